@@ -1,0 +1,288 @@
+// Loading 200 PNG textures through the resource system: decoding runs on the
+// loader threads, installing on the main thread within its frame budget.
+// Compared with decoding the same files one after another on one thread, and
+// with one loader thread against two and the default count.
+
+#include "rs/resource_system.h"
+#include "rs/typed/engine_resource_man.h"
+#include "rs/typed/extension_resource_loader_factory.h"
+#include "rs/typed/one_step_resource_loader.h"
+
+#include "logger/global_config.h"
+#include "physfs_ext/physfs_ext.h"
+
+#include <benchmark/benchmark.h>
+#include <physfs.h>
+#include <png.h>
+
+#include <algorithm>
+#include <chrono>
+#include <csetjmp>
+#include <cstdint>
+#include <cstdio>
+#include <cstring>
+#include <filesystem>
+#include <fstream>
+#include <memory>
+#include <string>
+#include <thread>
+#include <vector>
+
+#include <unistd.h>
+
+namespace
+{
+constexpr int resourceCount = 200;
+constexpr int imageSide = 256;
+constexpr auto frameWork = std::chrono::milliseconds(2); // the rest of a frame
+
+struct DecodedImage
+{
+    int width = 0;
+    int height = 0;
+    std::vector<std::uint8_t> pixels; // rows from the top, blue green red alpha
+};
+
+// A picture with enough detail that it does not compress to nothing.
+std::vector<std::uint8_t> encodePng()
+{
+    std::vector<std::uint8_t> rgba(imageSide * imageSide * 4);
+    std::uint32_t noise = 12345;
+    for (int y = 0; y < imageSide; ++y)
+        for (int x = 0; x < imageSide; ++x)
+        {
+            noise = noise * 1664525u + 1013904223u;
+            std::uint8_t* pixel = &rgba[(y * imageSide + x) * 4];
+            pixel[0] = static_cast<std::uint8_t>(x + (noise >> 28));
+            pixel[1] = static_cast<std::uint8_t>(y * 2 + (noise >> 29));
+            pixel[2] = static_cast<std::uint8_t>((x ^ y) + (noise >> 30));
+            pixel[3] = static_cast<std::uint8_t>(255 - (noise >> 27));
+        }
+
+    std::vector<std::uint8_t> png;
+    png_structp write = png_create_write_struct(PNG_LIBPNG_VER_STRING, nullptr, nullptr, nullptr);
+    png_infop info = png_create_info_struct(write);
+    if (setjmp(png_jmpbuf(write)))
+    {
+        png_destroy_write_struct(&write, &info);
+        return {};
+    }
+    png_set_write_fn(
+        write, &png,
+        [](png_structp writer, png_bytep data, png_size_t length) {
+            auto* out = static_cast<std::vector<std::uint8_t>*>(png_get_io_ptr(writer));
+            out->insert(out->end(), data, data + length);
+        },
+        nullptr);
+    png_set_IHDR(write, info, imageSide, imageSide, 8, PNG_COLOR_TYPE_RGBA, PNG_INTERLACE_NONE,
+                 PNG_COMPRESSION_TYPE_DEFAULT, PNG_FILTER_TYPE_DEFAULT);
+    png_write_info(write, info);
+    for (int y = 0; y < imageSide; ++y)
+        png_write_row(write, &rgba[y * imageSide * 4]);
+    png_write_end(write, nullptr);
+    png_destroy_write_struct(&write, &info);
+    return png;
+}
+
+struct MemoryReader
+{
+    const std::uint8_t* data;
+    std::size_t size;
+    std::size_t offset = 0;
+};
+
+std::unique_ptr<DecodedImage> decodePng(const std::uint8_t* data, std::size_t size)
+{
+    png_structp read = png_create_read_struct(PNG_LIBPNG_VER_STRING, nullptr, nullptr, nullptr);
+    png_infop info = png_create_info_struct(read);
+    auto image = std::make_unique<DecodedImage>();
+    MemoryReader reader{data, size};
+    if (setjmp(png_jmpbuf(read)))
+    {
+        png_destroy_read_struct(&read, &info, nullptr);
+        return nullptr;
+    }
+    png_set_read_fn(read, &reader, [](png_structp png, png_bytep out, png_size_t length) {
+        auto* source = static_cast<MemoryReader*>(png_get_io_ptr(png));
+        if (source->offset + length > source->size)
+            png_error(png, "truncated");
+        std::memcpy(out, source->data + source->offset, length);
+        source->offset += length;
+    });
+    png_read_info(read, info);
+    png_set_expand(read);
+    png_set_strip_16(read);
+    png_set_bgr(read);
+    png_set_filler(read, 0xff, PNG_FILLER_AFTER);
+    png_read_update_info(read, info);
+    image->width = static_cast<int>(png_get_image_width(read, info));
+    image->height = static_cast<int>(png_get_image_height(read, info));
+    const std::size_t rowBytes = png_get_rowbytes(read, info);
+    image->pixels.resize(rowBytes * image->height);
+    std::vector<png_bytep> rows(image->height);
+    for (int y = 0; y < image->height; ++y)
+        rows[y] = &image->pixels[y * rowBytes];
+    png_read_image(read, rows.data());
+    png_read_end(read, nullptr);
+    png_destroy_read_struct(&read, &info, nullptr);
+    return image;
+}
+
+class BenchTexture : public EngineResource<BenchTexture, DecodedImage>
+{
+public:
+    using EngineResource::EngineResource;
+};
+
+class PngLoader : public OneStepResourceLoader<BenchTexture, DecodedImage>
+{
+public:
+    using OneStepResourceLoader::OneStepResourceLoader;
+
+protected:
+    std::unique_ptr<DecodedImage> load() override
+    {
+        std::size_t size = 0;
+        const std::unique_ptr<std::uint8_t[]> bytes = PhysFsExt::bufferFromFile(getPath().c_str(), size);
+        return bytes ? decodePng(bytes.get(), size) : nullptr;
+    }
+};
+
+class BenchTextureMan : public EngineResourceMan<BenchTextureMan, BenchTexture, DecodedImage>
+{
+    friend class EngineResourceMan<BenchTextureMan, BenchTexture, DecodedImage>;
+
+    BenchTextureMan()
+    {
+        setDefaultResourceCore(std::make_unique<DecodedImage>());
+        addLoaderFactory(std::make_unique<ExtensionResourceLoaderFactory<PngLoader>>(".png"));
+    }
+};
+
+std::string textureName(int index)
+{
+    char name[32];
+    std::snprintf(name, sizeof name, "/bench/texture_%03d", index);
+    return name;
+}
+
+// The 200 files, written once into a folder mounted at the root.
+class BenchFiles
+{
+public:
+    static BenchFiles& instance()
+    {
+        static BenchFiles files;
+        return files;
+    }
+
+    ~BenchFiles()
+    {
+        PHYSFS_deinit();
+        std::filesystem::remove_all(folder_);
+    }
+
+private:
+    BenchFiles()
+    {
+        GlobalConfig::initialize(false, false);
+        folder_ = std::filesystem::temp_directory_path() / ("resource_loading_bench_" + std::to_string(::getpid()));
+        std::filesystem::create_directories(folder_ / "bench");
+        const std::vector<std::uint8_t> png = encodePng();
+        for (int i = 0; i < resourceCount; ++i)
+            std::ofstream(folder_ / (textureName(i).substr(1) + ".png"), std::ios::binary)
+                .write(reinterpret_cast<const char*>(png.data()), static_cast<std::streamsize>(png.size()));
+        PHYSFS_init(nullptr);
+        PHYSFS_mount(folder_.c_str(), nullptr, 1);
+    }
+
+    std::filesystem::path folder_;
+};
+
+int defaultThreadCount()
+{
+    return std::max(static_cast<int>(std::thread::hardware_concurrency()) - 1, 1);
+}
+
+double oneThreadSeconds = 0.0; // the loader-thread baseline of this run
+
+// Baseline: the same files read and decoded one after another.
+void BM_DecodeOneAfterAnother(benchmark::State& state)
+{
+    BenchFiles::instance();
+    for (auto _ : state)
+        for (int i = 0; i < resourceCount; ++i)
+        {
+            std::size_t size = 0;
+            const auto bytes = PhysFsExt::bufferFromFile((textureName(i) + ".png").c_str(), size);
+            benchmark::DoNotOptimize(decodePng(bytes.get(), size));
+        }
+    state.counters["resources_per_s"] =
+        benchmark::Counter(double(resourceCount) * double(state.iterations()), benchmark::Counter::kIsRate);
+}
+
+// Loads through the resource system with state.range(0) loader threads while
+// the main thread runs frames: a pass of main-thread iterations, then the
+// rest of its frame's work.
+void BM_LoadThroughResourceSystem(benchmark::State& state)
+{
+    BenchFiles::instance();
+    const int threads = static_cast<int>(state.range(0));
+    double loadingSeconds = 0.0;
+    double mainPassSeconds = 0.0;
+    double longestPassSeconds = 0.0;
+    std::int64_t frames = 0;
+    for (auto _ : state)
+    {
+        Rs::ResourceSystem::initialize(threads);
+        BenchTextureMan::initialize();
+        Rs::ResourceSystem& system = Rs::ResourceSystem::instance();
+
+        const auto start = std::chrono::steady_clock::now();
+        std::vector<boost::intrusive_ptr<BenchTexture>> textures;
+        for (int i = 0; i < resourceCount; ++i)
+            textures.push_back(BenchTextureMan::instance()->loadResource(textureName(i)));
+        while (!system.areGroupsLoaded(system.getStaticGroupMask()))
+        {
+            const auto passStart = std::chrono::steady_clock::now();
+            system.processMainThreadIterations();
+            const double pass = std::chrono::duration<double>(std::chrono::steady_clock::now() - passStart).count();
+            mainPassSeconds += pass;
+            longestPassSeconds = std::max(longestPassSeconds, pass);
+            ++frames;
+            std::this_thread::sleep_for(frameWork);
+        }
+        const double seconds = std::chrono::duration<double>(std::chrono::steady_clock::now() - start).count();
+        state.SetIterationTime(seconds);
+        loadingSeconds += seconds;
+
+        for (const auto& texture : textures)
+            if (texture->getCurrentCore()->width != imageSide)
+                state.SkipWithError("a texture did not load");
+        textures.clear();
+        BenchTextureMan::shutdown();
+        Rs::ResourceSystem::shutdown();
+    }
+
+    const double meanSeconds = loadingSeconds / double(state.iterations());
+    if (threads == 1)
+        oneThreadSeconds = meanSeconds;
+    if (oneThreadSeconds > 0.0)
+        state.counters["speedup_vs_1_thread"] = oneThreadSeconds / meanSeconds;
+    state.counters["resources_per_s"] =
+        benchmark::Counter(double(resourceCount) * double(state.iterations()), benchmark::Counter::kIsRate);
+    // The main thread's own share of each frame while loading.
+    state.counters["main_us_per_frame"] = frames ? 1e6 * mainPassSeconds / double(frames) : 0.0;
+    state.counters["main_us_longest_frame"] = 1e6 * longestPassSeconds;
+    state.counters["frames"] = benchmark::Counter(double(frames), benchmark::Counter::kAvgIterations);
+}
+}
+
+BENCHMARK(BM_DecodeOneAfterAnother)->Unit(benchmark::kMillisecond);
+BENCHMARK(BM_LoadThroughResourceSystem)
+    ->ArgName("loader_threads")
+    ->Arg(1)
+    ->Arg(2)
+    ->Arg(defaultThreadCount())
+    ->UseManualTime()
+    ->Unit(benchmark::kMillisecond);

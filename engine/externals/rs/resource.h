@@ -1,0 +1,74 @@
+#pragma once
+
+#include "rs/intrusive_ptr_hook.h"
+#include "rs/loading_resource.h"
+#include "rs/resource_inst.h"
+
+#include "tinyxml_ext/crc_string.h"
+
+#include <boost/intrusive/list.hpp>
+#include <boost/intrusive/set_hook.hpp>
+
+#include <atomic>
+#include <cstddef>
+#include <cstdint>
+#include <mutex>
+#include <vector>
+
+namespace Rs
+{
+class ResourceMan;
+class ResourceQueue;
+
+// A named resource of one manager, tagged with the groups that hold it.
+class Resource : public LoadingResource, public virtual IntrusivePtrHook
+{
+public:
+    Resource(ResourceMan& manager, const CrcString& name);
+    ~Resource() override;
+
+    const CrcString& getName() const { return name_; }
+    ResourceMan& getManager() const { return manager_; }
+
+    // Masks and priorities change under the manager's mutex; readers
+    // elsewhere take a snapshot.
+    std::uint64_t getGroupMask() const { return groupMask_.load(std::memory_order_relaxed); }
+    std::uint32_t getPriority() const { return priority_.load(std::memory_order_relaxed); }
+
+    // Tells every handle, in the order they were bound, on the main thread.
+    void notifyInstancesReloaded();
+
+    // Resources this one requested while it loaded on a loader thread.
+    void addDependencies(const std::vector<Resource*>& dependencies);
+    Resource* getDependency(std::size_t index) const;
+
+private:
+    friend class ResourceMan;
+    friend class ResourceInst;
+    friend class ResourceQueue;
+
+    using InstanceList = boost::intrusive::list<
+        ResourceInst,
+        boost::intrusive::member_hook<ResourceInst, boost::intrusive::list_member_hook<>,
+                                      &ResourceInst::instanceHook_>>;
+
+    // Where the resource sits in a work queue and the key it is ordered by
+    // there; guarded by that queue's mutex.
+    struct QueuePlace
+    {
+        ResourceQueue* queue = nullptr;
+        std::uint32_t priority = 0;
+        LoadingTask task = LT_Loading;
+    };
+
+    boost::intrusive::set_member_hook<> managerHook_;
+    ResourceMan& manager_;
+    const CrcString name_;
+    std::atomic<std::uint64_t> groupMask_{0};
+    std::atomic<std::uint32_t> priority_{0};
+    InstanceList instances_;
+    mutable std::mutex dependenciesMutex_;
+    std::vector<Resource*> dependencies_;
+    QueuePlace queuePlace_;
+};
+}

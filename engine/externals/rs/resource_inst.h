@@ -1,0 +1,35 @@
+#pragma once
+
+#include <boost/intrusive/list_hook.hpp>
+#include <boost/intrusive_ptr.hpp>
+
+namespace Rs
+{
+class Resource;
+
+// A user's handle on a resource: holds a reference to it and hears when its
+// content is replaced. Handles are bound and released on the main thread.
+class ResourceInst
+{
+public:
+    ResourceInst() = default;
+    ResourceInst(const ResourceInst&) = delete;
+    ResourceInst& operator=(const ResourceInst&) = delete;
+    virtual ~ResourceInst();
+
+    virtual void onResourceReloaded() = 0;
+
+    // Releases any previous resource, then references this one and joins its
+    // list of handles.
+    void bind(Resource& resource);
+    // Drops the reference and leaves the resource's list.
+    void release();
+
+    Resource* getResource() const { return resource_.get(); }
+
+    boost::intrusive::list_member_hook<> instanceHook_;
+
+private:
+    boost::intrusive_ptr<Resource> resource_;
+};
+}

@@ -1,0 +1,164 @@
+#pragma once
+
+#include "rs/group.h"
+#include "rs/group_table.h"
+#include "rs/resource.h"
+#include "rs/resource_man.h"
+#include "rs/resource_queue.h"
+
+#include <boost/intrusive/list.hpp>
+
+#include <chrono>
+#include <condition_variable>
+#include <cstdint>
+#include <memory>
+#include <mutex>
+#include <optional>
+#include <thread>
+#include <vector>
+
+namespace Rs
+{
+// Lock order. A thread that holds a lock of this list takes only locks
+// further down; each is held briefly and never across a call that may block
+// on an earlier one.
+//
+//   1. a resource's loading mutex (held for one iteration; only the main
+//      thread may take a second one, by loading another resource at once
+//      from inside an iteration)
+//   2. the managers mutex (the system's list of managers)
+//   3. a manager's mutex
+//   4. a resource's queue mutex
+//   5. the asynchronous list's mutex (also the loader threads' wait mutex)
+//   6. the main-thread list's mutex
+//   7. leaves: the group table's mutex, a resource's dependency mutex, the
+//      logger's mutex
+//
+// A thread takes a resource from a list under the list's mutex, lets the
+// mutex go and only then takes the resource's mutexes; the resource stays
+// "scheduled" meanwhile, so nobody queues it a second time, and a reference
+// keeps it alive.
+class ResourceSystem
+{
+public:
+    enum BudgetMode
+    {
+        BM_FixedTime = 0,      // value milliseconds
+        BM_FrameRemainder = 1, // value milliseconds minus the time since the previous pass
+        BM_FrameFraction = 2   // value times the time since the previous pass
+    };
+
+    struct Budget
+    {
+        int mode_ = BM_FrameFraction;
+        float value_ = 0.1f;
+    };
+
+    static constexpr int numGroups_ = GroupTable::numGroups_;
+
+    // Starts the loader threads: threadCount of them, or one fewer than the
+    // hardware threads (at least one) when none is given. With 0 threads the
+    // caller pumps the loader steps itself with processLoaderIteration.
+    static void initialize(std::optional<int> threadCount = std::nullopt);
+    static ResourceSystem& instance();
+    static void shutdown();
+
+    // Groups
+    std::optional<Group> createGroup();
+    void releaseGroup(const Group& group);
+    void setGroupPriority(const Group& group, std::uint32_t priority);
+    std::uint32_t getGroupsPriority(std::uint64_t mask) const;
+    void copyGroups(std::uint64_t sourceMask, std::uint64_t destinationMask);
+    void unloadGroups(std::uint64_t mask);
+    bool areGroupsLoaded(std::uint64_t mask);
+    // True while any resource of priority 0 is queued or being iterated.
+    bool hasUrgentWork();
+    std::uint64_t getStaticGroupMask() const { return staticGroup_ ? staticGroup_->mask_ : 0; }
+
+    // The calling thread's current groups: those of its loader-thread record,
+    // or the groups every other thread shares.
+    std::uint64_t getThreadGroups() const;
+    void setThreadGroups(std::optional<std::uint64_t> mask = std::nullopt);
+
+    // Queueing and running work
+    void addResourceToAsyncProcessList(Resource& resource, PlannedJob job);
+    // Runs the job to its end on the calling thread (the main thread).
+    IterationResult processResourceNow(Resource& resource, PlannedJob job);
+    void addThreadDependency(Resource& resource);
+
+    // One main-thread pass within the budget; called once a frame.
+    void processMainThreadIterations();
+    // One loader step on the calling thread; false when there was nothing to
+    // take. For a system started with no loader threads, pumped by one thread.
+    bool processLoaderIteration();
+
+    // While suspended (a video plays) no resource work is done.
+    void setSuspended(bool suspended);
+    bool isSuspended() const { return suspended_.load(std::memory_order_acquire); }
+
+    // The main thread's budget; none lets a pass run until the list is empty.
+    void setBudget(std::optional<Budget> budget) { budget_ = budget; }
+    int getNumThreads() const { return numThreads_; }
+
+    // Managers register themselves while they live.
+    void registerManager(ResourceMan& manager);
+    void unregisterManager(ResourceMan& manager);
+
+    // Both lists re-sort before work is next taken (priorities changed).
+    void requestResorts();
+
+private:
+    using Clock = std::chrono::steady_clock;
+
+    struct LoaderRecord
+    {
+        std::thread thread;
+        std::uint64_t currentGroups = 0;
+        std::vector<Resource*> newDependencies;
+        Resource* currentResource = nullptr; // under the asynchronous list's mutex
+    };
+
+    using ManagerList = boost::intrusive::list<
+        ResourceMan,
+        boost::intrusive::member_hook<ResourceMan, boost::intrusive::list_member_hook<>, &ResourceMan::systemHook_>>;
+
+    explicit ResourceSystem(std::optional<int> threadCount);
+    ~ResourceSystem();
+
+    void threadFunc(int index);
+    // Called and returns with the asynchronous list's lock held.
+    void runLoaderStep(LoaderRecord& loader, std::unique_lock<std::mutex>& asyncLock);
+    // Runs one iteration of a resource taken from a list; loader is null on
+    // the main thread.
+    void iterateTakenResource(Resource& resource, LoaderRecord* loader);
+    // The resource's queue mutex is held.
+    LoadIterationType nextIterationType(Resource& resource);
+    void enqueue(Resource& resource, LoadIterationType type);
+    bool takeOutOfQueues(Resource& resource);
+    void updateQueuedTask(Resource& resource);
+    static void logFailure(const Resource& resource, LoadingTask loadingTask, bool onLoaderThread);
+    bool budgetExhausted(Clock::time_point start, float frameMs) const;
+    template <class Predicate>
+    bool anyQueuedOrRunning(Predicate predicate);
+
+    static ResourceSystem* instance_;
+    static thread_local LoaderRecord* currentLoader_;
+
+    ManagerList managers_;
+    std::mutex managersMutex_;
+    GroupTable groups_;
+    std::optional<Group> staticGroup_;
+    std::atomic<std::uint64_t> mainThreadGroups_{0};
+    int numThreads_ = 0;
+    std::vector<std::unique_ptr<LoaderRecord>> loaders_;
+    LoaderRecord pumpRecord_; // the record of processLoaderIteration's caller
+    ResourceQueue mainThreadQueue_;
+    ResourceQueue asyncQueue_;
+    std::condition_variable workAvailable_;
+    Resource* currentMainThreadResource_ = nullptr; // under the main-thread list's mutex
+    std::optional<Budget> budget_ = Budget{};
+    std::optional<Clock::time_point> previousPassEnd_;
+    std::atomic<bool> suspended_{false};
+    bool stop_ = false; // under the asynchronous list's mutex
+};
+}

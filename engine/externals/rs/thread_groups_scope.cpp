@@ -1,0 +1,17 @@
+#include "rs/thread_groups_scope.h"
+
+#include "rs/resource_system.h"
+
+namespace Rs
+{
+ThreadGroupsScope::ThreadGroupsScope(std::optional<std::uint64_t> mask)
+    : previous_(ResourceSystem::instance().getThreadGroups())
+{
+    ResourceSystem::instance().setThreadGroups(mask);
+}
+
+ThreadGroupsScope::~ThreadGroupsScope()
+{
+    ResourceSystem::instance().setThreadGroups(previous_);
+}
+}

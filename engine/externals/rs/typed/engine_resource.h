@@ -1,0 +1,92 @@
+#pragma once
+
+#include "rs/resource.h"
+#include "rs/resource_system.h"
+#include "rs/resource_update_callback.h"
+#include "rs/typed/engine_resource_loaders.h"
+
+#include "logger/logger.h"
+
+#include <memory>
+#include <string>
+
+// A resource loaded in iterations by a loader its manager's factories offer.
+// Users read the current core: its own once loaded, else the manager's
+// default core.
+template <class T, class Core>
+class EngineResource : public Rs::Resource, public ResourceUpdateCallback
+{
+public:
+    using Loaders = EngineResourceLoaders<T, Core>;
+
+    EngineResource(Rs::ResourceManTyped<T>& manager, const CrcString& name)
+        : Rs::Resource(manager, name),
+          loaders_(static_cast<Loaders&>(manager)),
+          currentCore_(loaders_.getDefaultResourceCore())
+    {
+    }
+
+    Core* getCurrentCore() const { return currentCore_; }
+    Core* getCore() const { return core_.get(); }
+    Loaders& getLoaders() const { return loaders_; }
+
+    // Main thread: the previous core goes, the new one (or the default when
+    // none) is shown, and the handles are told.
+    void setCore(std::unique_ptr<Core> core)
+    {
+        core_ = std::move(core);
+        updateCurrentCore();
+    }
+
+    // Main thread: shows its own core, or the manager's current default when
+    // it has none, and tells the handles.
+    void updateCurrentCore()
+    {
+        currentCore_ = core_ ? core_.get() : loaders_.getDefaultResourceCore();
+        notifyInstancesReloaded();
+    }
+
+    void resourceChanged(const std::string& path) override
+    {
+        disconnectAll();
+        Rs::ResourceSystem::instance().addResourceToAsyncProcessList(*this, Rs::PJ_Reload);
+    }
+
+protected:
+    Rs::LoadIterationType getLoadingIterationTypeImpl(Rs::LoadingTask currentTask) override
+    {
+        if (currentTask != Rs::LT_Loading)
+            ORB_CHECK(currentTask == Rs::LT_Unloading);
+        // Without a loader the first iteration finds one, which may probe
+        // files: a loader thread's work.
+        return loader_ ? loader_->getLoadingIterationTypeImpl(currentTask) : Rs::LIT_BackThread;
+    }
+
+    Rs::IterationResult doLoadingIterationImpl(Rs::LoadingTask currentTask) override
+    {
+        if (currentTask == Rs::LT_Loading)
+        {
+            if (!loader_)
+                loader_ = loaders_.createLoader(static_cast<T&>(*this));
+            if (!loader_)
+                return Rs::IR_Failed;
+            return loader_->doLoadingIterationImpl(Rs::LT_Loading);
+        }
+        ORB_CHECK(currentTask == Rs::LT_Unloading);
+        if (!loader_)
+            return Rs::IR_Done;
+        const Rs::IterationResult result = loader_->doLoadingIterationImpl(Rs::LT_Unloading);
+        if (result == Rs::IR_Done)
+        {
+            loader_.reset();
+            disconnectAll();
+        }
+        return result;
+    }
+
+private:
+    Loaders& loaders_;
+    std::unique_ptr<Core> core_;
+    Core* currentCore_;
+    std::unique_ptr<EngineResourceLoader<T>> loader_;
+};

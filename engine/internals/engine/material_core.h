@@ -1,0 +1,45 @@
+#pragma once
+
+#include "tinyxml_ext/crc_string.h"
+
+#include <cstdint>
+
+class MaterialParams;
+struct Matrix44;
+class RenderableComponent;
+class View;
+
+// What the render queue hands a material for one subset it draws.
+struct RenderParams
+{
+    const View* view = nullptr;
+    RenderableComponent* component = nullptr;
+    std::uint32_t subsetIndex = 0;
+    MaterialParams* params = nullptr;
+    const Matrix44* viewValue = nullptr; // the node's world transform for this view
+    std::uint32_t reserved0 = 0;
+    std::uint32_t reserved1 = 0;
+};
+
+// The loaded content of a material: how the render queue draws with it.
+class MaterialCore
+{
+public:
+    explicit MaterialCore(const CrcString& name) : name_(name) {}
+    virtual ~MaterialCore() = default;
+    MaterialCore(const MaterialCore&) = delete;
+    MaterialCore& operator=(const MaterialCore&) = delete;
+
+    // 0 to 3: 1 opaque, 2 alpha-blended (sorted), 3 after the translucent ones.
+    virtual int getRenderQueueKind() const = 0;
+    virtual std::uint32_t getNumPasses() const = 0;
+    virtual void preProcess(const View& view) {}
+    virtual void setupObject(const RenderParams& params) {}
+    virtual void renderPass(std::uint32_t pass, const RenderParams& params) {}
+    virtual void postProcess(const View& view) {}
+
+    const CrcString& getName() const { return name_; }
+
+private:
+    CrcString name_;
+};

@@ -1,0 +1,105 @@
+#pragma once
+
+#include "engine/mesh_index_data.h"
+#include "engine/mesh_vertex_data.h"
+#include "intrusive_ptr/intrusive_ptr_base.h"
+#include "math/aabb.h"
+#include "math/sphere.h"
+#include "serialize/serializable.h"
+
+#include <boost/intrusive_ptr.hpp>
+#include <cstdint>
+#include <shared_mutex>
+
+class DynamicMesh;
+class MaterialInst;
+class MeshInst;
+class PlatformMesh;
+class StaticMesh;
+
+enum PrimitiveType : int
+{
+    PT_TriangleList = 0,
+    PT_TriangleStrip = 1,
+    PT_LineList = 2,
+    PT_LineStrip = 3,
+    PT_PointList = 4,
+};
+
+// Geometry shared between its writers (main and loader threads) and its
+// platform mesh. Writers hold the vertex or index lock exclusively from lock
+// to unlock; unlocking recomputes the bounds and hands the data to the device.
+class Mesh : public Serializable, public virtual IntrusivePtrBase
+{
+public:
+    // Takes ownership of the platform mesh (may be null).
+    Mesh(PlatformMesh* platformMesh, int primitiveType);
+    // Copies the geometry; the copy has no platform mesh.
+    Mesh(const Mesh& other);
+    Mesh& operator=(const Mesh&) = delete;
+    ~Mesh() override;
+
+    void serialize(SerializeArchive& arc) override;
+    virtual int getMeshType() const { return 0; }
+    virtual DynamicMesh* asDynamicMesh() { return nullptr; }
+    virtual StaticMesh* asStaticMesh() { return nullptr; }
+
+    MeshVertexData& lockVertices();
+    void unlockVertices();
+    MeshIndexData& lockIndices();
+    void unlockIndices();
+
+    // Readers take these shared while they look at the data.
+    std::shared_mutex& getVertexMutex() const { return vertexMutex_; }
+    std::shared_mutex& getIndexMutex() const { return indexMutex_; }
+    const MeshVertexData& getVertexData() const { return vertexData_; }
+    const MeshIndexData& getIndexData() const { return indexData_; }
+
+    int getPrimitiveType() const { return primitiveType_; }
+    uint32_t getNumPolygons() const;
+    bool hasIndices() const { return indexData_.getNumIndices() > 0; }
+    const Aabb& getBoundingBox() const { return boundingBox_; }
+    const Sphere& getBoundingSphere() const { return boundingSphere_; }
+    PlatformMesh* getPlatformMesh() const { return platformMesh_; }
+
+    boost::intrusive_ptr<MeshInst> createInst(MaterialInst* materialInst);
+
+private:
+    void recomputeBounds();
+
+    MeshVertexData vertexData_;
+    mutable std::shared_mutex vertexMutex_;
+    MeshIndexData indexData_;
+    mutable std::shared_mutex indexMutex_;
+    int primitiveType_;
+    PlatformMesh* platformMesh_;
+    Aabb boundingBox_;
+    Sphere boundingSphere_;
+};
+
+// Written once or rarely; its device buffers are sized exactly.
+class StaticMesh : public Mesh
+{
+public:
+    using Mesh::Mesh;
+    int getMeshType() const override { return 1; }
+    StaticMesh* asStaticMesh() override { return this; }
+};
+
+// Geometry that changes size: device buffers are grown with a reserve over
+// the largest size seen so far, so they are not recreated every frame.
+class DynamicMesh : public Mesh
+{
+public:
+    using Mesh::Mesh;
+    void serialize(SerializeArchive& arc) override;
+    int getMeshType() const override { return 2; }
+    DynamicMesh* asDynamicMesh() override { return this; }
+
+    uint32_t maxVertices_ = 0;
+    uint32_t vertexReservePercent_ = 0;
+    uint32_t maxIndices_ = 0;
+    uint32_t indexReservePercent_ = 0;
+};
+
+using MeshPtr = boost::intrusive_ptr<Mesh>;

@@ -1,0 +1,51 @@
+#pragma once
+
+#include <cstdint>
+#include <map>
+#include <utility>
+#include <vector>
+
+class Material;
+class MaterialCore;
+class RenderableComponent;
+class View;
+struct Matrix44;
+
+// What one camera view draws in a frame. Subsets are split by the render-queue
+// kind of their material: kinds 0 and 1 are drawn grouped by material (0
+// first), the alpha-blended kind 2 from far to near, and kind 3 grouped after
+// everything else. A material is set up once per group.
+class RenderQueue
+{
+public:
+    void registerRenderTarget(RenderableComponent& component);
+    void render(const View& view);
+    // Empties every group; the materials stay as keys with empty lists.
+    void clear();
+
+    std::size_t getEntryCount() const { return entries_.size(); }
+
+private:
+    struct Entry
+    {
+        RenderableComponent* component;
+        const Matrix44* viewValue;
+    };
+    struct SubsetRef
+    {
+        uint32_t entry;
+        uint32_t subset;
+    };
+    using MaterialGroups = std::map<const Material*, std::vector<SubsetRef>>;
+
+    void renderGroups(const MaterialGroups& groups, const View& view);
+    void renderBlended(const View& view);
+    void renderSubset(MaterialCore& core, const SubsetRef& ref, const View& view);
+
+    std::vector<Entry> entries_;
+    MaterialGroups groupsKind0_;
+    std::vector<SubsetRef> blended_;
+    std::vector<std::pair<uint32_t, float>> sortKeys_;
+    MaterialGroups groupsKind1_;
+    MaterialGroups groupsKind3_;
+};

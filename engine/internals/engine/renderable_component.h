@@ -1,0 +1,68 @@
+#pragma once
+
+#include "engine/scene_node_component.h"
+#include "math/aabb.h"
+#include "math/matrix44.h"
+#include "math/sphere.h"
+#include "math/vector3.h"
+
+#include <cstdint>
+#include <utility>
+#include <vector>
+
+class Light;
+class MaterialInst;
+class View;
+
+// A component that can be drawn: visibility, an opacity made of a base value
+// and an animated factor, and the per-frame lights that reach it.
+class RenderableComponent : public SceneNodeComponent
+{
+public:
+    using LightList = std::vector<std::pair<const Light*, float>>;
+
+    RenderableComponent();
+    RenderableComponent(const RenderableComponent& other);
+
+    void update(float dt) override;
+    int getTypeId() const override { return CT_Renderable; }
+    RenderableComponent* asRenderable() override { return this; }
+
+    // Prepares the component for a view; the result is the world transform
+    // the material draws it with.
+    virtual const Matrix44* viewSpecificUpdate(const View& view);
+    virtual void renderSubset(uint32_t subsetIndex) = 0;
+    virtual uint32_t getNumSubsets() const = 0;
+    virtual MaterialInst* getSubsetMaterial(uint32_t subsetIndex) const = 0;
+    virtual const Aabb& getWorldAabb() const = 0;
+    virtual const Sphere& getWorldSphere() const = 0;
+    // The point the render queue sorts blended subsets by.
+    virtual Vector3 getSortingWorldPivot() const;
+
+    void serialize(SerializeArchive& arc) override;
+
+    bool isVisible() const { return visible_; }
+    void setVisible(bool visible) { visible_ = visible; }
+    float getOpacity() const { return opacity_; }
+    void setOpacity(float value) { opacity_ = clampUnit(value); }
+    float getOpacityFactor() const { return opacityFactor_; }
+    void setOpacityFactor(float value) { opacityFactor_ = value; }
+    // Base times factor, clamped to 0..1. Inline: materials read it.
+    float getFinalOpacity() const { return clampUnit(opacityFactor_ * opacity_); }
+
+    LightList& getLightsA() { return lightsA_; }
+    LightList& getLightsB() { return lightsB_; }
+    const LightList& getLightsA() const { return lightsA_; }
+    const LightList& getLightsB() const { return lightsB_; }
+    void sortLights();
+
+private:
+    static float clampUnit(float value) { return value > 1.0f ? 1.0f : (value < 0.0f ? 0.0f : value); }
+
+    bool visible_ = true;
+    bool secondFlag_ = false; // stored and copied; no reader yet
+    float opacity_ = 1.0f;
+    float opacityFactor_ = 1.0f;
+    LightList lightsA_;
+    LightList lightsB_;
+};

@@ -1,0 +1,76 @@
+#pragma once
+
+#include "tinyxml_ext/crc_string.h"
+#include "serialize/serializable.h"
+
+#include <string>
+#include <vector>
+
+class SceneCamera;
+class SceneCameraOrtho;
+class SceneCameraPerspective;
+class SceneLight;
+class SceneNode;
+class SceneObject2d;
+class View;
+
+// Owns one tree of scene nodes and steps it once a frame.
+class Scene : public Serializable
+{
+public:
+    explicit Scene(const std::string& name);
+    Scene(const Scene& other);
+    Scene& operator=(const Scene&) = delete;
+    virtual ~Scene();
+
+    static Scene* clone(const Scene& other);
+
+    void serialize(SerializeArchive& arc) override;
+
+    void update(float dt);
+    void forceRefresh(SceneNode* node = nullptr);
+    // Prepares a node (the world when none) and every descendant for drawing,
+    // enabled or not.
+    void updateBeforeRenderRecursive(SceneNode* node = nullptr);
+    void updateRecursive(SceneNode& node, float dt);
+    void updateDirtyRecursive(SceneNode& node);
+    void updateDirtyAncestors(SceneNode& node);
+    // True when the given node itself was deleted.
+    bool deleteMarkedNodes(SceneNode& node);
+
+    // Node factories; the new node is attached nowhere.
+    SceneNode* createNode(const CrcString& name);
+    SceneObject2d* createObject2d(const CrcString& name);
+    SceneCameraOrtho* createCameraOrtho(const CrcString& name, float width, float height, float nearPlane,
+                                        float farPlane, int sizeMode);
+    SceneCameraPerspective* createCameraPerspective(const CrcString& name, float fovDegrees, float nearPlane,
+                                                    float farPlane);
+
+    // The topmost 2D object under a point in logical pixels, or null.
+    SceneObject2d* pickObject2dAt(unsigned x, unsigned y);
+
+    const std::string& getName() const { return name_; }
+    SceneNode& getWorld() const { return *world_; }
+
+    // Registrations for the current frame; emptied by every update.
+    void addLight(const SceneLight* light) { lights_.push_back(light); }
+    const std::vector<const SceneLight*>& getLights() const { return lights_; }
+    void addExtraView(View* view) { extraViews_.push_back(view); }
+    const std::vector<View*>& getExtraViews() const { return extraViews_; }
+
+private:
+    std::string name_;
+    SceneNode* world_ = nullptr;
+    std::vector<const SceneLight*> lights_;
+    std::vector<View*> extraViews_;
+};
+
+// What a renderer draws a scene with.
+class CameraGetter
+{
+public:
+    virtual SceneCamera* getCamera() = 0;
+
+protected:
+    ~CameraGetter() = default;
+};

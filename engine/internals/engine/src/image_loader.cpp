@@ -1,0 +1,309 @@
+#include "engine/image_loader.h"
+
+#include "engine/jpeg_decompressor.h"
+#include "engine/memory_stream.h"
+#include "logger/logger.h"
+#include "tga/tga.h"
+
+#include <csetjmp>
+#include <cstdio>
+#include <png.h>
+#include <utility>
+#include <vector>
+
+namespace
+{
+
+// Deflate expands its input at most about 1032 times; a PNG header that
+// promises more pixels than its file can hold is damaged.
+constexpr std::uint64_t MaxDeflateRatio = 1032;
+
+struct PngReadState
+{
+    png_structp png = nullptr;
+    png_infop info = nullptr;
+    MemoryStream stream;
+    std::vector<png_bytep> rows;
+
+    ~PngReadState() { png_destroy_read_struct(&png, info ? &info : nullptr, nullptr); }
+};
+
+void readPngBytes(png_structp png, png_bytep destination, png_size_t length)
+{
+    auto* stream = static_cast<MemoryStream*>(png_get_io_ptr(png));
+    if (memoryStreamRead(destination, 1, length, *stream) != length)
+        png_error(png, "Read Error");
+}
+
+// Everything libpng may leave by its error jump lives in `state` or `image`,
+// outside this frame.
+bool decodePng(PngReadState& state, ImageData& image)
+{
+    if (setjmp(png_jmpbuf(state.png)))
+        return false;
+
+    png_set_read_fn(state.png, &state.stream, &readPngBytes);
+    png_set_user_limits(state.png, ImageLoader::MaxPictureSide, ImageLoader::MaxPictureSide);
+    png_read_info(state.png, state.info);
+
+    png_uint_32 width = 0;
+    png_uint_32 height = 0;
+    int bitDepth = 0;
+    int colourType = 0;
+    png_get_IHDR(state.png, state.info, &width, &height, &bitDepth, &colourType, nullptr, nullptr, nullptr);
+
+    const std::uint64_t rawRowSize = (std::uint64_t(width) * png_get_channels(state.png, state.info) * bitDepth + 7) / 8 + 1;
+    if (rawRowSize * height > MaxDeflateRatio * (std::uint64_t(state.stream.size) + 1))
+    {
+        ORB_LOG_ERROR("PNG picture of %u x %u cannot come from %lld bytes", unsigned(width), unsigned(height),
+                      static_cast<long long>(state.stream.size));
+        return false;
+    }
+
+    const bool hasTransparency = png_get_valid(state.png, state.info, PNG_INFO_tRNS) != 0;
+    if (colourType == PNG_COLOR_TYPE_PALETTE)
+        png_set_palette_to_rgb(state.png);
+    if (hasTransparency)
+        png_set_tRNS_to_alpha(state.png);
+    if (bitDepth == 16)
+        png_set_strip_16(state.png);
+    if (bitDepth < 8)
+        png_set_packing(state.png);
+    // Grey with alpha has no texture format: it becomes blue-green-red-alpha.
+    if (colourType == PNG_COLOR_TYPE_GRAY_ALPHA || (colourType == PNG_COLOR_TYPE_GRAY && hasTransparency))
+        png_set_gray_to_rgb(state.png);
+    png_set_bgr(state.png);
+    png_set_interlace_handling(state.png);
+    png_read_update_info(state.png, state.info);
+
+    TextureFormat format = TF_Unknown;
+    switch (png_get_color_type(state.png, state.info))
+    {
+    case PNG_COLOR_TYPE_GRAY:
+        format = TF_L8;
+        break;
+    case PNG_COLOR_TYPE_RGB:
+        format = TF_R8G8B8;
+        break;
+    case PNG_COLOR_TYPE_RGB_ALPHA:
+        format = TF_A8R8G8B8;
+        break;
+    default:
+        return false;
+    }
+    const std::size_t rowSize = std::size_t(width) * getPixelSize(format);
+    if (png_get_rowbytes(state.png, state.info) != rowSize)
+        return false;
+
+    image.allocate(width, height, format);
+    state.rows.resize(height);
+    for (png_uint_32 row = 0; row < height; ++row)
+        state.rows[row] = image.data.get() + row * rowSize;
+    png_read_image(state.png, state.rows.data());
+    png_read_end(state.png, nullptr);
+    return true;
+}
+
+MemoryStream& streamOf(Tga::Reader& reader)
+{
+    return *static_cast<MemoryStream*>(reader.userData);
+}
+
+int tgaGetc(Tga::Reader& reader)
+{
+    std::uint8_t byte = 0;
+    return memoryStreamRead(&byte, 1, 1, streamOf(reader)) == 1 ? byte : -1;
+}
+
+std::size_t tgaRead(Tga::Reader& reader, void* buffer, std::size_t size, std::size_t count)
+{
+    return size == 0 ? 0 : memoryStreamRead(buffer, size, count, streamOf(reader)) / size;
+}
+
+int tgaSeek(Tga::Reader& reader, long offset, int whence)
+{
+    const int mode = whence == SEEK_CUR ? 0 : whence == SEEK_END ? 2 : 1;
+    memoryStreamSeek(mode, streamOf(reader), offset);
+    return 0;
+}
+
+long tgaTell(Tga::Reader& reader)
+{
+    return long(streamOf(reader).position);
+}
+
+// Whether the file can hold the pixels its header promises. Run-length
+// packets never span lines here, so each line takes at least one packet
+// per 128 pixels.
+bool tgaFitsFile(const Tga::Header& header, std::size_t fileSize)
+{
+    const std::uint64_t pixelSize = header.depth / 8;
+    const std::uint64_t needed =
+        header.isRunLengthEncoded()
+            ? std::uint64_t(header.height) * ((header.width + 127u) / 128u) * (1 + pixelSize)
+            : std::uint64_t(header.height) * header.width * pixelSize;
+    return header.pixelDataOffset() + needed <= fileSize;
+}
+
+} // namespace
+
+bool ImageLoader::loadPNG(const std::uint8_t* fileData, std::size_t fileSize, ImageData& image)
+{
+    PngReadState state;
+    state.stream.data = fileData;
+    state.stream.size = std::int64_t(fileSize);
+    state.png = png_create_read_struct(PNG_LIBPNG_VER_STRING, nullptr, nullptr, nullptr);
+    if (!state.png)
+        return false;
+    state.info = png_create_info_struct(state.png);
+    if (!state.info)
+        return false;
+    return decodePng(state, image);
+}
+
+bool ImageLoader::loadTGA(const std::uint8_t* fileData, std::size_t fileSize, ImageData& image)
+{
+    MemoryStream stream;
+    stream.data = fileData;
+    stream.size = std::int64_t(fileSize);
+    auto reader = Tga::openReader(&stream, &tgaGetc, &tgaRead, &tgaSeek, &tgaTell);
+    if (!reader || Tga::readHeader(*reader) != Tga::TGA_OK)
+        return false;
+
+    const Tga::Header& header = reader->header;
+    TextureFormat format = TF_Unknown;
+    switch (header.depth)
+    {
+    case 8:
+        format = TF_L8;
+        break;
+    case 24:
+        format = TF_R8G8B8;
+        break;
+    case 32:
+        format = TF_A8R8G8B8;
+        break;
+    default:
+        ORB_NOENTRY();
+        return false;
+    }
+    if (header.width == 0 || header.height == 0 || header.width > MaxPictureSide || header.height > MaxPictureSide)
+    {
+        ORB_LOG_ERROR("TGA picture of %u x %u has no usable size", unsigned(header.width), unsigned(header.height));
+        return false;
+    }
+    if (!tgaFitsFile(header, fileSize))
+    {
+        ORB_LOG_ERROR("TGA picture of %u x %u does not fit in its %zu bytes", unsigned(header.width),
+                      unsigned(header.height), fileSize);
+        return false;
+    }
+
+    image.allocate(header.width, header.height, format);
+    const unsigned flags = Tga::TGA_IMAGE_DATA | (header.verticalFlag ? 0u : Tga::TGA_FLIP_ROWS);
+    return Tga::readScanlines(*reader, image.data.get(), 0, header.height, flags) == header.height;
+}
+
+bool ImageLoader::loadJPEG(ImageData& image, const std::uint8_t* fileData, std::size_t fileSize)
+{
+    // Colour comes out blue first from the library itself, so only
+    // four-component pictures need their channels swapped afterwards.
+    JpegDecompressor decompressor(fileData, fileSize);
+    if (!decompressor.start(MaxPictureSide, true))
+        return false;
+
+    TextureFormat format = TF_Unknown;
+    switch (decompressor.components())
+    {
+    case 1:
+        format = TF_L8;
+        break;
+    case 3:
+        format = TF_R8G8B8;
+        break;
+    case 4:
+        format = TF_A8R8G8B8;
+        break;
+    default:
+        ORB_NOENTRY();
+        return false;
+    }
+
+    image.allocate(decompressor.width(), decompressor.height(), format);
+    const std::size_t lineSize = std::size_t(image.width) * getPixelSize(format);
+    for (std::uint32_t row = 0; row < image.height; ++row)
+    {
+        if (!decompressor.readLine(image.data.get() + row * lineSize))
+            return false;
+    }
+    if (!decompressor.finish())
+        return false;
+
+    if (format == TF_A8R8G8B8)
+        flipChannels(format, image.width, image.data.get(), image.height);
+    return true;
+}
+
+bool ImageLoader::loadJPEGWithAlpha(ImageData& image, const std::uint8_t* colourData, std::size_t colourSize,
+                                    const std::uint8_t* alphaData, std::size_t alphaSize)
+{
+    JpegDecompressor colour(colourData, colourSize);
+    if (!colour.start(MaxPictureSide))
+        return false;
+    const int components = colour.components();
+    if (components != 1 && components != 3)
+    {
+        ORB_NOENTRY();
+        return false;
+    }
+
+    image.allocate(colour.width(), colour.height(), TF_A8R8G8B8);
+    std::vector<std::uint8_t> line(std::size_t(image.width) * components);
+    for (std::uint32_t row = 0; row < image.height; ++row)
+    {
+        if (!colour.readLine(line.data()))
+            return false;
+        std::uint8_t* pixel = image.data.get() + std::size_t(row) * image.width * 4;
+        const std::uint8_t* source = line.data();
+        for (std::uint32_t x = 0; x < image.width; ++x, pixel += 4, source += components)
+        {
+            pixel[0] = source[components == 3 ? 2 : 0];
+            pixel[1] = source[components == 3 ? 1 : 0];
+            pixel[2] = source[0];
+        }
+    }
+    if (!colour.finish())
+        return false;
+
+    JpegDecompressor alpha(alphaData, alphaSize);
+    if (!alpha.start(MaxPictureSide))
+        return false;
+    if (alpha.width() != image.width || alpha.height() != image.height)
+    {
+        ORB_LOG_ERROR("Dimensions of JPEG alpha are different from RGB (%d;%d) != (%d;%d)", int(image.width),
+                      int(image.height), int(alpha.width()), int(alpha.height()));
+        return false;
+    }
+    const int alphaComponents = alpha.components();
+    line.resize(std::size_t(image.width) * alphaComponents);
+    for (std::uint32_t row = 0; row < image.height; ++row)
+    {
+        if (!alpha.readLine(line.data()))
+            return false;
+        std::uint8_t* pixel = image.data.get() + std::size_t(row) * image.width * 4;
+        for (std::uint32_t x = 0; x < image.width; ++x)
+            pixel[x * 4 + 3] = line[std::size_t(x) * alphaComponents];
+    }
+    return alpha.finish();
+}
+
+void flipChannels(TextureFormat format, std::uint32_t width, std::uint8_t* image, std::uint32_t height)
+{
+    const unsigned pixelSize = getPixelSize(format);
+    ORB_CHECK(pixelSize >= 3);
+    if (pixelSize < 3)
+        return;
+    const std::size_t pixelCount = std::size_t(width) * height;
+    for (std::size_t i = 0; i < pixelCount; ++i, image += pixelSize)
+        std::swap(image[0], image[2]);
+}

@@ -1,0 +1,7 @@
+#include "engine/main_loop_state.h"
+
+MainLoopState& MainLoopState::instance()
+{
+    static MainLoopState state;
+    return state;
+}

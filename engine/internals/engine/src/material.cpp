@@ -1,0 +1,12 @@
+#include "engine/material.h"
+
+#include "engine/material_inst.h"
+
+Material::Material(Rs::ResourceManTyped<Material>& manager, const CrcString& name) : EngineResource(manager, name)
+{
+}
+
+boost::intrusive_ptr<MaterialInst> Material::createInst()
+{
+    return new MaterialInst(*this);
+}

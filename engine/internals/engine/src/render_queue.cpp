@@ -1,0 +1,134 @@
+#include "engine/render_queue.h"
+
+#include "engine/material.h"
+#include "engine/material_core.h"
+#include "engine/material_inst.h"
+#include "engine/renderable_component.h"
+#include "engine/view.h"
+#include "logger/logger.h"
+
+#include <algorithm>
+
+namespace
+{
+MaterialCore* coreOf(const Material* material)
+{
+    return material != nullptr ? material->getCore() : nullptr;
+}
+}
+
+void RenderQueue::registerRenderTarget(RenderableComponent& component)
+{
+    const auto entry = static_cast<uint32_t>(entries_.size());
+    entries_.push_back({&component, nullptr});
+    const uint32_t subsets = component.getNumSubsets();
+    for (uint32_t subset = 0; subset < subsets; ++subset)
+    {
+        MaterialInst* inst = component.getSubsetMaterial(subset);
+        const Material* material = inst != nullptr ? inst->getMaterial() : nullptr;
+        MaterialCore* core = coreOf(material);
+        if (core == nullptr)
+            continue;
+        const SubsetRef ref{entry, subset};
+        switch (core->getRenderQueueKind())
+        {
+        case 0:
+            groupsKind0_[material].push_back(ref);
+            break;
+        case 1:
+            groupsKind1_[material].push_back(ref);
+            break;
+        case 2:
+            blended_.push_back(ref);
+            break;
+        case 3:
+            groupsKind3_[material].push_back(ref);
+            break;
+        default:
+            ORB_NOENTRY();
+            break;
+        }
+    }
+}
+
+void RenderQueue::render(const View& view)
+{
+    for (Entry& entry : entries_)
+        entry.viewValue = entry.component->viewSpecificUpdate(view);
+    renderGroups(groupsKind0_, view);
+    renderGroups(groupsKind1_, view);
+    renderBlended(view);
+    renderGroups(groupsKind3_, view);
+}
+
+void RenderQueue::renderSubset(MaterialCore& core, const SubsetRef& ref, const View& view)
+{
+    const Entry& entry = entries_[ref.entry];
+    MaterialInst* inst = entry.component->getSubsetMaterial(ref.subset);
+    const RenderParams params{&view, entry.component, ref.subset, inst != nullptr ? &inst->getParams() : nullptr,
+                              entry.viewValue, 0, 0};
+    core.setupObject(params);
+    const uint32_t passes = core.getNumPasses();
+    for (uint32_t pass = 0; pass < passes; ++pass)
+        core.renderPass(pass, params);
+}
+
+void RenderQueue::renderGroups(const MaterialGroups& groups, const View& view)
+{
+    for (const auto& [material, refs] : groups)
+    {
+        MaterialCore* core = coreOf(material);
+        if (refs.empty() || core == nullptr)
+            continue;
+        core->preProcess(view);
+        for (const SubsetRef& ref : refs)
+            renderSubset(*core, ref, view);
+        core->postProcess(view);
+    }
+}
+
+void RenderQueue::renderBlended(const View& view)
+{
+    const Vector3& camera = view.getCameraPosition();
+    const bool alongDirection = view.isDepthSorted();
+    const Vector3& direction = view.getForwardAxis();
+    sortKeys_.clear();
+    for (uint32_t i = 0; i < blended_.size(); ++i)
+    {
+        const Vector3 offset = entries_[blended_[i].entry].component->getSortingWorldPivot() - camera;
+        const float key = alongDirection ? Math::dot(direction, offset) : Math::dot(offset, offset);
+        sortKeys_.emplace_back(i, key);
+    }
+    std::stable_sort(sortKeys_.begin(), sortKeys_.end(),
+                     [](const auto& a, const auto& b) { return a.second > b.second; });
+
+    MaterialCore* previous = nullptr;
+    for (const auto& [index, key] : sortKeys_)
+    {
+        const SubsetRef& ref = blended_[index];
+        MaterialInst* inst = entries_[ref.entry].component->getSubsetMaterial(ref.subset);
+        MaterialCore* core = coreOf(inst != nullptr ? inst->getMaterial() : nullptr);
+        if (core == nullptr)
+            continue;
+        if (core != previous)
+        {
+            if (previous != nullptr)
+                previous->postProcess(view);
+            core->preProcess(view);
+            previous = core;
+        }
+        renderSubset(*core, ref, view);
+    }
+    if (previous != nullptr)
+        previous->postProcess(view);
+}
+
+void RenderQueue::clear()
+{
+    for (MaterialGroups* groups : {&groupsKind0_, &groupsKind1_, &groupsKind3_})
+        for (auto& [material, refs] : *groups)
+            refs.clear();
+    blended_.clear();
+    sortKeys_.clear();
+    entries_.clear();
+}

@@ -1,0 +1,187 @@
+#include "engine/scene.h"
+
+#include "engine/scene_camera_ortho.h"
+#include "engine/scene_camera_perspective.h"
+#include "engine/scene_node.h"
+#include "engine/scene_object2d.h"
+#include "logger/logger.h"
+#include "serialize/serialize_archive.h"
+
+Scene::Scene(const std::string& name)
+    : name_(name)
+{
+    world_ = createNode(CrcString("WORLD"));
+}
+
+Scene::Scene(const Scene& other)
+    : Serializable(other)
+    , name_(other.name_)
+{
+    world_ = other.world_->clone(*this);
+}
+
+Scene::~Scene()
+{
+    ORB_CHECK(world_);
+    if (world_)
+        delete world_;
+}
+
+Scene* Scene::clone(const Scene& other)
+{
+    return new Scene(other);
+}
+
+void Scene::serialize(SerializeArchive& arc)
+{
+    int version = 1;
+    arc % version;
+    if (arc.isLoading()) {
+        delete world_;
+        world_ = createNode(CrcString("WORLD"));
+    } else {
+        ORB_CHECK(world_->getType() == SNT_Node);
+    }
+    arc % static_cast<Serializable&>(*world_);
+}
+
+void Scene::update(float dt)
+{
+    deleteMarkedNodes(*world_);
+    lights_.clear();
+    extraViews_.clear();
+    world_->resetAnimAdditions();
+    for (SceneNode& child : world_->getChildren())
+        child.resetAnimAdditionsRecursive(false);
+    updateRecursive(*world_, dt);
+}
+
+bool Scene::deleteMarkedNodes(SceneNode& node)
+{
+    // The world is never deleted, even when marked.
+    if (node.isMarkedForDestruction() && &node != world_) {
+        delete &node;
+        return true;
+    }
+    auto& children = node.getChildren();
+    for (auto it = children.begin(); it != children.end();) {
+        SceneNode& child = *it++;
+        deleteMarkedNodes(child);
+    }
+    return false;
+}
+
+void Scene::updateRecursive(SceneNode& node, float dt)
+{
+    if (!node.isEnabled())
+        return;
+    node.update(dt);
+    node.updateComponents(dt);
+    node.postUpdate(dt);
+    for (SceneNode& child : node.getChildren())
+        updateRecursive(child, dt);
+}
+
+void Scene::updateDirtyRecursive(SceneNode& node)
+{
+    if (node.isDirty()) {
+        updateRecursive(node, 0.0f);
+        return;
+    }
+    for (SceneNode& child : node.getChildren())
+        updateDirtyRecursive(child);
+}
+
+void Scene::updateDirtyAncestors(SceneNode& node)
+{
+    if (SceneNode* parent = node.getParent())
+        updateDirtyAncestors(*parent);
+    if (node.isDirty())
+        updateRecursive(node, 0.0f);
+}
+
+void Scene::forceRefresh(SceneNode* node)
+{
+    SceneNode& start = node ? *node : *world_;
+    if (node) {
+        if (SceneNode* parent = node->getParent())
+            updateDirtyAncestors(*parent);
+        if (node->isDirty())
+            updateRecursive(*node, 0.0f);
+    }
+    start.resetAnimAdditionsRecursive(true);
+    updateDirtyRecursive(start);
+}
+
+void Scene::updateBeforeRenderRecursive(SceneNode* node)
+{
+    SceneNode& start = node ? *node : *world_;
+    start.updateBeforeRender();
+    for (SceneNode& child : start.getChildren())
+        updateBeforeRenderRecursive(&child);
+}
+
+SceneNode* Scene::createNode(const CrcString& name)
+{
+    auto* node = new SceneNode(*this, name);
+    node->onCreated();
+    return node;
+}
+
+SceneObject2d* Scene::createObject2d(const CrcString& name)
+{
+    auto* object = new SceneObject2d(*this, name);
+    object->onCreated();
+    return object;
+}
+
+SceneCameraOrtho* Scene::createCameraOrtho(const CrcString& name, float width, float height, float nearPlane,
+                                           float farPlane, int sizeMode)
+{
+    auto* camera = new SceneCameraOrtho(*this, name, width, height, nearPlane, farPlane, sizeMode);
+    camera->onCreated();
+    return camera;
+}
+
+SceneCameraPerspective* Scene::createCameraPerspective(const CrcString& name, float fovDegrees, float nearPlane,
+                                                       float farPlane)
+{
+    auto* camera = new SceneCameraPerspective(*this, name, fovDegrees, nearPlane, farPlane);
+    camera->onCreated();
+    return camera;
+}
+
+namespace
+{
+struct PickState
+{
+    float x;
+    float y;
+    SceneObject2d* best = nullptr;
+    float bestZ = 0.0f;
+};
+
+// Every node is visited whatever its state; among hits the smallest world z
+// wins, and on equal z the one visited last.
+void pickRecursive(SceneNode& node, bool isRoot, PickState& state)
+{
+    if (!isRoot) {
+        if (SceneObject2d* object = node.asObject2d()) {
+            const float z = object->getWorldPosition().z;
+            if (object->hitTest(state.x, state.y) && (!state.best || z <= state.bestZ)) {
+                state.best = object;
+                state.bestZ = z;
+            }
+        }
+    }
+    for (SceneNode& child : node.getChildren())
+        pickRecursive(child, false, state);
+}
+} // namespace
+
+SceneObject2d* Scene::pickObject2dAt(unsigned x, unsigned y)
+{
+    PickState state{float(x), float(y)};
+    pickRecursive(*world_, true, state);
+    return state.best;
+}

@@ -1,0 +1,49 @@
+#include "engine/scene_camera.h"
+
+#include "engine/scene.h"
+#include "engine/view_generic.h"
+#include "serialize/serialize_archive.h"
+
+SceneCamera::SceneCamera(Scene& scene, const CrcString& name, float nearPlane, float farPlane, bool depthSort)
+    : SceneNode(scene, name)
+    , view_(new ViewGeneric(this))
+    , nearPlane_(nearPlane)
+    , farPlane_(farPlane)
+    , depthSort_(depthSort)
+{
+}
+
+SceneCamera::SceneCamera(Scene& scene)
+    : SceneCamera(scene, CrcString(""), 0.0f, 0.0f, false)
+{
+}
+
+SceneCamera::SceneCamera(const SceneCamera& source, Scene& scene, bool depthSort)
+    : SceneNode(source, scene)
+    , view_(source.view_->clone(this))
+    , nearPlane_(source.nearPlane_)
+    , farPlane_(source.farPlane_)
+    , depthSort_(depthSort)
+{
+}
+
+SceneCamera::~SceneCamera()
+{
+    delete view_;
+}
+
+void SceneCamera::serialize(SerializeArchive& arc)
+{
+    SceneNode::serialize(arc);
+    arc % static_cast<Serializable&>(*view_) % nearPlane_ % farPlane_ % depthSort_;
+}
+
+void SceneCamera::render(float aspect)
+{
+    Scene& scene = getScene();
+    scene.getWorld().resetAnimAdditionsRecursive(true);
+    scene.updateDirtyRecursive(scene.getWorld());
+    scene.updateBeforeRenderRecursive(&scene.getWorld());
+    updateView(aspect);
+    view_->render();
+}

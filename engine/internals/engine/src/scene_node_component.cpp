@@ -1,0 +1,14 @@
+#include "engine/scene_node_component.h"
+
+#include "serialize/serialize_archive.h"
+
+SceneNodeComponent::~SceneNodeComponent()
+{
+    if (owner_)
+        owner_->detachComponent(this);
+}
+
+void SceneNodeComponent::serialize(SerializeArchive& arc)
+{
+    arc % markedForDestruction_;
+}

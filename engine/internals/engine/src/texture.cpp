@@ -1,0 +1,12 @@
+#include "engine/texture.h"
+
+#include "engine/texture_inst.h"
+
+Texture::Texture(Rs::ResourceManTyped<Texture>& manager, const CrcString& name) : EngineResource(manager, name)
+{
+}
+
+boost::intrusive_ptr<TextureInst> Texture::createInst()
+{
+    return new TextureInst(*this);
+}

@@ -1,0 +1,329 @@
+#include "engine/image_loader.h"
+
+#include "engine/tests/log_capture.h"
+#include "image_encoders.h"
+
+#include <gtest/gtest.h>
+#include <png.h>
+#include <zlib.h>
+
+#include <cstdlib>
+#include <string>
+#include <vector>
+
+using TestImages::encodeJpeg;
+using TestImages::encodePng;
+using TestImages::encodeTga;
+using TestImages::PngPicture;
+using TestImages::TgaPicture;
+
+namespace
+{
+
+class Logging : public ::testing::Environment
+{
+public:
+    void SetUp() override { LogCapture::instance(); }
+};
+
+const auto* const logging = ::testing::AddGlobalTestEnvironment(new Logging);
+
+std::vector<std::uint8_t> pixelsOf(const ImageData& image)
+{
+    return std::vector<std::uint8_t>(image.data.get(), image.data.get() + image.dataSize);
+}
+
+void expectNear(const std::vector<std::uint8_t>& actual, const std::vector<std::uint8_t>& expected, int tolerance,
+                const std::string& what)
+{
+    ASSERT_EQ(actual.size(), expected.size()) << what;
+    for (std::size_t i = 0; i < actual.size(); ++i)
+        EXPECT_LE(std::abs(int(actual[i]) - int(expected[i])), tolerance) << what << " byte " << i;
+}
+
+struct DecodeCase
+{
+    std::string what;
+    std::vector<std::uint8_t> file;
+    TextureFormat format;
+    std::uint32_t width;
+    std::uint32_t height;
+    std::vector<std::uint8_t> pixels; // engine layout: rows from the top, blue first
+};
+
+PngPicture png(std::uint32_t w, std::uint32_t h, int bitDepth, int colourType, std::vector<std::uint8_t> rows)
+{
+    PngPicture p;
+    p.width = w;
+    p.height = h;
+    p.bitDepth = bitDepth;
+    p.colourType = colourType;
+    p.rows = std::move(rows);
+    return p;
+}
+
+std::vector<DecodeCase> pngCases()
+{
+    std::vector<DecodeCase> cases;
+    cases.push_back({"rgb", encodePng(png(2, 1, 8, PNG_COLOR_TYPE_RGB, {10, 20, 30, 40, 50, 60})), TF_R8G8B8, 2, 1,
+                     {30, 20, 10, 60, 50, 40}});
+    cases.push_back({"rgba", encodePng(png(1, 2, 8, PNG_COLOR_TYPE_RGB_ALPHA, {1, 2, 3, 4, 5, 6, 7, 8})), TF_A8R8G8B8,
+                     1, 2, {3, 2, 1, 4, 7, 6, 5, 8}});
+    cases.push_back({"grey", encodePng(png(3, 1, 8, PNG_COLOR_TYPE_GRAY, {0, 128, 255})), TF_L8, 3, 1, {0, 128, 255}});
+    cases.push_back({"1-bit grey keeps 0 and 1", encodePng(png(4, 1, 1, PNG_COLOR_TYPE_GRAY, {0b10100000})), TF_L8, 4,
+                     1, {1, 0, 1, 0}});
+    cases.push_back({"16-bit rgb keeps the high bytes",
+                     encodePng(png(1, 1, 16, PNG_COLOR_TYPE_RGB, {0x12, 0xFF, 0x34, 0x00, 0x56, 0x80})), TF_R8G8B8, 1,
+                     1, {0x56, 0x34, 0x12}});
+    cases.push_back({"grey with alpha becomes bgra",
+                     encodePng(png(2, 1, 8, PNG_COLOR_TYPE_GRAY_ALPHA, {100, 200, 50, 0})), TF_A8R8G8B8, 2, 1,
+                     {100, 100, 100, 200, 50, 50, 50, 0}});
+
+    PngPicture paletted = png(3, 1, 8, PNG_COLOR_TYPE_PALETTE, {0, 1, 2});
+    paletted.palette = {255, 0, 0, 0, 255, 0, 0, 0, 255};
+    cases.push_back({"palette without transparency", encodePng(paletted), TF_R8G8B8, 3, 1,
+                     {0, 0, 255, 0, 255, 0, 255, 0, 0}});
+    paletted.transparency = {0, 128};
+    cases.push_back({"palette with transparency", encodePng(paletted), TF_A8R8G8B8, 3, 1,
+                     {0, 0, 255, 0, 0, 255, 0, 128, 255, 0, 0, 255}});
+
+    PngPicture interlaced = png(3, 3, 8, PNG_COLOR_TYPE_GRAY, {1, 2, 3, 4, 5, 6, 7, 8, 9});
+    interlaced.interlaced = true;
+    cases.push_back({"interlaced", encodePng(interlaced), TF_L8, 3, 3, {1, 2, 3, 4, 5, 6, 7, 8, 9}});
+    return cases;
+}
+
+TgaPicture tga(std::uint16_t w, std::uint16_t h, std::uint8_t depth, std::vector<std::uint8_t> pixels)
+{
+    TgaPicture p;
+    p.width = w;
+    p.height = h;
+    p.depth = depth;
+    p.topDownPixels = std::move(pixels);
+    return p;
+}
+
+std::vector<DecodeCase> tgaCases()
+{
+    // 3x2 pictures: a run of equal pixels and distinct ones, so run-length
+    // files hold both packet kinds.
+    const std::vector<std::uint8_t> bgr = {1, 2, 3, 1, 2, 3, 4, 5, 6, 7, 8, 9, 10, 11, 12, 10, 11, 12};
+    const std::vector<std::uint8_t> bgra = {1, 2, 3, 4, 1, 2, 3, 4, 5, 6, 7, 8, 9, 10, 11, 12, 9, 10, 11, 12, 13, 14, 15, 16};
+    const std::vector<std::uint8_t> grey = {7, 7, 8, 9, 10, 10};
+
+    std::vector<DecodeCase> cases;
+    for (bool fromTop : {true, false})
+    {
+        for (bool runLength : {false, true})
+        {
+            const std::string variant = std::string(fromTop ? " from the top" : " from the bottom") +
+                                        (runLength ? " run-length" : "");
+            TgaPicture p = tga(3, 2, 24, bgr);
+            p.rowsFromTop = fromTop;
+            p.runLength = runLength;
+            cases.push_back({"24-bit" + variant, encodeTga(p), TF_R8G8B8, 3, 2, bgr});
+            p = tga(3, 2, 32, bgra);
+            p.rowsFromTop = fromTop;
+            p.runLength = runLength;
+            cases.push_back({"32-bit" + variant, encodeTga(p), TF_A8R8G8B8, 3, 2, bgra});
+            p = tga(3, 2, 8, grey);
+            p.rowsFromTop = fromTop;
+            p.runLength = runLength;
+            cases.push_back({"grey" + variant, encodeTga(p), TF_L8, 3, 2, grey});
+        }
+    }
+    TgaPicture mapped = tga(3, 2, 8, {0, 1, 2, 2, 1, 0});
+    mapped.colourMap = {255, 0, 0, 0, 255, 0, 0, 0, 255};
+    cases.push_back({"colour map gives its indices", encodeTga(mapped), TF_L8, 3, 2, {0, 1, 2, 2, 1, 0}});
+    return cases;
+}
+
+void expectDecoded(const DecodeCase& c, bool ok, const ImageData& image)
+{
+    ASSERT_TRUE(ok) << c.what;
+    EXPECT_EQ(image.format, c.format) << c.what;
+    EXPECT_EQ(image.width, c.width) << c.what;
+    EXPECT_EQ(image.height, c.height) << c.what;
+    EXPECT_EQ(image.dataSize, c.width * c.height * getPixelSize(c.format)) << c.what;
+    EXPECT_EQ(pixelsOf(image), c.pixels) << c.what;
+}
+
+} // namespace
+
+TEST(ImageLoaderPng, DecodesEveryColourTypeIntoTheEngineLayout)
+{
+    for (const DecodeCase& c : pngCases())
+    {
+        ImageData image;
+        const bool ok = ImageLoader::loadPNG(c.file.data(), c.file.size(), image);
+        expectDecoded(c, ok, image);
+    }
+}
+
+TEST(ImageLoaderPng, DamagedFilesFail)
+{
+    const auto good = encodePng(png(4, 4, 8, PNG_COLOR_TYPE_RGB, std::vector<std::uint8_t>(48, 90)));
+    auto truncated = good;
+    truncated.resize(good.size() - 20);
+    auto badCrc = good;
+    badCrc[40] ^= 0xFF; // inside the compressed data
+    const std::vector<std::uint8_t> noise = {0x89, 'P', 'N', 'G', 1, 2, 3, 4, 5, 6, 7, 8};
+
+    // A header that promises 16000 x 16000 pixels in a file of 100 bytes.
+    auto bomb = encodePng(png(1, 1, 8, PNG_COLOR_TYPE_GRAY, {0}));
+    bomb[16] = 0, bomb[17] = 0, bomb[18] = 0x3E, bomb[19] = 0x80;
+    bomb[20] = 0, bomb[21] = 0, bomb[22] = 0x3E, bomb[23] = 0x80;
+    const std::uint32_t crc = std::uint32_t(crc32(0, bomb.data() + 12, 17));
+    bomb[29] = std::uint8_t(crc >> 24), bomb[30] = std::uint8_t(crc >> 16);
+    bomb[31] = std::uint8_t(crc >> 8), bomb[32] = std::uint8_t(crc);
+
+    const std::pair<const char*, std::vector<std::uint8_t>> cases[] = {
+        {"truncated", truncated}, {"damaged data", badCrc}, {"noise", noise}, {"empty", {}}, {"size bomb", bomb}};
+    for (const auto& [what, file] : cases)
+    {
+        ImageData image;
+        EXPECT_FALSE(ImageLoader::loadPNG(file.data(), file.size(), image)) << what;
+    }
+}
+
+TEST(ImageLoaderTga, DecodesBothRowOrdersRunLengthAndColourMaps)
+{
+    for (const DecodeCase& c : tgaCases())
+    {
+        ImageData image;
+        const bool ok = ImageLoader::loadTGA(c.file.data(), c.file.size(), image);
+        expectDecoded(c, ok, image);
+    }
+}
+
+TEST(ImageLoaderTga, RejectsWhatItCannotDecodeSafely)
+{
+    const auto good = encodeTga(tga(3, 2, 24, std::vector<std::uint8_t>(18, 5)));
+
+    TgaPicture sixteen = tga(2, 1, 16, {1, 2, 3, 4});
+    auto zeroWidth = good;
+    zeroWidth[12] = zeroWidth[13] = 0;
+    auto zeroHeight = good;
+    zeroHeight[14] = zeroHeight[15] = 0;
+    auto oversized = good; // 65535 x 65535 promised by an 36-byte file
+    oversized[12] = oversized[13] = oversized[14] = oversized[15] = 0xFF;
+    auto truncated = good;
+    truncated.pop_back();
+    TgaPicture rle = tga(3, 2, 24, {1, 2, 3, 1, 2, 3, 1, 2, 3, 4, 5, 6, 4, 5, 6, 4, 5, 6});
+    rle.runLength = true;
+    auto truncatedRle = encodeTga(rle);
+    truncatedRle.pop_back();
+    auto rleTooShortForItsSize = encodeTga(rle);
+    rleTooShortForItsSize[14] = 200; // 200 lines cannot fit in two packets
+
+    const std::pair<const char*, std::vector<std::uint8_t>> cases[] = {
+        {"16-bit", encodeTga(sixteen)},
+        {"zero width", zeroWidth},
+        {"zero height", zeroHeight},
+        {"larger than the file", oversized},
+        {"truncated pixels", truncated},
+        {"truncated run-length", truncatedRle},
+        {"run-length lines beyond the file", rleTooShortForItsSize},
+        {"header only", std::vector<std::uint8_t>(good.begin(), good.begin() + 18)},
+        {"short header", std::vector<std::uint8_t>(good.begin(), good.begin() + 10)},
+    };
+    for (const auto& [what, file] : cases)
+    {
+        ImageData image;
+        EXPECT_FALSE(ImageLoader::loadTGA(file.data(), file.size(), image)) << what;
+    }
+}
+
+TEST(ImageLoaderJpeg, DecodesColourAndGreyIntoTheEngineLayout)
+{
+    const std::vector<std::uint8_t> rgb = {200, 100, 50, 200, 100, 50, 200, 100, 50, 200, 100, 50};
+    for (bool progressive : {false, true})
+    {
+        const auto colourFile = encodeJpeg(2, 2, 3, rgb, 100, progressive);
+        ImageData colour;
+        ASSERT_TRUE(ImageLoader::loadJPEG(colour, colourFile.data(), colourFile.size()));
+        EXPECT_EQ(colour.format, TF_R8G8B8);
+        EXPECT_EQ(colour.width, 2u);
+        EXPECT_EQ(colour.height, 2u);
+        expectNear(pixelsOf(colour), {50, 100, 200, 50, 100, 200, 50, 100, 200, 50, 100, 200}, 3,
+                   progressive ? "progressive colour" : "colour");
+    }
+
+    const auto greyFile = encodeJpeg(8, 1, 1, std::vector<std::uint8_t>(8, 77));
+    ImageData grey;
+    ASSERT_TRUE(ImageLoader::loadJPEG(grey, greyFile.data(), greyFile.size()));
+    EXPECT_EQ(grey.format, TF_L8);
+    expectNear(pixelsOf(grey), std::vector<std::uint8_t>(8, 77), 2, "grey");
+}
+
+TEST(ImageLoaderJpeg, DamagedFilesFailWithoutEndingTheProcess)
+{
+    const auto good = encodeJpeg(16, 16, 3, std::vector<std::uint8_t>(16 * 16 * 3, 120));
+    const std::pair<const char*, std::vector<std::uint8_t>> cases[] = {
+        {"truncated in the pixels", std::vector<std::uint8_t>(good.begin(), good.end() - 40)},
+        {"truncated in the header", std::vector<std::uint8_t>(good.begin(), good.begin() + 30)},
+        {"not a jpeg", {1, 2, 3, 4, 5, 6, 7, 8}},
+        {"markers searched to the end",
+         {0xFF, 0xD8, 0xD8, 0xD8, 0xD8, 0xD8, 0xD8, 0xD8, 0xD8, 0xD8, 0xD8, 0xD8, 0xD8, 0xD8, 0xD8, 0x01, 0xFF}},
+        {"empty", {}},
+    };
+    for (const auto& [what, file] : cases)
+    {
+        ImageData image;
+        EXPECT_FALSE(ImageLoader::loadJPEG(image, file.data(), file.size())) << what;
+    }
+}
+
+TEST(ImageLoaderJpeg, AlphaCompanionFillsTheFourthByte)
+{
+    const auto greyColour = encodeJpeg(2, 1, 1, {60, 60});
+    const auto colour = encodeJpeg(2, 1, 3, {200, 100, 50, 200, 100, 50});
+    const auto greyAlpha = encodeJpeg(2, 1, 1, {255, 255});
+    const auto colourAlpha = encodeJpeg(2, 1, 3, {128, 0, 0, 128, 0, 0}); // its first component is used
+
+    struct Case
+    {
+        const char* what;
+        const std::vector<std::uint8_t>& colour;
+        const std::vector<std::uint8_t>& alpha;
+        std::vector<std::uint8_t> pixels;
+    };
+    const Case cases[] = {
+        {"grey with grey alpha", greyColour, greyAlpha, {60, 60, 60, 255, 60, 60, 60, 255}},
+        {"colour with grey alpha", colour, greyAlpha, {50, 100, 200, 255, 50, 100, 200, 255}},
+        {"grey with colour alpha", greyColour, colourAlpha, {60, 60, 60, 128, 60, 60, 60, 128}},
+    };
+    for (const Case& c : cases)
+    {
+        ImageData image;
+        ASSERT_TRUE(ImageLoader::loadJPEGWithAlpha(image, c.colour.data(), c.colour.size(), c.alpha.data(),
+                                                   c.alpha.size()))
+            << c.what;
+        EXPECT_EQ(image.format, TF_A8R8G8B8) << c.what;
+        expectNear(pixelsOf(image), c.pixels, 4, c.what);
+    }
+}
+
+TEST(ImageLoaderJpeg, AlphaOfAnotherSizeOrDamagedFails)
+{
+    const auto colour = encodeJpeg(2, 2, 1, {1, 2, 3, 4});
+    const auto otherSize = encodeJpeg(2, 1, 1, {1, 2});
+    const auto truncatedAlpha = std::vector<std::uint8_t>(colour.begin(), colour.end() - 10);
+    for (const auto* alpha : {&otherSize, &truncatedAlpha})
+    {
+        ImageData image;
+        EXPECT_FALSE(ImageLoader::loadJPEGWithAlpha(image, colour.data(), colour.size(), alpha->data(), alpha->size()));
+    }
+    EXPECT_EQ(LogCapture::instance().count("Dimensions of JPEG alpha are different from RGB (2;2) != (2;1)"), 1u);
+}
+
+TEST(ImageLoader, FlipChannelsSwapsFirstAndThirdBytes)
+{
+    std::uint8_t bgra[] = {1, 2, 3, 4, 5, 6, 7, 8};
+    flipChannels(TF_A8R8G8B8, 2, bgra, 1);
+    EXPECT_EQ(std::vector<std::uint8_t>(bgra, bgra + 8), (std::vector<std::uint8_t>{3, 2, 1, 4, 7, 6, 5, 8}));
+
+    std::uint8_t grey[] = {1, 2, 3};
+    flipChannels(TF_L8, 3, grey, 1);
+    EXPECT_EQ(std::vector<std::uint8_t>(grey, grey + 3), (std::vector<std::uint8_t>{1, 2, 3})) << "refused";
+}

@@ -1,0 +1,208 @@
+#include "engine/tests/recording_render_system.h"
+
+#include <gtest/gtest.h>
+
+namespace
+{
+const auto* const environment = ::testing::AddGlobalTestEnvironment(new RenderSystemTestEnvironment);
+
+class ActivityJournal : public InputHandler
+{
+public:
+    ActivityJournal(std::vector<std::string>& journal, std::string name) : journal_(journal), name_(std::move(name)) {}
+    void onActiveChanged(RenderWnd&, bool active) override
+    {
+        journal_.push_back(name_ + (active ? " active" : " update"));
+    }
+
+private:
+    std::vector<std::string>& journal_;
+    std::string name_;
+};
+
+class CountingResource : public DeferredResource
+{
+public:
+    CountingResource(std::vector<std::string>& journal, std::string name) : journal_(journal), name_(std::move(name)) {}
+    void finalize() override { journal_.push_back(name_); }
+
+private:
+    std::vector<std::string>& journal_;
+    std::string name_;
+};
+
+class RenderSystemTest : public ::testing::Test
+{
+protected:
+    void SetUp() override { MainLoopState::instance().quit_ = false; }
+    void TearDown() override { MainLoopState::instance().quit_ = false; }
+
+    RecordingWindow* addWindow(const std::string& name)
+    {
+        auto* window = new RecordingWindow(journal_, name);
+        renderSystem_.addWindow(window);
+        return window;
+    }
+
+    std::vector<std::string> journal_;
+    RecordingRenderSystem renderSystem_{journal_};
+};
+
+// Render-to-texture stages first, then every window's update, then every
+// window's stages between its before and after steps.
+TEST_F(RenderSystemTest, FrameRunsStagesAndWindowsInOrder)
+{
+    RecordingWindow* a = addWindow("A");
+    RecordingWindow* b = addWindow("B");
+    ActivityJournal aHandler(journal_, "A");
+    ActivityJournal bHandler(journal_, "B");
+    a->add(aHandler);
+    b->add(bHandler);
+    a->addRenderStage(std::make_shared<JournalStage>(journal_, "A stage 1"));
+    a->addRenderStage(std::make_shared<JournalStage>(journal_, "A stage 2"));
+    b->addRenderStage(std::make_shared<JournalStage>(journal_, "B stage 1"));
+    renderSystem_.addFrameRenderStage(std::make_shared<JournalFrameStage>(journal_, "to texture"));
+    a->setActive(false); // each window's update reports the loss of focus
+    b->setActive(false);
+
+    renderSystem_.update(1.0f);
+
+    const std::vector<std::string> expected = {
+        "begin scene", "to texture", "end scene", "A update", "B update", "A before", "A stage 1", "A stage 2",
+        "A after",     "B before",   "B stage 1", "B after",  "frame end"};
+    EXPECT_EQ(journal_, expected);
+    EXPECT_FALSE(MainLoopState::instance().quit_);
+}
+
+TEST_F(RenderSystemTest, WithoutWindowsTheFrameStillFinalisesAndRendersToTextures)
+{
+    CountingResource resource(journal_, "finalised");
+    renderSystem_.addDeferredResource(&resource);
+    renderSystem_.addFrameRenderStage(std::make_shared<JournalFrameStage>(journal_, "to texture"));
+
+    renderSystem_.update(0.016f);
+
+    const std::vector<std::string> expected = {"finalised", "begin scene", "to texture", "end scene", "frame end"};
+    EXPECT_EQ(journal_, expected);
+    EXPECT_FALSE(MainLoopState::instance().quit_);
+}
+
+TEST_F(RenderSystemTest, ClosingTheOnlyWindowEndsTheMainLoopAfterTheFrame)
+{
+    RecordingWindow* window = addWindow("A");
+    renderSystem_.closeWindow(window);
+    renderSystem_.closeWindow(window);
+    EXPECT_EQ(renderSystem_.getWindowCount(), 1u);
+
+    renderSystem_.update(0.016f);
+
+    EXPECT_EQ(renderSystem_.getWindowCount(), 0u);
+    EXPECT_TRUE(MainLoopState::instance().quit_);
+}
+
+TEST_F(RenderSystemTest, ModeRequestsApplyAtTheEndOfTheFrame)
+{
+    struct Case
+    {
+        const char* name;
+        bool closeWindowFirst;
+        std::vector<std::string> requests; // "full" or "windowed", in order
+        std::vector<std::string> applied;
+    };
+    const Case cases[] = {
+        {"full screen", false, {"full"}, {"fullscreen 1920x1080"}},
+        {"windowed", false, {"windowed"}, {"windowed 1024x768"}},
+        {"the later request wins", false, {"full", "windowed"}, {"windowed 1024x768"}},
+        {"a closed window's request is dropped", true, {"full"}, {}},
+    };
+    for (const Case& c : cases)
+    {
+        SCOPED_TRACE(c.name);
+        std::vector<std::string> journal;
+        RecordingRenderSystem renderSystem(journal);
+        auto* window = new RecordingWindow(journal, "A");
+        renderSystem.addWindow(window);
+        renderSystem.addWindow(new RecordingWindow(journal, "B"));
+        for (const std::string& request : c.requests)
+            request == "full" ? renderSystem.requestFullscreenMode(window, 1920, 1080)
+                              : renderSystem.requestWindowedMode();
+        if (c.closeWindowFirst)
+            renderSystem.closeWindow(window);
+        renderSystem.update(0.0f);
+        std::vector<std::string> applied;
+        for (const std::string& line : journal)
+            if (line.starts_with("fullscreen") || line.starts_with("windowed"))
+                applied.push_back(line);
+        EXPECT_EQ(applied, c.applied);
+        journal.clear();
+        renderSystem.update(0.0f);
+        EXPECT_EQ(std::count_if(journal.begin(), journal.end(),
+                                [](const std::string& l) { return l.starts_with("full") || l.starts_with("windowed"); }),
+                  0);
+    }
+}
+
+TEST_F(RenderSystemTest, ResourceQueuedTwiceIsFinalisedOnceAtItsLastPosition)
+{
+    CountingResource first(journal_, "first");
+    CountingResource second(journal_, "second");
+    renderSystem_.addDeferredResource(&first);
+    renderSystem_.addDeferredResource(&second);
+    renderSystem_.addDeferredResource(&first);
+
+    renderSystem_.finalizeDeferredResources(1000.0f);
+
+    EXPECT_EQ(journal_, (std::vector<std::string>{"second", "first"}));
+    EXPECT_EQ(renderSystem_.getDeferredResourceCount(), 0u);
+}
+
+TEST_F(RenderSystemTest, ZeroTimeLimitFinalisesExactlyOneResource)
+{
+    CountingResource a(journal_, "a");
+    CountingResource b(journal_, "b");
+    CountingResource c(journal_, "c");
+    for (CountingResource* resource : {&a, &b, &c})
+        renderSystem_.addDeferredResource(resource);
+
+    const float spent = renderSystem_.finalizeDeferredResources(0.0f);
+
+    EXPECT_EQ(journal_, std::vector<std::string>{"a"});
+    EXPECT_GE(spent, 0.0f);
+    EXPECT_EQ(renderSystem_.getDeferredResourceCount(), 2u);
+}
+
+TEST_F(RenderSystemTest, DestroyedResourceLeavesTheQueue)
+{
+    {
+        CountingResource gone(journal_, "gone");
+        renderSystem_.addDeferredResource(&gone);
+    }
+    CountingResource kept(journal_, "kept");
+    renderSystem_.addDeferredResource(&kept);
+    renderSystem_.finalizeDeferredResources(1000.0f);
+    EXPECT_EQ(journal_, std::vector<std::string>{"kept"});
+}
+
+TEST_F(RenderSystemTest, FinalisingOffTheMainThreadIsAFailedCheck)
+{
+    LogCapture::instance().clear();
+    std::thread([this] { renderSystem_.finalizeDeferredResources(1.0f); }).join();
+    EXPECT_EQ(LogCapture::instance().count("this->canResourcesBeUploaded()"), 1u);
+}
+
+TEST_F(RenderSystemTest, FormatSupportIsWhatTheDeviceAnsweredWhenCached)
+{
+    renderSystem_.cacheFormatSupport();
+    EXPECT_TRUE(renderSystem_.isFormatSupported(TU_Default, TF_A8));
+    EXPECT_TRUE(renderSystem_.isFormatSupported(TU_RenderTarget, TF_X8R8G8B8));
+    EXPECT_FALSE(renderSystem_.isFormatSupported(TU_RenderTarget, TF_A8R8G8B8));
+}
+
+TEST_F(RenderSystemTest, WindowIndexOutOfRangeIsAFailedCheck)
+{
+    addWindow("A");
+    LogCapture::instance().clear();
+    EXPECT_EQ(renderSystem_.getWindow(1), nullptr);
+    EXPECT_EQ(LogCapture::instance().count("index < renderWnds_.size()"), 1u);
+}
+}

@@ -1,0 +1,6 @@
+#include "engine/tests/render_test_world.h"
+
+namespace
+{
+const auto* const renderTestWorld = ::testing::AddGlobalTestEnvironment(new RenderTestWorld);
+}

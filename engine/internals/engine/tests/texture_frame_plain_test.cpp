@@ -1,0 +1,137 @@
+#include "engine/render_system.h"
+#include "engine/texture_frame_plain.h"
+#include "engine/tests/render_test_world.h"
+#include "engine_dx/texture_frame_plain_dx.h"
+#include "platform/gpu/texture.h"
+
+#include <gtest/gtest.h>
+
+#include <cfloat>
+#include <cstring>
+#include <thread>
+#include <vector>
+
+namespace Gpu = Platform::Gpu;
+
+namespace
+{
+
+boost::intrusive_ptr<TextureFramePlainDX> newFrame(const char* name)
+{
+    boost::intrusive_ptr<TextureFramePlain> frame = RenderSystem::instance()->createTextureFramePlain(name);
+    return dynamic_cast<TextureFramePlainDX*>(frame.get());
+}
+
+std::vector<std::uint8_t> devicePixels(TextureFramePlainDX& frame)
+{
+    const auto& texture = frame.getDeviceTexture();
+    if (!texture)
+        return {};
+    Gpu::LockedRect locked;
+    if (!Gpu::succeeded(texture->lockRect(0, locked, nullptr, Gpu::Lock::ReadOnly)))
+        return {};
+    const std::size_t rowSize = std::size_t(texture->width()) * 4;
+    std::vector<std::uint8_t> pixels(rowSize * texture->height());
+    for (std::uint32_t y = 0; y < texture->height(); ++y)
+        std::memcpy(pixels.data() + y * rowSize, static_cast<std::uint8_t*>(locked.bits) + y * locked.pitch, rowSize);
+    texture->unlockRect(0);
+    return pixels;
+}
+
+void onLoaderThread(const std::function<void()>& work)
+{
+    std::thread thread(work);
+    thread.join();
+}
+
+} // namespace
+
+TEST(TextureFramePlain, AlphaMaskHitTests)
+{
+    boost::intrusive_ptr<TextureFramePlainDX> frame = newFrame("mask");
+    // 4 by 2 BGRA: only the last pixel of each row is opaque.
+    std::vector<std::uint8_t> pixels(4 * 2 * 4, 0);
+    pixels[3 * 4 + 3] = 255;
+    pixels[7 * 4 + 3] = 255;
+    frame->setAlphaMask(2, 4, pixels.data(), std::uint32_t(pixels.size()), 3);
+
+    struct Case
+    {
+        float u, v;
+        bool hit;
+    };
+    const Case cases[] = {
+        {1.0f, 1.0f, true},    // bit 3 + 4 * 1 = 7
+        {0.0f, 0.0f, false},   // bit 0
+        {0.99f, 0.0f, false},  // trunc(2.97) = 2
+        {1.0f, 0.0f, true},    // bit 3
+        {5.0f, -3.0f, true},   // outside: the nearest edge
+        {-1.0f, 2.0f, false},
+    };
+    for (const Case& c : cases)
+        EXPECT_EQ(frame->hitTestAlpha(c.u, c.v), c.hit) << c.u << ", " << c.v;
+
+    frame->resetAlphaMask();
+    EXPECT_TRUE(frame->hitTestAlpha(0.0f, 0.0f));
+    EXPECT_EQ(frame->getMaskWidth(), 1u);
+
+    // An offset past the pixel size would read beyond the data: refused.
+    frame->setAlphaMask(2, 4, pixels.data(), 8, 3);
+    EXPECT_EQ(frame->getMaskWidth(), 1u);
+}
+
+TEST(TextureFramePlain, ChangesOffTheMainThreadAreQueuedAndCoalesced)
+{
+    boost::intrusive_ptr<TextureFramePlainDX> frame = newFrame("queued");
+    const std::vector<std::uint8_t> first(2 * 2 * 4, 0x11);
+    const std::vector<std::uint8_t> second(4 * 2 * 4, 0x22);
+    const std::vector<std::uint8_t> patch = {1, 2, 3, 4, 5, 6, 7, 8}; // two pixels
+
+    onLoaderThread([&] {
+        frame->updateCommon(TU_Dynamic, 2, 2, TF_A8R8G8B8, first.data(), std::uint32_t(first.size()));
+        frame->updateCommon(TU_Dynamic, 4, 2, TF_A8R8G8B8, second.data(), std::uint32_t(second.size()));
+        frame->updateContent(patch.data(), std::uint32_t(patch.size()), Rect(1, 1, 3, 2));
+        frame->synchronize();
+    });
+    EXPECT_EQ(frame->getPendingChangeCount(), 2u) << "one re-creation followed by a synchronisation";
+    EXPECT_FALSE(frame->getDeviceTexture());
+
+    RenderSystem::instance()->finalizeDeferredResources(FLT_MAX);
+    EXPECT_EQ(frame->getPendingChangeCount(), 0u);
+    EXPECT_EQ(frame->getWidth(), 4u);
+
+    std::vector<std::uint8_t> expected = second;
+    std::memcpy(expected.data() + (1 * 4 + 1) * 4, patch.data(), patch.size());
+    EXPECT_EQ(devicePixels(*frame), expected);
+}
+
+TEST(TextureFramePlain, ContentWithoutARecreationIsQueuedInOrder)
+{
+    boost::intrusive_ptr<TextureFramePlainDX> frame = newFrame("dynamic");
+    std::vector<std::uint8_t> pixels(2 * 1 * 4, 0);
+    frame->updateCommon(TU_Dynamic, 2, 1, TF_A8R8G8B8, pixels.data(), std::uint32_t(pixels.size()));
+
+    const std::vector<std::uint8_t> left = {9, 9, 9, 9};
+    const std::vector<std::uint8_t> right = {7, 7, 7, 7};
+    onLoaderThread([&] {
+        frame->updateContent(left.data(), 4, Rect(0, 0, 1, 1));
+        frame->updateContent(right.data(), 4, Rect(1, 0, 2, 1));
+        frame->synchronize();
+    });
+    EXPECT_EQ(frame->getPendingChangeCount(), 3u);
+    RenderSystem::instance()->finalizeDeferredResources(FLT_MAX);
+    EXPECT_EQ(devicePixels(*frame), (std::vector<std::uint8_t>{9, 9, 9, 9, 7, 7, 7, 7}));
+}
+
+TEST(TextureFramePlain, ContentOutsideTheFrameIsRefused)
+{
+    boost::intrusive_ptr<TextureFramePlainDX> frame = newFrame("bounds");
+    const std::vector<std::uint8_t> pixels(2 * 2 * 4, 0x33);
+    const std::vector<std::uint8_t> patch(4 * 4 * 4, 0x44);
+    onLoaderThread([&] {
+        frame->updateCommon(TU_Dynamic, 2, 2, TF_A8R8G8B8, pixels.data(), std::uint32_t(pixels.size()));
+        frame->updateContent(patch.data(), std::uint32_t(patch.size()), Rect(1, 1, 5, 5));
+    });
+    RenderSystem::instance()->finalizeDeferredResources(FLT_MAX);
+    EXPECT_EQ(devicePixels(*frame), pixels);
+}

@@ -1,0 +1,8 @@
+#include "engine/tests/render_test_world.h"
+
+namespace
+{
+
+const auto* const world = ::testing::AddGlobalTestEnvironment(new RenderTestWorld);
+
+} // namespace

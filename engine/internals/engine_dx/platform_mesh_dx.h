@@ -1,0 +1,53 @@
+#pragma once
+
+#include "engine/platform_mesh.h"
+#include "engine_dx/render_system_dx.h"
+#include "platform/gpu/buffers.h"
+
+#include <cstdint>
+#include <memory>
+#include <mutex>
+
+class DynamicMesh;
+class MeshVertexData;
+
+// The device copy of a mesh: one vertex buffer and one index buffer, rebuilt
+// from the last uploaded mesh after a device reset. Meshes whose indices are
+// the window's quad list share the window's quad index buffer.
+class PlatformMeshDX : public PlatformMesh, public RenderSystemDXCallback
+{
+public:
+    PlatformMeshDX();
+    ~PlatformMeshDX() override;
+
+    void renderImpl(Mesh& mesh) override;
+    void updateVertexBufferImpl(Mesh& mesh) override;
+    void updateIndexBufferImpl(Mesh& mesh) override;
+
+    void beforeDeviceReset() override;
+    void afterDeviceReset() override;
+
+    // The vertex layout of the last upload.
+    uint32_t getVertexFormat() const { return vertexFormat_; }
+    uint32_t getVertexSize() const { return vertexSize_; }
+    std::shared_ptr<Platform::Gpu::VertexBuffer> getVertexBuffer() const;
+    std::shared_ptr<Platform::Gpu::IndexBuffer> getIndexBuffer() const;
+
+    // Vertex format bits and bytes per vertex for vertex data.
+    static void buildVertexFormat(const MeshVertexData& vertexData, uint32_t& format, uint32_t& size);
+    // Elements a buffer is made for: the largest count seen plus the reserve.
+    static uint32_t dynamicCapacity(uint32_t maximum, uint32_t reservePercent);
+
+private:
+    bool sharesQuadIndexBuffer(const Mesh& mesh);
+    void fillIndexBuffer(const Mesh& mesh, DynamicMesh* dynamicMesh);
+
+    bool deviceLost_ = false;
+    std::shared_ptr<Platform::Gpu::VertexBuffer> vertexBuffer_;
+    mutable std::mutex vertexBufferMutex_;
+    std::shared_ptr<Platform::Gpu::IndexBuffer> indexBuffer_;
+    mutable std::mutex indexBufferMutex_;
+    uint32_t vertexFormat_ = 0;
+    uint32_t vertexSize_ = 0;
+    Mesh* lastSource_ = nullptr;
+};

@@ -1,0 +1,108 @@
+#pragma once
+
+#include "callback/callback.h"
+#include "engine/render_system.h"
+
+#include <cstdint>
+#include <memory>
+#include <mutex>
+#include <string>
+#include <vector>
+
+namespace Platform
+{
+class VideoSystem;
+namespace Gpu
+{
+class Device;
+}
+}
+
+class RenderWndDX;
+
+// Told before and after the device is reset, so that device objects that do
+// not survive a reset are released and made again.
+class RenderSystemDXCallback : public Callback<RenderSystemDXCallback>
+{
+public:
+    ~RenderSystemDXCallback() override = default;
+    virtual void beforeDeviceReset() {}
+    virtual void afterDeviceReset() {}
+};
+
+// The render system on the graphics device: display modes, the main window
+// and its device, the engine-to-device tables, the resource loaders of
+// materials and images, and the device-reset notifications.
+class RenderSystemDX : public RenderSystem
+{
+public:
+    ~RenderSystemDX() override;
+
+    // Makes the render system with its main window titled title. A device that
+    // cannot be made ends start-up with an integer exception (the result code).
+    static void initialize(const std::wstring& title);
+    static RenderSystemDX* instance();
+    static void shutdown();
+
+    // The main window's device; null (a failed check) without a window.
+    Platform::Gpu::Device* getDevice() const;
+    RenderWndDX* getRenderWnd() const { return renderWnd_; }
+
+    // Any thread.
+    void addCallback(RenderSystemDXCallback& callback);
+    // Calls every registered callback, under the callbacks' lock.
+    void notifyBeforeDeviceReset();
+    void notifyAfterDeviceReset();
+
+    void setStencilWriteState();
+    void setStencilTestState();
+    void setAlphaTestState();
+
+    static uint32_t getTotalPhysicalMemoryMB();
+    static uint32_t getAvailablePhysicalMemoryMB();
+
+    // --- RenderSystem ---------------------------------------------------------
+    uint32_t getDisplayModeCount() const override;
+    DisplayMode getDisplayMode(uint32_t index) const override;
+    DisplayMode getDesktopDisplayMode() const override;
+    RenderWnd* getFullscreenWindow() const override;
+    bool canResourcesBeUploaded() const override;
+    uint32_t getPlatformUsage(TextureUsage usage) const override;
+    uint32_t getPlatformFormat(TextureFormat format) const override;
+    void setCubicRenderTarget(TextureFrameCubic& frame, uint32_t face) override;
+    void clear(uint32_t flags, uint32_t colour, float depth, std::optional<uint32_t> stencil) override;
+    void setWorldTransform(const Matrix44& matrix) override;
+    void setProjectionTransform(const Matrix44& matrix) override;
+    Vector2 getTexelOffset() const override;
+    StaticMesh* createStaticMesh(int primitiveType) override;
+    DynamicMesh* createDynamicMesh(int primitiveType) override;
+    boost::intrusive_ptr<TextureFramePlain> createTextureFramePlain(const std::string& name) override;
+    boost::intrusive_ptr<TextureFrameCubic> createTextureFrameCubic(const std::string& name) override;
+    uint32_t getTextureMemoryMB() const override;
+    void onFrameEnd() override {}
+    void beginScene() override {}
+    void endScene() override {}
+    RenderWnd* createWindowImpl(const std::wstring& title, int32_t x, int32_t y, uint32_t width, uint32_t height,
+                                uint32_t iconId) override;
+    void setTextureRenderTarget(TextureFramePlain& frame) override;
+    void setViewport(uint32_t x, uint32_t y, uint32_t width, uint32_t height) override;
+    void implTurnOnFullscreen(RenderWnd* window, const DisplayMode& mode) override;
+    void implTurnOffFullscreen(const DisplayMode& mode) override;
+    bool queryFormatSupport(TextureUsage usage, TextureFormat format) const override;
+
+    const std::vector<DisplayMode>& getDisplayModes() const { return displayModes_; }
+    // Sorts by width and height ascending and refresh rate descending, and
+    // keeps each size once, with its highest refresh rate.
+    static void normalizeDisplayModes(std::vector<DisplayMode>& modes);
+
+private:
+    explicit RenderSystemDX(const std::wstring& title);
+
+    std::shared_ptr<Platform::VideoSystem> video_;
+    std::vector<DisplayMode> displayModes_;
+    RenderWnd* fullscreenWnd_ = nullptr;
+    RenderWndDX* renderWnd_ = nullptr;
+    CallbackSystem<RenderSystemDXCallback> callbacks_;
+    // Recursive: a callback may make device objects that register themselves.
+    std::recursive_mutex callbacksMutex_;
+};

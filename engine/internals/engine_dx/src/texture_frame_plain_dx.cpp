@@ -1,0 +1,288 @@
+#include "engine_dx/texture_frame_plain_dx.h"
+
+#include "engine/image_loader.h"
+#include "logger/logger.h"
+#include "platform/gpu/device.h"
+
+#include <cstring>
+
+namespace Gpu = Platform::Gpu;
+
+namespace
+{
+
+Gpu::Device& device()
+{
+    return *RenderSystemDX::instance()->getDevice();
+}
+
+Gpu::Format platformFormat(TextureFormat format)
+{
+    return Gpu::Format(RenderSystemDX::instance()->getPlatformFormat(format));
+}
+
+std::uint32_t platformUsage(TextureUsage usage)
+{
+    return RenderSystemDX::instance()->getPlatformUsage(usage);
+}
+
+// Copies rows of rowSize bytes, packed in the source, to rows pitch bytes apart.
+void copyRows(std::uint8_t* destination, std::int32_t pitch, const std::uint8_t* source, std::size_t rowSize,
+              std::uint32_t rows)
+{
+    if (std::size_t(pitch) == rowSize)
+    {
+        std::memcpy(destination, source, rowSize * rows);
+        return;
+    }
+    for (std::uint32_t row = 0; row < rows; ++row)
+        std::memcpy(destination + std::size_t(pitch) * row, source + rowSize * row, rowSize);
+}
+
+} // namespace
+
+TextureFramePlainDX::TextureFramePlainDX(const CrcString& name) : TextureFramePlain(name)
+{
+    RenderSystemDX::instance()->addCallback(*this);
+}
+
+TextureFramePlainDX::~TextureFramePlainDX() = default;
+
+void TextureFramePlainDX::bind(std::uint32_t stage)
+{
+    device().setTexture(stage, tex_);
+}
+
+void TextureFramePlainDX::releaseDeviceObjects()
+{
+    tex_.reset();
+    sysmemTex_.reset();
+    depthStencil_.reset();
+    lockedRect_.reset();
+}
+
+void TextureFramePlainDX::updateCommonImpl(std::uint32_t width, std::uint32_t height, TextureFormat format,
+                                           TextureUsage usage, const std::uint8_t* data, std::uint32_t dataSize)
+{
+    releaseDeviceObjects();
+
+    std::unique_ptr<std::uint8_t[]> unused;
+    TextureFormat creationFormat = format;
+    std::uint32_t unusedSize = 0;
+    validateTextureData(unused, nullptr, 0, usage, format, width, height, creationFormat, unusedSize);
+    nativeFormat_ = format;
+    validatedFormat_ = creationFormat;
+    setSize(width, height);
+
+    Gpu::Pool pool = Gpu::Pool::Managed;
+    switch (usage)
+    {
+    case TU_Default:
+        break;
+    case TU_RenderTarget:
+    case TU_Dynamic:
+        pool = Gpu::Pool::Default;
+        break;
+    default:
+        ORB_NOENTRY();
+        break;
+    }
+
+    tex_ = device().createTexture(width, height, 1, platformUsage(usage), platformFormat(creationFormat), pool);
+    if (!tex_)
+        ORB_LOG_ERROR("Error while creating texture \"%s\" (%d x %d)", getName().text.c_str(), int(width),
+                      int(height));
+
+    if (usage == TU_RenderTarget)
+    {
+        depthStencil_ = device().createDepthStencilSurface(width, height, Gpu::Format::D24S8);
+        if (!depthStencil_)
+            ORB_LOG_ERROR("Error while creating depth stencil buffer for render target \"%s\" (%d x %d)",
+                          getName().text.c_str(), int(width), int(height));
+        return;
+    }
+    if (usage == TU_Dynamic)
+    {
+        sysmemTex_ = device().createTexture(width, height, 1, Gpu::Usage::None, platformFormat(creationFormat),
+                                            Gpu::Pool::SystemMem);
+        if (!sysmemTex_)
+            ORB_LOG_ERROR("Error while system memory buffer for dynamic texture \"%s\" (%d x %d)",
+                          getName().text.c_str(), int(width), int(height));
+    }
+    if (data && dataSize)
+    {
+        updateContentImpl(data, dataSize, std::nullopt);
+        if (usage == TU_Dynamic)
+            synchronizeImpl();
+    }
+}
+
+void TextureFramePlainDX::updateFromDDSImpl(const std::uint8_t* data, std::uint32_t dataSize)
+{
+    // Any picture the image loader reads: PNG, JPEG or TGA.
+    releaseDeviceObjects();
+    ImageData image;
+    const bool decoded = ImageLoader::loadPNG(data, dataSize, image) || ImageLoader::loadJPEG(image, data, dataSize) ||
+                         ImageLoader::loadTGA(data, dataSize, image);
+    if (!decoded)
+    {
+        ORB_LOG_ERROR("DX Texture '%s' wasn't loaded for a some reason", getName().text.c_str());
+        return;
+    }
+    validateFormat(image);
+    if (createAndLock(image))
+    {
+        fill(image);
+        unlock();
+    }
+}
+
+void TextureFramePlainDX::updateContentImpl(const std::uint8_t* data, std::uint32_t dataSize,
+                                            const std::optional<Rect>& rect)
+{
+    ORB_CHECK(!!nativeFormat_);
+    const std::shared_ptr<Gpu::Texture>& target = getUsage() == TU_Dynamic ? sysmemTex_ : tex_;
+    if (!nativeFormat_ || !target || !data)
+        return;
+
+    Gpu::PixelRect region{0, 0, getWidth(), getHeight()};
+    if (rect)
+    {
+        const bool inside = rect->left_ >= 0 && rect->top_ >= 0 && rect->left_ <= rect->right_ &&
+                            rect->top_ <= rect->bottom_ && std::uint32_t(rect->right_) <= getWidth() &&
+                            std::uint32_t(rect->bottom_) <= getHeight();
+        ORB_CHECK(inside);
+        if (!inside)
+            return;
+        region = {std::uint32_t(rect->left_), std::uint32_t(rect->top_), std::uint32_t(rect->right_),
+                  std::uint32_t(rect->bottom_)};
+    }
+
+    std::unique_ptr<std::uint8_t[]> converted;
+    TextureFormat format = *nativeFormat_;
+    std::uint32_t convertedSize = dataSize;
+    if (validateTextureData(converted, data, dataSize, getUsage(), *nativeFormat_, region.width(), region.height(),
+                            format, convertedSize))
+        data = converted.get();
+
+    const std::size_t pixelSize = getPixelSize(format);
+    const std::size_t rowSize = pixelSize * region.width();
+    ORB_CHECK(pixelSize * (region.right - region.left) * (region.bottom - region.top) == convertedSize);
+    if (rowSize * region.height() > convertedSize)
+        return;
+
+    Gpu::LockedRect locked;
+    if (!Gpu::succeeded(target->lockRect(0, locked, rect ? &region : nullptr, Gpu::Lock::NoSysLock)))
+    {
+        ORB_NOENTRY();
+        return;
+    }
+    copyRows(static_cast<std::uint8_t*>(locked.bits), locked.pitch, data, rowSize, region.height());
+    target->unlockRect(0);
+}
+
+void TextureFramePlainDX::synchronizeImpl()
+{
+    if (getUsage() == TU_Dynamic && sysmemTex_ && tex_)
+        device().updateTexture(*sysmemTex_, *tex_);
+}
+
+void TextureFramePlainDX::beforeDeviceReset()
+{
+    if (getUsage() == TU_RenderTarget)
+        releaseDeviceObjects();
+    else if (getUsage() == TU_Dynamic)
+        tex_.reset();
+}
+
+void TextureFramePlainDX::afterDeviceReset()
+{
+    if (getUsage() == TU_RenderTarget && nativeFormat_)
+    {
+        updateCommonImpl(getWidth(), getHeight(), *nativeFormat_, TU_RenderTarget, nullptr, 0);
+        return;
+    }
+    if (getUsage() != TU_Dynamic || !validatedFormat_)
+        return;
+    tex_ = device().createTexture(getWidth(), getHeight(), 1, Gpu::Usage::Dynamic, platformFormat(*validatedFormat_),
+                                  Gpu::Pool::Default);
+    if (!tex_)
+    {
+        ORB_LOG_ERROR("Error while system memory buffer for dynamic texture \"%s\" (%d x %d)",
+                      getName().text.c_str(), int(getWidth()), int(getHeight()));
+        return;
+    }
+    if (sysmemTex_)
+    {
+        sysmemTex_->addDirtyRect(nullptr);
+        synchronizeImpl();
+    }
+}
+
+void TextureFramePlainDX::validateFormat(ImageData& imageData)
+{
+    std::unique_ptr<std::uint8_t[]> converted;
+    TextureFormat format = imageData.format;
+    std::uint32_t convertedSize = imageData.dataSize;
+    if (validateTextureData(converted, imageData.data.get(), imageData.dataSize, getUsage(), imageData.format,
+                            imageData.width, imageData.height, format, convertedSize))
+    {
+        if (converted)
+        {
+            imageData.data = std::move(converted);
+            imageData.dataSize = convertedSize;
+        }
+        imageData.format = format;
+    }
+    nativeFormat_ = imageData.format;
+    validatedFormat_ = imageData.format;
+}
+
+bool TextureFramePlainDX::createAndLock(const ImageData& imageData)
+{
+    releaseDeviceObjects();
+    setSize(imageData.width, imageData.height);
+    tex_ = device().createTexture(imageData.width, imageData.height, 1, Gpu::Usage::None,
+                                  platformFormat(imageData.format), Gpu::Pool::Managed);
+    if (!tex_)
+    {
+        ORB_LOG_ERROR("Error while creating texture \"%s\" (%d x %d)", getName().text.c_str(), int(imageData.width),
+                      int(imageData.height));
+        return false;
+    }
+    Gpu::LockedRect locked;
+    if (!Gpu::succeeded(tex_->lockRect(0, locked, nullptr, Gpu::Lock::NoSysLock)))
+    {
+        releaseDeviceObjects();
+        return false;
+    }
+    lockedRect_ = locked;
+    return true;
+}
+
+void TextureFramePlainDX::fill(const ImageData& imageData)
+{
+    ORB_CHECK(tex_);
+    ORB_CHECK(validatedFormat_);
+    ORB_CHECK(lockedRect_);
+    if (!tex_ || !validatedFormat_ || !lockedRect_ || !imageData.data)
+        return;
+    const std::size_t rowSize = std::size_t(imageData.width) * getPixelSize(*validatedFormat_);
+    if (rowSize * imageData.height <= imageData.dataSize)
+        copyRows(static_cast<std::uint8_t*>(lockedRect_->bits), lockedRect_->pitch, imageData.data.get(), rowSize,
+                 imageData.height);
+    lockedRect_.reset();
+}
+
+bool TextureFramePlainDX::unlock()
+{
+    ORB_CHECK(tex_);
+    if (!tex_)
+        return false;
+    if (!Gpu::succeeded(tex_->unlockRect(0)))
+    {
+        releaseDeviceObjects();
+        return false;
+    }
+    return true;
+}

@@ -1,0 +1,191 @@
+#include "engine/tests/image_encoders.h"
+#include "engine/tests/render_test_world.h"
+#include "engine/texture.h"
+#include "engine/texture_core.h"
+#include "engine/texture_frame_plain.h"
+#include "engine/texture_inst.h"
+#include "engine/texture_man.h"
+#include "engine_dx/texture_frame_plain_dx.h"
+#include "platform/gpu/texture.h"
+
+#include <gtest/gtest.h>
+#include <physfs.h>
+#include <png.h>
+
+#include <filesystem>
+#include <fstream>
+#include <string>
+#include <vector>
+
+namespace Gpu = Platform::Gpu;
+
+namespace
+{
+
+// A folder of pictures written by the test and mounted as "/loader".
+class TextureLoaderTest : public ::testing::Test
+{
+protected:
+    static void SetUpTestSuite()
+    {
+        folder_ = std::filesystem::temp_directory_path() / ("texture_loader_" + std::to_string(::getpid()));
+        std::filesystem::create_directories(folder_);
+        PHYSFS_mount(folder_.c_str(), "/loader", 1);
+    }
+
+    static void TearDownTestSuite()
+    {
+        PHYSFS_unmount(folder_.c_str());
+        std::filesystem::remove_all(folder_);
+    }
+
+    static void write(const std::string& name, const std::vector<std::uint8_t>& bytes)
+    {
+        std::ofstream(folder_ / name, std::ios::binary).write(reinterpret_cast<const char*>(bytes.data()),
+                                                               std::streamsize(bytes.size()));
+    }
+
+    static void write(const std::string& name, const std::string& text)
+    {
+        write(name, std::vector<std::uint8_t>(text.begin(), text.end()));
+    }
+
+    static boost::intrusive_ptr<Texture> load(const std::string& name)
+    {
+        return TextureMan::instance()->loadResource("/loader/" + name);
+    }
+
+    static TextureFramePlainDX* plainFrame(Texture& texture)
+    {
+        TextureFrame* frame = texture.getCurrentCore()->getFrame(0);
+        return frame ? dynamic_cast<TextureFramePlainDX*>(frame) : nullptr;
+    }
+
+    static std::vector<std::uint8_t> solidRgb(std::uint32_t w, std::uint32_t h, std::uint8_t r, std::uint8_t g,
+                                              std::uint8_t b)
+    {
+        std::vector<std::uint8_t> pixels;
+        for (std::uint32_t i = 0; i < w * h; ++i)
+            pixels.insert(pixels.end(), {r, g, b});
+        return pixels;
+    }
+
+    static std::vector<std::uint8_t> png(std::uint32_t w, std::uint32_t h, const std::vector<std::uint8_t>& rgb)
+    {
+        TestImages::PngPicture p;
+        p.width = w;
+        p.height = h;
+        p.colourType = PNG_COLOR_TYPE_RGB;
+        p.rows = rgb;
+        return TestImages::encodePng(p);
+    }
+
+    static inline std::filesystem::path folder_;
+};
+
+} // namespace
+
+TEST_F(TextureLoaderTest, JpegWinsOverPngOfTheSameName)
+{
+    write("both.png", png(2, 2, solidRgb(2, 2, 0, 0, 255)));
+    write("both.jpg", TestImages::encodeJpeg(4, 4, 3, solidRgb(4, 4, 255, 0, 0)));
+    boost::intrusive_ptr<Texture> texture = load("Both.PNG");
+    ASSERT_TRUE(texture->isLoaded());
+    TextureFramePlainDX* frame = plainFrame(*texture);
+    ASSERT_NE(frame, nullptr);
+    EXPECT_EQ(frame->getWidth(), 4u) << "read from both.jpg";
+    EXPECT_EQ(frame->getName().text, "/loader/both");
+}
+
+TEST_F(TextureLoaderTest, FormatsAndAlphaMasks)
+{
+    write("opaque.png", png(2, 1, {1, 2, 3, 4, 5, 6}));
+    TestImages::TgaPicture tga;
+    tga.width = 2;
+    tga.height = 1;
+    tga.depth = 32;
+    tga.topDownPixels = {10, 20, 30, 0, 10, 20, 30, 255};
+    write("holes.tga", TestImages::encodeTga(tga));
+    write("masked.jpg", TestImages::encodeJpeg(2, 2, 1, {200, 200, 200, 200}));
+    write("masked.a", TestImages::encodeJpeg(2, 2, 1, {0, 255, 0, 255}));
+
+    struct Case
+    {
+        const char* name;
+        std::uint32_t width;
+        bool hitLeft;
+        bool hitRight;
+    };
+    for (const Case& c : {Case{"opaque", 2, true, true}, Case{"holes", 2, false, true}, Case{"masked", 2, false, true}})
+    {
+        boost::intrusive_ptr<Texture> texture = load(c.name);
+        TextureFramePlainDX* frame = plainFrame(*texture);
+        ASSERT_NE(frame, nullptr) << c.name;
+        EXPECT_EQ(frame->getWidth(), c.width) << c.name;
+        EXPECT_EQ(frame->hitTestAlpha(0.0f, 0.0f), c.hitLeft) << c.name;
+        EXPECT_EQ(frame->hitTestAlpha(1.0f, 0.0f), c.hitRight) << c.name;
+    }
+    EXPECT_EQ(plainFrame(*load("masked"))->getValidatedFormat(), TF_A8R8G8B8);
+    EXPECT_EQ(plainFrame(*load("opaque"))->getValidatedFormat(), TF_R8G8B8);
+}
+
+TEST_F(TextureLoaderTest, FailedLoadsShowTheDefaultTexture)
+{
+    write("damaged.png", std::vector<std::uint8_t>{0x89, 'P', 'N', 'G', 0, 1, 2, 3});
+    write("mismatch.jpg", TestImages::encodeJpeg(2, 2, 1, {1, 2, 3, 4}));
+    write("mismatch.a", TestImages::encodeJpeg(4, 4, 1, std::vector<std::uint8_t>(16, 9)));
+    write("empty.ifl", std::string("; only a comment\r\n   \t ; and blanks\n"));
+    TestImages::TgaPicture zero;
+    zero.width = 0;
+    zero.height = 3;
+    write("zero.tga", TestImages::encodeTga(zero));
+
+    for (const char* name : {"missing", "damaged", "mismatch", "empty", "zero"})
+    {
+        LogCapture::instance().clear();
+        boost::intrusive_ptr<Texture> texture = load(name);
+        EXPECT_TRUE(texture->isLoaded()) << name;
+        EXPECT_EQ(texture->getCore(), nullptr) << name;
+        EXPECT_EQ(texture->getCurrentCore(), TextureMan::instance()->getDefaultResourceCore()) << name;
+        EXPECT_EQ(texture->getCurrentCore()->getFrame(0)->getName().text, "engine.default") << name;
+    }
+    write("nothing.ifl", std::string(";\n"));
+    LogCapture::instance().clear();
+    load("nothing");
+    EXPECT_EQ(LogCapture::instance().count("TextureMan::loadTextureIFL: ifl texture \"/loader/nothing.ifl\" has no frames"),
+              1u);
+}
+
+TEST_F(TextureLoaderTest, FrameListsReferToTheirPictures)
+{
+    write("spark01.png", png(1, 1, {1, 1, 1}));
+    write("spark02.png", png(2, 2, solidRgb(2, 2, 2, 2, 2)));
+    write("sparks.ifl", std::string("spark01.png 3 ; first\r\n\r\n  SPARK02.png\t0.5 extra words\n"
+                                    "/loader/spark01.png\nspark02.png seven\n"));
+    boost::intrusive_ptr<Texture> texture = load("sparks");
+    const TextureCore* core = texture->getCore();
+    ASSERT_NE(core, nullptr);
+    ASSERT_EQ(core->getFrameCount(), 4u);
+    const float durations[] = {0.12f, 0.02f, 0.04f, 0.04f};
+    const char* pictures[] = {"/loader/spark01", "/loader/spark02", "/loader/spark01", "/loader/spark02"};
+    for (std::size_t i = 0; i < 4; ++i)
+    {
+        EXPECT_NEAR(core->getDuration(i), durations[i], 1e-6f) << i;
+        ASSERT_TRUE(core->getEntries()[i].texture) << i;
+        EXPECT_EQ(core->getEntries()[i].texture->getName().text, pictures[i]) << i;
+    }
+    EXPECT_EQ(core->getFrame(1)->asPlain()->getWidth(), 2u);
+    EXPECT_EQ(LogCapture::instance().count("is no frame count"), 1u);
+}
+
+TEST_F(TextureLoaderTest, UnloadingReturnsToTheDefault)
+{
+    write("unloaded.png", png(1, 1, {9, 9, 9}));
+    boost::intrusive_ptr<Texture> texture = load("unloaded");
+    boost::intrusive_ptr<TextureInst> inst = texture->createInst();
+    inst->setCurrentFrameIndex(5);
+    ASSERT_NE(texture->getCore(), nullptr);
+    Rs::ResourceSystem::instance().processResourceNow(*texture, Rs::PJ_Unload);
+    EXPECT_EQ(texture->getCurrentCore(), TextureMan::instance()->getDefaultResourceCore());
+    EXPECT_EQ(inst->getCurrentFrameIndex(), 0u) << "instances are told";
+}

@@ -1,0 +1,54 @@
+#pragma once
+
+#include "engine/image_data.h"
+#include "engine/texture_frame_plain.h"
+#include "engine_dx/render_system_dx.h"
+#include "platform/gpu/surface.h"
+#include "platform/gpu/texture.h"
+
+#include <memory>
+#include <optional>
+
+// A plain frame on the device: a texture with one level; dynamic frames keep
+// a system-memory copy that receives all writes, render targets a
+// depth-stencil surface.
+class TextureFramePlainDX : public TextureFramePlain, public RenderSystemDXCallback
+{
+public:
+    explicit TextureFramePlainDX(const CrcString& name);
+    ~TextureFramePlainDX() override;
+
+    void bind(std::uint32_t stage) override;
+
+    void updateCommonImpl(std::uint32_t width, std::uint32_t height, TextureFormat format, TextureUsage usage,
+                          const std::uint8_t* data, std::uint32_t dataSize) override;
+    void updateFromDDSImpl(const std::uint8_t* data, std::uint32_t dataSize) override;
+    void updateContentImpl(const std::uint8_t* data, std::uint32_t dataSize,
+                           const std::optional<Rect>& rect) override;
+    void synchronizeImpl() override;
+
+    void beforeDeviceReset() override;
+    void afterDeviceReset() override;
+
+    // The picture loader's steps: create and lock on the main thread, fill on
+    // a loader thread, unlock on the main thread.
+    bool createAndLock(const ImageData& imageData);
+    void fill(const ImageData& imageData);
+    bool unlock();
+    // Converts the picture to the fallback format when the device cannot take its own.
+    void validateFormat(ImageData& imageData);
+
+    const std::shared_ptr<Platform::Gpu::Texture>& getDeviceTexture() const { return tex_; }
+    const std::shared_ptr<Platform::Gpu::Surface>& getDepthStencil() const { return depthStencil_; }
+    std::optional<TextureFormat> getValidatedFormat() const { return validatedFormat_; }
+
+private:
+    void releaseDeviceObjects();
+
+    std::shared_ptr<Platform::Gpu::Texture> tex_;
+    std::shared_ptr<Platform::Gpu::Texture> sysmemTex_;
+    std::shared_ptr<Platform::Gpu::Surface> depthStencil_;
+    std::optional<TextureFormat> nativeFormat_;
+    std::optional<TextureFormat> validatedFormat_;
+    std::optional<Platform::Gpu::LockedRect> lockedRect_;
+};

@@ -1,0 +1,84 @@
+#include "physfs_ext/physfs_ext.h"
+
+#include "logger/tests/capturing_client.h"
+#include "physfs_ext/tests/mounted_folder.h"
+
+#include <cstring>
+
+class PhysFsExtTest : public LoggingTest
+{
+protected:
+    MountedFolder folder_;
+};
+
+TEST_F(PhysFsExtTest, BufferHoldsEveryByteOfTheFile)
+{
+    const std::string bytes("a\0b\xff\ncd", 7);
+    folder_.write("data/blob.bin", bytes);
+    std::size_t size = 99;
+    const auto buffer = PhysFsExt::bufferFromFile("data/blob.bin", size);
+    ASSERT_NE(buffer, nullptr);
+    ASSERT_EQ(size, bytes.size());
+    EXPECT_EQ(std::memcmp(buffer.get(), bytes.data(), size), 0);
+    EXPECT_TRUE(client().lines.empty());
+}
+
+TEST_F(PhysFsExtTest, StringIsTerminatedAndEmptyFileGivesEmptyString)
+{
+    folder_.write("text.txt", "hello");
+    folder_.write("empty.txt", "");
+    const auto text = PhysFsExt::stringFromFile("text.txt");
+    ASSERT_NE(text, nullptr);
+    EXPECT_STREQ(text.get(), "hello");
+    const auto empty = PhysFsExt::stringFromFile("empty.txt");
+    ASSERT_NE(empty, nullptr);
+    EXPECT_STREQ(empty.get(), "");
+}
+
+TEST_F(PhysFsExtTest, PathIsLowerCasedBeforeOpening)
+{
+    folder_.write("scenes/hall/config.xml", "<a/>");
+    const auto text = PhysFsExt::stringFromFile("Scenes/HALL/Config.XML");
+    ASSERT_NE(text, nullptr);
+    EXPECT_STREQ(text.get(), "<a/>");
+}
+
+TEST_F(PhysFsExtTest, MissingFileIsAWarningNamingThePathAsGiven)
+{
+    std::size_t size = 0;
+    EXPECT_EQ(PhysFsExt::bufferFromFile("Missing.bin", size), nullptr);
+    EXPECT_EQ(PhysFsExt::stringFromFile("Missing.txt"), nullptr);
+    ASSERT_EQ(client().lines.size(), 2u);
+    EXPECT_EQ(client().lines[0].level, LogLevel::Warning);
+    EXPECT_EQ(client().lines[0].message, "PhysFsExt::bufferFromFile: File 'Missing.bin' doesn't exist");
+    EXPECT_EQ(client().lines[1].message, "PhysFsExt::stringFromFile: File 'Missing.txt' doesn't exist");
+}
+
+TEST_F(PhysFsExtTest, MissingFileWithAHashIsAlsoAFailedCheck)
+{
+    EXPECT_EQ(PhysFsExt::stringFromFile("textures/a#1.png"), nullptr);
+    ASSERT_EQ(client().lines.size(), 2u);
+    EXPECT_NE(client().lines[0].message.find("debug check (lowerFilePath.find('#') == std::string::npos) failed"),
+              std::string::npos);
+    EXPECT_EQ(client().lines[1].message, "PhysFsExt::stringFromFile: File 'textures/a#1.png' doesn't exist");
+}
+
+TEST_F(PhysFsExtTest, NullPathIsAFailedCheck)
+{
+    EXPECT_EQ(PhysFsExt::stringFromFile(nullptr), nullptr);
+    ASSERT_EQ(client().lines.size(), 1u);
+    EXPECT_NE(client().lines[0].message.find("debug check (filePath) failed"), std::string::npos);
+}
+
+TEST(PhysFsExtTextTest, WideAndUtf8TextRoundTrip)
+{
+    const std::vector<std::pair<std::string, std::wstring>> cases = {
+        {"", L""}, {"plain", L"plain"}, {"\xC5\x81\xC3\xB3\x64\xC5\xBA \xE2\x82\xAC", L"\u0141\u00F3d\u017A \u20AC"}};
+    for (const auto& [utf8, wide] : cases)
+    {
+        EXPECT_EQ(PhysFsExt::utf8ToWString(utf8.c_str()), wide) << utf8;
+        EXPECT_EQ(PhysFsExt::wstringToUtf8(wide.c_str()), utf8) << utf8;
+    }
+    const std::string longText(5000, 'z');
+    EXPECT_EQ(PhysFsExt::wstringToUtf8(PhysFsExt::utf8ToWString(longText.c_str()).c_str()), longText);
+}

@@ -1,0 +1,137 @@
+// Random bytes as a profiles file of either store, and as a tagged archive.
+#include "logger/global_config.h"
+#include "math/vector3.h"
+#include "serialize/serialize_archive_bin_vec_loading.h"
+#include "serialize/serialize_containers.h"
+#include "serialize/serializer_binary.h"
+#include "serialize/serializer_xml.h"
+
+#include <cstddef>
+#include <cstdint>
+#include <filesystem>
+#include <fstream>
+#include <map>
+#include <string>
+#include <unistd.h>
+#include <vector>
+
+namespace
+{
+// Reads values of many kinds, as a saved game would.
+struct Mixed : Serializable
+{
+    bool flag = false;
+    std::int32_t number = 0;
+    float value = 0.0f;
+    std::string text;
+    std::wstring wide;
+    std::vector<Vector3> points;
+    std::map<std::uint32_t, float> weights;
+
+    void serialize(SerializeArchive& arc) override
+    {
+        arc % flag % number % value % text % wide;
+        serializePlainContainer(arc, points);
+        serializeMapContainer(arc, weights);
+    }
+};
+
+void readArchive(SerializeArchive& arc)
+{
+    try
+    {
+        Mixed mixed;
+        arc % mixed;
+    }
+    catch (const TiXmlExt::Exception&)
+    {
+    }
+}
+
+void skipThrough(SerializeArchive& arc)
+{
+    try
+    {
+        for (std::uint64_t left = arc.maxValuesLeft(); left > 0; --left)
+            arc.skip();
+    }
+    catch (const TiXmlExt::Exception&)
+    {
+    }
+}
+
+void exercise(Serializer& store)
+{
+    for (std::uint32_t index = 0; index < store.getNumProfiles() && index < 8; ++index)
+    {
+        store.switchToProfile(index);
+        for (const char* name : {"settings", "game"})
+        {
+            if (SerializeArchivePtr arc = store.getLoadArchive(name))
+                readArchive(*arc);
+            if (SerializeArchivePtr arc = store.getLoadArchive(name))
+                skipThrough(*arc);
+        }
+    }
+}
+
+// Where the stores live during the run; removed when the fuzzer exits.
+class WorkFolder
+{
+public:
+    WorkFolder()
+    {
+        // Memory-backed when there is one, since every store flushes as it closes.
+        const std::filesystem::path base = std::filesystem::is_directory("/dev/shm")
+            ? std::filesystem::path("/dev/shm")
+            : std::filesystem::temp_directory_path();
+        path_ = base / ("orb_fuzz_profile_store_" + std::to_string(::getpid()));
+        std::filesystem::create_directories(path_);
+    }
+    ~WorkFolder()
+    {
+        std::error_code ignored;
+        std::filesystem::remove_all(path_, ignored);
+    }
+    std::filesystem::path operator/(const char* name) const { return path_ / name; }
+
+private:
+    std::filesystem::path path_;
+};
+
+void writeFile(const std::filesystem::path& path, const std::uint8_t* data, std::size_t size)
+{
+    std::ofstream file(path, std::ios::binary | std::ios::trunc);
+    file.write(reinterpret_cast<const char*>(data), static_cast<std::streamsize>(size));
+}
+}
+
+extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size)
+{
+    static const bool logging = [] {
+        GlobalConfig::initialize(false, false);
+        return true;
+    }();
+    static const WorkFolder folder;
+    (void)logging;
+
+    const auto binPath = folder / "profiles.bin";
+    writeFile(binPath, data, size);
+    {
+        SerializerBinary store(binPath, 0);
+        exercise(store);
+    }
+
+    const auto datPath = folder / "profiles.dat";
+    writeFile(datPath, data, size);
+    {
+        SerializerXml store(datPath, 0);
+        exercise(store);
+    }
+
+    SerializeArchiveBinVecLoading archive(data, size);
+    readArchive(archive);
+    SerializeArchiveBinVecLoading again(data, size);
+    skipThrough(again);
+    return 0;
+}

@@ -1,0 +1,141 @@
+#pragma once
+
+#include "logger/logger.h"
+#include "serialize/dummy_serializable.h"
+#include "serialize/serialize_archive.h"
+#include "serialize/serialize_utils.h"
+
+#include <cstdint>
+#include <map>
+#include <set>
+#include <vector>
+
+// Containers go as one nested object: the element count as a signed 32-bit
+// integer, then the elements in order (a map's entries as key, value).
+namespace SerializeContainers
+{
+// A stored count must fit in what is left of the archive; a larger one is
+// damage and is refused before anything is allocated for it.
+inline std::int32_t loadCount(SerializeArchive& arc)
+{
+    std::int32_t count = 0;
+    arc % count;
+    if (count > 0 && static_cast<std::uint64_t>(count) > arc.maxValuesLeft())
+    {
+        ORB_LOG_ERROR("Serialize: %d elements stored, but the data can hold at most %llu", count,
+                      static_cast<unsigned long long>(arc.maxValuesLeft()));
+        throw SerializeUtils::Exception();
+    }
+    return count;
+}
+
+inline void saveCount(SerializeArchive& arc, std::size_t size)
+{
+    auto count = static_cast<std::int32_t>(SerializeUtils::checkedLength(size));
+    arc % count;
+}
+}
+
+template <class T, class Allocator>
+void serializePlainContainer(SerializeArchive& arc, std::vector<T, Allocator>& container)
+{
+    using namespace SerializeContainers;
+    if (arc.isSaving())
+    {
+        serializeNested(arc, container, [](SerializeArchive& a, std::vector<T, Allocator>& elements) {
+            saveCount(a, elements.size());
+            for (T& element : elements)
+                a % element;
+        });
+    }
+    else if (arc.isLoading())
+    {
+        serializeNested(arc, container, [](SerializeArchive& a, std::vector<T, Allocator>& elements) {
+            elements.clear();
+            const std::int32_t count = loadCount(a);
+            if (count >= 1)
+                elements.reserve(count);
+            for (std::int32_t i = 0; i < count; ++i)
+            {
+                T element{};
+                a % element;
+                elements.push_back(std::move(element));
+            }
+        });
+    }
+    else
+    {
+        ORB_NOENTRY();
+    }
+}
+
+template <class Key, class Value, class Compare, class Allocator>
+void serializeMapContainer(SerializeArchive& arc, std::map<Key, Value, Compare, Allocator>& container)
+{
+    using namespace SerializeContainers;
+    using Map = std::map<Key, Value, Compare, Allocator>;
+    if (arc.isSaving())
+    {
+        serializeNested(arc, container, [](SerializeArchive& a, Map& entries) {
+            saveCount(a, entries.size());
+            for (auto& [key, value] : entries)
+            {
+                Key storedKey = key;
+                a % storedKey % value;
+            }
+        });
+    }
+    else if (arc.isLoading())
+    {
+        serializeNested(arc, container, [](SerializeArchive& a, Map& entries) {
+            entries.clear();
+            const std::int32_t count = loadCount(a);
+            for (std::int32_t i = 0; i < count; ++i)
+            {
+                Key key{};
+                Value value{};
+                a % key % value;
+                entries.emplace(std::move(key), std::move(value));
+            }
+        });
+    }
+    else
+    {
+        ORB_NOENTRY();
+    }
+}
+
+template <class T, class Compare, class Allocator>
+void serializeSetContainer(SerializeArchive& arc, std::set<T, Compare, Allocator>& container)
+{
+    using namespace SerializeContainers;
+    using Set = std::set<T, Compare, Allocator>;
+    if (arc.isSaving())
+    {
+        serializeNested(arc, container, [](SerializeArchive& a, Set& elements) {
+            saveCount(a, elements.size());
+            for (const T& element : elements)
+            {
+                T stored = element;
+                a % stored;
+            }
+        });
+    }
+    else if (arc.isLoading())
+    {
+        serializeNested(arc, container, [](SerializeArchive& a, Set& elements) {
+            elements.clear();
+            const std::int32_t count = loadCount(a);
+            for (std::int32_t i = 0; i < count; ++i)
+            {
+                T element{};
+                a % element;
+                elements.insert(std::move(element));
+            }
+        });
+    }
+    else
+    {
+        ORB_NOENTRY();
+    }
+}

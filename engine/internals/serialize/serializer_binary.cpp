@@ -1,0 +1,187 @@
+#include "serialize/serializer_binary.h"
+
+#include "logger/logger.h"
+#include "serialize/byte_reader.h"
+#include "serialize/durable_file.h"
+#include "serialize/serialize_archive_bin_vec_loading.h"
+#include "serialize/serialize_archive_bin_vec_saving.h"
+
+#include <cstring>
+
+SerializerBinary::SerializerBinary(const std::filesystem::path& filePath, std::int32_t backupCount)
+    : Serializer(filePath, backupCount)
+{
+    LoggerPrefix prefix("%s (%s)", typeName().c_str(), filePath.c_str());
+    load();
+}
+
+SerializerBinary::~SerializerBinary()
+{
+    flush();
+}
+
+void SerializerBinary::load()
+{
+    DurableFile::ReadResult file = DurableFile::read(getFilePath());
+    if (file.status == DurableFile::ReadStatus::Missing)
+        return;
+    if (file.status == DurableFile::ReadStatus::Failed)
+    {
+        markCorrupted();
+        protectUnreadableFile();
+        return;
+    }
+    buffer_ = std::move(file.bytes);
+    try
+    {
+        parse();
+    }
+    catch (const SerializeUtils::Exception&)
+    {
+        markCorrupted();
+        ORB_LOG_ERROR("the file is damaged; %u profile(s) before the damage were kept", getNumProfiles());
+    }
+}
+
+void SerializerBinary::parse()
+{
+    ByteReader reader(buffer_.data(), buffer_.size());
+    const std::string currentName = reader.readString32();
+    const auto profileCount = reader.read<std::uint32_t>();
+    // Every count below is bounded by the bytes left: each entry it counts
+    // reads at least one length field or throws.
+    for (std::uint32_t p = 0; p < profileCount; ++p)
+    {
+        auto profile = std::make_unique<ProfileRecord>();
+        profile->name = reader.readString32();
+        const auto archiveCount = reader.read<std::uint32_t>();
+        for (std::uint32_t a = 0; a < archiveCount; ++a)
+        {
+            auto record = std::make_unique<ArchiveRecord>();
+            record->name = reader.readString32();
+            record->version = reader.read<std::int32_t>();
+            const auto size = reader.read<std::uint32_t>();
+            if (size > reader.bytesLeft())
+                throw SerializeUtils::Exception();
+            const std::uint64_t allocSize = (std::uint64_t(size) + Const::archiveGranularity - 1) /
+                Const::archiveGranularity * Const::archiveGranularity;
+            ORB_CHECK(allocSize % Const::archiveGranularity == 0);
+            record->data.assign(allocSize, 0);
+            reader.read(record->data.data(), size);
+            record->usedSize = size;
+            profile->archives.push_back(std::move(record));
+        }
+        const std::string& name = profile->name;
+        profiles_.push_back(std::move(profile));
+        onProfileLoaded(name);
+        if (name == currentName)
+            initCurrentProfileIndex(getNumProfiles() - 1);
+    }
+    if (!getCurrentProfileIndex())
+    {
+        ORB_LOG_WARNING("can't find current profile '%s' - trying to use first available", currentName.c_str());
+        if (getNumProfiles() > 0)
+            initCurrentProfileIndex(0);
+    }
+}
+
+SerializerBinary::ArchiveRecord* SerializerBinary::findArchive(const std::string& name) const
+{
+    const auto current = getCurrentProfileIndex();
+    if (!current)
+        return nullptr;
+    for (const auto& record : profiles_[*current]->archives)
+        if (record->name == name)
+            return record.get();
+    return nullptr;
+}
+
+std::span<const std::uint8_t> SerializerBinary::flushImpl()
+{
+    using SerializeUtils::writeBytes;
+    using SerializeUtils::writeString;
+    using SerializeUtils::writeValue;
+
+    std::uint32_t position = 0;
+    const auto current = getCurrentProfileIndex();
+    writeString(position, buffer_, current ? getProfileName(*current) : std::string());
+    writeValue(position, buffer_, static_cast<std::uint32_t>(profiles_.size()));
+    for (const auto& profile : profiles_)
+    {
+        writeString(position, buffer_, profile->name);
+        std::uint32_t nonEmpty = 0;
+        for (const auto& record : profile->archives)
+            nonEmpty += record->isEmpty() ? 0 : 1;
+        writeValue(position, buffer_, nonEmpty);
+        for (const auto& record : profile->archives)
+        {
+            if (record->isEmpty())
+                continue;
+            writeString(position, buffer_, record->name);
+            writeValue(position, buffer_, record->version);
+            writeValue(position, buffer_, record->usedSize);
+            writeBytes(position, buffer_, record->data.data(), record->usedSize);
+        }
+    }
+    return {buffer_.data(), position};
+}
+
+void SerializerBinary::switchToProfileImpl(std::uint32_t)
+{
+}
+
+void SerializerBinary::addProfileImpl(const std::string& name)
+{
+    auto profile = std::make_unique<ProfileRecord>();
+    profile->name = name;
+    profiles_.push_back(std::move(profile));
+}
+
+void SerializerBinary::deleteProfileImpl(std::uint32_t index)
+{
+    profiles_.erase(profiles_.begin() + index);
+}
+
+SerializeArchivePtr SerializerBinary::getLoadArchiveImpl(const std::string& name,
+                                                         std::optional<std::int32_t> requested, std::int32_t& version)
+{
+    const ArchiveRecord* record = findArchive(name);
+    if (!record || record->isEmpty())
+        return nullptr;
+    if (requested && *requested != record->version)
+    {
+        markVersionMismatch();
+        return nullptr;
+    }
+    version = record->version;
+    return new SerializeArchiveBinVecLoading(record->data);
+}
+
+SerializeArchivePtr SerializerBinary::getSaveArchiveImpl(const std::string& name, std::int32_t version)
+{
+    ArchiveRecord* record = findArchive(name);
+    if (record)
+    {
+        const ArchiveRecord& arc = *record;
+        ORB_CHECK(arc.isEmpty());
+    }
+    else
+    {
+        auto created = std::make_unique<ArchiveRecord>();
+        created->name = name;
+        record = created.get();
+        profiles_[*getCurrentProfileIndex()]->archives.push_back(std::move(created));
+    }
+    record->version = version;
+    return new SerializeArchiveBinVecSaving(record->data, Const::archiveGranularity, record->usedSize);
+}
+
+bool SerializerBinary::deleteArchiveImpl(const std::string& name)
+{
+    ArchiveRecord* record = findArchive(name);
+    if (!record)
+        return false;
+    record->data.clear();
+    record->usedSize = 0;
+    return true;
+}

@@ -1,0 +1,56 @@
+#pragma once
+
+#include "serialize/serialize_utils.h"
+#include "serialize/serializer.h"
+
+#include <memory>
+
+// The profile store in "profiles.bin": every profile and archive kept in
+// memory, each archive's payload in the tagged binary form.
+class SerializerBinary : public Serializer
+{
+public:
+    struct Const
+    {
+        // Archive payloads are kept in whole granules so that saving an
+        // archive of about the same size again reuses its allocation.
+        static constexpr std::uint32_t archiveGranularity = 1024;
+    };
+
+    SerializerBinary(const std::filesystem::path& filePath, std::int32_t backupCount);
+    ~SerializerBinary() override;
+
+private:
+    struct ArchiveRecord
+    {
+        std::string name;
+        std::int32_t version = 0;
+        SerializeUtils::Bytes data;
+        std::uint32_t usedSize = 0;
+
+        bool isEmpty() const { return usedSize == 0; }
+    };
+
+    struct ProfileRecord
+    {
+        std::string name;
+        std::vector<std::unique_ptr<ArchiveRecord>> archives;
+    };
+
+    void load();
+    void parse();
+    ArchiveRecord* findArchive(const std::string& name) const;
+
+    std::span<const std::uint8_t> flushImpl() override;
+    void switchToProfileImpl(std::uint32_t index) override;
+    void addProfileImpl(const std::string& name) override;
+    void deleteProfileImpl(std::uint32_t index) override;
+    SerializeArchivePtr getLoadArchiveImpl(const std::string& name, std::optional<std::int32_t> requested,
+                                           std::int32_t& version) override;
+    SerializeArchivePtr getSaveArchiveImpl(const std::string& name, std::int32_t version) override;
+    bool deleteArchiveImpl(const std::string& name) override;
+
+    // The image of the file: read from it, and rewritten by every flush.
+    SerializeUtils::Bytes buffer_;
+    std::vector<std::unique_ptr<ProfileRecord>> profiles_;
+};

@@ -1,0 +1,37 @@
+#pragma once
+
+#include "serialize/serializer.h"
+
+#include <tinyxml.h>
+
+// The profile store in "profiles.dat": one XML document holding every
+// profile, each archive an element whose children are its values.
+class SerializerXml : public Serializer
+{
+public:
+    SerializerXml(const std::filesystem::path& filePath, std::int32_t backupCount);
+    ~SerializerXml() override;
+
+private:
+    void load();
+    bool isWellFormedStore() const;
+    void refreshArchiveElements();
+    TiXmlElement* findArchiveElement(const std::string& name) const;
+    TiXmlElement* currentProfileElement() const;
+
+    std::span<const std::uint8_t> flushImpl() override;
+    void switchToProfileImpl(std::uint32_t index) override;
+    void addProfileImpl(const std::string& name) override;
+    void deleteProfileImpl(std::uint32_t index) override;
+    SerializeArchivePtr getLoadArchiveImpl(const std::string& name, std::optional<std::int32_t> requested,
+                                           std::int32_t& version) override;
+    SerializeArchivePtr getSaveArchiveImpl(const std::string& name, std::int32_t version) override;
+    bool deleteArchiveImpl(const std::string& name) override;
+
+    TiXmlDocument document_;
+    TiXmlElement* xmlProfiles_ = nullptr;
+    std::vector<TiXmlElement*> profileElements_;
+    std::vector<TiXmlElement*> archiveElements_;
+    // The printed document, kept until the next flush.
+    std::string image_;
+};

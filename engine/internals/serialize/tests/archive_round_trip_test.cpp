@@ -1,0 +1,129 @@
+#include "sample_objects.h"
+#include "serialize/serialize_archive_bin_vec_loading.h"
+#include "serialize/serialize_archive_bin_vec_saving.h"
+#include "serialize/serialize_archive_xml_loading.h"
+#include "serialize/serialize_archive_xml_saving.h"
+
+#include <gtest/gtest.h>
+#include <tinyxml.h>
+
+#include <bit>
+#include <cmath>
+
+namespace
+{
+enum class Form
+{
+    Xml,
+    Binary,
+};
+
+// What one save leaves behind, in either form.
+class StoredArchive
+{
+public:
+    explicit StoredArchive(Form form) : form_(form) {}
+
+    void save(Serializable& object)
+    {
+        if (form_ == Form::Xml)
+        {
+            SerializeArchiveXmlSaving arc(&element_);
+            arc % object;
+        }
+        else
+        {
+            SerializeArchiveBinVecSaving arc(bytes_, 1024, used_);
+            arc % object;
+        }
+    }
+
+    void load(Serializable& object)
+    {
+        if (form_ == Form::Xml)
+        {
+            SerializeArchiveXmlLoading arc(&element_);
+            arc % object;
+        }
+        else
+        {
+            SerializeArchiveBinVecLoading arc(bytes_);
+            arc % object;
+        }
+    }
+
+private:
+    Form form_;
+    TiXmlElement element_{"archive"};
+    SerializeUtils::Bytes bytes_;
+    std::uint32_t used_ = 0;
+};
+
+struct Floats : Serializable
+{
+    float f = 0.0f;
+    double d = 0.0;
+    void serialize(SerializeArchive& arc) override { arc % f % d; }
+};
+
+class ArchiveRoundTrip : public testing::TestWithParam<Form>
+{
+};
+
+TEST_P(ArchiveRoundTrip, EveryFieldComesBackUnchanged)
+{
+    EveryField saved = EveryField::filled();
+    StoredArchive stored(GetParam());
+    stored.save(saved);
+
+    EveryField loaded;
+    stored.load(loaded);
+    EXPECT_TRUE(sameFields(saved, loaded));
+    EXPECT_EQ(loaded.name.crc, CrcString::computeCrc("Gate"));
+}
+
+TEST_P(ArchiveRoundTrip, EmptyValuesComeBackEmpty)
+{
+    EveryField saved;
+    StoredArchive stored(GetParam());
+    stored.save(saved);
+
+    EveryField loaded = EveryField::filled();
+    stored.load(loaded);
+    EXPECT_TRUE(sameFields(saved, loaded));
+}
+
+TEST_P(ArchiveRoundTrip, FloatsKeepTheirExactBits)
+{
+    const float floats[] = {0.1f, -0.0f, 1.0e-45f, 3.4028235e38f, INFINITY, -INFINITY, 16777217.0f};
+    const double doubles[] = {0.1, -0.0, 4.9e-324, 1.7976931348623157e308, INFINITY, -INFINITY, 1.0 / 3.0};
+    for (std::size_t i = 0; i < std::size(floats); ++i)
+    {
+        Floats saved;
+        saved.f = floats[i];
+        saved.d = doubles[i];
+        StoredArchive stored(GetParam());
+        stored.save(saved);
+        Floats loaded;
+        stored.load(loaded);
+        EXPECT_EQ(std::bit_cast<std::uint32_t>(loaded.f), std::bit_cast<std::uint32_t>(saved.f)) << saved.f;
+        EXPECT_EQ(std::bit_cast<std::uint64_t>(loaded.d), std::bit_cast<std::uint64_t>(saved.d)) << saved.d;
+    }
+}
+
+TEST_P(ArchiveRoundTrip, NotANumberStaysNotANumber)
+{
+    Floats saved;
+    saved.f = NAN;
+    saved.d = -NAN;
+    StoredArchive stored(GetParam());
+    stored.save(saved);
+    Floats loaded;
+    stored.load(loaded);
+    EXPECT_TRUE(std::isnan(loaded.f));
+    EXPECT_TRUE(std::isnan(loaded.d));
+}
+
+INSTANTIATE_TEST_SUITE_P(BothForms, ArchiveRoundTrip, testing::Values(Form::Xml, Form::Binary),
+                         [](const auto& info) { return info.param == Form::Xml ? "Xml" : "Binary"; });
+}

@@ -1,0 +1,323 @@
+#include "log_capture.h"
+#include "sample_objects.h"
+#include "serialize/serializer_binary.h"
+#include "serialize/serializer_xml.h"
+#include "test_files.h"
+
+#include <gtest/gtest.h>
+
+#include <memory>
+
+namespace
+{
+enum class Store
+{
+    Binary,
+    Xml,
+};
+
+struct Counter : Serializable
+{
+    std::int32_t value = 0;
+    void serialize(SerializeArchive& arc) override { arc % value; }
+};
+
+// Both stores behave alike through the base class; each test runs on both.
+class SerializerTest : public testing::TestWithParam<Store>
+{
+protected:
+    std::filesystem::path storePath() const
+    {
+        return folder_ / (GetParam() == Store::Binary ? "profiles.bin" : "profiles.dat");
+    }
+
+    std::unique_ptr<Serializer> open(std::int32_t backups = 0) const
+    {
+        if (GetParam() == Store::Binary)
+            return std::make_unique<SerializerBinary>(storePath(), backups);
+        return std::make_unique<SerializerXml>(storePath(), backups);
+    }
+
+    static void save(Serializer& store, const std::string& name, std::int32_t value, std::int32_t version = 1)
+    {
+        Counter counter;
+        counter.value = value;
+        SerializeArchivePtr arc = store.getSaveArchive(name, version);
+        counter.serialize(*arc);
+    }
+
+    static std::optional<std::int32_t> load(Serializer& store, const std::string& name,
+                                            std::optional<std::int32_t> version = {})
+    {
+        SerializeArchivePtr arc = store.getLoadArchive(name, version);
+        if (!arc)
+            return std::nullopt;
+        Counter counter;
+        counter.serialize(*arc);
+        return counter.value;
+    }
+
+    std::vector<std::string> profileNames(const Serializer& store) const
+    {
+        std::vector<std::string> names;
+        for (std::uint32_t i = 0; i < store.getNumProfiles(); ++i)
+            names.push_back(store.getProfileName(i));
+        return names;
+    }
+
+    LogCapture log_;
+    TemporaryFolder folder_;
+};
+
+TEST_P(SerializerTest, EveryFieldSurvivesAFlushAndAReload)
+{
+    const EveryField saved = EveryField::filled();
+    {
+        auto store = open();
+        store->switchToProfile(*store->addProfile("Guest"));
+        EveryField copy = saved;
+        SerializeArchivePtr arc = store->getSaveArchive("game", 4);
+        *arc % copy;
+    }
+    auto store = open();
+    ASSERT_EQ(store->getCurrentProfileIndex(), 0u);
+    SerializeArchivePtr arc = store->getLoadArchive("game", 4);
+    ASSERT_TRUE(arc);
+    EXPECT_EQ(arc->getVersion(), 4);
+    EveryField loaded;
+    *arc % loaded;
+    EXPECT_TRUE(sameFields(saved, loaded));
+    EXPECT_FALSE(store->isCorrupted());
+}
+
+TEST_P(SerializerTest, ProfileNamesAreUniqueIgnoringAsciiCase)
+{
+    auto store = open();
+    EXPECT_EQ(store->addProfile("player"), 0u);
+    EXPECT_EQ(store->addProfile("Player"), std::nullopt);
+    EXPECT_TRUE(log_.contains("::addProfile('Player') - duplicate profile name"));
+    EXPECT_EQ(store->addProfile("pl\xC3\xA0yer"), 1u);
+    EXPECT_EQ(store->addProfile("PL\xC3\x80YER"), 2u); // only ASCII letters fold
+    EXPECT_EQ(store->findProfile("PLAYER"), 0u);
+    EXPECT_FALSE(store->getCurrentProfileIndex());
+}
+
+TEST_P(SerializerTest, DeletingProfilesRepairsTheCurrentOne)
+{
+    struct Case
+    {
+        std::uint32_t current;
+        std::uint32_t deleted;
+        std::optional<std::uint32_t> currentAfter;
+        const char* currentNameAfter;
+    };
+    const Case cases[] = {
+        {1, 1, 1, "c"},       // the one that took its index becomes current
+        {2, 2, std::nullopt, ""}, // the last one leaves none current
+        {2, 0, 1, "c"},       // an index above the deleted one moves down
+        {0, 2, 0, "a"},
+    };
+    for (const Case& c : cases)
+    {
+        std::filesystem::remove(storePath());
+        auto store = open();
+        for (const char* name : {"a", "b", "c"})
+            store->addProfile(name);
+        store->switchToProfile(c.current);
+        save(*store, "slot", static_cast<std::int32_t>(c.current));
+        EXPECT_TRUE(store->deleteProfile(c.deleted));
+        EXPECT_EQ(store->getNumProfiles(), 2u);
+        EXPECT_EQ(store->getCurrentProfileIndex(), c.currentAfter);
+        if (c.currentAfter)
+        {
+            EXPECT_EQ(store->getProfileName(*c.currentAfter), c.currentNameAfter);
+        }
+    }
+}
+
+TEST_P(SerializerTest, InvalidIndexesAreRefused)
+{
+    auto store = open();
+    store->addProfile("a");
+    EXPECT_FALSE(store->switchToProfile(1));
+    EXPECT_TRUE(log_.contains("::switchToProfile(1) - invalid profile index"));
+    EXPECT_FALSE(store->deleteProfile(3));
+    EXPECT_TRUE(log_.contains("::deleteProfile(3) - invalid profile index"));
+    EXPECT_EQ(store->getNumProfiles(), 1u);
+    EXPECT_FALSE(store->getCurrentProfileIndex());
+}
+
+TEST_P(SerializerTest, ArchivesAreReadBackByNameAndVersion)
+{
+    auto store = open();
+    store->switchToProfile(*store->addProfile("a"));
+    save(*store, "settings", 11, 2);
+    EXPECT_EQ(load(*store, "settings"), 11);
+    EXPECT_EQ(load(*store, "settings", 2), 11);
+    EXPECT_FALSE(store->isVersionMismatch());
+
+    EXPECT_EQ(load(*store, "settings", 3), std::nullopt);
+    EXPECT_TRUE(store->isVersionMismatch());
+    EXPECT_EQ(load(*store, "missing"), std::nullopt);
+    EXPECT_FALSE(store->isVersionMismatch());
+
+    save(*store, "settings", 12, 3);
+    EXPECT_EQ(load(*store, "settings", 3), 12);
+    EXPECT_TRUE(store->deleteArchive("settings"));
+    EXPECT_EQ(load(*store, "settings"), std::nullopt);
+}
+
+TEST_P(SerializerTest, ArchivesBelongToTheirProfile)
+{
+    auto store = open();
+    store->addProfile("a");
+    store->addProfile("b");
+    store->switchToProfile(0);
+    save(*store, "game", 1);
+    store->switchToProfile(1);
+    EXPECT_EQ(load(*store, "game"), std::nullopt);
+    save(*store, "game", 2);
+    store->switchToProfile(0);
+    EXPECT_EQ(load(*store, "game"), 1);
+}
+
+TEST_P(SerializerTest, NoCurrentProfile)
+{
+    auto store = open();
+    store->addProfile("a");
+    EXPECT_EQ(store->getLoadArchive("x"), nullptr);
+    EXPECT_FALSE(store->deleteArchive("x"));
+    EXPECT_THROW(store->getSaveArchive("x", 1), std::runtime_error);
+    EXPECT_TRUE(log_.hasFailedCheck("noentry"));
+}
+
+TEST_P(SerializerTest, TemporaryAndBackupNamesComeFromTheBaseName)
+{
+    auto store = open(3);
+    EXPECT_EQ(store->getTemporaryPath(), folder_ / "profiles.tmp");
+    EXPECT_EQ(store->getBackupPath(1), folder_ / "profiles.01.bak");
+    EXPECT_EQ(store->getBackupPath(3), folder_ / "profiles.03.bak");
+}
+
+TEST_P(SerializerTest, BackupsRotateWithTheOldestDropped)
+{
+    auto store = open(2);
+    store->switchToProfile(*store->addProfile("a"));
+    // Flush k stores the value k, so every flush changes the file.
+    std::vector<std::vector<std::uint8_t>> files;
+    for (std::int32_t k = 1; k <= 4; ++k)
+    {
+        save(*store, "n", k);
+        ASSERT_TRUE(store->flush());
+        files.push_back(readBytes(storePath()));
+    }
+    EXPECT_EQ(readBytes(folder_ / "profiles.01.bak"), files[1]);
+    EXPECT_EQ(readBytes(folder_ / "profiles.02.bak"), files[2]);
+    EXPECT_FALSE(std::filesystem::exists(folder_ / "profiles.03.bak"));
+    EXPECT_TRUE(log_.contains("all backup slots taken, deleting the oldest one and renaming other backups..."));
+    EXPECT_FALSE(std::filesystem::exists(store->getTemporaryPath()));
+}
+
+TEST_P(SerializerTest, FirstFlushMakesNoBackup)
+{
+    auto store = open(2);
+    store->addProfile("a");
+    ASSERT_TRUE(store->flush());
+    EXPECT_TRUE(std::filesystem::exists(storePath()));
+    EXPECT_FALSE(std::filesystem::exists(folder_ / "profiles.01.bak"));
+}
+
+TEST_P(SerializerTest, UnchangedContentMakesNoBackup)
+{
+    auto store = open(2);
+    store->addProfile("a");
+    ASSERT_TRUE(store->flush());
+    ASSERT_TRUE(store->flush());
+    EXPECT_FALSE(std::filesystem::exists(folder_ / "profiles.01.bak"));
+    EXPECT_TRUE(log_.contains("file hasn't changed since last backup, skipping backup"));
+}
+
+TEST_P(SerializerTest, AGapInTheBackupsIsFilledFirst)
+{
+    auto store = open(3);
+    store->switchToProfile(*store->addProfile("a"));
+    save(*store, "n", 1);
+    ASSERT_TRUE(store->flush());
+    writeText(folder_ / "profiles.02.bak", "kept");
+    const auto before = readBytes(storePath());
+    save(*store, "n", 2);
+    ASSERT_TRUE(store->flush());
+    EXPECT_EQ(readBytes(folder_ / "profiles.01.bak"), before);
+    EXPECT_EQ(readText(folder_ / "profiles.02.bak"), "kept");
+}
+
+TEST_P(SerializerTest, FailedFlushLeavesTheFileAsItWas)
+{
+    auto store = open(1);
+    store->switchToProfile(*store->addProfile("a"));
+    save(*store, "n", 1);
+    ASSERT_TRUE(store->flush());
+    const auto before = readBytes(storePath());
+
+    // The temporary path taken by a folder cannot be written.
+    std::filesystem::create_directory(store->getTemporaryPath());
+    std::filesystem::create_directory(store->getTemporaryPath() / "inside");
+    save(*store, "n", 2);
+    EXPECT_FALSE(store->flush());
+    EXPECT_EQ(readBytes(storePath()), before);
+    EXPECT_FALSE(std::filesystem::exists(folder_ / "profiles.01.bak"));
+    std::filesystem::remove_all(store->getTemporaryPath());
+}
+
+TEST_P(SerializerTest, StaleTemporaryFileIsReplaced)
+{
+    writeText(folder_ / "profiles.tmp", "left over from a crash");
+    {
+        auto store = open();
+        store->switchToProfile(*store->addProfile("a"));
+        save(*store, "n", 5);
+    }
+    EXPECT_FALSE(std::filesystem::exists(folder_ / "profiles.tmp"));
+    auto store = open();
+    EXPECT_EQ(load(*store, "n"), 5);
+}
+
+TEST_P(SerializerTest, FileThatCannotBeReadIsReportedAndNeverReplaced)
+{
+    std::filesystem::create_directory(storePath());
+    {
+        auto store = open();
+        EXPECT_TRUE(store->isCorrupted());
+        store->switchToProfile(*store->addProfile("b"));
+        EXPECT_FALSE(store->flush());
+        EXPECT_TRUE(log_.contains("could not be read at start, so it is not overwritten"));
+    }
+    EXPECT_TRUE(std::filesystem::is_directory(storePath()));
+    std::filesystem::remove(storePath());
+}
+
+TEST_P(SerializerTest, UnreadableFileIsNeverOverwritten)
+{
+    if (geteuid() == 0)
+        GTEST_SKIP() << "permissions do not bind root";
+    {
+        auto store = open();
+        store->switchToProfile(*store->addProfile("a"));
+        save(*store, "n", 5);
+    }
+    const auto before = readBytes(storePath());
+    std::filesystem::permissions(storePath(), std::filesystem::perms::none);
+    {
+        auto store = open();
+        EXPECT_TRUE(store->isCorrupted());
+        EXPECT_EQ(store->getNumProfiles(), 0u);
+        store->switchToProfile(*store->addProfile("b"));
+        EXPECT_FALSE(store->flush());
+    }
+    std::filesystem::permissions(storePath(), std::filesystem::perms::owner_read);
+    EXPECT_EQ(readBytes(storePath()), before);
+}
+
+INSTANTIATE_TEST_SUITE_P(BothStores, SerializerTest, testing::Values(Store::Binary, Store::Xml),
+                         [](const auto& info) { return info.param == Store::Binary ? "Binary" : "Xml"; });
+}

@@ -1,0 +1,194 @@
+#include "tinyxml_ext/tinyxml_ext.h"
+
+#include "logger/tests/capturing_client.h"
+#include "physfs_ext/tests/mounted_folder.h"
+
+#include <string>
+#include <vector>
+
+namespace
+{
+using Lines = std::vector<std::string>;
+
+// A document parsed from memory, with a few elements to read.
+class TiXmlExtTest : public LoggingTest
+{
+protected:
+    void SetUp() override
+    {
+        LoggingTest::SetUp();
+        document_.Parse(R"(<config>
+            <item name="lamp" scale="2.5" count="3" size="7" visible="Yes" bad="many"/>
+            <item name="chair"/>
+            <text/><other/><text/><text/>
+            <position x="1" y="2.5" z="-3"/>
+            <color r="0.1" g="0.2" b="0.3" a="1"/>
+            <flat x="1" z="3"/>
+        </config>)");
+        ASSERT_FALSE(document_.Error()) << document_.ErrorDesc();
+        config_ = document_.RootElement();
+        item_ = config_->FirstChildElement("item");
+    }
+
+    TiXmlDocument document_;
+    TiXmlElement* config_ = nullptr;
+    TiXmlElement* item_ = nullptr;
+};
+}
+
+TEST_F(TiXmlExtTest, ReadAttrConvertsOrFallsBackToTheDefault)
+{
+    EXPECT_FLOAT_EQ(TiXmlExt::readAttr(item_, "scale", 1.0f), 2.5f);
+    EXPECT_FLOAT_EQ(TiXmlExt::readAttr(item_, "absent", 1.0f), 1.0f);
+    EXPECT_EQ(TiXmlExt::readAttr(item_, "count", 0), 3);
+    EXPECT_EQ(TiXmlExt::readAttr(item_, "size", 0u), 7u);
+    EXPECT_EQ(TiXmlExt::readAttr<std::string>(item_, "name", ""), "lamp");
+    EXPECT_EQ(TiXmlExt::readAttr<std::string>(item_, "absent", "none"), "none");
+    EXPECT_TRUE(TiXmlExt::readAttr(item_, "visible", false));
+    EXPECT_TRUE(client().lines.empty());
+}
+
+TEST_F(TiXmlExtTest, ReadAttrCheckedReportsTheAbsentAttributeWithThePath)
+{
+    const TiXmlElement* chair = item_->NextSiblingElement("item");
+    try
+    {
+        TiXmlExt::readAttrChecked<int>(chair, "count");
+        FAIL() << "no exception";
+    }
+    catch (const TiXmlExt::AttributeException& e)
+    {
+        EXPECT_EQ(e.elementName, "item");
+        EXPECT_EQ(e.attrName, "count");
+    }
+    ASSERT_EQ(client().lines.size(), 1u);
+    EXPECT_EQ(client().lines[0].level, LogLevel::Error);
+    EXPECT_EQ(client().lines[0].message, "<><config><item>: absent attribute \"count\"");
+    EXPECT_EQ(TiXmlExt::readAttrChecked<std::string>(chair, "name"), "chair");
+}
+
+TEST_F(TiXmlExtTest, ExceptionsShareTheirBase)
+{
+    EXPECT_THROW(TiXmlExt::readAttrChecked<float>(config_, "missing"), TiXmlExt::Exception);
+    EXPECT_THROW(TiXmlExt::getFirstChildChecked(config_, "missing"), TiXmlExt::Exception);
+}
+
+TEST_F(TiXmlExtTest, BadNumbersAreLoggedAndNeverInvented)
+{
+    EXPECT_EQ(TiXmlExt::readAttr(item_, "bad", 4), 4);
+    EXPECT_FLOAT_EQ(TiXmlExt::readAttr(item_, "name", 0.5f), 0.5f);
+    EXPECT_THROW(TiXmlExt::readAttrChecked<unsigned int>(item_, "scale"), TiXmlExt::AttributeException);
+    EXPECT_EQ(client().messages(), (Lines{"Bad lexical cast 'many' -> 'int'", "Bad lexical cast 'lamp' -> 'float'",
+                                          "Bad lexical cast '2.5' -> 'unsigned int'"}));
+}
+
+TEST_F(TiXmlExtTest, BoolReadsTheFirstCharacter)
+{
+    struct Case
+    {
+        const char* text;
+        bool value;
+        bool logged;
+    };
+    const std::vector<Case> cases = {
+        {"1", true, false},  {"true", true, false}, {"True", true, false}, {"yes", true, false},
+        {"Yes", true, false}, {"Yellow", true, false}, {"0", false, false}, {"false", false, false},
+        {"F", false, false}, {"no", false, false},   {"N", false, false},  {"maybe", false, true},
+        {"", false, true},
+    };
+    for (const Case& c : cases)
+    {
+        client().lines.clear();
+        bool value = !c.value;
+        EXPECT_TRUE(TiXmlExt::convert<bool>(c.text, value));
+        EXPECT_EQ(value, c.value) << c.text;
+        if (c.logged)
+            EXPECT_EQ(client().messages(),
+                      Lines{"Bad bool value in XML attribute: \"" + std::string(c.text) + "\"! Defaulting to false."});
+        else
+            EXPECT_TRUE(client().lines.empty()) << c.text;
+    }
+}
+
+TEST_F(TiXmlExtTest, GetFirstChildCheckedFindsOrThrows)
+{
+    EXPECT_EQ(TiXmlExt::getFirstChildChecked(config_, "item"), item_);
+    try
+    {
+        TiXmlExt::getFirstChildChecked(config_, "missing");
+        FAIL() << "no exception";
+    }
+    catch (const TiXmlExt::ElementException& e)
+    {
+        EXPECT_EQ(e.elementName, "config");
+        EXPECT_EQ(e.childName, "missing");
+    }
+    EXPECT_EQ(client().messages(), Lines{"<><config>: absent tag \"missing\""});
+}
+
+TEST_F(TiXmlExtTest, NullNamesAreFailedChecks)
+{
+    EXPECT_EQ(TiXmlExt::readAttr(item_, nullptr, 5), 5);
+    EXPECT_THROW(TiXmlExt::getFirstChildChecked(config_, nullptr), TiXmlExt::ElementException);
+    ASSERT_EQ(client().lines.size(), 3u);
+    EXPECT_NE(client().lines[0].message.find("debug check (attrName) failed"), std::string::npos);
+    EXPECT_NE(client().lines[1].message.find("debug check (childName) failed"), std::string::npos);
+}
+
+TEST_F(TiXmlExtTest, ElementPathRunsFromTheDocumentDown)
+{
+    EXPECT_EQ(TiXmlExt::getElementPath(config_), "<><config>");
+    EXPECT_EQ(TiXmlExt::getElementPath(item_), "<><config><item>");
+    EXPECT_EQ(TiXmlExt::getElementPath(&document_), "<>");
+}
+
+TEST_F(TiXmlExtTest, VectorsAndColoursReadTheirComponents)
+{
+    const Vector3 position = TiXmlExt::readVector3(config_->FirstChildElement("position"));
+    EXPECT_FLOAT_EQ(position.x, 1.0f);
+    EXPECT_FLOAT_EQ(position.y, 2.5f);
+    EXPECT_FLOAT_EQ(position.z, -3.0f);
+    const Vector4 color = TiXmlExt::readColor(config_->FirstChildElement("color"));
+    EXPECT_FLOAT_EQ(color.x, 0.1f);
+    EXPECT_FLOAT_EQ(color.w, 1.0f);
+    EXPECT_THROW(TiXmlExt::readVector3(config_->FirstChildElement("flat")), TiXmlExt::AttributeException);
+    EXPECT_EQ(client().messages(), Lines{"<><config><flat>: absent attribute \"y\""});
+}
+
+TEST_F(TiXmlExtTest, ChildElementsAreCountedAndAppended)
+{
+    EXPECT_EQ(TiXmlExt::countChildElements(config_, "text"), 3);
+    EXPECT_EQ(TiXmlExt::countChildElements(config_, "none"), 0);
+    TiXmlElement* added = TiXmlExt::addChildElement(config_, "text");
+    ASSERT_NE(added, nullptr);
+    EXPECT_EQ(config_->LastChild(), added);
+    EXPECT_EQ(TiXmlExt::countChildElements(config_, "text"), 4);
+}
+
+class LoadDocumentTest : public LoggingTest
+{
+protected:
+    MountedFolder folder_;
+};
+
+TEST_F(LoadDocumentTest, ParsesAFileOfTheVirtualFileSystem)
+{
+    folder_.write("config.xml", "<config><profiles auto_backups_quantity=\"3\"/></config>");
+    const auto document = TiXmlExt::loadDocumentFromFile("Config.xml");
+    ASSERT_NE(document, nullptr);
+    const TiXmlElement* profiles = TiXmlExt::getFirstChildChecked(document->RootElement(), "profiles");
+    EXPECT_EQ(TiXmlExt::readAttrChecked<int>(profiles, "auto_backups_quantity"), 3);
+}
+
+TEST_F(LoadDocumentTest, UnreadableOrBrokenFilesAreLoggedAndGiveNothing)
+{
+    folder_.write("broken.xml", "<config><unclosed></config>");
+    EXPECT_EQ(TiXmlExt::loadDocumentFromFile("missing.xml"), nullptr);
+    EXPECT_EQ(TiXmlExt::loadDocumentFromFile("broken.xml"), nullptr);
+    const Lines messages = client().messages();
+    ASSERT_EQ(messages.size(), 3u);
+    EXPECT_EQ(messages[1], "TiXmlExt::loadDocumentFromFile(): Could not open file \"missing.xml\"!");
+    EXPECT_EQ(messages[2].rfind("TiXmlExt::loadDocumentFromFile(): could not parse file \"broken.xml\": ", 0), 0u)
+        << messages[2];
+    EXPECT_GT(messages[2].size(), std::string("TiXmlExt::loadDocumentFromFile(): could not parse file \"broken.xml\": ").size());
+}

@@ -1,0 +1,190 @@
+#include "tinyxml_ext/tinyxml_ext.h"
+
+#include "logger/logger.h"
+#include "physfs_ext/physfs_ext.h"
+
+#include <boost/lexical_cast.hpp>
+
+#include <vector>
+
+namespace TiXmlExt
+{
+namespace
+{
+template <class T>
+bool lexicalConvert(const char* text, T& out, const char* typeName)
+{
+    try
+    {
+        out = boost::lexical_cast<T>(text);
+        return true;
+    }
+    catch (const boost::bad_lexical_cast&)
+    {
+        ORB_LOG_ERROR("Bad lexical cast '%s' -> '%s'", text, typeName);
+        return false;
+    }
+}
+
+const char* orUnnamed(const char* name)
+{
+    return name ? name : "";
+}
+}
+
+template <>
+bool convert<float>(const char* text, float& out)
+{
+    return lexicalConvert(text, out, "float");
+}
+
+template <>
+bool convert<int>(const char* text, int& out)
+{
+    return lexicalConvert(text, out, "int");
+}
+
+template <>
+bool convert<unsigned int>(const char* text, unsigned int& out)
+{
+    return lexicalConvert(text, out, "unsigned int");
+}
+
+template <>
+bool convert<std::string>(const char* text, std::string& out)
+{
+    out = orUnnamed(text);
+    return true;
+}
+
+template <>
+bool convert<bool>(const char* text, bool& out)
+{
+    const char first = text ? text[0] : '\0';
+    switch (first)
+    {
+    case '1':
+    case 't':
+    case 'T':
+    case 'y':
+    case 'Y':
+        out = true;
+        return true;
+    case '0':
+    case 'f':
+    case 'F':
+    case 'n':
+    case 'N':
+        out = false;
+        return true;
+    default:
+        ORB_LOG_ERROR("Bad bool value in XML attribute: \"%s\"! Defaulting to false.", orUnnamed(text));
+        out = false;
+        return true;
+    }
+}
+
+std::string getElementPath(const TiXmlNode* node)
+{
+    std::vector<const TiXmlNode*> chain;
+    for (; node; node = node->Parent())
+        chain.push_back(node);
+    std::string path;
+    for (auto it = chain.rbegin(); it != chain.rend(); ++it)
+    {
+        path += '<';
+        path += (*it)->ValueStr();
+        path += '>';
+    }
+    return path;
+}
+
+const char* attributeText(const TiXmlElement* element, const char* attrName)
+{
+    ORB_CHECK(attrName);
+    return attrName ? element->Attribute(attrName) : nullptr;
+}
+
+const char* attributeTextChecked(const TiXmlElement* element, const char* attrName)
+{
+    const char* text = attributeText(element, attrName);
+    if (!text)
+    {
+        ORB_LOG_ERROR("%s: absent attribute \"%s\"", getElementPath(element).c_str(), orUnnamed(attrName));
+        throw AttributeException(element->ValueStr(), orUnnamed(attrName));
+    }
+    return text;
+}
+
+void throwBadAttribute(const TiXmlElement* element, const char* attrName)
+{
+    throw AttributeException(element->ValueStr(), orUnnamed(attrName));
+}
+
+const TiXmlElement* getFirstChildChecked(const TiXmlElement* element, const char* childName)
+{
+    ORB_CHECK(childName);
+    const TiXmlElement* child = childName ? element->FirstChildElement(childName) : nullptr;
+    if (!child)
+    {
+        ORB_LOG_ERROR("%s: absent tag \"%s\"", getElementPath(element).c_str(), orUnnamed(childName));
+        throw ElementException(element->ValueStr(), orUnnamed(childName));
+    }
+    return child;
+}
+
+TiXmlElement* getFirstChildChecked(TiXmlElement* element, const char* childName)
+{
+    return const_cast<TiXmlElement*>(getFirstChildChecked(static_cast<const TiXmlElement*>(element), childName));
+}
+
+std::unique_ptr<TiXmlDocument> loadDocumentFromFile(const char* path)
+{
+    const std::unique_ptr<char[]> text = PhysFsExt::stringFromFile(path);
+    if (!text)
+    {
+        ORB_LOG_ERROR("TiXmlExt::loadDocumentFromFile(): Could not open file \"%s\"!", orUnnamed(path));
+        return nullptr;
+    }
+    auto document = std::make_unique<TiXmlDocument>();
+    document->Parse(text.get());
+    if (document->Error())
+    {
+        ORB_LOG_ERROR("TiXmlExt::loadDocumentFromFile(): could not parse file \"%s\": %s", path,
+                      document->ErrorDesc());
+        return nullptr;
+    }
+    return document;
+}
+
+TiXmlElement* addChildElement(TiXmlNode* parent, const char* name)
+{
+    return parent->LinkEndChild(new TiXmlElement(orUnnamed(name)))->ToElement();
+}
+
+Vector3 readVector3(const TiXmlElement* element)
+{
+    const float x = readAttrChecked<float>(element, "x");
+    const float y = readAttrChecked<float>(element, "y");
+    const float z = readAttrChecked<float>(element, "z");
+    return Vector3(x, y, z);
+}
+
+Vector4 readColor(const TiXmlElement* element)
+{
+    const float r = readAttrChecked<float>(element, "r");
+    const float g = readAttrChecked<float>(element, "g");
+    const float b = readAttrChecked<float>(element, "b");
+    const float a = readAttrChecked<float>(element, "a");
+    return Vector4(r, g, b, a);
+}
+
+int countChildElements(const TiXmlElement* element, const char* name)
+{
+    int count = 0;
+    for (const TiXmlElement* child = element->FirstChildElement(name); child;
+         child = child->NextSiblingElement(name))
+        ++count;
+    return count;
+}
+}

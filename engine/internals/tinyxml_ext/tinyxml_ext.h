@@ -1,0 +1,84 @@
+#pragma once
+
+#include "math/vector3.h"
+#include "math/vector4.h"
+#include "tinyxml_ext/tinyxml_ext_exceptions.h"
+
+#include <tinyxml.h>
+
+#include <memory>
+#include <string>
+
+// Checked reading of TinyXML documents. Missing required data is logged at
+// the error level and thrown as a TiXmlExt::Exception for the loader to catch.
+namespace TiXmlExt
+{
+// Converts an attribute's text; returns false (after logging) when it does
+// not convert, leaving out untouched. Other areas add specialisations for
+// their own enumerations.
+template <class T>
+bool convert(const char* text, T& out);
+
+template <>
+bool convert<float>(const char* text, float& out);
+template <>
+bool convert<int>(const char* text, int& out);
+template <>
+bool convert<unsigned int>(const char* text, unsigned int& out);
+template <>
+bool convert<std::string>(const char* text, std::string& out);
+// True for a first character of 1, t, T, y or Y.
+template <>
+bool convert<bool>(const char* text, bool& out);
+
+// "<" + value + ">" of every node from the outermost ancestor down to node.
+std::string getElementPath(const TiXmlNode* node);
+
+// The attribute's text, or null when absent (a null name is a failed check).
+const char* attributeText(const TiXmlElement* element, const char* attrName);
+// The attribute's text; logs and throws AttributeException when absent.
+const char* attributeTextChecked(const TiXmlElement* element, const char* attrName);
+// Thrown after a present attribute failed to convert.
+[[noreturn]] void throwBadAttribute(const TiXmlElement* element, const char* attrName);
+
+// The attribute converted to T, or defaultValue when it is absent or does not convert.
+template <class T>
+T readAttr(const TiXmlElement* element, const char* attrName, const T& defaultValue)
+{
+    const char* text = attributeText(element, attrName);
+    if (!text)
+        return defaultValue;
+    T value = defaultValue;
+    return convert<T>(text, value) ? value : defaultValue;
+}
+
+// The attribute converted to T; throws AttributeException when it is absent
+// or does not convert.
+template <class T>
+T readAttrChecked(const TiXmlElement* element, const char* attrName)
+{
+    const char* text = attributeTextChecked(element, attrName);
+    T value{};
+    if (!convert<T>(text, value))
+        throwBadAttribute(element, attrName);
+    return value;
+}
+
+// The first child element with that tag; logs and throws ElementException when there is none.
+const TiXmlElement* getFirstChildChecked(const TiXmlElement* element, const char* childName);
+TiXmlElement* getFirstChildChecked(TiXmlElement* element, const char* childName);
+
+// A document parsed from a file of the virtual file system, or null (logged).
+std::unique_ptr<TiXmlDocument> loadDocumentFromFile(const char* path);
+
+// Appends a new element with that tag as parent's last child.
+TiXmlElement* addChildElement(TiXmlNode* parent, const char* name);
+
+// The required float attributes "x", "y" and "z".
+Vector3 readVector3(const TiXmlElement* element);
+// The required float attributes "r", "g", "b" and "a".
+Vector4 readColor(const TiXmlElement* element);
+
+// The number of child elements with that tag.
+int countChildElements(const TiXmlElement* element, const char* name);
+}

@@ -1,0 +1,124 @@
+#pragma once
+
+#include "fini/byte_queue.h"
+#include "fini/event.h"
+#include "fini/result.h"
+
+#include <boost/noncopyable.hpp>
+
+#include <cstddef>
+#include <new>
+
+namespace Fini
+{
+class Fsm;
+class StateDesc;
+
+// The common part of every state object. A state lives in its slot of the
+// machine's block from being entered to being left; it is bound to its slot
+// before any of its constructors run, so every constructor of the state,
+// shared-behaviour bases included, can reach the machine and the enclosing
+// states.
+//
+// The member templates that post events are defined in fini/fsm.h.
+class StateBase : private boost::noncopyable
+{
+public:
+    // Posts its event when the state it is attached to is destroyed.
+    class EventPoster
+    {
+    public:
+        virtual ~EventPoster() = default;
+        virtual void post(StateBase& state) const = 0;
+    };
+
+    template <class E>
+    class EventPosterTyped;
+
+    virtual ~StateBase();
+
+    // Binds the state to its descriptor and to the slot in front of object.
+    // Does nothing when the state is already bound.
+    void init(const StateDesc* desc, void* object);
+
+    const StateDesc* getDescriptor() const { return desc_; }
+    StateBase* getParent() const { return parent_; }
+    Fsm& getFsm() const;
+
+    // The nearest enclosing state of descriptor d, or null.
+    StateBase* findAncestor(const StateDesc* d) const;
+    // The enclosing state of class T, which must be active.
+    template <class T>
+    T& ancestor() const;
+
+    // Dispatches the event here: to the active children the rule chooses,
+    // then, when none of them handled it, to this state's own reactions.
+    Result dispatch(const Event& event);
+
+    // Leaves this state for target through their least common ancestor. Once
+    // it returns, this state may be destroyed: the calling reaction must only
+    // return the result.
+    Result transit(const StateDesc* target);
+    template <class T>
+    Result transit()
+    {
+        return transit(&T::getStateDescriptor());
+    }
+
+    template <class E>
+    void postEvent(const E& event);
+    template <class E>
+    void postEventOnExit(const E& event);
+
+    // The first word of the slot of every active state holds the distance from
+    // the slot to the state's StateBase part; an empty slot holds 0.
+    static StateBase* inSlot(std::byte* slot);
+
+    // While it lives, the next StateBase constructed on this thread binds
+    // itself to desc and slot; descriptors build their states under one.
+    class Binding
+    {
+    public:
+        Binding(const StateDesc* desc, std::byte* slot);
+        ~Binding();
+        Binding(const Binding&) = delete;
+        Binding& operator=(const Binding&) = delete;
+    };
+
+protected:
+    StateBase();
+
+private:
+    // The active child in region n, or null when the region is empty.
+    StateBase* activeChild(unsigned n) const;
+
+    StateBase* parent_ = nullptr;
+    const StateDesc* desc_ = nullptr;
+    std::byte* slot_ = nullptr;
+    ByteQueue<EventPoster> posters_;
+};
+
+template <class E>
+class StateBase::EventPosterTyped : public StateBase::EventPoster
+{
+public:
+    explicit EventPosterTyped(const E& event) : event_(event) {}
+    void post(StateBase& state) const override { state.postEvent(event_); }
+
+private:
+    E event_;
+};
+
+template <class T>
+T& StateBase::ancestor() const
+{
+    const StateBase* state = findAncestor(&T::getStateDescriptor());
+    return *std::launder(reinterpret_cast<T*>(state->slot_ + Layout::kWordSize));
+}
+
+template <class E>
+void StateBase::postEventOnExit(const E& event)
+{
+    posters_.push(EventPosterTyped<E>(event));
+}
+}

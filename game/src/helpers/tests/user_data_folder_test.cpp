@@ -1,0 +1,111 @@
+#include "helpers/user_data_folder.h"
+
+#include <gtest/gtest.h>
+
+#include <cstdlib>
+#include <fstream>
+#include <optional>
+#include <set>
+#include <stdlib.h>
+#include <string>
+#include <unistd.h>
+
+namespace
+{
+// Sets an environment variable for one test and restores it afterwards.
+class ScopedEnvironment
+{
+public:
+    ScopedEnvironment(const char* name, const std::optional<std::string>& value) : name_(name)
+    {
+        if (const char* old = std::getenv(name))
+            old_ = old;
+        set(value);
+    }
+    ~ScopedEnvironment() { set(old_); }
+
+private:
+    void set(const std::optional<std::string>& value)
+    {
+        if (value)
+            ::setenv(name_, value->c_str(), 1);
+        else
+            ::unsetenv(name_);
+    }
+
+    const char* name_;
+    std::optional<std::string> old_;
+};
+
+class UserDataFolder : public testing::Test
+{
+protected:
+    void SetUp() override
+    {
+        std::string pattern = (std::filesystem::temp_directory_path() / "orb_user_data_XXXXXX").string();
+        ASSERT_TRUE(::mkdtemp(pattern.data()));
+        root_ = pattern;
+    }
+
+    void TearDown() override
+    {
+        std::error_code ignored;
+        std::filesystem::permissions(root_, std::filesystem::perms::owner_all, std::filesystem::perm_options::add,
+                                     ignored);
+        std::filesystem::remove_all(root_, ignored);
+    }
+
+    std::filesystem::path root_;
+};
+
+TEST_F(UserDataFolder, OriginalEditionLivesInTheTitleFolderUnderTheMakerFolder)
+{
+    const auto dataHome = root_ / "data";
+    ScopedEnvironment xdg("XDG_DATA_HOME", dataHome.string());
+    const auto folder = Helpers::getUserDataFolder(Edition::Original);
+    EXPECT_EQ(folder, dataHome / "Drovik" / "Orbelline");
+    EXPECT_TRUE(std::filesystem::is_directory(folder));
+    // A second call finds the folder that is already there.
+    EXPECT_EQ(Helpers::getUserDataFolder(Edition::Original), folder);
+}
+
+TEST_F(UserDataFolder, EveryEditionHasAFolderOfItsOwn)
+{
+    ScopedEnvironment xdg("XDG_DATA_HOME", root_.string());
+    std::set<std::filesystem::path> folders;
+    for (Edition edition : {Edition::Original, Edition::Collectors, Edition::Survey, Edition::Screensaver})
+    {
+        const auto folder = Helpers::getUserDataFolder(edition);
+        EXPECT_EQ(folder.parent_path(), root_ / "Drovik");
+        EXPECT_EQ(folder.filename().string().rfind("Orbelline", 0), 0u);
+        EXPECT_TRUE(std::filesystem::is_directory(folder));
+        folders.insert(folder);
+    }
+    EXPECT_EQ(folders.size(), 4u);
+    EXPECT_EQ(Helpers::getUserDataFolder(Edition::Collectors).filename().string().substr(9, 2), " (");
+}
+
+TEST_F(UserDataFolder, RelativeDataHomeFallsBackToTheHomeFolder)
+{
+    ScopedEnvironment xdg("XDG_DATA_HOME", "relative/data");
+    ScopedEnvironment home("HOME", root_.string());
+    EXPECT_EQ(Helpers::getUserDataFolder(Edition::Original), root_ / ".local" / "share" / "Drovik" / "Orbelline");
+}
+
+TEST_F(UserDataFolder, UnusableFolderIsAnError)
+{
+    std::ofstream(root_ / "file") << "not a folder";
+    {
+        ScopedEnvironment xdg("XDG_DATA_HOME", (root_ / "file").string());
+        EXPECT_THROW(Helpers::getUserDataFolder(Edition::Original), Helpers::UserDataFolderError);
+    }
+    if (::geteuid() == 0)
+        return; // permissions do not bind root
+    const auto locked = root_ / "locked";
+    std::filesystem::create_directories(locked / "Drovik" / "Orbelline");
+    std::filesystem::permissions(locked / "Drovik" / "Orbelline", std::filesystem::perms::owner_read);
+    ScopedEnvironment xdg("XDG_DATA_HOME", locked.string());
+    EXPECT_THROW(Helpers::getUserDataFolder(Edition::Original), Helpers::UserDataFolderError);
+    std::filesystem::permissions(locked / "Drovik" / "Orbelline", std::filesystem::perms::owner_all);
+}
+}

@@ -1,0 +1,47 @@
+#include "platform/gpu/buffers.h"
+
+#include "platform/gpu/device_shared.h"
+
+#include <epoxy/gl.h>
+
+namespace Platform::Gpu
+{
+Buffer::Buffer(std::shared_ptr<DeviceShared> shared, BufferDescription description, uint32_t name)
+    : shared_(std::move(shared)), description_(description), name_(name), shadow_(description.size)
+{
+}
+
+Buffer::~Buffer()
+{
+    shared_->release(DeviceShared::ObjectKind::Buffer, name_);
+}
+
+Result Buffer::lock(uint32_t offset, uint32_t size, void** data, uint32_t flags)
+{
+    if (size == 0)
+        size = description_.size - offset;
+    if (locked_ || data == nullptr || offset > description_.size || size > description_.size - offset)
+        return Result::Failed;
+    locked_ = true;
+    discard_ = (flags & Lock::Discard) != 0;
+    lockOffset_ = offset;
+    lockSize_ = size;
+    *data = shadow_.data() + offset;
+    return Result::Ok;
+}
+
+Result Buffer::unlock()
+{
+    if (!locked_ || !shared_->onDeviceThread())
+        return Result::Failed;
+    locked_ = false;
+    glBindBuffer(GL_COPY_WRITE_BUFFER, name_);
+    if (discard_)
+        glBufferData(GL_COPY_WRITE_BUFFER, static_cast<GLsizeiptr>(shadow_.size()), shadow_.data(),
+                     (description_.usage & Usage::Dynamic) != 0 ? GL_DYNAMIC_DRAW : GL_STATIC_DRAW);
+    else if (lockSize_ != 0)
+        glBufferSubData(GL_COPY_WRITE_BUFFER, lockOffset_, lockSize_, shadow_.data() + lockOffset_);
+    glBindBuffer(GL_COPY_WRITE_BUFFER, 0);
+    return glGetError() == GL_NO_ERROR ? Result::Ok : Result::Failed;
+}
+}

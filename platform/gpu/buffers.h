@@ -1,0 +1,65 @@
+#pragma once
+
+#include "platform/gpu/gpu_types.h"
+
+#include <cstdint>
+#include <memory>
+#include <vector>
+
+namespace Platform::Gpu
+{
+class DeviceShared;
+
+// What a buffer was created with.
+struct BufferDescription
+{
+    uint32_t size = 0;    // bytes
+    uint32_t usage = 0;   // Usage flags
+    Pool pool = Pool::Managed;
+    uint32_t fvf = 0;     // vertex buffers: the vertex format given at creation
+    Format format = Format::Unknown; // index buffers: Index16 or Index32
+};
+
+// Vertex or index data on the device. Locking hands out CPU memory (a copy of
+// the buffer); unlocking uploads the locked range (main thread).
+class Buffer
+{
+public:
+    ~Buffer();
+    Buffer(const Buffer&) = delete;
+    Buffer& operator=(const Buffer&) = delete;
+
+    const BufferDescription& description() const { return description_; }
+
+    // Locks size bytes from offset (size 0: to the end). Discard drops the
+    // old contents.
+    Result lock(uint32_t offset, uint32_t size, void** data, uint32_t flags);
+    Result unlock();
+
+    // Internal.
+    Buffer(std::shared_ptr<DeviceShared> shared, BufferDescription description, uint32_t name);
+    uint32_t glName() const { return name_; }
+
+private:
+    std::shared_ptr<DeviceShared> shared_;
+    BufferDescription description_;
+    uint32_t name_;
+    std::vector<uint8_t> shadow_;
+    bool locked_ = false;
+    bool discard_ = false;
+    uint32_t lockOffset_ = 0;
+    uint32_t lockSize_ = 0;
+};
+
+class VertexBuffer : public Buffer
+{
+public:
+    using Buffer::Buffer;
+};
+
+class IndexBuffer : public Buffer
+{
+public:
+    using Buffer::Buffer;
+};
+}

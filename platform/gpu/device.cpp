@@ -1,0 +1,970 @@
+#include "platform/gpu/device.h"
+
+#include "platform/gpu/device_shared.h"
+#include "platform/gpu/fixed_function_program.h"
+#include "platform/gpu/gl_context.h"
+#include "platform/gpu/gl_formats.h"
+#include "platform/window/window.h"
+
+#include <SDL.h>
+#include <epoxy/gl.h>
+
+#include <algorithm>
+#include <cstdlib>
+#include <unistd.h>
+
+namespace Platform::Gpu
+{
+namespace
+{
+GLenum glCompare(uint32_t value)
+{
+    switch (static_cast<Compare>(value))
+    {
+    case Compare::Never:
+        return GL_NEVER;
+    case Compare::Less:
+        return GL_LESS;
+    case Compare::Equal:
+        return GL_EQUAL;
+    case Compare::LessEqual:
+        return GL_LEQUAL;
+    case Compare::Greater:
+        return GL_GREATER;
+    case Compare::NotEqual:
+        return GL_NOTEQUAL;
+    case Compare::GreaterEqual:
+        return GL_GEQUAL;
+    default:
+        return GL_ALWAYS;
+    }
+}
+
+GLenum glBlend(uint32_t value)
+{
+    switch (static_cast<Blend>(value))
+    {
+    case Blend::Zero:
+        return GL_ZERO;
+    case Blend::One:
+        return GL_ONE;
+    case Blend::SrcColor:
+        return GL_SRC_COLOR;
+    case Blend::InvSrcColor:
+        return GL_ONE_MINUS_SRC_COLOR;
+    case Blend::SrcAlpha:
+    case Blend::BothSrcAlpha:
+        return GL_SRC_ALPHA;
+    case Blend::InvSrcAlpha:
+    case Blend::BothInvSrcAlpha:
+        return GL_ONE_MINUS_SRC_ALPHA;
+    case Blend::DestAlpha:
+        return GL_DST_ALPHA;
+    case Blend::InvDestAlpha:
+        return GL_ONE_MINUS_DST_ALPHA;
+    case Blend::DestColor:
+        return GL_DST_COLOR;
+    case Blend::InvDestColor:
+        return GL_ONE_MINUS_DST_COLOR;
+    case Blend::SrcAlphaSat:
+        return GL_SRC_ALPHA_SATURATE;
+    case Blend::BlendFactor:
+        return GL_CONSTANT_COLOR;
+    case Blend::InvBlendFactor:
+        return GL_ONE_MINUS_CONSTANT_COLOR;
+    }
+    return GL_ONE;
+}
+
+// The "both" factors set the destination factor too.
+GLenum glDestBlend(uint32_t source, uint32_t destination)
+{
+    if (static_cast<Blend>(source) == Blend::BothSrcAlpha)
+        return GL_ONE_MINUS_SRC_ALPHA;
+    if (static_cast<Blend>(source) == Blend::BothInvSrcAlpha)
+        return GL_SRC_ALPHA;
+    return glBlend(destination);
+}
+
+GLenum glBlendEquation(uint32_t value)
+{
+    switch (static_cast<BlendOp>(value))
+    {
+    case BlendOp::Subtract:
+        return GL_FUNC_SUBTRACT;
+    case BlendOp::RevSubtract:
+        return GL_FUNC_REVERSE_SUBTRACT;
+    case BlendOp::Min:
+        return GL_MIN;
+    case BlendOp::Max:
+        return GL_MAX;
+    default:
+        return GL_FUNC_ADD;
+    }
+}
+
+GLenum glStencilOperation(uint32_t value)
+{
+    switch (static_cast<StencilOp>(value))
+    {
+    case StencilOp::Zero:
+        return GL_ZERO;
+    case StencilOp::Replace:
+        return GL_REPLACE;
+    case StencilOp::IncrSat:
+        return GL_INCR;
+    case StencilOp::DecrSat:
+        return GL_DECR;
+    case StencilOp::Invert:
+        return GL_INVERT;
+    case StencilOp::Incr:
+        return GL_INCR_WRAP;
+    case StencilOp::Decr:
+        return GL_DECR_WRAP;
+    default:
+        return GL_KEEP;
+    }
+}
+
+GLint glAddress(uint32_t value)
+{
+    switch (static_cast<TextureAddress>(value))
+    {
+    case TextureAddress::Mirror:
+    case TextureAddress::MirrorOnce:
+        return GL_MIRRORED_REPEAT;
+    case TextureAddress::Clamp:
+        return GL_CLAMP_TO_EDGE;
+    case TextureAddress::Border:
+        return GL_CLAMP_TO_BORDER;
+    default:
+        return GL_REPEAT;
+    }
+}
+
+GLint glMinFilter(uint32_t minFilter, uint32_t mipFilter)
+{
+    const bool linear = static_cast<TextureFilter>(minFilter) >= TextureFilter::Linear;
+    switch (static_cast<TextureFilter>(mipFilter))
+    {
+    case TextureFilter::None:
+        return linear ? GL_LINEAR : GL_NEAREST;
+    case TextureFilter::Point:
+        return linear ? GL_LINEAR_MIPMAP_NEAREST : GL_NEAREST_MIPMAP_NEAREST;
+    default:
+        return linear ? GL_LINEAR_MIPMAP_LINEAR : GL_NEAREST_MIPMAP_LINEAR;
+    }
+}
+
+GLenum glPrimitive(PrimitiveType type)
+{
+    switch (type)
+    {
+    case PrimitiveType::PointList:
+        return GL_POINTS;
+    case PrimitiveType::LineList:
+        return GL_LINES;
+    case PrimitiveType::LineStrip:
+        return GL_LINE_STRIP;
+    case PrimitiveType::TriangleStrip:
+        return GL_TRIANGLE_STRIP;
+    case PrimitiveType::TriangleFan:
+        return GL_TRIANGLE_FAN;
+    default:
+        return GL_TRIANGLES;
+    }
+}
+
+uint32_t vertexCount(PrimitiveType type, uint32_t primitives)
+{
+    switch (type)
+    {
+    case PrimitiveType::PointList:
+        return primitives;
+    case PrimitiveType::LineList:
+        return primitives * 2;
+    case PrimitiveType::LineStrip:
+        return primitives + 1;
+    case PrimitiveType::TriangleStrip:
+    case PrimitiveType::TriangleFan:
+        return primitives + 2;
+    default:
+        return primitives * 3;
+    }
+}
+
+// Binds the vertex attributes for a vertex format; false when the format has
+// no plain position.
+bool bindVertexFormat(uint32_t fvf, uint32_t stride, uint32_t offset)
+{
+    uint32_t position = fvf & Fvf::PositionMask;
+    if (position == 0 || (position & 1) != 0 || position > Fvf::XyzB5)
+        return false;
+    auto pointer = [&](uint32_t at) { return reinterpret_cast<const void*>(static_cast<uintptr_t>(offset + at)); };
+    uint32_t at = 0;
+    glEnableVertexAttribArray(FixedFunctionProgram::PositionLocation);
+    glVertexAttribPointer(FixedFunctionProgram::PositionLocation, 3, GL_FLOAT, GL_FALSE, stride, pointer(at));
+    at += 12 + 4 * ((position - Fvf::Xyz) / 2); // blend weights (and the index word) are skipped
+    if (fvf & Fvf::Normal)
+        at += 12;
+    if (fvf & 0x020) // point size
+        at += 4;
+    if (fvf & Fvf::Diffuse)
+    {
+        glEnableVertexAttribArray(FixedFunctionProgram::DiffuseLocation);
+        glVertexAttribPointer(FixedFunctionProgram::DiffuseLocation, GL_BGRA, GL_UNSIGNED_BYTE, GL_TRUE, stride,
+                              pointer(at));
+        at += 4;
+    }
+    else
+        glDisableVertexAttribArray(FixedFunctionProgram::DiffuseLocation);
+    if (fvf & 0x080) // specular colour
+        at += 4;
+    const uint32_t sets = (fvf & Fvf::TexCountMask) >> Fvf::TexCountShift;
+    for (uint32_t set = 0; set < TextureStageCount; ++set)
+    {
+        const GLuint location = FixedFunctionProgram::FirstTexCoordLocation + set;
+        if (set >= sets)
+        {
+            glDisableVertexAttribArray(location);
+            continue;
+        }
+        static constexpr GLint sizes[4] = {2, 3, 4, 1};
+        const GLint size = sizes[(fvf >> (16 + set * 2)) & 3];
+        glEnableVertexAttribArray(location);
+        glVertexAttribPointer(location, size, GL_FLOAT, GL_FALSE, stride, pointer(at));
+        at += 4 * static_cast<uint32_t>(size);
+    }
+    return true;
+}
+}
+
+std::unique_ptr<Device> Device::create(Window& window, const PresentParameters& parameters, std::string* error)
+{
+    auto context = GlContext::create(window.sdlWindow(), error);
+    if (!context)
+        return nullptr;
+    std::unique_ptr<Device> device(new Device(&window, nullptr, std::move(context), parameters));
+    device->program_ = FixedFunctionProgram::create(error);
+    if (!device->program_)
+        return nullptr;
+    device->applyDefaults();
+    return device;
+}
+
+std::unique_ptr<Device> Device::createHeadless(uint32_t width, uint32_t height, std::string* error)
+{
+    if (std::getenv("SDL_VIDEODRIVER") == nullptr)
+        SDL_SetHint(SDL_HINT_VIDEODRIVER, "offscreen");
+    Window::Options options;
+    options.title = "headless";
+    options.width = width;
+    options.height = height;
+    options.hidden = true;
+    auto window = Window::create(options, error);
+    if (!window)
+        return nullptr;
+    auto context = GlContext::create(window->sdlWindow(), error);
+    if (!context)
+        return nullptr;
+    PresentParameters parameters;
+    parameters.backBufferWidth = width;
+    parameters.backBufferHeight = height;
+    Window* raw = window.get();
+    std::unique_ptr<Device> device(new Device(raw, std::move(window), std::move(context), parameters));
+    device->program_ = FixedFunctionProgram::create(error);
+    if (!device->program_)
+        return nullptr;
+    device->applyDefaults();
+    return device;
+}
+
+Device::Device(Window* window, std::unique_ptr<Window> ownedWindow, std::unique_ptr<GlContext> context,
+               const PresentParameters& parameters)
+    : ownedWindow_(std::move(ownedWindow)), window_(window), context_(std::move(context)),
+      shared_(std::make_shared<DeviceShared>()), presentParameters_(parameters), world_(Matrix::identity()),
+      view_(Matrix::identity()), projection_(Matrix::identity())
+{
+    if (presentParameters_.backBufferWidth == 0 || presentParameters_.backBufferHeight == 0)
+    {
+        Window::Size size = window_->clientSize();
+        presentParameters_.backBufferWidth = size.width;
+        presentParameters_.backBufferHeight = size.height;
+    }
+    glGenVertexArrays(1, &vertexArray_);
+    glBindVertexArray(vertexArray_);
+    glGenSamplers(static_cast<GLsizei>(samplerObjects_.size()), samplerObjects_.data());
+    glPixelStorei(GL_UNPACK_ALIGNMENT, 1);
+    glPixelStorei(GL_PACK_ALIGNMENT, 1);
+    // Fields a vertex lacks: opaque white colour, coordinates (0, 0, 0, 1).
+    glVertexAttrib4f(FixedFunctionProgram::DiffuseLocation, 1.0f, 1.0f, 1.0f, 1.0f);
+}
+
+Device::~Device()
+{
+    textures_ = {};
+    streamSource_.reset();
+    indices_.reset();
+    renderTarget_.reset();
+    depthStencil_.reset();
+    backBuffer_.reset();
+    autoDepthStencil_.reset();
+    program_.reset();
+    glDeleteSamplers(static_cast<GLsizei>(samplerObjects_.size()), samplerObjects_.data());
+    glDeleteVertexArrays(1, &vertexArray_);
+    shared_->detach();
+    context_.reset();
+}
+
+void Device::applyDefaults()
+{
+    context_->setSwapInterval(presentParameters_.presentationInterval == 0x80000000u ? 0 : 1);
+    states_.reset();
+    statesDirty_ = true;
+    textures_ = {};
+    streamSource_.reset();
+    indices_.reset();
+    fvf_ = 0;
+    world_ = view_ = projection_ = Matrix::identity();
+    backBuffer_ = makeRenderbufferSurface(Surface::Kind::BackBuffer, Format::X8R8G8B8);
+    autoDepthStencil_ = presentParameters_.enableAutoDepthStencil
+                            ? makeRenderbufferSurface(Surface::Kind::AutoDepthStencil,
+                                                      presentParameters_.autoDepthStencilFormat)
+                            : nullptr;
+    depthStencil_ = autoDepthStencil_;
+    setRenderTarget(0, backBuffer_);
+    program_->use();
+}
+
+std::shared_ptr<Texture> Device::createTexture(uint32_t width, uint32_t height, uint32_t levels, uint32_t usage,
+                                               Format format, Pool pool)
+{
+    if (width == 0 || height == 0 || levels > 1 || !checkFormat(usage, format) ||
+        ((usage & Usage::RenderTarget) != 0 && pool != Pool::Default))
+        return nullptr;
+    if (pool == Pool::SystemMem)
+        return std::make_shared<Texture>(shared_, width, height, format, usage, pool, 0);
+    GlFormat gl;
+    glFormatOf(format, gl);
+    while (glGetError() != GL_NO_ERROR)
+    {
+    }
+    GLuint name = 0;
+    glGenTextures(1, &name);
+    glBindTexture(GL_TEXTURE_2D, name);
+    glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_MAX_LEVEL, 0);
+    glTexParameteriv(GL_TEXTURE_2D, GL_TEXTURE_SWIZZLE_RGBA, gl.swizzle);
+    glTexImage2D(GL_TEXTURE_2D, 0, static_cast<GLint>(gl.internalFormat), static_cast<GLsizei>(width),
+                 static_cast<GLsizei>(height), 0, gl.format, gl.type, nullptr);
+    if (glGetError() != GL_NO_ERROR)
+    {
+        glDeleteTextures(1, &name);
+        return nullptr;
+    }
+    return std::make_shared<Texture>(shared_, width, height, format, usage, pool, name);
+}
+
+std::shared_ptr<CubeTexture> Device::createCubeTexture(uint32_t edgeLength, uint32_t levels, uint32_t usage,
+                                                       Format format, Pool pool)
+{
+    if (edgeLength == 0 || levels > 1 || pool == Pool::SystemMem || !checkFormat(usage, format))
+        return nullptr;
+    GlFormat gl;
+    glFormatOf(format, gl);
+    while (glGetError() != GL_NO_ERROR)
+    {
+    }
+    GLuint name = 0;
+    glGenTextures(1, &name);
+    glBindTexture(GL_TEXTURE_CUBE_MAP, name);
+    glTexParameteri(GL_TEXTURE_CUBE_MAP, GL_TEXTURE_MAX_LEVEL, 0);
+    glTexParameteriv(GL_TEXTURE_CUBE_MAP, GL_TEXTURE_SWIZZLE_RGBA, gl.swizzle);
+    for (GLenum face = 0; face < 6; ++face)
+        glTexImage2D(GL_TEXTURE_CUBE_MAP_POSITIVE_X + face, 0, static_cast<GLint>(gl.internalFormat),
+                     static_cast<GLsizei>(edgeLength), static_cast<GLsizei>(edgeLength), 0, gl.format, gl.type,
+                     nullptr);
+    if (glGetError() != GL_NO_ERROR)
+    {
+        glDeleteTextures(1, &name);
+        return nullptr;
+    }
+    return std::make_shared<CubeTexture>(shared_, edgeLength, format, usage, pool, name);
+}
+
+std::shared_ptr<Surface> Device::createDepthStencilSurface(uint32_t width, uint32_t height, Format format)
+{
+    if (width == 0 || height == 0 || (format != Format::D24S8 && format != Format::D16))
+        return nullptr;
+    return makeSurface(Surface::Kind::DepthStencil, width, height, format);
+}
+
+std::shared_ptr<Surface> Device::makeRenderbufferSurface(Surface::Kind kind, Format format)
+{
+    return makeSurface(kind, presentParameters_.backBufferWidth, presentParameters_.backBufferHeight, format);
+}
+
+std::shared_ptr<Surface> Device::makeSurface(Surface::Kind kind, uint32_t width, uint32_t height, Format format)
+{
+    GLenum storage = GL_RGBA8;
+    if (format == Format::D16)
+        storage = GL_DEPTH_COMPONENT16;
+    else if (format == Format::D24S8)
+        storage = GL_DEPTH24_STENCIL8;
+    GLuint name = 0;
+    glGenRenderbuffers(1, &name);
+    glBindRenderbuffer(GL_RENDERBUFFER, name);
+    glRenderbufferStorage(GL_RENDERBUFFER, storage, static_cast<GLsizei>(std::max(width, 1u)),
+                          static_cast<GLsizei>(std::max(height, 1u)));
+    glBindRenderbuffer(GL_RENDERBUFFER, 0);
+    return std::make_shared<Surface>(shared_, kind, width, height, format, nullptr, 0, name);
+}
+
+std::shared_ptr<VertexBuffer> Device::createVertexBuffer(uint32_t size, uint32_t usage, uint32_t fvf, Pool pool)
+{
+    if (size == 0 || pool == Pool::SystemMem)
+        return nullptr;
+    GLuint name = 0;
+    glGenBuffers(1, &name);
+    glBindBuffer(GL_COPY_WRITE_BUFFER, name);
+    glBufferData(GL_COPY_WRITE_BUFFER, size, nullptr, (usage & Usage::Dynamic) ? GL_DYNAMIC_DRAW : GL_STATIC_DRAW);
+    glBindBuffer(GL_COPY_WRITE_BUFFER, 0);
+    return std::make_shared<VertexBuffer>(shared_, BufferDescription{size, usage, pool, fvf, Format::Unknown}, name);
+}
+
+std::shared_ptr<IndexBuffer> Device::createIndexBuffer(uint32_t size, uint32_t usage, Format format, Pool pool)
+{
+    if (size == 0 || pool == Pool::SystemMem || (format != Format::Index16 && format != Format::Index32))
+        return nullptr;
+    GLuint name = 0;
+    glGenBuffers(1, &name);
+    glBindBuffer(GL_COPY_WRITE_BUFFER, name);
+    glBufferData(GL_COPY_WRITE_BUFFER, size, nullptr, (usage & Usage::Dynamic) ? GL_DYNAMIC_DRAW : GL_STATIC_DRAW);
+    glBindBuffer(GL_COPY_WRITE_BUFFER, 0);
+    return std::make_shared<IndexBuffer>(shared_, BufferDescription{size, usage, pool, 0, format}, name);
+}
+
+std::shared_ptr<Query> Device::createQuery()
+{
+    return std::make_shared<Query>(shared_);
+}
+
+Result Device::updateTexture(Texture& source, Texture& destination)
+{
+    if (source.pool() != Pool::SystemMem || destination.pool() == Pool::SystemMem ||
+        source.format() != destination.format() || source.width() != destination.width() ||
+        source.height() != destination.height())
+        return Result::Failed;
+    PixelRect dirty;
+    if (!source.takeDirtyRect(dirty))
+        return Result::Ok;
+    GlFormat gl;
+    glFormatOf(source.format(), gl);
+    const uint32_t pixelSize = bytesPerElement(source.format());
+    glBindTexture(GL_TEXTURE_2D, destination.glName());
+    glPixelStorei(GL_UNPACK_ROW_LENGTH, static_cast<GLint>(source.width()));
+    glTexSubImage2D(GL_TEXTURE_2D, 0, static_cast<GLint>(dirty.left), static_cast<GLint>(dirty.top),
+                    static_cast<GLsizei>(dirty.width()), static_cast<GLsizei>(dirty.height()), gl.format, gl.type,
+                    source.systemMemory().data() +
+                        (static_cast<size_t>(dirty.top) * source.width() + dirty.left) * pixelSize);
+    glPixelStorei(GL_UNPACK_ROW_LENGTH, 0);
+    return glGetError() == GL_NO_ERROR ? Result::Ok : Result::Failed;
+}
+
+bool Device::checkFormat(uint32_t usage, Format format) const
+{
+    GlFormat gl;
+    if (!glFormatOf(format, gl))
+        return false;
+    // Single-channel and three-byte targets cannot hold what the stages write.
+    if ((usage & Usage::RenderTarget) != 0)
+        return format == Format::X8R8G8B8 || format == Format::A8R8G8B8;
+    return true;
+}
+
+uint64_t Device::availableTextureMemory() const
+{
+    if (epoxy_has_gl_extension("GL_NVX_gpu_memory_info"))
+    {
+        GLint kilobytes = 0;
+        glGetIntegerv(0x9049, &kilobytes); // current available video memory
+        return static_cast<uint64_t>(kilobytes) * 1024;
+    }
+    if (epoxy_has_gl_extension("GL_ATI_meminfo"))
+    {
+        GLint free[4] = {};
+        glGetIntegerv(0x87FC, free); // texture free memory
+        return static_cast<uint64_t>(free[0]) * 1024;
+    }
+    // Software and unified-memory drivers draw from main memory.
+    return static_cast<uint64_t>(sysconf(_SC_AVPHYS_PAGES)) * static_cast<uint64_t>(sysconf(_SC_PAGESIZE));
+}
+
+std::shared_ptr<Surface> Device::getBackBuffer()
+{
+    return backBuffer_;
+}
+
+std::shared_ptr<Surface> Device::getDepthStencilSurface()
+{
+    return autoDepthStencil_;
+}
+
+Result Device::setRenderTarget(uint32_t index, std::shared_ptr<Surface> surface)
+{
+    if (index != 0 || !surface || surface->isDepth())
+        return Result::Failed;
+    renderTarget_ = std::move(surface);
+    targetDirty_ = true;
+    viewport_ = {0, 0, renderTarget_->width(), renderTarget_->height(), 0.0f, 1.0f};
+    return Result::Ok;
+}
+
+Result Device::setDepthStencilSurface(std::shared_ptr<Surface> surface)
+{
+    if (surface && !surface->isDepth())
+        return Result::Failed;
+    depthStencil_ = std::move(surface);
+    targetDirty_ = true;
+    return Result::Ok;
+}
+
+void Device::bindRenderTarget()
+{
+    if (!targetDirty_)
+        return;
+    targetDirty_ = false;
+    statesDirty_ = true;
+    GLuint framebuffer = renderTarget_->framebuffer();
+    glBindFramebuffer(GL_FRAMEBUFFER, framebuffer);
+    shared_->boundFramebuffer = framebuffer;
+    GLuint depth = depthStencil_ ? depthStencil_->renderbuffer() : 0;
+    const bool hasStencil = depth != 0 && depthStencil_->format() == Format::D24S8;
+    glFramebufferRenderbuffer(GL_FRAMEBUFFER, GL_DEPTH_ATTACHMENT, GL_RENDERBUFFER, depth);
+    glFramebufferRenderbuffer(GL_FRAMEBUFFER, GL_STENCIL_ATTACHMENT, GL_RENDERBUFFER, hasStencil ? depth : 0);
+}
+
+void Device::applyViewport()
+{
+    // Every target is drawn with its rows flipped, so OpenGL's row 0 is the top.
+    const auto y = static_cast<GLint>(viewport_.y);
+    glViewport(static_cast<GLint>(viewport_.x), y, static_cast<GLsizei>(viewport_.width),
+               static_cast<GLsizei>(viewport_.height));
+    glScissor(static_cast<GLint>(viewport_.x), y, static_cast<GLsizei>(viewport_.width),
+              static_cast<GLsizei>(viewport_.height));
+    glDepthRange(viewport_.minZ, viewport_.maxZ);
+}
+
+void Device::applyRenderStates()
+{
+    auto state = [this](RenderState s) { return states_.get(s); };
+    if (state(RenderState::ZEnable) != 0 && depthStencil_)
+        glEnable(GL_DEPTH_TEST);
+    else
+        glDisable(GL_DEPTH_TEST);
+    glDepthFunc(glCompare(state(RenderState::ZFunc)));
+    glDepthMask(state(RenderState::ZWriteEnable) != 0 ? GL_TRUE : GL_FALSE);
+
+    if (state(RenderState::AlphaBlendEnable) != 0)
+    {
+        glEnable(GL_BLEND);
+        const uint32_t source = state(RenderState::SrcBlend);
+        const uint32_t destination = state(RenderState::DestBlend);
+        const bool separate = state(RenderState::SeparateAlphaBlendEnable) != 0;
+        const uint32_t sourceAlpha = separate ? state(RenderState::SrcBlendAlpha) : source;
+        const uint32_t destinationAlpha = separate ? state(RenderState::DestBlendAlpha) : destination;
+        glBlendFuncSeparate(glBlend(source), glDestBlend(source, destination), glBlend(sourceAlpha),
+                            glDestBlend(sourceAlpha, destinationAlpha));
+        glBlendEquationSeparate(glBlendEquation(state(RenderState::BlendOp)),
+                                glBlendEquation(separate ? state(RenderState::BlendOpAlpha)
+                                                         : state(RenderState::BlendOp)));
+        GLfloat factor[4];
+        const uint32_t argb = state(RenderState::BlendFactor);
+        factor[0] = static_cast<GLfloat>((argb >> 16) & 0xFF) / 255.0f;
+        factor[1] = static_cast<GLfloat>((argb >> 8) & 0xFF) / 255.0f;
+        factor[2] = static_cast<GLfloat>(argb & 0xFF) / 255.0f;
+        factor[3] = static_cast<GLfloat>(argb >> 24) / 255.0f;
+        glBlendColor(factor[0], factor[1], factor[2], factor[3]);
+    }
+    else
+        glDisable(GL_BLEND);
+
+    const auto cull = static_cast<Cull>(state(RenderState::CullMode));
+    if (cull == Cull::Cw || cull == Cull::Ccw)
+    {
+        // Culling is named as seen on screen; targets are drawn with their rows
+        // flipped, which mirrors every winding.
+        glEnable(GL_CULL_FACE);
+        glCullFace(GL_BACK);
+        glFrontFace(cull == Cull::Ccw ? GL_CCW : GL_CW);
+    }
+    else
+        glDisable(GL_CULL_FACE);
+
+    if (state(RenderState::StencilEnable) != 0)
+    {
+        glEnable(GL_STENCIL_TEST);
+        glStencilFunc(glCompare(state(RenderState::StencilFunc)), static_cast<GLint>(state(RenderState::StencilRef)),
+                      state(RenderState::StencilMask));
+        glStencilOp(glStencilOperation(state(RenderState::StencilFail)),
+                    glStencilOperation(state(RenderState::StencilZFail)),
+                    glStencilOperation(state(RenderState::StencilPass)));
+        glStencilMask(state(RenderState::StencilWriteMask));
+    }
+    else
+        glDisable(GL_STENCIL_TEST);
+
+    const uint32_t writeMask = state(RenderState::ColorWriteEnable);
+    glColorMask((writeMask & 1) != 0, (writeMask & 2) != 0, (writeMask & 4) != 0, (writeMask & 8) != 0);
+
+    const float slopeBias = stateFloat(state(RenderState::SlopeScaleDepthBias));
+    if (slopeBias != 0.0f)
+    {
+        glEnable(GL_POLYGON_OFFSET_FILL);
+        glPolygonOffset(slopeBias, 0.0f);
+    }
+    else
+        glDisable(GL_POLYGON_OFFSET_FILL);
+
+    switch (static_cast<FillMode>(state(RenderState::FillMode)))
+    {
+    case FillMode::Point:
+        glPolygonMode(GL_FRONT_AND_BACK, GL_POINT);
+        break;
+    case FillMode::Wireframe:
+        glPolygonMode(GL_FRONT_AND_BACK, GL_LINE);
+        break;
+    default:
+        glPolygonMode(GL_FRONT_AND_BACK, GL_FILL);
+        break;
+    }
+    glPointSize(std::max(stateFloat(state(RenderState::PointSize)), 1.0f));
+}
+
+void Device::applySamplers()
+{
+    for (uint32_t stage = 0; stage < TextureStageCount; ++stage)
+    {
+        auto value = [&](SamplerState s) { return states_.get(stage, s); };
+        const GLuint sampler = samplerObjects_[stage];
+        glSamplerParameteri(sampler, GL_TEXTURE_WRAP_S, glAddress(value(SamplerState::AddressU)));
+        glSamplerParameteri(sampler, GL_TEXTURE_WRAP_T, glAddress(value(SamplerState::AddressV)));
+        glSamplerParameteri(sampler, GL_TEXTURE_WRAP_R, glAddress(value(SamplerState::AddressW)));
+        glSamplerParameteri(sampler, GL_TEXTURE_MAG_FILTER,
+                            static_cast<TextureFilter>(value(SamplerState::MagFilter)) >= TextureFilter::Linear
+                                ? GL_LINEAR
+                                : GL_NEAREST);
+        glSamplerParameteri(sampler, GL_TEXTURE_MIN_FILTER,
+                            glMinFilter(value(SamplerState::MinFilter), value(SamplerState::MipFilter)));
+        const uint32_t border = value(SamplerState::BorderColor);
+        const GLfloat borderColor[4] = {static_cast<GLfloat>((border >> 16) & 0xFF) / 255.0f,
+                                        static_cast<GLfloat>((border >> 8) & 0xFF) / 255.0f,
+                                        static_cast<GLfloat>(border & 0xFF) / 255.0f,
+                                        static_cast<GLfloat>(border >> 24) / 255.0f};
+        glSamplerParameterfv(sampler, GL_TEXTURE_BORDER_COLOR, borderColor);
+        glBindSampler(stage, sampler);
+        glBindSampler(FixedFunctionProgram::CubeUnitBase + stage, sampler);
+    }
+}
+
+void Device::setRenderState(RenderState state, uint32_t value)
+{
+    if (static_cast<uint32_t>(state) >= RenderStateCount)
+        return;
+    states_.set(state, value);
+    statesDirty_ = true;
+}
+
+uint32_t Device::getRenderState(RenderState state) const
+{
+    return static_cast<uint32_t>(state) < RenderStateCount ? states_.get(state) : 0;
+}
+
+void Device::setTextureStageState(uint32_t stage, TextureStageState state, uint32_t value)
+{
+    if (stage >= TextureStageCount || static_cast<uint32_t>(state) >= TextureStageStateCount)
+        return;
+    states_.set(stage, state, value);
+    statesDirty_ = true;
+}
+
+uint32_t Device::getTextureStageState(uint32_t stage, TextureStageState state) const
+{
+    if (stage >= TextureStageCount || static_cast<uint32_t>(state) >= TextureStageStateCount)
+        return 0;
+    return states_.get(stage, state);
+}
+
+void Device::setSamplerState(uint32_t sampler, SamplerState state, uint32_t value)
+{
+    if (sampler >= TextureStageCount || static_cast<uint32_t>(state) >= SamplerStateCount)
+        return;
+    states_.set(sampler, state, value);
+    statesDirty_ = true;
+}
+
+uint32_t Device::getSamplerState(uint32_t sampler, SamplerState state) const
+{
+    if (sampler >= TextureStageCount || static_cast<uint32_t>(state) >= SamplerStateCount)
+        return 0;
+    return states_.get(sampler, state);
+}
+
+void Device::setTexture(uint32_t stage, std::shared_ptr<BaseTexture> texture)
+{
+    if (stage >= TextureStageCount || (texture && texture->pool() == Pool::SystemMem))
+        return;
+    textures_[stage] = std::move(texture);
+    statesDirty_ = true;
+}
+
+const std::shared_ptr<BaseTexture>& Device::getTexture(uint32_t stage) const
+{
+    static const std::shared_ptr<BaseTexture> none;
+    return stage < TextureStageCount ? textures_[stage] : none;
+}
+
+void Device::setTransform(TransformState state, const Matrix& matrix)
+{
+    switch (state)
+    {
+    case TransformState::World:
+        world_ = matrix;
+        break;
+    case TransformState::View:
+        view_ = matrix;
+        break;
+    case TransformState::Projection:
+        projection_ = matrix;
+        break;
+    }
+}
+
+const Matrix& Device::getTransform(TransformState state) const
+{
+    switch (state)
+    {
+    case TransformState::World:
+        return world_;
+    case TransformState::View:
+        return view_;
+    default:
+        return projection_;
+    }
+}
+
+void Device::setViewport(const Viewport& viewport)
+{
+    viewport_ = viewport;
+}
+
+void Device::setFvf(uint32_t fvf)
+{
+    fvf_ = fvf;
+}
+
+void Device::setStreamSource(std::shared_ptr<VertexBuffer> buffer, uint32_t offset, uint32_t stride)
+{
+    streamSource_ = std::move(buffer);
+    streamOffset_ = offset;
+    streamStride_ = stride;
+}
+
+void Device::setIndices(std::shared_ptr<IndexBuffer> buffer)
+{
+    indices_ = std::move(buffer);
+}
+
+Result Device::beginScene()
+{
+    if (isLost())
+        return Result::DeviceLost;
+    shared_->collect();
+    return Result::Ok;
+}
+
+Result Device::endScene()
+{
+    return isLost() ? Result::DeviceLost : Result::Ok;
+}
+
+Result Device::clear(uint32_t flags, uint32_t color, float z, uint32_t stencil)
+{
+    if (isLost())
+        return Result::DeviceLost;
+    bindRenderTarget();
+    applyViewport();
+    GLbitfield mask = 0;
+    if (flags & ClearFlag::Target)
+    {
+        glColorMask(GL_TRUE, GL_TRUE, GL_TRUE, GL_TRUE);
+        glClearColor(static_cast<GLfloat>((color >> 16) & 0xFF) / 255.0f,
+                     static_cast<GLfloat>((color >> 8) & 0xFF) / 255.0f, static_cast<GLfloat>(color & 0xFF) / 255.0f,
+                     static_cast<GLfloat>(color >> 24) / 255.0f);
+        mask |= GL_COLOR_BUFFER_BIT;
+    }
+    if (flags & ClearFlag::ZBuffer)
+    {
+        glDepthMask(GL_TRUE);
+        glClearDepth(z);
+        mask |= GL_DEPTH_BUFFER_BIT;
+    }
+    if (flags & ClearFlag::Stencil)
+    {
+        glStencilMask(0xFFFFFFFF);
+        glClearStencil(static_cast<GLint>(stencil));
+        mask |= GL_STENCIL_BUFFER_BIT;
+    }
+    // Clearing covers the viewport only, whatever the states say.
+    glEnable(GL_SCISSOR_TEST);
+    glClear(mask);
+    glDisable(GL_SCISSOR_TEST);
+    statesDirty_ = true;
+    return Result::Ok;
+}
+
+bool Device::prepareDraw()
+{
+    if (isLost() || !streamSource_ || streamStride_ == 0)
+        return false;
+    bindRenderTarget();
+    applyViewport();
+    program_->use();
+    glBindVertexArray(vertexArray_);
+    glBindBuffer(GL_ARRAY_BUFFER, streamSource_->glName());
+    if (!bindVertexFormat(fvf_, streamStride_, streamOffset_))
+        return false;
+    std::array<FixedFunctionProgram::StageTexture, TextureStageCount> kinds{};
+    for (uint32_t stage = 0; stage < TextureStageCount; ++stage)
+    {
+        const auto& texture = textures_[stage];
+        glActiveTexture(GL_TEXTURE0 + stage);
+        glBindTexture(GL_TEXTURE_2D, texture && !texture->isCube() ? texture->glName() : 0);
+        glActiveTexture(GL_TEXTURE0 + FixedFunctionProgram::CubeUnitBase + stage);
+        glBindTexture(GL_TEXTURE_CUBE_MAP, texture && texture->isCube() ? texture->glName() : 0);
+        if (texture)
+            kinds[stage] = texture->isCube() ? FixedFunctionProgram::StageTexture::Cube
+                                             : FixedFunctionProgram::StageTexture::Plain;
+    }
+    glActiveTexture(GL_TEXTURE0);
+    if (statesDirty_)
+    {
+        applyRenderStates();
+        applySamplers();
+        statesDirty_ = false;
+    }
+    program_->setStages(states_, kinds);
+    program_->setWorldViewProjection(world_ * view_ * projection_);
+    program_->setScreen(viewport_.width, viewport_.height, stateFloat(states_.get(RenderState::DepthBias)));
+    return true;
+}
+
+Result Device::drawPrimitive(PrimitiveType type, uint32_t startVertex, uint32_t primitiveCount)
+{
+    if (isLost())
+        return Result::DeviceLost;
+    if (primitiveCount == 0)
+        return Result::Ok;
+    if (!prepareDraw())
+        return Result::Failed;
+    glDrawArrays(glPrimitive(type), static_cast<GLint>(startVertex),
+                 static_cast<GLsizei>(vertexCount(type, primitiveCount)));
+    return Result::Ok;
+}
+
+Result Device::drawIndexedPrimitive(PrimitiveType type, int32_t baseVertex, uint32_t minIndex, uint32_t numVertices,
+                                    uint32_t startIndex, uint32_t primitiveCount)
+{
+    if (isLost())
+        return Result::DeviceLost;
+    if (primitiveCount == 0)
+        return Result::Ok;
+    if (!indices_ || !prepareDraw())
+        return Result::Failed;
+    glBindBuffer(GL_ELEMENT_ARRAY_BUFFER, indices_->glName());
+    const bool wide = indices_->description().format == Format::Index32;
+    const uintptr_t offset = static_cast<uintptr_t>(startIndex) * (wide ? 4 : 2);
+    glDrawElementsBaseVertex(glPrimitive(type), static_cast<GLsizei>(vertexCount(type, primitiveCount)),
+                             wide ? GL_UNSIGNED_INT : GL_UNSIGNED_SHORT, reinterpret_cast<const void*>(offset),
+                             baseVertex);
+    return Result::Ok;
+}
+
+Result Device::present()
+{
+    if (isLost())
+        return Result::DeviceLost;
+    shared_->collect();
+    // The back buffer holds its top row first; the window wants it last. A
+    // back buffer of another size than the window is stretched over it.
+    int windowWidth = 0;
+    int windowHeight = 0;
+    SDL_GL_GetDrawableSize(window_->sdlWindow(), &windowWidth, &windowHeight);
+    const auto width = static_cast<GLint>(backBuffer_->width());
+    const auto height = static_cast<GLint>(backBuffer_->height());
+    glBindFramebuffer(GL_READ_FRAMEBUFFER, backBuffer_->framebuffer());
+    glBindFramebuffer(GL_DRAW_FRAMEBUFFER, 0);
+    glDisable(GL_SCISSOR_TEST);
+    glBlitFramebuffer(0, 0, width, height, 0, windowHeight, windowWidth, 0, GL_COLOR_BUFFER_BIT,
+                      width == windowWidth && height == windowHeight ? GL_NEAREST : GL_LINEAR);
+    context_->swap();
+    glBindFramebuffer(GL_FRAMEBUFFER, shared_->boundFramebuffer);
+    return Result::Ok;
+}
+
+std::vector<uint8_t> Device::readPixels(const PixelRect& area)
+{
+    std::vector<uint8_t> pixels;
+    if (!renderTarget_ || isLost())
+        return pixels;
+    bindRenderTarget();
+    LockedRect locked;
+    if (!succeeded(renderTarget_->lockRect(locked, &area, Lock::ReadOnly)))
+        return pixels;
+    const auto* bytes = static_cast<const uint8_t*>(locked.bits);
+    pixels.assign(bytes, bytes + static_cast<size_t>(area.width()) * area.height() * 4);
+    renderTarget_->unlockRect();
+    return pixels;
+}
+
+Result Device::testCooperativeLevel()
+{
+    switch (lostState_)
+    {
+    case LostState::Usable:
+        return Result::Ok;
+    case LostState::Lost:
+        if (lostReportsLeft_ > 0)
+        {
+            --lostReportsLeft_;
+            return Result::DeviceLost;
+        }
+        lostState_ = LostState::NotReset;
+        return Result::DeviceNotReset;
+    case LostState::NotReset:
+        break;
+    }
+    return Result::DeviceNotReset;
+}
+
+Result Device::reset(const PresentParameters& parameters)
+{
+    if (lostState_ == LostState::Lost)
+        return Result::DeviceLost;
+    presentParameters_ = parameters;
+    if (presentParameters_.backBufferWidth == 0 || presentParameters_.backBufferHeight == 0)
+    {
+        Window::Size size = window_->clientSize();
+        presentParameters_.backBufferWidth = size.width;
+        presentParameters_.backBufferHeight = size.height;
+    }
+    lostState_ = LostState::Usable;
+    applyDefaults();
+    return Result::Ok;
+}
+
+void Device::simulateDeviceLoss(uint32_t lostReports)
+{
+    lostState_ = LostState::Lost;
+    lostReportsLeft_ = lostReports;
+}
+}

@@ -1,0 +1,200 @@
+#pragma once
+
+#include "platform/gpu/buffers.h"
+#include "platform/gpu/gpu_types.h"
+#include "platform/gpu/query.h"
+#include "platform/gpu/render_states.h"
+#include "platform/gpu/surface.h"
+#include "platform/gpu/texture.h"
+
+#include <array>
+#include <cstdint>
+#include <memory>
+#include <string>
+#include <vector>
+
+namespace Platform
+{
+class Window;
+}
+
+namespace Platform::Gpu
+{
+class DeviceShared;
+class FixedFunctionProgram;
+class GlContext;
+
+// The graphics device: an OpenGL 3.3 core context behind the classic
+// fixed-function model the engine draws with. Everything here runs on the
+// thread that created the device unless a comment says otherwise.
+//
+// Conventions kept so that the engine's numbers draw the same picture:
+// - transforms multiply row vectors (v * World * View * Projection) and the
+//   projection maps depth to 0..1; the viewport's minZ..maxZ is the depth range;
+// - pixel centres lie on integer coordinates, so a texel maps exactly onto a
+//   pixel when positions are shifted by the texel offset (0.5, 0.5);
+// - every render target, texture or back buffer, stores its rows from the top,
+//   and texture coordinate v = 0 is the top row (the back buffer is an
+//   offscreen picture that present() copies to the window);
+// - culling names the winding seen on the screen, whatever the target.
+//
+// Contexts are never lost here; the loss and reset protocol is kept all the
+// same (testCooperativeLevel, reset) and simulateDeviceLoss drives it in tests.
+class Device
+{
+public:
+    ~Device();
+    Device(const Device&) = delete;
+    Device& operator=(const Device&) = delete;
+
+    // A device drawing into the window (made with Window::Options::openGl).
+    // Null with the reason in error when no OpenGL 3.3 core context is offered.
+    static std::unique_ptr<Device> create(Window& window, const PresentParameters& parameters, std::string* error);
+    // A device on a hidden window of its own, for tests and tools. Uses the
+    // offscreen video driver when SDL_VIDEODRIVER is not set.
+    static std::unique_ptr<Device> createHeadless(uint32_t width, uint32_t height, std::string* error);
+
+    // --- resources ---------------------------------------------------------
+    // A 2D texture with one level (levels must be 0 or 1). RenderTarget usage
+    // needs the Default pool. Null when the format/usage pair is refused.
+    std::shared_ptr<Texture> createTexture(uint32_t width, uint32_t height, uint32_t levels, uint32_t usage,
+                                           Format format, Pool pool);
+    // A cube texture with one level, usable as a render target face by face.
+    std::shared_ptr<CubeTexture> createCubeTexture(uint32_t edgeLength, uint32_t levels, uint32_t usage,
+                                                   Format format, Pool pool);
+    // A depth-stencil surface (D24S8 or D16) for rendering into textures.
+    std::shared_ptr<Surface> createDepthStencilSurface(uint32_t width, uint32_t height, Format format);
+    // Vertex data of `size` bytes; fvf is recorded in the description.
+    std::shared_ptr<VertexBuffer> createVertexBuffer(uint32_t size, uint32_t usage, uint32_t fvf, Pool pool);
+    // Index data of `size` bytes, Index16 or Index32.
+    std::shared_ptr<IndexBuffer> createIndexBuffer(uint32_t size, uint32_t usage, Format format, Pool pool);
+    // The frame-synchronisation query; null (NotAvailable) when sync objects are missing.
+    std::shared_ptr<Query> createQuery();
+    // Uploads the dirty region of a SystemMem texture into a device texture of
+    // the same size and format.
+    Result updateTexture(Texture& systemMemorySource, Texture& destination);
+    // Whether a texture of that usage and format can be created.
+    bool checkFormat(uint32_t usage, Format format) const;
+    // Bytes of texture memory the driver reports as available.
+    uint64_t availableTextureMemory() const;
+
+    // --- render targets ------------------------------------------------------
+    std::shared_ptr<Surface> getBackBuffer();
+    std::shared_ptr<Surface> getDepthStencilSurface(); // the automatic one; null when none
+    // Colour target 0 (only index 0 exists); setting it also sets the viewport
+    // to the whole target, as the classic device does.
+    Result setRenderTarget(uint32_t index, std::shared_ptr<Surface> surface);
+    // Depth-stencil surface used with the colour target; null for none.
+    Result setDepthStencilSurface(std::shared_ptr<Surface> surface);
+    const std::shared_ptr<Surface>& renderTarget() const { return renderTarget_; }
+
+    // --- fixed-function state ----------------------------------------------
+    void setRenderState(RenderState state, uint32_t value);
+    uint32_t getRenderState(RenderState state) const;
+    void setTextureStageState(uint32_t stage, TextureStageState state, uint32_t value);
+    uint32_t getTextureStageState(uint32_t stage, TextureStageState state) const;
+    void setSamplerState(uint32_t sampler, SamplerState state, uint32_t value);
+    uint32_t getSamplerState(uint32_t sampler, SamplerState state) const;
+    // Texture of a stage (2D or cube); null unbinds. The device keeps a reference.
+    void setTexture(uint32_t stage, std::shared_ptr<BaseTexture> texture);
+    const std::shared_ptr<BaseTexture>& getTexture(uint32_t stage) const;
+    void setTransform(TransformState state, const Matrix& matrix);
+    const Matrix& getTransform(TransformState state) const;
+    // Viewport in pixels of the current render target.
+    void setViewport(const Viewport& viewport);
+    const Viewport& getViewport() const { return viewport_; }
+
+    // --- drawing -------------------------------------------------------------
+    // Vertices are read with this format from stream 0.
+    void setFvf(uint32_t fvf);
+    uint32_t getFvf() const { return fvf_; }
+    void setStreamSource(std::shared_ptr<VertexBuffer> buffer, uint32_t offset, uint32_t stride);
+    void setIndices(std::shared_ptr<IndexBuffer> buffer);
+    Result beginScene();
+    Result endScene();
+    // Clears the viewport area of the target (Target), depth (ZBuffer) and
+    // stencil (Stencil); colour is an ARGB word.
+    Result clear(uint32_t flags, uint32_t color, float z, uint32_t stencil);
+    // primitiveCount primitives from startVertex.
+    Result drawPrimitive(PrimitiveType type, uint32_t startVertex, uint32_t primitiveCount);
+    // primitiveCount primitives of indices from startIndex, each index
+    // offset by baseVertex; minIndex and numVertices bound the vertices used.
+    Result drawIndexedPrimitive(PrimitiveType type, int32_t baseVertex, uint32_t minIndex, uint32_t numVertices,
+                                uint32_t startIndex, uint32_t primitiveCount);
+    // Shows the back buffer.
+    Result present();
+
+    // --- read-back -----------------------------------------------------------
+    // Pixels of the current render target, rows from the top, 4 bytes each in
+    // blue, green, red, alpha order. Waits for the drawing to finish.
+    std::vector<uint8_t> readPixels(const PixelRect& area);
+
+    // --- loss and reset ------------------------------------------------------
+    // Ok while usable; DeviceLost while lost; DeviceNotReset once reset() may
+    // be called.
+    Result testCooperativeLevel();
+    // Makes the device usable again with new present parameters: the back
+    // buffer takes the new size, every state returns to its default, stage
+    // textures, streams and render targets are unbound.
+    Result reset(const PresentParameters& parameters);
+    // Test hook: the device reports DeviceLost for lostReports calls of
+    // testCooperativeLevel, then DeviceNotReset until reset().
+    void simulateDeviceLoss(uint32_t lostReports = 1);
+    bool isLost() const { return lostState_ != LostState::Usable; }
+
+    const PresentParameters& presentParameters() const { return presentParameters_; }
+    Window& window() { return *window_; }
+
+private:
+    enum class LostState
+    {
+        Usable,
+        Lost,
+        NotReset,
+    };
+
+    Device(Window* window, std::unique_ptr<Window> ownedWindow, std::unique_ptr<GlContext> context,
+           const PresentParameters& parameters);
+
+    void applyDefaults();
+    void bindRenderTarget();
+    void applyViewport();
+    void applyRenderStates();
+    void applySamplers();
+    bool prepareDraw();
+    std::shared_ptr<Surface> makeRenderbufferSurface(Surface::Kind kind, Format format);
+    std::shared_ptr<Surface> makeSurface(Surface::Kind kind, uint32_t width, uint32_t height, Format format);
+    void collectGarbage();
+
+    std::unique_ptr<Window> ownedWindow_;
+    Window* window_;
+    std::unique_ptr<GlContext> context_;
+    std::shared_ptr<DeviceShared> shared_;
+    std::unique_ptr<FixedFunctionProgram> program_;
+    PresentParameters presentParameters_;
+    LostState lostState_ = LostState::Usable;
+    uint32_t lostReportsLeft_ = 0;
+
+    StateTables states_;
+    bool statesDirty_ = true;
+    std::array<std::shared_ptr<BaseTexture>, TextureStageCount> textures_;
+    std::array<uint32_t, TextureStageCount> samplerObjects_{};
+    Matrix world_;
+    Matrix view_;
+    Matrix projection_;
+    Viewport viewport_;
+
+    std::shared_ptr<Surface> backBuffer_;
+    std::shared_ptr<Surface> autoDepthStencil_;
+    std::shared_ptr<Surface> renderTarget_;
+    std::shared_ptr<Surface> depthStencil_;
+    bool targetDirty_ = true;
+
+    uint32_t vertexArray_ = 0;
+    uint32_t fvf_ = 0;
+    std::shared_ptr<VertexBuffer> streamSource_;
+    uint32_t streamOffset_ = 0;
+    uint32_t streamStride_ = 0;
+    std::shared_ptr<IndexBuffer> indices_;
+};
+}

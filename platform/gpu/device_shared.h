@@ -1,0 +1,45 @@
+#pragma once
+
+#include <atomic>
+#include <cstdint>
+#include <mutex>
+#include <thread>
+#include <vector>
+
+namespace Platform::Gpu
+{
+// What the device shares with its resources: the thread that owns the
+// context and the OpenGL objects whose owners died elsewhere, freed by the
+// device on its thread at the next frame.
+class DeviceShared
+{
+public:
+    enum class ObjectKind
+    {
+        Texture,
+        Buffer,
+        Renderbuffer,
+        Framebuffer,
+        Sync,
+    };
+
+    DeviceShared() : owner_(std::this_thread::get_id()) {}
+
+    bool onDeviceThread() const { return alive_ && std::this_thread::get_id() == owner_; }
+    // Frees now on the device thread, later otherwise (never once the device is gone).
+    void release(ObjectKind kind, uintptr_t name);
+    void collect();
+    void detach();
+
+    // The framebuffer that is bound, so that freeing a surface can unbind it.
+    uint32_t boundFramebuffer = 0;
+
+private:
+    static void destroy(ObjectKind kind, uintptr_t name);
+
+    std::thread::id owner_;
+    std::atomic<bool> alive_{true};
+    std::mutex mutex_;
+    std::vector<std::pair<ObjectKind, uintptr_t>> pending_;
+};
+}

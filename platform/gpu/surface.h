@@ -1,0 +1,64 @@
+#pragma once
+
+#include "platform/gpu/gpu_types.h"
+
+#include <cstdint>
+#include <memory>
+#include <vector>
+
+namespace Platform::Gpu
+{
+class DeviceShared;
+class BaseTexture;
+
+// Something the device draws into: the back buffer, the automatic depth
+// buffer, a level of a render-target texture, a face of a cube texture, or a
+// depth-stencil surface made with Device::createDepthStencilSurface.
+class Surface
+{
+public:
+    enum class Kind
+    {
+        BackBuffer,
+        AutoDepthStencil,
+        TextureLevel,
+        CubeFace,
+        DepthStencil,
+    };
+
+    ~Surface();
+    Surface(const Surface&) = delete;
+    Surface& operator=(const Surface&) = delete;
+
+    Kind kind() const { return kind_; }
+    uint32_t width() const { return width_; }
+    uint32_t height() const { return height_; }
+    Format format() const { return format_; }
+    bool isDepth() const { return kind_ == Kind::AutoDepthStencil || kind_ == Kind::DepthStencil; }
+
+    // Only read-only locks of colour surfaces are offered: they wait for the
+    // device to finish drawing and copy the pixels out (rows from the top).
+    Result lockRect(LockedRect& locked, const PixelRect* rect, uint32_t flags);
+    Result unlockRect();
+
+    // Internal: used by the device to bind the surface.
+    Surface(std::shared_ptr<DeviceShared> shared, Kind kind, uint32_t width, uint32_t height, Format format,
+            std::shared_ptr<BaseTexture> container, uint32_t face, uint32_t renderbuffer);
+    const std::shared_ptr<BaseTexture>& container() const { return container_; }
+    uint32_t face() const { return face_; }
+    uint32_t renderbuffer() const { return renderbuffer_; }
+    uint32_t framebuffer();
+
+private:
+    std::shared_ptr<DeviceShared> shared_;
+    Kind kind_;
+    uint32_t width_;
+    uint32_t height_;
+    Format format_;
+    std::shared_ptr<BaseTexture> container_;
+    uint32_t face_;
+    uint32_t renderbuffer_;
+    uint32_t framebuffer_ = 0;
+    std::vector<uint8_t> readBack_;
+};
+}

@@ -1,0 +1,84 @@
+#pragma once
+
+#include "platform/gpu/device.h"
+
+#include <gtest/gtest.h>
+
+#include <array>
+#include <functional>
+#include <cstring>
+#include <memory>
+#include <string>
+#include <vector>
+
+namespace Platform::Gpu::Testing
+{
+// Position (pixels, y down), diffuse colour and one coordinate set.
+struct Vertex
+{
+    float x, y, z;
+    uint32_t diffuse;
+    float u, v;
+};
+constexpr uint32_t vertexFvf = Fvf::Xyz | Fvf::Diffuse | Fvf::tex(1);
+
+// Maps pixel coordinates of a width by height target to clip space, depth as given.
+inline Matrix pixelProjection(uint32_t width, uint32_t height)
+{
+    Matrix m = Matrix::identity();
+    m.m[0][0] = 2.0f / static_cast<float>(width);
+    m.m[1][1] = -2.0f / static_cast<float>(height);
+    m.m[3][0] = -1.0f;
+    m.m[3][1] = 1.0f;
+    return m;
+}
+
+inline uint32_t pixelAt(const std::vector<uint8_t>& bgra, uint32_t width, uint32_t x, uint32_t y)
+{
+    const uint8_t* p = bgra.data() + (static_cast<size_t>(y) * width + x) * 4;
+    return (static_cast<uint32_t>(p[3]) << 24) | (static_cast<uint32_t>(p[2]) << 16) |
+           (static_cast<uint32_t>(p[1]) << 8) | p[0];
+}
+
+class DeviceFixture : public ::testing::Test
+{
+protected:
+    static constexpr uint32_t Width = 64;
+    static constexpr uint32_t Height = 48;
+
+    void SetUp() override
+    {
+        std::string error;
+        device_ = Device::createHeadless(Width, Height, &error);
+        ASSERT_TRUE(device_) << error;
+    }
+
+    // Draws vertices as a triangle list from a fresh vertex buffer.
+    void drawTriangles(const std::vector<Vertex>& vertices)
+    {
+        const auto size = static_cast<uint32_t>(vertices.size() * sizeof(Vertex));
+        auto buffer = device_->createVertexBuffer(size, Usage::WriteOnly, vertexFvf, Pool::Managed);
+        ASSERT_TRUE(buffer);
+        void* data = nullptr;
+        ASSERT_EQ(buffer->lock(0, 0, &data, 0), Result::Ok);
+        std::memcpy(data, vertices.data(), size);
+        ASSERT_EQ(buffer->unlock(), Result::Ok);
+        device_->setFvf(vertexFvf);
+        device_->setStreamSource(buffer, 0, sizeof(Vertex));
+        ASSERT_EQ(device_->drawPrimitive(PrimitiveType::TriangleList, 0, static_cast<uint32_t>(vertices.size() / 3)),
+                  Result::Ok);
+    }
+
+    // Two triangles covering a pixel rectangle, texture coordinates 0..1.
+    static std::vector<Vertex> quad(float left, float top, float right, float bottom, uint32_t colour, float z = 0.0f)
+    {
+        Vertex a{left, top, z, colour, 0, 0};
+        Vertex b{right, top, z, colour, 1, 0};
+        Vertex c{left, bottom, z, colour, 0, 1};
+        Vertex d{right, bottom, z, colour, 1, 1};
+        return {a, b, c, c, b, d};
+    }
+
+    std::unique_ptr<Device> device_;
+};
+}

@@ -1,0 +1,158 @@
+#include "platform/gpu/texture.h"
+
+#include "platform/gpu/device_shared.h"
+#include "platform/gpu/gl_formats.h"
+#include "platform/gpu/surface.h"
+
+#include <algorithm>
+#include <cstring>
+
+namespace Platform::Gpu
+{
+BaseTexture::BaseTexture(std::shared_ptr<DeviceShared> shared, Format format, uint32_t usage, Pool pool,
+                         uint32_t name)
+    : shared_(std::move(shared)), format_(format), usage_(usage), pool_(pool), name_(name)
+{
+}
+
+BaseTexture::~BaseTexture()
+{
+    shared_->release(DeviceShared::ObjectKind::Texture, name_);
+}
+
+Texture::Texture(std::shared_ptr<DeviceShared> shared, uint32_t width, uint32_t height, Format format,
+                 uint32_t usage, Pool pool, uint32_t name)
+    : BaseTexture(std::move(shared), format, usage, pool, name), width_(width), height_(height)
+{
+    if (pool == Pool::SystemMem)
+        systemMemory_.resize(static_cast<size_t>(width) * height * bytesPerElement(format));
+}
+
+Texture::~Texture() = default;
+
+Result Texture::lockRect(uint32_t level, LockedRect& locked, const PixelRect* rect, uint32_t flags)
+{
+    PixelRect area = rect != nullptr ? *rect : PixelRect{0, 0, width_, height_};
+    if (level != 0 || locked_ || area.right > width_ || area.bottom > height_ || area.left >= area.right ||
+        area.top >= area.bottom)
+        return Result::Failed;
+    const uint32_t pixelSize = bytesPerElement(format_);
+    if (pool_ == Pool::SystemMem)
+    {
+        locked.pitch = static_cast<int32_t>(width_ * pixelSize);
+        locked.bits = systemMemory_.data() + (static_cast<size_t>(area.top) * width_ + area.left) * pixelSize;
+        if ((flags & Lock::ReadOnly) == 0)
+            addDirtyRect(&area);
+    }
+    else
+    {
+        if ((flags & Lock::ReadOnly) != 0)
+        {
+            if (!shared_->onDeviceThread() || !succeeded(readBack(area, staging_)))
+                return Result::Failed;
+        }
+        else
+            staging_.assign(static_cast<size_t>(area.width()) * area.height() * pixelSize, 0);
+        locked.pitch = static_cast<int32_t>(area.width() * pixelSize);
+        locked.bits = staging_.data();
+    }
+    locked_ = true;
+    lockReadOnly_ = (flags & Lock::ReadOnly) != 0;
+    lockedArea_ = area;
+    return Result::Ok;
+}
+
+Result Texture::unlockRect(uint32_t level)
+{
+    if (level != 0 || !locked_)
+        return Result::Failed;
+    locked_ = false;
+    if (pool_ == Pool::SystemMem || lockReadOnly_)
+    {
+        std::vector<uint8_t>().swap(staging_);
+        return Result::Ok;
+    }
+    if (!shared_->onDeviceThread())
+        return Result::Failed;
+    GlFormat gl;
+    glFormatOf(format_, gl);
+    glBindTexture(GL_TEXTURE_2D, name_);
+    glTexSubImage2D(GL_TEXTURE_2D, 0, static_cast<GLint>(lockedArea_.left), static_cast<GLint>(lockedArea_.top),
+                    static_cast<GLsizei>(lockedArea_.width()), static_cast<GLsizei>(lockedArea_.height()), gl.format,
+                    gl.type, staging_.data());
+    std::vector<uint8_t>().swap(staging_);
+    return glGetError() == GL_NO_ERROR ? Result::Ok : Result::Failed;
+}
+
+void Texture::addDirtyRect(const PixelRect* rect)
+{
+    PixelRect area = rect != nullptr ? *rect : PixelRect{0, 0, width_, height_};
+    if (!dirty_)
+    {
+        dirtyRect_ = area;
+        dirty_ = true;
+        return;
+    }
+    dirtyRect_.left = std::min(dirtyRect_.left, area.left);
+    dirtyRect_.top = std::min(dirtyRect_.top, area.top);
+    dirtyRect_.right = std::max(dirtyRect_.right, area.right);
+    dirtyRect_.bottom = std::max(dirtyRect_.bottom, area.bottom);
+}
+
+bool Texture::takeDirtyRect(PixelRect& dirty)
+{
+    if (!dirty_)
+        return false;
+    dirty = dirtyRect_;
+    dirty_ = false;
+    return true;
+}
+
+std::shared_ptr<Surface> Texture::getSurfaceLevel(uint32_t level)
+{
+    if (level != 0 || pool_ == Pool::SystemMem)
+        return nullptr;
+    if (auto surface = surface_.lock())
+        return surface;
+    auto surface = std::make_shared<Surface>(shared_, Surface::Kind::TextureLevel, width_, height_, format_,
+                                             shared_from_this(), 0, 0);
+    surface_ = surface;
+    return surface;
+}
+
+Result Texture::readBack(const PixelRect& area, std::vector<uint8_t>& out) const
+{
+    GlFormat gl;
+    if (!glFormatOf(format_, gl))
+        return Result::Failed;
+    const uint32_t pixelSize = bytesPerElement(format_);
+    std::vector<uint8_t> level(static_cast<size_t>(width_) * height_ * pixelSize);
+    glBindTexture(GL_TEXTURE_2D, name_);
+    glGetTexImage(GL_TEXTURE_2D, 0, gl.format, gl.type, level.data());
+    out.resize(static_cast<size_t>(area.width()) * area.height() * pixelSize);
+    const size_t rowBytes = static_cast<size_t>(area.width()) * pixelSize;
+    for (uint32_t row = 0; row < area.height(); ++row)
+        std::memcpy(out.data() + row * rowBytes,
+                    level.data() + ((static_cast<size_t>(area.top) + row) * width_ + area.left) * pixelSize, rowBytes);
+    return Result::Ok;
+}
+
+CubeTexture::CubeTexture(std::shared_ptr<DeviceShared> shared, uint32_t edgeLength, Format format, uint32_t usage,
+                         Pool pool, uint32_t name)
+    : BaseTexture(std::move(shared), format, usage, pool, name), edgeLength_(edgeLength)
+{
+}
+
+std::shared_ptr<Surface> CubeTexture::getCubeMapSurface(CubeFace face, uint32_t level)
+{
+    const auto index = static_cast<uint32_t>(face);
+    if (level != 0 || index > 5)
+        return nullptr;
+    if (auto surface = faces_[index].lock())
+        return surface;
+    auto surface = std::make_shared<Surface>(shared_, Surface::Kind::CubeFace, edgeLength_, edgeLength_, format_,
+                                             shared_from_this(), index, 0);
+    faces_[index] = surface;
+    return surface;
+}
+}

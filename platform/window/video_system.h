@@ -1,0 +1,23 @@
+#pragma once
+
+#include <memory>
+#include <string>
+
+namespace Platform
+{
+// Keeps SDL's video subsystem running while any holder exists.
+class VideoSystem
+{
+public:
+    ~VideoSystem();
+    VideoSystem(const VideoSystem&) = delete;
+    VideoSystem& operator=(const VideoSystem&) = delete;
+
+    // Starts the video subsystem on first use; null with the reason in error
+    // when it cannot start (no display and no headless driver).
+    static std::shared_ptr<VideoSystem> acquire(std::string* error);
+
+private:
+    VideoSystem() = default;
+};
+}
