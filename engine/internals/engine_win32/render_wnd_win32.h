@@ -51,7 +51,6 @@ public:
     void handleEvent(const Platform::WindowEvent& event);
 
     Platform::Window& getPlatformWindow() { return *window_; }
-    const std::optional<std::pair<uint32_t, uint32_t>>& getPendingMouseMove() const { return pendingMouseMove_; }
 
 private:
     void flushMouseMove();

@@ -2,6 +2,9 @@
 
 #include <gtest/gtest.h>
 
+#include <atomic>
+#include <thread>
+
 namespace
 {
 const auto* const environment = ::testing::AddGlobalTestEnvironment(new RenderSystemTestEnvironment);
@@ -181,6 +184,35 @@ TEST_F(RenderSystemTest, DestroyedResourceLeavesTheQueue)
     renderSystem_.addDeferredResource(&kept);
     renderSystem_.finalizeDeferredResources(1000.0f);
     EXPECT_EQ(journal_, std::vector<std::string>{"kept"});
+}
+
+// Loader threads queue while the main thread finalises: each resource is
+// finalised exactly once.
+TEST_F(RenderSystemTest, ResourcesQueuedFromOtherThreadsAreEachFinalisedOnce)
+{
+    struct Counted : DeferredResource
+    {
+        std::atomic<int> finalised{0};
+        void finalize() override { ++finalised; }
+    };
+    constexpr int threads = 4;
+    constexpr int perThread = 200;
+    std::vector<Counted> resources(threads * perThread);
+    std::vector<std::thread> loaders;
+    for (int t = 0; t < threads; ++t)
+        loaders.emplace_back([&, t] {
+            for (int i = 0; i < perThread; ++i)
+                renderSystem_.addDeferredResource(&resources[t * perThread + i]);
+        });
+    auto finalisedCount = [&] {
+        return std::count_if(resources.begin(), resources.end(), [](const Counted& r) { return r.finalised > 0; });
+    };
+    while (finalisedCount() < threads * perThread)
+        renderSystem_.finalizeDeferredResources(0.001f);
+    for (std::thread& loader : loaders)
+        loader.join();
+    EXPECT_TRUE(std::all_of(resources.begin(), resources.end(), [](const Counted& r) { return r.finalised == 1; }));
+    EXPECT_EQ(renderSystem_.getDeferredResourceCount(), 0u);
 }
 
 TEST_F(RenderSystemTest, FinalisingOffTheMainThreadIsAFailedCheck)
