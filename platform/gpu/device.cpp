@@ -1,7 +1,7 @@
 #include "platform/gpu/device.h"
 
 #include "platform/gpu/device_shared.h"
-#include "platform/gpu/fixed_function_program.h"
+#include "platform/gpu/fixed_function_source.h"
 #include "platform/gpu/gl_context.h"
 #include "platform/gpu/gl_formats.h"
 #include "platform/window/window.h"
@@ -17,6 +17,23 @@ namespace Platform::Gpu
 {
 namespace
 {
+// Uploads and reads bind textures on a unit no stage uses, so the stages'
+// bindings stay as the last draw left them.
+constexpr GLuint UploadUnit = FixedFunctionProgram::CubeUnitBase + TextureStageCount;
+constexpr uint32_t AllStages = (1u << TextureStageCount) - 1;
+
+// Render states the program reads as uniforms at every draw.
+bool isProgramValue(RenderState state)
+{
+    return state == RenderState::TextureFactor || state == RenderState::AlphaRef || state == RenderState::DepthBias;
+}
+
+// Render states that choose the program.
+bool isProgramKey(RenderState state)
+{
+    return state == RenderState::AlphaTestEnable || state == RenderState::AlphaFunc;
+}
+
 GLenum glCompare(uint32_t value)
 {
     switch (static_cast<Compare>(value))
@@ -202,8 +219,8 @@ bool bindVertexFormat(uint32_t fvf, uint32_t stride, uint32_t offset)
         return false;
     auto pointer = [&](uint32_t at) { return reinterpret_cast<const void*>(static_cast<uintptr_t>(offset + at)); };
     uint32_t at = 0;
-    glEnableVertexAttribArray(FixedFunctionProgram::PositionLocation);
-    glVertexAttribPointer(FixedFunctionProgram::PositionLocation, 3, GL_FLOAT, GL_FALSE, stride, pointer(at));
+    glEnableVertexAttribArray(FixedFunctionSource::PositionLocation);
+    glVertexAttribPointer(FixedFunctionSource::PositionLocation, 3, GL_FLOAT, GL_FALSE, stride, pointer(at));
     at += 12 + 4 * ((position - Fvf::Xyz) / 2); // blend weights (and the index word) are skipped
     if (fvf & Fvf::Normal)
         at += 12;
@@ -211,19 +228,19 @@ bool bindVertexFormat(uint32_t fvf, uint32_t stride, uint32_t offset)
         at += 4;
     if (fvf & Fvf::Diffuse)
     {
-        glEnableVertexAttribArray(FixedFunctionProgram::DiffuseLocation);
-        glVertexAttribPointer(FixedFunctionProgram::DiffuseLocation, GL_BGRA, GL_UNSIGNED_BYTE, GL_TRUE, stride,
+        glEnableVertexAttribArray(FixedFunctionSource::DiffuseLocation);
+        glVertexAttribPointer(FixedFunctionSource::DiffuseLocation, GL_BGRA, GL_UNSIGNED_BYTE, GL_TRUE, stride,
                               pointer(at));
         at += 4;
     }
     else
-        glDisableVertexAttribArray(FixedFunctionProgram::DiffuseLocation);
+        glDisableVertexAttribArray(FixedFunctionSource::DiffuseLocation);
     if (fvf & 0x080) // specular colour
         at += 4;
     const uint32_t sets = (fvf & Fvf::TexCountMask) >> Fvf::TexCountShift;
     for (uint32_t set = 0; set < TextureStageCount; ++set)
     {
-        const GLuint location = FixedFunctionProgram::FirstTexCoordLocation + set;
+        const GLuint location = FixedFunctionSource::FirstTexCoordLocation + set;
         if (set >= sets)
         {
             glDisableVertexAttribArray(location);
@@ -245,8 +262,7 @@ std::unique_ptr<Device> Device::create(Window& window, const PresentParameters& 
     if (!context)
         return nullptr;
     std::unique_ptr<Device> device(new Device(&window, nullptr, std::move(context), parameters));
-    device->program_ = FixedFunctionProgram::create(error);
-    if (!device->program_)
+    if (!device->buildDefaultProgram(error))
         return nullptr;
     device->applyDefaults();
     return device;
@@ -272,8 +288,7 @@ std::unique_ptr<Device> Device::createHeadless(uint32_t width, uint32_t height, 
     parameters.backBufferHeight = height;
     Window* raw = window.get();
     std::unique_ptr<Device> device(new Device(raw, std::move(window), std::move(context), parameters));
-    device->program_ = FixedFunctionProgram::create(error);
-    if (!device->program_)
+    if (!device->buildDefaultProgram(error))
         return nullptr;
     device->applyDefaults();
     return device;
@@ -294,10 +309,16 @@ Device::Device(Window* window, std::unique_ptr<Window> ownedWindow, std::unique_
     glGenVertexArrays(1, &vertexArray_);
     glBindVertexArray(vertexArray_);
     glGenSamplers(static_cast<GLsizei>(samplerObjects_.size()), samplerObjects_.data());
+    for (uint32_t stage = 0; stage < TextureStageCount; ++stage)
+    {
+        glBindSampler(stage, samplerObjects_[stage]);
+        glBindSampler(FixedFunctionProgram::CubeUnitBase + stage, samplerObjects_[stage]);
+    }
+    glActiveTexture(GL_TEXTURE0 + UploadUnit);
     glPixelStorei(GL_UNPACK_ALIGNMENT, 1);
     glPixelStorei(GL_PACK_ALIGNMENT, 1);
     // Fields a vertex lacks: opaque white colour, coordinates (0, 0, 0, 1).
-    glVertexAttrib4f(FixedFunctionProgram::DiffuseLocation, 1.0f, 1.0f, 1.0f, 1.0f);
+    glVertexAttrib4f(FixedFunctionSource::DiffuseLocation, 1.0f, 1.0f, 1.0f, 1.0f);
 }
 
 Device::~Device()
@@ -309,7 +330,8 @@ Device::~Device()
     depthStencil_.reset();
     backBuffer_.reset();
     autoDepthStencil_.reset();
-    program_.reset();
+    program_ = nullptr;
+    programs_.clear();
     glDeleteSamplers(static_cast<GLsizei>(samplerObjects_.size()), samplerObjects_.data());
     glDeleteVertexArrays(1, &vertexArray_);
     shared_->detach();
@@ -320,8 +342,13 @@ void Device::applyDefaults()
 {
     context_->setSwapInterval(presentParameters_.presentationInterval == 0x80000000u ? 0 : 1);
     states_.reset();
-    statesDirty_ = true;
     textures_ = {};
+    renderStatesDirty_ = true;
+    viewportDirty_ = true;
+    programDirty_ = true;
+    vertexFormatDirty_ = true;
+    dirtySamplers_ = AllStages;
+    dirtyTextures_ = AllStages;
     streamSource_.reset();
     indices_.reset();
     fvf_ = 0;
@@ -333,7 +360,12 @@ void Device::applyDefaults()
                             : nullptr;
     depthStencil_ = autoDepthStencil_;
     setRenderTarget(0, backBuffer_);
-    program_->use();
+}
+
+bool Device::buildDefaultProgram(std::string* error)
+{
+    // The program of the untouched states: if it builds, the shaders build here.
+    return programs_.get(FixedFunctionKey(states_, {}), error) != nullptr;
 }
 
 std::shared_ptr<Texture> Device::createTexture(uint32_t width, uint32_t height, uint32_t levels, uint32_t usage,
@@ -515,6 +547,7 @@ Result Device::setRenderTarget(uint32_t index, std::shared_ptr<Surface> surface)
         return Result::Failed;
     renderTarget_ = std::move(surface);
     targetDirty_ = true;
+    viewportDirty_ = true;
     viewport_ = {0, 0, renderTarget_->width(), renderTarget_->height(), 0.0f, 1.0f};
     return Result::Ok;
 }
@@ -533,7 +566,7 @@ void Device::bindRenderTarget()
     if (!targetDirty_)
         return;
     targetDirty_ = false;
-    statesDirty_ = true;
+    renderStatesDirty_ = true;
     GLuint framebuffer = renderTarget_->framebuffer();
     glBindFramebuffer(GL_FRAMEBUFFER, framebuffer);
     shared_->boundFramebuffer = framebuffer;
@@ -545,6 +578,9 @@ void Device::bindRenderTarget()
 
 void Device::applyViewport()
 {
+    if (!viewportDirty_)
+        return;
+    viewportDirty_ = false;
     // Every target is drawn with its rows flipped, so OpenGL's row 0 is the top.
     const auto y = static_cast<GLint>(viewport_.y);
     glViewport(static_cast<GLint>(viewport_.x), y, static_cast<GLsizei>(viewport_.width),
@@ -644,6 +680,8 @@ void Device::applySamplers()
 {
     for (uint32_t stage = 0; stage < TextureStageCount; ++stage)
     {
+        if ((dirtySamplers_ & (1u << stage)) == 0)
+            continue;
         auto value = [&](SamplerState s) { return states_.get(stage, s); };
         const GLuint sampler = samplerObjects_[stage];
         glSamplerParameteri(sampler, GL_TEXTURE_WRAP_S, glAddress(value(SamplerState::AddressU)));
@@ -661,17 +699,63 @@ void Device::applySamplers()
                                         static_cast<GLfloat>(border & 0xFF) / 255.0f,
                                         static_cast<GLfloat>(border >> 24) / 255.0f};
         glSamplerParameterfv(sampler, GL_TEXTURE_BORDER_COLOR, borderColor);
-        glBindSampler(stage, sampler);
-        glBindSampler(FixedFunctionProgram::CubeUnitBase + stage, sampler);
     }
+    dirtySamplers_ = 0;
+}
+
+void Device::bindTextures()
+{
+    for (uint32_t stage = 0; stage < TextureStageCount; ++stage)
+    {
+        if ((dirtyTextures_ & (1u << stage)) == 0)
+            continue;
+        const auto& texture = textures_[stage];
+        glActiveTexture(GL_TEXTURE0 + stage);
+        glBindTexture(GL_TEXTURE_2D, texture && !texture->isCube() ? texture->glName() : 0);
+        glActiveTexture(GL_TEXTURE0 + FixedFunctionProgram::CubeUnitBase + stage);
+        glBindTexture(GL_TEXTURE_CUBE_MAP, texture && texture->isCube() ? texture->glName() : 0);
+    }
+    glActiveTexture(GL_TEXTURE0 + UploadUnit);
+    dirtyTextures_ = 0;
+}
+
+bool Device::selectProgram()
+{
+    if (programDirty_)
+    {
+        FixedFunctionKey::StageTextures kinds{};
+        for (uint32_t stage = 0; stage < TextureStageCount; ++stage)
+            if (const auto& texture = textures_[stage])
+                kinds[stage] = texture->isCube() ? FixedFunctionKey::StageTexture::Cube
+                                                 : FixedFunctionKey::StageTexture::Plain;
+        const FixedFunctionKey key(states_, kinds);
+        if (program_ == nullptr || !(key == programKey_))
+        {
+            FixedFunctionProgram* program = programs_.get(key, nullptr);
+            if (program == nullptr)
+                return false;
+            if (program != program_)
+                program->use();
+            program_ = program;
+            programKey_ = key;
+        }
+        programDirty_ = false;
+    }
+    program_->setValues(states_);
+    program_->setWorldViewProjection(world_ * view_ * projection_);
+    program_->setScreen(viewport_.width, viewport_.height, stateFloat(states_.get(RenderState::DepthBias)));
+    return true;
 }
 
 void Device::setRenderState(RenderState state, uint32_t value)
 {
-    if (static_cast<uint32_t>(state) >= RenderStateCount)
+    if (static_cast<uint32_t>(state) >= RenderStateCount || states_.get(state) == value)
         return;
     states_.set(state, value);
-    statesDirty_ = true;
+    if (isProgramKey(state))
+        programDirty_ = true;
+    else if (!isProgramValue(state))
+        renderStatesDirty_ = true;
 }
 
 uint32_t Device::getRenderState(RenderState state) const
@@ -681,10 +765,12 @@ uint32_t Device::getRenderState(RenderState state) const
 
 void Device::setTextureStageState(uint32_t stage, TextureStageState state, uint32_t value)
 {
-    if (stage >= TextureStageCount || static_cast<uint32_t>(state) >= TextureStageStateCount)
+    if (stage >= TextureStageCount || static_cast<uint32_t>(state) >= TextureStageStateCount ||
+        states_.get(stage, state) == value)
         return;
     states_.set(stage, state, value);
-    statesDirty_ = true;
+    if (state != TextureStageState::Constant)
+        programDirty_ = true;
 }
 
 uint32_t Device::getTextureStageState(uint32_t stage, TextureStageState state) const
@@ -696,10 +782,11 @@ uint32_t Device::getTextureStageState(uint32_t stage, TextureStageState state) c
 
 void Device::setSamplerState(uint32_t sampler, SamplerState state, uint32_t value)
 {
-    if (sampler >= TextureStageCount || static_cast<uint32_t>(state) >= SamplerStateCount)
+    if (sampler >= TextureStageCount || static_cast<uint32_t>(state) >= SamplerStateCount ||
+        states_.get(sampler, state) == value)
         return;
     states_.set(sampler, state, value);
-    statesDirty_ = true;
+    dirtySamplers_ |= 1u << sampler;
 }
 
 uint32_t Device::getSamplerState(uint32_t sampler, SamplerState state) const
@@ -711,10 +798,11 @@ uint32_t Device::getSamplerState(uint32_t sampler, SamplerState state) const
 
 void Device::setTexture(uint32_t stage, std::shared_ptr<BaseTexture> texture)
 {
-    if (stage >= TextureStageCount || (texture && texture->pool() == Pool::SystemMem))
+    if (stage >= TextureStageCount || (texture && texture->pool() == Pool::SystemMem) || textures_[stage] == texture)
         return;
     textures_[stage] = std::move(texture);
-    statesDirty_ = true;
+    dirtyTextures_ |= 1u << stage;
+    programDirty_ = true;
 }
 
 const std::shared_ptr<BaseTexture>& Device::getTexture(uint32_t stage) const
@@ -755,15 +843,19 @@ const Matrix& Device::getTransform(TransformState state) const
 void Device::setViewport(const Viewport& viewport)
 {
     viewport_ = viewport;
+    viewportDirty_ = true;
 }
 
 void Device::setFvf(uint32_t fvf)
 {
+    vertexFormatDirty_ = vertexFormatDirty_ || fvf != fvf_;
     fvf_ = fvf;
 }
 
 void Device::setStreamSource(std::shared_ptr<VertexBuffer> buffer, uint32_t offset, uint32_t stride)
 {
+    vertexFormatDirty_ = vertexFormatDirty_ || buffer != streamSource_ || offset != streamOffset_ ||
+                         stride != streamStride_;
     streamSource_ = std::move(buffer);
     streamOffset_ = offset;
     streamStride_ = stride;
@@ -818,7 +910,7 @@ Result Device::clear(uint32_t flags, uint32_t color, float z, uint32_t stencil)
     glEnable(GL_SCISSOR_TEST);
     glClear(mask);
     glDisable(GL_SCISSOR_TEST);
-    statesDirty_ = true;
+    renderStatesDirty_ = true;
     return Result::Ok;
 }
 
@@ -828,34 +920,23 @@ bool Device::prepareDraw()
         return false;
     bindRenderTarget();
     applyViewport();
-    program_->use();
-    glBindVertexArray(vertexArray_);
-    glBindBuffer(GL_ARRAY_BUFFER, streamSource_->glName());
-    if (!bindVertexFormat(fvf_, streamStride_, streamOffset_))
-        return false;
-    std::array<FixedFunctionProgram::StageTexture, TextureStageCount> kinds{};
-    for (uint32_t stage = 0; stage < TextureStageCount; ++stage)
+    if (vertexFormatDirty_)
     {
-        const auto& texture = textures_[stage];
-        glActiveTexture(GL_TEXTURE0 + stage);
-        glBindTexture(GL_TEXTURE_2D, texture && !texture->isCube() ? texture->glName() : 0);
-        glActiveTexture(GL_TEXTURE0 + FixedFunctionProgram::CubeUnitBase + stage);
-        glBindTexture(GL_TEXTURE_CUBE_MAP, texture && texture->isCube() ? texture->glName() : 0);
-        if (texture)
-            kinds[stage] = texture->isCube() ? FixedFunctionProgram::StageTexture::Cube
-                                             : FixedFunctionProgram::StageTexture::Plain;
+        glBindBuffer(GL_ARRAY_BUFFER, streamSource_->glName());
+        if (!bindVertexFormat(fvf_, streamStride_, streamOffset_))
+            return false;
+        vertexFormatDirty_ = false;
     }
-    glActiveTexture(GL_TEXTURE0);
-    if (statesDirty_)
+    if (dirtyTextures_ != 0)
+        bindTextures();
+    if (renderStatesDirty_)
     {
         applyRenderStates();
-        applySamplers();
-        statesDirty_ = false;
+        renderStatesDirty_ = false;
     }
-    program_->setStages(states_, kinds);
-    program_->setWorldViewProjection(world_ * view_ * projection_);
-    program_->setScreen(viewport_.width, viewport_.height, stateFloat(states_.get(RenderState::DepthBias)));
-    return true;
+    if (dirtySamplers_ != 0)
+        applySamplers();
+    return selectProgram();
 }
 
 Result Device::drawPrimitive(PrimitiveType type, uint32_t startVertex, uint32_t primitiveCount)

@@ -1,6 +1,8 @@
 #pragma once
 
 #include "platform/gpu/buffers.h"
+#include "platform/gpu/fixed_function_key.h"
+#include "platform/gpu/fixed_function_program_cache.h"
 #include "platform/gpu/gpu_types.h"
 #include "platform/gpu/query.h"
 #include "platform/gpu/render_states.h"
@@ -21,7 +23,6 @@ class Window;
 namespace Platform::Gpu
 {
 class DeviceShared;
-class FixedFunctionProgram;
 class GlContext;
 
 // The graphics device: an OpenGL 3.3 core context behind the classic
@@ -156,11 +157,14 @@ private:
     Device(Window* window, std::unique_ptr<Window> ownedWindow, std::unique_ptr<GlContext> context,
            const PresentParameters& parameters);
 
+    bool buildDefaultProgram(std::string* error);
     void applyDefaults();
     void bindRenderTarget();
     void applyViewport();
     void applyRenderStates();
     void applySamplers();
+    void bindTextures();
+    bool selectProgram();
     bool prepareDraw();
     std::shared_ptr<Surface> makeRenderbufferSurface(Surface::Kind kind, Format format);
     std::shared_ptr<Surface> makeSurface(Surface::Kind kind, uint32_t width, uint32_t height, Format format);
@@ -170,19 +174,29 @@ private:
     Window* window_;
     std::unique_ptr<GlContext> context_;
     std::shared_ptr<DeviceShared> shared_;
-    std::unique_ptr<FixedFunctionProgram> program_;
     PresentParameters presentParameters_;
     LostState lostState_ = LostState::Usable;
     uint32_t lostReportsLeft_ = 0;
 
     StateTables states_;
-    bool statesDirty_ = true;
     std::array<std::shared_ptr<BaseTexture>, TextureStageCount> textures_;
     std::array<uint32_t, TextureStageCount> samplerObjects_{};
     Matrix world_;
     Matrix view_;
     Matrix projection_;
     Viewport viewport_;
+
+    // What a draw has to send again; the rest is as the last draw left it.
+    bool renderStatesDirty_ = true;
+    bool viewportDirty_ = true;
+    bool programDirty_ = true;
+    bool vertexFormatDirty_ = true;
+    uint32_t dirtySamplers_ = 0;  // a bit per stage
+    uint32_t dirtyTextures_ = 0;  // a bit per stage
+
+    FixedFunctionProgramCache programs_;
+    FixedFunctionKey programKey_;
+    FixedFunctionProgram* program_ = nullptr; // the one in use; null until the first draw
 
     std::shared_ptr<Surface> backBuffer_;
     std::shared_ptr<Surface> autoDepthStencil_;

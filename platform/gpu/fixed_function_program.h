@@ -1,5 +1,6 @@
 #pragma once
 
+#include "platform/gpu/fixed_function_key.h"
 #include "platform/gpu/gpu_types.h"
 #include "platform/gpu/render_states.h"
 
@@ -10,26 +11,15 @@
 
 namespace Platform::Gpu
 {
-// The shader pair that plays the fixed-function pipeline: transforms with
-// row-vector matrices and 0..1 depth, the classic half-pixel placement, and
-// up to eight texture stages combined by their colour and alpha operations,
-// then the alpha test. Its inputs are the device's state tables.
+// The shader pair that plays the fixed-function pipeline for one key:
+// transforms with row-vector matrices and 0..1 depth, the classic half-pixel
+// placement, the key's texture stages, then its alpha test.
+//
+// The program remembers the uniform values it was given last, so a draw
+// uploads only what changed since the previous draw with the same program.
 class FixedFunctionProgram
 {
 public:
-    // What is bound to a stage.
-    enum class StageTexture : int32_t
-    {
-        None = 0,
-        Plain = 1,
-        Cube = 2,
-    };
-
-    // Attribute locations of the vertex fields.
-    static constexpr uint32_t PositionLocation = 0;
-    static constexpr uint32_t NormalLocation = 1;
-    static constexpr uint32_t DiffuseLocation = 2;
-    static constexpr uint32_t FirstTexCoordLocation = 3;
     // Plain textures of stage i use unit i, cube textures unit CubeUnitBase + i.
     static constexpr uint32_t CubeUnitBase = 8;
 
@@ -38,10 +28,12 @@ public:
     FixedFunctionProgram& operator=(const FixedFunctionProgram&) = delete;
 
     // Null with the compiler's log in error when the shaders do not build.
-    static std::unique_ptr<FixedFunctionProgram> create(std::string* error);
+    // Leaves the new program in use.
+    static std::unique_ptr<FixedFunctionProgram> create(const FixedFunctionKey& key, std::string* error);
 
-    void use();
-    void setStages(const StateTables& states, const std::array<StageTexture, TextureStageCount>& textures);
+    void use() const;
+    // Texture factor, alpha reference and stage constants from the tables.
+    void setValues(const StateTables& states);
     void setWorldViewProjection(const Matrix& matrix);
     // Viewport size in pixels and the depth bias. Targets store their top row
     // first, so the picture is drawn upside down in OpenGL's terms.
@@ -53,12 +45,15 @@ private:
     uint32_t program_;
     int32_t worldViewProjection_;
     int32_t screenAdjust_;
-    int32_t texCoordIndex_;
-    int32_t stage_;
-    int32_t colorArgs_;
-    int32_t alphaArgs_;
-    int32_t stageConstant_;
     int32_t textureFactor_;
-    int32_t alphaTest_;
+    int32_t stageConstants_;
+    int32_t alphaReference_;
+
+    // What the uniforms hold; zero, as OpenGL starts them.
+    Matrix uploadedWorldViewProjection_{};
+    std::array<float, 4> uploadedScreen_{};
+    uint32_t uploadedTextureFactor_ = 0;
+    std::array<uint32_t, TextureStageCount> uploadedStageConstants_{};
+    uint32_t uploadedAlphaReference_ = 0;
 };
 }

@@ -16,9 +16,36 @@ Resource::~Resource()
 
 void Resource::notifyInstancesReloaded()
 {
-    // A handle may release itself when told, so step past it first.
-    for (auto it = instances_.begin(); it != instances_.end();)
-        (it++)->onResourceReloaded();
+    // The lock is never held while a handle is told: a handle may release
+    // itself or others, or bind new ones, from its notification.
+    std::unique_lock lock(instancesMutex_);
+    auto it = instances_.begin();
+    while (it != instances_.end())
+    {
+        ResourceInst& inst = *it++;
+        nextToNotify_ = it == instances_.end() ? nullptr : &*it;
+        lock.unlock();
+        inst.onResourceReloaded();
+        lock.lock();
+        it = nextToNotify_ != nullptr ? instances_.iterator_to(*nextToNotify_) : instances_.end();
+    }
+    nextToNotify_ = nullptr;
+}
+
+void Resource::linkInstance(ResourceInst& inst)
+{
+    std::lock_guard lock(instancesMutex_);
+    instances_.push_back(inst);
+}
+
+void Resource::unlinkInstance(ResourceInst& inst)
+{
+    std::lock_guard lock(instancesMutex_);
+    if (!inst.instanceHook_.is_linked())
+        return;
+    auto it = instances_.erase(instances_.iterator_to(inst));
+    if (nextToNotify_ == &inst)
+        nextToNotify_ = it == instances_.end() ? nullptr : &*it;
 }
 
 void Resource::addDependencies(const std::vector<Resource*>& dependencies)

@@ -45,6 +45,10 @@ public:
 private:
     friend class ResourceMan;
     friend class ResourceInst;
+
+    void linkInstance(ResourceInst& inst);
+    void unlinkInstance(ResourceInst& inst);
+
     friend class ResourceQueue;
 
     using InstanceList = boost::intrusive::list<
@@ -67,6 +71,10 @@ private:
     std::atomic<std::uint64_t> groupMask_{0};
     std::atomic<std::uint32_t> priority_{0};
     InstanceList instances_;
+    std::mutex instancesMutex_;
+    // The handle to tell next while a notification runs unlocked; a handle
+    // that leaves the list moves it on.
+    ResourceInst* nextToNotify_ = nullptr;
     mutable std::mutex dependenciesMutex_;
     std::vector<Resource*> dependencies_;
     QueuePlace queuePlace_;

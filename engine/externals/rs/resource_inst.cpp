@@ -13,13 +13,13 @@ void ResourceInst::bind(Resource& resource)
 {
     release();
     resource_.reset(&resource);
-    resource.instances_.push_back(*this);
+    resource.linkInstance(*this);
 }
 
 void ResourceInst::release()
 {
-    if (instanceHook_.is_linked())
-        resource_->instances_.erase(resource_->instances_.iterator_to(*this));
+    if (resource_)
+        resource_->unlinkInstance(*this);
     resource_.reset();
 }
 }

@@ -8,7 +8,9 @@ namespace Rs
 class Resource;
 
 // A user's handle on a resource: holds a reference to it and hears when its
-// content is replaced. Handles are bound and released on the main thread.
+// content is replaced. Handles may be bound and released on any thread (files
+// read on loader threads make handles of their own); they are told on the
+// main thread, so a handle that may be told is destroyed only there.
 class ResourceInst
 {
 public:

@@ -31,8 +31,8 @@ namespace Rs
 //   4. a resource's queue mutex
 //   5. the asynchronous list's mutex (also the loader threads' wait mutex)
 //   6. the main-thread list's mutex
-//   7. leaves: the group table's mutex, a resource's dependency mutex, the
-//      logger's mutex
+//   7. leaves: the group table's mutex, a resource's dependency mutex and
+//      handle-list mutex, the logger's mutex
 //
 // A thread takes a resource from a list under the list's mutex, lets the
 // mutex go and only then takes the resource's mutexes; the resource stays

@@ -4,16 +4,16 @@
 
 #include <cstdint>
 
+class Drawable;
 class MaterialParams;
 struct Matrix44;
-class RenderableComponent;
 class View;
 
 // What the render queue hands a material for one subset it draws.
 struct RenderParams
 {
     const View* view = nullptr;
-    RenderableComponent* component = nullptr;
+    Drawable* component = nullptr;
     std::uint32_t subsetIndex = 0;
     MaterialParams* params = nullptr;
     const Matrix44* viewValue = nullptr; // the node's world transform for this view

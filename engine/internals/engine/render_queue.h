@@ -5,9 +5,9 @@
 #include <utility>
 #include <vector>
 
+class Drawable;
 class Material;
 class MaterialCore;
-class RenderableComponent;
 class View;
 struct Matrix44;
 
@@ -18,7 +18,7 @@ struct Matrix44;
 class RenderQueue
 {
 public:
-    void registerRenderTarget(RenderableComponent& component);
+    void registerRenderTarget(Drawable& component);
     void render(const View& view);
     // Empties every group; the materials stay as keys with empty lists.
     void clear();
@@ -28,7 +28,7 @@ public:
 private:
     struct Entry
     {
-        RenderableComponent* component;
+        Drawable* component;
         const Matrix44* viewValue;
     };
     struct SubsetRef

@@ -85,8 +85,11 @@ public:
     float finalizeDeferredResources(float timeLimit);
     std::size_t getDeferredResourceCount() const;
 
+    // Asks the device which (usage, format) pairs it takes; replaces the earlier answer.
     void cacheFormatSupport();
     bool isFormatSupported(TextureUsage usage, TextureFormat format) const;
+    // Test hook: the device's answer replaced by these pairs, until the next cacheFormatSupport.
+    void setSupportedFormats(std::vector<std::pair<TextureUsage, TextureFormat>> formats);
 
     // --- the device's part ---------------------------------------------------
     virtual uint32_t getDisplayModeCount() const = 0;

@@ -1,6 +1,7 @@
 #pragma once
 
 #include "callback/callback.h"
+#include "engine/final_render_object.h"
 #include "engine/input_handler.h"
 #include "engine/mesh_index_data.h"
 #include "engine/render_stage.h"
@@ -15,16 +16,14 @@
 #include <utility>
 #include <vector>
 
-class Scene2d;
-class SceneObject2d;
 class Texture;
 class TextureFramePlain;
 
 // The platform-independent half of a window. The game draws in a fixed
 // logical resolution; the window maps that picture and the mouse between
 // logical and window pixels. In full screen the stages draw into the texture
-// "global_render_target", which the 2D object "final_object" then shows on
-// the back buffer with black bars or stretched.
+// "global_render_target", which the final render object then shows on the
+// back buffer with black bars or stretched.
 class RenderWnd : public virtual IntrusivePtrBase, public CallbackSystem<InputHandler>
 {
 public:
@@ -32,6 +31,11 @@ public:
     ~RenderWnd() override;
     RenderWnd(const RenderWnd&) = delete;
     RenderWnd& operator=(const RenderWnd&) = delete;
+
+    // How windows make their final render object. Installed at start-up,
+    // before the first window is created; without one a window cannot show
+    // its full-screen picture.
+    static void setFinalRenderObjectFactory(FinalRenderObject::Factory factory);
 
     void initRenderToTexture();
     void addRenderStage(std::shared_ptr<RenderStage> stage);
@@ -83,8 +87,7 @@ public:
     bool isActive() const { return active_; }
     TextureFramePlain* getRenderTargetFrame() const { return renderTargetFrame_.get(); }
     Texture* getRenderTargetTexture() const { return renderTargetTexture_.get(); }
-    SceneObject2d* getFinalRenderObject() const { return finalRenderObject_; }
-    Scene2d* getScene() const { return scene_.get(); }
+    const FinalRenderObject* getFinalRenderObject() const { return finalRenderObject_.get(); }
     const std::optional<Rect>& getDefaultClipRect() const { return defaultClipRect_; }
     const std::optional<Rect>& getClipRect() const { return clipRect_; }
     // Changes the stored size only (the render system, switching full screen).
@@ -142,8 +145,7 @@ protected:
     bool active_ = true;
     boost::intrusive_ptr<Texture> renderTargetTexture_;
     boost::intrusive_ptr<TextureFramePlain> renderTargetFrame_;
-    std::unique_ptr<Scene2d> scene_;
-    SceneObject2d* finalRenderObject_ = nullptr;
+    std::unique_ptr<FinalRenderObject> finalRenderObject_;
     std::optional<float> deactivateTimer_;
     std::optional<Rect> defaultClipRect_;
     std::optional<Rect> clipRect_;

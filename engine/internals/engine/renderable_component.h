@@ -1,5 +1,6 @@
 #pragma once
 
+#include "engine/drawable.h"
 #include "engine/scene_node_component.h"
 #include "math/aabb.h"
 #include "math/matrix44.h"
@@ -11,12 +12,10 @@
 #include <vector>
 
 class Light;
-class MaterialInst;
-class View;
 
 // A component that can be drawn: visibility, an opacity made of a base value
 // and an animated factor, and the per-frame lights that reach it.
-class RenderableComponent : public SceneNodeComponent
+class RenderableComponent : public SceneNodeComponent, public Drawable
 {
 public:
     using LightList = std::vector<std::pair<const Light*, float>>;
@@ -28,16 +27,12 @@ public:
     int getTypeId() const override { return CT_Renderable; }
     RenderableComponent* asRenderable() override { return this; }
 
-    // Prepares the component for a view; the result is the world transform
-    // the material draws it with.
-    virtual const Matrix44* viewSpecificUpdate(const View& view);
-    virtual void renderSubset(uint32_t subsetIndex) = 0;
-    virtual uint32_t getNumSubsets() const = 0;
-    virtual MaterialInst* getSubsetMaterial(uint32_t subsetIndex) const = 0;
+    // The owner's world transform.
+    const Matrix44* viewSpecificUpdate(const View& view) override;
     virtual const Aabb& getWorldAabb() const = 0;
     virtual const Sphere& getWorldSphere() const = 0;
-    // The point the render queue sorts blended subsets by.
-    virtual Vector3 getSortingWorldPivot() const;
+    // The owner's world position.
+    Vector3 getSortingWorldPivot() const override;
 
     void serialize(SerializeArchive& arc) override;
 
@@ -47,8 +42,8 @@ public:
     void setOpacity(float value) { opacity_ = clampUnit(value); }
     float getOpacityFactor() const { return opacityFactor_; }
     void setOpacityFactor(float value) { opacityFactor_ = value; }
-    // Base times factor, clamped to 0..1. Inline: materials read it.
-    float getFinalOpacity() const { return clampUnit(opacityFactor_ * opacity_); }
+    // Base times factor, clamped to 0..1.
+    float getFinalOpacity() const final { return clampUnit(opacityFactor_ * opacity_); }
 
     LightList& getLightsA() { return lightsA_; }
     LightList& getLightsB() { return lightsB_; }

@@ -4,6 +4,7 @@
 #include "serialize/durable_file.h"
 #include "serialize/serialize_archive_xml_loading.h"
 #include "serialize/serialize_archive_xml_saving.h"
+#include "tinyxml_ext/tinyxml_ext.h"
 
 #include <cctype>
 #include <cerrno>
@@ -49,8 +50,7 @@ void SerializerXml::load()
     }
     else if (file.status == DurableFile::ReadStatus::Read)
     {
-        const std::string text(file.bytes.begin(), file.bytes.end());
-        document_.Parse(text.c_str());
+        TiXmlExt::parseDocument(document_, {reinterpret_cast<const char*>(file.bytes.data()), file.bytes.size()});
         if (!isWellFormedStore())
         {
             if (document_.Error())

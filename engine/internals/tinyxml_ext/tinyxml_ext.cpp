@@ -138,6 +138,18 @@ TiXmlElement* getFirstChildChecked(TiXmlElement* element, const char* childName)
     return const_cast<TiXmlElement*>(getFirstChildChecked(static_cast<const TiXmlElement*>(element), childName));
 }
 
+bool parseDocument(TiXmlDocument& document, std::string_view text)
+{
+    // After a multi-byte character cut by the end of the text the parser reads
+    // up to three bytes past the terminator; the padding keeps them in the copy.
+    std::string padded;
+    padded.reserve(text.size() + 4);
+    padded.append(text);
+    padded.append(4, '\0');
+    document.Parse(padded.c_str());
+    return !document.Error();
+}
+
 std::unique_ptr<TiXmlDocument> loadDocumentFromFile(const char* path)
 {
     const std::unique_ptr<char[]> text = PhysFsExt::stringFromFile(path);
@@ -147,8 +159,7 @@ std::unique_ptr<TiXmlDocument> loadDocumentFromFile(const char* path)
         return nullptr;
     }
     auto document = std::make_unique<TiXmlDocument>();
-    document->Parse(text.get());
-    if (document->Error())
+    if (!parseDocument(*document, text.get()))
     {
         ORB_LOG_ERROR("TiXmlExt::loadDocumentFromFile(): could not parse file \"%s\": %s", path,
                       document->ErrorDesc());

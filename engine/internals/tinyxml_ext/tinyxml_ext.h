@@ -8,6 +8,7 @@
 
 #include <memory>
 #include <string>
+#include <string_view>
 
 // Checked reading of TinyXML documents. Missing required data is logged at
 // the error level and thrown as a TiXmlExt::Exception for the loader to catch.
@@ -67,6 +68,10 @@ T readAttrChecked(const TiXmlElement* element, const char* attrName)
 // The first child element with that tag; logs and throws ElementException when there is none.
 const TiXmlElement* getFirstChildChecked(const TiXmlElement* element, const char* childName);
 TiXmlElement* getFirstChildChecked(TiXmlElement* element, const char* childName);
+
+// Parses text that need not end with a terminator; false on a parse error
+// (the document holds the parser's description).
+bool parseDocument(TiXmlDocument& document, std::string_view text);
 
 // A document parsed from a file of the virtual file system, or null (logged).
 std::unique_ptr<TiXmlDocument> loadDocumentFromFile(const char* path);

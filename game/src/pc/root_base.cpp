@@ -2,6 +2,7 @@
 
 #include "callback/timer.h"
 #include "callback/timer_boost.h"
+#include "engine/final_render_object2d.h"
 #include "engine/main_loop_state.h"
 #include "engine/render_stage.h"
 #include "engine/render_wnd.h"
@@ -50,6 +51,7 @@ const Fini::StateRegistration<RootBase> rootRegistration;
 RootBase::RootBase()
 {
     connectLoggers();
+    FinalRenderObject2d::install();
     RenderSystemDX::initialize(L"Orbelline");
     Timer::setFrameTimer(std::make_unique<TimerBoost>());
 

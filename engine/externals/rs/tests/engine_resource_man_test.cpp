@@ -9,9 +9,11 @@
 
 #include <boost/intrusive_ptr.hpp>
 
+#include <atomic>
 #include <memory>
 #include <string>
 #include <thread>
+#include <vector>
 
 using namespace RsTest;
 
@@ -201,4 +203,69 @@ TEST_F(EngineResourceManTest, ShuttingTheManagerDownUnloadsItsResourcesFirst)
     LogCapture::instance().clear();
     EXPECT_EQ(TextMan::instance(), nullptr);
     EXPECT_TRUE(LogCapture::instance().contains("debug check (resourceMan_) failed"));
+}
+
+// Tells the other handle to let go of the resource when it is told itself.
+class ReleasingInst : public Rs::ResourceInst
+{
+public:
+    void onResourceReloaded() override
+    {
+        ++reloads;
+        if (other != nullptr)
+            other->release();
+    }
+    Rs::ResourceInst* other = nullptr;
+    int reloads = 0;
+};
+
+TEST_F(EngineResourceManTest, AHandleReleasedDuringANotificationIsNotTold)
+{
+    files_.write("/sign.png", "open");
+    const boost::intrusive_ptr<TextResource> sign = textMan().loadResource("/sign");
+    drain();
+    ReleasingInst first;
+    CountingInst second;
+    CountingInst third;
+    first.bind(*sign);
+    second.bind(*sign);
+    third.bind(*sign);
+    first.other = &second;
+
+    sign->notifyInstancesReloaded();
+    EXPECT_EQ(first.reloads, 1);
+    EXPECT_EQ(second.reloads, 0);
+    EXPECT_EQ(third.reloads, 1);
+    EXPECT_EQ(second.getResource(), nullptr);
+}
+
+TEST_F(EngineResourceManTest, HandlesBoundOnOtherThreadsWhileTheMainThreadTellsThem)
+{
+    files_.write("/sign.png", "open");
+    const boost::intrusive_ptr<TextResource> sign = textMan().loadResource("/sign");
+    drain();
+    CountingInst watcher;
+    watcher.bind(*sign);
+
+    // The handles outlive the notifications; only their binding races.
+    std::vector<CountingInst> handles(50);
+    std::atomic<bool> done{false};
+    std::thread binder([&] {
+        for (int round = 0; round < 40; ++round)
+            for (CountingInst& inst : handles)
+            {
+                inst.bind(*sign);
+                if (round % 2 == 1)
+                    inst.release();
+            }
+        done = true;
+    });
+    int notifications = 0;
+    while (!done)
+    {
+        sign->notifyInstancesReloaded();
+        ++notifications;
+    }
+    binder.join();
+    EXPECT_EQ(watcher.reloads, notifications);
 }

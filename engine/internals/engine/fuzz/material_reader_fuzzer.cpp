@@ -1,6 +1,6 @@
 #include "engine/material_xml.h"
 #include "logger/global_config.h"
-#include "tinyxml_ext/tinyxml_ext_exceptions.h"
+#include "tinyxml_ext/tinyxml_ext.h"
 
 #include <tinyxml.h>
 
@@ -33,10 +33,8 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
     }();
     (void)logging;
 
-    std::string text(reinterpret_cast<const char*>(data), size);
-    text.append(4, '\0'); // as the reader pads its own copy
     TiXmlDocument document;
-    document.Parse(text.c_str());
+    TiXmlExt::parseDocument(document, {reinterpret_cast<const char*>(data), size});
     dropTextureSources(&document);
     TiXmlPrinter printer;
     document.Accept(&printer);

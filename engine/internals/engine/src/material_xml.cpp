@@ -149,13 +149,9 @@ bool isAlphaCombineOp(MaterialXml::CombineOp op)
 
 MaterialXml::MaterialXml(const CrcString& name, const std::uint8_t* data, std::size_t dataSize) : MaterialCore(name)
 {
-    // TinyXML may step up to three bytes past the terminator after a cut
-    // multi-byte character; the padding keeps those reads inside the text.
-    std::string text(reinterpret_cast<const char*>(data), dataSize);
-    text.append(4, '\0');
     TiXmlDocument document;
-    document.Parse(text.c_str());
-    const TiXmlElement* root = document.Error() ? nullptr : document.FirstChildElement("material");
+    const bool parsed = TiXmlExt::parseDocument(document, {reinterpret_cast<const char*>(data), dataSize});
+    const TiXmlElement* root = parsed ? document.FirstChildElement("material") : nullptr;
     if (!root)
         throw FormatError();
 

@@ -1,9 +1,9 @@
 #include "engine/render_queue.h"
 
+#include "engine/drawable.h"
 #include "engine/material.h"
 #include "engine/material_core.h"
 #include "engine/material_inst.h"
-#include "engine/renderable_component.h"
 #include "engine/view.h"
 #include "logger/logger.h"
 
@@ -17,7 +17,7 @@ MaterialCore* coreOf(const Material* material)
 }
 }
 
-void RenderQueue::registerRenderTarget(RenderableComponent& component)
+void RenderQueue::registerRenderTarget(Drawable& component)
 {
     const auto entry = static_cast<uint32_t>(entries_.size());
     entries_.push_back({&component, nullptr});

@@ -199,10 +199,16 @@ float RenderSystem::finalizeDeferredResources(float timeLimit)
 
 void RenderSystem::cacheFormatSupport()
 {
+    supportedFormats_.clear();
     for (int format = TF_A8; format <= TF_A8R8G8B8; ++format)
         for (int usage = TU_Default; usage <= TU_Dynamic; ++usage)
             if (queryFormatSupport(static_cast<TextureUsage>(usage), static_cast<TextureFormat>(format)))
                 supportedFormats_.emplace_back(static_cast<TextureUsage>(usage), static_cast<TextureFormat>(format));
+}
+
+void RenderSystem::setSupportedFormats(std::vector<std::pair<TextureUsage, TextureFormat>> formats)
+{
+    supportedFormats_ = std::move(formats);
 }
 
 bool RenderSystem::isFormatSupported(TextureUsage usage, TextureFormat format) const

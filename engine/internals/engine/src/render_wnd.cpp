@@ -1,12 +1,8 @@
 #include "engine/render_wnd.h"
 
 #include "engine/render_system.h"
-#include "engine/scene2d.h"
-#include "engine/scene_camera.h"
-#include "engine/scene_object2d.h"
 #include "engine/texture.h"
 #include "engine/texture_frame_plain.h"
-#include "engine/texture_inst.h"
 #include "engine/texture_man.h"
 #include "logger/logger.h"
 #include "math/scalar_functions.h"
@@ -23,6 +19,12 @@ RenderWnd* fullscreenWindow()
 {
     RenderSystem* renderSystem = RenderSystem::existingInstance();
     return renderSystem != nullptr ? renderSystem->getFullscreenWindow() : nullptr;
+}
+
+FinalRenderObject::Factory& finalRenderObjectFactory()
+{
+    static FinalRenderObject::Factory factory;
+    return factory;
 }
 
 // Half away from zero; a negative value is a failed check.
@@ -44,11 +46,15 @@ RenderWnd::~RenderWnd()
     deactivateTimer_.reset();
     defaultClipRect_.reset();
     clipRect_.reset();
-    finalRenderObject_ = nullptr;
-    scene_.reset();
+    finalRenderObject_.reset();
     renderTargetFrame_.reset();
     renderTargetTexture_.reset();
     renderStages_.clear();
+}
+
+void RenderWnd::setFinalRenderObjectFactory(FinalRenderObject::Factory factory)
+{
+    finalRenderObjectFactory() = std::move(factory);
 }
 
 void RenderWnd::initRenderToTexture()
@@ -101,8 +107,8 @@ uint32_t RenderWnd::getRenderAreaHeight() const
 
 void RenderWnd::update(float dt)
 {
-    if (scene_)
-        scene_->update(dt);
+    if (finalRenderObject_)
+        finalRenderObject_->update(dt);
 
     if (fullscreenWindow() == nullptr)
     {
@@ -156,9 +162,8 @@ void RenderWnd::render()
     {
         setBackBufferRenderTargetImpl();
         renderSystem->clear(3, 0, 1.0f, std::nullopt);
-        if (scene_ != nullptr)
-            if (SceneCamera* camera = scene_->getCamera())
-                camera->render(1.0f);
+        if (finalRenderObject_)
+            finalRenderObject_->render();
     }
     afterRenderStagesImpl();
 }
@@ -181,23 +186,27 @@ void RenderWnd::reinitRenderToWindowSettings()
     ORB_LOG_INFO("Reiniting target texture to %dx%d", width, height);
     renderTargetFrame_->updateCommon(TU_RenderTarget, width, height, TF_X8R8G8B8, nullptr, 0);
 
-    finalRenderObject_ = nullptr;
-    scene_ = std::make_unique<Scene2d>("", logicalWidth_, logicalHeight_);
-    auto* finalObject = new SceneObject2d(*scene_, CrcString("final_object"));
-    scene_->getWorld().attachChild(*finalObject);
-    finalObject->setTexture(renderTargetTexture_->createInst().get());
-    finalObject->setPosition(Vector3(std::floor(static_cast<float>(logicalWidth_ - width) * 0.5f),
-                                     std::floor(static_cast<float>(logicalHeight_ - height) * 0.5f), 0.0f));
-    finalObject->setDirty();
-    finalRenderObject_ = finalObject;
+    finalRenderObject_.reset();
+    const FinalRenderObject::Factory& factory = finalRenderObjectFactory();
+    if (!factory)
+        return;
+    const Vector3 position(std::floor(static_cast<float>(logicalWidth_ - width) * 0.5f),
+                           std::floor(static_cast<float>(logicalHeight_ - height) * 0.5f), 0.0f);
+    finalRenderObject_ = factory(logicalWidth_, logicalHeight_, *renderTargetTexture_, position);
 }
 
 void RenderWnd::adjustRenderObjectSize()
 {
     ORB_CHECK(logicalWidth_ > 0);
     ORB_CHECK(logicalHeight_ > 0);
-    if (!renderTargetFrame_ || finalRenderObject_ == nullptr)
+    if (!renderTargetFrame_)
         return;
+    if (!finalRenderObject_)
+    {
+        ORB_LOG_ERROR("RenderWnd: no final render object factory was installed before the window was made; "
+                      "the full-screen picture cannot be shown");
+        return;
+    }
     const float logicalWidth = static_cast<float>(logicalWidth_);
     const float logicalHeight = static_cast<float>(logicalHeight_);
     const float width = static_cast<float>(windowWidth_);
@@ -205,8 +214,7 @@ void RenderWnd::adjustRenderObjectSize()
     if (!keepAspectRatio_)
     {
         aspectRatio_ = width / height;
-        finalRenderObject_->setPosition(Vector3(0.0f, 0.0f, 0.0f));
-        finalRenderObject_->setSize(logicalWidth, logicalHeight);
+        finalRenderObject_->place(Vector3(0.0f, 0.0f, 0.0f), logicalWidth, logicalHeight);
     }
     else
     {
@@ -217,17 +225,16 @@ void RenderWnd::adjustRenderObjectSize()
         if (width / height > aspect)
         {
             const float pictureWidth = height * aspect;
-            finalRenderObject_->setPosition(Vector3((width - pictureWidth) * 0.5f * scaleX, 0.0f, 0.0f));
-            finalRenderObject_->setSize(pictureWidth * scaleX, height * scaleY);
+            finalRenderObject_->place(Vector3((width - pictureWidth) * 0.5f * scaleX, 0.0f, 0.0f),
+                                      pictureWidth * scaleX, height * scaleY);
         }
         else
         {
             const float pictureHeight = width / aspect;
-            finalRenderObject_->setPosition(Vector3(0.0f, (height - pictureHeight) * 0.5f * scaleY, 0.0f));
-            finalRenderObject_->setSize(width * scaleX, pictureHeight * scaleY);
+            finalRenderObject_->place(Vector3(0.0f, (height - pictureHeight) * 0.5f * scaleY, 0.0f),
+                                      width * scaleX, pictureHeight * scaleY);
         }
     }
-    finalRenderObject_->setDirty();
 }
 
 std::pair<uint32_t, uint32_t> RenderWnd::offsetOfPicture() const

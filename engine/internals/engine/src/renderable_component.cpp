@@ -18,6 +18,7 @@ RenderableComponent::RenderableComponent()
 
 RenderableComponent::RenderableComponent(const RenderableComponent& other)
     : SceneNodeComponent(other)
+    , Drawable(other)
     , visible_(other.visible_)
     , secondFlag_(other.secondFlag_)
     , opacity_(other.opacity_)

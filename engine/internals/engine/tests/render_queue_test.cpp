@@ -1,9 +1,9 @@
+#include "engine/drawable.h"
 #include "engine/material.h"
 #include "engine/material_core.h"
 #include "engine/material_inst.h"
 #include "rs/resource_man.h"
 #include "engine/render_queue.h"
-#include "engine/renderable_component.h"
 #include "engine/tests/recording_render_system.h"
 #include "engine/view.h"
 
@@ -16,7 +16,7 @@ class JournalCore : public MaterialCore
 {
 public:
     JournalCore(std::vector<std::string>& journal, std::string name, int kind, uint32_t passes = 1)
-        : MaterialCore(CrcString(name.c_str())), journal_(journal), name_(std::move(name)), kind(kind),
+        : MaterialCore(CrcString(name.c_str())), kind(kind), journal_(journal), name_(std::move(name)),
           passes_(passes)
     {
     }
@@ -44,29 +44,25 @@ private:
     uint32_t passes_;
 };
 
-// A component with one subset per material instance, sorted by a pivot.
-class PivotComponent : public RenderableComponent
+// A drawable with one subset per material instance, sorted by a pivot.
+class PivotComponent : public Drawable
 {
 public:
     PivotComponent(Vector3 pivot, std::vector<boost::intrusive_ptr<MaterialInst>> materials)
         : pivot_(pivot), materials_(std::move(materials))
     {
     }
-    SceneNodeComponent* clone() const override { return new PivotComponent(pivot_, materials_); }
     const Matrix44* viewSpecificUpdate(const View&) override { return &world_; }
     void renderSubset(uint32_t) override {}
     uint32_t getNumSubsets() const override { return static_cast<uint32_t>(materials_.size()); }
     MaterialInst* getSubsetMaterial(uint32_t i) const override { return materials_[i].get(); }
-    const Aabb& getWorldAabb() const override { return box_; }
-    const Sphere& getWorldSphere() const override { return sphere_; }
     Vector3 getSortingWorldPivot() const override { return pivot_; }
+    float getFinalOpacity() const override { return 1.0f; }
 
 private:
     Vector3 pivot_;
     std::vector<boost::intrusive_ptr<MaterialInst>> materials_;
     Matrix44 world_;
-    Aabb box_;
-    Sphere sphere_;
 };
 
 class CameraView : public View

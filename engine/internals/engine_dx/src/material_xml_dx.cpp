@@ -1,7 +1,7 @@
 #include "engine_dx/material_xml_dx.h"
 
+#include "engine/drawable.h"
 #include "engine/material_params.h"
-#include "engine/renderable_component.h"
 #include "engine/render_system.h"
 #include "engine/texture.h"
 #include "engine/texture_core.h"

@@ -168,7 +168,9 @@ TEST_F(MaterialXmlDXTest, FilesThatAreNoMaterialFail)
         LogCapture::instance().clear();
         EXPECT_FALSE(parse(c.xml)) << c.what;
         if (c.logged)
+        {
             EXPECT_GE(LogCapture::instance().count(c.logged), 1u) << c.what;
+        }
     }
 
     EXPECT_TRUE(parse(R"(<material><alphablend enabled="false"/></material>)")) << "no factors needed when off";

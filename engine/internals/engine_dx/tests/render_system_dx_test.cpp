@@ -1,11 +1,22 @@
-#include "engine/scene_object2d.h"
+#include "engine/final_render_object2d.h"
 #include "engine/tests/render_test_world.h"
 
 #include <chrono>
 
 namespace
 {
-const auto* const world = ::testing::AddGlobalTestEnvironment(new RenderTestWorld);
+// Windows show their full-screen picture through a 2D scene, as in the game.
+class FullScreenWorld : public RenderTestWorld
+{
+public:
+    void SetUp() override
+    {
+        FinalRenderObject2d::install();
+        RenderTestWorld::SetUp();
+    }
+};
+
+const auto* const world = ::testing::AddGlobalTestEnvironment(new FullScreenWorld);
 
 namespace Gpu = Platform::Gpu;
 
@@ -143,6 +154,26 @@ TEST_F(RenderSystemDXTest, FramesArePresentedAndFullScreenShowsThePictureBetween
     const auto picture = device.readPixels({960, 540, 961, 541});
     EXPECT_EQ(bar, (std::vector<uint8_t>{0, 0, 0, 0})) << "cleared to transparent black";
     EXPECT_EQ(picture, (std::vector<uint8_t>{0xCC, 0x66, 0x33, 0xFF}));
+}
+
+// The window cannot make its picture without the scene layer's factory; full
+// screen says so once, and the picture comes back once a factory is there.
+TEST_F(RenderSystemDXTest, FullScreenWithoutAFinalRenderObjectFactoryIsReported)
+{
+    RenderWnd::setFinalRenderObjectFactory(nullptr);
+    window_.reinitRenderToWindowSettings();
+    EXPECT_EQ(window_.getFinalRenderObject(), nullptr);
+    LogCapture::instance().clear();
+    switchToFullScreen(1920, 1080);
+    EXPECT_EQ(LogCapture::instance().count("no final render object factory was installed"), 1u);
+    EXPECT_EQ(window_.transformToLogicalSpace(960, 540), (Point{960, 540})) << "no picture to map into";
+
+    FinalRenderObject2d::install();
+    window_.reinitRenderToWindowSettings();
+    window_.adjustRenderObjectSize();
+    ASSERT_NE(window_.getFinalRenderObject(), nullptr);
+    EXPECT_FLOAT_EQ(window_.getFinalRenderObject()->getPosition().x, 128.0f) << "240 window pixels of bar";
+    EXPECT_EQ(window_.transformToLogicalSpace(960, 540), (Point{512, 384}));
 }
 
 // A lost device is reset once it can be: every callback hears of it before,

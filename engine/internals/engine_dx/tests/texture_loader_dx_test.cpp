@@ -6,15 +6,18 @@
 #include "engine/texture_inst.h"
 #include "engine/texture_man.h"
 #include "engine_dx/texture_frame_plain_dx.h"
+#include "engine_dx/texture_loader_dx.h"
 #include "platform/gpu/texture.h"
 
 #include <gtest/gtest.h>
 #include <physfs.h>
 #include <png.h>
 
+#include <cstring>
 #include <filesystem>
 #include <fstream>
 #include <string>
+#include <utility>
 #include <vector>
 
 namespace Gpu = Platform::Gpu;
@@ -188,4 +191,126 @@ TEST_F(TextureLoaderTest, UnloadingReturnsToTheDefault)
     Rs::ResourceSystem::instance().processResourceNow(*texture, Rs::PJ_Unload);
     EXPECT_EQ(texture->getCurrentCore(), TextureMan::instance()->getDefaultResourceCore());
     EXPECT_EQ(inst->getCurrentFrameIndex(), 0u) << "instances are told";
+}
+
+namespace
+{
+
+// The device's format report replaced for one test: every pair but one.
+class TextureFallbackTest : public TextureLoaderTest
+{
+protected:
+    void TearDown() override { RenderSystem::instance()->cacheFormatSupport(); }
+
+    static void reportAllBut(TextureUsage missingUsage, TextureFormat missingFormat)
+    {
+        std::vector<std::pair<TextureUsage, TextureFormat>> formats;
+        for (int format = TF_A8; format <= TF_A8R8G8B8; ++format)
+            for (int usage = TU_Default; usage <= TU_Dynamic; ++usage)
+                if (usage != missingUsage || format != missingFormat)
+                    formats.emplace_back(TextureUsage(usage), TextureFormat(format));
+        RenderSystem::instance()->setSupportedFormats(std::move(formats));
+    }
+
+    // The device texture's first row, in memory order.
+    static std::vector<std::uint8_t> devicePixels(const TextureFramePlainDX& frame)
+    {
+        Gpu::Texture& texture = *frame.getDeviceTexture();
+        Gpu::LockedRect locked;
+        if (texture.lockRect(0, locked, nullptr, Gpu::Lock::ReadOnly) != Gpu::Result::Ok)
+            return {};
+        const auto* bytes = static_cast<const std::uint8_t*>(locked.bits);
+        std::vector<std::uint8_t> row(bytes, bytes + texture.width() * Gpu::bytesPerElement(texture.format()));
+        texture.unlockRect(0);
+        return row;
+    }
+};
+
+// A picture reader that yields two alpha-only pixels, as no file reader does.
+class AlphaPictureLoader : public DXTextureLoader
+{
+public:
+    AlphaPictureLoader(Texture& texture, std::uint8_t left, std::uint8_t right)
+        : DXTextureLoader(texture, "/loader/alpha"), alpha_{left, right}
+    {
+    }
+
+protected:
+    bool loadImage(ImageData& imageData) override
+    {
+        imageData.allocate(2, 1, TF_A8);
+        std::memcpy(imageData.data.get(), alpha_, sizeof(alpha_));
+        return true;
+    }
+
+private:
+    std::uint8_t alpha_[2];
+};
+
+} // namespace
+
+TEST_F(TextureFallbackTest, FramesTakeTheFallbackOnlyWhenTheReportLacksTheirFormat)
+{
+    struct Case
+    {
+        const char* name;
+        TextureFormat missing;
+        TextureFormat format;
+        std::vector<std::uint8_t> pixels;
+        TextureFormat expectedFormat;
+        Gpu::Format deviceFormat;
+        std::vector<std::uint8_t> expectedPixels;
+    };
+    const Case cases[] = {
+        {"alpha becomes white with its alpha", TF_A8, TF_A8, {0x00, 0x80}, TF_A8R8G8B8, Gpu::Format::A8R8G8B8,
+         {0xFF, 0xFF, 0xFF, 0x00, 0xFF, 0xFF, 0xFF, 0x80}},
+        {"colour gains an opaque fourth byte", TF_R8G8B8, TF_R8G8B8, {1, 2, 3, 4, 5, 6}, TF_X8R8G8B8,
+         Gpu::Format::X8R8G8B8, {1, 2, 3, 0xFF, 4, 5, 6, 0xFF}},
+        {"supported alpha stays as it is", TF_R8G8B8, TF_A8, {0x00, 0x80}, TF_A8, Gpu::Format::A8, {0x00, 0x80}},
+        {"supported colour stays as it is", TF_A8, TF_R8G8B8, {1, 2, 3, 4, 5, 6}, TF_R8G8B8, Gpu::Format::R8G8B8,
+         {1, 2, 3, 4, 5, 6}},
+    };
+    for (const Case& c : cases)
+    {
+        SCOPED_TRACE(c.name);
+        reportAllBut(TU_Default, c.missing);
+        boost::intrusive_ptr<TextureFramePlain> plain =
+            RenderTestWorld::renderSystem().createTextureFramePlain("fallback");
+        plain->updateCommon(TU_Default, 2, 1, c.format, c.pixels.data(), std::uint32_t(c.pixels.size()));
+        const auto* frame = dynamic_cast<TextureFramePlainDX*>(plain.get());
+        ASSERT_NE(frame, nullptr);
+        EXPECT_EQ(frame->getValidatedFormat(), c.expectedFormat);
+        ASSERT_TRUE(frame->getDeviceTexture());
+        EXPECT_EQ(frame->getDeviceTexture()->format(), c.deviceFormat);
+        EXPECT_EQ(devicePixels(*frame), c.expectedPixels);
+    }
+}
+
+TEST_F(TextureFallbackTest, LoadedColourPictureBecomesOpaqueFourBytePixels)
+{
+    reportAllBut(TU_Default, TF_R8G8B8);
+    write("fallback.png", png(2, 1, {10, 20, 30, 40, 50, 60}));
+    boost::intrusive_ptr<Texture> texture = load("fallback");
+    TextureFramePlainDX* frame = plainFrame(*texture);
+    ASSERT_NE(frame, nullptr);
+    EXPECT_EQ(frame->getValidatedFormat(), TF_X8R8G8B8);
+    EXPECT_EQ(devicePixels(*frame), (std::vector<std::uint8_t>{30, 20, 10, 0xFF, 60, 50, 40, 0xFF}));
+    EXPECT_TRUE(frame->hitTestAlpha(0.0f, 0.0f)) << "no mask for an opaque picture";
+}
+
+TEST_F(TextureFallbackTest, LoadedAlphaPictureTakesItsMaskFromTheConvertedPixels)
+{
+    reportAllBut(TU_Default, TF_A8);
+    boost::intrusive_ptr<Texture> texture = TextureMan::instance()->createTexture("/loader/alpha");
+    AlphaPictureLoader loader(*texture, 0x00, 0xFF);
+    Rs::IterationResult result = Rs::IR_MoreIterations;
+    while (result == Rs::IR_MoreIterations)
+        result = loader.doLoadingIterationImpl(Rs::LT_Loading);
+    ASSERT_EQ(result, Rs::IR_Done);
+    TextureFramePlainDX* frame = plainFrame(*texture);
+    ASSERT_NE(frame, nullptr);
+    EXPECT_EQ(frame->getValidatedFormat(), TF_A8R8G8B8);
+    EXPECT_EQ(devicePixels(*frame), (std::vector<std::uint8_t>{0xFF, 0xFF, 0xFF, 0x00, 0xFF, 0xFF, 0xFF, 0xFF}));
+    EXPECT_FALSE(frame->hitTestAlpha(0.0f, 0.0f));
+    EXPECT_TRUE(frame->hitTestAlpha(1.0f, 0.0f));
 }

@@ -45,9 +45,8 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
         return true;
     }();
     (void)configured;
-    const std::string text(reinterpret_cast<const char*>(data), size); // Parse needs a terminated string
     TiXmlDocument document;
-    document.Parse(text.c_str());
+    TiXmlExt::parseDocument(document, {reinterpret_cast<const char*>(data), size});
     if (const TiXmlElement* root = document.RootElement())
         readEverything(root, 0);
     return 0;

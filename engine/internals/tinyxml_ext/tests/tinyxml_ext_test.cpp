@@ -192,3 +192,22 @@ TEST_F(LoadDocumentTest, UnreadableOrBrokenFilesAreLoggedAndGiveNothing)
         << messages[2];
     EXPECT_GT(messages[2].size(), std::string("TiXmlExt::loadDocumentFromFile(): could not parse file \"broken.xml\": ").size());
 }
+
+TEST(ParseDocumentTest, ReadsOnlyTheGivenBytes)
+{
+    const std::string buffer = "<a x=\"1\"/><b/>";
+    TiXmlDocument document;
+    ASSERT_TRUE(TiXmlExt::parseDocument(document, std::string_view(buffer).substr(0, 10)));
+    EXPECT_STREQ(document.RootElement()->Value(), "a");
+    EXPECT_EQ(document.RootElement()->NextSiblingElement(), nullptr);
+}
+
+TEST(ParseDocumentTest, TextCutInsideAMultiByteNameFailsWithinItsBuffer)
+{
+    // Under the sanitizers this also proves the parser stays inside the padded copy.
+    for (const std::string_view text : {"<\xC3", "<a \xE2\x82", "<a b=\"\xF0\x9F\x98"})
+    {
+        TiXmlDocument document;
+        EXPECT_FALSE(TiXmlExt::parseDocument(document, text)) << text;
+    }
+}

@@ -1,0 +1,28 @@
+#pragma once
+
+#include "platform/gpu/fixed_function_key.h"
+#include "platform/gpu/fixed_function_program.h"
+
+#include <cstddef>
+#include <memory>
+#include <string>
+#include <unordered_map>
+
+namespace Platform::Gpu
+{
+// The device's programs, one per fixed-function key, each built the first
+// time a draw asks for it. Lives and dies with the OpenGL context.
+class FixedFunctionProgramCache
+{
+public:
+    // The key's program; null with the compiler's log in error when its
+    // shaders do not build (it is not tried again). A newly built program is
+    // left in use.
+    FixedFunctionProgram* get(const FixedFunctionKey& key, std::string* error);
+    size_t size() const { return programs_.size(); }
+    void clear() { programs_.clear(); }
+
+private:
+    std::unordered_map<FixedFunctionKey, std::unique_ptr<FixedFunctionProgram>, FixedFunctionKeyHash> programs_;
+};
+}
