@@ -1,6 +1,7 @@
 #include "tree.h"
 
 #include "fini/fsm.h"
+#include "logger/testing/log_capture.h"
 #include "fini/state_registration.h"
 
 #include <gtest/gtest.h>
@@ -51,11 +52,11 @@ const Fini::StateRegistration<Lonely> lonelyRegistration;
 TEST(SparseFsm, RegionWithoutInitialStateStaysEmptyAndIsSkipped)
 {
     Journal::clear();
-    FailedChecks::clear();
+    LogCapture::instance().clear();
     Fini::Fsm fsm(&SparseRoot::getStateDescriptor());
     fsm.start();
     EXPECT_EQ(Journal::entries(), (Entries{"+SparseRoot", "+Present"}));
-    EXPECT_TRUE(FailedChecks::contains("regionHasInitialState"));
+    EXPECT_TRUE(LogCapture::instance().hasFailedCheck("regionHasInitialState"));
     EXPECT_EQ(fsm.findActiveState(&Lonely::getStateDescriptor()), nullptr);
     EXPECT_NE(fsm.findActiveState(&Present::getStateDescriptor()), nullptr);
 
@@ -73,9 +74,9 @@ TEST(SparseFsm, RouteToAMissingRegionIsSkippedAndReported)
     Fini::Fsm fsm(&SparseRoot::getStateDescriptor());
     fsm.start();
     Journal::clear();
-    FailedChecks::clear();
+    LogCapture::instance().clear();
     fsm.processEvent(ToRegion(5));
     EXPECT_EQ(Journal::entries(), (Entries{"SparseRoot.toregion"}));
-    EXPECT_TRUE(FailedChecks::contains("regionExists"));
+    EXPECT_TRUE(LogCapture::instance().hasFailedCheck("regionExists"));
 }
 }

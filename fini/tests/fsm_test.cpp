@@ -1,6 +1,7 @@
 #include "tree.h"
 
 #include "fini/fsm.h"
+#include "logger/testing/log_capture.h"
 
 #include <gtest/gtest.h>
 
@@ -29,7 +30,7 @@ class TreeMachine : public ::testing::Test
 protected:
     void SetUp() override
     {
-        FailedChecks::clear();
+        LogCapture::instance().clear();
         fsm_.start();
         Journal::clear();
     }
@@ -151,11 +152,11 @@ TEST(Fsm, UnreachableTargetsAreRefusedAndNothingChanges)
         Fini::Fsm fsm(desc<Root>());
         fsm.start();
         Journal::clear();
-        FailedChecks::clear();
+        LogCapture::instance().clear();
         const Command command = transitCommand(c.from, c.to);
         fsm.processEvent(command);
         EXPECT_TRUE(Journal::entries().empty()) << c.what;
-        EXPECT_TRUE(FailedChecks::contains("lca")) << c.what;
+        EXPECT_TRUE(LogCapture::instance().hasFailedCheck("lca")) << c.what;
         EXPECT_TRUE(command.isHandled()) << c.what;
         EXPECT_NE(fsm.findActiveState(desc<A1>()), nullptr) << c.what;
     }
@@ -355,7 +356,7 @@ TEST(Fsm, BoundedPostQueueDropsWhatDoesNotFitAndSaysSo)
         Fini::Fsm fsm(desc<Root>(), capacity);
         fsm.start();
         Journal::clear();
-        FailedChecks::clear();
+        LogCapture::instance().clear();
         fsm.processEvent(Command("A1", [](Fini::StateBase& state) {
             state.postEvent(Mark("x"));
             state.postEvent(Mark("y"));
@@ -363,7 +364,7 @@ TEST(Fsm, BoundedPostQueueDropsWhatDoesNotFitAndSaysSo)
             return Fini::Result::handled();
         }));
         EXPECT_EQ(Journal::entries(), (Entries{"mark x", "mark y"}));
-        EXPECT_TRUE(FailedChecks::contains("eventQueued"));
+        EXPECT_TRUE(LogCapture::instance().hasFailedCheck("eventQueued"));
     }
     EXPECT_EQ(Tracked::live(), 0);
 }

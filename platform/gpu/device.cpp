@@ -10,6 +10,7 @@
 #include <epoxy/gl.h>
 
 #include <algorithm>
+#include <array>
 #include <cstdlib>
 #include <unistd.h>
 
@@ -254,6 +255,60 @@ bool bindVertexFormat(uint32_t fvf, uint32_t stride, uint32_t offset)
     }
     return true;
 }
+
+// A colour packed as ARGB bytes, as the red, green, blue and alpha OpenGL takes.
+std::array<GLfloat, 4> rgbaOf(uint32_t argb)
+{
+    return {static_cast<GLfloat>((argb >> 16) & 0xFF) / 255.0f, static_cast<GLfloat>((argb >> 8) & 0xFF) / 255.0f,
+            static_cast<GLfloat>(argb & 0xFF) / 255.0f, static_cast<GLfloat>(argb >> 24) / 255.0f};
+}
+
+// A back buffer of no size takes the window's client size.
+void sizeBackBufferToWindow(PresentParameters& parameters, const Window& window)
+{
+    if (parameters.backBufferWidth == 0 || parameters.backBufferHeight == 0)
+    {
+        Window::Size size = window.clientSize();
+        parameters.backBufferWidth = size.width;
+        parameters.backBufferHeight = size.height;
+    }
+}
+
+// A texture of one level on a 2D or cube target, each face width by height;
+// 0 when the driver refuses it.
+GLuint makeTextureObject(GLenum target, Format format, uint32_t width, uint32_t height)
+{
+    GlFormat gl;
+    glFormatOf(format, gl);
+    while (glGetError() != GL_NO_ERROR)
+    {
+    }
+    GLuint name = 0;
+    glGenTextures(1, &name);
+    glBindTexture(target, name);
+    glTexParameteri(target, GL_TEXTURE_MAX_LEVEL, 0);
+    glTexParameteriv(target, GL_TEXTURE_SWIZZLE_RGBA, gl.swizzle);
+    const bool cube = target == GL_TEXTURE_CUBE_MAP;
+    for (GLenum face = 0; face < (cube ? 6u : 1u); ++face)
+        glTexImage2D(cube ? GL_TEXTURE_CUBE_MAP_POSITIVE_X + face : target, 0, static_cast<GLint>(gl.internalFormat),
+                     static_cast<GLsizei>(width), static_cast<GLsizei>(height), 0, gl.format, gl.type, nullptr);
+    if (glGetError() != GL_NO_ERROR)
+    {
+        glDeleteTextures(1, &name);
+        return 0;
+    }
+    return name;
+}
+
+GLuint makeBufferObject(uint32_t size, uint32_t usage)
+{
+    GLuint name = 0;
+    glGenBuffers(1, &name);
+    glBindBuffer(GL_COPY_WRITE_BUFFER, name);
+    glBufferData(GL_COPY_WRITE_BUFFER, size, nullptr, (usage & Usage::Dynamic) ? GL_DYNAMIC_DRAW : GL_STATIC_DRAW);
+    glBindBuffer(GL_COPY_WRITE_BUFFER, 0);
+    return name;
+}
 }
 
 std::unique_ptr<Device> Device::create(Window& window, const PresentParameters& parameters, std::string* error)
@@ -261,11 +316,7 @@ std::unique_ptr<Device> Device::create(Window& window, const PresentParameters& 
     auto context = GlContext::create(window.sdlWindow(), error);
     if (!context)
         return nullptr;
-    std::unique_ptr<Device> device(new Device(&window, nullptr, std::move(context), parameters));
-    if (!device->buildDefaultProgram(error))
-        return nullptr;
-    device->applyDefaults();
-    return device;
+    return readyForUse(std::unique_ptr<Device>(new Device(&window, nullptr, std::move(context), parameters)), error);
 }
 
 std::unique_ptr<Device> Device::createHeadless(uint32_t width, uint32_t height, std::string* error)
@@ -287,7 +338,12 @@ std::unique_ptr<Device> Device::createHeadless(uint32_t width, uint32_t height, 
     parameters.backBufferWidth = width;
     parameters.backBufferHeight = height;
     Window* raw = window.get();
-    std::unique_ptr<Device> device(new Device(raw, std::move(window), std::move(context), parameters));
+    return readyForUse(std::unique_ptr<Device>(new Device(raw, std::move(window), std::move(context), parameters)),
+                       error);
+}
+
+std::unique_ptr<Device> Device::readyForUse(std::unique_ptr<Device> device, std::string* error)
+{
     if (!device->buildDefaultProgram(error))
         return nullptr;
     device->applyDefaults();
@@ -300,12 +356,7 @@ Device::Device(Window* window, std::unique_ptr<Window> ownedWindow, std::unique_
       shared_(std::make_shared<DeviceShared>()), presentParameters_(parameters), world_(Matrix::identity()),
       view_(Matrix::identity()), projection_(Matrix::identity())
 {
-    if (presentParameters_.backBufferWidth == 0 || presentParameters_.backBufferHeight == 0)
-    {
-        Window::Size size = window_->clientSize();
-        presentParameters_.backBufferWidth = size.width;
-        presentParameters_.backBufferHeight = size.height;
-    }
+    sizeBackBufferToWindow(presentParameters_, *window_);
     glGenVertexArrays(1, &vertexArray_);
     glBindVertexArray(vertexArray_);
     glGenSamplers(static_cast<GLsizei>(samplerObjects_.size()), samplerObjects_.data());
@@ -376,23 +427,9 @@ std::shared_ptr<Texture> Device::createTexture(uint32_t width, uint32_t height, 
         return nullptr;
     if (pool == Pool::SystemMem)
         return std::make_shared<Texture>(shared_, width, height, format, usage, pool, 0);
-    GlFormat gl;
-    glFormatOf(format, gl);
-    while (glGetError() != GL_NO_ERROR)
-    {
-    }
-    GLuint name = 0;
-    glGenTextures(1, &name);
-    glBindTexture(GL_TEXTURE_2D, name);
-    glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_MAX_LEVEL, 0);
-    glTexParameteriv(GL_TEXTURE_2D, GL_TEXTURE_SWIZZLE_RGBA, gl.swizzle);
-    glTexImage2D(GL_TEXTURE_2D, 0, static_cast<GLint>(gl.internalFormat), static_cast<GLsizei>(width),
-                 static_cast<GLsizei>(height), 0, gl.format, gl.type, nullptr);
-    if (glGetError() != GL_NO_ERROR)
-    {
-        glDeleteTextures(1, &name);
+    const GLuint name = makeTextureObject(GL_TEXTURE_2D, format, width, height);
+    if (name == 0)
         return nullptr;
-    }
     return std::make_shared<Texture>(shared_, width, height, format, usage, pool, name);
 }
 
@@ -401,25 +438,9 @@ std::shared_ptr<CubeTexture> Device::createCubeTexture(uint32_t edgeLength, uint
 {
     if (edgeLength == 0 || levels > 1 || pool == Pool::SystemMem || !checkFormat(usage, format))
         return nullptr;
-    GlFormat gl;
-    glFormatOf(format, gl);
-    while (glGetError() != GL_NO_ERROR)
-    {
-    }
-    GLuint name = 0;
-    glGenTextures(1, &name);
-    glBindTexture(GL_TEXTURE_CUBE_MAP, name);
-    glTexParameteri(GL_TEXTURE_CUBE_MAP, GL_TEXTURE_MAX_LEVEL, 0);
-    glTexParameteriv(GL_TEXTURE_CUBE_MAP, GL_TEXTURE_SWIZZLE_RGBA, gl.swizzle);
-    for (GLenum face = 0; face < 6; ++face)
-        glTexImage2D(GL_TEXTURE_CUBE_MAP_POSITIVE_X + face, 0, static_cast<GLint>(gl.internalFormat),
-                     static_cast<GLsizei>(edgeLength), static_cast<GLsizei>(edgeLength), 0, gl.format, gl.type,
-                     nullptr);
-    if (glGetError() != GL_NO_ERROR)
-    {
-        glDeleteTextures(1, &name);
+    const GLuint name = makeTextureObject(GL_TEXTURE_CUBE_MAP, format, edgeLength, edgeLength);
+    if (name == 0)
         return nullptr;
-    }
     return std::make_shared<CubeTexture>(shared_, edgeLength, format, usage, pool, name);
 }
 
@@ -455,24 +476,16 @@ std::shared_ptr<VertexBuffer> Device::createVertexBuffer(uint32_t size, uint32_t
 {
     if (size == 0 || pool == Pool::SystemMem)
         return nullptr;
-    GLuint name = 0;
-    glGenBuffers(1, &name);
-    glBindBuffer(GL_COPY_WRITE_BUFFER, name);
-    glBufferData(GL_COPY_WRITE_BUFFER, size, nullptr, (usage & Usage::Dynamic) ? GL_DYNAMIC_DRAW : GL_STATIC_DRAW);
-    glBindBuffer(GL_COPY_WRITE_BUFFER, 0);
-    return std::make_shared<VertexBuffer>(shared_, BufferDescription{size, usage, pool, fvf, Format::Unknown}, name);
+    return std::make_shared<VertexBuffer>(shared_, BufferDescription{size, usage, pool, fvf, Format::Unknown},
+                                          makeBufferObject(size, usage));
 }
 
 std::shared_ptr<IndexBuffer> Device::createIndexBuffer(uint32_t size, uint32_t usage, Format format, Pool pool)
 {
     if (size == 0 || pool == Pool::SystemMem || (format != Format::Index16 && format != Format::Index32))
         return nullptr;
-    GLuint name = 0;
-    glGenBuffers(1, &name);
-    glBindBuffer(GL_COPY_WRITE_BUFFER, name);
-    glBufferData(GL_COPY_WRITE_BUFFER, size, nullptr, (usage & Usage::Dynamic) ? GL_DYNAMIC_DRAW : GL_STATIC_DRAW);
-    glBindBuffer(GL_COPY_WRITE_BUFFER, 0);
-    return std::make_shared<IndexBuffer>(shared_, BufferDescription{size, usage, pool, 0, format}, name);
+    return std::make_shared<IndexBuffer>(shared_, BufferDescription{size, usage, pool, 0, format},
+                                         makeBufferObject(size, usage));
 }
 
 std::shared_ptr<Query> Device::createQuery()
@@ -613,12 +626,7 @@ void Device::applyRenderStates()
         glBlendEquationSeparate(glBlendEquation(state(RenderState::BlendOp)),
                                 glBlendEquation(separate ? state(RenderState::BlendOpAlpha)
                                                          : state(RenderState::BlendOp)));
-        GLfloat factor[4];
-        const uint32_t argb = state(RenderState::BlendFactor);
-        factor[0] = static_cast<GLfloat>((argb >> 16) & 0xFF) / 255.0f;
-        factor[1] = static_cast<GLfloat>((argb >> 8) & 0xFF) / 255.0f;
-        factor[2] = static_cast<GLfloat>(argb & 0xFF) / 255.0f;
-        factor[3] = static_cast<GLfloat>(argb >> 24) / 255.0f;
+        const std::array<GLfloat, 4> factor = rgbaOf(state(RenderState::BlendFactor));
         glBlendColor(factor[0], factor[1], factor[2], factor[3]);
     }
     else
@@ -693,12 +701,8 @@ void Device::applySamplers()
                                 : GL_NEAREST);
         glSamplerParameteri(sampler, GL_TEXTURE_MIN_FILTER,
                             glMinFilter(value(SamplerState::MinFilter), value(SamplerState::MipFilter)));
-        const uint32_t border = value(SamplerState::BorderColor);
-        const GLfloat borderColor[4] = {static_cast<GLfloat>((border >> 16) & 0xFF) / 255.0f,
-                                        static_cast<GLfloat>((border >> 8) & 0xFF) / 255.0f,
-                                        static_cast<GLfloat>(border & 0xFF) / 255.0f,
-                                        static_cast<GLfloat>(border >> 24) / 255.0f};
-        glSamplerParameterfv(sampler, GL_TEXTURE_BORDER_COLOR, borderColor);
+        const std::array<GLfloat, 4> borderColor = rgbaOf(value(SamplerState::BorderColor));
+        glSamplerParameterfv(sampler, GL_TEXTURE_BORDER_COLOR, borderColor.data());
     }
     dirtySamplers_ = 0;
 }
@@ -889,9 +893,8 @@ Result Device::clear(uint32_t flags, uint32_t color, float z, uint32_t stencil)
     if (flags & ClearFlag::Target)
     {
         glColorMask(GL_TRUE, GL_TRUE, GL_TRUE, GL_TRUE);
-        glClearColor(static_cast<GLfloat>((color >> 16) & 0xFF) / 255.0f,
-                     static_cast<GLfloat>((color >> 8) & 0xFF) / 255.0f, static_cast<GLfloat>(color & 0xFF) / 255.0f,
-                     static_cast<GLfloat>(color >> 24) / 255.0f);
+        const std::array<GLfloat, 4> rgba = rgbaOf(color);
+        glClearColor(rgba[0], rgba[1], rgba[2], rgba[3]);
         mask |= GL_COLOR_BUFFER_BIT;
     }
     if (flags & ClearFlag::ZBuffer)
@@ -1032,12 +1035,7 @@ Result Device::reset(const PresentParameters& parameters)
     if (lostState_ == LostState::Lost)
         return Result::DeviceLost;
     presentParameters_ = parameters;
-    if (presentParameters_.backBufferWidth == 0 || presentParameters_.backBufferHeight == 0)
-    {
-        Window::Size size = window_->clientSize();
-        presentParameters_.backBufferWidth = size.width;
-        presentParameters_.backBufferHeight = size.height;
-    }
+    sizeBackBufferToWindow(presentParameters_, *window_);
     lostState_ = LostState::Usable;
     applyDefaults();
     return Result::Ok;

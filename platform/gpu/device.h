@@ -157,6 +157,8 @@ private:
     Device(Window* window, std::unique_ptr<Window> ownedWindow, std::unique_ptr<GlContext> context,
            const PresentParameters& parameters);
 
+    // Builds the default program and applies the default states; null when the program fails.
+    static std::unique_ptr<Device> readyForUse(std::unique_ptr<Device> device, std::string* error);
     bool buildDefaultProgram(std::string* error);
     void applyDefaults();
     void bindRenderTarget();

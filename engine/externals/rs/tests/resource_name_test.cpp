@@ -45,8 +45,8 @@ TEST(ResourceNameTest, LowerCasing)
 TEST(ResourceNameTest, NoNameIsReported)
 {
     GlobalConfig::initialize(false, true);
-    RsTest::LogCapture::instance().clear();
+    LogCapture::instance().clear();
     EXPECT_EQ(normalizeResourceName(nullptr), "/");
-    EXPECT_TRUE(RsTest::LogCapture::instance().contains("debug check (filename) failed"));
+    EXPECT_TRUE(LogCapture::instance().contains("debug check (filename) failed"));
     GlobalConfig::shutdown();
 }

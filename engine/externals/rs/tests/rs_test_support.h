@@ -5,10 +5,10 @@
 
 #include "logger/global_config.h"
 #include "logger/logger.h"
+#include "logger/testing/log_capture.h"
 
 #include <gtest/gtest.h>
 
-#include <algorithm>
 #include <functional>
 #include <memory>
 #include <mutex>
@@ -17,55 +17,6 @@
 
 namespace RsTest
 {
-// Collects log lines from every thread. The logger keeps its clients for the
-// whole run, so one is connected on first use and cleared per test.
-class LogCapture : public LoggerClient
-{
-public:
-    static LogCapture& instance()
-    {
-        static LogCapture* capture = [] {
-            auto* client = new LogCapture;
-            Logger::instance().connect(client, LogLevel::Debug);
-            return client;
-        }();
-        return *capture;
-    }
-
-    void onMessage(int level, int, const char*, const char*, const char* message) override
-    {
-        std::lock_guard lock(mutex_);
-        lines_.push_back({level, message});
-    }
-
-    std::vector<std::string> messagesAtLevel(int level) const
-    {
-        std::lock_guard lock(mutex_);
-        std::vector<std::string> messages;
-        for (const auto& [lineLevel, text] : lines_)
-            if (lineLevel == level)
-                messages.push_back(text);
-        return messages;
-    }
-
-    bool contains(const std::string& part) const
-    {
-        std::lock_guard lock(mutex_);
-        return std::any_of(lines_.begin(), lines_.end(),
-                           [&](const auto& line) { return line.second.find(part) != std::string::npos; });
-    }
-
-    void clear()
-    {
-        std::lock_guard lock(mutex_);
-        lines_.clear();
-    }
-
-private:
-    mutable std::mutex mutex_;
-    std::vector<std::pair<int, std::string>> lines_;
-};
-
 struct Step
 {
     Rs::LoadIterationType where;

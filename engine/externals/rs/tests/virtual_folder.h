@@ -18,7 +18,9 @@ public:
     VirtualFolder()
     {
         if (!PHYSFS_isInit())
+        {
             EXPECT_NE(PHYSFS_init(nullptr), 0);
+        }
         static int serial = 0;
         folder_ = std::filesystem::temp_directory_path() /
                   ("rs_tests_" + std::to_string(::getpid()) + "_" + std::to_string(serial++));

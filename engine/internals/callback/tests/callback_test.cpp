@@ -1,6 +1,6 @@
 #include "callback/callback.h"
 
-#include "logger/tests/capturing_client.h"
+#include "logger/testing/logging_test.h"
 
 #include <functional>
 #include <memory>
@@ -89,7 +89,7 @@ TEST_F(CallbackTest, ObserversAreCalledInTheOrderTheyWereAdded)
     subject.notify(1);
     subject.notify(2);
     EXPECT_EQ(journal, (Journal{"b:1", "a:1", "b:2", "a:2"}));
-    EXPECT_TRUE(client().lines.empty());
+    EXPECT_TRUE(client().lines().empty());
 }
 
 TEST_F(CallbackTest, TaggedListsOfOneClassAreSeparate)
@@ -148,7 +148,7 @@ TEST_F(CallbackTest, ManagedObserverDiesWithItsLastManagingSubject)
     second->notify(1);
     second.reset();
     EXPECT_EQ(journal, (Journal{"managed:1", "~managed"}));
-    EXPECT_TRUE(client().lines.empty());
+    EXPECT_TRUE(client().lines().empty());
 }
 
 TEST_F(CallbackTest, UnmanagedLinkNeverDeletesTheObserver)

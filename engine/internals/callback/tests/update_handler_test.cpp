@@ -1,6 +1,6 @@
 #include "callback/update_handler.h"
 
-#include "logger/tests/capturing_client.h"
+#include "logger/testing/logging_test.h"
 
 #include <string>
 #include <vector>
@@ -57,5 +57,5 @@ TEST_F(UpdateHandlerTest, ProcessWideHandlerRunsAndCanBeRunAgain)
     EXPECT_EQ(&handler, &UpdateHandler::instance());
     handler.update(0.016f);
     handler.update(0.016f);
-    EXPECT_TRUE(client().lines.empty());
+    EXPECT_TRUE(client().lines().empty());
 }

@@ -2,8 +2,8 @@
 #include "engine/scene_camera_ortho.h"
 #include "engine/scene_camera_perspective.h"
 #include "engine/scene_ortho.h"
-#include "engine/tests/log_capture.h"
 #include "engine/view.h"
+#include "logger/testing/log_capture.h"
 
 #include <gtest/gtest.h>
 

@@ -155,9 +155,11 @@ std::vector<std::uint8_t> encodeTga(const TgaPicture& p)
                                      std::uint8_t(p.height >> 8),
                                      p.depth,
                                      std::uint8_t((p.rowsFromTop ? 0x20 : 0) | (p.depth == 32 ? 8 : 0))};
-    out.insert(out.end(), p.colourMap.begin(), p.colourMap.end());
     const unsigned pixelSize = p.depth / 8;
     const std::size_t lineSize = std::size_t(p.width) * pixelSize;
+    // Run-length lines are at most one header byte longer per pixel.
+    out.reserve(out.size() + p.colourMap.size() + std::size_t(p.height) * (lineSize + p.width));
+    out.insert(out.end(), p.colourMap.begin(), p.colourMap.end());
     for (unsigned i = 0; i < p.height; ++i)
     {
         const unsigned row = p.rowsFromTop ? i : p.height - 1 - i;

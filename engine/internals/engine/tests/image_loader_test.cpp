@@ -1,6 +1,6 @@
 #include "engine/image_loader.h"
 
-#include "engine/tests/log_capture.h"
+#include "logger/testing/log_capture.h"
 #include "image_encoders.h"
 
 #include <gtest/gtest.h>

@@ -1,5 +1,5 @@
 #include "engine/mesh.h"
-#include "engine/tests/log_capture.h"
+#include "logger/testing/log_capture.h"
 #include "serialize/serialize_archive_bin_vec_loading.h"
 #include "serialize/serialize_archive_bin_vec_saving.h"
 

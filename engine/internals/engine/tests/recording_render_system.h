@@ -5,7 +5,7 @@
 #include "engine/render_wnd.h"
 #include "engine/texture_frame_cubic.h"
 #include "engine/texture_frame_plain.h"
-#include "engine/tests/log_capture.h"
+#include "logger/testing/log_capture.h"
 #include "rs/resource_system.h"
 
 #include <gtest/gtest.h>

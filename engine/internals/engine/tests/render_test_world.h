@@ -6,9 +6,9 @@
 #include "engine/texture_core.h"
 #include "engine/texture_frame_plain.h"
 #include "engine/texture_man.h"
-#include "engine/tests/log_capture.h"
 #include "engine_dx/render_system_dx.h"
 #include "engine_dx/render_wnd_dx.h"
+#include "logger/testing/log_capture.h"
 #include "rs/resource_system.h"
 
 #include <gtest/gtest.h>

@@ -2,7 +2,7 @@
 #include "engine/scene_camera_ortho.h"
 #include "engine/scene_node.h"
 #include "engine/scene_node_component.h"
-#include "engine/tests/log_capture.h"
+#include "logger/testing/log_capture.h"
 #include "serialize/serialize_archive_bin_vec_loading.h"
 #include "serialize/serialize_archive_bin_vec_saving.h"
 

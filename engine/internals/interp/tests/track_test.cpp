@@ -1,6 +1,5 @@
-#include "math/tests/log_capture.h"
-
 #include "interp/track.h"
+#include "logger/testing/log_capture.h"
 
 #include <gtest/gtest.h>
 

@@ -1,6 +1,6 @@
 #include "interp/value_changer.h"
 
-#include "../../math/tests/log_capture.h"
+#include "logger/testing/log_capture.h"
 #include "serialize/serialize_archive_bin_vec_loading.h"
 #include "serialize/serialize_archive_bin_vec_saving.h"
 #include "serialize/serialize_archive_xml_loading.h"

@@ -1,6 +1,6 @@
 #include "intrusive_ptr/intrusive_ptr_base.h"
 
-#include "logger/tests/capturing_client.h"
+#include "logger/testing/logging_test.h"
 
 namespace
 {
@@ -35,7 +35,7 @@ TEST_F(IntrusivePtrBaseTest, LastReleaseDestroysAtOnceWithoutComplaint)
         EXPECT_EQ(only->referenceCount(), 1);
     }
     EXPECT_EQ(destroyed, 1);
-    EXPECT_TRUE(client().lines.empty());
+    EXPECT_TRUE(client().lines().empty());
 }
 
 TEST_F(IntrusivePtrBaseTest, BasesOfOneObjectShareOneCount)
@@ -67,6 +67,6 @@ TEST_F(IntrusivePtrBaseTest, DestroyingAReferencedObjectIsAFailedCheck)
     auto* held = new Tracked(destroyed);
     intrusive_ptr_add_ref(held);
     delete held;
-    ASSERT_EQ(client().lines.size(), 1u);
-    EXPECT_NE(client().lines[0].message.find("debug check (!numRefs_ && !numWeakRefs_) failed"), std::string::npos);
+    ASSERT_EQ(client().lines().size(), 1u);
+    EXPECT_NE(client().lines()[0].message.find("debug check (!numRefs_ && !numWeakRefs_) failed"), std::string::npos);
 }

@@ -1,4 +1,4 @@
-#include "logger/tests/capturing_client.h"
+#include "logger/testing/logging_test.h"
 
 #include "logger/logger_client_cout.h"
 #include "logger/logger_client_file.h"
@@ -180,6 +180,6 @@ TEST_F(LoggerClientTest, NullPathIsAFailedCheck)
 {
     LoggerClientFile file(nullptr);
     file.onMessage(LogLevel::Error, 1, "f.cpp", "f", "dropped");
-    ASSERT_EQ(client().lines.size(), 1u);
-    EXPECT_NE(client().lines[0].message.find("debug check (path) failed"), std::string::npos);
+    ASSERT_EQ(client().lines().size(), 1u);
+    EXPECT_NE(client().lines()[0].message.find("debug check (path) failed"), std::string::npos);
 }

@@ -1,4 +1,4 @@
-#include "logger/tests/capturing_client.h"
+#include "logger/testing/logging_test.h"
 
 #include <cstring>
 #include <string>
@@ -52,8 +52,8 @@ TEST_F(LoggerTest, MessageCarriesItsHeader)
 {
     const int line = __LINE__ + 1;
     ORB_LOG_WARNING("value %d and %s", 42, "text");
-    ASSERT_EQ(client().lines.size(), 1u);
-    const CapturingClient::Line& got = client().lines[0];
+    ASSERT_EQ(client().lines().size(), 1u);
+    const CapturingClient::Line got = client().lines()[0];
     EXPECT_EQ(got.level, LogLevel::Warning);
     EXPECT_EQ(got.line, line);
     EXPECT_EQ(got.fileName, __FILE__);
@@ -64,14 +64,14 @@ TEST_F(LoggerTest, MessageCarriesItsHeader)
 TEST_F(LoggerTest, ClientsGetLevelsUpToTheirMaximum)
 {
     CapturingClient& console = CapturingClient::atLevel(LogLevel::Notice);
-    console.lines.clear();
+    console.clear();
     for (int level = -1; level <= 8; ++level)
         ORB_LOG(level, "level %d", level);
     std::vector<int> consoleLevels;
-    for (const CapturingClient::Line& line : console.lines)
+    for (const CapturingClient::Line& line : console.lines())
         consoleLevels.push_back(line.level);
     EXPECT_EQ(consoleLevels, (std::vector<int>{-1, 0, 1, 2, 3, 4, 5}));
-    EXPECT_EQ(client().lines.size(), 10u);
+    EXPECT_EQ(client().lines().size(), 10u);
 }
 
 TEST_F(LoggerTest, FailedChecksNameConditionPlaceAndFunction)
@@ -88,19 +88,19 @@ TEST_F(LoggerTest, FailedChecksNameConditionPlaceAndFunction)
         "!!! debug check (noentry) failed at " __FILE__ ", line " + std::to_string(noEntryLine) + " (function " +
             function + ") !!!"};
     EXPECT_EQ(client().messages(), expected);
-    ASSERT_EQ(client().lines.size(), 2u);
-    EXPECT_EQ(client().lines[0].level, LogLevel::Alert);
-    EXPECT_EQ(client().lines[1].level, LogLevel::Alert);
+    ASSERT_EQ(client().lines().size(), 2u);
+    EXPECT_EQ(client().lines()[0].level, LogLevel::Alert);
+    EXPECT_EQ(client().lines()[1].level, LogLevel::Alert);
 }
 
 TEST_F(LoggerTest, NullNamesBecomeQuestionMarks)
 {
     Logger::instance().head(LogLevel::Error, 7, nullptr, nullptr).message("text");
-    ASSERT_EQ(client().lines.size(), 2u);
-    EXPECT_NE(client().lines[0].message.find("debug check (fileName && functionName) failed"), std::string::npos);
-    EXPECT_EQ(client().lines[1].fileName, "?");
-    EXPECT_EQ(client().lines[1].functionName, "?");
-    EXPECT_EQ(client().lines[1].message, "text");
+    ASSERT_EQ(client().lines().size(), 2u);
+    EXPECT_NE(client().lines()[0].message.find("debug check (fileName && functionName) failed"), std::string::npos);
+    EXPECT_EQ(client().lines()[1].fileName, "?");
+    EXPECT_EQ(client().lines()[1].functionName, "?");
+    EXPECT_EQ(client().lines()[1].message, "text");
 }
 
 TEST_F(LoggerTest, NullFormatIsReportedWithoutDeadlock)
@@ -111,7 +111,7 @@ TEST_F(LoggerTest, NullFormatIsReportedWithoutDeadlock)
     EXPECT_EQ(client().messages(),
               (Lines{"!!! debug check (format) failed at caller.cpp, line 12 (function Caller::run) !!!",
                      "still logging"}));
-    EXPECT_EQ(client().lines[0].level, LogLevel::Alert);
+    EXPECT_EQ(client().lines()[0].level, LogLevel::Alert);
 }
 
 TEST_F(LoggerTest, LongMessagesAreCutBehindThePrefix)
@@ -121,8 +121,8 @@ TEST_F(LoggerTest, LongMessagesAreCutBehindThePrefix)
         LoggerPrefix prefix("Location");
         ORB_LOG_INFO("%s", longText.c_str());
     }
-    ASSERT_EQ(client().lines.size(), 1u);
-    const std::string& message = client().lines[0].message;
+    ASSERT_EQ(client().lines().size(), 1u);
+    const std::string message = client().lines()[0].message;
     EXPECT_EQ(message.size(), Logger::LineBufferSize - 1);
     EXPECT_EQ(message.substr(0, 12), "Location : x");
     EXPECT_EQ(message.find_first_not_of('x', 11), std::string::npos);
@@ -135,9 +135,9 @@ TEST_F(LoggerTest, PrefixLongerThanTheLineLeavesNoText)
         LoggerPrefix prefix("%s", longPrefix.c_str());
         ORB_LOG_INFO("text");
     }
-    ASSERT_EQ(client().lines.size(), 1u);
+    ASSERT_EQ(client().lines().size(), 1u);
     const std::string expected = (longPrefix + " : ").substr(0, Logger::LineBufferSize - 1);
-    EXPECT_TRUE(client().lines[0].message == expected) << "length " << client().lines[0].message.size();
+    EXPECT_TRUE(client().lines()[0].message == expected) << "length " << client().lines()[0].message.size();
 }
 
 TEST_F(LoggerTest, PrefixesNestAndPopBackExactly)
@@ -160,10 +160,10 @@ TEST_F(LoggerTest, PopWithoutPushIsAFailedCheckAndChangesNothing)
     Logger::instance().popPrefix();
     Logger::instance().popPrefix();
     ORB_LOG_INFO("after");
-    ASSERT_EQ(client().lines.size(), 2u);
-    EXPECT_NE(client().lines[0].message.find("debug check (!stack.tokenPositions_.empty()) failed"),
+    ASSERT_EQ(client().lines().size(), 2u);
+    EXPECT_NE(client().lines()[0].message.find("debug check (!stack.tokenPositions_.empty()) failed"),
               std::string::npos);
-    EXPECT_EQ(client().lines[1].message, "after");
+    EXPECT_EQ(client().lines()[1].message, "after");
     Logger::instance().pushPrefix("Kept"); // for the scoped prefix's own pop
 }
 
@@ -192,7 +192,7 @@ TEST_F(LoggerTest, LinesOfConcurrentThreadsNeverMix)
         });
     for (std::thread& thread : threads)
         thread.join();
-    ASSERT_EQ(client().lines.size(), static_cast<std::size_t>(threadCount * messagesPerThread));
+    ASSERT_EQ(client().lines().size(), static_cast<std::size_t>(threadCount * messagesPerThread));
     std::vector<int> nextOfThread(threadCount, 0);
     for (const std::string& message : client().messages())
     {

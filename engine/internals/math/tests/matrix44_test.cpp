@@ -1,6 +1,6 @@
-#include "log_capture.h"
 #include "math_expectations.h"
 
+#include "logger/testing/log_capture.h"
 #include "math/matrix44.h"
 
 #include <gtest/gtest.h>

@@ -1,5 +1,4 @@
-#include "log_capture.h"
-
+#include "logger/testing/log_capture.h"
 #include "math/rect.h"
 
 #include <gtest/gtest.h>

@@ -1,6 +1,6 @@
-#include "log_capture.h"
 #include "math_expectations.h"
 
+#include "logger/testing/log_capture.h"
 #include "math/vector1.h"
 #include "math/vector2.h"
 #include "math/vector3.h"

@@ -1,6 +1,6 @@
 #include "physfs_ext/physfs_ext.h"
 
-#include "logger/tests/capturing_client.h"
+#include "logger/testing/logging_test.h"
 #include "physfs_ext/tests/mounted_folder.h"
 
 #include <cstring>
@@ -20,7 +20,7 @@ TEST_F(PhysFsExtTest, BufferHoldsEveryByteOfTheFile)
     ASSERT_NE(buffer, nullptr);
     ASSERT_EQ(size, bytes.size());
     EXPECT_EQ(std::memcmp(buffer.get(), bytes.data(), size), 0);
-    EXPECT_TRUE(client().lines.empty());
+    EXPECT_TRUE(client().lines().empty());
 }
 
 TEST_F(PhysFsExtTest, StringIsTerminatedAndEmptyFileGivesEmptyString)
@@ -48,26 +48,26 @@ TEST_F(PhysFsExtTest, MissingFileIsAWarningNamingThePathAsGiven)
     std::size_t size = 0;
     EXPECT_EQ(PhysFsExt::bufferFromFile("Missing.bin", size), nullptr);
     EXPECT_EQ(PhysFsExt::stringFromFile("Missing.txt"), nullptr);
-    ASSERT_EQ(client().lines.size(), 2u);
-    EXPECT_EQ(client().lines[0].level, LogLevel::Warning);
-    EXPECT_EQ(client().lines[0].message, "PhysFsExt::bufferFromFile: File 'Missing.bin' doesn't exist");
-    EXPECT_EQ(client().lines[1].message, "PhysFsExt::stringFromFile: File 'Missing.txt' doesn't exist");
+    ASSERT_EQ(client().lines().size(), 2u);
+    EXPECT_EQ(client().lines()[0].level, LogLevel::Warning);
+    EXPECT_EQ(client().lines()[0].message, "PhysFsExt::bufferFromFile: File 'Missing.bin' doesn't exist");
+    EXPECT_EQ(client().lines()[1].message, "PhysFsExt::stringFromFile: File 'Missing.txt' doesn't exist");
 }
 
 TEST_F(PhysFsExtTest, MissingFileWithAHashIsAlsoAFailedCheck)
 {
     EXPECT_EQ(PhysFsExt::stringFromFile("textures/a#1.png"), nullptr);
-    ASSERT_EQ(client().lines.size(), 2u);
-    EXPECT_NE(client().lines[0].message.find("debug check (lowerFilePath.find('#') == std::string::npos) failed"),
+    ASSERT_EQ(client().lines().size(), 2u);
+    EXPECT_NE(client().lines()[0].message.find("debug check (lowerFilePath.find('#') == std::string::npos) failed"),
               std::string::npos);
-    EXPECT_EQ(client().lines[1].message, "PhysFsExt::stringFromFile: File 'textures/a#1.png' doesn't exist");
+    EXPECT_EQ(client().lines()[1].message, "PhysFsExt::stringFromFile: File 'textures/a#1.png' doesn't exist");
 }
 
 TEST_F(PhysFsExtTest, NullPathIsAFailedCheck)
 {
     EXPECT_EQ(PhysFsExt::stringFromFile(nullptr), nullptr);
-    ASSERT_EQ(client().lines.size(), 1u);
-    EXPECT_NE(client().lines[0].message.find("debug check (filePath) failed"), std::string::npos);
+    ASSERT_EQ(client().lines().size(), 1u);
+    EXPECT_NE(client().lines()[0].message.find("debug check (filePath) failed"), std::string::npos);
 }
 
 TEST(PhysFsExtTextTest, WideAndUtf8TextRoundTrip)

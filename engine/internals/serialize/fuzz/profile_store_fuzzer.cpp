@@ -1,8 +1,7 @@
 // Random bytes as a profiles file of either store, and as a tagged archive.
 #include "logger/global_config.h"
-#include "math/vector3.h"
+#include "serialize/fuzz/mixed_values.h"
 #include "serialize/serialize_archive_bin_vec_loading.h"
-#include "serialize/serialize_containers.h"
 #include "serialize/serializer_binary.h"
 #include "serialize/serializer_xml.h"
 
@@ -10,38 +9,18 @@
 #include <cstdint>
 #include <filesystem>
 #include <fstream>
-#include <map>
 #include <string>
 #include <unistd.h>
 #include <vector>
 
 namespace
 {
-// Reads values of many kinds, as a saved game would.
-struct Mixed : Serializable
-{
-    bool flag = false;
-    std::int32_t number = 0;
-    float value = 0.0f;
-    std::string text;
-    std::wstring wide;
-    std::vector<Vector3> points;
-    std::map<std::uint32_t, float> weights;
-
-    void serialize(SerializeArchive& arc) override
-    {
-        arc % flag % number % value % text % wide;
-        serializePlainContainer(arc, points);
-        serializeMapContainer(arc, weights);
-    }
-};
-
 void readArchive(SerializeArchive& arc)
 {
     try
     {
-        Mixed mixed;
-        arc % mixed;
+        MixedValues values;
+        arc % values;
     }
     catch (const TiXmlExt::Exception&)
     {

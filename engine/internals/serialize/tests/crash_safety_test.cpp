@@ -1,4 +1,4 @@
-#include "log_capture.h"
+#include "logger/testing/log_capture.h"
 #include "serialize/serializer_binary.h"
 #include "serialize/serializer_xml.h"
 #include "test_files.h"

@@ -1,4 +1,4 @@
-#include "log_capture.h"
+#include "logger/testing/log_capture.h"
 #include "sample_objects.h"
 #include "serialize/serialize_archive_bin_file_loading.h"
 #include "test_files.h"

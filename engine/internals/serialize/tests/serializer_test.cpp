@@ -1,4 +1,4 @@
-#include "log_capture.h"
+#include "logger/testing/log_capture.h"
 #include "sample_objects.h"
 #include "serialize/serializer_binary.h"
 #include "serialize/serializer_xml.h"

@@ -1,5 +1,6 @@
-#include "log_capture.h"
+#include "logger/testing/log_capture.h"
 #include "math/vector3.h"
+#include "serialize/fuzz/mixed_values.h"
 #include "serialize/serialize_containers.h"
 #include "serialize/serializer_binary.h"
 #include "serialize/serializer_xml.h"
@@ -286,22 +287,6 @@ TEST_F(StoreFiles, CorruptedFileIsKeptAsTheNewestBackup)
 // The seed stores of the fuzzer hold the same game in both forms.
 TEST_F(StoreFiles, FuzzSeedStoresHoldTheSameGame)
 {
-    struct Game : Serializable
-    {
-        bool flag = false;
-        std::int32_t number = 0;
-        float value = 0.0f;
-        std::string text;
-        std::wstring wide;
-        std::vector<Vector3> points;
-        std::map<std::uint32_t, float> weights;
-        void serialize(SerializeArchive& arc) override
-        {
-            arc % flag % number % value % text % wide;
-            serializePlainContainer(arc, points);
-            serializeMapContainer(arc, weights);
-        }
-    };
     const auto seeds = std::filesystem::path(ORB_TEST_DATA_DIR) / "fuzz" / "corpus";
     std::filesystem::copy_file(seeds / "two_profiles.bin", bin_);
     std::filesystem::copy_file(seeds / "two_profiles.dat", dat_);
@@ -313,7 +298,7 @@ TEST_F(StoreFiles, FuzzSeedStoresHoldTheSameGame)
         EXPECT_EQ(store->getCurrentProfileIndex(), 1u);
         SerializeArchivePtr arc = store->getLoadArchive("game", 1);
         ASSERT_TRUE(arc);
-        Game game;
+        MixedValues game;
         *arc % game;
         EXPECT_TRUE(game.flag);
         EXPECT_EQ(game.number, -3);

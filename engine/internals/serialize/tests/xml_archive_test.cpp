@@ -1,4 +1,4 @@
-#include "log_capture.h"
+#include "logger/testing/log_capture.h"
 #include "sample_objects.h"
 #include "serialize/serialize_archive_xml_loading.h"
 #include "serialize/serialize_archive_xml_saving.h"

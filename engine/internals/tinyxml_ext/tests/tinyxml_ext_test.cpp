@@ -1,6 +1,6 @@
 #include "tinyxml_ext/tinyxml_ext.h"
 
-#include "logger/tests/capturing_client.h"
+#include "logger/testing/logging_test.h"
 #include "physfs_ext/tests/mounted_folder.h"
 
 #include <string>
@@ -45,7 +45,7 @@ TEST_F(TiXmlExtTest, ReadAttrConvertsOrFallsBackToTheDefault)
     EXPECT_EQ(TiXmlExt::readAttr<std::string>(item_, "name", ""), "lamp");
     EXPECT_EQ(TiXmlExt::readAttr<std::string>(item_, "absent", "none"), "none");
     EXPECT_TRUE(TiXmlExt::readAttr(item_, "visible", false));
-    EXPECT_TRUE(client().lines.empty());
+    EXPECT_TRUE(client().lines().empty());
 }
 
 TEST_F(TiXmlExtTest, ReadAttrCheckedReportsTheAbsentAttributeWithThePath)
@@ -61,9 +61,9 @@ TEST_F(TiXmlExtTest, ReadAttrCheckedReportsTheAbsentAttributeWithThePath)
         EXPECT_EQ(e.elementName, "item");
         EXPECT_EQ(e.attrName, "count");
     }
-    ASSERT_EQ(client().lines.size(), 1u);
-    EXPECT_EQ(client().lines[0].level, LogLevel::Error);
-    EXPECT_EQ(client().lines[0].message, "<><config><item>: absent attribute \"count\"");
+    ASSERT_EQ(client().lines().size(), 1u);
+    EXPECT_EQ(client().lines()[0].level, LogLevel::Error);
+    EXPECT_EQ(client().lines()[0].message, "<><config><item>: absent attribute \"count\"");
     EXPECT_EQ(TiXmlExt::readAttrChecked<std::string>(chair, "name"), "chair");
 }
 
@@ -98,7 +98,7 @@ TEST_F(TiXmlExtTest, BoolReadsTheFirstCharacter)
     };
     for (const Case& c : cases)
     {
-        client().lines.clear();
+        client().clear();
         bool value = !c.value;
         EXPECT_TRUE(TiXmlExt::convert<bool>(c.text, value));
         EXPECT_EQ(value, c.value) << c.text;
@@ -106,7 +106,7 @@ TEST_F(TiXmlExtTest, BoolReadsTheFirstCharacter)
             EXPECT_EQ(client().messages(),
                       Lines{"Bad bool value in XML attribute: \"" + std::string(c.text) + "\"! Defaulting to false."});
         else
-            EXPECT_TRUE(client().lines.empty()) << c.text;
+            EXPECT_TRUE(client().lines().empty()) << c.text;
     }
 }
 
@@ -130,9 +130,9 @@ TEST_F(TiXmlExtTest, NullNamesAreFailedChecks)
 {
     EXPECT_EQ(TiXmlExt::readAttr(item_, nullptr, 5), 5);
     EXPECT_THROW(TiXmlExt::getFirstChildChecked(config_, nullptr), TiXmlExt::ElementException);
-    ASSERT_EQ(client().lines.size(), 3u);
-    EXPECT_NE(client().lines[0].message.find("debug check (attrName) failed"), std::string::npos);
-    EXPECT_NE(client().lines[1].message.find("debug check (childName) failed"), std::string::npos);
+    ASSERT_EQ(client().lines().size(), 3u);
+    EXPECT_NE(client().lines()[0].message.find("debug check (attrName) failed"), std::string::npos);
+    EXPECT_NE(client().lines()[1].message.find("debug check (childName) failed"), std::string::npos);
 }
 
 TEST_F(TiXmlExtTest, ElementPathRunsFromTheDocumentDown)

@@ -1,0 +1,7 @@
+#include "logger/testing/logging_environment.h"
+
+namespace
+{
+[[maybe_unused]] ::testing::Environment* const loggingEnvironment =
+    ::testing::AddGlobalTestEnvironment(new LoggingEnvironment);
+}
