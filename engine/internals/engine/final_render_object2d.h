@@ -21,6 +21,8 @@ public:
     const Vector3& getPosition() const override;
     void place(const Vector3& position, float width, float height) override;
 
+    SceneObject2d& getObject() const { return *object_; }
+
 private:
     Scene2d scene_;
     SceneObject2d* object_; // owned by scene_

@@ -15,6 +15,8 @@ public:
     MaterialParams& getParams() { return params_; }
     const MaterialParams& getParams() const { return params_; }
     Material* getMaterial() const { return material_.get(); }
+    // Keeps the parameters; only how they are drawn changes.
+    void setMaterial(Material& material) { material_ = &material; }
 
     // A copy of the parameters (sharing their texture instances) on the same material.
     boost::intrusive_ptr<MaterialInst> clone() const;

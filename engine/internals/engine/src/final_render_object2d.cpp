@@ -1,5 +1,7 @@
 #include "engine/final_render_object2d.h"
 
+#include "engine/material_inst.h"
+#include "engine/material_man.h"
 #include "engine/render_wnd.h"
 #include "engine/scene_camera.h"
 #include "engine/scene_object2d.h"
@@ -13,6 +15,8 @@ FinalRenderObject2d::FinalRenderObject2d(uint32_t logicalWidth, uint32_t logical
 {
     scene_.getWorld().attachChild(*object_);
     object_->setTexture(texture.createInst().get());
+    if (MaterialMan* materials = MaterialMan::instance())
+        object_->getMaterialInst()->setMaterial(*materials->loadResource("/engine/materials/general_rtt"));
     object_->setPosition(position);
     object_->setDirty();
 }

@@ -1,4 +1,6 @@
 #include "engine/final_render_object2d.h"
+#include "engine/material_inst.h"
+#include "engine/scene_object2d.h"
 #include "engine/tests/render_test_world.h"
 
 #include <chrono>
@@ -154,6 +156,11 @@ TEST_F(RenderSystemDXTest, FramesArePresentedAndFullScreenShowsThePictureBetween
     const auto picture = device.readPixels({960, 540, 961, 541});
     EXPECT_EQ(bar, (std::vector<uint8_t>{0, 0, 0, 0})) << "cleared to transparent black";
     EXPECT_EQ(picture, (std::vector<uint8_t>{0xCC, 0x66, 0x33, 0xFF}));
+
+    const auto* finalObject = dynamic_cast<const FinalRenderObject2d*>(window_.getFinalRenderObject());
+    ASSERT_NE(finalObject, nullptr);
+    EXPECT_EQ(finalObject->getObject().getMaterialInst()->getMaterial()->getName(),
+              CrcString("/engine/materials/general_rtt"));
 }
 
 // The window cannot make its picture without the scene layer's factory; full
