@@ -1,4 +1,5 @@
 #include "logger/testing/logging_test.h"
+#include "logger/testing/temporary_folder.h"
 
 #include "logger/logger_client_cout.h"
 #include "logger/logger_client_file.h"
@@ -82,20 +83,6 @@ private:
     std::FILE* slave_ = nullptr;
 };
 
-class TempFolder
-{
-public:
-    TempFolder()
-    {
-        std::string pattern = (std::filesystem::temp_directory_path() / "logger_test_XXXXXX").string();
-        path_ = mkdtemp(pattern.data());
-    }
-    ~TempFolder() { std::filesystem::remove_all(path_); }
-    const std::filesystem::path& path() const { return path_; }
-
-private:
-    std::filesystem::path path_;
-};
 }
 
 using LoggerClientTest = LoggingTest;
@@ -150,7 +137,7 @@ TEST(LoggerClientFileTest, LineIsTimeOfDayLetterAndText)
 
 TEST_F(LoggerClientTest, FileAppendsAndFlushesEveryLine)
 {
-    TempFolder folder;
+    TemporaryFolder folder;
     const std::filesystem::path path = folder.path() / "game.log";
     {
         std::ofstream earlier(path);
@@ -168,7 +155,7 @@ TEST_F(LoggerClientTest, FileAppendsAndFlushesEveryLine)
 
 TEST_F(LoggerClientTest, FileThatDoesNotOpenDropsItsLinesAndTheOthersStillGetThem)
 {
-    TempFolder folder;
+    TemporaryFolder folder;
     auto* unopenable = new LoggerClientFile(folder.path().c_str()); // a folder is no log file
     Logger::instance().connect(unopenable, LogLevel::Debug);
     ORB_LOG_ERROR("kept");

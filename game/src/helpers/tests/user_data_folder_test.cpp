@@ -1,4 +1,5 @@
 #include "helpers/user_data_folder.h"
+#include "logger/testing/temporary_folder.h"
 
 #include <gtest/gtest.h>
 
@@ -40,22 +41,8 @@ private:
 class UserDataFolder : public testing::Test
 {
 protected:
-    void SetUp() override
-    {
-        std::string pattern = (std::filesystem::temp_directory_path() / "orb_user_data_XXXXXX").string();
-        ASSERT_TRUE(::mkdtemp(pattern.data()));
-        root_ = pattern;
-    }
-
-    void TearDown() override
-    {
-        std::error_code ignored;
-        std::filesystem::permissions(root_, std::filesystem::perms::owner_all, std::filesystem::perm_options::add,
-                                     ignored);
-        std::filesystem::remove_all(root_, ignored);
-    }
-
-    std::filesystem::path root_;
+    TemporaryFolder folder_;
+    const std::filesystem::path& root_ = folder_.path();
 };
 
 TEST_F(UserDataFolder, OriginalEditionLivesInTheTitleFolderUnderTheMakerFolder)
