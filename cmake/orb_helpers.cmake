@@ -1,3 +1,15 @@
+# orb_add_registering_library(name source ...)
+# A library whose objects register themselves at start-up (states, widgets,
+# loaders). Nothing refers to those objects by name, so a plain static library
+# would lose them at link time: the library is built as "<name>_archive" and
+# "<name>" links all of its objects into every user, directly or through other
+# libraries. Sources, include folders and dependencies go on "<name>_archive".
+function(orb_add_registering_library name)
+  add_library(${name}_archive STATIC ${ARGN})
+  add_library(${name} INTERFACE)
+  target_link_libraries(${name} INTERFACE "$<LINK_LIBRARY:WHOLE_ARCHIVE,${name}_archive>")
+endfunction()
+
 # orb_add_tests(NAME name SOURCES a.cpp ... LIBS lib ...)
 # One GoogleTest executable, registered with CTest test by test.
 # Tests that draw or play sound get the headless drivers from the environment
@@ -25,7 +37,7 @@ function(orb_add_fuzzer)
   target_link_options(${F_NAME} PRIVATE -fsanitize=fuzzer)
   target_link_libraries(${F_NAME} PRIVATE ${F_LIBS})
   set_property(GLOBAL APPEND PROPERTY ORB_FUZZERS ${F_NAME})
-  file(APPEND ${CMAKE_BINARY_DIR}/fuzzers.txt "${F_NAME} ${F_CORPUS}\n")
+  file(APPEND ${PROJECT_BINARY_DIR}/fuzzers.txt "${F_NAME} ${F_CORPUS}\n")
 endfunction()
 
 # orb_add_benchmark(NAME name SOURCES a.cpp ... LIBS lib ...)
