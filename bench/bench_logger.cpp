@@ -1,9 +1,23 @@
+// What logging costs the code around it: a passing check, a message with
+// logging off and on, and a CRC key, each beside plain code doing the same
+// work without the engine: a branch on the condition, a message behind a
+// switch read at every call, the line formatted with its prefix and handed to
+// the same dropping client under a lock, zlib's CRC-32 and a copy of the text.
+//
+// BM_Engine_<path> is the engine, BM_Bare_<path> its baseline. Repetitions run
+// interleaved in random order; the last lines give the ratios of the medians:
+//   ratio logger_<passing_check|message_off|message_on|crc_key> wall <x> cpu <y>
+#include "baseline_ratio.h"
 #include "logger/global_config.h"
 #include "logger/logger.h"
 #include "tinyxml_ext/crc_string.h"
 
 #include <benchmark/benchmark.h>
+#include <zlib.h>
 
+#include <cstdio>
+#include <cstring>
+#include <mutex>
 #include <string>
 
 namespace
@@ -29,20 +43,7 @@ void startLogging(bool enabled)
     }
 }
 
-// Baseline: the condition a check tests, without any check around it.
-void BM_ConditionAlone(benchmark::State& state)
-{
-    int value = 1;
-    for (auto _ : state)
-    {
-        benchmark::DoNotOptimize(value);
-        const bool ok = value > 0;
-        benchmark::DoNotOptimize(ok);
-    }
-}
-BENCHMARK(BM_ConditionAlone);
-
-void BM_PassingCheck(benchmark::State& state)
+void BM_Engine_PassingCheck(benchmark::State& state)
 {
     startLogging(true);
     int value = 1;
@@ -53,9 +54,21 @@ void BM_PassingCheck(benchmark::State& state)
     }
     GlobalConfig::shutdown();
 }
-BENCHMARK(BM_PassingCheck);
+BENCHMARK(BM_Engine_PassingCheck);
 
-void BM_MessageWithLoggingOff(benchmark::State& state)
+void BM_Bare_PassingCheck(benchmark::State& state)
+{
+    int value = 1;
+    for (auto _ : state)
+    {
+        benchmark::DoNotOptimize(value);
+        if (!(value > 0))
+            std::fprintf(stderr, "check (value > 0) failed at %s, line %d\n", __FILE__, __LINE__);
+    }
+}
+BENCHMARK(BM_Bare_PassingCheck);
+
+void BM_Engine_MessageOff(benchmark::State& state)
 {
     startLogging(false);
     int value = 1;
@@ -66,9 +79,45 @@ void BM_MessageWithLoggingOff(benchmark::State& state)
     }
     GlobalConfig::shutdown();
 }
-BENCHMARK(BM_MessageWithLoggingOff);
+BENCHMARK(BM_Engine_MessageOff);
 
-void BM_MessageWithLoggingOn(benchmark::State& state)
+// The plain switch, read at every message as a flag set at start-up would be.
+bool plainLoggingOn = false;
+
+// A line formatted with its prefix and handed to a client under a lock.
+void plainMessage(LoggerClient& client, std::mutex& mutex, const std::string& prefix, int value)
+{
+    char line[Logger::LineBufferSize];
+    std::memcpy(line, prefix.data(), prefix.size());
+    std::snprintf(line + prefix.size(), sizeof(line) - prefix.size(), "value %d", value);
+    std::lock_guard lock(mutex);
+    client.onMessage(LogLevel::Info, __LINE__, __FILE__, __func__, line);
+}
+
+// The baseline's message: only while the switch is on.
+void plainMessages(benchmark::State& state, bool on, const std::string& prefix)
+{
+    DroppingClient dropping;
+    LoggerClient* client = &dropping;
+    benchmark::DoNotOptimize(client); // called through its table, as the logger does
+    std::mutex mutex;
+    plainLoggingOn = on;
+    int value = 1;
+    for (auto _ : state)
+    {
+        benchmark::DoNotOptimize(value);
+        if (plainLoggingOn)
+            plainMessage(*client, mutex, prefix, value);
+    }
+}
+
+void BM_Bare_MessageOff(benchmark::State& state)
+{
+    plainMessages(state, false, "");
+}
+BENCHMARK(BM_Bare_MessageOff);
+
+void BM_Engine_MessageOn(benchmark::State& state)
 {
     startLogging(true);
     {
@@ -82,28 +131,50 @@ void BM_MessageWithLoggingOn(benchmark::State& state)
     }
     GlobalConfig::shutdown();
 }
-BENCHMARK(BM_MessageWithLoggingOn);
+BENCHMARK(BM_Engine_MessageOn);
 
-// Baseline for the key: copying the text alone.
-void BM_StringCopy(benchmark::State& state)
+void BM_Bare_MessageOn(benchmark::State& state)
 {
-    const std::string text = "game/minigames/assembly_room_door/reactives/no_matches";
-    for (auto _ : state)
-    {
-        std::string copy(text);
-        benchmark::DoNotOptimize(copy);
-    }
+    plainMessages(state, true, "Location : ");
 }
-BENCHMARK(BM_StringCopy);
+BENCHMARK(BM_Bare_MessageOn);
 
-void BM_CrcStringKey(benchmark::State& state)
+const std::string keyText = "game/minigames/assembly_room_door/reactives/no_matches";
+
+void BM_Engine_CrcKey(benchmark::State& state)
 {
-    const std::string text = "game/minigames/assembly_room_door/reactives/no_matches";
     for (auto _ : state)
     {
-        CrcString key(text);
+        CrcString key(keyText);
         benchmark::DoNotOptimize(key);
     }
 }
-BENCHMARK(BM_CrcStringKey);
+BENCHMARK(BM_Engine_CrcKey);
+
+struct PlainKey
+{
+    uLong crc;
+    std::string text;
+};
+
+void BM_Bare_CrcKey(benchmark::State& state)
+{
+    for (auto _ : state)
+    {
+        PlainKey key{crc32_z(crc32_z(0L, Z_NULL, 0), reinterpret_cast<const Bytef*>(keyText.data()), keyText.size()),
+                     keyText};
+        benchmark::DoNotOptimize(key);
+    }
+}
+BENCHMARK(BM_Bare_CrcKey);
+}
+
+int main(int argc, char** argv)
+{
+    return BaselineRatio::runInterleaved(argc, argv,
+                                         {{"logger_passing_check", "BM_Engine_PassingCheck", "BM_Bare_PassingCheck"},
+                                          {"logger_message_off", "BM_Engine_MessageOff", "BM_Bare_MessageOff"},
+                                          {"logger_message_on", "BM_Engine_MessageOn", "BM_Bare_MessageOn"},
+                                          {"logger_crc_key", "BM_Engine_CrcKey", "BM_Bare_CrcKey"}},
+                                         9);
 }

@@ -1,6 +1,9 @@
 // Dispatching an event through a state tree of 31 states on three levels,
 // beside the same number of plain virtual calls as there are active states.
+// Both run repeated in random interleaving; the last line gives the ratios of
+// their medians: "ratio fini_dispatch wall <wall> cpu <cpu>".
 
+#include "baseline_ratio.h"
 #include "fini/fsm.h"
 #include "fini/state_impl.h"
 #include "fini/state_registration.h"
@@ -34,7 +37,7 @@ public:
     static void declare(Fini::StateDesc& desc)
     {
         Fini::addReactions<BenchRoot, Input, Render>(desc);
-        Fini::addRoute<Update>(desc, &BenchRoot::routeUpdate);
+        Fini::addRoute<Update, &BenchRoot::routeUpdate>(desc);
     }
     Fini::Result react(const Input&) { return Fini::Result::handled(); }
     Fini::Result react(const Render&) { return Fini::Result::handled(); }
@@ -95,7 +98,7 @@ const SectionWithLeaves<Section<2, 1>> section21;
 // The top state, three sections and two leaves in each.
 constexpr int kActiveStates = 1 + kRootRegions + 2 * kRootRegions;
 
-void BM_FsmDispatch(benchmark::State& state)
+void BM_Engine_FsmDispatch(benchmark::State& state)
 {
     Fini::Fsm fsm(&BenchRoot::getStateDescriptor());
     fsm.start();
@@ -104,7 +107,7 @@ void BM_FsmDispatch(benchmark::State& state)
     state.SetItemsProcessed(state.iterations());
     state.counters["states visited"] = kActiveStates;
 }
-BENCHMARK(BM_FsmDispatch);
+BENCHMARK(BM_Engine_FsmDispatch);
 
 // Baseline: one virtual call per active state, leaves handling, inner states not.
 struct Handler
@@ -127,7 +130,7 @@ struct LeafHandler : Handler
     float elapsed_ = 0.0f;
 };
 
-void BM_VirtualCallBaseline(benchmark::State& state)
+void BM_Bare_FsmDispatch(benchmark::State& state)
 {
     std::vector<std::unique_ptr<Handler>> handlers;
     handlers.push_back(std::make_unique<InnerHandler>());
@@ -146,5 +149,11 @@ void BM_VirtualCallBaseline(benchmark::State& state)
     state.SetItemsProcessed(state.iterations());
     state.counters["states visited"] = static_cast<double>(handlers.size());
 }
-BENCHMARK(BM_VirtualCallBaseline);
+BENCHMARK(BM_Bare_FsmDispatch);
+}
+
+int main(int argc, char** argv)
+{
+    return BaselineRatio::runInterleaved(argc, argv, {{"fini_dispatch", "BM_Engine_FsmDispatch", "BM_Bare_FsmDispatch"}},
+                                         15);
 }

@@ -1,8 +1,10 @@
 // 1,000 textured, tinted, alpha-blended quads a frame: drawn through a 2D
 // scene (objects, view, render queue, material, device layer) beside a bare
-// OpenGL program that draws the same quads with one draw call each. The
-// scene benchmark reports its frame time as a ratio of the bare one.
-#include "engine/material_man.h"
+// OpenGL program that draws the same quads with one draw call each, both into
+// a shown window. Prints "ratio scene2d wall X cpu Y" (see baseline_ratio.h).
+#include "baseline_ratio.h"
+#include "window_bench_support.h"
+
 #include "engine/render_stage.h"
 #include "engine/scene2d.h"
 #include "engine/scene_camera.h"
@@ -12,30 +14,22 @@
 #include "engine/texture_frame_plain.h"
 #include "engine/texture_inst.h"
 #include "engine/texture_man.h"
-#include "engine_dx/render_system_dx.h"
-#include "engine_dx/render_wnd_dx.h"
-#include "logger/global_config.h"
-#include "rs/resource_system.h"
 
-#include <SDL.h>
 #include <benchmark/benchmark.h>
-#include <epoxy/gl.h>
-#include <physfs.h>
 
-#include <chrono>
+#include <cstdio>
 #include <cstdint>
-#include <filesystem>
 #include <memory>
+#include <string>
 #include <vector>
 
 namespace
 {
 constexpr int kObjects = 1000;
-constexpr int kWidth = 1024;
-constexpr int kHeight = 768;
+constexpr int kFrames = 100;
+constexpr int kWidth = WindowBench::kWidth;
+constexpr int kHeight = WindowBench::kHeight;
 constexpr int kQuadSize = 48;
-
-double bareFrameSeconds = 0.0;
 
 struct QuadPlacement
 {
@@ -88,13 +82,7 @@ class BareGl
 public:
     BareGl()
     {
-        SDL_InitSubSystem(SDL_INIT_VIDEO);
-        SDL_GL_SetAttribute(SDL_GL_CONTEXT_MAJOR_VERSION, 3);
-        SDL_GL_SetAttribute(SDL_GL_CONTEXT_MINOR_VERSION, 3);
-        SDL_GL_SetAttribute(SDL_GL_CONTEXT_PROFILE_MASK, SDL_GL_CONTEXT_PROFILE_CORE);
-        window_ = SDL_CreateWindow("bare", 0, 0, kWidth, kHeight, SDL_WINDOW_OPENGL | SDL_WINDOW_HIDDEN);
-        context_ = window_ ? SDL_GL_CreateContext(window_) : nullptr;
-        if (!context_)
+        if (!window_.ok())
             return;
 
         const char* vertexSource = R"(#version 330 core
@@ -148,20 +136,16 @@ public:
 
     ~BareGl()
     {
-        if (context_) {
-            glDeleteTextures(1, &texture_);
-            glDeleteBuffers(1, &indexBuffer_);
-            glDeleteBuffers(1, &vertexBuffer_);
-            glDeleteVertexArrays(1, &vertexArray_);
-            glDeleteProgram(program_);
-            SDL_GL_DeleteContext(context_);
-        }
-        if (window_)
-            SDL_DestroyWindow(window_);
-        SDL_QuitSubSystem(SDL_INIT_VIDEO);
+        if (!window_.ok())
+            return;
+        glDeleteTextures(1, &texture_);
+        glDeleteBuffers(1, &indexBuffer_);
+        glDeleteBuffers(1, &vertexBuffer_);
+        glDeleteVertexArrays(1, &vertexArray_);
+        glDeleteProgram(program_);
     }
 
-    bool ok() const { return context_ != nullptr; }
+    bool ok() const { return window_.ok(); }
 
     void drawFrame(const std::vector<QuadPlacement>& quads)
     {
@@ -177,12 +161,11 @@ public:
         uint8_t pixel[4];
         glReadPixels(0, 0, 1, 1, GL_RGBA, GL_UNSIGNED_BYTE, pixel);
         benchmark::DoNotOptimize(pixel[0]);
-        SDL_GL_SwapWindow(window_);
+        window_.swap();
     }
 
 private:
-    SDL_Window* window_ = nullptr;
-    SDL_GLContext context_ = nullptr;
+    WindowBench::BareGlWindow window_;
     GLuint program_ = 0;
     GLint originLocation_ = -1;
     GLint tintLocation_ = -1;
@@ -192,7 +175,7 @@ private:
     GLuint texture_ = 0;
 };
 
-void bareOpenGl(benchmark::State& state)
+void BM_Bare_Scene2d(benchmark::State& state)
 {
     BareGl gl;
     if (!gl.ok()) {
@@ -200,44 +183,13 @@ void bareOpenGl(benchmark::State& state)
         return;
     }
     const std::vector<QuadPlacement> quads = placements();
-    const auto start = std::chrono::steady_clock::now();
+    for (int i = 0; i < WindowBench::kWarmUpFrames; ++i)
+        gl.drawFrame(quads);
+    WindowBench::MainThreadCpu cpu(state);
     for (auto _ : state)
         gl.drawFrame(quads);
-    const std::chrono::duration<double> spent = std::chrono::steady_clock::now() - start;
-    bareFrameSeconds = spent.count() / double(state.iterations());
 }
-// Fixed iteration counts: one run each, so the window and the engine are made once.
-BENCHMARK(bareOpenGl)->Unit(benchmark::kMillisecond)->Iterations(100);
-
-// The engine with its window and device, the repository's data mounted.
-class Engine
-{
-public:
-    Engine()
-    {
-        // Logging stays off; the record is made once per process.
-        try {
-            GlobalConfig::initialize(false, false);
-        } catch (int) {
-        }
-        const std::filesystem::path data = std::filesystem::path(__FILE__).parent_path() / "../data/resources";
-        PHYSFS_init(nullptr);
-        PHYSFS_mount(data.c_str(), nullptr, 1);
-        Rs::ResourceSystem::initialize(1);
-        RenderSystemDX::initialize(L"scene2d bench");
-        MaterialMan::instance()->setAsyncLoading(false);
-    }
-
-    ~Engine()
-    {
-        RenderSystem::instance()->closeAllWindows();
-        RenderSystemDX::shutdown();
-        Rs::ResourceSystem::shutdown();
-        PHYSFS_deinit();
-    }
-
-    RenderSystemDX& renderSystem() { return *RenderSystemDX::instance(); }
-};
+BENCHMARK(BM_Bare_Scene2d)->Unit(benchmark::kMillisecond)->Iterations(kFrames);
 
 boost::intrusive_ptr<Texture> spotTexture(RenderSystemDX& renderSystem)
 {
@@ -260,10 +212,10 @@ private:
     Scene2d& scene_;
 };
 
-void scene2dObjects(benchmark::State& state)
+void BM_Engine_Scene2d(benchmark::State& state)
 {
-    Engine engine;
-    RenderWnd& window = *engine.renderSystem().getRenderWnd();
+    WindowBench::EngineWindow engine;
+    RenderWnd& window = engine.window();
     {
         Scene2d scene("bench", window);
         boost::intrusive_ptr<Texture> spot = spotTexture(engine.renderSystem());
@@ -279,19 +231,28 @@ void scene2dObjects(benchmark::State& state)
         window.addRenderStage(std::make_shared<RenderStageSetWindowRenderTarget>());
         window.addRenderStage(std::make_shared<RenderStageClear>(3, 0u, 1.0f));
         window.addRenderStage(std::make_shared<DrawSceneStage>(scene));
-
-        const auto start = std::chrono::steady_clock::now();
-        for (auto _ : state) {
+        const auto frame = [&] {
             scene.update(0.016f);
             engine.renderSystem().update(0.016f);
+        };
+        for (int i = 0; i < WindowBench::kWarmUpFrames; ++i)
+            frame();
+        {
+            WindowBench::MainThreadCpu cpu(state);
+            for (auto _ : state)
+                frame();
         }
-        const std::chrono::duration<double> spent = std::chrono::steady_clock::now() - start;
-        const double frameSeconds = spent.count() / double(state.iterations());
-        state.counters["objects"] = kObjects;
-        if (bareFrameSeconds > 0.0)
-            state.counters["frame_time_vs_bare_gl"] = frameSeconds / bareFrameSeconds;
         window.clearRenderStages();
     }
 }
-BENCHMARK(scene2dObjects)->Unit(benchmark::kMillisecond)->Iterations(100);
+BENCHMARK(BM_Engine_Scene2d)->Unit(benchmark::kMillisecond)->Iterations(kFrames);
 } // namespace
+
+int main(int argc, char** argv)
+{
+    if (!WindowBench::prepareEnvironment()) {
+        std::fprintf(stderr, "no display: %s\n", SDL_GetError());
+        return 1;
+    }
+    return BaselineRatio::runInterleaved(argc, argv, {{"scene2d", "BM_Engine_Scene2d", "BM_Bare_Scene2d"}}, 15);
+}

@@ -1,6 +1,11 @@
 // Decoding through the engine's image loader (what the texture loaders run on
 // their threads) beside libpng and libjpeg-turbo used directly on the same
-// bytes. The counter "ratio" is the engine's time over the direct time.
+// bytes, both into a fresh buffer in blue-first order.
+//
+// BM_Engine_<path> is the engine, BM_Bare_<path> its baseline. Repetitions run
+// interleaved in random order; the last lines give the ratios of the medians:
+//   ratio texture_<png|jpeg>_<background|sprite> wall <x> cpu <y>
+#include "baseline_ratio.h"
 #include "engine/image_data.h"
 #include "engine/image_loader.h"
 #include "engine/tests/image_encoders.h"
@@ -9,17 +14,17 @@
 #include <benchmark/benchmark.h>
 #include <png.h>
 
-#include <chrono>
+#include <algorithm>
 #include <cstdio>
 #include <jpeglib.h>
+#include <memory>
 #include <random>
-#include <stdexcept>
 #include <vector>
 
 namespace
 {
-
-using Clock = std::chrono::steady_clock;
+using File = std::vector<std::uint8_t>;
+using Pixels = std::unique_ptr<std::uint8_t[]>;
 
 // A painted-looking picture: smooth gradients with a little noise.
 std::vector<std::uint8_t> picture(std::uint32_t width, std::uint32_t height, int channels)
@@ -41,7 +46,7 @@ std::vector<std::uint8_t> picture(std::uint32_t width, std::uint32_t height, int
     return pixels;
 }
 
-std::vector<std::uint8_t> pngFile(std::uint32_t width, std::uint32_t height, bool alpha)
+File pngFile(std::uint32_t width, std::uint32_t height, bool alpha)
 {
     TestImages::PngPicture p;
     p.width = width;
@@ -51,24 +56,74 @@ std::vector<std::uint8_t> pngFile(std::uint32_t width, std::uint32_t height, boo
     return TestImages::encodePng(p);
 }
 
-std::vector<std::uint8_t> jpegFile(std::uint32_t width, std::uint32_t height)
+File jpegFile(std::uint32_t width, std::uint32_t height)
 {
     return TestImages::encodeJpeg(width, height, 3, picture(width, height, 3), 90);
 }
 
-void directPng(const std::vector<std::uint8_t>& file, std::vector<std::uint8_t>& out)
+const File& pngBackground()
+{
+    static const File file = pngFile(1024, 768, false);
+    return file;
+}
+
+const File& pngSprite()
+{
+    static const File file = pngFile(256, 256, true);
+    return file;
+}
+
+const File& jpegBackground()
+{
+    static const File file = jpegFile(1024, 768);
+    return file;
+}
+
+const File& jpegSprite()
+{
+    static const File file = jpegFile(256, 256);
+    return file;
+}
+
+bool enginePng(const File& file, ImageData& image)
+{
+    return ImageLoader::loadPNG(file.data(), file.size(), image);
+}
+
+bool engineJpeg(const File& file, ImageData& image)
+{
+    return ImageLoader::loadJPEG(image, file.data(), file.size());
+}
+
+void engineDecodes(benchmark::State& state, const File& file, bool (*decode)(const File&, ImageData&))
+{
+    for (auto _ : state)
+    {
+        ImageData image;
+        if (!decode(file, image))
+        {
+            state.SkipWithError("the engine could not decode the picture");
+            break;
+        }
+        benchmark::DoNotOptimize(image.data.get());
+    }
+    state.SetBytesProcessed(std::int64_t(state.iterations()) * std::int64_t(file.size()));
+}
+
+bool directPng(const File& file, Pixels& pixels)
 {
     png_image image{};
     image.version = PNG_IMAGE_VERSION;
     if (!png_image_begin_read_from_memory(&image, file.data(), file.size()))
-        throw std::runtime_error("png");
+        return false;
     image.format = (image.format & PNG_FORMAT_FLAG_ALPHA) ? PNG_FORMAT_BGRA : PNG_FORMAT_BGR;
-    out.resize(PNG_IMAGE_SIZE(image));
-    if (!png_image_finish_read(&image, nullptr, out.data(), 0, nullptr))
-        throw std::runtime_error("png");
+    pixels.reset(new std::uint8_t[PNG_IMAGE_SIZE(image)]);
+    return png_image_finish_read(&image, nullptr, pixels.get(), 0, nullptr) != 0;
 }
 
-void directJpeg(const std::vector<std::uint8_t>& file, std::vector<std::uint8_t>& out)
+// The library's own error handling ends the process, which suits pictures
+// made a moment ago by its encoder.
+bool directJpeg(const File& file, Pixels& pixels)
 {
     jpeg_decompress_struct info;
     jpeg_error_mgr error;
@@ -79,89 +134,91 @@ void directJpeg(const std::vector<std::uint8_t>& file, std::vector<std::uint8_t>
     info.out_color_space = JCS_EXT_BGR;
     jpeg_start_decompress(&info);
     const std::size_t rowSize = std::size_t(info.output_width) * info.output_components;
-    out.resize(rowSize * info.output_height);
+    pixels.reset(new std::uint8_t[rowSize * info.output_height]);
     while (info.output_scanline < info.output_height)
     {
-        JSAMPROW row = out.data() + rowSize * info.output_scanline;
+        JSAMPROW row = pixels.get() + rowSize * info.output_scanline;
         jpeg_read_scanlines(&info, &row, 1);
     }
     jpeg_finish_decompress(&info);
     jpeg_destroy_decompress(&info);
+    return true;
 }
 
-template <class Engine, class Direct>
-void compare(benchmark::State& state, const std::vector<std::uint8_t>& file, Engine engine, Direct direct)
+void directDecodes(benchmark::State& state, const File& file, bool (*decode)(const File&, Pixels&))
 {
-    try
-    {
-        GlobalConfig::instance();
-    }
-    catch (int)
-    {
-        GlobalConfig::initialize(false, false);
-    }
-
-    double engineSeconds = 0.0;
-    double directSeconds = 0.0;
-    std::vector<std::uint8_t> directOut;
     for (auto _ : state)
     {
-        const auto start = Clock::now();
-        ImageData image;
-        if (!engine(file, image))
-            state.SkipWithError("the engine could not decode the picture");
-        benchmark::DoNotOptimize(image.data.get());
-        const auto middle = Clock::now();
-        direct(file, directOut);
-        benchmark::DoNotOptimize(directOut.data());
-        const auto end = Clock::now();
-        engineSeconds += std::chrono::duration<double>(middle - start).count();
-        directSeconds += std::chrono::duration<double>(end - middle).count();
+        Pixels pixels;
+        if (!decode(file, pixels))
+        {
+            state.SkipWithError("the library could not decode the picture");
+            break;
+        }
+        benchmark::DoNotOptimize(pixels.get());
     }
-    const double iterations = double(state.iterations());
-    state.counters["engine_ms"] = engineSeconds / iterations * 1000.0;
-    state.counters["direct_ms"] = directSeconds / iterations * 1000.0;
-    state.counters["ratio"] = directSeconds > 0.0 ? engineSeconds / directSeconds : 0.0;
-    state.SetBytesProcessed(std::int64_t(iterations * double(file.size())));
+    state.SetBytesProcessed(std::int64_t(state.iterations()) * std::int64_t(file.size()));
 }
 
-bool enginePng(const std::vector<std::uint8_t>& file, ImageData& image)
+void BM_Engine_PngBackground1024x768(benchmark::State& state)
 {
-    return ImageLoader::loadPNG(file.data(), file.size(), image);
+    engineDecodes(state, pngBackground(), enginePng);
 }
 
-bool engineJpeg(const std::vector<std::uint8_t>& file, ImageData& image)
+void BM_Bare_PngBackground1024x768(benchmark::State& state)
 {
-    return ImageLoader::loadJPEG(image, file.data(), file.size());
+    directDecodes(state, pngBackground(), directPng);
 }
 
-void PngBackground1024x768(benchmark::State& state)
+void BM_Engine_PngSprite256x256(benchmark::State& state)
 {
-    static const std::vector<std::uint8_t> file = pngFile(1024, 768, false);
-    compare(state, file, enginePng, directPng);
+    engineDecodes(state, pngSprite(), enginePng);
 }
 
-void PngSprite256x256(benchmark::State& state)
+void BM_Bare_PngSprite256x256(benchmark::State& state)
 {
-    static const std::vector<std::uint8_t> file = pngFile(256, 256, true);
-    compare(state, file, enginePng, directPng);
+    directDecodes(state, pngSprite(), directPng);
 }
 
-void JpegBackground1024x768(benchmark::State& state)
+void BM_Engine_JpegBackground1024x768(benchmark::State& state)
 {
-    static const std::vector<std::uint8_t> file = jpegFile(1024, 768);
-    compare(state, file, engineJpeg, directJpeg);
+    engineDecodes(state, jpegBackground(), engineJpeg);
 }
 
-void JpegSprite256x256(benchmark::State& state)
+void BM_Bare_JpegBackground1024x768(benchmark::State& state)
 {
-    static const std::vector<std::uint8_t> file = jpegFile(256, 256);
-    compare(state, file, engineJpeg, directJpeg);
+    directDecodes(state, jpegBackground(), directJpeg);
+}
+
+void BM_Engine_JpegSprite256x256(benchmark::State& state)
+{
+    engineDecodes(state, jpegSprite(), engineJpeg);
+}
+
+void BM_Bare_JpegSprite256x256(benchmark::State& state)
+{
+    directDecodes(state, jpegSprite(), directJpeg);
 }
 
 } // namespace
 
-BENCHMARK(PngBackground1024x768)->Unit(benchmark::kMillisecond);
-BENCHMARK(PngSprite256x256)->Unit(benchmark::kMillisecond);
-BENCHMARK(JpegBackground1024x768)->Unit(benchmark::kMillisecond);
-BENCHMARK(JpegSprite256x256)->Unit(benchmark::kMillisecond);
+BENCHMARK(BM_Engine_PngBackground1024x768)->Unit(benchmark::kMillisecond);
+BENCHMARK(BM_Bare_PngBackground1024x768)->Unit(benchmark::kMillisecond);
+BENCHMARK(BM_Engine_PngSprite256x256)->Unit(benchmark::kMillisecond);
+BENCHMARK(BM_Bare_PngSprite256x256)->Unit(benchmark::kMillisecond);
+BENCHMARK(BM_Engine_JpegBackground1024x768)->Unit(benchmark::kMillisecond);
+BENCHMARK(BM_Bare_JpegBackground1024x768)->Unit(benchmark::kMillisecond);
+BENCHMARK(BM_Engine_JpegSprite256x256)->Unit(benchmark::kMillisecond);
+BENCHMARK(BM_Bare_JpegSprite256x256)->Unit(benchmark::kMillisecond);
+
+int main(int argc, char** argv)
+{
+    GlobalConfig::initialize(false, false); // the loader logs only what goes wrong
+    return BaselineRatio::runInterleaved(
+        argc, argv,
+        {{"texture_png_background", "BM_Engine_PngBackground1024x768", "BM_Bare_PngBackground1024x768"},
+         {"texture_png_sprite", "BM_Engine_PngSprite256x256", "BM_Bare_PngSprite256x256"},
+         {"texture_jpeg_background", "BM_Engine_JpegBackground1024x768", "BM_Bare_JpegBackground1024x768"},
+         {"texture_jpeg_sprite", "BM_Engine_JpegSprite256x256", "BM_Bare_JpegSprite256x256"}},
+        9);
+}

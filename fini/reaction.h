@@ -4,17 +4,13 @@
 #include "fini/state_cast.h"
 #include "fini/state_desc.h"
 
-#include <optional>
-
 namespace Fini
 {
 namespace Detail
 {
 template <class Handler, class E>
-std::optional<Result> reaction(StateBase& state, const Event& event)
+Result reaction(StateBase& state, const Event& event)
 {
-    if (event.getTypeId() != EventTyped<E>::typeId())
-        return std::nullopt;
     return stateCast<Handler>(state).react(static_cast<const E&>(event));
 }
 }
@@ -24,6 +20,6 @@ std::optional<Result> reaction(StateBase& state, const Event& event)
 template <class Handler, class... Events>
 void addReactions(StateDesc& desc)
 {
-    (desc.addReaction(&Detail::reaction<Handler, Events>), ...);
+    (desc.addReaction(EventTyped<Events>::typeId(), &Detail::reaction<Handler, Events>), ...);
 }
 }

@@ -6,40 +6,65 @@
 
 #include "fini/state_desc.h"
 
-#include <functional>
+#include <cstdint>
 #include <memory>
+#include <optional>
 #include <type_traits>
 
 namespace Fini
 {
-// Routes events of type EventT through a member function of State, which takes
-// (i, event) or only i and answers a region index or nothing.
-template <class State, class EventT, class Functor>
+namespace Detail
+{
+template <class>
+struct MemberOf;
+
+template <class T, class C>
+struct MemberOf<T C::*>
+{
+    using Class = C;
+};
+}
+
+// Routes events of type EventT through Route, a member function of State
+// taking (i, event) or only i and answering a region index or nothing. Named
+// at compile time, it is inlined here, and its answer reaches the machine in
+// a register.
+template <class State, class EventT, auto Route>
 class RuleFunctor : public Rule
 {
 public:
-    explicit RuleFunctor(Functor functor) : functor_(functor) {}
+    RuleFunctor() : Rule(EventTyped<EventT>::typeId()) {}
 
     bool match(const Event& event) const override { return event.getTypeId() == EventTyped<EventT>::typeId(); }
 
     std::optional<unsigned> route(StateBase& state, const Event& event, unsigned i) const override
     {
-        State& object = stateCast<State>(state);
-        if constexpr (std::is_invocable_v<Functor, State&, unsigned, const Event&>)
-            return std::invoke(functor_, object, i, event);
-        else
-            return std::invoke(functor_, object, i);
+        return call(state, event, i);
+    }
+
+    std::uint64_t routeRegion(StateBase& state, const Event& event, unsigned i) const override
+    {
+        const std::optional<unsigned> region = call(state, event, i);
+        return region ? *region : kNoRegion;
     }
 
 private:
-    Functor functor_;
+    static std::optional<unsigned> call(StateBase& state, const Event& event, unsigned i)
+    {
+        State& object = stateCast<State>(state);
+        if constexpr (std::is_invocable_v<decltype(Route), State&, unsigned, const Event&>)
+            return (object.*Route)(i, event);
+        else
+            return (object.*Route)(i);
+    }
 };
 
-// Appends a rule that routes events of type EventT through the member function
-// route of Handler: std::optional<unsigned> route(unsigned i, const Event&) or route(unsigned i).
-template <class EventT, class Handler, class Route>
-void addRoute(StateDesc& desc, Route Handler::*route)
+// Appends a rule that routes events of type EventT through Route, a member
+// function of Handler: std::optional<unsigned> route(unsigned i, const Event&)
+// or route(unsigned i).
+template <class EventT, auto Route, class Handler = typename Detail::MemberOf<decltype(Route)>::Class>
+void addRoute(StateDesc& desc)
 {
-    desc.addRule(std::make_unique<RuleFunctor<Handler, EventT, Route Handler::*>>(route));
+    desc.addRule(std::make_unique<RuleFunctor<Handler, EventT, Route>>());
 }
 }

@@ -51,6 +51,8 @@ void StateBase::init(const StateDesc* desc, void* object)
         return;
     desc_ = desc;
     slot_ = static_cast<std::byte*>(object) - Layout::kWordSize;
+    regionAreas_ = desc->getRegionAreaOffsets();
+    types_ = desc->getTypeTable();
     if (const StateDesc* parentDesc = desc->getParentDesc())
         parent_ = inSlot(slot_ - desc->getSlotOffset() + parentDesc->getSlotOffset());
 }
@@ -74,34 +76,55 @@ StateBase* StateBase::findAncestor(const StateDesc* d) const
     return nullptr;
 }
 
-StateBase* StateBase::activeChild(unsigned n) const
+void StateBase::reportMissingRegion()
 {
-    const bool regionExists = n < desc_->getNumRegions();
+    const bool regionExists = false;
     ORB_CHECK(regionExists);
-    if (!regionExists)
-        return nullptr;
-    return inSlot(slot_ + desc_->getSlotSize() + desc_->getRegion(n).getSlotOffset());
+}
+
+Result StateBase::reactHere(const Event& event)
+{
+    const Reaction reaction = StateDesc::entryOf(types_, event).reaction;
+    if (!reaction)
+        return Result::unhandled();
+    const Result answer = reaction(*this, event);
+    if (answer.kind == Result::Kind::Handled || answer.lca)
+        event.setHandled();
+    return answer;
 }
 
 Result StateBase::dispatch(const Event& event)
 {
+    // Most states have no regions: they answer without the children's loop.
+    return regionAreas_.empty() ? reactHere(event) : dispatchToChildren(event);
+}
+
+Result StateBase::dispatchToChildren(const Event& event)
+{
     // Copied before any child reacts: a transition may destroy this state.
     const StateDesc* const desc = desc_;
+    const std::span<const unsigned> areas = regionAreas_;
+    std::byte* const slot = slot_;
     // Without a matching rule every region is visited in ascending order, as
     // the default rule routes, without asking it region by region.
     const Rule* rule = desc->findMatchingRule(event);
-    const unsigned numRegions = desc->getNumRegions();
     bool childHandled = false;
-    for (unsigned i = 0;; ++i)
+    for (unsigned i = 0; i < areas.size(); ++i)
     {
-        std::optional<unsigned> region;
+        unsigned region = i;
         if (rule)
-            region = rule->route(*this, event, i);
-        else if (i < numRegions)
-            region = i;
-        if (!region)
-            break;
-        StateBase* child = activeChild(*region);
+        {
+            const std::uint64_t routed = rule->routeRegion(*this, event, i);
+            if (routed == Rule::kNoRegion)
+                break;
+            if (routed >= areas.size())
+            {
+                reportMissingRegion();
+                continue;
+            }
+            region = static_cast<unsigned>(routed);
+        }
+        StateBase* child = inSlot(slot + areas[region]);
         if (!child)
             continue;
         const Result result = child->dispatch(event);
@@ -110,15 +133,7 @@ Result StateBase::dispatch(const Event& event)
         if (result.lca == desc || result.kind == Result::Kind::Handled)
             childHandled = true;
     }
-    if (childHandled)
-        return Result::handled();
-
-    const std::optional<Result> answer = desc->react(*this, event);
-    if (!answer)
-        return Result::unhandled();
-    if (answer->kind == Result::Kind::Handled || answer->lca)
-        event.setHandled();
-    return *answer;
+    return childHandled ? Result::handled() : reactHere(event);
 }
 
 Result StateBase::transit(const StateDesc* target)

@@ -3,16 +3,17 @@
 #include "fini/byte_queue.h"
 #include "fini/event.h"
 #include "fini/result.h"
+#include "fini/state_desc.h"
 
 #include <boost/noncopyable.hpp>
 
 #include <cstddef>
 #include <new>
+#include <span>
 
 namespace Fini
 {
 class Fsm;
-class StateDesc;
 
 // The common part of every state object. A state lives in its slot of the
 // machine's block from being entered to being left; it is bound to its slot
@@ -89,12 +90,26 @@ protected:
     StateBase();
 
 private:
-    // The active child in region n, or null when the region is empty.
-    StateBase* activeChild(unsigned n) const;
+    // Overridden by every shared-behaviour class and state template: a state
+    // deriving a shared-behaviour class beside its template, rather than
+    // through it, has no unique final overrider and does not compile instead
+    // of silently losing that class's reactions and rules.
+    virtual void sharedBasesComeThroughTheirTemplates() {}
+
+    // Kept out of dispatch, whose every call would otherwise pay for it.
+    [[gnu::cold, gnu::noinline]] static void reportMissingRegion();
+    Result dispatchToChildren(const Event& event);
+    // This state's own reactions.
+    Result reactHere(const Event& event);
 
     StateBase* parent_ = nullptr;
     const StateDesc* desc_ = nullptr;
     std::byte* slot_ = nullptr;
+    // The descriptor's tables that dispatching reads, kept here so that it
+    // reaches the children and the reactions without the descriptor. Both are
+    // final once the machine is built: registration is over and the layout known.
+    std::span<const unsigned> regionAreas_;
+    std::span<const StateDesc::TypeEntry> types_;
     ByteQueue<EventPoster> posters_;
 };
 

@@ -26,8 +26,19 @@ void StateDesc::setup(StateFactory factory, unsigned objectSize, unsigned params
     typeName_ = typeName;
 }
 
-void StateDesc::addReaction(Reaction reaction)
+StateDesc::TypeEntry& StateDesc::entryToFill(int eventTypeId)
 {
+    if (eventTypeId < 0)
+        throw std::invalid_argument("Fini::StateDesc: negative event type id");
+    const auto type = static_cast<std::size_t>(eventTypeId);
+    if (byType_.size() <= type)
+        byType_.resize(type + 1);
+    return byType_[type];
+}
+
+void StateDesc::addReaction(int eventTypeId, Reaction reaction)
+{
+    entryToFill(eventTypeId).reaction = reaction;
     reactions_.push_back(reaction);
 }
 
@@ -35,6 +46,16 @@ void StateDesc::addRule(std::unique_ptr<Rule> rule)
 {
     if (!rule)
         throw std::invalid_argument("Fini::StateDesc::addRule: null rule");
+    if (const std::optional<int> type = rule->getEventTypeId())
+    {
+        TypeEntry& entry = entryToFill(*type);
+        if (!entry.rule)
+            entry.rule = rule.get();
+    }
+    else
+    {
+        hasRulesOfAnyType_ = true;
+    }
     rules_.push_back(std::move(rule));
 }
 
@@ -55,8 +76,12 @@ unsigned StateDesc::getSubtreeSize() const
     if (!subtreeSize_)
     {
         unsigned size = slotSize_;
+        regionAreaOffsets_.clear();
         for (const auto& r : regions_)
+        {
+            regionAreaOffsets_.push_back(size);
             size += r->getSubtreeSize();
+        }
         subtreeSize_ = size;
     }
     return *subtreeSize_;
@@ -109,19 +134,11 @@ const Rule& StateDesc::findRule(const Event& event) const
     return rule ? *rule : RuleDefault::instance();
 }
 
-const Rule* StateDesc::findMatchingRule(const Event& event) const
+const Rule* StateDesc::findMatchingRuleInOrder(const Event& event) const
 {
     for (const auto& rule : rules_)
         if (rule->match(event))
             return rule.get();
     return nullptr;
-}
-
-std::optional<Result> StateDesc::react(StateBase& state, const Event& event) const
-{
-    for (auto reaction = reactions_.rbegin(); reaction != reactions_.rend(); ++reaction)
-        if (std::optional<Result> answer = (*reaction)(state, event))
-            return answer;
-    return std::nullopt;
 }
 }

@@ -15,7 +15,7 @@
 //       static void declare(Fini::StateDesc& desc)
 //       {
 //           Fini::addReactions<Menu, FsmEvents::Update, FsmEvents::Mouse>(desc);
-//           Fini::addRoute<FsmEvents::Mouse>(desc, &Menu::routeMouse);
+//           Fini::addRoute<FsmEvents::Mouse, &Menu::routeMouse>(desc);
 //       }
 //       Fini::Result react(const FsmEvents::Update& event);   // public: the reactions call them
 //       Fini::Result react(const FsmEvents::Mouse& event);
@@ -25,6 +25,11 @@
 //
 //   // menu.cpp, at namespace scope:
 //   const Fini::StateRegistration<Menu> menuRegistration;
+//
+// declare appends only the class's own reactions and rules; a state without
+// any leaves it out. The registration declares the shared-behaviour classes a
+// state is built on (fini/ex/state_impl.h) before it, so no declare calls
+// another.
 
 namespace Fini
 {
@@ -48,11 +53,6 @@ public:
         static StateDesc desc;
         return desc;
     }
-
-    // A state that reacts to events or routes them declares its own: it appends
-    // its reactions (Fini::addReactions) and rules (Fini::addRoute) to desc,
-    // after calling declare of its shared-behaviour bases.
-    static void declare(StateDesc&) {}
 };
 
 // The base of a plain state: StateBase is an ordinary base, so reactions reach
@@ -60,6 +60,9 @@ public:
 template <class Parent, class Self, unsigned Region, bool IsDefault>
 class StateImpl : public StateBase, public StatePlacement<Parent, Self, Region, IsDefault>
 {
+public:
+    // For a state without reactions or rules of its own.
+    static void declare(StateDesc&) {}
 };
 
 template <class Parent, class Self, unsigned Region>

@@ -33,6 +33,26 @@ constexpr unsigned parametersSize()
     else
         return 0;
 }
+
+template <class C>
+void declareWithBases(StateDesc& desc);
+
+template <template <class...> class List, class... Classes>
+void declareEach(StateDesc& desc, List<Classes...>)
+{
+    (declareWithBases<Classes>(desc), ...);
+}
+
+// Appends the reactions and rules of every shared-behaviour class C is built
+// on, each after the classes it builds on and in the order they are listed,
+// then C's own.
+template <class C>
+void declareWithBases(StateDesc& desc)
+{
+    if constexpr (requires { typename C::SharedBases; })
+        declareEach(desc, typename C::SharedBases{});
+    C::declare(desc);
+}
 }
 
 // Attaches state class S to its parent's region. Every state's own source file
@@ -57,7 +77,7 @@ StateRegistration<S>::StateRegistration()
 
     StateDesc& desc = S::getStateDescriptor();
     desc.setup(&Detail::constructState<S>, sizeof(S), Detail::parametersSize<S>(), typeid(S).name());
-    S::declare(desc);
+    Detail::declareWithBases<S>(desc);
 
     if (region)
     {

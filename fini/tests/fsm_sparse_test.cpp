@@ -6,8 +6,8 @@
 
 #include <gtest/gtest.h>
 
-// A plain top state whose region 0 has no initial state, and a rule that
-// routes to a region that does not exist.
+// A plain top state whose region 0 has no initial state, a rule that routes
+// to a region that does not exist and one that never stops routing.
 namespace
 {
 using namespace TestTree;
@@ -21,7 +21,8 @@ public:
     static void declare(Fini::StateDesc& desc)
     {
         Plain<SparseRoot>::declare(desc);
-        Fini::addRoute<ToRegion>(desc, &SparseRoot::routeToRegion);
+        Fini::addRoute<ToRegion, &SparseRoot::routeToRegion>(desc);
+        Fini::addRoute<Probe, &SparseRoot::routeProbe>(desc);
     }
 
 private:
@@ -29,6 +30,7 @@ private:
     {
         return i == 0 ? std::optional<unsigned>(static_cast<const ToRegion&>(event).region) : std::nullopt;
     }
+    std::optional<unsigned> routeProbe(unsigned) { return 1; }
 };
 
 class Lonely : public Fini::State<SparseRoot, Lonely, 0>, public Plain<Lonely>
@@ -78,5 +80,14 @@ TEST(SparseFsm, RouteToAMissingRegionIsSkippedAndReported)
     fsm.processEvent(ToRegion(5));
     EXPECT_EQ(Journal::entries(), (Entries{"SparseRoot.toregion"}));
     EXPECT_TRUE(LogCapture::instance().hasFailedCheck("regionExists"));
+}
+
+TEST(SparseFsm, RouteIsAskedOnceForEveryRegionAtMost)
+{
+    Fini::Fsm fsm(&SparseRoot::getStateDescriptor());
+    fsm.start();
+    Journal::clear();
+    fsm.processEvent(Probe());
+    EXPECT_EQ(Journal::entries(), (Entries{"Present.probe", "Present.probe", "SparseRoot.probe"}));
 }
 }

@@ -1,10 +1,12 @@
 #include "fini/ex/state_impl.h"
+#include "fini/fsm.h"
 #include "fini/rule_default.h"
 #include "fini/state_desc.h"
 #include "fini/state_registration.h"
 
 #include <gtest/gtest.h>
 
+#include <initializer_list>
 #include <stdexcept>
 #include <vector>
 
@@ -131,6 +133,53 @@ TEST(StateDesc, FirstMatchingRuleWinsAndDefaultRuleOtherwise)
     EXPECT_EQ(&desc.findRule(AnyEvent()), &desc.getRule(0));
 }
 
+struct OtherEvent : Fini::EventTyped<OtherEvent>
+{
+};
+
+// Routes nothing. Made for one event type it matches that type only, as rules
+// made by addRoute do; made without one it matches every event or none.
+struct ProbeRule : Fini::Rule
+{
+    explicit ProbeRule(int eventTypeId) : Rule(eventTypeId), matchesAll(false) {}
+    explicit ProbeRule(bool all) : matchesAll(all) {}
+    bool match(const Fini::Event& event) const override
+    {
+        return getEventTypeId() ? event.getTypeId() == *getEventTypeId() : matchesAll;
+    }
+    std::optional<unsigned> route(Fini::StateBase&, const Fini::Event&, unsigned) const override
+    {
+        return std::nullopt;
+    }
+    bool matchesAll;
+};
+
+TEST(StateDesc, MatchingRuleIsTheFirstRegisteredWhateverItsKind)
+{
+    // 'a': made for AnyEvent, 'o': made for OtherEvent, '*': matches all, '-': matches none.
+    struct Case
+    {
+        const char* rules;
+        int expected; // the index of the rule an AnyEvent gets, -1 for none
+    };
+    const Case cases[] = {
+        {"oaa", 1}, {"-a", 1}, {"*a", 0}, {"a*", 0}, {"o", -1}, {"o-", -1}, {"", -1},
+    };
+    for (const Case& test : cases)
+    {
+        Fini::StateDesc desc;
+        for (const char* kind = test.rules; *kind; ++kind)
+        {
+            if (*kind == 'a' || *kind == 'o')
+                desc.addRule(std::make_unique<ProbeRule>(*kind == 'a' ? AnyEvent::typeId() : OtherEvent::typeId()));
+            else
+                desc.addRule(std::make_unique<ProbeRule>(*kind == '*'));
+        }
+        const Fini::Rule* expected = test.expected < 0 ? nullptr : &desc.getRule(unsigned(test.expected));
+        EXPECT_EQ(desc.findMatchingRule(AnyEvent()), expected) << test.rules;
+    }
+}
+
 TEST(RuleDefault, RoutesEveryRegionInAscendingOrder)
 {
     Fini::StateDesc withRegions;
@@ -171,15 +220,10 @@ public:
     Fini::Result react(const EventB&) { return Fini::Result::handled(); }
 };
 
-class Combined : public FirstShared, public SecondShared, public Fini::Ex::TopState<Combined>
+class Combined : public Fini::Ex::TopState<Combined, FirstShared, SecondShared>
 {
 public:
-    static void declare(Fini::StateDesc& desc)
-    {
-        FirstShared::declare(desc);
-        SecondShared::declare(desc);
-        Fini::addReactions<Combined, EventC, EventD>(desc);
-    }
+    static void declare(Fini::StateDesc& desc) { Fini::addReactions<Combined, EventC, EventD>(desc); }
     Fini::Result react(const EventC&) { return Fini::Result::handled(); }
     Fini::Result react(const EventD&) { return Fini::Result::handled(); }
 };
@@ -198,5 +242,89 @@ TEST(StateRegistration, ReactionsOfBasesComeBeforeTheStatesOwn)
     ASSERT_EQ(desc.getNumReactions(), expected.size());
     for (unsigned n = 0; n < expected.size(); ++n)
         EXPECT_EQ(desc.getReaction(n), expected[n]) << "reaction " << n;
+}
+
+// Layered builds on FirstShared and routes EventC; the states below build on it.
+class Layered : public Fini::Ex::AbstractState<Layered, FirstShared>
+{
+public:
+    static void declare(Fini::StateDesc& desc)
+    {
+        Fini::addReactions<Layered, EventC>(desc);
+        Fini::addRoute<EventC, &Layered::routeC>(desc);
+    }
+    Fini::Result react(const EventC&) { return Fini::Result::handled(); }
+    using FirstShared::react;
+
+private:
+    std::optional<unsigned> routeC(unsigned) const { return std::nullopt; }
+};
+
+// Built on two classes that declare; declares nothing of its own.
+class OnLayeredAndSecond : public Fini::Ex::TopState<OnLayeredAndSecond, Layered, SecondShared>
+{
+};
+
+// Built on one class that declares; declares nothing of its own.
+class OnLayered : public Fini::Ex::TopState<OnLayered, Layered>
+{
+};
+
+class OnLayeredWithOwn : public Fini::Ex::TopState<OnLayeredWithOwn, Layered>
+{
+public:
+    static void declare(Fini::StateDesc& desc) { Fini::addReactions<OnLayeredWithOwn, EventD>(desc); }
+    Fini::Result react(const EventD&) { return Fini::Result::handled(); }
+};
+
+const Fini::StateRegistration<OnLayeredAndSecond> onLayeredAndSecondRegistration;
+const Fini::StateRegistration<OnLayered> onLayeredRegistration;
+const Fini::StateRegistration<OnLayeredWithOwn> onLayeredWithOwnRegistration;
+
+TEST(StateRegistration, DeclaresEverySharedBaseBeforeTheClassesBuiltOnIt)
+{
+    const Fini::Reaction a = &Fini::Detail::reaction<FirstShared, EventA>;
+    const Fini::Reaction b = &Fini::Detail::reaction<SecondShared, EventB>;
+    const Fini::Reaction c = &Fini::Detail::reaction<Layered, EventC>;
+    struct Case
+    {
+        const char* what;
+        const Fini::StateDesc& desc;
+        std::vector<Fini::Reaction> reactions;
+    };
+    const Case cases[] = {
+        {"two bases, one built on another", OnLayeredAndSecond::getStateDescriptor(), {a, c, b}},
+        {"one base, nothing of its own", OnLayered::getStateDescriptor(), {a, c}},
+        {"own declare", OnLayeredWithOwn::getStateDescriptor(),
+         {a, c, &Fini::Detail::reaction<OnLayeredWithOwn, EventD>}},
+    };
+    for (const Case& test : cases)
+    {
+        std::vector<Fini::Reaction> reactions;
+        for (unsigned n = 0; n < test.desc.getNumReactions(); ++n)
+            reactions.push_back(test.desc.getReaction(n));
+        EXPECT_EQ(reactions, test.reactions) << test.what;
+        // Layered's rule comes along with its reactions.
+        ASSERT_EQ(test.desc.getNumRules(), 1u) << test.what;
+        EXPECT_TRUE(test.desc.getRule(0).match(EventC())) << test.what;
+        EXPECT_FALSE(test.desc.getRule(0).match(EventA())) << test.what;
+    }
+}
+
+TEST(StateRegistration, ReactionsOfSharedBasesAnswerInTheMachine)
+{
+    Fini::Fsm fsm(&OnLayeredAndSecond::getStateDescriptor());
+    fsm.start();
+    const EventA a;
+    const EventB b;
+    const EventC c;
+    const EventD d;
+    for (const Fini::Event* event : std::initializer_list<const Fini::Event*>{&a, &b, &c})
+    {
+        fsm.processEvent(*event);
+        EXPECT_TRUE(event->isHandled()) << "event type " << event->getTypeId();
+    }
+    fsm.processEvent(d);
+    EXPECT_FALSE(d.isHandled());
 }
 }

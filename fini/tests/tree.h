@@ -125,7 +125,7 @@ private:
     Fini::StateBase* parentSeen_;
 };
 
-class Root : public Recorder, public Fini::Ex::TopState<Root>
+class Root : public Fini::Ex::TopState<Root, Recorder>
 {
 public:
     Root();
@@ -138,10 +138,10 @@ private:
     std::optional<unsigned> routeClaim(unsigned i, const Fini::Event& event);
 };
 
-class A : public Recorder, public Fini::Ex::DefaultState<Root, A, 0>
+class A : public Fini::Ex::DefaultState<Root, A, 0, Recorder>
 {
 public:
-    A() : Recorder("A") {}
+    A() : StateImpl("A") {}
     static void declare(Fini::StateDesc& desc);
     // Registered after Recorder's reactions: answers unhandled, so Recorder's
     // probe reaction never runs for A.
@@ -151,25 +151,23 @@ private:
     std::optional<unsigned> routeReverse(unsigned i) const;
 };
 
-class A1 : public Recorder, public Fini::Ex::DefaultState<A, A1, 0>
+// Recorder's reactions only.
+class A1 : public Fini::Ex::DefaultState<A, A1, 0, Recorder>
 {
 public:
-    A1() : Recorder("A1") {}
-    static void declare(Fini::StateDesc& desc) { Recorder::declare(desc); }
+    A1() : StateImpl("A1") {}
 };
 
-class A2 : public Recorder, public Fini::Ex::State<A, A2, 0>
+class A2 : public Fini::Ex::State<A, A2, 0, Recorder>
 {
 public:
-    A2() : Recorder("A2") {}
-    static void declare(Fini::StateDesc& desc) { Recorder::declare(desc); }
+    A2() : StateImpl("A2") {}
 };
 
-class A3 : public Fini::Ex::DefaultState<A, A3, 1>, public Recorder
+class A3 : public Fini::Ex::DefaultState<A, A3, 1, Recorder>
 {
 public:
-    A3() : Recorder("A3") {}
-    static void declare(Fini::StateDesc& desc) { Recorder::declare(desc); }
+    A3() : StateImpl("A3") {}
 };
 
 // Plain states: StateBase is an ordinary base.

@@ -6,9 +6,8 @@ namespace TestTree
 {
 void A::declare(Fini::StateDesc& desc)
 {
-    Recorder::declare(desc);
     Fini::addReactions<A, Probe>(desc);
-    Fini::addRoute<Reverse>(desc, &A::routeReverse);
+    Fini::addRoute<Reverse, &A::routeReverse>(desc);
 }
 
 Fini::Result A::react(const Probe&)

@@ -51,17 +51,16 @@ void Recorder::declare(Fini::StateDesc& desc)
     Fini::addReactions<Recorder, Ping, Probe, ToRegion, Reverse, Claim, Shift, Command>(desc);
 }
 
-Root::Root() : Recorder("Root")
+Root::Root() : StateImpl("Root")
 {
     postEvent(Ping{});
 }
 
 void Root::declare(Fini::StateDesc& desc)
 {
-    Recorder::declare(desc);
     Fini::addReactions<Root, Mark>(desc);
-    Fini::addRoute<ToRegion>(desc, &Root::routeToRegion);
-    Fini::addRoute<Claim>(desc, &Root::routeClaim);
+    Fini::addRoute<ToRegion, &Root::routeToRegion>(desc);
+    Fini::addRoute<Claim, &Root::routeClaim>(desc);
 }
 
 Fini::Result Root::react(const Mark& mark)

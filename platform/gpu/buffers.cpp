@@ -16,6 +16,11 @@ Buffer::~Buffer()
     shared_->release(DeviceShared::ObjectKind::Buffer, name_);
 }
 
+VertexBuffer::~VertexBuffer()
+{
+    shared().release(DeviceShared::ObjectKind::VertexArray, vertexArray_.name);
+}
+
 Result Buffer::lock(uint32_t offset, uint32_t size, void** data, uint32_t flags)
 {
     if (size == 0)
@@ -23,6 +28,7 @@ Result Buffer::lock(uint32_t offset, uint32_t size, void** data, uint32_t flags)
     if (locked_ || data == nullptr || offset > description_.size || size > description_.size - offset)
         return Result::Failed;
     locked_ = true;
+    readOnly_ = (flags & Lock::ReadOnly) != 0;
     discard_ = (flags & Lock::Discard) != 0;
     lockOffset_ = offset;
     lockSize_ = size;
@@ -35,6 +41,8 @@ Result Buffer::unlock()
     if (!locked_ || !shared_->onDeviceThread())
         return Result::Failed;
     locked_ = false;
+    if (readOnly_)
+        return Result::Ok;
     glBindBuffer(GL_COPY_WRITE_BUFFER, name_);
     if (discard_)
         glBufferData(GL_COPY_WRITE_BUFFER, static_cast<GLsizeiptr>(shadow_.size()), shadow_.data(),

@@ -32,7 +32,7 @@ public:
     const BufferDescription& description() const { return description_; }
 
     // Locks size bytes from offset (size 0: to the end). Discard drops the
-    // old contents.
+    // old contents; a ReadOnly lock uploads nothing when unlocked.
     Result lock(uint32_t offset, uint32_t size, void** data, uint32_t flags);
     Result unlock();
 
@@ -40,26 +40,48 @@ public:
     Buffer(std::shared_ptr<DeviceShared> shared, BufferDescription description, uint32_t name);
     uint32_t glName() const { return name_; }
 
+protected:
+    DeviceShared& shared() const { return *shared_; }
+
 private:
     std::shared_ptr<DeviceShared> shared_;
     BufferDescription description_;
     uint32_t name_;
     std::vector<uint8_t> shadow_;
     bool locked_ = false;
+    bool readOnly_ = false;
     bool discard_ = false;
     uint32_t lockOffset_ = 0;
     uint32_t lockSize_ = 0;
-};
-
-class VertexBuffer : public Buffer
-{
-public:
-    using Buffer::Buffer;
 };
 
 class IndexBuffer : public Buffer
 {
 public:
     using Buffer::Buffer;
+};
+
+class VertexBuffer : public Buffer
+{
+public:
+    using Buffer::Buffer;
+    ~VertexBuffer();
+
+    // Internal: the vertex array the device draws this buffer through, made
+    // at its first draw, with the layout and the index buffer it holds, so
+    // that going back to a buffer binds one object instead of every attribute.
+    struct VertexArray
+    {
+        uint32_t name = 0;
+        bool specified = false;
+        uint32_t fvf = 0;
+        uint32_t stride = 0;
+        uint32_t offset = 0;
+        std::weak_ptr<IndexBuffer> indices;
+    };
+    VertexArray& vertexArray() { return vertexArray_; }
+
+private:
+    VertexArray vertexArray_;
 };
 }

@@ -274,6 +274,33 @@ void sizeBackBufferToWindow(PresentParameters& parameters, const Window& window)
     }
 }
 
+// Points read-back of the bound window framebuffer at the picture being
+// drawn (some drivers start reading the one shown); then whether the back
+// buffer can be drawn there: the window stores what the back buffer and the
+// automatic depth-stencil surface hold, bit for bit, and its rows can be
+// flipped by the projection (clip control).
+bool readyWindowFramebuffer()
+{
+    if (epoxy_gl_version() < 45 && !epoxy_has_gl_extension("GL_ARB_clip_control"))
+        return false;
+    while (glGetError() != GL_NO_ERROR)
+    {
+    }
+    glReadBuffer(GL_BACK);
+    auto size = [](GLenum attachment, GLenum property) {
+        GLint bits = 0;
+        glGetFramebufferAttachmentParameteriv(GL_FRAMEBUFFER, attachment, property, &bits);
+        return bits;
+    };
+    const bool colour = size(GL_BACK_LEFT, GL_FRAMEBUFFER_ATTACHMENT_RED_SIZE) == 8 &&
+                        size(GL_BACK_LEFT, GL_FRAMEBUFFER_ATTACHMENT_GREEN_SIZE) == 8 &&
+                        size(GL_BACK_LEFT, GL_FRAMEBUFFER_ATTACHMENT_BLUE_SIZE) == 8 &&
+                        size(GL_BACK_LEFT, GL_FRAMEBUFFER_ATTACHMENT_ALPHA_SIZE) == 8;
+    const bool depthStencil = size(GL_DEPTH, GL_FRAMEBUFFER_ATTACHMENT_DEPTH_SIZE) == 24 &&
+                              size(GL_STENCIL, GL_FRAMEBUFFER_ATTACHMENT_STENCIL_SIZE) == 8;
+    return glGetError() == GL_NO_ERROR && colour && depthStencil;
+}
+
 // A texture of one level on a 2D or cube target, each face width by height;
 // 0 when the driver refuses it.
 GLuint makeTextureObject(GLenum target, Format format, uint32_t width, uint32_t height)
@@ -357,8 +384,7 @@ Device::Device(Window* window, std::unique_ptr<Window> ownedWindow, std::unique_
       view_(Matrix::identity()), projection_(Matrix::identity())
 {
     sizeBackBufferToWindow(presentParameters_, *window_);
-    glGenVertexArrays(1, &vertexArray_);
-    glBindVertexArray(vertexArray_);
+    windowFitsBackBuffer_ = readyWindowFramebuffer();
     glGenSamplers(static_cast<GLsizei>(samplerObjects_.size()), samplerObjects_.data());
     for (uint32_t stage = 0; stage < TextureStageCount; ++stage)
     {
@@ -374,6 +400,9 @@ Device::Device(Window* window, std::unique_ptr<Window> ownedWindow, std::unique_
 
 Device::~Device()
 {
+    for (const auto& pool : vertexBlockPools_)
+        pool->detach();
+    vertexBlockPools_.clear();
     textures_ = {};
     streamSource_.reset();
     indices_.reset();
@@ -384,7 +413,6 @@ Device::~Device()
     program_ = nullptr;
     programs_.clear();
     glDeleteSamplers(static_cast<GLsizei>(samplerObjects_.size()), samplerObjects_.data());
-    glDeleteVertexArrays(1, &vertexArray_);
     shared_->detach();
     context_.reset();
 }
@@ -398,6 +426,10 @@ void Device::applyDefaults()
     viewportDirty_ = true;
     programDirty_ = true;
     vertexFormatDirty_ = true;
+    viewProjectionDirty_ = true;
+    transformDirty_ = true;
+    valuesDirty_ = true;
+    screenDirty_ = true;
     dirtySamplers_ = AllStages;
     dirtyTextures_ = AllStages;
     streamSource_.reset();
@@ -405,6 +437,7 @@ void Device::applyDefaults()
     fvf_ = 0;
     world_ = view_ = projection_ = Matrix::identity();
     backBuffer_ = makeRenderbufferSurface(Surface::Kind::BackBuffer, Format::X8R8G8B8);
+    placeBackBuffer();
     autoDepthStencil_ = presentParameters_.enableAutoDepthStencil
                             ? makeRenderbufferSurface(Surface::Kind::AutoDepthStencil,
                                                       presentParameters_.autoDepthStencilFormat)
@@ -458,18 +491,7 @@ std::shared_ptr<Surface> Device::makeRenderbufferSurface(Surface::Kind kind, For
 
 std::shared_ptr<Surface> Device::makeSurface(Surface::Kind kind, uint32_t width, uint32_t height, Format format)
 {
-    GLenum storage = GL_RGBA8;
-    if (format == Format::D16)
-        storage = GL_DEPTH_COMPONENT16;
-    else if (format == Format::D24S8)
-        storage = GL_DEPTH24_STENCIL8;
-    GLuint name = 0;
-    glGenRenderbuffers(1, &name);
-    glBindRenderbuffer(GL_RENDERBUFFER, name);
-    glRenderbufferStorage(GL_RENDERBUFFER, storage, static_cast<GLsizei>(std::max(width, 1u)),
-                          static_cast<GLsizei>(std::max(height, 1u)));
-    glBindRenderbuffer(GL_RENDERBUFFER, 0);
-    return std::make_shared<Surface>(shared_, kind, width, height, format, nullptr, 0, name);
+    return std::make_shared<Surface>(shared_, kind, width, height, format, nullptr, 0);
 }
 
 std::shared_ptr<VertexBuffer> Device::createVertexBuffer(uint32_t size, uint32_t usage, uint32_t fvf, Pool pool)
@@ -486,6 +508,14 @@ std::shared_ptr<IndexBuffer> Device::createIndexBuffer(uint32_t size, uint32_t u
         return nullptr;
     return std::make_shared<IndexBuffer>(shared_, BufferDescription{size, usage, pool, 0, format},
                                          makeBufferObject(size, usage));
+}
+
+std::shared_ptr<VertexBlockPool> Device::vertexBlockPool(uint32_t fvf, uint32_t stride, uint32_t blockVertices)
+{
+    for (const auto& pool : vertexBlockPools_)
+        if (pool->fvf() == fvf && pool->stride() == stride && pool->blockVertices() == blockVertices)
+            return pool;
+    return vertexBlockPools_.emplace_back(std::make_shared<VertexBlockPool>(*this, fvf, stride, blockVertices));
 }
 
 std::shared_ptr<Query> Device::createQuery()
@@ -561,6 +591,7 @@ Result Device::setRenderTarget(uint32_t index, std::shared_ptr<Surface> surface)
     renderTarget_ = std::move(surface);
     targetDirty_ = true;
     viewportDirty_ = true;
+    screenDirty_ = true;
     viewport_ = {0, 0, renderTarget_->width(), renderTarget_->height(), 0.0f, 1.0f};
     return Result::Ok;
 }
@@ -574,15 +605,75 @@ Result Device::setDepthStencilSurface(std::shared_ptr<Surface> surface)
     return Result::Ok;
 }
 
+bool Device::windowHoldsBackBuffer() const
+{
+    if (!windowFitsBackBuffer_ || (presentParameters_.enableAutoDepthStencil &&
+                                 presentParameters_.autoDepthStencilFormat != Format::D24S8))
+        return false;
+    int width = 0;
+    int height = 0;
+    SDL_GL_GetDrawableSize(window_->sdlWindow(), &width, &height);
+    return static_cast<uint32_t>(width) == backBuffer_->width() &&
+           static_cast<uint32_t>(height) == backBuffer_->height();
+}
+
+void Device::placeBackBuffer()
+{
+    const bool onWindow = windowHoldsBackBuffer();
+    if (onWindow == backBuffer_->isOnWindow())
+        return;
+    backBuffer_->setOnWindow(onWindow);
+    if (renderTarget_ == backBuffer_)
+        targetDirty_ = true;
+}
+
+void Device::moveBackBufferOffscreen()
+{
+    // The window's depth-stencil buffer cannot go with another depth surface:
+    // the frame goes on offscreen with what the window holds so far.
+    backBuffer_->setOnWindow(false);
+    const GLuint framebuffer = backBuffer_->framebuffer();
+    GLbitfield copied = GL_COLOR_BUFFER_BIT;
+    if (autoDepthStencil_)
+    {
+        const GLuint depth = autoDepthStencil_->renderbuffer();
+        glBindFramebuffer(GL_FRAMEBUFFER, framebuffer);
+        glFramebufferRenderbuffer(GL_FRAMEBUFFER, GL_DEPTH_ATTACHMENT, GL_RENDERBUFFER, depth);
+        glFramebufferRenderbuffer(GL_FRAMEBUFFER, GL_STENCIL_ATTACHMENT, GL_RENDERBUFFER, depth);
+        copied |= GL_DEPTH_BUFFER_BIT | GL_STENCIL_BUFFER_BIT;
+    }
+    const auto width = static_cast<GLint>(backBuffer_->width());
+    const auto height = static_cast<GLint>(backBuffer_->height());
+    glBindFramebuffer(GL_READ_FRAMEBUFFER, 0);
+    glBindFramebuffer(GL_DRAW_FRAMEBUFFER, framebuffer);
+    glBlitFramebuffer(0, 0, width, height, 0, height, width, 0, copied, GL_NEAREST);
+}
+
 void Device::bindRenderTarget()
 {
     if (!targetDirty_)
         return;
     targetDirty_ = false;
+    if (renderTarget_->isOnWindow() && depthStencil_ && depthStencil_ != autoDepthStencil_)
+        moveBackBufferOffscreen();
+    const bool onWindow = renderTarget_->isOnWindow();
     renderStatesDirty_ = true;
+    if (onWindow != targetOnWindow_)
+    {
+        // Programs draw every picture upside down in OpenGL's terms, top row
+        // first, as offscreen targets store it; on the window the projection
+        // turns it back, with the culling and the pixel-centre tie rules
+        // turned along with it.
+        glClipControl(onWindow ? GL_UPPER_LEFT : GL_LOWER_LEFT, GL_NEGATIVE_ONE_TO_ONE);
+        viewportDirty_ = true;
+        targetOnWindow_ = onWindow;
+    }
     GLuint framebuffer = renderTarget_->framebuffer();
     glBindFramebuffer(GL_FRAMEBUFFER, framebuffer);
     shared_->boundFramebuffer = framebuffer;
+    if (onWindow)
+        return; // the window's own depth-stencil buffer is the automatic one
+    // The automatic surface has storage of its own for offscreen targets.
     GLuint depth = depthStencil_ ? depthStencil_->renderbuffer() : 0;
     const bool hasStencil = depth != 0 && depthStencil_->format() == Format::D24S8;
     glFramebufferRenderbuffer(GL_FRAMEBUFFER, GL_DEPTH_ATTACHMENT, GL_RENDERBUFFER, depth);
@@ -594,8 +685,11 @@ void Device::applyViewport()
     if (!viewportDirty_)
         return;
     viewportDirty_ = false;
-    // Every target is drawn with its rows flipped, so OpenGL's row 0 is the top.
-    const auto y = static_cast<GLint>(viewport_.y);
+    // Offscreen targets store the top row as OpenGL's row 0; the window's
+    // row 0 is its bottom.
+    const GLint y = targetOnWindow_ ? static_cast<GLint>(renderTarget_->height()) - static_cast<GLint>(viewport_.y) -
+                                          static_cast<GLint>(viewport_.height)
+                                    : static_cast<GLint>(viewport_.y);
     glViewport(static_cast<GLint>(viewport_.x), y, static_cast<GLsizei>(viewport_.width),
                static_cast<GLsizei>(viewport_.height));
     glScissor(static_cast<GLint>(viewport_.x), y, static_cast<GLsizei>(viewport_.width),
@@ -606,7 +700,11 @@ void Device::applyViewport()
 void Device::applyRenderStates()
 {
     auto state = [this](RenderState s) { return states_.get(s); };
-    if (state(RenderState::ZEnable) != 0 && depthStencil_)
+    // A depth test that always passes and writes nothing changes no pixel;
+    // the rasteriser is spared it (the stencil sees a pass either way).
+    const bool depthTested = static_cast<Compare>(state(RenderState::ZFunc)) != Compare::Always ||
+                             state(RenderState::ZWriteEnable) != 0;
+    if (state(RenderState::ZEnable) != 0 && depthStencil_ && depthTested)
         glEnable(GL_DEPTH_TEST);
     else
         glDisable(GL_DEPTH_TEST);
@@ -644,7 +742,9 @@ void Device::applyRenderStates()
     else
         glDisable(GL_CULL_FACE);
 
-    if (state(RenderState::StencilEnable) != 0)
+    // Without a stencil buffer in the depth surface the test has nothing to
+    // test (the window always has one).
+    if (state(RenderState::StencilEnable) != 0 && depthStencil_ && depthStencil_->format() == Format::D24S8)
     {
         glEnable(GL_STENCIL_TEST);
         glStencilFunc(glCompare(state(RenderState::StencilFunc)), static_cast<GLint>(state(RenderState::StencilRef)),
@@ -739,15 +839,36 @@ bool Device::selectProgram()
             if (program == nullptr)
                 return false;
             if (program != program_)
+            {
                 program->use();
+                // The uniforms of this program hold what it was last given.
+                valuesDirty_ = transformDirty_ = screenDirty_ = true;
+            }
             program_ = program;
             programKey_ = key;
         }
         programDirty_ = false;
     }
-    program_->setValues(states_);
-    program_->setWorldViewProjection(world_ * view_ * projection_);
-    program_->setScreen(viewport_.width, viewport_.height, stateFloat(states_.get(RenderState::DepthBias)));
+    if (valuesDirty_)
+    {
+        program_->setValues(states_);
+        valuesDirty_ = false;
+    }
+    if (transformDirty_)
+    {
+        if (viewProjectionDirty_)
+        {
+            viewProjection_ = view_ * projection_;
+            viewProjectionDirty_ = false;
+        }
+        program_->setWorldViewProjection(world_ * viewProjection_);
+        transformDirty_ = false;
+    }
+    if (screenDirty_)
+    {
+        program_->setScreen(viewport_.width, viewport_.height, stateFloat(states_.get(RenderState::DepthBias)));
+        screenDirty_ = false;
+    }
     return true;
 }
 
@@ -758,7 +879,11 @@ void Device::setRenderState(RenderState state, uint32_t value)
     states_.set(state, value);
     if (isProgramKey(state))
         programDirty_ = true;
-    else if (!isProgramValue(state))
+    else if (state == RenderState::DepthBias)
+        screenDirty_ = true;
+    else if (isProgramValue(state))
+        valuesDirty_ = true;
+    else
         renderStatesDirty_ = true;
 }
 
@@ -775,6 +900,8 @@ void Device::setTextureStageState(uint32_t stage, TextureStageState state, uint3
     states_.set(stage, state, value);
     if (state != TextureStageState::Constant)
         programDirty_ = true;
+    else
+        valuesDirty_ = true;
 }
 
 uint32_t Device::getTextureStageState(uint32_t stage, TextureStageState state) const
@@ -800,11 +927,11 @@ uint32_t Device::getSamplerState(uint32_t sampler, SamplerState state) const
     return states_.get(sampler, state);
 }
 
-void Device::setTexture(uint32_t stage, std::shared_ptr<BaseTexture> texture)
+void Device::setTexture(uint32_t stage, const std::shared_ptr<BaseTexture>& texture)
 {
     if (stage >= TextureStageCount || (texture && texture->pool() == Pool::SystemMem) || textures_[stage] == texture)
         return;
-    textures_[stage] = std::move(texture);
+    textures_[stage] = texture;
     dirtyTextures_ |= 1u << stage;
     programDirty_ = true;
 }
@@ -824,11 +951,14 @@ void Device::setTransform(TransformState state, const Matrix& matrix)
         break;
     case TransformState::View:
         view_ = matrix;
+        viewProjectionDirty_ = true;
         break;
     case TransformState::Projection:
         projection_ = matrix;
+        viewProjectionDirty_ = true;
         break;
     }
+    transformDirty_ = true;
 }
 
 const Matrix& Device::getTransform(TransformState state) const
@@ -848,6 +978,7 @@ void Device::setViewport(const Viewport& viewport)
 {
     viewport_ = viewport;
     viewportDirty_ = true;
+    screenDirty_ = true;
 }
 
 void Device::setFvf(uint32_t fvf)
@@ -856,18 +987,22 @@ void Device::setFvf(uint32_t fvf)
     fvf_ = fvf;
 }
 
-void Device::setStreamSource(std::shared_ptr<VertexBuffer> buffer, uint32_t offset, uint32_t stride)
+void Device::setStreamSource(const std::shared_ptr<VertexBuffer>& buffer, uint32_t offset, uint32_t stride)
 {
-    vertexFormatDirty_ = vertexFormatDirty_ || buffer != streamSource_ || offset != streamOffset_ ||
-                         stride != streamStride_;
-    streamSource_ = std::move(buffer);
+    if (buffer != streamSource_)
+    {
+        streamSource_ = buffer;
+        vertexFormatDirty_ = true;
+    }
+    vertexFormatDirty_ = vertexFormatDirty_ || offset != streamOffset_ || stride != streamStride_;
     streamOffset_ = offset;
     streamStride_ = stride;
 }
 
-void Device::setIndices(std::shared_ptr<IndexBuffer> buffer)
+void Device::setIndices(const std::shared_ptr<IndexBuffer>& buffer)
 {
-    indices_ = std::move(buffer);
+    if (buffer != indices_)
+        indices_ = buffer;
 }
 
 Result Device::beginScene()
@@ -875,6 +1010,7 @@ Result Device::beginScene()
     if (isLost())
         return Result::DeviceLost;
     shared_->collect();
+    placeBackBuffer();
     return Result::Ok;
 }
 
@@ -897,13 +1033,15 @@ Result Device::clear(uint32_t flags, uint32_t color, float z, uint32_t stencil)
         glClearColor(rgba[0], rgba[1], rgba[2], rgba[3]);
         mask |= GL_COLOR_BUFFER_BIT;
     }
-    if (flags & ClearFlag::ZBuffer)
+    // Without a depth surface there is nothing to clear, though the window
+    // has a depth-stencil buffer of its own.
+    if ((flags & ClearFlag::ZBuffer) && depthStencil_)
     {
         glDepthMask(GL_TRUE);
         glClearDepth(z);
         mask |= GL_DEPTH_BUFFER_BIT;
     }
-    if (flags & ClearFlag::Stencil)
+    if ((flags & ClearFlag::Stencil) && depthStencil_ && depthStencil_->format() == Format::D24S8)
     {
         glStencilMask(0xFFFFFFFF);
         glClearStencil(static_cast<GLint>(stencil));
@@ -917,6 +1055,18 @@ Result Device::clear(uint32_t flags, uint32_t color, float z, uint32_t stencil)
     return Result::Ok;
 }
 
+void Device::bindVertexArray()
+{
+    VertexBuffer::VertexArray& array = streamSource_->vertexArray();
+    if (array.name == 0)
+        glGenVertexArrays(1, &array.name);
+    if (array.name != shared_->boundVertexArray)
+    {
+        glBindVertexArray(array.name);
+        shared_->boundVertexArray = array.name;
+    }
+}
+
 bool Device::prepareDraw()
 {
     if (isLost() || !streamSource_ || streamStride_ == 0)
@@ -925,9 +1075,18 @@ bool Device::prepareDraw()
     applyViewport();
     if (vertexFormatDirty_)
     {
-        glBindBuffer(GL_ARRAY_BUFFER, streamSource_->glName());
-        if (!bindVertexFormat(fvf_, streamStride_, streamOffset_))
-            return false;
+        bindVertexArray();
+        VertexBuffer::VertexArray& array = streamSource_->vertexArray();
+        if (!array.specified || array.fvf != fvf_ || array.stride != streamStride_ || array.offset != streamOffset_)
+        {
+            glBindBuffer(GL_ARRAY_BUFFER, streamSource_->glName());
+            array.specified = bindVertexFormat(fvf_, streamStride_, streamOffset_);
+            if (!array.specified)
+                return false;
+            array.fvf = fvf_;
+            array.stride = streamStride_;
+            array.offset = streamOffset_;
+        }
         vertexFormatDirty_ = false;
     }
     if (dirtyTextures_ != 0)
@@ -964,12 +1123,24 @@ Result Device::drawIndexedPrimitive(PrimitiveType type, int32_t baseVertex, uint
         return Result::Ok;
     if (!indices_ || !prepareDraw())
         return Result::Failed;
-    glBindBuffer(GL_ELEMENT_ARRAY_BUFFER, indices_->glName());
+    // The vertex array keeps the index buffer it was last drawn with.
+    std::weak_ptr<IndexBuffer>& bound = streamSource_->vertexArray().indices;
+    if (bound.owner_before(indices_) || indices_.owner_before(bound) || bound.expired())
+    {
+        glBindBuffer(GL_ELEMENT_ARRAY_BUFFER, indices_->glName());
+        bound = indices_;
+    }
     const bool wide = indices_->description().format == Format::Index32;
     const uintptr_t offset = static_cast<uintptr_t>(startIndex) * (wide ? 4 : 2);
-    glDrawElementsBaseVertex(glPrimitive(type), static_cast<GLsizei>(vertexCount(type, primitiveCount)),
-                             wide ? GL_UNSIGNED_INT : GL_UNSIGNED_SHORT, reinterpret_cast<const void*>(offset),
-                             baseVertex);
+    const auto count = static_cast<GLsizei>(vertexCount(type, primitiveCount));
+    const GLenum indexType = wide ? GL_UNSIGNED_INT : GL_UNSIGNED_SHORT;
+    const auto* first = reinterpret_cast<const void*>(offset);
+    // The range spares the driver a look through the indices.
+    if (numVertices > 0)
+        glDrawRangeElementsBaseVertex(glPrimitive(type), minIndex, minIndex + numVertices - 1, count, indexType, first,
+                                      baseVertex);
+    else
+        glDrawElementsBaseVertex(glPrimitive(type), count, indexType, first, baseVertex);
     return Result::Ok;
 }
 
@@ -978,8 +1149,13 @@ Result Device::present()
     if (isLost())
         return Result::DeviceLost;
     shared_->collect();
-    // The back buffer holds its top row first; the window wants it last. A
-    // back buffer of another size than the window is stretched over it.
+    if (backBuffer_->isOnWindow())
+    {
+        context_->swap();
+        return Result::Ok;
+    }
+    // An offscreen back buffer holds its top row first; the window wants it
+    // last. One of another size than the window is stretched over it.
     int windowWidth = 0;
     int windowHeight = 0;
     SDL_GL_GetDrawableSize(window_->sdlWindow(), &windowWidth, &windowHeight);

@@ -8,6 +8,7 @@
 #include "platform/gpu/render_states.h"
 #include "platform/gpu/surface.h"
 #include "platform/gpu/texture.h"
+#include "platform/gpu/vertex_block_pool.h"
 
 #include <array>
 #include <cstdint>
@@ -34,9 +35,12 @@ class GlContext;
 //   projection maps depth to 0..1; the viewport's minZ..maxZ is the depth range;
 // - pixel centres lie on integer coordinates, so a texel maps exactly onto a
 //   pixel when positions are shifted by the texel offset (0.5, 0.5);
-// - every render target, texture or back buffer, stores its rows from the top,
-//   and texture coordinate v = 0 is the top row (the back buffer is an
-//   offscreen picture that present() copies to the window);
+// - every render target, texture or back buffer, reads back its rows from the
+//   top, and texture coordinate v = 0 is the top row: offscreen targets are
+//   drawn upside down in OpenGL's terms; the back buffer is the window's
+//   framebuffer whenever it has the window's size, the projection turning the
+//   picture the right way up there, and otherwise an offscreen picture that
+//   present() copies to the window;
 // - culling names the winding seen on the screen, whatever the target.
 //
 // Contexts are never lost here; the loss and reset protocol is kept all the
@@ -69,6 +73,9 @@ public:
     std::shared_ptr<VertexBuffer> createVertexBuffer(uint32_t size, uint32_t usage, uint32_t fvf, Pool pool);
     // Index data of `size` bytes, Index16 or Index32.
     std::shared_ptr<IndexBuffer> createIndexBuffer(uint32_t size, uint32_t usage, Format format, Pool pool);
+    // The shared storage for small meshes of one vertex layout and block
+    // size, made at the first request and kept while the device lives.
+    std::shared_ptr<VertexBlockPool> vertexBlockPool(uint32_t fvf, uint32_t stride, uint32_t blockVertices);
     // The frame-synchronisation query; null (NotAvailable) when sync objects are missing.
     std::shared_ptr<Query> createQuery();
     // Uploads the dirty region of a SystemMem texture into a device texture of
@@ -97,7 +104,7 @@ public:
     void setSamplerState(uint32_t sampler, SamplerState state, uint32_t value);
     uint32_t getSamplerState(uint32_t sampler, SamplerState state) const;
     // Texture of a stage (2D or cube); null unbinds. The device keeps a reference.
-    void setTexture(uint32_t stage, std::shared_ptr<BaseTexture> texture);
+    void setTexture(uint32_t stage, const std::shared_ptr<BaseTexture>& texture);
     const std::shared_ptr<BaseTexture>& getTexture(uint32_t stage) const;
     void setTransform(TransformState state, const Matrix& matrix);
     const Matrix& getTransform(TransformState state) const;
@@ -109,8 +116,9 @@ public:
     // Vertices are read with this format from stream 0.
     void setFvf(uint32_t fvf);
     uint32_t getFvf() const { return fvf_; }
-    void setStreamSource(std::shared_ptr<VertexBuffer> buffer, uint32_t offset, uint32_t stride);
-    void setIndices(std::shared_ptr<IndexBuffer> buffer);
+    void setStreamSource(const std::shared_ptr<VertexBuffer>& buffer, uint32_t offset, uint32_t stride);
+    void setIndices(const std::shared_ptr<IndexBuffer>& buffer);
+    // Also puts the back buffer on the window when their sizes agree.
     Result beginScene();
     Result endScene();
     // Clears the viewport area of the target (Target), depth (ZBuffer) and
@@ -161,7 +169,11 @@ private:
     static std::unique_ptr<Device> readyForUse(std::unique_ptr<Device> device, std::string* error);
     bool buildDefaultProgram(std::string* error);
     void applyDefaults();
+    bool windowHoldsBackBuffer() const;
+    void placeBackBuffer();
+    void moveBackBufferOffscreen();
     void bindRenderTarget();
+    void bindVertexArray();
     void applyViewport();
     void applyRenderStates();
     void applySamplers();
@@ -170,7 +182,6 @@ private:
     bool prepareDraw();
     std::shared_ptr<Surface> makeRenderbufferSurface(Surface::Kind kind, Format format);
     std::shared_ptr<Surface> makeSurface(Surface::Kind kind, uint32_t width, uint32_t height, Format format);
-    void collectGarbage();
 
     std::unique_ptr<Window> ownedWindow_;
     Window* window_;
@@ -186,6 +197,7 @@ private:
     Matrix world_;
     Matrix view_;
     Matrix projection_;
+    Matrix viewProjection_;
     Viewport viewport_;
 
     // What a draw has to send again; the rest is as the last draw left it.
@@ -193,6 +205,10 @@ private:
     bool viewportDirty_ = true;
     bool programDirty_ = true;
     bool vertexFormatDirty_ = true;
+    bool viewProjectionDirty_ = true;
+    bool transformDirty_ = true;  // the program's world-view-projection
+    bool valuesDirty_ = true;     // the program's factor, reference and constants
+    bool screenDirty_ = true;     // the program's viewport size and depth bias
     uint32_t dirtySamplers_ = 0;  // a bit per stage
     uint32_t dirtyTextures_ = 0;  // a bit per stage
 
@@ -205,8 +221,13 @@ private:
     std::shared_ptr<Surface> renderTarget_;
     std::shared_ptr<Surface> depthStencil_;
     bool targetDirty_ = true;
+    bool targetOnWindow_ = false;  // as last bound
+    // Whether the window's framebuffer can be the back buffer: it has the
+    // back buffer's formats (8-bit red, green, blue and alpha, 24-bit depth,
+    // 8-bit stencil) and its rows can be turned by clip control.
+    bool windowFitsBackBuffer_ = false;
 
-    uint32_t vertexArray_ = 0;
+    std::vector<std::shared_ptr<VertexBlockPool>> vertexBlockPools_;
     uint32_t fvf_ = 0;
     std::shared_ptr<VertexBuffer> streamSource_;
     uint32_t streamOffset_ = 0;

@@ -56,6 +56,11 @@ void DeviceShared::destroy(ObjectKind kind, uintptr_t name)
     case ObjectKind::Sync:
         glDeleteSync(reinterpret_cast<GLsync>(name));
         break;
+    case ObjectKind::VertexArray:
+        glDeleteVertexArrays(1, &glName);
+        if (boundVertexArray == glName)
+            boundVertexArray = 0;
+        break;
     }
 }
 }

@@ -21,6 +21,7 @@ public:
         Renderbuffer,
         Framebuffer,
         Sync,
+        VertexArray,
     };
 
     DeviceShared() : owner_(std::this_thread::get_id()) {}
@@ -33,9 +34,11 @@ public:
 
     // The framebuffer that is bound, so that freeing a surface can unbind it.
     uint32_t boundFramebuffer = 0;
+    // The vertex array that is bound; OpenGL unbinds one that is deleted.
+    uint32_t boundVertexArray = 0;
 
 private:
-    static void destroy(ObjectKind kind, uintptr_t name);
+    void destroy(ObjectKind kind, uintptr_t name);
 
     std::thread::id owner_;
     std::atomic<bool> alive_{true};

@@ -1,5 +1,7 @@
 #pragma once
 
+#include "platform/gpu/frame_pacer.h"
+
 #include <memory>
 #include <string>
 
@@ -15,16 +17,22 @@ public:
     GlContext(const GlContext&) = delete;
     GlContext& operator=(const GlContext&) = delete;
 
+    // Null with the driver's reason in error when no 3.3 core context can be made.
     static std::unique_ptr<GlContext> create(SDL_Window* window, std::string* error);
 
     void makeCurrent();
+    // Presents the back buffer, at most once per display refresh (see FramePacer).
     void swap();
+    // 0 presents at once, 1 waits for the display.
     void setSwapInterval(int interval);
+
+    const FramePacer& pacer() const { return pacer_; }
 
 private:
     GlContext(SDL_Window* window, void* context);
 
     SDL_Window* window_;
     void* context_;
+    FramePacer pacer_;
 };
 }

@@ -5,17 +5,23 @@
 
 #include <epoxy/gl.h>
 
+#include <algorithm>
 
 namespace Platform::Gpu
 {
 Surface::Surface(std::shared_ptr<DeviceShared> shared, Kind kind, uint32_t width, uint32_t height, Format format,
-                 std::shared_ptr<BaseTexture> container, uint32_t face, uint32_t renderbuffer)
+                 std::shared_ptr<BaseTexture> container, uint32_t face)
     : shared_(std::move(shared)), kind_(kind), width_(width), height_(height), format_(format),
-      container_(std::move(container)), face_(face), renderbuffer_(renderbuffer)
+      container_(std::move(container)), face_(face)
 {
 }
 
 Surface::~Surface()
+{
+    releaseStorage();
+}
+
+void Surface::releaseStorage()
 {
     if (framebuffer_ != 0 && shared_->boundFramebuffer == framebuffer_ && shared_->onDeviceThread())
     {
@@ -24,18 +30,38 @@ Surface::~Surface()
     }
     shared_->release(DeviceShared::ObjectKind::Framebuffer, framebuffer_);
     shared_->release(DeviceShared::ObjectKind::Renderbuffer, renderbuffer_);
+    framebuffer_ = 0;
+    renderbuffer_ = 0;
+}
+
+uint32_t Surface::renderbuffer()
+{
+    if (renderbuffer_ != 0 || kind_ == Kind::TextureLevel || kind_ == Kind::CubeFace)
+        return renderbuffer_;
+    GLenum storage = GL_RGBA8;
+    if (format_ == Format::D16)
+        storage = GL_DEPTH_COMPONENT16;
+    else if (format_ == Format::D24S8)
+        storage = GL_DEPTH24_STENCIL8;
+    glGenRenderbuffers(1, &renderbuffer_);
+    glBindRenderbuffer(GL_RENDERBUFFER, renderbuffer_);
+    glRenderbufferStorage(GL_RENDERBUFFER, storage, static_cast<GLsizei>(std::max(width_, 1u)),
+                          static_cast<GLsizei>(std::max(height_, 1u)));
+    glBindRenderbuffer(GL_RENDERBUFFER, 0);
+    return renderbuffer_;
 }
 
 uint32_t Surface::framebuffer()
 {
-    if (framebuffer_ != 0 || isDepth())
+    if (framebuffer_ != 0 || isDepth() || onWindow_)
         return framebuffer_;
     GLint previous = 0;
     glGetIntegerv(GL_DRAW_FRAMEBUFFER_BINDING, &previous);
+    const GLuint storage = kind_ == Kind::BackBuffer ? renderbuffer() : 0;
     glGenFramebuffers(1, &framebuffer_);
     glBindFramebuffer(GL_FRAMEBUFFER, framebuffer_);
     if (kind_ == Kind::BackBuffer)
-        glFramebufferRenderbuffer(GL_FRAMEBUFFER, GL_COLOR_ATTACHMENT0, GL_RENDERBUFFER, renderbuffer_);
+        glFramebufferRenderbuffer(GL_FRAMEBUFFER, GL_COLOR_ATTACHMENT0, GL_RENDERBUFFER, storage);
     else
     {
         GLenum target = kind_ == Kind::CubeFace ? GL_TEXTURE_CUBE_MAP_POSITIVE_X + face_ : GL_TEXTURE_2D;
@@ -45,19 +71,36 @@ uint32_t Surface::framebuffer()
     return framebuffer_;
 }
 
+void Surface::setOnWindow(bool onWindow)
+{
+    if (kind_ != Kind::BackBuffer || onWindow == onWindow_)
+        return;
+    onWindow_ = onWindow;
+    // The offscreen picture is not needed while the window holds it.
+    if (onWindow_)
+        releaseStorage();
+}
+
 Result Surface::lockRect(LockedRect& locked, const PixelRect* rect, uint32_t flags)
 {
     PixelRect area = rect != nullptr ? *rect : PixelRect{0, 0, width_, height_};
     if ((flags & Lock::ReadOnly) == 0 || isDepth() || !shared_->onDeviceThread() || area.right > width_ ||
         area.bottom > height_ || area.left >= area.right || area.top >= area.bottom)
         return Result::Failed;
-    // Targets are drawn top row first, so rows read in order.
-    glBindFramebuffer(GL_READ_FRAMEBUFFER, framebuffer());
     const size_t rowBytes = static_cast<size_t>(area.width()) * 4;
     readBack_.resize(rowBytes * area.height());
-    glReadPixels(static_cast<GLint>(area.left), static_cast<GLint>(area.top), static_cast<GLsizei>(area.width()),
+    // Offscreen targets are drawn top row first, so their rows read in order;
+    // the window keeps its rows from the bottom.
+    const GLint y = static_cast<GLint>(onWindow_ ? height_ - area.bottom : area.top);
+    glBindFramebuffer(GL_READ_FRAMEBUFFER, framebuffer());
+    glReadPixels(static_cast<GLint>(area.left), y, static_cast<GLsizei>(area.width()),
                  static_cast<GLsizei>(area.height()), GL_BGRA, GL_UNSIGNED_BYTE, readBack_.data());
     glBindFramebuffer(GL_READ_FRAMEBUFFER, shared_->boundFramebuffer);
+    if (onWindow_)
+        for (uint32_t top = 0, bottom = area.height() - 1; top < bottom; ++top, --bottom)
+            std::swap_ranges(readBack_.begin() + static_cast<ptrdiff_t>(top * rowBytes),
+                             readBack_.begin() + static_cast<ptrdiff_t>((top + 1) * rowBytes),
+                             readBack_.begin() + static_cast<ptrdiff_t>(bottom * rowBytes));
     locked.pitch = static_cast<int32_t>(rowBytes);
     locked.bits = readBack_.data();
     return Result::Ok;

@@ -14,6 +14,11 @@ class BaseTexture;
 // Something the device draws into: the back buffer, the automatic depth
 // buffer, a level of a render-target texture, a face of a cube texture, or a
 // depth-stencil surface made with Device::createDepthStencilSurface.
+//
+// The back buffer is normally the window's own framebuffer (with the window's
+// depth-stencil buffer as the automatic depth surface), whose rows OpenGL
+// keeps from the bottom; when it cannot be (another size than the window)
+// it is an offscreen picture that present() copies to the window.
 class Surface
 {
 public:
@@ -43,13 +48,21 @@ public:
 
     // Internal: used by the device to bind the surface.
     Surface(std::shared_ptr<DeviceShared> shared, Kind kind, uint32_t width, uint32_t height, Format format,
-            std::shared_ptr<BaseTexture> container, uint32_t face, uint32_t renderbuffer);
+            std::shared_ptr<BaseTexture> container, uint32_t face);
     const std::shared_ptr<BaseTexture>& container() const { return container_; }
     uint32_t face() const { return face_; }
-    uint32_t renderbuffer() const { return renderbuffer_; }
+    // Storage of a back buffer or depth surface, made on first use.
+    uint32_t renderbuffer();
+    // 0 for the back buffer on the window.
     uint32_t framebuffer();
+    // Back buffer only: whether it is the window's framebuffer. Moving it
+    // leaves its contents undefined, as after a present.
+    bool isOnWindow() const { return onWindow_; }
+    void setOnWindow(bool onWindow);
 
 private:
+    void releaseStorage();
+
     std::shared_ptr<DeviceShared> shared_;
     Kind kind_;
     uint32_t width_;
@@ -57,8 +70,9 @@ private:
     Format format_;
     std::shared_ptr<BaseTexture> container_;
     uint32_t face_;
-    uint32_t renderbuffer_;
+    uint32_t renderbuffer_ = 0;
     uint32_t framebuffer_ = 0;
+    bool onWindow_ = false;
     std::vector<uint8_t> readBack_;
 };
 }

@@ -115,7 +115,7 @@ std::shared_ptr<Surface> Texture::getSurfaceLevel(uint32_t level)
     if (auto surface = surface_.lock())
         return surface;
     auto surface = std::make_shared<Surface>(shared_, Surface::Kind::TextureLevel, width_, height_, format_,
-                                             shared_from_this(), 0, 0);
+                                             shared_from_this(), 0);
     surface_ = surface;
     return surface;
 }
@@ -151,7 +151,7 @@ std::shared_ptr<Surface> CubeTexture::getCubeMapSurface(CubeFace face, uint32_t 
     if (auto surface = faces_[index].lock())
         return surface;
     auto surface = std::make_shared<Surface>(shared_, Surface::Kind::CubeFace, edgeLength_, edgeLength_, format_,
-                                             shared_from_this(), index, 0);
+                                             shared_from_this(), index);
     faces_[index] = surface;
     return surface;
 }

@@ -1,6 +1,8 @@
 #pragma once
 
 #include <filesystem>
+#include <string>
+#include <vector>
 
 // Where the program and the user's files live on this system.
 namespace Platform
@@ -12,6 +14,14 @@ std::filesystem::path executableFolder();
 // Empty when neither the variable nor a home folder can be found.
 std::filesystem::path userDataHome();
 
-// $XDG_RUNTIME_DIR when it is an absolute path, the temporary folder otherwise.
+// $XDG_RUNTIME_DIR when it is an absolute path to a folder of this user that
+// nobody else can write; empty otherwise, since whoever else can write there
+// could replace the files this user keeps in it.
 std::filesystem::path userRuntimeFolder();
+
+// Where this user's lock file called name may go, best first: "<name>.lock"
+// in the runtime folder, then "<name>-<uid>.lock" in the temporary folder
+// when nobody else can remove files of this user there (sticky, or this
+// user's own folder). Empty when neither folder is fit.
+std::vector<std::filesystem::path> userLockFiles(const std::string& name);
 }

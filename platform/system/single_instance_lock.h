@@ -2,6 +2,7 @@
 
 #include <filesystem>
 #include <memory>
+#include <vector>
 
 namespace Platform
 {
@@ -15,16 +16,22 @@ public:
     {
         Acquired,
         HeldElsewhere,   // another instance holds the lock
-        Unavailable,     // the lock file cannot be opened
+        Unavailable,     // the lock file cannot be opened or is not this user's own
     };
 
     ~SingleInstanceLock();
     SingleInstanceLock(const SingleInstanceLock&) = delete;
     SingleInstanceLock& operator=(const SingleInstanceLock&) = delete;
 
-    // Creates the file when missing and locks it. The lock is returned only
-    // when the status is Acquired.
+    // Creates the file when missing and locks it. A symbolic link in its
+    // place is never followed, and a file that is not a regular file of this
+    // user is not used. The lock is returned only when the status is Acquired.
     static std::unique_ptr<SingleInstanceLock> acquire(const std::filesystem::path& file, Status& status);
+
+    // Tries the files in turn until one is locked or found held elsewhere;
+    // Unavailable when none of them can be used.
+    static std::unique_ptr<SingleInstanceLock> acquireFirst(const std::vector<std::filesystem::path>& files,
+                                                            Status& status);
 
 private:
     explicit SingleInstanceLock(int descriptor);

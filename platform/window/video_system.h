@@ -14,7 +14,8 @@ public:
     VideoSystem& operator=(const VideoSystem&) = delete;
 
     // Starts the video subsystem on first use; null with the reason in error
-    // when it cannot start (no display and no headless driver).
+    // when there is no display. SDL's headless drivers ("offscreen", "dummy")
+    // count as a display only when SDL_VIDEODRIVER asks for them.
     static std::shared_ptr<VideoSystem> acquire(std::string* error);
 
 private:

@@ -2,6 +2,8 @@
 
 #include "logger/logger.h"
 
+#include <exception>
+
 namespace Rs
 {
 void LoadingResource::setPlannedJob(PlannedJob job)
@@ -62,13 +64,33 @@ IterationResult LoadingResource::doLoadingIteration(std::unique_lock<OwnedMutex>
     iterationRunning_ = true;
     if (queueLock)
         queueLock->unlock();
-    const IterationResult result = doLoadingIterationImpl(task);
+    const IterationResult result = runIteration(task);
     if (queueLock)
         queueLock->lock();
     iterationRunning_ = false;
     if (!taskEnded(result))
         return result;
     return endTask(task, result);
+}
+
+IterationResult LoadingResource::runIteration(LoadingTask task)
+{
+    // A loader that throws must not take its thread, and with it the game,
+    // down: its task fails like any other failed iteration.
+    const char* const step = task == LT_Loading ? "load" : "unload";
+    try
+    {
+        return doLoadingIterationImpl(task);
+    }
+    catch (const std::exception& error)
+    {
+        ORB_LOG_ERROR("Resource '%s' %s step threw: %s", getLoadingName(), step, error.what());
+    }
+    catch (...)
+    {
+        ORB_LOG_ERROR("Resource '%s' %s step threw an unknown exception", getLoadingName(), step);
+    }
+    return IR_Failed;
 }
 
 IterationResult LoadingResource::endTask(LoadingTask task, IterationResult result)

@@ -36,7 +36,8 @@ public:
 
     // Runs one iteration of the current task; the caller holds the queue
     // mutex (and the loading mutex). When queueLock is given the queue mutex
-    // is released while the iteration itself runs.
+    // is released while the iteration itself runs. An iteration that throws
+    // is logged and fails its task.
     IterationResult doLoadingIteration(std::unique_lock<OwnedMutex>* queueLock);
 
     // Loaded means the last task that ran to its end was a load and no job is
@@ -48,10 +49,13 @@ public:
 protected:
     virtual LoadIterationType getLoadingIterationTypeImpl(LoadingTask task) = 0;
     virtual IterationResult doLoadingIterationImpl(LoadingTask task) = 0;
+    // Names the resource in the error logged when an iteration throws.
+    virtual const char* getLoadingName() const = 0;
 
 private:
     friend class ResourceSystem;
 
+    IterationResult runIteration(LoadingTask task);
     IterationResult endTask(LoadingTask task, IterationResult result);
 
     OwnedMutex loadingQueueMutex_;

@@ -42,6 +42,9 @@ public:
     void addDependencies(const std::vector<Resource*>& dependencies);
     Resource* getDependency(std::size_t index) const;
 
+protected:
+    const char* getLoadingName() const override { return name_.text.c_str(); }
+
 private:
     friend class ResourceMan;
     friend class ResourceInst;

@@ -26,7 +26,11 @@ public:
 
     virtual void apply(TextureFramePlain& frame) = 0;
     virtual bool canMergeContent() const { return false; }
-    virtual void mergeContent(const std::uint8_t* data, std::uint32_t dataSize, const std::optional<Rect>& rect) {}
+    // False, with the reason logged, when the content is refused.
+    virtual bool mergeContent(const std::uint8_t* data, std::uint32_t dataSize, const std::optional<Rect>& rect)
+    {
+        return false;
+    }
 
     Kind getKind() const { return kind_; }
     std::uint32_t getByteCount() const { return byteCount_; }
@@ -45,9 +49,11 @@ public:
 
     void apply(TextureFramePlain& frame) override;
     bool canMergeContent() const override { return true; }
-    void mergeContent(const std::uint8_t* data, std::uint32_t dataSize, const std::optional<Rect>& rect) override;
+    bool mergeContent(const std::uint8_t* data, std::uint32_t dataSize, const std::optional<Rect>& rect) override;
 
 private:
+    void allocatePixels(std::uint64_t size);
+
     std::uint32_t width_;
     std::uint32_t height_;
     TextureFormat format_;

@@ -29,8 +29,10 @@ public:
     // (Re)creates the device texture; discards every change queued before.
     void updateCommon(TextureUsage usage, std::uint32_t width, std::uint32_t height, TextureFormat format,
                       const std::uint8_t* data, std::uint32_t dataSize);
-    // Replaces pixels (all, or a rectangle with right and bottom exclusive) of a dynamic frame.
-    void updateContent(const std::uint8_t* data, std::uint32_t dataSize, const std::optional<Rect>& rect);
+    // Replaces pixels (all, or a rectangle with right and bottom exclusive) of
+    // a dynamic frame. False when they are refused (the reason is logged);
+    // a change queued for later is checked again when it is applied.
+    bool updateContent(const std::uint8_t* data, std::uint32_t dataSize, const std::optional<Rect>& rect);
     // Moves the written pixels of a dynamic frame to the device.
     void synchronize();
 
@@ -52,7 +54,8 @@ public:
     virtual void updateCommonImpl(std::uint32_t width, std::uint32_t height, TextureFormat format,
                                   TextureUsage usage, const std::uint8_t* data, std::uint32_t dataSize) = 0;
     virtual void updateFromDDSImpl(const std::uint8_t* data, std::uint32_t dataSize) = 0;
-    virtual void updateContentImpl(const std::uint8_t* data, std::uint32_t dataSize,
+    // False when the pixels do not fit the frame or the region (the reason is logged).
+    virtual bool updateContentImpl(const std::uint8_t* data, std::uint32_t dataSize,
                                    const std::optional<Rect>& rect) = 0;
     virtual void synchronizeImpl() = 0;
 

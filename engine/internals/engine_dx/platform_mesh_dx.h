@@ -3,6 +3,7 @@
 #include "engine/platform_mesh.h"
 #include "engine_dx/render_system_dx.h"
 #include "platform/gpu/buffers.h"
+#include "platform/gpu/vertex_block_pool.h"
 
 #include <cstdint>
 #include <memory>
@@ -13,7 +14,10 @@ class MeshVertexData;
 
 // The device copy of a mesh: one vertex buffer and one index buffer, rebuilt
 // from the last uploaded mesh after a device reset. Meshes whose indices are
-// the window's quad list share the window's quad index buffer.
+// the window's quad list share the window's quad index buffer, and dynamic
+// meshes that never grew past a quad keep their vertices in a block of the
+// device's shared buffer for their layout, so quads drawn one after another
+// bind nothing new.
 class PlatformMeshDX : public PlatformMesh, public RenderSystemDXCallback
 {
 public:
@@ -30,7 +34,9 @@ public:
     // The vertex layout of the last upload.
     uint32_t getVertexFormat() const { return vertexFormat_; }
     uint32_t getVertexSize() const { return vertexSize_; }
+    // The buffer the vertices are drawn from: the mesh's own or the shared one.
     std::shared_ptr<Platform::Gpu::VertexBuffer> getVertexBuffer() const;
+    bool isInSharedVertexBuffer() const { return block_ != Platform::Gpu::VertexBlockPool::NoBlock; }
     std::shared_ptr<Platform::Gpu::IndexBuffer> getIndexBuffer() const;
 
     // Vertex format bits and bytes per vertex for vertex data.
@@ -38,9 +44,17 @@ public:
     // Elements a buffer is made for: the largest count seen plus the reserve.
     static uint32_t dynamicCapacity(uint32_t maximum, uint32_t reservePercent);
 
+    // Meshes of at most this many vertices share a buffer.
+    static constexpr uint32_t kQuadVertices = 4;
+
 private:
     bool sharesQuadIndexBuffer(const Mesh& mesh);
     void fillIndexBuffer(const Mesh& mesh, DynamicMesh* dynamicMesh);
+    // The memory to write n vertices into, with the mesh's own buffer or a
+    // shared block made ready for them; null when there is none.
+    void* lockVertexStorage(Platform::Gpu::Device* gpu, uint32_t n, uint32_t capacity, DynamicMesh* dynamicMesh);
+    bool takeBlock(Platform::Gpu::Device* gpu);
+    void releaseBlock();
 
     bool deviceLost_ = false;
     std::shared_ptr<Platform::Gpu::VertexBuffer> vertexBuffer_;
@@ -49,5 +63,8 @@ private:
     mutable std::mutex indexBufferMutex_;
     uint32_t vertexFormat_ = 0;
     uint32_t vertexSize_ = 0;
+    // Where the vertices are while the mesh shares a buffer.
+    std::shared_ptr<Platform::Gpu::VertexBlockPool> blockPool_;
+    uint32_t block_ = Platform::Gpu::VertexBlockPool::NoBlock;
     Mesh* lastSource_ = nullptr;
 };

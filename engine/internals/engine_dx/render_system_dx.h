@@ -38,8 +38,10 @@ class RenderSystemDX : public RenderSystem
 public:
     ~RenderSystemDX() override;
 
-    // Makes the render system with its main window titled title. A device that
-    // cannot be made ends start-up with an integer exception (the result code).
+    // Makes the render system with its main window titled title. Start-up
+    // ends with Platform::NoDisplayError when there is no display, a
+    // std::runtime_error when the window cannot be made and a
+    // RenderWndDX::DeviceCreationError when its device cannot; each says why.
     static void initialize(const std::wstring& title);
     static RenderSystemDX* instance();
     static void shutdown();

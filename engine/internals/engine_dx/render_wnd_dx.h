@@ -5,6 +5,8 @@
 
 #include <memory>
 #include <optional>
+#include <stdexcept>
+#include <string>
 
 class RenderSystemDX;
 
@@ -14,7 +16,19 @@ class RenderSystemDX;
 class RenderWndDX : public RenderWndWin32
 {
 public:
-    // Throws the failing result code (an int) when no device can be made.
+    // What is thrown when no device can be made: the driver's reason and the
+    // failing result code.
+    class DeviceCreationError : public std::runtime_error
+    {
+    public:
+        DeviceCreationError(const std::string& text, int code) : std::runtime_error(text), code_(code) {}
+        int code() const { return code_; }
+
+    private:
+        int code_;
+    };
+
+    // Throws DeviceCreationError when no device can be made (logged too).
     RenderWndDX(RenderSystemDX& renderSystem, const std::wstring& title, int32_t x, int32_t y, uint32_t width,
                 uint32_t height, uint32_t iconId);
     ~RenderWndDX() override;

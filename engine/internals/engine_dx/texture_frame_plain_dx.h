@@ -23,7 +23,7 @@ public:
     void updateCommonImpl(std::uint32_t width, std::uint32_t height, TextureFormat format, TextureUsage usage,
                           const std::uint8_t* data, std::uint32_t dataSize) override;
     void updateFromDDSImpl(const std::uint8_t* data, std::uint32_t dataSize) override;
-    void updateContentImpl(const std::uint8_t* data, std::uint32_t dataSize,
+    bool updateContentImpl(const std::uint8_t* data, std::uint32_t dataSize,
                            const std::optional<Rect>& rect) override;
     void synchronizeImpl() override;
 
@@ -31,9 +31,11 @@ public:
     void afterDeviceReset() override;
 
     // The picture loader's steps: create and lock on the main thread, fill on
-    // a loader thread, unlock on the main thread.
+    // a loader thread, unlock on the main thread. Fill refuses (false, with
+    // the reason logged) a picture that does not match the locked texture;
+    // the texture still has to be unlocked then.
     bool createAndLock(const ImageData& imageData);
-    void fill(const ImageData& imageData);
+    bool fill(const ImageData& imageData);
     bool unlock();
     // Converts the picture to the fallback format when the device cannot take its own.
     void validateFormat(ImageData& imageData);

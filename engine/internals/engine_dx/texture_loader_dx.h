@@ -45,6 +45,7 @@ private:
     Rs::IterationResult unload();
 
     State state_ = DTLS_None;
+    bool pictureFilled_ = false;
     std::unique_ptr<ImageData> imageData_;
     boost::intrusive_ptr<TextureFramePlainDX> textureFrame_;
 };

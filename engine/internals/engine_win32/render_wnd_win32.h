@@ -21,8 +21,8 @@ public:
     // The class name windows of the game are registered under.
     static constexpr const char* WindowClassName = "DROVIK_GAME_WINDOW_CLASS";
 
-    // Throws std::runtime_error "Failed to register window class" when no
-    // window can be made.
+    // Throws std::runtime_error "Failed to register window class: " and the
+    // reason when no window can be made (logged too).
     RenderWndWin32(const std::wstring& title, int32_t x, int32_t y, uint32_t width, uint32_t height,
                    uint32_t iconId);
     ~RenderWndWin32() override;

@@ -7,12 +7,6 @@
 #include <cstdio>
 #include <cstring>
 
-namespace
-{
-// Set between head() and message() on the thread that holds the logger's mutex.
-thread_local bool holdsLoggerMutex = false;
-}
-
 Logger& Logger::instance()
 {
     static Logger logger;
@@ -27,32 +21,21 @@ char Logger::levelLetter(int level)
     return level >= 0 && level < 7 ? letters[level] : 'D';
 }
 
-Logger& Logger::head(int level, int line, const char* fileName, const char* functionName)
+Logger::Head Logger::head(int level, int line, const char* fileName, const char* functionName)
 {
     if (!GlobalConfig::instance().logsEnabled_)
-        return *this;
+        return Head(nullptr, level, line, fileName, functionName);
     ORB_CHECK(fileName && functionName);
-    if (!holdsLoggerMutex)
-    {
-        mutex_.lock();
-        holdsLoggerMutex = true;
-    }
-    level_ = level;
-    line_ = line;
-    fileName_ = fileName ? fileName : "?";
-    functionName_ = functionName ? functionName : "?";
-    return *this;
+    return Head(this, level, line, fileName ? fileName : "?", functionName ? functionName : "?");
 }
 
-void Logger::message(const char* format, ...)
+void Logger::Head::message(const char* format, ...)
 {
-    if (!holdsLoggerMutex)
+    if (!logger_)
         return; // logging was off when head() ran
-    std::unique_lock lock(mutex_, std::adopt_lock);
-    holdsLoggerMutex = false;
 
     char buffer[LineBufferSize];
-    const std::string& prefix = stackOfThisThread().prefix_;
+    const std::string& prefix = logger_->stackOfThisThread().prefix_;
     const std::size_t prefixLength = std::min(prefix.size(), LineBufferSize - 1);
     std::memcpy(buffer, prefix.data(), prefixLength);
     buffer[prefixLength] = '\0';
@@ -61,24 +44,25 @@ void Logger::message(const char* format, ...)
 
     if (!format)
     {
-        // Reported as a failed check of the caller, without taking the mutex again.
+        // Reported as a failed check of the caller.
         std::snprintf(text, textCapacity, "!!! debug check (format) failed at %s, line %d (function %s) !!!",
                       fileName_, line_, functionName_);
-        deliver(LogLevel::Alert, buffer);
+        logger_->deliver(LogLevel::Alert, line_, fileName_, functionName_, buffer);
         return;
     }
     va_list arguments;
     va_start(arguments, format);
     std::vsnprintf(text, textCapacity, format, arguments);
     va_end(arguments);
-    deliver(level_, buffer);
+    logger_->deliver(level_, line_, fileName_, functionName_, buffer);
 }
 
-void Logger::deliver(int level, const char* line)
+void Logger::deliver(int level, int line, const char* fileName, const char* functionName, const char* text)
 {
+    std::lock_guard lock(mutex_);
     for (const auto& [maximumLevel, client] : clients_)
         if (maximumLevel >= level)
-            client->onMessage(level, line_, fileName_, functionName_, line);
+            client->onMessage(level, line, fileName, functionName, text);
 }
 
 void Logger::connect(LoggerClient* client, int maximumLevel)
@@ -89,18 +73,20 @@ void Logger::connect(LoggerClient* client, int maximumLevel)
 
 Logger::PrefixStack& Logger::stackOfThisThread()
 {
-    return stacks_[std::this_thread::get_id()];
+    // Stacks are never removed while the logger lives, so a thread looks its
+    // own up once; only that thread ever changes it.
+    thread_local PrefixStack* stack = nullptr;
+    if (!stack)
+    {
+        std::lock_guard lock(mutex_);
+        stack = &stacks_[std::this_thread::get_id()];
+    }
+    return *stack;
 }
 
 void Logger::pushPrefix(const char* text)
 {
-    PrefixStack* found;
-    {
-        std::lock_guard lock(mutex_);
-        found = &stackOfThisThread();
-    }
-    // Only this thread touches its own stack; the map itself is guarded above.
-    PrefixStack& stack = *found;
+    PrefixStack& stack = stackOfThisThread();
     stack.tokenPositions_.push_back(static_cast<unsigned>(stack.prefix_.size()));
     stack.prefix_ += text ? text : "";
     stack.prefix_ += " : ";
@@ -108,12 +94,7 @@ void Logger::pushPrefix(const char* text)
 
 void Logger::popPrefix()
 {
-    PrefixStack* found;
-    {
-        std::lock_guard lock(mutex_);
-        found = &stackOfThisThread();
-    }
-    PrefixStack& stack = *found;
+    PrefixStack& stack = stackOfThisThread();
     ORB_CHECK(!stack.tokenPositions_.empty());
     if (stack.tokenPositions_.empty())
         return;

@@ -25,19 +25,43 @@ constexpr int Debug = 7;
 }
 
 // The process-wide logger. A message is head() followed at once by message()
-// on the same thread; the mutex is held from the one to the end of the other,
-// so a client must never log.
+// on its result, on one thread. The text is formatted before the mutex is
+// taken, so a message's arguments may log or push prefixes themselves; the
+// mutex is held only while the clients write, so a client must never log.
 class Logger
 {
 public:
     static constexpr std::size_t LineBufferSize = 10240;
 
+    // The header of one message, kept apart from the logger so that a message
+    // logged while the arguments of another are evaluated cannot replace it.
+    class Head
+    {
+    public:
+        void message(const char* format, ...) __attribute__((format(printf, 2, 3)));
+
+        Head(const Head&) = delete;
+        Head& operator=(const Head&) = delete;
+
+    private:
+        friend class Logger;
+        Head(Logger* logger, int level, int line, const char* fileName, const char* functionName)
+            : logger_(logger), level_(level), line_(line), fileName_(fileName), functionName_(functionName)
+        {
+        }
+
+        Logger* logger_; // null when logging is off
+        int level_;
+        int line_;
+        const char* fileName_;
+        const char* functionName_;
+    };
+
     static Logger& instance();
 
     static char levelLetter(int level);
 
-    Logger& head(int level, int line, const char* fileName, const char* functionName);
-    void message(const char* format, ...) __attribute__((format(printf, 2, 3)));
+    Head head(int level, int line, const char* fileName, const char* functionName);
 
     // Takes ownership; clients are connected at start-up while no other thread logs.
     void connect(LoggerClient* client, int maximumLevel);
@@ -59,12 +83,8 @@ private:
     Logger() = default;
 
     PrefixStack& stackOfThisThread();
-    void deliver(int level, const char* line);
+    void deliver(int level, int line, const char* fileName, const char* functionName, const char* text);
 
-    int level_ = LogLevel::Debug;
-    int line_ = 0;
-    const char* fileName_ = "";
-    const char* functionName_ = "";
     std::mutex mutex_;
     std::vector<std::pair<int, std::unique_ptr<LoggerClient>>> clients_;
     std::map<std::thread::id, PrefixStack> stacks_;

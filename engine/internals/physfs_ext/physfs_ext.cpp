@@ -23,7 +23,41 @@ std::string lowerCased(const char* text)
                    [](unsigned char c) { return static_cast<char>(std::tolower(c)); });
     return lower;
 }
+}
 
+template <class Byte>
+std::unique_ptr<Byte[]> readOpenFile(PHYSFS_File* file, std::uint64_t length, std::size_t extra, std::uint64_t& count)
+{
+    // Most files arrive in the first read; a larger one doubles the array
+    // each time it fills.
+    constexpr std::uint64_t firstRead = 4u << 20;
+    count = 0;
+    std::uint64_t capacity = std::min(length, firstRead);
+    auto data = std::make_unique_for_overwrite<Byte[]>(capacity + extra);
+    for (;;)
+    {
+        const std::uint64_t wanted = capacity - count;
+        const PHYSFS_sint64 read = PHYSFS_readBytes(file, data.get() + count, wanted);
+        if (read > 0)
+            count += static_cast<std::uint64_t>(read);
+        if (read < 0 || static_cast<std::uint64_t>(read) < wanted || count == length)
+            break;
+        const std::uint64_t grown = std::min(length, 2 * capacity);
+        auto larger = std::make_unique_for_overwrite<Byte[]>(grown + extra);
+        std::copy_n(data.get(), count, larger.get());
+        data = std::move(larger);
+        capacity = grown;
+    }
+    std::fill_n(data.get() + count, extra, Byte(0));
+    return data;
+}
+
+template std::unique_ptr<char[]> readOpenFile<char>(PHYSFS_File*, std::uint64_t, std::size_t, std::uint64_t&);
+template std::unique_ptr<std::uint8_t[]> readOpenFile<std::uint8_t>(PHYSFS_File*, std::uint64_t, std::size_t,
+                                                                     std::uint64_t&);
+
+namespace
+{
 // Reads the whole file into a new array with extra zeroed elements behind
 // the data; who names the caller in the log lines.
 template <class Byte>
@@ -42,14 +76,11 @@ std::unique_ptr<Byte[]> readWholeFile(const char* filePath, std::size_t extra, s
     }
     const PHYSFS_sint64 length = PHYSFS_fileLength(file);
     std::unique_ptr<Byte[]> data;
-    PHYSFS_sint64 read = -1;
+    std::uint64_t read = 0;
     if (length >= 0)
-    {
-        data = std::make_unique<Byte[]>(static_cast<std::size_t>(length) + extra);
-        read = PHYSFS_readBytes(file, data.get(), static_cast<PHYSFS_uint64>(length));
-    }
+        data = readOpenFile<Byte>(file, static_cast<std::uint64_t>(length), extra, read);
     PHYSFS_close(file);
-    if (length < 0 || read != length)
+    if (length < 0 || read != static_cast<std::uint64_t>(length))
     {
         ORB_LOG_WARNING("%s: Can't read file '%s'", who, filePath);
         return nullptr;

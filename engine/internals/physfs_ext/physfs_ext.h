@@ -5,6 +5,8 @@
 #include <memory>
 #include <string>
 
+struct PHYSFS_File;
+
 // Whole-file reads and text conversions through the virtual file system.
 // Paths are lower-cased before they are opened.
 namespace PhysFsExt
@@ -14,6 +16,13 @@ std::unique_ptr<std::uint8_t[]> bufferFromFile(const char* filePath, std::size_t
 
 // The file's bytes followed by a terminating zero, or null (logged) on failure.
 std::unique_ptr<char[]> stringFromFile(const char* filePath);
+
+// Reads an open file up to length bytes, the length PhysicsFS reports, into
+// a new array followed by extra zeroed elements; count receives how many
+// bytes arrived. The array grows only as the bytes really arrive, so an
+// archive entry that claims more than it holds costs no more than it holds.
+template <class Byte>
+std::unique_ptr<Byte[]> readOpenFile(PHYSFS_File* file, std::uint64_t length, std::size_t extra, std::uint64_t& count);
 
 std::wstring utf8ToWString(const char* text);
 std::string wstringToUtf8(const wchar_t* text);

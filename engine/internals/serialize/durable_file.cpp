@@ -2,12 +2,12 @@
 
 #include "logger/logger.h"
 
+#include <algorithm>
 #include <cerrno>
-#include <cstdio>
+#include <climits>
 #include <cstring>
 #include <fcntl.h>
-#include <sys/stat.h>
-#include <unistd.h>
+#include <vector>
 
 namespace DurableFile
 {
@@ -16,11 +16,11 @@ namespace
 class FileDescriptor
 {
 public:
-    explicit FileDescriptor(int fd) : fd_(fd) {}
+    FileDescriptor(FileOperations& files, int fd) : files_(files), fd_(fd) {}
     ~FileDescriptor()
     {
         if (fd_ >= 0)
-            ::close(fd_);
+            files_.close(fd_);
     }
     FileDescriptor(const FileDescriptor&) = delete;
     FileDescriptor& operator=(const FileDescriptor&) = delete;
@@ -32,41 +32,68 @@ public:
     {
         const int fd = fd_;
         fd_ = -1;
-        return ::close(fd) == 0;
+        return files_.close(fd) == 0;
     }
 
 private:
+    FileOperations& files_;
     int fd_;
 };
 
-bool writeAll(int fd, std::span<const std::uint8_t> bytes)
+bool writeAll(FileOperations& files, int fd, Chunks chunks)
 {
-    while (!bytes.empty())
+    std::vector<iovec> left;
+    left.reserve(chunks.size());
+    for (const std::span<const std::uint8_t> chunk : chunks)
+        if (!chunk.empty())
+            left.push_back({const_cast<std::uint8_t*>(chunk.data()), chunk.size()});
+    std::size_t first = 0;
+    while (first < left.size())
     {
-        const ssize_t written = ::write(fd, bytes.data(), bytes.size());
-        if (written < 0)
+        const int count = static_cast<int>(std::min<std::size_t>(left.size() - first, IOV_MAX));
+        ssize_t written = files.writev(fd, left.data() + first, count);
+        if (written < 0 && errno == EINTR)
+            continue;
+        if (written <= 0)
         {
-            if (errno == EINTR)
-                continue;
+            if (written == 0)
+                errno = EIO;
             return false;
         }
-        bytes = bytes.subspan(static_cast<std::size_t>(written));
+        for (; written > 0 && static_cast<std::size_t>(written) >= left[first].iov_len; ++first)
+            written -= static_cast<ssize_t>(left[first].iov_len);
+        if (written > 0)
+        {
+            left[first].iov_base = static_cast<std::uint8_t*>(left[first].iov_base) + written;
+            left[first].iov_len -= static_cast<std::size_t>(written);
+        }
     }
     return true;
 }
 
-void syncFolder(const std::filesystem::path& folder)
+bool syncFolder(FileOperations& files, const std::filesystem::path& folder)
 {
-    FileDescriptor fd(::open(folder.empty() ? "." : folder.c_str(), O_RDONLY | O_DIRECTORY | O_CLOEXEC));
-    // Some file systems cannot sync a folder; the rename has happened anyway.
-    if (fd.valid() && ::fsync(fd.get()) != 0 && errno != EINVAL)
-        ORB_LOG_WARNING("can't sync folder \"%s\": %s", folder.c_str(), std::strerror(errno));
+    const char* path = folder.empty() ? "." : folder.c_str();
+    FileDescriptor fd(files, files.open(path, O_RDONLY | O_DIRECTORY | O_CLOEXEC, 0));
+    if (!fd.valid())
+    {
+        ORB_LOG_ERROR("can't open folder \"%s\" to sync it: %s", path, std::strerror(errno));
+        return false;
+    }
+    // A file system that cannot sync folders says so with EINVAL; its renames
+    // last as they are.
+    if (files.fsync(fd.get()) != 0 && errno != EINVAL)
+    {
+        ORB_LOG_ERROR("can't sync folder \"%s\": %s", path, std::strerror(errno));
+        return false;
+    }
+    return true;
 }
 }
 
-ReadResult read(const std::filesystem::path& path)
+ReadResult read(FileOperations& files, const std::filesystem::path& path, std::size_t zeroPadding)
 {
-    FileDescriptor fd(::open(path.c_str(), O_RDONLY | O_CLOEXEC));
+    FileDescriptor fd(files, files.open(path.c_str(), O_RDONLY | O_CLOEXEC, 0));
     if (!fd.valid())
     {
         if (errno == ENOENT)
@@ -75,16 +102,19 @@ ReadResult read(const std::filesystem::path& path)
         return {ReadStatus::Failed, {}};
     }
     struct stat status;
-    if (::fstat(fd.get(), &status) != 0 || !S_ISREG(status.st_mode))
+    if (files.fstat(fd.get(), &status) != 0 || !S_ISREG(status.st_mode))
     {
         ORB_LOG_ERROR("\"%s\" is not a readable file", path.c_str());
         return {ReadStatus::Failed, {}};
     }
-    std::vector<std::uint8_t> bytes(static_cast<std::size_t>(status.st_size));
+    const auto size = static_cast<std::size_t>(status.st_size);
+    // Every byte is read over, so the buffer is not cleared first.
+    auto bytes = std::make_unique_for_overwrite<std::uint8_t[]>(size + zeroPadding);
+    std::memset(bytes.get() + size, 0, zeroPadding);
     std::size_t done = 0;
-    while (done < bytes.size())
+    while (done < size)
     {
-        const ssize_t count = ::read(fd.get(), bytes.data() + done, bytes.size() - done);
+        const ssize_t count = files.read(fd.get(), bytes.get() + done, size - done);
         if (count < 0 && errno == EINTR)
             continue;
         if (count <= 0)
@@ -94,45 +124,55 @@ ReadResult read(const std::filesystem::path& path)
         }
         done += static_cast<std::size_t>(count);
     }
-    return {ReadStatus::Read, std::move(bytes)};
+    return {ReadStatus::Read, std::move(bytes), size};
 }
 
-bool write(const std::filesystem::path& path, std::span<const std::uint8_t> bytes)
+bool write(FileOperations& files, const std::filesystem::path& path, Chunks chunks)
 {
-    if (!DurableFile::remove(path))
+    if (!DurableFile::remove(files, path))
         return false;
-    FileDescriptor fd(::open(path.c_str(), O_WRONLY | O_CREAT | O_EXCL | O_CLOEXEC, 0644));
+    FileDescriptor fd(files, files.open(path.c_str(), O_WRONLY | O_CREAT | O_EXCL | O_CLOEXEC, 0644));
     if (!fd.valid())
     {
         ORB_LOG_ERROR("can't create \"%s\": %s", path.c_str(), std::strerror(errno));
         return false;
     }
-    const bool written = writeAll(fd.get(), bytes) && ::fsync(fd.get()) == 0;
+    const bool written = writeAll(files, fd.get(), chunks) && files.fsync(fd.get()) == 0;
     const int writeError = errno;
     const bool closed = fd.close();
     if (written && closed)
         return true;
     ORB_LOG_ERROR("can't write \"%s\": %s", path.c_str(), std::strerror(written ? errno : writeError));
-    ::unlink(path.c_str());
+    files.unlink(path.c_str());
     return false;
 }
 
-bool replace(const std::filesystem::path& from, const std::filesystem::path& to)
+bool write(FileOperations& files, const std::filesystem::path& path, std::span<const std::uint8_t> bytes)
 {
-    if (::rename(from.c_str(), to.c_str()) != 0)
+    return write(files, path, Chunks(&bytes, 1));
+}
+
+bool replace(FileOperations& files, const std::filesystem::path& from, const std::filesystem::path& to)
+{
+    if (files.rename(from.c_str(), to.c_str()) != 0)
     {
         ORB_LOG_ERROR("can't rename \"%s\" to \"%s\": %s", from.c_str(), to.c_str(), std::strerror(errno));
         return false;
     }
-    syncFolder(to.parent_path());
-    return true;
+    return syncFolder(files, to.parent_path());
 }
 
-bool remove(const std::filesystem::path& path)
+bool remove(FileOperations& files, const std::filesystem::path& path)
 {
-    if (::unlink(path.c_str()) == 0 || errno == ENOENT)
+    if (files.unlink(path.c_str()) == 0 || errno == ENOENT)
         return true;
     ORB_LOG_ERROR("can't remove \"%s\": %s", path.c_str(), std::strerror(errno));
     return false;
+}
+
+bool exists(FileOperations& files, const std::filesystem::path& path)
+{
+    struct stat status;
+    return files.stat(path.c_str(), &status) == 0 || (errno != ENOENT && errno != ENOTDIR);
 }
 }

@@ -14,8 +14,9 @@ SerializeArchiveBinVecLoading::SerializeArchiveBinVecLoading(const SerializeUtil
 {
 }
 
-SerializeArchiveBinVecLoading::SerializeArchiveBinVecLoading(const std::uint8_t* data, std::size_t size)
-    : reader_(data, size)
+SerializeArchiveBinVecLoading::SerializeArchiveBinVecLoading(const std::uint8_t* data, std::size_t size,
+                                                             std::size_t zeroTail)
+    : reader_(data, size, zeroTail)
 {
 }
 
@@ -25,19 +26,34 @@ std::uint64_t SerializeArchiveBinVecLoading::maxValuesLeft() const
     return reader_.bytesLeft() / sizeof(std::int32_t);
 }
 
-void SerializeArchiveBinVecLoading::expectTag(Tag expected)
+void SerializeArchiveBinVecLoading::reportUnexpectedTag(std::int32_t tag, Tag expected)
+{
+    ORB_LOG_ERROR("Serialize: versioning error. Unexpected type %d (expecting %d)", tag, static_cast<int>(expected));
+}
+
+inline void SerializeArchiveBinVecLoading::expectTag(Tag expected)
 {
     const auto tag = reader_.read<std::int32_t>();
-    if (tag != static_cast<std::int32_t>(expected))
-        ORB_LOG_ERROR("Serialize: versioning error. Unexpected type %d (expecting %d)", tag,
-                      static_cast<int>(expected));
+    if (tag != static_cast<std::int32_t>(expected)) [[unlikely]]
+        reportUnexpectedTag(tag, expected);
 }
 
 template <class T>
-SerializeArchive& SerializeArchiveBinVecLoading::readTagged(Tag tag, T& value)
+SerializeArchive& SerializeArchiveBinVecLoading::readTaggedPastStoredBytes(Tag tag, T& value)
 {
     expectTag(tag);
-    reader_.read(&value, sizeof(T));
+    value = reader_.read<T>();
+    return *this;
+}
+
+template <class T>
+inline SerializeArchive& SerializeArchiveBinVecLoading::readTagged(Tag tag, T& value)
+{
+    std::int32_t found;
+    if (!reader_.readStored(found, value)) [[unlikely]]
+        return readTaggedPastStoredBytes(tag, value);
+    if (found != static_cast<std::int32_t>(tag)) [[unlikely]]
+        reportUnexpectedTag(found, tag);
     return *this;
 }
 

@@ -5,12 +5,13 @@
 #include "serialize/serialize_utils.h"
 
 // Reads the tagged binary form from bytes it borrows; they must stay unchanged
-// while the archive lives. Only moves forward.
+// while the archive lives. Only moves forward. A zero tail after the bytes
+// reads as zero padding that is not stored.
 class SerializeArchiveBinVecLoading : public SerializeArchive
 {
 public:
     explicit SerializeArchiveBinVecLoading(const SerializeUtils::Bytes& bytes);
-    SerializeArchiveBinVecLoading(const std::uint8_t* data, std::size_t size);
+    SerializeArchiveBinVecLoading(const std::uint8_t* data, std::size_t size, std::size_t zeroTail = 0);
 
     bool isLoading() const override { return true; }
     bool isSaving() const override { return false; }
@@ -38,8 +39,11 @@ private:
     // Reads a tag; a different one than expected is logged and reading goes
     // on as the expected type.
     void expectTag(SerializeUtils::Tag expected);
+    [[gnu::cold, gnu::noinline]] static void reportUnexpectedTag(std::int32_t tag, SerializeUtils::Tag expected);
     template <class T>
     SerializeArchive& readTagged(SerializeUtils::Tag tag, T& value);
+    template <class T>
+    [[gnu::noinline]] SerializeArchive& readTaggedPastStoredBytes(SerializeUtils::Tag tag, T& value);
 
     ByteReader reader_;
 };

@@ -3,6 +3,8 @@
 #include "serialize/serialize_archive.h"
 #include "serialize/serialize_utils.h"
 
+#include <cstring>
+
 // Writes the tagged binary form into a byte vector it does not own, at a
 // write position it does not own either; both survive the archive. The vector
 // grows only by whole multiples of the granularity.
@@ -30,10 +32,28 @@ public:
     SerializeArchive& operator%(bool& value) override;
 
 private:
-    void write(const void* bytes, std::uint32_t count);
+    // Where count more bytes go, the buffer grown first when they do not fit.
+    std::uint8_t* room(std::uint32_t count)
+    {
+        if (std::uint64_t(*position_) + count > buffer_->size()) [[unlikely]]
+            SerializeUtils::adjustWriteBuffer(*position_, count, *buffer_, granularity_);
+        return buffer_->data() + *position_;
+    }
+
+    // The tag and the value in one step: growing for both at once grows the
+    // buffer exactly as growing for each in turn would.
     template <class T>
-    SerializeArchive& writeTagged(SerializeUtils::Tag tag, const T& value);
-    void writeTag(SerializeUtils::Tag tag);
+    SerializeArchive& putTagged(SerializeUtils::Tag tag, const T& value)
+    {
+        const auto tagValue = static_cast<std::int32_t>(tag);
+        std::uint8_t* at = room(sizeof(tagValue) + sizeof(T));
+        std::memcpy(at, &tagValue, sizeof(tagValue));
+        std::memcpy(at + sizeof(tagValue), &value, sizeof(T));
+        *position_ += sizeof(tagValue) + sizeof(T);
+        return *this;
+    }
+
+    void putBytes(const void* bytes, std::uint32_t count);
 
     SerializeUtils::Bytes* buffer_;
     std::uint32_t granularity_;

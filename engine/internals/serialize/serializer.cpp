@@ -6,8 +6,9 @@
 #include <boost/core/demangle.hpp>
 
 #include <algorithm>
+#include <cerrno>
 #include <cstdio>
-#include <fstream>
+#include <fcntl.h>
 #include <stdexcept>
 #include <typeinfo>
 
@@ -33,17 +34,31 @@ std::string withoutExtension(const std::filesystem::path& path)
     return text.substr(0, dot);
 }
 
-bool fileExists(const std::filesystem::path& path)
+// Reads count bytes, or fewer at the end of the file; -1 on failure.
+ssize_t readFull(FileOperations& files, int fd, char* bytes, std::size_t count)
 {
-    std::error_code error;
-    return std::filesystem::exists(path, error);
+    std::size_t done = 0;
+    while (done < count)
+    {
+        const ssize_t got = files.read(fd, bytes + done, count - done);
+        if (got < 0 && errno == EINTR)
+            continue;
+        if (got < 0)
+            return -1;
+        if (got == 0)
+            break;
+        done += static_cast<std::size_t>(got);
+    }
+    return static_cast<ssize_t>(done);
 }
 }
 
-Serializer::Serializer(std::filesystem::path filePath, std::int32_t backupCount)
-    : filePath_(std::move(filePath)), basePath_(withoutExtension(filePath_)), backupCount_(backupCount)
+Serializer::Serializer(std::filesystem::path filePath, std::int32_t backupCount, FileOperations& files)
+    : filePath_(std::move(filePath)), basePath_(withoutExtension(filePath_)), files_(&files),
+      backupCount_(backupCount)
 {
     temporaryPath_ = basePath_ + ".tmp";
+    partialCopyPath_ = basePath_ + ".bak.tmp";
 }
 
 Serializer::~Serializer() = default;
@@ -58,6 +73,11 @@ std::filesystem::path Serializer::getBackupPath(int slot) const
     char suffix[24];
     std::snprintf(suffix, sizeof(suffix), ".%02d.bak", slot);
     return basePath_ + suffix;
+}
+
+std::filesystem::path Serializer::getDamagedPath() const
+{
+    return basePath_ + ".damaged";
 }
 
 std::optional<std::uint32_t> Serializer::findProfile(const std::string& name) const
@@ -169,91 +189,118 @@ bool Serializer::flush()
                       filePath_.c_str());
         return false;
     }
-    if (!DurableFile::write(temporaryPath_, flushImpl()))
+    if (damagedFileToKeep_ && !keepDamagedFile())
         return false;
-    backup();
-    if (DurableFile::replace(temporaryPath_, filePath_))
+    if (!DurableFile::write(*files_, temporaryPath_, flushImpl()))
+        return false;
+    if (backup() && DurableFile::replace(*files_, temporaryPath_, filePath_))
         return true;
-    DurableFile::remove(temporaryPath_);
+    DurableFile::remove(*files_, temporaryPath_);
     return false;
 }
 
-void Serializer::backup()
+bool Serializer::keepDamagedFile()
+{
+    const std::filesystem::path damaged = getDamagedPath();
+    ORB_LOG_WARNING("%s: keeping the damaged \"%s\" as \"%s\"", typeName().c_str(), filePath_.c_str(),
+                    damaged.c_str());
+    if (!DurableFile::exists(*files_, filePath_) ||
+        (writePartialCopy() && DurableFile::replace(*files_, partialCopyPath_, damaged)))
+    {
+        damagedFileToKeep_ = false;
+        return true;
+    }
+    DurableFile::remove(*files_, partialCopyPath_);
+    ORB_LOG_ERROR("%s: can't keep the damaged \"%s\", so it is not overwritten", typeName().c_str(),
+                  filePath_.c_str());
+    return false;
+}
+
+bool Serializer::backup()
 {
     if (backupCount_ <= 0)
-        return;
+        return true;
     LoggerPrefix prefix("%s::backup()", typeName().c_str());
-    if (!fileExists(filePath_))
-        return;
+    if (!DurableFile::exists(*files_, filePath_))
+        return true;
 
     int freeSlot = 0;
     for (int slot = 1; slot <= backupCount_ && freeSlot == 0; ++slot)
-        if (!fileExists(getBackupPath(slot)))
+        if (!DurableFile::exists(*files_, getBackupPath(slot)))
             freeSlot = slot;
 
-    if (areFilesEqual(temporaryPath_, filePath_))
+    // After a flush that failed once its backup was made, the newest backup
+    // already holds the file.
+    const int newestSlot = freeSlot == 0 ? backupCount_ : freeSlot - 1;
+    if (areFilesEqual(temporaryPath_, filePath_, *files_) ||
+        (newestSlot > 0 && areFilesEqual(getBackupPath(newestSlot), filePath_, *files_)))
     {
         ORB_LOG_INFO("file hasn't changed since last backup, skipping backup");
-        return;
+        return true;
     }
     if (freeSlot == 0)
-    {
         ORB_LOG_INFO("all backup slots taken, deleting the oldest one and renaming other backups...");
-        rotateBackups();
-        freeSlot = backupCount_;
-    }
-    const std::filesystem::path target = getBackupPath(freeSlot);
+    const std::filesystem::path target = getBackupPath(freeSlot == 0 ? backupCount_ : freeSlot);
     ORB_LOG_INFO("copying \"%s\" to \"%s\"", filePath_.c_str(), target.c_str());
-    copyToBackup(target);
-}
-
-void Serializer::rotateBackups()
-{
-    // Each rename replaces the slot below in one step: the oldest goes, the
-    // others move down, and the newest slot is left free.
-    if (backupCount_ == 1)
-    {
-        DurableFile::remove(getBackupPath(1));
-        return;
-    }
-    for (int slot = 2; slot <= backupCount_; ++slot)
-        DurableFile::replace(getBackupPath(slot), getBackupPath(slot - 1));
-}
-
-bool Serializer::copyToBackup(const std::filesystem::path& backupPath)
-{
-    const DurableFile::ReadResult current = DurableFile::read(filePath_);
-    if (current.status != DurableFile::ReadStatus::Read)
-        return false;
-    const std::filesystem::path partial = basePath_ + ".bak.tmp";
-    if (DurableFile::write(partial, current.bytes) && DurableFile::replace(partial, backupPath))
+    // The copy is whole before any backup moves, so a failed copy costs none.
+    if (writePartialCopy() && (freeSlot != 0 || rotateBackups()) &&
+        DurableFile::replace(*files_, partialCopyPath_, target))
         return true;
-    DurableFile::remove(partial);
+    DurableFile::remove(*files_, partialCopyPath_);
+    ORB_LOG_ERROR("can't back up \"%s\" to \"%s\", so it is not replaced", filePath_.c_str(), target.c_str());
     return false;
 }
 
-bool Serializer::areFilesEqual(const std::filesystem::path& path1, const std::filesystem::path& path2)
+bool Serializer::rotateBackups()
+{
+    // Each rename replaces the slot below in one step: the oldest goes, the
+    // others move down, and the newest slot is left for the copy, which
+    // replaces it (with one slot, the copy alone replaces the oldest).
+    for (int slot = 2; slot <= backupCount_; ++slot)
+        if (!DurableFile::replace(*files_, getBackupPath(slot), getBackupPath(slot - 1)))
+            return false;
+    return true;
+}
+
+bool Serializer::writePartialCopy()
+{
+    const DurableFile::ReadResult current = DurableFile::read(*files_, filePath_);
+    return current.status == DurableFile::ReadStatus::Read &&
+        DurableFile::write(*files_, partialCopyPath_, current.content());
+}
+
+bool Serializer::areFilesEqual(const std::filesystem::path& path1, const std::filesystem::path& path2,
+                               FileOperations& files)
 {
     if (path1 == path2)
         return true;
-    std::ifstream file1(path1, std::ios::binary);
-    std::ifstream file2(path2, std::ios::binary);
-    if (!file1 || !file2)
-        return false;
-    std::error_code error1;
-    std::error_code error2;
-    if (std::filesystem::file_size(path1, error1) != std::filesystem::file_size(path2, error2) || error1 || error2)
-        return false;
-    constexpr std::size_t chunkSize = 10240;
-    std::vector<char> chunk1(chunkSize);
-    std::vector<char> chunk2(chunkSize);
-    while (file1 && file2)
+    const int fd1 = files.open(path1.c_str(), O_RDONLY | O_CLOEXEC, 0);
+    const int fd2 = fd1 < 0 ? -1 : files.open(path2.c_str(), O_RDONLY | O_CLOEXEC, 0);
+    bool equal = false;
+    struct stat status1;
+    struct stat status2;
+    if (fd2 >= 0 && files.fstat(fd1, &status1) == 0 && files.fstat(fd2, &status2) == 0 &&
+        status1.st_size == status2.st_size)
     {
-        file1.read(chunk1.data(), chunkSize);
-        file2.read(chunk2.data(), chunkSize);
-        if (file1.gcount() != file2.gcount() ||
-            !std::equal(chunk1.begin(), chunk1.begin() + file1.gcount(), chunk2.begin()))
-            return false;
+        constexpr std::size_t chunkSize = 10240;
+        std::vector<char> chunk1(chunkSize);
+        std::vector<char> chunk2(chunkSize);
+        for (;;)
+        {
+            const ssize_t count1 = readFull(files, fd1, chunk1.data(), chunkSize);
+            const ssize_t count2 = readFull(files, fd2, chunk2.data(), chunkSize);
+            if (count1 < 0 || count1 != count2 || !std::equal(chunk1.begin(), chunk1.begin() + count1, chunk2.begin()))
+                break;
+            if (count1 == 0)
+            {
+                equal = true;
+                break;
+            }
+        }
     }
-    return file1.eof() && file2.eof();
+    if (fd2 >= 0)
+        files.close(fd2);
+    if (fd1 >= 0)
+        files.close(fd1);
+    return equal;
 }

@@ -1,5 +1,6 @@
 #pragma once
 
+#include "serialize/file_operations.h"
 #include "serialize/serialize_archive.h"
 
 #include <cstdint>
@@ -13,7 +14,8 @@
 // profile has a name and holds named, versioned archives. Everything changes
 // in memory; flush rewrites the file whole, keeping numbered backups of the
 // previous one ("profiles.01.bak" the oldest). The two stores derive from it
-// and own the data and the file format.
+// and own the data and the file format. Every file call goes through the
+// file operations the store was given.
 class Serializer
 {
 public:
@@ -44,8 +46,15 @@ public:
     // Removes the named archive of the current profile; whether it existed.
     bool deleteArchive(const std::string& name);
 
-    // Writes the profiles file; false when it could not be written, in which
-    // case the file on disk is left as it was.
+    // Writes the profiles file through the temporary file, keeping first a
+    // backup of the previous one when backups are kept, and before the first
+    // flush over a damaged file that file itself, once, as "profiles.damaged".
+    // True once the new file is in place and synced. False when any step
+    // failed: the profiles file then holds its previous content, whole, except
+    // when only the final sync of the folder failed: then the new content is in
+    // place but a power cut may still bring the previous one back. A failed
+    // backup fails the flush, so no version of the file is ever replaced
+    // without its backup.
     bool flush();
 
     // Set when the profiles file existed but could not be understood.
@@ -59,16 +68,25 @@ public:
     const std::filesystem::path& getTemporaryPath() const { return temporaryPath_; }
     // Backup slot 1 to the backup count.
     std::filesystem::path getBackupPath(int slot) const;
+    // Where a damaged profiles file is kept.
+    std::filesystem::path getDamagedPath() const;
 
-    static bool areFilesEqual(const std::filesystem::path& path1, const std::filesystem::path& path2);
+    static bool areFilesEqual(const std::filesystem::path& path1, const std::filesystem::path& path2,
+                              FileOperations& files = FileOperations::system());
 
 protected:
-    Serializer(std::filesystem::path filePath, std::int32_t backupCount);
+    Serializer(std::filesystem::path filePath, std::int32_t backupCount, FileOperations& files);
 
     // Used while reading the file.
     void onProfileLoaded(const std::string& name);
     void initCurrentProfileIndex(std::uint32_t index);
-    void markCorrupted() { corrupted_ = true; }
+    // The file existed but could not be understood; it is kept before the
+    // first flush replaces it.
+    void markCorrupted()
+    {
+        corrupted_ = true;
+        damagedFileToKeep_ = true;
+    }
     void markVersionMismatch() { versionMismatch_ = true; }
     // A profiles file that exists but could not be read is never replaced.
     void protectUnreadableFile() { fileProtected_ = true; }
@@ -76,9 +94,12 @@ protected:
     // The run-time class name, for log lines.
     std::string typeName() const;
 
+    FileOperations& files() const { return *files_; }
+
 private:
-    // The whole store as the bytes of the profiles file.
-    virtual std::span<const std::uint8_t> flushImpl() = 0;
+    // The whole store as the bytes of the profiles file, in chunks that are
+    // written one after the other. They stay valid until the next change.
+    virtual std::span<const std::span<const std::uint8_t>> flushImpl() = 0;
     virtual void switchToProfileImpl(std::uint32_t index) = 0;
     virtual void addProfileImpl(const std::string& name) = 0;
     virtual void deleteProfileImpl(std::uint32_t index) = 0;
@@ -87,17 +108,22 @@ private:
     virtual SerializeArchivePtr getSaveArchiveImpl(const std::string& name, std::int32_t version) = 0;
     virtual bool deleteArchiveImpl(const std::string& name) = 0;
 
-    void backup();
-    void rotateBackups();
-    bool copyToBackup(const std::filesystem::path& backupPath);
+    bool keepDamagedFile();
+    bool backup();
+    bool rotateBackups();
+    // Copies the profiles file to the partial copy beside it.
+    bool writePartialCopy();
 
     std::filesystem::path filePath_;
     std::filesystem::path temporaryPath_;
     std::string basePath_;
+    std::filesystem::path partialCopyPath_;
+    FileOperations* files_;
     std::int32_t backupCount_;
     std::vector<std::string> profileNames_;
     std::optional<std::uint32_t> currentProfile_;
     bool corrupted_ = false;
     bool versionMismatch_ = false;
     bool fileProtected_ = false;
+    bool damagedFileToKeep_ = false;
 };

@@ -6,10 +6,9 @@
 #include "serialize/serialize_archive_bin_vec_loading.h"
 #include "serialize/serialize_archive_bin_vec_saving.h"
 
-#include <cstring>
-
-SerializerBinary::SerializerBinary(const std::filesystem::path& filePath, std::int32_t backupCount)
-    : Serializer(filePath, backupCount)
+SerializerBinary::SerializerBinary(const std::filesystem::path& filePath, std::int32_t backupCount,
+                                   FileOperations& files)
+    : Serializer(filePath, backupCount, files)
 {
     LoggerPrefix prefix("%s (%s)", typeName().c_str(), filePath.c_str());
     load();
@@ -22,7 +21,7 @@ SerializerBinary::~SerializerBinary()
 
 void SerializerBinary::load()
 {
-    DurableFile::ReadResult file = DurableFile::read(getFilePath());
+    DurableFile::ReadResult file = DurableFile::read(files(), getFilePath());
     if (file.status == DurableFile::ReadStatus::Missing)
         return;
     if (file.status == DurableFile::ReadStatus::Failed)
@@ -31,10 +30,10 @@ void SerializerBinary::load()
         protectUnreadableFile();
         return;
     }
-    buffer_ = std::move(file.bytes);
+    fileImage_ = std::move(file.bytes);
     try
     {
-        parse();
+        parse(file.size);
     }
     catch (const SerializeUtils::Exception&)
     {
@@ -43,9 +42,9 @@ void SerializerBinary::load()
     }
 }
 
-void SerializerBinary::parse()
+void SerializerBinary::parse(std::size_t fileSize)
 {
-    ByteReader reader(buffer_.data(), buffer_.size());
+    ByteReader reader(fileImage_.get(), fileSize);
     const std::string currentName = reader.readString32();
     const auto profileCount = reader.read<std::uint32_t>();
     // Every count below is bounded by the bytes left: each entry it counts
@@ -61,13 +60,8 @@ void SerializerBinary::parse()
             record->name = reader.readString32();
             record->version = reader.read<std::int32_t>();
             const auto size = reader.read<std::uint32_t>();
-            if (size > reader.bytesLeft())
-                throw SerializeUtils::Exception();
-            const std::uint64_t allocSize = (std::uint64_t(size) + Const::archiveGranularity - 1) /
-                Const::archiveGranularity * Const::archiveGranularity;
-            ORB_CHECK(allocSize % Const::archiveGranularity == 0);
-            record->data.assign(allocSize, 0);
-            reader.read(record->data.data(), size);
+            record->stored = reader.current();
+            reader.advance(size);
             record->usedSize = size;
             profile->archives.push_back(std::move(record));
         }
@@ -96,12 +90,19 @@ SerializerBinary::ArchiveRecord* SerializerBinary::findArchive(const std::string
     return nullptr;
 }
 
-std::span<const std::uint8_t> SerializerBinary::flushImpl()
+std::span<const std::span<const std::uint8_t>> SerializerBinary::flushImpl()
 {
-    using SerializeUtils::writeBytes;
     using SerializeUtils::writeString;
     using SerializeUtils::writeValue;
 
+    // The framing goes to buffer_, which may move as it grows, so the chunks
+    // are first noted as where each payload follows the framing written so far.
+    struct Payload
+    {
+        std::uint32_t framingEnd;
+        const ArchiveRecord* record;
+    };
+    std::vector<Payload> payloads;
     std::uint32_t position = 0;
     const auto current = getCurrentProfileIndex();
     writeString(position, buffer_, current ? getProfileName(*current) : std::string());
@@ -120,10 +121,20 @@ std::span<const std::uint8_t> SerializerBinary::flushImpl()
             writeString(position, buffer_, record->name);
             writeValue(position, buffer_, record->version);
             writeValue(position, buffer_, record->usedSize);
-            writeBytes(position, buffer_, record->data.data(), record->usedSize);
+            payloads.push_back({position, record.get()});
         }
     }
-    return {buffer_.data(), position};
+
+    chunks_.clear();
+    std::uint32_t framingStart = 0;
+    for (const Payload& payload : payloads)
+    {
+        chunks_.emplace_back(buffer_.data() + framingStart, payload.framingEnd - framingStart);
+        chunks_.emplace_back(payload.record->payload(), payload.record->usedSize);
+        framingStart = payload.framingEnd;
+    }
+    chunks_.emplace_back(buffer_.data() + framingStart, position - framingStart);
+    return chunks_;
 }
 
 void SerializerBinary::switchToProfileImpl(std::uint32_t)
@@ -154,7 +165,10 @@ SerializeArchivePtr SerializerBinary::getLoadArchiveImpl(const std::string& name
         return nullptr;
     }
     version = record->version;
-    return new SerializeArchiveBinVecLoading(record->data);
+    // Read as if padded with zeros to whole granules, as a saved archive is.
+    const std::uint32_t granules = (record->usedSize + Const::archiveGranularity - 1) / Const::archiveGranularity;
+    return new SerializeArchiveBinVecLoading(record->payload(), record->usedSize,
+                                             std::size_t(granules) * Const::archiveGranularity - record->usedSize);
 }
 
 SerializeArchivePtr SerializerBinary::getSaveArchiveImpl(const std::string& name, std::int32_t version)
@@ -181,6 +195,7 @@ bool SerializerBinary::deleteArchiveImpl(const std::string& name)
     ArchiveRecord* record = findArchive(name);
     if (!record)
         return false;
+    record->stored = nullptr;
     record->data.clear();
     record->usedSize = 0;
     return true;

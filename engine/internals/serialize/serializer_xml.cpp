@@ -4,7 +4,6 @@
 #include "serialize/durable_file.h"
 #include "serialize/serialize_archive_xml_loading.h"
 #include "serialize/serialize_archive_xml_saving.h"
-#include "tinyxml_ext/tinyxml_ext.h"
 
 #include <cctype>
 #include <cerrno>
@@ -28,8 +27,9 @@ std::optional<std::int32_t> leadingInteger(const char* text)
 }
 }
 
-SerializerXml::SerializerXml(const std::filesystem::path& filePath, std::int32_t backupCount)
-    : Serializer(filePath, backupCount)
+SerializerXml::SerializerXml(const std::filesystem::path& filePath, std::int32_t backupCount,
+                             FileOperations& files)
+    : Serializer(filePath, backupCount, files)
 {
     LoggerPrefix prefix("%s (%s)", typeName().c_str(), filePath.c_str());
     load();
@@ -42,7 +42,9 @@ SerializerXml::~SerializerXml()
 
 void SerializerXml::load()
 {
-    const DurableFile::ReadResult file = DurableFile::read(getFilePath());
+    // After a multi-byte character cut by the end of the text the parser reads
+    // up to three bytes past the terminator; the padding holds them.
+    const DurableFile::ReadResult file = DurableFile::read(files(), getFilePath(), 4);
     if (file.status == DurableFile::ReadStatus::Failed)
     {
         markCorrupted();
@@ -50,7 +52,7 @@ void SerializerXml::load()
     }
     else if (file.status == DurableFile::ReadStatus::Read)
     {
-        TiXmlExt::parseDocument(document_, {reinterpret_cast<const char*>(file.bytes.data()), file.bytes.size()});
+        document_.Parse(reinterpret_cast<const char*>(file.bytes.get()));
         if (!isWellFormedStore())
         {
             if (document_.Error())
@@ -146,13 +148,14 @@ TiXmlElement* SerializerXml::findArchiveElement(const std::string& wanted) const
     return nullptr;
 }
 
-std::span<const std::uint8_t> SerializerXml::flushImpl()
+std::span<const std::span<const std::uint8_t>> SerializerXml::flushImpl()
 {
-    TiXmlPrinter printer;
-    printer.SetStreamPrinting();
-    document_.Accept(&printer);
-    image_ = printer.Str();
-    return {reinterpret_cast<const std::uint8_t*>(image_.data()), image_.size()};
+    // A printer's text only grows, so each flush prints with a new one.
+    printer_.emplace();
+    printer_->SetStreamPrinting();
+    document_.Accept(&*printer_);
+    image_ = {reinterpret_cast<const std::uint8_t*>(printer_->CStr()), printer_->Size()};
+    return {&image_, 1};
 }
 
 void SerializerXml::switchToProfileImpl(std::uint32_t index)

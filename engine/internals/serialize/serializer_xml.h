@@ -4,12 +4,15 @@
 
 #include <tinyxml.h>
 
+#include <optional>
+
 // The profile store in "profiles.dat": one XML document holding every
 // profile, each archive an element whose children are its values.
 class SerializerXml : public Serializer
 {
 public:
-    SerializerXml(const std::filesystem::path& filePath, std::int32_t backupCount);
+    SerializerXml(const std::filesystem::path& filePath, std::int32_t backupCount,
+                  FileOperations& files = FileOperations::system());
     ~SerializerXml() override;
 
 private:
@@ -19,7 +22,7 @@ private:
     TiXmlElement* findArchiveElement(const std::string& name) const;
     TiXmlElement* currentProfileElement() const;
 
-    std::span<const std::uint8_t> flushImpl() override;
+    std::span<const std::span<const std::uint8_t>> flushImpl() override;
     void switchToProfileImpl(std::uint32_t index) override;
     void addProfileImpl(const std::string& name) override;
     void deleteProfileImpl(std::uint32_t index) override;
@@ -33,5 +36,6 @@ private:
     std::vector<TiXmlElement*> profileElements_;
     std::vector<TiXmlElement*> archiveElements_;
     // The printed document, kept until the next flush.
-    std::string image_;
+    std::optional<TiXmlPrinter> printer_;
+    std::span<const std::uint8_t> image_;
 };

@@ -1,5 +1,7 @@
 #include "root_base.h"
 
+#include "log_file.h"
+
 #include "callback/timer.h"
 #include "callback/timer_boost.h"
 #include "engine/final_render_object2d.h"
@@ -18,6 +20,7 @@
 
 #include <ctime>
 #include <filesystem>
+#include <iostream>
 
 namespace FsmStates
 {
@@ -78,14 +81,10 @@ void RootBase::connectLoggers()
         Logger::instance().connect(new LoggerClientCout(), LogLevel::Notice);
     if (!config.logsEnabled_)
         return;
-    const std::filesystem::path folder = Platform::executableFolder() / "logs";
-    std::error_code ignored;
-    std::filesystem::create_directories(folder, ignored);
-    const std::time_t now = std::time(nullptr);
-    char stamp[32];
-    std::strftime(stamp, sizeof(stamp), "%Y-%m-%d_%H-%M-%S", std::localtime(&now));
-    const std::string path = (folder / ("game_" + std::string(stamp) + ".log")).string();
-    Logger::instance().connect(new LoggerClientFile(path.c_str()), LogLevel::Debug);
+    const std::filesystem::path file =
+        LogFile::choose(Platform::executableFolder(), LogFile::nameFor(std::time(nullptr)), std::cerr);
+    if (!file.empty())
+        Logger::instance().connect(new LoggerClientFile(file.c_str()), LogLevel::Debug);
 }
 
 void RootBase::declare(Fini::StateDesc& desc)

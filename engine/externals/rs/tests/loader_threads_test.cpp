@@ -7,8 +7,12 @@
 #include <algorithm>
 #include <atomic>
 #include <chrono>
+#include <condition_variable>
+#include <functional>
 #include <mutex>
+#include <new>
 #include <set>
+#include <stdexcept>
 #include <string>
 #include <thread>
 #include <vector>
@@ -115,19 +119,107 @@ TEST_F(LoaderThreadsTest, LoadsSplitBetweenLoaderThreadsAndTheMainThread)
     EXPECT_TRUE(threads.count(std::this_thread::get_id()));
 }
 
-TEST_F(LoaderThreadsTest, SuspendedThreadsTakeNoWorkUntilWokenUp)
+// Each loader-thread iteration waits until all three loader threads are
+// inside one at once, which they only are when clearing the flag woke all of
+// them: the work was queued while they slept.
+TEST_F(LoaderThreadsTest, ClearingTheSuspendedFlagWakesEveryLoaderThread)
 {
     system().setSuspended(true);
-    auto resources = requestMany(20, {{Rs::LIT_BackThread, Rs::IR_Done}});
+    std::mutex mutex;
+    std::condition_variable entered;
+    int inside = 0;
+    int mostInside = 0;
+    const auto deadline = std::chrono::steady_clock::now() + std::chrono::seconds(10);
+    auto resources = requestMany(3, {{Rs::LIT_BackThread, Rs::IR_Done}});
+    for (const auto& resource : resources)
+        resource->duringIteration = [&](ScriptedResource&, Rs::LoadingTask) {
+            std::unique_lock lock(mutex);
+            mostInside = std::max(mostInside, ++inside);
+            entered.notify_all();
+            entered.wait_until(lock, deadline, [&] { return mostInside == 3; });
+            --inside;
+        };
+    ScriptedResource& mainThreadWork = man().request("/main");
+    mainThreadWork.loadSteps = {{Rs::LIT_MainThread, Rs::IR_Done}};
     for (const auto& resource : resources)
         man().loadResourceAsync(*resource);
-    std::this_thread::sleep_for(std::chrono::milliseconds(50));
+    man().loadResourceAsync(mainThreadWork);
+
+    // Time for every loader thread to wake for the queued work, find the
+    // flag set and go back to sleep.
+    std::this_thread::sleep_for(std::chrono::milliseconds(100));
+    system().processMainThreadIterations();
     EXPECT_TRUE(man().journal().empty());
     EXPECT_FALSE(system().areGroupsLoaded(system().getStaticGroupMask()));
 
     system().setSuspended(false);
     ASSERT_TRUE(pumpUntilAllGroupsLoaded());
-    EXPECT_EQ(man().journal().size(), 20u);
+    EXPECT_EQ(man().journal().size(), 4u);
+    std::lock_guard lock(mutex);
+    EXPECT_EQ(mostInside, 3) << "clearing the flag did not wake every loader thread";
+}
+
+// An exception escaping a loader thread would end the program, logging nothing.
+TEST_F(LoaderThreadsTest, AStepThatThrowsFailsItsTaskAndWorkGoesOn)
+{
+    struct Case
+    {
+        const char* name;
+        std::vector<Step> loadSteps;
+        bool throwsOnMainThread;
+        std::function<void()> raise;
+        const char* thrown;
+        const char* failed;
+    };
+    const std::thread::id mainThread = std::this_thread::get_id();
+    const Case cases[] = {
+        {"a loader-thread step", {{Rs::LIT_BackThread, Rs::IR_Done}}, false,
+         [] { throw std::runtime_error("truncated file"); }, "Resource '/thrower' load step threw: truncated file",
+         "Resource '/thrower' load failed -"},
+        {"a loader-thread step throwing no exception class", {{Rs::LIT_BackThread, Rs::IR_Done}}, false,
+         [] { throw 42; }, "Resource '/thrower' load step threw an unknown exception",
+         "Resource '/thrower' load failed -"},
+        {"a main-thread step", loaderThenMain_, true, [] { throw std::bad_alloc(); },
+         "Resource '/thrower' load step threw: std::bad_alloc", "Resource '/thrower' load failed *"},
+    };
+    for (const Case& test : cases)
+    {
+        SCOPED_TRACE(test.name);
+        LogCapture::instance().clear();
+        ScriptedResource& thrower = man().request("/thrower");
+        thrower.loadSteps = test.loadSteps;
+        thrower.duringIteration = [&](ScriptedResource&, Rs::LoadingTask task) {
+            if (task == Rs::LT_Loading && (std::this_thread::get_id() == mainThread) == test.throwsOnMainThread)
+                test.raise();
+        };
+        ScriptedResource& next = man().request("/next");
+        next.loadSteps = loaderThenMain_;
+        man().loadResourceAsync(thrower);
+        man().loadResourceAsync(next);
+        ASSERT_TRUE(pumpUntilAllGroupsLoaded());
+
+        EXPECT_TRUE(thrower.isLoaded());
+        EXPECT_TRUE(next.isLoaded());
+        EXPECT_EQ(LogCapture::instance().messagesAtLevel(LogLevel::Error), std::vector<std::string>{test.thrown});
+        EXPECT_EQ(LogCapture::instance().messagesAtLevel(LogLevel::Critical), std::vector<std::string>{test.failed});
+        man().removeResourceNow(thrower);
+        man().removeResourceNow(next);
+    }
+}
+
+// A load run at once on the main thread fails the same way.
+TEST_F(LoaderThreadsTest, AStepThatThrowsFailsALoadRunAtOnce)
+{
+    ScriptedResource& thrower = man().request("/thrower");
+    thrower.loadSteps = loaderThenMain_;
+    thrower.duringIteration = [](ScriptedResource&, Rs::LoadingTask task) {
+        if (task == Rs::LT_Loading)
+            throw std::runtime_error("bad header");
+    };
+    EXPECT_EQ(system().processResourceNow(thrower, Rs::PJ_Load), Rs::IR_Failed);
+    EXPECT_TRUE(thrower.isLoaded());
+    EXPECT_EQ(LogCapture::instance().messagesAtLevel(LogLevel::Error),
+              std::vector<std::string>{"Resource '/thrower' load step threw: bad header"});
 }
 
 TEST_F(LoaderThreadsTest, JobsFromTheMainThreadNeverRunAResourceTwiceAtOnce)

@@ -4,11 +4,14 @@
 #include "rs/typed/resource_man.h"
 
 #include "intrusive_ptr/intrusive_ptr_base.h"
+#include "physfs_ext/tests/allocation_ceiling.h"
+#include "physfs_ext/tests/lying_zip.h"
 
 #include <boost/intrusive_ptr.hpp>
 
 #include <physfs.h>
 
+#include <cstdint>
 #include <string>
 #include <vector>
 
@@ -191,8 +194,32 @@ TEST_F(ResourceManTest, AChangedFileUpdatesTheObjectHoldersAlreadyHave)
     fonts().resourceChanged("/fonts/main.fnt");
     EXPECT_EQ(held->text, "fixed");
     EXPECT_EQ(fonts().getDefaultResource()->text, "default");
+}
 
-    // A name never loaded that fails is not remembered.
+TEST_F(ResourceManTest, AFailedReloadOfANameNeverLoadedStoresTheDefault)
+{
     fonts().resourceChanged("/fonts/unknown.fnt");
-    EXPECT_FALSE(fonts().getResource("/fonts/unknown"));
+    EXPECT_EQ(fonts().getResource("/fonts/unknown"), fonts().getDefaultResource());
+    EXPECT_TRUE(LogCapture::instance().contains(
+        "FontMan: resource \"/fonts/unknown\" reload failed. Replacing with default"));
+
+    // The default itself is left as it is when the name reads later.
+    files_.write("/fonts/unknown.fnt", "found");
+    fonts().resourceChanged("/fonts/unknown.fnt");
+    EXPECT_EQ(fonts().getResource("/fonts/unknown")->text, "found");
+    EXPECT_EQ(fonts().getDefaultResource()->text, "default");
+}
+
+// A lying entry would have the whole claim allocated and zeroed up front.
+TEST_F(ResourceManTest, AnArchiveEntryClaimingGigabytesIsAReadError)
+{
+    constexpr std::uint32_t fourGiB = 0xffffff00u;
+    files_.mountArchive("/resources.pak", lyingZip("fonts/huge.fnt", "small", fourGiB));
+    const AllocationCeiling ceiling(64u << 20);
+    EXPECT_EQ(fonts().loadResource("/fonts/huge"), fonts().getDefaultResource());
+    EXPECT_LE(ceiling.largestRequest(), 8u << 20);
+    EXPECT_EQ(fonts().reads, 0);
+    EXPECT_EQ(LogCapture::instance().messagesAtLevel(LogLevel::Critical),
+              (std::vector<std::string>{"file read error! bytesRead == 5 of 4294967040",
+                                        "FontMan: resource \"/fonts/huge\" load failed. Replacing with default"}));
 }

@@ -7,6 +7,7 @@
 #include <filesystem>
 #include <fstream>
 #include <string>
+#include <vector>
 #include <unistd.h>
 
 namespace RsTest
@@ -30,6 +31,8 @@ public:
 
     ~VirtualFolder()
     {
+        for (const std::filesystem::path& archive : archives_)
+            PHYSFS_unmount(archive.c_str());
         PHYSFS_unmount(folder_.c_str());
         std::filesystem::remove_all(folder_);
     }
@@ -45,7 +48,16 @@ public:
         std::ofstream(file, std::ios::binary) << content;
     }
 
+    // Writes an archive into the folder and mounts it at the root as well.
+    void mountArchive(const std::string& path, const std::string& bytes)
+    {
+        write(path, bytes);
+        archives_.push_back(folder_ / path.substr(1));
+        EXPECT_NE(PHYSFS_mount(archives_.back().c_str(), nullptr, 1), 0);
+    }
+
 private:
     std::filesystem::path folder_;
+    std::vector<std::filesystem::path> archives_;
 };
 }

@@ -12,8 +12,8 @@
 
 #include <physfs.h>
 
-#include <algorithm>
 #include <cstddef>
+#include <cstdint>
 #include <filesystem>
 #include <functional>
 #include <map>
@@ -137,12 +137,12 @@ public:
             ORB_LOG_CRITICAL("%s: resource \"%s\" reload failed. Replacing with default", typeName().c_str(),
                              name.c_str());
             ORB_CHECK(defaultResource_);
-            // A name that fails is not remembered, and the default itself is
-            // never overwritten.
-            if (existing == resources_.end() || !defaultResource_)
+            if (!defaultResource_)
                 return;
             resource = defaultResource_;
         }
+        // The default itself is never overwritten: a name that shows it gets
+        // its own object back.
         if (existing == resources_.end())
             setResource(name, std::move(resource));
         else if (existing->second == defaultResource_)
@@ -205,16 +205,18 @@ private:
         if (!file)
             return nullptr;
         const PHYSFS_sint64 length = PHYSFS_fileLength(file);
-        std::vector<char> buffer(static_cast<std::size_t>(std::max<PHYSFS_sint64>(length, 0)) + 1, '\0');
-        const PHYSFS_sint64 bytesRead = PHYSFS_readBytes(file, buffer.data(), buffer.size() - 1);
+        std::uint64_t bytesRead = 0;
+        std::unique_ptr<char[]> buffer;
+        if (length >= 0)
+            buffer = PhysFsExt::readOpenFile<char>(file, static_cast<std::uint64_t>(length), 1, bytesRead);
         PHYSFS_close(file);
-        if (bytesRead != length)
+        if (length < 0 || bytesRead != static_cast<std::uint64_t>(length))
         {
             ORB_LOG_CRITICAL("file read error! bytesRead == %lld of %lld", static_cast<long long>(bytesRead),
                              static_cast<long long>(length));
             return nullptr;
         }
-        Pointer resource = loader.loadMemFunc_(name, buffer.data(), buffer.size() - 1);
+        Pointer resource = loader.loadMemFunc_(name, buffer.get(), static_cast<std::size_t>(bytesRead));
         if (!resource)
             ORB_LOG_CRITICAL("loadMemFunc_ failed!");
         return resource;

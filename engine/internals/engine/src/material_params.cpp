@@ -4,47 +4,23 @@
 #include "engine/texture_core.h"
 #include "engine/texture_man.h"
 #include "serialize/serialize_archive.h"
+#include "serialize/serialize_containers.h"
 
 #include <string>
 
 namespace
 {
 
-// One nested record: the count, then each key and value in key order. On
-// loading the map is emptied first and a repeated key keeps its first value.
-template <class Value>
-class MapRecord : public Serializable
+// What an empty texture entry stores in place of an instance's state, so that
+// every entry has the same shape.
+class EmptyInstanceRecord : public Serializable
 {
 public:
-    explicit MapRecord(std::map<MaterialParams::Key, Value>& map) : map_(map) {}
-
-    void serialize(SerializeArchive& arc) override
-    {
-        if (arc.isSaving())
-        {
-            std::int32_t count = std::int32_t(map_.size());
-            arc % count;
-            for (auto& [key, value] : map_)
-            {
-                std::uint32_t storedKey = key;
-                arc % storedKey % value;
-            }
-            return;
-        }
-        map_.clear();
-        std::int32_t count = 0;
-        arc % count;
-        for (std::int32_t i = 0; i < count; ++i)
-        {
-            std::uint32_t key = 0;
-            Value value{};
-            arc % key % value;
-            map_.emplace(key, value);
-        }
-    }
+    void serialize(SerializeArchive& arc) override { arc % frame_ % time_; }
 
 private:
-    std::map<MaterialParams::Key, Value>& map_;
+    std::uint32_t frame_ = 0;
+    float time_ = 0.0f;
 };
 
 } // namespace
@@ -78,8 +54,11 @@ void MaterialParams::serialize(SerializeArchive& arc)
         for (auto& [key, textureInst] : textures_)
         {
             std::uint32_t storedKey = key;
-            std::string name = textureInst->getTexture()->getName().text;
-            arc % storedKey % name % *textureInst;
+            // An entry set to no texture goes with an empty name.
+            std::string name = textureInst ? textureInst->getTexture()->getName().text : std::string();
+            EmptyInstanceRecord emptyRecord;
+            Serializable& record = textureInst ? static_cast<Serializable&>(*textureInst) : emptyRecord;
+            arc % storedKey % name % record;
         }
     }
     else
@@ -91,14 +70,22 @@ void MaterialParams::serialize(SerializeArchive& arc)
             std::uint32_t key = 0;
             std::string name;
             arc % key % name;
-            boost::intrusive_ptr<TextureInst> textureInst = TextureMan::instance()->loadResource(name)->createInst();
-            arc % *textureInst;
+            boost::intrusive_ptr<TextureInst> textureInst;
+            if (name.empty())
+            {
+                EmptyInstanceRecord emptyRecord;
+                arc % emptyRecord;
+            }
+            else
+            {
+                textureInst = TextureMan::instance()->loadResource(name)->createInst();
+                arc % *textureInst;
+            }
             textures_.emplace(key, textureInst);
         }
     }
 
-    MapRecord<Vector3> vectors3(vectors3_);
-    MapRecord<Vector2> vectors2(vectors2_);
-    MapRecord<float> floats(floats_);
-    arc % vectors3 % vectors2 % floats;
+    serializeMapContainer(arc, vectors3_);
+    serializeMapContainer(arc, vectors2_);
+    serializeMapContainer(arc, floats_);
 }

@@ -3,7 +3,6 @@
 #include "engine/texture_frame_plain.h"
 #include "logger/logger.h"
 
-#include <algorithm>
 #include <cstring>
 
 namespace
@@ -38,45 +37,69 @@ void OfflineFrameChangeCommon::apply(TextureFramePlain& frame)
     frame.updateCommonImpl(width_, height_, format_, usage_, data_.get(), dataSize_);
 }
 
-void OfflineFrameChangeCommon::mergeContent(const std::uint8_t* data, std::uint32_t dataSize,
+bool OfflineFrameChangeCommon::mergeContent(const std::uint8_t* data, std::uint32_t dataSize,
                                             const std::optional<Rect>& rect)
 {
     const std::uint32_t pixelSize = getPixelSize(format_);
     if (pixelSize == 0)
     {
         ORB_NOENTRY();
-        return;
+        return false;
+    }
+    if (!data)
+    {
+        ORB_LOG_ERROR("Texture content without pixels was not merged");
+        return false;
     }
     const std::uint64_t frameSize = std::uint64_t(width_) * height_ * pixelSize;
-    if (!data_)
-    {
-        // Created without pixels: the content becomes its first pixels.
-        data_.reset(new std::uint8_t[frameSize]());
-        dataSize_ = std::uint32_t(frameSize);
-        byteCount_ = dataSize_;
-    }
 
     if (!rect)
     {
+        if (!data_ && dataSize == frameSize)
+            allocatePixels(frameSize);
         ORB_CHECK(dataSize_ == dataSize);
-        std::memcpy(data_.get(), data, std::min(dataSize_, dataSize));
-        return;
+        if (dataSize_ != dataSize)
+            return false;
+        std::memcpy(data_.get(), data, dataSize);
+        return true;
     }
 
     const Rect& r = *rect;
     const bool inside = r.left_ >= 0 && r.top_ >= 0 && r.left_ <= r.right_ && r.top_ <= r.bottom_ &&
                         std::uint32_t(r.right_) <= width_ && std::uint32_t(r.bottom_) <= height_;
-    const std::uint64_t rowSize = std::uint64_t(pixelSize) * (inside ? r.right_ - r.left_ : 0);
-    if (!inside || rowSize * std::uint64_t(r.bottom_ - r.top_) > dataSize || frameSize > dataSize_)
+    ORB_CHECK(inside);
+    if (!inside)
+        return false;
+    const std::uint64_t rowSize = std::uint64_t(pixelSize) * std::uint32_t(r.right_ - r.left_);
+    const std::uint64_t needed = rowSize * std::uint32_t(r.bottom_ - r.top_);
+    if (needed != dataSize)
     {
-        ORB_CHECK(inside);
-        return;
+        ORB_LOG_ERROR("Texture content of %u bytes was not merged: its %d x %d rectangle takes %llu", dataSize,
+                      r.right_ - r.left_, r.bottom_ - r.top_, static_cast<unsigned long long>(needed));
+        return false;
+    }
+    if (!data_)
+        allocatePixels(frameSize);
+    if (dataSize_ < frameSize)
+    {
+        ORB_LOG_ERROR("Texture content was not merged: the queued pixels (%u bytes) do not cover the %u x %u frame",
+                      dataSize_, width_, height_);
+        return false;
     }
     for (std::int32_t i = 0; i < r.bottom_ - r.top_; ++i)
     {
         const std::uint64_t offset = std::uint64_t(pixelSize) * ((std::uint64_t(r.top_) + i) * width_ + r.left_);
         std::memcpy(data_.get() + offset, data + rowSize * i, rowSize);
     }
+    return true;
+}
+
+void OfflineFrameChangeCommon::allocatePixels(std::uint64_t size)
+{
+    // Created without pixels: the content becomes its first pixels.
+    data_.reset(new std::uint8_t[size]());
+    dataSize_ = std::uint32_t(size);
+    byteCount_ = dataSize_;
 }
 
 OfflineFrameChangeContent::OfflineFrameChangeContent(const std::uint8_t* data, std::uint32_t dataSize,

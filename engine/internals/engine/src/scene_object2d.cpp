@@ -194,8 +194,11 @@ void SceneObject2d::setPivot(const Vector2& pivot)
 
 void SceneObject2d::centerPivot(bool movesPosition)
 {
-    const bool sizeNeedsTexture = widthFromTexture_ && heightFromTexture_;
-    if (sizeNeedsTexture && (!textureInst_ || !isTextureReady(*textureInst_))) {
+    // A picture still loading shows the placeholder, whose size is not its
+    // own: the request waits until the picture is there.
+    const bool waitsForTexture = textureInst_ ? !isTextureReady(*textureInst_)
+                                              : widthFromTexture_ && heightFromTexture_;
+    if (waitsForTexture) {
         centerPivotPending_ = true;
         centerPivotMovesPosition_ = movesPosition;
         return;

@@ -52,7 +52,7 @@ void TextureFramePlain::updateCommon(TextureUsage usage, std::uint32_t width, st
     RenderSystem::instance()->addDeferredResource(this);
 }
 
-void TextureFramePlain::updateContent(const std::uint8_t* data, std::uint32_t dataSize,
+bool TextureFramePlain::updateContent(const std::uint8_t* data, std::uint32_t dataSize,
                                       const std::optional<Rect>& rect)
 {
     ORB_CHECK(this->getUsage() == TU_Dynamic);
@@ -60,19 +60,25 @@ void TextureFramePlain::updateContent(const std::uint8_t* data, std::uint32_t da
     {
         applyPendingChanges();
         RenderSystem::instance()->removeDeferredResource(this);
-        updateContentImpl(data, dataSize, rect);
-        return;
+        return updateContentImpl(data, dataSize, rect);
     }
+    bool accepted = true;
     {
         std::lock_guard lock(mutex_);
         auto mergeTarget = std::find_if(pendingChanges_.rbegin(), pendingChanges_.rend(),
                                         [](const auto& change) { return change->canMergeContent(); });
         if (mergeTarget != pendingChanges_.rend())
-            (*mergeTarget)->mergeContent(data, dataSize, rect);
+            accepted = (*mergeTarget)->mergeContent(data, dataSize, rect);
         else
             pendingChanges_.push_back(std::make_unique<OfflineFrameChangeContent>(data, dataSize, rect));
     }
+    if (!accepted)
+    {
+        ORB_LOG_ERROR("Content for texture \"%s\" refused", getName().text.c_str());
+        return false;
+    }
     RenderSystem::instance()->addDeferredResource(this);
+    return true;
 }
 
 void TextureFramePlain::synchronize()

@@ -6,8 +6,13 @@
 #include "engine/texture_man.h"
 #include "engine/tests/render_test_world.h"
 #include "serialize/serialize_archive.h"
+#include "serialize/serialize_archive_bin_vec_loading.h"
+#include "serialize/serialize_archive_bin_vec_saving.h"
+#include "serialize/serialize_archive_xml_loading.h"
+#include "serialize/serialize_archive_xml_saving.h"
 
 #include <gtest/gtest.h>
+#include <tinyxml.h>
 #include <zlib.h>
 
 #include <string>
@@ -139,3 +144,103 @@ TEST(MaterialParams, SavesTextureNamesAndKeepsEntriesItAlreadyHas)
     EXPECT_EQ(detail->getCurrentFrameIndex(), 2u);
     EXPECT_EQ(loaded.getFloats().at(7), 0.25f);
 }
+
+namespace
+{
+
+enum class StoredForm
+{
+    Xml,
+    Binary,
+};
+
+// Saves a parameter set in one of the two stored forms and loads it back.
+class StoredParams
+{
+public:
+    explicit StoredParams(StoredForm form) : form_(form) {}
+
+    void save(MaterialParams& params)
+    {
+        if (form_ == StoredForm::Xml)
+        {
+            SerializeArchiveXmlSaving arc(&element_);
+            arc % static_cast<Serializable&>(params);
+        }
+        else
+        {
+            SerializeArchiveBinVecSaving arc(bytes_, 1024, used_);
+            arc % static_cast<Serializable&>(params);
+        }
+    }
+
+    void load(MaterialParams& params)
+    {
+        if (form_ == StoredForm::Xml)
+        {
+            SerializeArchiveXmlLoading arc(&element_);
+            arc % static_cast<Serializable&>(params);
+        }
+        else
+        {
+            SerializeArchiveBinVecLoading arc(bytes_);
+            arc % static_cast<Serializable&>(params);
+        }
+    }
+
+private:
+    StoredForm form_;
+    TiXmlElement element_{"archive"};
+    SerializeUtils::Bytes bytes_;
+    std::uint32_t used_ = 0;
+};
+
+class MaterialParamsStored : public testing::TestWithParam<StoredForm>
+{
+};
+
+} // namespace
+
+TEST_P(MaterialParamsStored, EntriesWithoutATextureComeBackEmpty)
+{
+    const MaterialParams::Key detailKey = MaterialParams::hashName("detail");
+    const MaterialParams::Key maskKey = MaterialParams::hashName("mask");
+    MaterialParams saved;
+    saved.setTexture(MaterialParams::TextureDiffuse, nullptr);
+    boost::intrusive_ptr<TextureInst> icon = TextureMan::instance()->loadResource("/engine/icons/101")->createInst();
+    icon->setCurrentFrameIndex(1);
+    saved.setTexture(detailKey, icon.get());
+    saved.setTexture(maskKey, nullptr);
+    saved.getVectors3()[1] = Vector3(1.0f, 2.0f, 3.0f);
+    saved.getVectors2()[2] = Vector2(4.0f, 5.0f);
+    saved.getFloats()[3] = 0.5f;
+
+    StoredParams stored(GetParam());
+    stored.save(saved);
+
+    MaterialParams loaded;
+    boost::intrusive_ptr<TextureInst> kept = TextureMan::instance()->createTexture("kept")->createInst();
+    loaded.setTexture(maskKey, kept.get());
+    stored.load(loaded);
+
+    const auto diffuse = loaded.findEntry(MaterialParams::TextureDiffuse);
+    ASSERT_NE(diffuse, loaded.endEntry()) << "the empty entry is read back as an entry";
+    EXPECT_EQ(diffuse->second, nullptr);
+    EXPECT_EQ(loaded.getTexture(maskKey), kept.get()) << "an entry already present is kept";
+    TextureInst* detail = loaded.getTexture(detailKey);
+    ASSERT_NE(detail, nullptr);
+    EXPECT_EQ(&detail->getTextureResource(), &icon->getTextureResource());
+    EXPECT_EQ(detail->getCurrentFrameIndex(), 1u);
+    EXPECT_EQ(loaded.getVectors3().at(1), Vector3(1.0f, 2.0f, 3.0f));
+    EXPECT_EQ(loaded.getVectors2().at(2), Vector2(4.0f, 5.0f));
+    EXPECT_EQ(loaded.getFloats().at(3), 0.5f);
+
+    std::size_t visited = 0;
+    loaded.forEachTexture([&](TextureInst&) { ++visited; });
+    EXPECT_EQ(visited, 2u);
+}
+
+INSTANTIATE_TEST_SUITE_P(BothForms, MaterialParamsStored, testing::Values(StoredForm::Xml, StoredForm::Binary),
+                         [](const testing::TestParamInfo<StoredForm>& info) {
+                             return info.param == StoredForm::Xml ? std::string("Xml") : std::string("Binary");
+                         });

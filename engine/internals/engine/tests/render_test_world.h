@@ -15,6 +15,7 @@
 #include <physfs.h>
 
 #include <cstdint>
+#include <cstdlib>
 #include <functional>
 #include <string>
 #include <vector>
@@ -27,6 +28,8 @@ class RenderTestWorld : public ::testing::Environment
 public:
     void SetUp() override
     {
+        // Headless unless the environment (or a world built on this one) chose a driver.
+        setenv("SDL_VIDEODRIVER", "offscreen", 0);
         LogCapture::instance();
         PHYSFS_init(nullptr);
         PHYSFS_mount(ORB_TEST_DATA_DIR "/../../../data/resources", nullptr, 1);

@@ -8,11 +8,16 @@
 #include "engine/scene_object2d.h"
 #include "engine/tests/render_test_world.h"
 #include "engine/texture_inst.h"
+#include "logger/testing/temporary_folder.h"
 
 #include <gtest/gtest.h>
+#include <physfs.h>
 
+#include <chrono>
 #include <cstdlib>
+#include <fstream>
 #include <memory>
+#include <thread>
 
 namespace
 {
@@ -274,6 +279,108 @@ TEST_F(Scene2dTest, CenterPivotWaitsForTheTextureAndMovesThePosition)
     scene.update(0.0f);
     EXPECT_EQ(object->getPivot(), (Vector2{50.0f, 25.0f}));
     EXPECT_EQ(object->getPosition(), (Vector3{60.0f, 35.0f, 0.0f}));
+}
+
+// A picture loading from a file, 40 x 30 once loaded; until then its
+// instances show the manager's default picture, of another size.
+class LoadingPicture
+{
+public:
+    explicit LoadingPicture(const std::string& name)
+    {
+        std::ofstream file(folder_ / (name + ".tga"), std::ios::binary);
+        const uint8_t header[18] = {0, 0, 2, 0, 0, 0, 0, 0, 0, 0, 0, 0, 40, 0, 30, 0, 32, 0x28};
+        file.write(reinterpret_cast<const char*>(header), sizeof(header));
+        const std::vector<char> opaqueWhite(40 * 30 * 4, char(0xFF));
+        file.write(opaqueWhite.data(), std::streamsize(opaqueWhite.size()));
+        file.close();
+        PHYSFS_mount(folder_.path().c_str(), "/loading", 1);
+        TextureMan::instance()->setAsyncLoading(true);
+        texture_ = TextureMan::instance()->loadResource("/loading/" + name);
+        TextureMan::instance()->setAsyncLoading(false);
+    }
+
+    ~LoadingPicture()
+    {
+        texture_.reset();
+        PHYSFS_unmount(folder_.path().c_str());
+    }
+
+    Texture& texture() { return *texture_; }
+
+    // Runs frames until the loader threads and the main thread are done.
+    bool waitUntilLoaded(Scene2d& scene)
+    {
+        for (int frame = 0; frame < 500 && !texture_->isLoaded(); ++frame) {
+            std::this_thread::sleep_for(std::chrono::milliseconds(10));
+            RenderTestWorld::renderSystem().update(0.0f);
+        }
+        scene.update(0.0f);
+        return texture_->isLoaded();
+    }
+
+private:
+    TemporaryFolder folder_;
+    boost::intrusive_ptr<Texture> texture_;
+};
+
+// With one dimension fixed the other still follows the picture, so the
+// centre waits for the picture, not for the default shown while it loads.
+TEST_F(Scene2dTest, CenterPivotWaitsForALoadingPictureWhateverDimensionFollowsIt)
+{
+    const struct
+    {
+        bool widthFixed;
+        Vector2 pivot;
+        const char* name;
+    } cases[] = {{true, {50.0f, 15.0f}, "width_fixed"}, {false, {20.0f, 50.0f}, "height_fixed"}};
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.name);
+        LoadingPicture picture(c.name);
+        Scene2d scene("loading", 1024, 768);
+        SceneObject2d* object = scene.createObject2d("object");
+        scene.getWorld().attachChild(*object);
+        object->setTexture(picture.texture().createInst().get());
+        if (c.widthFixed)
+            object->setWidth(100.0f);
+        else
+            object->setHeight(100.0f);
+        object->centerPivot(true);
+        scene.update(0.0f);
+        ASSERT_FALSE(picture.texture().isLoaded()) << "the picture loaded at once";
+        EXPECT_EQ(object->getPivot(), (Vector2{0.0f, 0.0f}));
+
+        ASSERT_TRUE(picture.waitUntilLoaded(scene));
+        EXPECT_EQ(object->getPivot(), c.pivot);
+        EXPECT_EQ(object->getPosition(), (Vector3{c.pivot.x, c.pivot.y, 0.0f}));
+    }
+}
+
+// Sprites keep their place in the shared vertex storage through a device
+// reset: after it each draws its own quad again.
+TEST_F(Scene2dTest, SpritesDrawTheSameAfterADeviceReset)
+{
+    Scene2d scene("reset", RenderTestWorld::window());
+    SceneObject2d& red = sprite(scene, "red", *solid_, 100, 100);
+    red.setColor(0xFFFF0000u);
+    SceneObject2d& green = sprite(scene, "green", *wide_, 300, 200);
+    green.setColor(0xFF00FF00u);
+    scene.update(0.0f);
+    const auto check = [](const SceneCaptureStage& frame) {
+        EXPECT_EQ(frame.rgbAt(100, 100), 0xFF0000u);
+        EXPECT_EQ(frame.rgbAt(163, 163), 0xFF0000u);
+        EXPECT_EQ(frame.rgbAt(164, 164), 0u);
+        EXPECT_EQ(frame.rgbAt(363, 231), 0x00FF00u);
+        EXPECT_EQ(frame.rgbAt(363, 232), 0u);
+    };
+    check(*drawFrame(scene));
+
+    RenderTestWorld::device().simulateDeviceLoss(1);
+    for (int frame = 0; frame < 3; ++frame)
+        RenderTestWorld::renderSystem().update(0.0f);
+    ASSERT_FALSE(RenderTestWorld::window().isDeviceLost());
+    scene.update(0.0f);
+    check(*drawFrame(scene));
 }
 
 TEST_F(Scene2dTest, PickabilityFollowsVisibilityUnlessOverridden)

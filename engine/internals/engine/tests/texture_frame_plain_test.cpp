@@ -2,12 +2,15 @@
 #include "engine/texture_frame_plain.h"
 #include "engine/tests/render_test_world.h"
 #include "engine_dx/texture_frame_plain_dx.h"
+#include "logger/testing/log_capture.h"
 #include "platform/gpu/texture.h"
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <cfloat>
 #include <cstring>
+#include <optional>
 #include <thread>
 #include <vector>
 
@@ -30,7 +33,7 @@ std::vector<std::uint8_t> devicePixels(TextureFramePlainDX& frame)
     Gpu::LockedRect locked;
     if (!Gpu::succeeded(texture->lockRect(0, locked, nullptr, Gpu::Lock::ReadOnly)))
         return {};
-    const std::size_t rowSize = std::size_t(texture->width()) * 4;
+    const std::size_t rowSize = std::size_t(texture->width()) * Gpu::bytesPerElement(texture->format());
     std::vector<std::uint8_t> pixels(rowSize * texture->height());
     for (std::uint32_t y = 0; y < texture->height(); ++y)
         std::memcpy(pixels.data() + y * rowSize, static_cast<std::uint8_t*>(locked.bits) + y * locked.pitch, rowSize);
@@ -134,4 +137,68 @@ TEST(TextureFramePlain, ContentOutsideTheFrameIsRefused)
     });
     RenderSystem::instance()->finalizeDeferredResources(FLT_MAX);
     EXPECT_EQ(devicePixels(*frame), pixels);
+}
+
+TEST(TextureFramePlain, ContentThatDoesNotFitTheQueuedRecreationIsRefused)
+{
+    struct Case
+    {
+        const char* what;
+        TextureFormat format;
+        std::uint32_t queuedSize; // pixels given to the queued re-creation
+        std::uint32_t contentSize;
+        std::optional<Rect> rect;
+        const char* reason;
+    };
+    // Frames of 2 by 2 pixels.
+    const Case cases[] = {
+        {"a rectangle with too few bytes", TF_A8R8G8B8, 16, 4, Rect(0, 0, 2, 1), "rectangle takes 8"},
+        {"a rectangle with too many bytes", TF_A8R8G8B8, 16, 12, Rect(0, 0, 2, 1), "rectangle takes 8"},
+        {"a colour rectangle with too few bytes", TF_R8G8B8, 12, 3, Rect(0, 1, 2, 2), "rectangle takes 6"},
+        {"a whole colour frame with too few bytes", TF_R8G8B8, 12, 9, std::nullopt, "dataSize_ == dataSize"},
+        {"a whole frame with too few bytes", TF_A8R8G8B8, 16, 12, std::nullopt, "dataSize_ == dataSize"},
+        {"a rectangle into short queued pixels", TF_A8R8G8B8, 8, 4, Rect(1, 1, 2, 2), "do not cover the 2 x 2"},
+        {"a rectangle outside the frame", TF_A8R8G8B8, 16, 4, Rect(2, 2, 3, 3), "(inside)"},
+    };
+    for (const Case& c : cases)
+    {
+        SCOPED_TRACE(c.what);
+        boost::intrusive_ptr<TextureFramePlainDX> frame = newFrame("refused");
+        const std::vector<std::uint8_t> queued(c.queuedSize, 0x55);
+        const std::vector<std::uint8_t> content(c.contentSize, 0xAA);
+        LogCapture::instance().clear();
+        bool accepted = true;
+        onLoaderThread([&] {
+            frame->updateCommon(TU_Dynamic, 2, 2, c.format, queued.data(), c.queuedSize);
+            accepted = frame->updateContent(content.data(), c.contentSize, c.rect);
+        });
+        EXPECT_FALSE(accepted);
+        EXPECT_TRUE(LogCapture::instance().contains(c.reason));
+        EXPECT_TRUE(LogCapture::instance().contains("Content for texture \"refused\" refused"));
+        EXPECT_EQ(frame->getPendingChangeCount(), 1u) << "the re-creation stays queued as it was";
+
+        RenderSystem::instance()->finalizeDeferredResources(FLT_MAX);
+        frame->synchronize();
+        const std::vector<std::uint8_t> pixels = devicePixels(*frame);
+        EXPECT_EQ(std::count(pixels.begin(), pixels.end(), 0xAA), 0) << "nothing of the refused content arrives";
+    }
+}
+
+TEST(TextureFramePlain, ContentThatFitsTheQueuedRecreationIsTakenInFull)
+{
+    boost::intrusive_ptr<TextureFramePlainDX> frame = newFrame("colour");
+    const std::vector<std::uint8_t> row = {1, 2, 3, 4, 5, 6};
+    bool accepted = false;
+    onLoaderThread([&] {
+        frame->updateCommon(TU_Dynamic, 2, 2, TF_R8G8B8, nullptr, 0);
+        accepted = frame->updateContent(row.data(), std::uint32_t(row.size()), Rect(0, 1, 2, 2));
+        frame->synchronize();
+    });
+    EXPECT_TRUE(accepted);
+    RenderSystem::instance()->finalizeDeferredResources(FLT_MAX);
+    std::vector<std::uint8_t> pixels = devicePixels(*frame);
+    ASSERT_FALSE(pixels.empty());
+    std::vector<std::uint8_t> expected(pixels.size() - row.size(), 0);
+    expected.insert(expected.end(), row.begin(), row.end());
+    EXPECT_EQ(pixels, expected);
 }

@@ -67,6 +67,7 @@ PlatformMeshDX::~PlatformMeshDX()
     {
         std::lock_guard lock(vertexBufferMutex_);
         vertexBuffer_.reset();
+        releaseBlock();
     }
     std::lock_guard lock(indexBufferMutex_);
     indexBuffer_.reset();
@@ -75,7 +76,55 @@ PlatformMeshDX::~PlatformMeshDX()
 std::shared_ptr<Gpu::VertexBuffer> PlatformMeshDX::getVertexBuffer() const
 {
     std::lock_guard lock(vertexBufferMutex_);
-    return vertexBuffer_;
+    return isInSharedVertexBuffer() ? blockPool_->buffer() : vertexBuffer_;
+}
+
+bool PlatformMeshDX::takeBlock(Gpu::Device* gpu)
+{
+    if (isInSharedVertexBuffer() && blockPool_->fvf() == vertexFormat_ && blockPool_->stride() == vertexSize_)
+        return true;
+    releaseBlock();
+    if (!gpu)
+        return false;
+    blockPool_ = gpu->vertexBlockPool(vertexFormat_, vertexSize_, kQuadVertices);
+    block_ = blockPool_->acquire();
+    return isInSharedVertexBuffer();
+}
+
+void PlatformMeshDX::releaseBlock()
+{
+    if (isInSharedVertexBuffer())
+        blockPool_->release(block_);
+    block_ = Gpu::VertexBlockPool::NoBlock;
+    blockPool_.reset();
+}
+
+void* PlatformMeshDX::lockVertexStorage(Gpu::Device* gpu, uint32_t n, uint32_t capacity, DynamicMesh* dynamicMesh)
+{
+    void* data = nullptr;
+    if (dynamicMesh && dynamicMesh->maxVertices_ > 0 && dynamicMesh->maxVertices_ <= kQuadVertices) {
+        vertexBuffer_.reset();
+        if (!takeBlock(gpu) || !Gpu::succeeded(blockPool_->lock(block_, &data))) {
+            releaseBlock();
+            return nullptr;
+        }
+        return data;
+    }
+    releaseBlock();
+    if (!vertexBuffer_) {
+        if (capacity * vertexSize_ == 0 || !gpu)
+            return nullptr;
+        const uint32_t usage = Gpu::Usage::WriteOnly | (dynamicMesh ? Gpu::Usage::Dynamic : 0);
+        vertexBuffer_ = gpu->createVertexBuffer(capacity * vertexSize_, usage, vertexFormat_,
+                                               dynamicMesh ? Gpu::Pool::Default : Gpu::Pool::Managed);
+        if (!vertexBuffer_)
+            return nullptr;
+    }
+    if (!Gpu::succeeded(vertexBuffer_->lock(0, 0, &data, dynamicMesh ? Gpu::Lock::Discard : Gpu::Lock::None))) {
+        vertexBuffer_.reset();
+        return nullptr;
+    }
+    return data;
 }
 
 std::shared_ptr<Gpu::IndexBuffer> PlatformMeshDX::getIndexBuffer() const
@@ -153,25 +202,16 @@ void PlatformMeshDX::updateVertexBufferImpl(Mesh& mesh)
         if (!fits || desc.fvf != vertexFormat_)
             vertexBuffer_.reset();
     }
-    Gpu::Device* gpu = device();
-    if (!vertexBuffer_) {
-        if (capacity * vertexSize_ == 0 || !gpu)
-            return;
-        const uint32_t usage = Gpu::Usage::WriteOnly | (dynamicMesh ? Gpu::Usage::Dynamic : 0);
-        vertexBuffer_ = gpu->createVertexBuffer(capacity * vertexSize_, usage, vertexFormat_,
-                                                dynamicMesh ? Gpu::Pool::Default : Gpu::Pool::Managed);
-        if (!vertexBuffer_)
-            return;
-    }
-
-    void* data = nullptr;
-    if (!Gpu::succeeded(vertexBuffer_->lock(0, 0, &data, dynamicMesh ? Gpu::Lock::Discard : Gpu::Lock::None))) {
-        vertexBuffer_.reset();
+    void* data = lockVertexStorage(device(), n, capacity, dynamicMesh);
+    if (!vertexBuffer_ && !isInSharedVertexBuffer())
         return;
-    }
     ORB_CHECK(data);
     if (!data) {
-        vertexBuffer_->unlock();
+        if (isInSharedVertexBuffer())
+            blockPool_->unlock();
+        else
+            vertexBuffer_->unlock();
+        releaseBlock();
         vertexBuffer_.reset();
         return;
     }
@@ -201,8 +241,12 @@ void PlatformMeshDX::updateVertexBufferImpl(Mesh& mesh)
             if (extra)
                 out = put(out, extra + v, 1);
     }
-    if (!Gpu::succeeded(vertexBuffer_->unlock()))
+    if (isInSharedVertexBuffer()) {
+        if (!Gpu::succeeded(blockPool_->unlock()))
+            releaseBlock();
+    } else if (!Gpu::succeeded(vertexBuffer_->unlock())) {
         vertexBuffer_.reset();
+    }
 }
 
 bool PlatformMeshDX::sharesQuadIndexBuffer(const Mesh& mesh)
@@ -288,23 +332,26 @@ void PlatformMeshDX::renderImpl(Mesh& mesh)
     if (deviceLost_)
         return;
     const Gpu::PrimitiveType type = devicePrimitive(mesh.getPrimitiveType());
-    std::shared_ptr<Gpu::VertexBuffer> vertices = getVertexBuffer();
+    // Buffers change only on this (the main) thread, so drawing reads them as they are.
+    const bool shared = isInSharedVertexBuffer();
+    const std::shared_ptr<Gpu::VertexBuffer>& vertices = shared ? blockPool_->buffer() : vertexBuffer_;
     Gpu::Device* gpu = device();
     if (!vertices || !gpu)
         return;
+    const uint32_t firstVertex = shared ? blockPool_->firstVertex(block_) : 0;
     std::shared_lock meshLock(mesh.getVertexMutex());
     gpu->setFvf(vertexFormat_);
     gpu->setStreamSource(vertices, 0, vertexSize_);
     const uint32_t primitives = mesh.getNumPolygons();
     if (primitives == 0)
         return;
-    if (std::shared_ptr<Gpu::IndexBuffer> indices = getIndexBuffer()) {
-        gpu->setIndices(indices);
+    if (indexBuffer_) {
+        gpu->setIndices(indexBuffer_);
         const uint32_t vertexCount = mesh.getVertexData().getNumVertices();
         if (vertexCount != 0)
-            gpu->drawIndexedPrimitive(type, 0, 0, vertexCount, 0, primitives);
+            gpu->drawIndexedPrimitive(type, int32_t(firstVertex), 0, vertexCount, 0, primitives);
     } else {
-        gpu->drawPrimitive(type, 0, primitives);
+        gpu->drawPrimitive(type, firstVertex, primitives);
     }
 }
 
@@ -314,6 +361,7 @@ void PlatformMeshDX::beforeDeviceReset()
     {
         std::lock_guard lock(vertexBufferMutex_);
         vertexBuffer_.reset();
+        releaseBlock();
     }
     std::lock_guard lock(indexBufferMutex_);
     indexBuffer_.reset();

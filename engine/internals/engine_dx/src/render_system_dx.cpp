@@ -12,6 +12,7 @@
 #include "logger/logger.h"
 #include "platform/gpu/device.h"
 #include "platform/window/display.h"
+#include "platform/window/no_display_error.h"
 #include "platform/window/video_system.h"
 
 #include <algorithm>
@@ -56,8 +57,15 @@ double availablePhysicalBytes()
 }
 }
 
-RenderSystemDX::RenderSystemDX(const std::wstring& title) : video_(Platform::VideoSystem::acquire(nullptr))
+RenderSystemDX::RenderSystemDX(const std::wstring& title)
 {
+    std::string error;
+    video_ = Platform::VideoSystem::acquire(&error);
+    if (!video_)
+    {
+        ORB_LOG_ERROR("RenderSystemDX: %s", error.c_str());
+        throw Platform::NoDisplayError(error);
+    }
     ORB_LOG_INFO("DirectX 9 render system");
     for (const Platform::DisplayMode& mode : Platform::displayModes())
         if (mode.width > 0 && mode.height > 0)

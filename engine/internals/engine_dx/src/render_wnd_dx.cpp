@@ -35,8 +35,9 @@ RenderWndDX::RenderWndDX(RenderSystemDX& renderSystem, const std::wstring& title
     }
     if (!device_)
     {
-        ORB_LOG_ERROR("Can't create device");
-        throw static_cast<int>(Gpu::Result::CreationFailed);
+        const std::string text = "Can't create device: " + error;
+        ORB_LOG_ERROR("%s", text.c_str());
+        throw DeviceCreationError(text, static_cast<int>(Gpu::Result::CreationFailed));
     }
     acquireSurfaces();
     initQuery();

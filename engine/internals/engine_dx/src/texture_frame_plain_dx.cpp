@@ -130,20 +130,26 @@ void TextureFramePlainDX::updateFromDDSImpl(const std::uint8_t* data, std::uint3
         return;
     }
     validateFormat(image);
-    if (createAndLock(image))
-    {
-        fill(image);
-        unlock();
-    }
+    if (!createAndLock(image))
+        return;
+    const bool filled = fill(image);
+    if (unlock() && !filled)
+        releaseDeviceObjects();
 }
 
-void TextureFramePlainDX::updateContentImpl(const std::uint8_t* data, std::uint32_t dataSize,
+bool TextureFramePlainDX::updateContentImpl(const std::uint8_t* data, std::uint32_t dataSize,
                                             const std::optional<Rect>& rect)
 {
     ORB_CHECK(!!nativeFormat_);
     const std::shared_ptr<Gpu::Texture>& target = getUsage() == TU_Dynamic ? sysmemTex_ : tex_;
-    if (!nativeFormat_ || !target || !data)
-        return;
+    // A texture that could not be created was reported then.
+    if (!nativeFormat_ || !target)
+        return false;
+    if (!data)
+    {
+        ORB_LOG_ERROR("Content for texture \"%s\" has no pixels", getName().text.c_str());
+        return false;
+    }
 
     Gpu::PixelRect region{0, 0, getWidth(), getHeight()};
     if (rect)
@@ -153,10 +159,18 @@ void TextureFramePlainDX::updateContentImpl(const std::uint8_t* data, std::uint3
                             std::uint32_t(rect->bottom_) <= getHeight();
         ORB_CHECK(inside);
         if (!inside)
-            return;
+            return false;
         region = {std::uint32_t(rect->left_), std::uint32_t(rect->top_), std::uint32_t(rect->right_),
                   std::uint32_t(rect->bottom_)};
     }
+
+    // Checked in the frame's own format: the fallback conversion pads short
+    // pixels, so a check after it would always pass.
+    const Gpu::PixelRect& r = region;
+    const std::uint64_t pixelSize = getPixelSize(*nativeFormat_);
+    ORB_CHECK(pixelSize * (r.right - r.left) * (r.bottom - r.top) == dataSize);
+    if (pixelSize * (r.right - r.left) * (r.bottom - r.top) != dataSize)
+        return false;
 
     std::unique_ptr<std::uint8_t[]> converted;
     TextureFormat format = *nativeFormat_;
@@ -164,21 +178,17 @@ void TextureFramePlainDX::updateContentImpl(const std::uint8_t* data, std::uint3
     if (validateTextureData(converted, data, dataSize, getUsage(), *nativeFormat_, region.width(), region.height(),
                             format, convertedSize))
         data = converted.get();
-
-    const std::size_t pixelSize = getPixelSize(format);
-    const std::size_t rowSize = pixelSize * region.width();
-    ORB_CHECK(pixelSize * (region.right - region.left) * (region.bottom - region.top) == convertedSize);
-    if (rowSize * region.height() > convertedSize)
-        return;
+    const std::size_t rowSize = std::size_t(getPixelSize(format)) * region.width();
 
     Gpu::LockedRect locked;
     if (!Gpu::succeeded(target->lockRect(0, locked, rect ? &region : nullptr, Gpu::Lock::NoSysLock)))
     {
         ORB_NOENTRY();
-        return;
+        return false;
     }
     copyRows(static_cast<std::uint8_t*>(locked.bits), locked.pitch, data, rowSize, region.height());
     target->unlockRect(0);
+    return true;
 }
 
 void TextureFramePlainDX::synchronizeImpl()
@@ -260,18 +270,35 @@ bool TextureFramePlainDX::createAndLock(const ImageData& imageData)
     return true;
 }
 
-void TextureFramePlainDX::fill(const ImageData& imageData)
+bool TextureFramePlainDX::fill(const ImageData& imageData)
 {
     ORB_CHECK(tex_);
     ORB_CHECK(validatedFormat_);
     ORB_CHECK(lockedRect_);
-    if (!tex_ || !validatedFormat_ || !lockedRect_ || !imageData.data)
-        return;
-    const std::size_t rowSize = std::size_t(imageData.width) * getPixelSize(*validatedFormat_);
-    if (rowSize * imageData.height <= imageData.dataSize)
-        copyRows(static_cast<std::uint8_t*>(lockedRect_->bits), lockedRect_->pitch, imageData.data.get(), rowSize,
-                 imageData.height);
+    if (!tex_ || !validatedFormat_ || !lockedRect_)
+        return false;
+    const Gpu::LockedRect locked = *lockedRect_;
     lockedRect_.reset();
+
+    const std::size_t rowSize = std::size_t(imageData.width) * getPixelSize(*validatedFormat_);
+    if (imageData.width != tex_->width() || imageData.height != tex_->height() ||
+        imageData.format != *validatedFormat_ || rowSize > std::size_t(locked.pitch))
+    {
+        ORB_LOG_ERROR("Picture of %u x %u in format %d does not match texture \"%s\" (%u x %u in format %d)",
+                      imageData.width, imageData.height, int(imageData.format), getName().text.c_str(),
+                      tex_->width(), tex_->height(), int(*validatedFormat_));
+        return false;
+    }
+    const std::uint64_t needed = std::uint64_t(rowSize) * imageData.height;
+    if (!imageData.data || imageData.dataSize < needed)
+    {
+        ORB_LOG_ERROR("Picture for texture \"%s\" holds %u bytes, its %u x %u pixels take %llu",
+                      getName().text.c_str(), imageData.data ? imageData.dataSize : 0u, imageData.width,
+                      imageData.height, static_cast<unsigned long long>(needed));
+        return false;
+    }
+    copyRows(static_cast<std::uint8_t*>(locked.bits), locked.pitch, imageData.data.get(), rowSize, imageData.height);
+    return true;
 }
 
 bool TextureFramePlainDX::unlock()

@@ -96,12 +96,14 @@ Rs::IterationResult DXTextureLoader::load()
         state_ = DTLS_None;
         return Rs::IR_Failed;
     case DTLS_Locked:
-        textureFrame_->fill(*imageData_);
+        // A refused picture still leaves the texture locked: it is unlocked
+        // on the main thread before the load fails.
+        pictureFilled_ = textureFrame_->fill(*imageData_);
         imageData_.reset();
         state_ = DTLS_Filled;
         return Rs::IR_MoreIterations;
     case DTLS_Filled:
-        if (textureFrame_->unlock())
+        if (textureFrame_->unlock() && pictureFilled_)
         {
             auto core = std::make_unique<TextureCore>(resource_.getName());
             core->addFrame(textureFrame_.get(), 0.0f);

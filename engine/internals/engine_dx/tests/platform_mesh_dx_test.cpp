@@ -276,4 +276,36 @@ TEST_F(PlatformMeshDXTest, NothingIsUploadedWhileTheDeviceIsLost)
     ASSERT_TRUE(platformOf(*mesh).getVertexBuffer());
     EXPECT_EQ(platformOf(*mesh).getVertexBuffer()->description().size, 7u * 12u);
 }
+
+// Dynamic meshes that never grew past a quad keep their vertices in blocks
+// of one shared buffer; one that grows leaves it for a buffer of its own and
+// keeps that one, as any dynamic mesh keeps its largest buffer.
+TEST_F(PlatformMeshDXTest, QuadsShareOneVertexBuffer)
+{
+    boost::intrusive_ptr<DynamicMesh> first = dynamicMesh();
+    boost::intrusive_ptr<DynamicMesh> second = dynamicMesh();
+    setVertexCount(*first, 4);
+    setVertexCount(*second, 3);
+    ASSERT_TRUE(platformOf(*first).isInSharedVertexBuffer());
+    ASSERT_TRUE(platformOf(*second).isInSharedVertexBuffer());
+    EXPECT_EQ(platformOf(*first).getVertexBuffer(), platformOf(*second).getVertexBuffer());
+
+    boost::intrusive_ptr<Mesh> still = staticMesh();
+    setVertexCount(*still, 4);
+    EXPECT_FALSE(platformOf(*still).isInSharedVertexBuffer());
+    EXPECT_EQ(platformOf(*still).getVertexBuffer()->description().size, 4u * 12u);
+
+    setVertexCount(*second, 5);
+    EXPECT_FALSE(platformOf(*second).isInSharedVertexBuffer());
+    EXPECT_EQ(platformOf(*second).getVertexBuffer()->description().size, 5u * 12u);
+    setVertexCount(*second, 4);
+    EXPECT_FALSE(platformOf(*second).isInSharedVertexBuffer());
+    EXPECT_TRUE(platformOf(*first).isInSharedVertexBuffer());
+
+    RenderTestWorld::renderSystem().notifyBeforeDeviceReset();
+    EXPECT_FALSE(platformOf(*first).isInSharedVertexBuffer());
+    RenderTestWorld::renderSystem().notifyAfterDeviceReset();
+    EXPECT_TRUE(platformOf(*first).isInSharedVertexBuffer());
+}
+
 } // namespace

@@ -16,6 +16,7 @@
 #include <cstring>
 #include <filesystem>
 #include <fstream>
+#include <optional>
 #include <string>
 #include <utility>
 #include <vector>
@@ -313,4 +314,102 @@ TEST_F(TextureFallbackTest, LoadedAlphaPictureTakesItsMaskFromTheConvertedPixels
     EXPECT_EQ(devicePixels(*frame), (std::vector<std::uint8_t>{0xFF, 0xFF, 0xFF, 0x00, 0xFF, 0xFF, 0xFF, 0xFF}));
     EXPECT_FALSE(frame->hitTestAlpha(0.0f, 0.0f));
     EXPECT_TRUE(frame->hitTestAlpha(1.0f, 0.0f));
+}
+
+TEST_F(TextureFallbackTest, ShortContentIsRefusedBeforeTheConversionPadsIt)
+{
+    reportAllBut(TU_Dynamic, TF_R8G8B8);
+    boost::intrusive_ptr<TextureFramePlain> plain = RenderTestWorld::renderSystem().createTextureFramePlain("padded");
+    const std::vector<std::uint8_t> pixels = {1, 2, 3, 4, 5, 6};
+    plain->updateCommon(TU_Dynamic, 2, 1, TF_R8G8B8, pixels.data(), std::uint32_t(pixels.size()));
+    const auto* frame = dynamic_cast<TextureFramePlainDX*>(plain.get());
+    ASSERT_NE(frame, nullptr);
+    ASSERT_EQ(frame->getValidatedFormat(), TF_X8R8G8B8);
+
+    const std::vector<std::uint8_t> onePixel = {9, 9, 9};
+    LogCapture::instance().clear();
+    EXPECT_FALSE(plain->updateContent(onePixel.data(), 3, std::nullopt)) << "one pixel for a frame of two";
+    EXPECT_TRUE(
+        LogCapture::instance().hasFailedCheck("pixelSize * (r.right - r.left) * (r.bottom - r.top) == dataSize"));
+    plain->synchronize();
+    EXPECT_EQ(devicePixels(*frame), (std::vector<std::uint8_t>{1, 2, 3, 0xFF, 4, 5, 6, 0xFF}));
+
+    EXPECT_TRUE(plain->updateContent(onePixel.data(), 3, Rect(0, 0, 1, 1)));
+    plain->synchronize();
+    EXPECT_EQ(devicePixels(*frame), (std::vector<std::uint8_t>{9, 9, 9, 0xFF, 4, 5, 6, 0xFF}));
+}
+
+namespace
+{
+
+// A picture reader whose picture holds fewer bytes than its size takes, as
+// no file reader yields.
+class ShortPictureLoader : public DXTextureLoader
+{
+public:
+    explicit ShortPictureLoader(Texture& texture) : DXTextureLoader(texture, "/loader/short") {}
+
+protected:
+    bool loadImage(ImageData& imageData) override
+    {
+        imageData.allocate(2, 2, TF_X8R8G8B8);
+        std::memset(imageData.data.get(), 0x77, imageData.dataSize);
+        imageData.dataSize -= 4;
+        return true;
+    }
+};
+
+} // namespace
+
+TEST_F(TextureLoaderTest, PictureShortOfItsSizeFailsToLoad)
+{
+    boost::intrusive_ptr<Texture> texture = TextureMan::instance()->createTexture("/loader/short");
+    ShortPictureLoader loader(*texture);
+    LogCapture::instance().clear();
+    Rs::IterationResult result = Rs::IR_MoreIterations;
+    while (result == Rs::IR_MoreIterations)
+        result = loader.doLoadingIterationImpl(Rs::LT_Loading);
+    EXPECT_EQ(result, Rs::IR_Failed);
+    EXPECT_EQ(loader.getState(), DXTextureLoader::DTLS_None);
+    EXPECT_TRUE(LogCapture::instance().contains(
+        "Picture for texture \"/loader/short\" holds 12 bytes, its 2 x 2 pixels take 16"));
+    EXPECT_EQ(texture->getCore()->getFrameCount(), 0u) << "no frame of the refused picture";
+}
+
+TEST_F(TextureLoaderTest, FillRefusesPicturesThatDoNotMatchTheLockedTexture)
+{
+    ImageData locked;
+    locked.allocate(2, 2, TF_A8R8G8B8);
+    struct Case
+    {
+        const char* what;
+        std::uint32_t width;
+        std::uint32_t height;
+        TextureFormat format;
+        std::uint32_t missingBytes;
+        const char* reason;
+    };
+    const Case cases[] = {
+        {"wider", 3, 2, TF_A8R8G8B8, 0, "Picture of 3 x 2 in format 4 does not match texture \"fill\" (2 x 2"},
+        {"taller", 2, 3, TF_A8R8G8B8, 0, "Picture of 2 x 3 in format 4 does not match"},
+        {"another format", 2, 2, TF_A8, 0, "Picture of 2 x 2 in format 0 does not match"},
+        {"short", 2, 2, TF_A8R8G8B8, 1, "holds 15 bytes, its 2 x 2 pixels take 16"},
+    };
+    for (const Case& c : cases)
+    {
+        SCOPED_TRACE(c.what);
+        boost::intrusive_ptr<TextureFramePlain> plain = RenderTestWorld::renderSystem().createTextureFramePlain("fill");
+        auto* frame = dynamic_cast<TextureFramePlainDX*>(plain.get());
+        ASSERT_NE(frame, nullptr);
+        frame->validateFormat(locked);
+        ASSERT_TRUE(frame->createAndLock(locked));
+
+        ImageData picture;
+        picture.allocate(c.width, c.height, c.format);
+        picture.dataSize -= c.missingBytes;
+        LogCapture::instance().clear();
+        EXPECT_FALSE(frame->fill(picture));
+        EXPECT_TRUE(LogCapture::instance().contains(c.reason));
+        EXPECT_TRUE(frame->unlock()) << "a refused picture leaves the texture locked for unlock";
+    }
 }

@@ -42,9 +42,14 @@ RenderWndWin32::RenderWndWin32(const std::wstring& title, int32_t x, int32_t y, 
     options.y = y;
     options.width = width;
     options.height = height;
-    window_ = Platform::Window::create(options, nullptr);
+    std::string error;
+    window_ = Platform::Window::create(options, &error);
     if (!window_)
-        throw std::runtime_error("Failed to register window class");
+    {
+        const std::string text = "Failed to register window class: " + error;
+        ORB_LOG_ERROR("%s", text.c_str());
+        throw std::runtime_error(text);
+    }
     window_->setProperty(windowProperty, this);
 
     const Platform::DisplayMode desktop = Platform::desktopDisplayMode();

@@ -3,6 +3,7 @@
 
 #include <SDL.h>
 
+#include <csignal>
 #include <cstring>
 
 namespace
@@ -145,16 +146,17 @@ TEST_F(RenderWndWin32Test, KeysArriveAsVirtualKeysAndCharacters)
     EXPECT_EQ(lines, (std::vector<std::string>{"down 13", "char 13", "char 233", "up 13"}));
 }
 
-// The root vetoes the window's own close and quits through its machine.
-TEST_F(RenderWndWin32Test, VetoedCloseRequestKeepsTheWindow)
+// SIGINT and SIGTERM ask to close as the close button does, once each; the
+// root vetoes the window's own close and quits through its machine.
+TEST_F(RenderWndWin32Test, SignalIsOneVetoableCloseRequest)
 {
-    pushWindowEvent(SDL_WINDOWEVENT_CLOSE);
-    SDL_Event quit{};
-    quit.type = SDL_QUIT;
-    SDL_PushEvent(&quit);
-    auto lines = pump();
-    std::erase_if(lines, [](const std::string& line) { return line.starts_with("move"); });
-    EXPECT_EQ(lines, (std::vector<std::string>{"close", "close"}));
+    for (int signal : {SIGTERM, SIGINT})
+    {
+        std::raise(signal);
+        auto lines = pump();
+        std::erase_if(lines, [](const std::string& line) { return line.starts_with("move"); });
+        EXPECT_EQ(lines, std::vector<std::string>{"close"}) << signal;
+    }
     RenderTestWorld::renderSystem().update(0.0f);
     EXPECT_EQ(RenderTestWorld::renderSystem().getWindowCount(), 1u);
     EXPECT_FALSE(MainLoopState::instance().quit_);

@@ -1,8 +1,10 @@
 #include "logger/testing/logging_test.h"
 
+#include <cstdlib>
 #include <cstring>
 #include <string>
 #include <thread>
+#include <unistd.h>
 #include <vector>
 
 using Lines = std::vector<std::string>;
@@ -112,6 +114,48 @@ TEST_F(LoggerTest, NullFormatIsReportedWithoutDeadlock)
               (Lines{"!!! debug check (format) failed at caller.cpp, line 12 (function Caller::run) !!!",
                      "still logging"}));
     EXPECT_EQ(client().lines()[0].level, LogLevel::Alert);
+}
+
+namespace
+{
+int valueAfterAFailedCheck()
+{
+    ORB_CHECK(1 + 1 == 3);
+    return 7;
+}
+
+std::string textLoggedInASection()
+{
+    LoggerPrefix section("Section");
+    ORB_LOG_INFO("inner");
+    return "text";
+}
+}
+
+TEST_F(LoggerTest, AnArgumentThatFailsACheckKeepsTheOuterMessage)
+{
+    const int line = __LINE__ + 1;
+    ORB_LOG_WARNING("value %d", valueAfterAFailedCheck());
+    ASSERT_EQ(client().lines().size(), 2u);
+    EXPECT_NE(client().lines()[0].message.find("debug check (1 + 1 == 3) failed"), std::string::npos);
+    EXPECT_EQ(client().lines()[0].functionName, "{anonymous}::valueAfterAFailedCheck");
+    const CapturingClient::Line outer = client().lines()[1];
+    EXPECT_EQ(outer.message, "value 7");
+    EXPECT_EQ(outer.level, LogLevel::Warning);
+    EXPECT_EQ(outer.line, line);
+}
+
+TEST_F(LoggerTest, AnArgumentMayLogInAPrefixOfItsOwn)
+{
+    // A logger that holds its lock while the arguments are evaluated hangs
+    // here; the child process is ended by the alarm then.
+    EXPECT_EXIT(
+        {
+            ::alarm(10);
+            ORB_LOG_INFO("outer %s", textLoggedInASection().c_str());
+            std::_Exit(client().messages() == Lines{"Section : inner", "outer text"} ? 0 : 1);
+        },
+        testing::ExitedWithCode(0), "");
 }
 
 TEST_F(LoggerTest, LongMessagesAreCutBehindThePrefix)

@@ -35,6 +35,14 @@ public:
         out.write(bytes.data(), static_cast<std::streamsize>(bytes.size()));
     }
 
+    // Writes an archive into the folder and mounts it at the root as well.
+    void mountArchive(const std::string& relativePath, std::string_view bytes) const
+    {
+        write(relativePath, bytes);
+        EXPECT_NE(PHYSFS_mount((root_.path() / relativePath).c_str(), nullptr, 1), 0)
+            << PHYSFS_getErrorByCode(PHYSFS_getLastErrorCode());
+    }
+
 private:
     TemporaryFolder root_;
 };

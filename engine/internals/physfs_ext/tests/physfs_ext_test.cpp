@@ -1,8 +1,11 @@
 #include "physfs_ext/physfs_ext.h"
 
 #include "logger/testing/logging_test.h"
+#include "physfs_ext/tests/allocation_ceiling.h"
+#include "physfs_ext/tests/lying_zip.h"
 #include "physfs_ext/tests/mounted_folder.h"
 
+#include <cstdint>
 #include <cstring>
 
 class PhysFsExtTest : public LoggingTest
@@ -41,6 +44,53 @@ TEST_F(PhysFsExtTest, PathIsLowerCasedBeforeOpening)
     const auto text = PhysFsExt::stringFromFile("Scenes/HALL/Config.XML");
     ASSERT_NE(text, nullptr);
     EXPECT_STREQ(text.get(), "<a/>");
+}
+
+TEST_F(PhysFsExtTest, FilesOfManyReadsArriveWhole)
+{
+    std::string bytes(9 * 1024 * 1024 + 3, '\0');
+    std::uint32_t noise = 1;
+    for (char& byte : bytes)
+    {
+        noise = noise * 1664525u + 1013904223u;
+        byte = static_cast<char>(noise >> 24);
+    }
+    folder_.write("big.bin", bytes);
+    std::size_t size = 0;
+    const auto buffer = PhysFsExt::bufferFromFile("big.bin", size);
+    ASSERT_NE(buffer, nullptr);
+    ASSERT_EQ(size, bytes.size());
+    EXPECT_EQ(std::memcmp(buffer.get(), bytes.data(), size), 0);
+
+    folder_.write("big.txt", std::string(bytes.size(), 'x'));
+    const auto text = PhysFsExt::stringFromFile("big.txt");
+    ASSERT_NE(text, nullptr);
+    EXPECT_EQ(std::strlen(text.get()), bytes.size());
+}
+
+// A lying entry would have the whole claim allocated and zeroed up front.
+TEST_F(PhysFsExtTest, AnArchiveEntryClaimingGigabytesCostsOnlyWhatItHolds)
+{
+    constexpr std::uint32_t fourGiB = 0xffffff00u;
+    const std::string archive = lyingZip("huge.bin", "small", fourGiB);
+    folder_.mountArchive("resources.pak", archive);
+    const AllocationCeiling ceiling(64u << 20);
+    std::size_t size = 0;
+    EXPECT_EQ(PhysFsExt::bufferFromFile("huge.bin", size), nullptr);
+    EXPECT_EQ(PhysFsExt::stringFromFile("Huge.bin"), nullptr);
+    EXPECT_LE(ceiling.largestRequest(), 8u << 20);
+    ASSERT_EQ(client().lines().size(), 2u);
+    EXPECT_EQ(client().lines()[0].level, LogLevel::Warning);
+    EXPECT_EQ(client().lines()[0].message, "PhysFsExt::bufferFromFile: Can't read file 'huge.bin'");
+    EXPECT_EQ(client().lines()[1].message, "PhysFsExt::stringFromFile: Can't read file 'Huge.bin'");
+}
+
+TEST_F(PhysFsExtTest, AnArchiveEntryThatTellsTheTruthReads)
+{
+    folder_.mountArchive("resources.pak", lyingZip("plain.txt", "small", 5));
+    const auto text = PhysFsExt::stringFromFile("plain.txt");
+    ASSERT_NE(text, nullptr);
+    EXPECT_STREQ(text.get(), "small");
 }
 
 TEST_F(PhysFsExtTest, MissingFileIsAWarningNamingThePathAsGiven)

@@ -1,6 +1,6 @@
 #include "logger/testing/log_capture.h"
-#include "serialize/serializer_binary.h"
-#include "serialize/serializer_xml.h"
+#include "store_kind.h"
+#include "tinyxml_ext/tinyxml_ext.h"
 #include "test_files.h"
 
 #include <gtest/gtest.h>
@@ -15,12 +15,6 @@
 
 namespace
 {
-enum class Store
-{
-    Binary,
-    Xml,
-};
-
 // A saved game whose every part follows from its generation, so a store that
 // mixes two flushes, or holds a cut one, cannot pass for whole.
 struct Progress : Serializable
@@ -50,14 +44,12 @@ class CrashSafety : public testing::TestWithParam<Store>
 protected:
     std::filesystem::path storePath() const
     {
-        return folder_ / (GetParam() == Store::Binary ? "profiles.bin" : "profiles.dat");
+        return folder_ / storeFileName(GetParam());
     }
 
     std::unique_ptr<Serializer> open(const std::filesystem::path& path) const
     {
-        if (GetParam() == Store::Binary)
-            return std::make_unique<SerializerBinary>(path, 2);
-        return std::make_unique<SerializerXml>(path, 2);
+        return openStore(GetParam(), path, 2);
     }
 
     static void save(Serializer& store, std::int32_t generation)
@@ -163,5 +155,5 @@ TEST_P(CrashSafety, KilledFlushLeavesTheOldOrTheNewStoreWhole)
 }
 
 INSTANTIATE_TEST_SUITE_P(BothStores, CrashSafety, testing::Values(Store::Binary, Store::Xml),
-                         [](const auto& info) { return info.param == Store::Binary ? "Binary" : "Xml"; });
+                         [](const auto& info) { return storeLabel(info.param); });
 }

@@ -101,7 +101,6 @@ TEST_F(FileArchiveTest, DamagedLengthsAreReportedWithoutAllocating)
     std::string text;
     std::wstring wide;
     std::vector<Vector4> values;
-    std::int32_t number = 0;
     const Case cases[] = {
         {"string of four gigabytes", plain(std::uint32_t(0xFFFFFFFF), 'a'), [&](auto& a) { a % text; },
          "stored length 4294967295 runs past the end"},
@@ -109,7 +108,6 @@ TEST_F(FileArchiveTest, DamagedLengthsAreReportedWithoutAllocating)
          "stored length 2 runs past the end"},
         {"vector of two billion", plain(std::int32_t(0x7FFFFFFF), 1.0f),
          [&](auto& a) { serializePlainContainer(a, values); }, "2147483647 elements stored"},
-        {"int cut short", plain(std::uint16_t(7)), [&](auto& a) { a % number; }, "unexpected end of data"},
     };
     for (const Case& c : cases)
     {
@@ -121,6 +119,17 @@ TEST_F(FileArchiveTest, DamagedLengthsAreReportedWithoutAllocating)
         PHYSFS_close(file_);
         file_ = nullptr;
     }
+}
+
+TEST_F(FileArchiveTest, ValuesCutShortKeepWhatWasNotRead)
+{
+    SerializeArchive& arc = openArchive(plain(std::uint16_t(7)));
+    std::int32_t number = 0x11223344;
+    double fraction = 2.5;
+    arc % number % fraction;
+    EXPECT_EQ(number, 0x11220007);
+    EXPECT_EQ(fraction, 2.5);
+    EXPECT_EQ(log_.count("unexpected end of data"), 2u);
 }
 
 TEST_F(FileArchiveTest, SkipIsAFailedCheckAndReadsNothing)

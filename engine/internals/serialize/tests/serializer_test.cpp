@@ -1,7 +1,7 @@
 #include "logger/testing/log_capture.h"
+#include "logger/testing/unprivileged_user.h"
 #include "sample_objects.h"
-#include "serialize/serializer_binary.h"
-#include "serialize/serializer_xml.h"
+#include "store_kind.h"
 #include "test_files.h"
 
 #include <gtest/gtest.h>
@@ -10,32 +10,18 @@
 
 namespace
 {
-enum class Store
-{
-    Binary,
-    Xml,
-};
-
-struct Counter : Serializable
-{
-    std::int32_t value = 0;
-    void serialize(SerializeArchive& arc) override { arc % value; }
-};
-
 // Both stores behave alike through the base class; each test runs on both.
 class SerializerTest : public testing::TestWithParam<Store>
 {
 protected:
     std::filesystem::path storePath() const
     {
-        return folder_ / (GetParam() == Store::Binary ? "profiles.bin" : "profiles.dat");
+        return folder_ / storeFileName(GetParam());
     }
 
     std::unique_ptr<Serializer> open(std::int32_t backups = 0) const
     {
-        if (GetParam() == Store::Binary)
-            return std::make_unique<SerializerBinary>(storePath(), backups);
-        return std::make_unique<SerializerXml>(storePath(), backups);
+        return openStore(GetParam(), storePath(), backups);
     }
 
     static void save(Serializer& store, const std::string& name, std::int32_t value, std::int32_t version = 1)
@@ -298,26 +284,25 @@ TEST_P(SerializerTest, FileThatCannotBeReadIsReportedAndNeverReplaced)
 
 TEST_P(SerializerTest, UnreadableFileIsNeverOverwritten)
 {
-    if (geteuid() == 0)
-        GTEST_SKIP() << "permissions do not bind root";
     {
         auto store = open();
         store->switchToProfile(*store->addProfile("a"));
         save(*store, "n", 5);
     }
     const auto before = readBytes(storePath());
+    UnprivilegedUser::handOver(folder_.path());
     std::filesystem::permissions(storePath(), std::filesystem::perms::none);
-    {
+    UnprivilegedUser::run([&] {
         auto store = open();
         EXPECT_TRUE(store->isCorrupted());
         EXPECT_EQ(store->getNumProfiles(), 0u);
         store->switchToProfile(*store->addProfile("b"));
         EXPECT_FALSE(store->flush());
-    }
+    });
     std::filesystem::permissions(storePath(), std::filesystem::perms::owner_read);
     EXPECT_EQ(readBytes(storePath()), before);
 }
 
 INSTANTIATE_TEST_SUITE_P(BothStores, SerializerTest, testing::Values(Store::Binary, Store::Xml),
-                         [](const auto& info) { return info.param == Store::Binary ? "Binary" : "Xml"; });
+                         [](const auto& info) { return storeLabel(info.param); });
 }

@@ -273,6 +273,67 @@ TEST_F(StoreFiles, ArchiveWithNoValues)
     EXPECT_NE(readText(dat_).find("<archive version=\"1\" name=\"empty\" />"), std::string::npos);
 }
 
+TEST_F(StoreFiles, BinaryArchivesReadFromTheFileAreZeroPaddedToWholeGranules)
+{
+    {
+        SerializerBinary store(bin_, 0);
+        store.switchToProfile(*store.addProfile("p"));
+        std::int32_t value = 3;
+        *store.getSaveArchive("n", 1) % value;
+        std::string other = "next archive";
+        *store.getSaveArchive("other", 1) % other;
+    }
+    SerializerBinary store(bin_, 0);
+    SerializeArchivePtr arc = store.getLoadArchive("n", 1);
+    ASSERT_TRUE(arc);
+    std::int32_t value = 0;
+    *arc % value;
+    EXPECT_EQ(value, 3);
+    // 8 bytes used of 1024: 127 more ints read as zeros, each a versioning error.
+    LogCapture log;
+    for (int i = 0; i < 127; ++i)
+    {
+        value = 9;
+        *arc % value;
+        ASSERT_EQ(value, 0) << i;
+    }
+    EXPECT_EQ(log.count("Unexpected type 0 (expecting 7)"), 127u);
+    EXPECT_THROW(*arc % value, SerializeUtils::Exception);
+}
+
+TEST_F(StoreFiles, BinaryArchivesReadFromTheFileSurviveSavingOthers)
+{
+    {
+        SerializerBinary store(bin_, 0);
+        store.switchToProfile(*store.addProfile("p"));
+        for (const char* name : {"a", "b", "c"})
+        {
+            std::string text = std::string(2000, *name);
+            *store.getSaveArchive(name, 1) % text;
+        }
+    }
+    {
+        SerializerBinary store(bin_, 0);
+        std::string text = "new b";
+        *store.getSaveArchive("b", 2) % text;
+        ASSERT_TRUE(store.flush());
+        std::string read;
+        *store.getLoadArchive("c", 1) % read;
+        EXPECT_EQ(read, std::string(2000, 'c'));
+    }
+    SerializerBinary store(bin_, 0);
+    const std::pair<const char*, std::string> expected[] = {
+        {"a", std::string(2000, 'a')}, {"b", "new b"}, {"c", std::string(2000, 'c')}};
+    for (const auto& [name, text] : expected)
+    {
+        SerializeArchivePtr arc = store.getLoadArchive(name);
+        ASSERT_TRUE(arc) << name;
+        std::string read;
+        *arc % read;
+        EXPECT_EQ(read, text) << name;
+    }
+}
+
 TEST_F(StoreFiles, CorruptedFileIsKeptAsTheNewestBackup)
 {
     writeText(bin_, "damaged");

@@ -1,5 +1,7 @@
 #include "helpers/user_data_folder.h"
+#include "logger/testing/scoped_environment.h"
 #include "logger/testing/temporary_folder.h"
+#include "logger/testing/unprivileged_user.h"
 
 #include <gtest/gtest.h>
 
@@ -7,37 +9,10 @@
 #include <fstream>
 #include <optional>
 #include <set>
-#include <stdlib.h>
 #include <string>
-#include <unistd.h>
 
 namespace
 {
-// Sets an environment variable for one test and restores it afterwards.
-class ScopedEnvironment
-{
-public:
-    ScopedEnvironment(const char* name, const std::optional<std::string>& value) : name_(name)
-    {
-        if (const char* old = std::getenv(name))
-            old_ = old;
-        set(value);
-    }
-    ~ScopedEnvironment() { set(old_); }
-
-private:
-    void set(const std::optional<std::string>& value)
-    {
-        if (value)
-            ::setenv(name_, value->c_str(), 1);
-        else
-            ::unsetenv(name_);
-    }
-
-    const char* name_;
-    std::optional<std::string> old_;
-};
-
 class UserDataFolder : public testing::Test
 {
 protected:
@@ -86,13 +61,14 @@ TEST_F(UserDataFolder, UnusableFolderIsAnError)
         ScopedEnvironment xdg("XDG_DATA_HOME", (root_ / "file").string());
         EXPECT_THROW(Helpers::getUserDataFolder(Edition::Original), Helpers::UserDataFolderError);
     }
-    if (::geteuid() == 0)
-        return; // permissions do not bind root
     const auto locked = root_ / "locked";
     std::filesystem::create_directories(locked / "Drovik" / "Orbelline");
+    UnprivilegedUser::handOver(root_);
     std::filesystem::permissions(locked / "Drovik" / "Orbelline", std::filesystem::perms::owner_read);
-    ScopedEnvironment xdg("XDG_DATA_HOME", locked.string());
-    EXPECT_THROW(Helpers::getUserDataFolder(Edition::Original), Helpers::UserDataFolderError);
+    UnprivilegedUser::run([&] {
+        ScopedEnvironment xdg("XDG_DATA_HOME", locked.string());
+        EXPECT_THROW(Helpers::getUserDataFolder(Edition::Original), Helpers::UserDataFolderError);
+    });
     std::filesystem::permissions(locked / "Drovik" / "Orbelline", std::filesystem::perms::owner_all);
 }
 }

@@ -1,103 +1,208 @@
-#include "platform/system/single_instance_lock.h"
+#include "program_run.h"
+
+#include "logger/testing/temporary_folder.h"
 
 #include <gtest/gtest.h>
 
-#include <sys/wait.h>
+#include <unistd.h>
 
-#include <array>
-#include <cstdio>
-#include <cstdlib>
-#include <filesystem>
 #include <fstream>
-#include <string>
+#include <functional>
+#include <set>
+#include <sstream>
+#include <thread>
 
 namespace
 {
 namespace fs = std::filesystem;
+using namespace std::chrono_literals;
 
-struct Outcome
-{
-    int status = -1;
-    std::string errors;
-};
+constexpr auto startLimit = 20s;
+constexpr auto endLimit = 20s;
 
-// Runs a program headless with its own runtime folder and returns its exit
-// status and standard error.
-Outcome run(const fs::path& program, const fs::path& runtimeFolder)
+std::set<std::string> filesUnder(const fs::path& folder)
 {
-    const fs::path errorsFile = runtimeFolder / "stderr.txt";
-    const std::string command = "env SDL_VIDEODRIVER=offscreen ALSOFT_DRIVERS=null XDG_RUNTIME_DIR='" +
-                                runtimeFolder.string() + "' '" + program.string() + "' 2>'" + errorsFile.string() +
-                                "' >/dev/null";
-    Outcome outcome;
-    const int raw = std::system(command.c_str());
-    outcome.status = WIFEXITED(raw) ? WEXITSTATUS(raw) : -1;
-    std::ifstream errors(errorsFile);
-    outcome.errors.assign(std::istreambuf_iterator<char>(errors), {});
-    return outcome;
+    std::set<std::string> files;
+    for (const auto& entry : fs::recursive_directory_iterator(folder))
+        files.insert(fs::relative(entry.path(), folder).string());
+    return files;
 }
 
-class ProgramTest : public ::testing::Test
+std::string contentsOf(const fs::path& file)
+{
+    std::ifstream in(file);
+    std::ostringstream text;
+    text << in.rdbuf();
+    return text.str();
+}
+
+// The program runs headless, with its home, data, runtime and temporary
+// folders in a folder of the test's own.
+class ProgramTest : public testing::Test
 {
 protected:
     void SetUp() override
     {
-        const auto* info = ::testing::UnitTest::GetInstance()->current_test_info();
-        folder_ = fs::temp_directory_path() / ("orbelline_" + std::string(info->name()) + "_" +
-                                               std::to_string(::getpid()));
-        fs::remove_all(folder_);
-        fs::create_directories(folder_ / "runtime");
+        fs::create_directories(home_);
+        fs::create_directory(runtime_);
+        fs::permissions(runtime_, fs::perms(0700));
+        fs::create_directory(temporary_);
+        fs::permissions(temporary_, fs::perms(01777));
     }
-    void TearDown() override { fs::remove_all(folder_); }
 
-    // A copy of the program in a folder without any game data.
-    fs::path programWithoutData()
+    ProgramRun::Environment environment() const
     {
-        const fs::path copy = folder_ / "orbelline";
-        fs::copy_file(ORBELLINE_PATH, copy);
-        return copy;
+        return {{"SDL_VIDEODRIVER", "offscreen"},
+                {"ALSOFT_DRIVERS", "null"},
+                {"MESA_SHADER_CACHE_DISABLE", "true"},
+                {"HOME", home_.string()},
+                {"XDG_DATA_HOME", dataHome_.string()},
+                {"XDG_RUNTIME_DIR", runtime_.string()},
+                {"TMPDIR", temporary_.string()},
+                // no message box may wait for a click
+                {"DISPLAY", std::nullopt},
+                {"WAYLAND_DISPLAY", std::nullopt}};
     }
 
-    fs::path folder_;
+    std::unique_ptr<ProgramRun> start(const std::vector<std::string>& words = {},
+                                      const ProgramRun::Environment& changes = {},
+                                      const fs::path& program = ORBELLINE_PATH)
+    {
+        ProgramRun::Environment variables = environment();
+        for (const auto& [name, value] : changes)
+            variables[name] = value;
+        const fs::path errors = root_ / ("stderr_" + std::to_string(runs_++) + ".txt");
+        return std::make_unique<ProgramRun>(program, words, variables, errors);
+    }
+
+    // The program in a folder of its own, beside the sample data unless told otherwise.
+    fs::path installedCopy(bool withData = true)
+    {
+        const fs::path folder = root_ / "installed";
+        fs::create_directories(folder);
+        std::error_code notLinked;
+        fs::create_hard_link(ORBELLINE_PATH, folder / "orbelline", notLinked);
+        if (notLinked)
+            fs::copy_file(ORBELLINE_PATH, folder / "orbelline");
+        if (withData)
+            fs::create_directory_symlink(fs::path(ORB_GAME_DATA_DIR) / "resources", folder / "resources");
+        return folder / "orbelline";
+    }
+
+    TemporaryFolder root_;
+    const fs::path home_ = root_ / "home";
+    const fs::path dataHome_ = home_ / ".local" / "share";
+    const fs::path runtime_ = root_ / "runtime";
+    const fs::path temporary_ = root_ / "tmp";
+    int runs_ = 0;
 };
 
-TEST_F(ProgramTest, MissingDataIsReportedWithAFailureStatus)
+TEST_F(ProgramTest, RunsHeadlessUntilTerminatedAndLeavesOnlyItsLock)
 {
-    const Outcome outcome = run(programWithoutData(), folder_ / "runtime");
-    EXPECT_NE(outcome.status, 0);
-    EXPECT_NE(outcome.errors.find("resources.pak"), std::string::npos) << outcome.errors;
-    EXPECT_NE(outcome.errors.find("resources\""), std::string::npos) << outcome.errors;
+    const auto game = start();
+    ASSERT_TRUE(game->waitUntilRunning(startLimit)) << game->errors();
+    std::this_thread::sleep_for(300ms); // a few frames
+    game->terminate();
+    EXPECT_EQ(game->wait(endLimit), 0) << game->errors();
+    EXPECT_EQ(filesUnder(home_), std::set<std::string>{});
+    EXPECT_EQ(filesUnder(temporary_), std::set<std::string>{});
+    EXPECT_EQ(filesUnder(runtime_), std::set<std::string>{"orbelline.lock"});
 }
 
-TEST_F(ProgramTest, SecondInstanceIsRefusedWhileTheLockIsHeld)
+TEST_F(ProgramTest, SecondCopyIsRefusedWhileTheFirstRuns)
 {
-    Platform::SingleInstanceLock::Status status;
-    const auto lock = Platform::SingleInstanceLock::acquire(folder_ / "runtime" / "orbelline.lock", status);
-    ASSERT_EQ(status, Platform::SingleInstanceLock::Status::Acquired);
-
-    const Outcome outcome = run(ORBELLINE_PATH, folder_ / "runtime");
-    EXPECT_NE(outcome.status, 0);
-    EXPECT_NE(outcome.errors.find("Error: The game is already running."), std::string::npos) << outcome.errors;
+    const auto first = start();
+    ASSERT_TRUE(first->waitUntilRunning(startLimit)) << first->errors();
+    const auto second = start();
+    EXPECT_EQ(second->wait(endLimit), 1);
+    EXPECT_EQ(second->errors(), "Error: The game is already running.\n");
+    first->terminate();
+    EXPECT_EQ(first->wait(endLimit), 0) << first->errors();
 }
 
-TEST(SingleInstanceLockTest, OnlyOneHolderAtATimeAndReleasedWithTheHolder)
+TEST_F(ProgramTest, SecondCopyIsRefusedWhenTheRuntimeFolderCannotHoldTheLock)
 {
-    const fs::path file = fs::temp_directory_path() / ("orbelline_lock_" + std::to_string(::getpid()));
-    Platform::SingleInstanceLock::Status status;
+    // Both copies fall back to the temporary folder rather than run unlocked.
+    const fs::path victim = root_ / "victim";
+    struct Case
     {
-        auto first = Platform::SingleInstanceLock::acquire(file, status);
-        ASSERT_TRUE(first);
-        EXPECT_EQ(status, Platform::SingleInstanceLock::Status::Acquired);
-        auto second = Platform::SingleInstanceLock::acquire(file, status);
-        EXPECT_FALSE(second);
-        EXPECT_EQ(status, Platform::SingleInstanceLock::Status::HeldElsewhere);
+        const char* name;
+        std::function<void()> spoil;
+    };
+    const Case cases[] = {
+        {"planted link", [&] { fs::create_symlink(victim, runtime_ / "orbelline.lock"); }},
+        {"folder others can write", [&] { fs::permissions(runtime_, fs::perms(0777)); }},
+    };
+    for (const Case& c : cases)
+    {
+        SCOPED_TRACE(c.name);
+        fs::remove_all(runtime_);
+        fs::create_directory(runtime_);
+        fs::permissions(runtime_, fs::perms(0700));
+        c.spoil();
+
+        const auto first = start();
+        ASSERT_TRUE(first->waitUntilRunning(startLimit)) << first->errors();
+        const auto second = start();
+        EXPECT_EQ(second->wait(endLimit), 1) << second->errors();
+        first->terminate();
+        EXPECT_EQ(first->wait(endLimit), 0) << first->errors();
+        EXPECT_FALSE(fs::exists(victim));
+        EXPECT_TRUE(fs::exists(temporary_ / ("orbelline-" + std::to_string(::geteuid()) + ".lock")));
     }
-    auto again = Platform::SingleInstanceLock::acquire(file, status);
-    EXPECT_TRUE(again);
-    EXPECT_EQ(status, Platform::SingleInstanceLock::Status::Acquired);
-    const auto missingFolder = Platform::SingleInstanceLock::acquire(file / "nowhere" / "lock", status);
-    EXPECT_FALSE(missingFolder);
-    EXPECT_EQ(status, Platform::SingleInstanceLock::Status::Unavailable);
-    fs::remove(file);
+}
+
+TEST_F(ProgramTest, RefusesToStartWhenNoLockCanBeTaken)
+{
+    const auto game = start({}, {{"XDG_RUNTIME_DIR", (root_ / "missing").string()},
+                                 {"TMPDIR", (root_ / "missing").string()}});
+    EXPECT_EQ(game->wait(endLimit), 4);
+    EXPECT_EQ(game->errors().rfind("Error: The game cannot make sure that it runs only once", 0), 0u)
+        << game->errors();
+}
+
+TEST_F(ProgramTest, MissingDataIsReportedWithItsStatus)
+{
+    const auto game = start({}, {}, installedCopy(false));
+    EXPECT_EQ(game->wait(endLimit), 2);
+    EXPECT_NE(game->errors().find("resources.pak"), std::string::npos) << game->errors();
+    EXPECT_NE(game->errors().find("resources\""), std::string::npos) << game->errors();
+}
+
+TEST_F(ProgramTest, LogGoesToTheUserDataFolderWhenTheProgramFolderCannotTakeIt)
+{
+    const fs::path program = installedCopy();
+    std::ofstream(program.parent_path() / "logs") << "in the way";
+    const auto game = start({"/log"}, {}, program);
+    ASSERT_TRUE(game->waitUntilRunning(startLimit)) << game->errors();
+    game->terminate();
+    EXPECT_EQ(game->wait(endLimit), 0) << game->errors();
+
+    const fs::path logs = dataHome_ / "Drovik" / "Orbelline" / "logs";
+    ASSERT_TRUE(fs::is_directory(logs)) << game->errors();
+    const std::set<std::string> files = filesUnder(logs);
+    ASSERT_EQ(files.size(), 1u);
+    const fs::path log = logs / *files.begin();
+    EXPECT_NE(contentsOf(log).find("Created window"), std::string::npos) << contentsOf(log);
+    EXPECT_NE(game->errors().find("The log goes to \"" + log.string() + "\""), std::string::npos)
+        << game->errors();
+}
+
+TEST_F(ProgramTest, WindowFailureIsLoggedAndShownWithTheFatalStatus)
+{
+    const fs::path program = installedCopy();
+    const auto game = start({"/log"}, {{"SDL_VIDEODRIVER", "no_such_driver"}}, program);
+    EXPECT_EQ(game->wait(endLimit), 3);
+    const std::string errors = game->errors();
+    const std::string shown = "Error: The game stopped on a fatal error";
+    ASSERT_EQ(errors.rfind(shown, 0), 0u) << errors;
+    const std::string text = errors.substr(std::string("Error: ").size(), errors.find('\n') - 7);
+
+    const fs::path logs = program.parent_path() / "logs";
+    ASSERT_TRUE(fs::is_directory(logs));
+    const std::set<std::string> files = filesUnder(logs);
+    ASSERT_EQ(files.size(), 1u);
+    EXPECT_NE(contentsOf(logs / *files.begin()).find(" - M: " + text + "\n"), std::string::npos)
+        << contentsOf(logs / *files.begin());
 }
 }

@@ -1,4 +1,4 @@
-#include "startup_options.h"
+#include "pc/startup_options.h"
 
 #include <gtest/gtest.h>
 

@@ -1,0 +1,42 @@
+// The least a windowed OpenGL program does: a 1024x768 window with the
+// context the engine asks for, cleared and swapped each frame until it is
+// asked to quit. The baseline of the idle game.
+#include "bare_gl_attributes.h"
+
+#include <SDL.h>
+#include <epoxy/gl.h>
+
+#include <cstdio>
+
+int main(int, char**)
+{
+    if (SDL_Init(SDL_INIT_VIDEO) != 0)
+    {
+        std::fprintf(stderr, "bare_window: %s\n", SDL_GetError());
+        return 1;
+    }
+    requestBareGlAttributes();
+    SDL_Window* window = SDL_CreateWindow("bare window", 0, 0, 1024, 768, SDL_WINDOW_OPENGL | SDL_WINDOW_SHOWN);
+    SDL_GLContext context = window != nullptr ? SDL_GL_CreateContext(window) : nullptr;
+    if (context == nullptr)
+    {
+        std::fprintf(stderr, "bare_window: %s\n", SDL_GetError());
+        SDL_Quit();
+        return 1;
+    }
+    SDL_GL_SetSwapInterval(0);
+    glClearColor(0.0f, 0.0f, 0.0f, 1.0f);
+    glClearDepth(1.0);
+    for (bool running = true; running;)
+    {
+        SDL_Event event;
+        while (SDL_PollEvent(&event) != 0)
+            running = running && event.type != SDL_QUIT;
+        glClear(GL_COLOR_BUFFER_BIT | GL_DEPTH_BUFFER_BIT);
+        SDL_GL_SwapWindow(window);
+    }
+    SDL_GL_DeleteContext(context);
+    SDL_DestroyWindow(window);
+    SDL_Quit();
+    return 0;
+}

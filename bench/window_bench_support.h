@@ -1,0 +1,135 @@
+#pragma once
+
+// The two sides of a window benchmark: a bare SDL2 window with an OpenGL 3.3
+// context, and the engine with its render system, window and device. Both
+// open a shown 1024 x 768 window with the same framebuffer wishes and swap
+// without waiting for the display, so they present the same way.
+#include "engine/material_man.h"
+#include "engine_dx/render_system_dx.h"
+#include "engine_dx/render_wnd_dx.h"
+#include "logger/global_config.h"
+#include "rs/resource_system.h"
+
+#include "bare_gl_attributes.h"
+
+#include <SDL.h>
+#include <benchmark/benchmark.h>
+#include <epoxy/gl.h>
+#include <physfs.h>
+
+#include <cstdlib>
+#include <ctime>
+#include <filesystem>
+
+namespace WindowBench
+{
+constexpr int kWidth = 1024;
+constexpr int kHeight = 768;
+// Frames drawn before the timing starts, on both sides: the driver builds its
+// shader variants in the first ones.
+constexpr int kWarmUpFrames = 3;
+
+// Before anything makes a window: the frame pacer would measure itself; the
+// windows are real ones on the X server; and SDL's video stays up for the
+// whole run, as in a game (starting it again between repetitions is not what
+// is measured, and reopening the display at once has been seen to fail).
+inline bool prepareEnvironment()
+{
+    setenv("ORB_FRAME_PACING", "off", 1);
+    setenv("SDL_VIDEODRIVER", "x11", 0);
+    return SDL_InitSubSystem(SDL_INIT_VIDEO) == 0;
+}
+
+// Times the main thread's CPU over the timed frames and reports it per frame
+// as the counter "main_thread_cpu_ms", which both sides of a pair carry.
+class MainThreadCpu
+{
+public:
+    explicit MainThreadCpu(benchmark::State& state) : state_(state), start_(seconds()) {}
+    ~MainThreadCpu()
+    {
+        state_.counters["main_thread_cpu_ms"] =
+            benchmark::Counter((seconds() - start_) * 1e3, benchmark::Counter::kAvgIterations);
+    }
+    MainThreadCpu(const MainThreadCpu&) = delete;
+    MainThreadCpu& operator=(const MainThreadCpu&) = delete;
+
+private:
+    static double seconds()
+    {
+        timespec now{};
+        clock_gettime(CLOCK_THREAD_CPUTIME_ID, &now);
+        return double(now.tv_sec) + double(now.tv_nsec) * 1e-9;
+    }
+
+    benchmark::State& state_;
+    double start_;
+};
+
+class BareGlWindow
+{
+public:
+    BareGlWindow()
+    {
+        requestBareGlAttributes();
+        window_ = SDL_CreateWindow("bare", 0, 0, kWidth, kHeight, SDL_WINDOW_OPENGL | SDL_WINDOW_SHOWN);
+        context_ = window_ ? SDL_GL_CreateContext(window_) : nullptr;
+        if (context_)
+            SDL_GL_SetSwapInterval(0);
+    }
+
+    ~BareGlWindow()
+    {
+        if (context_)
+            SDL_GL_DeleteContext(context_);
+        if (window_)
+            SDL_DestroyWindow(window_);
+    }
+
+    BareGlWindow(const BareGlWindow&) = delete;
+    BareGlWindow& operator=(const BareGlWindow&) = delete;
+
+    bool ok() const { return context_ != nullptr; }
+    void swap() { SDL_GL_SwapWindow(window_); }
+
+private:
+    SDL_Window* window_ = nullptr;
+    SDL_GLContext context_ = nullptr;
+};
+
+// The engine with its window and device, the repository's data mounted.
+class EngineWindow
+{
+public:
+    EngineWindow()
+    {
+        // Logging stays off; the record is made once per process.
+        try {
+            GlobalConfig::initialize(false, false);
+        } catch (int) {
+        }
+        const std::filesystem::path data = std::filesystem::path(__FILE__).parent_path() / "../data/resources";
+        PHYSFS_init(nullptr);
+        PHYSFS_mount(data.c_str(), nullptr, 1);
+        Rs::ResourceSystem::initialize(1);
+        RenderSystemDX::initialize(L"window bench");
+        MaterialMan::instance()->setAsyncLoading(false);
+        // The window's context is current here.
+        SDL_GL_SetSwapInterval(0);
+    }
+
+    ~EngineWindow()
+    {
+        RenderSystem::instance()->closeAllWindows();
+        RenderSystemDX::shutdown();
+        Rs::ResourceSystem::shutdown();
+        PHYSFS_deinit();
+    }
+
+    EngineWindow(const EngineWindow&) = delete;
+    EngineWindow& operator=(const EngineWindow&) = delete;
+
+    RenderSystemDX& renderSystem() { return *RenderSystemDX::instance(); }
+    RenderWnd& window() { return *renderSystem().getRenderWnd(); }
+};
+} // namespace WindowBench

@@ -1,0 +1,28 @@
+#pragma once
+
+#include <sys/types.h>
+
+#include <string>
+
+// An X server (Xvfb) with a window manager for one test program, so that
+// window tests running side by side do not share a pointer or a focus.
+// Starting it points DISPLAY at it and SDL at its X11 driver; throws
+// std::runtime_error when either program cannot be started.
+class PrivateXServer
+{
+public:
+    PrivateXServer(int width, int height);
+    ~PrivateXServer();
+    PrivateXServer(const PrivateXServer&) = delete;
+    PrivateXServer& operator=(const PrivateXServer&) = delete;
+
+    const std::string& display() const { return display_; }
+
+private:
+    void startServer(int width, int height);
+    void startWindowManager();
+
+    pid_t server_ = -1;
+    pid_t windowManager_ = -1;
+    std::string display_;
+};

@@ -1,0 +1,254 @@
+// The game's window on a real X server with a window manager: what only a
+// display shows (the manager's close request, focus, full screen, the cursor).
+// Each test program has a server of its own (CTest runs each test in its own
+// program), so tests running side by side share no pointer and no focus.
+#include "engine/final_render_object2d.h"
+#include "engine/main_loop_state.h"
+#include "engine/render_stage.h"
+#include "engine/tests/render_test_world.h"
+#include "engine_win32/tests/private_x_server.h"
+#include "engine_win32/tests/x_test_client.h"
+
+#include <SDL.h>
+
+#include <algorithm>
+#include <chrono>
+#include <cstdlib>
+#include <functional>
+#include <memory>
+#include <thread>
+
+namespace
+{
+constexpr int screenWidth = 1280;
+constexpr int screenHeight = 1024;
+
+class X11World : public RenderTestWorld
+{
+public:
+    void SetUp() override
+    {
+        server_ = std::make_unique<PrivateXServer>(screenWidth, screenHeight);
+        FinalRenderObject2d::install();
+        RenderTestWorld::SetUp();
+    }
+    void TearDown() override
+    {
+        RenderTestWorld::TearDown();
+        server_.reset();
+    }
+
+private:
+    std::unique_ptr<PrivateXServer> server_;
+};
+
+const auto* const world = ::testing::AddGlobalTestEnvironment(new X11World);
+
+class Journal : public InputHandler
+{
+public:
+    void onActiveChanged(RenderWnd&, bool active) override { lines.push_back(active ? "active" : "inactive"); }
+    void onCloseRequest(RenderWnd& window) override
+    {
+        lines.push_back("close");
+        window.closeAccepted_ = false;
+    }
+
+    size_t count(const std::string& line) const { return std::count(lines.begin(), lines.end(), line); }
+
+    std::vector<std::string> lines;
+};
+
+using Geometry = XTestClient::Geometry;
+
+class RenderWndX11Test : public ::testing::Test
+{
+protected:
+    void SetUp() override
+    {
+        window_.clearRenderStages();
+        window_.add(journal_);
+        // The window manager may still be placing the window.
+        ASSERT_TRUE(frameUntil([&] { return geometry().width == 1024; })) << geometry();
+        focusGame();
+    }
+
+    void TearDown() override
+    {
+        window_.clearCursorClipRect();
+        window_.clearRenderStages();
+        renderSystem_.requestWindowedMode();
+        renderSystem_.update(0.0f);
+    }
+
+    // Runs frames (messages, then the render system's frame) until done or 5 s.
+    bool frameUntil(const std::function<bool()>& done, float dt = 0.0f)
+    {
+        const auto deadline = std::chrono::steady_clock::now() + std::chrono::seconds(5);
+        do
+        {
+            x_.sync();
+            window_.processMessages();
+            renderSystem_.update(dt);
+            if (done())
+                return true;
+            std::this_thread::sleep_for(std::chrono::milliseconds(5));
+        } while (std::chrono::steady_clock::now() < deadline);
+        return false;
+    }
+    void frames(int count, float dt = 0.0f)
+    {
+        for (int i = 0; i < count; ++i)
+            frameUntil([] { return true; }, dt);
+    }
+
+    void focusGame()
+    {
+        x_.focus(xWindow_);
+        ASSERT_TRUE(frameUntil([&] { return window_.isActive(); }));
+        frames(2, 1.0f); // past any pending deactivation
+        journal_.lines.clear();
+    }
+
+    Geometry geometry() { return x_.geometry(xWindow_); }
+
+    RenderSystemDX& renderSystem_ = RenderTestWorld::renderSystem();
+    RenderWndDX& window_ = RenderTestWorld::window();
+    Journal journal_;
+    XTestClient x_{window_.getPlatformWindow().sdlWindow()};
+    const XTestClient::WindowId xWindow_ = x_.game();
+};
+
+// The manager's close request (the title bar's close button) is one close
+// request; the game vetoes it and keeps its window.
+TEST_F(RenderWndX11Test, WindowManagerCloseIsOneCloseRequest)
+{
+    x_.sendDeleteWindow(xWindow_);
+
+    ASSERT_TRUE(frameUntil([&] { return journal_.count("close") > 0; }));
+    frames(5);
+    EXPECT_EQ(journal_.count("close"), 1u);
+    EXPECT_EQ(renderSystem_.getWindowCount(), 1u);
+    EXPECT_FALSE(MainLoopState::instance().quit_);
+}
+
+// Losing the focus is reported half a second of frames later; a focus that
+// comes back sooner is no change, and one that comes back later is reported
+// at once.
+TEST_F(RenderWndX11Test, FocusLossIsReportedLateAndItsReturnAtOnce)
+{
+    const XTestClient::WindowId other = x_.createOtherWindow();
+    auto focusOther = [&] {
+        x_.focus(other);
+        return frameUntil([&] { return !window_.isActive(); });
+    };
+
+    ASSERT_TRUE(focusOther());
+    frames(3, 0.1f);
+    x_.focus(xWindow_);
+    ASSERT_TRUE(frameUntil([&] { return window_.isActive(); }));
+    frames(10, 0.1f);
+    EXPECT_TRUE(journal_.lines.empty()) << journal_.lines.front();
+
+    ASSERT_TRUE(focusOther());
+    frames(4, 0.1f);
+    EXPECT_EQ(journal_.count("inactive"), 0u) << "0.4 s after the loss";
+    frames(2, 0.1f);
+    EXPECT_EQ(journal_.lines, std::vector<std::string>{"inactive"});
+    x_.focus(xWindow_);
+    ASSERT_TRUE(frameUntil([&] { return window_.isActive(); }));
+    EXPECT_EQ(journal_.lines, (std::vector<std::string>{"inactive", "active"}));
+    x_.destroyWindow(other);
+}
+
+// Full screen covers the whole screen with the picture between black bars;
+// windowed mode puts the framed window back where it was.
+TEST_F(RenderWndX11Test, FullScreenCoversTheScreenAndWindowedModeComesBack)
+{
+    window_.addRenderStage(std::make_shared<RenderStageSetWindowRenderTarget>());
+    window_.addRenderStage(std::make_shared<RenderStageClear>(3, 0xFF3366CC, 1.0f));
+    const Geometry windowed = geometry();
+    EXPECT_EQ(windowed.width, 1024);
+    EXPECT_EQ(windowed.height, 768);
+
+    const DisplayMode desktop = renderSystem_.getDesktopDisplayMode();
+    EXPECT_EQ(desktop.width, uint32_t(screenWidth));
+    EXPECT_EQ(desktop.height, uint32_t(screenHeight));
+    renderSystem_.requestFullscreenMode(&window_, desktop.width, desktop.height);
+    const Geometry fullScreen{0, 0, screenWidth, screenHeight};
+    ASSERT_TRUE(frameUntil([&] { return geometry() == fullScreen; })) << geometry();
+    frames(2);
+    // 1280 x 960 of picture: 32 rows of bar above and below.
+    EXPECT_EQ(x_.screenPixel(640, 512), 0x3366CCu);
+    EXPECT_EQ(x_.screenPixel(640, 40), 0x3366CCu);
+    EXPECT_EQ(x_.screenPixel(640, 10), 0u);
+    EXPECT_EQ(x_.screenPixel(640, 1010), 0u);
+
+    renderSystem_.requestWindowedMode();
+    // This window manager puts the client where its frame is asked to go, so
+    // the window may come back one border (1 pixel) up and left.
+    auto backInPlace = [&] {
+        const Geometry now = geometry();
+        return now.width == windowed.width && now.height == windowed.height && std::abs(now.x - windowed.x) <= 1 &&
+               std::abs(now.y - windowed.y) <= 1;
+    };
+    ASSERT_TRUE(frameUntil(backInPlace)) << geometry() << " instead of " << windowed;
+    frames(2);
+    EXPECT_EQ(window_.getWindowWidth(), 1024u);
+    EXPECT_EQ(window_.getWindowHeight(), 768u);
+    EXPECT_EQ(SDL_GetWindowFlags(window_.getPlatformWindow().sdlWindow()) & SDL_WINDOW_BORDERLESS, 0u);
+    EXPECT_EQ(x_.screenPixel(windowed.x + 512, windowed.y + 384), 0x3366CCu);
+}
+
+// The pointer cannot be moved out of the clip rectangle while clipping is on.
+TEST_F(RenderWndX11Test, ClippedCursorStaysInItsRectangle)
+{
+    x_.movePointerTo(xWindow_, 200, 150);
+    window_.setCursorClipRect(100, 100, 300, 200);
+    frames(2);
+    x_.movePointerBy(500, 500);
+    EXPECT_EQ(x_.pointer(xWindow_), (std::pair<int, int>{299, 199}));
+    x_.movePointerBy(-500, -500);
+    EXPECT_EQ(x_.pointer(xWindow_), (std::pair<int, int>{100, 100}));
+
+    window_.enableCursorClipping(false);
+    x_.sync();
+    x_.movePointerBy(300, 300);
+    EXPECT_EQ(x_.pointer(xWindow_), (std::pair<int, int>{400, 400}));
+
+    x_.movePointerTo(xWindow_, 200, 150);
+    window_.enableCursorClipping(true);
+    frames(2);
+    x_.movePointerBy(500, 500);
+    EXPECT_EQ(x_.pointer(xWindow_), (std::pair<int, int>{299, 199})) << "clipped again from the next frame";
+
+    window_.clearCursorClipRect();
+    x_.sync();
+    x_.movePointerBy(100, 100);
+    EXPECT_EQ(x_.pointer(xWindow_), (std::pair<int, int>{399, 299}));
+}
+
+// Over the window the system cursor goes when the game draws its own, and
+// while its display count is below zero.
+TEST_F(RenderWndX11Test, CursorIsHiddenOverTheWindowWhenAsked)
+{
+    auto showSystemCursor = [&](bool visible) {
+        window_.systemCursorVisible_ = visible;
+        window_.setSystemCursorVisible(visible);
+    };
+    showSystemCursor(true);
+    x_.movePointerTo(xWindow_, 300, 300);
+    ASSERT_TRUE(frameUntil([&] { return x_.cursorVisible(); }));
+
+    showSystemCursor(false);
+    EXPECT_FALSE(x_.cursorVisible());
+    showSystemCursor(true);
+    EXPECT_TRUE(x_.cursorVisible());
+
+    window_.showCursor(false);
+    EXPECT_FALSE(x_.cursorVisible());
+    window_.showCursor(true);
+    EXPECT_TRUE(x_.cursorVisible());
+    showSystemCursor(false);
+}
+}

@@ -1,0 +1,98 @@
+#include "program_services.h"
+
+#include "game_data.h"
+#include "root_base.h"
+#include "startup_options.h"
+
+#include "engine/main_loop_state.h"
+#include "fini/fsm.h"
+#include "logger/global_config.h"
+#include "logger/logger.h"
+#include "platform/system/paths.h"
+#include "platform/system/single_instance_lock.h"
+#include "rs/resource_system.h"
+
+#include <physfs.h>
+
+struct ProgramServices::VirtualFileSystem
+{
+    explicit VirtualFileSystem(const char* argv0)
+    {
+        PHYSFS_init(argv0);
+        PHYSFS_permitSymbolicLinks(1);
+    }
+    ~VirtualFileSystem() { PHYSFS_deinit(); }
+};
+
+struct ProgramServices::StartupOptionsRecord
+{
+    StartupOptionsRecord(const StartupOptions& options, bool pakMounted)
+    {
+        GlobalConfig::initialize(options.devMode, options.logsEnabled, pakMounted);
+    }
+    ~StartupOptionsRecord() { GlobalConfig::shutdown(); }
+};
+
+struct ProgramServices::ResourceSystemScope
+{
+    ResourceSystemScope() { Rs::ResourceSystem::initialize(1); }
+    ~ResourceSystemScope() { Rs::ResourceSystem::shutdown(); }
+};
+
+namespace
+{
+std::string noLockMessage(const std::vector<std::filesystem::path>& files)
+{
+    std::string tried;
+    for (const std::filesystem::path& file : files)
+        tried += (tried.empty() ? "\"" : ", \"") + file.string() + "\"";
+    return "The game cannot make sure that it runs only once: no lock file could be taken (" +
+           (tried.empty() ? std::string("no fit folder for one") : "tried " + tried) +
+           "). XDG_RUNTIME_DIR should name a folder of this user that nobody else can write.";
+}
+}
+
+ProgramServices::ProgramServices() = default;
+
+ProgramServices::~ProgramServices()
+{
+    stop();
+}
+
+std::optional<StartRefusal> ProgramServices::start(const ProgramSetup& setup)
+{
+    MainLoopState::instance(); // the thread that starts the game is the main thread
+    fileSystem_ = std::make_unique<VirtualFileSystem>(setup.argv0);
+
+    const std::vector<std::filesystem::path> lockFiles = Platform::userLockFiles("orbelline");
+    Platform::SingleInstanceLock::Status lockStatus;
+    lock_ = Platform::SingleInstanceLock::acquireFirst(lockFiles, lockStatus);
+    if (lockStatus == Platform::SingleInstanceLock::Status::HeldElsewhere)
+        return StartRefusal{ExitStatus::AlreadyRunning, "The game is already running."};
+    if (!lock_)
+        return StartRefusal{ExitStatus::NoInstanceLock, noLockMessage(lockFiles)};
+
+    const GameData data = GameData::mount(setup.dataFolder);
+    if (!data.found())
+        return StartRefusal{ExitStatus::NoGameData, GameData::missingMessage(setup.dataFolder)};
+
+    startupOptions_ = std::make_unique<StartupOptionsRecord>(StartupOptions::parse(setup.words), data.pakMounted);
+    resourceSystem_ = std::make_unique<ResourceSystemScope>();
+
+    const Fini::StateDesc* rootDesc = &FsmStates::RootBase::getStateDescriptor();
+    fsm_ = std::make_unique<Fini::Fsm>(rootDesc);
+    fsm_->start();
+    root_ = dynamic_cast<FsmStates::RootBase*>(fsm_->findActiveState(rootDesc));
+    ORB_CHECK(root_);
+    return std::nullopt;
+}
+
+void ProgramServices::stop()
+{
+    root_ = nullptr;
+    fsm_.reset();
+    resourceSystem_.reset();
+    fileSystem_.reset();
+    startupOptions_.reset(); // nothing logs from here on
+    lock_.reset();
+}

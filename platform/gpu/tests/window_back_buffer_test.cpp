@@ -1,0 +1,160 @@
+#include "gpu_test_support.h"
+
+namespace Platform::Gpu::Testing
+{
+namespace
+{
+constexpr uint32_t Red = 0xFFFF0000;
+constexpr uint32_t Green = 0xFF00FF00;
+constexpr uint32_t Blue = 0xFF0000FF;
+constexpr uint32_t Black = 0xFF000000;
+
+// The back buffer is the window's own framebuffer while the two have one
+// size, and must draw there exactly what an offscreen target draws.
+class WindowBackBufferTest : public DeviceFixture
+{
+protected:
+    void selectDiffuse()
+    {
+        device_->setTexture(0, nullptr);
+        device_->setTextureStageState(0, TextureStageState::ColorOp, static_cast<uint32_t>(TextureOp::SelectArg1));
+        device_->setTextureStageState(0, TextureStageState::ColorArg1, TextureArg::Diffuse);
+        device_->setTextureStageState(0, TextureStageState::AlphaOp, static_cast<uint32_t>(TextureOp::SelectArg1));
+        device_->setTextureStageState(0, TextureStageState::AlphaArg1, TextureArg::Diffuse);
+    }
+
+    std::shared_ptr<Texture> gradient()
+    {
+        auto texture = device_->createTexture(4, 4, 1, Usage::None, Format::A8R8G8B8, Pool::Managed);
+        LockedRect locked;
+        EXPECT_EQ(texture->lockRect(0, locked, nullptr, 0), Result::Ok);
+        for (uint32_t y = 0; y < 4; ++y)
+            for (uint32_t x = 0; x < 4; ++x)
+            {
+                auto* texel = static_cast<uint8_t*>(locked.bits) + y * locked.pitch + x * 4;
+                texel[0] = static_cast<uint8_t>(x * 70);
+                texel[1] = static_cast<uint8_t>(y * 70);
+                texel[2] = 90;
+                texel[3] = 255;
+            }
+        texture->unlockRect(0);
+        return texture;
+    }
+
+    // Edges on pixel centres (where the fill rule decides), both windings
+    // under the default culling, a filtered picture, depth and stencil, all
+    // in a viewport away from the corners.
+    std::vector<uint8_t> drawScene(const std::shared_ptr<Texture>& picture)
+    {
+        device_->clear(ClearFlag::Target | ClearFlag::ZBuffer | ClearFlag::Stencil, Black, 1.0f, 0);
+        device_->setViewport({5, 3, 50, 40, 0.0f, 1.0f});
+        device_->setTransform(TransformState::Projection, pixelProjection(50, 40));
+        selectDiffuse();
+        drawTriangles(quad(0, 0, 25, 20, Red, 0.5f));
+        // Clockwise on screen, then the same corners counter-clockwise (culled).
+        drawTriangles({{10, 10, 0.2f, Green, 0, 0}, {30, 10, 0.2f, Green, 0, 0}, {10, 30, 0.2f, Green, 0, 0},
+                       {40, 5, 0.2f, Blue, 0, 0}, {40, 25, 0.2f, Blue, 0, 0}, {48, 5, 0.2f, Blue, 0, 0}});
+        // Behind the red quad where they overlap.
+        drawTriangles(quad(15, 12, 45, 38, Blue, 0.7f));
+
+        device_->setRenderState(RenderState::StencilEnable, 1);
+        device_->setRenderState(RenderState::StencilFunc, static_cast<uint32_t>(Compare::Always));
+        device_->setRenderState(RenderState::StencilPass, static_cast<uint32_t>(StencilOp::Replace));
+        device_->setRenderState(RenderState::StencilRef, 1);
+        device_->setRenderState(RenderState::ZEnable, 0);
+        device_->setRenderState(RenderState::ColorWriteEnable, 0);
+        drawTriangles(quad(2.5f, 30.5f, 20.5f, 38.5f, Red));
+        device_->setRenderState(RenderState::ColorWriteEnable, 0xF);
+        device_->setRenderState(RenderState::StencilFunc, static_cast<uint32_t>(Compare::Equal));
+        device_->setRenderState(RenderState::StencilPass, static_cast<uint32_t>(StencilOp::Keep));
+        device_->setTexture(0, picture);
+        device_->setTextureStageState(0, TextureStageState::ColorOp, static_cast<uint32_t>(TextureOp::Modulate));
+        device_->setTextureStageState(0, TextureStageState::ColorArg1, TextureArg::Texture);
+        device_->setSamplerState(0, SamplerState::MagFilter, static_cast<uint32_t>(TextureFilter::Linear));
+        drawTriangles(quad(0.25f, 27.75f, 24.25f, 39.75f, 0xFFFFFFFF));
+        device_->setRenderState(RenderState::StencilEnable, 0);
+        device_->setRenderState(RenderState::ZEnable, 1);
+        return device_->readPixels({0, 0, Width, Height});
+    }
+};
+
+TEST_F(WindowBackBufferTest, WindowAndOffscreenTargetDrawTheSamePixels)
+{
+    ASSERT_TRUE(device_->getBackBuffer()->isOnWindow());
+    const auto picture = gradient();
+    const std::vector<uint8_t> window = drawScene(picture);
+
+    auto target = device_->createTexture(Width, Height, 1, Usage::RenderTarget, Format::X8R8G8B8, Pool::Default);
+    auto depth = device_->createDepthStencilSurface(Width, Height, Format::D24S8);
+    ASSERT_TRUE(target && depth);
+    ASSERT_EQ(device_->setRenderTarget(0, target->getSurfaceLevel(0)), Result::Ok);
+    ASSERT_EQ(device_->setDepthStencilSurface(depth), Result::Ok);
+    const std::vector<uint8_t> offscreen = drawScene(picture);
+
+    ASSERT_EQ(window.size(), offscreen.size());
+    for (uint32_t y = 0; y < Height; ++y)
+        for (uint32_t x = 0; x < Width; ++x)
+            ASSERT_EQ(pixelAt(window, Width, x, y), pixelAt(offscreen, Width, x, y)) << x << "," << y;
+    // The scene is there at all: the red corner, the culled blue triangle missing.
+    EXPECT_EQ(pixelAt(window, Width, 5, 3), Red);
+    EXPECT_EQ(pixelAt(window, Width, 5 + 44, 3 + 6), Black);
+}
+
+// Another size than the window's puts the back buffer offscreen (present
+// stretches it); the window's size brings it back to the window.
+TEST_F(WindowBackBufferTest, BackBufferLeavesTheWindowOnlyWhileTheSizesDiffer)
+{
+    PresentParameters parameters = device_->presentParameters();
+    parameters.backBufferWidth = 80;
+    parameters.backBufferHeight = 60;
+    ASSERT_EQ(device_->reset(parameters), Result::Ok);
+    EXPECT_FALSE(device_->getBackBuffer()->isOnWindow());
+    device_->clear(ClearFlag::Target, Green, 1.0f, 0);
+    EXPECT_EQ(pixelAt(device_->readPixels({79, 0, 80, 1}), 1, 0, 0), Green);
+    EXPECT_EQ(device_->present(), Result::Ok);
+
+    parameters.backBufferWidth = Width;
+    parameters.backBufferHeight = Height;
+    ASSERT_EQ(device_->reset(parameters), Result::Ok);
+    EXPECT_TRUE(device_->getBackBuffer()->isOnWindow());
+    device_->clear(ClearFlag::Target, Blue, 1.0f, 0);
+    EXPECT_EQ(pixelAt(device_->readPixels({0, Height - 1, 1, Height}), 1, 0, 0), Blue);
+    EXPECT_EQ(device_->present(), Result::Ok);
+}
+
+// The window's depth buffer cannot serve with another depth surface: the
+// frame goes on offscreen with what was drawn so far, depth and stencil
+// included, and the next scene is back on the window.
+TEST_F(WindowBackBufferTest, AnotherDepthSurfaceKeepsWhatTheWindowHeld)
+{
+    device_->clear(ClearFlag::Target | ClearFlag::ZBuffer, Black, 1.0f, 0);
+    device_->setTransform(TransformState::Projection, pixelProjection(Width, Height));
+    selectDiffuse();
+    drawTriangles(quad(0, 0, Width / 2, Height, Red, 0.3f));
+
+    auto ownDepth = device_->createDepthStencilSurface(Width, Height, Format::D16);
+    ASSERT_EQ(device_->setDepthStencilSurface(ownDepth), Result::Ok);
+    device_->clear(ClearFlag::ZBuffer, Black, 0.5f, 0);
+    // Passes the fresh depth test of its own surface only in front of 0.5.
+    drawTriangles(quad(0, 0, Width, Height / 2, Green, 0.8f));
+    drawTriangles(quad(0, Height / 2, Width, Height, Blue, 0.4f));
+    EXPECT_FALSE(device_->getBackBuffer()->isOnWindow());
+
+    // The window's depth came along to the automatic surface.
+    ASSERT_EQ(device_->setDepthStencilSurface(device_->getDepthStencilSurface()), Result::Ok);
+    drawTriangles(quad(0, 0, Width, Height / 4, Green, 0.2f));
+    drawTriangles(quad(0, Height / 4, Width, Height / 2, Blue, 0.5f));
+
+    auto pixels = device_->readPixels({0, 0, Width, Height});
+    EXPECT_EQ(pixelAt(pixels, Width, 1, 1), Green);
+    EXPECT_EQ(pixelAt(pixels, Width, Width - 1, 1), Green);
+    EXPECT_EQ(pixelAt(pixels, Width, 1, Height / 4 + 1), Red) << "behind the red quad";
+    EXPECT_EQ(pixelAt(pixels, Width, Width - 1, Height / 4 + 1), Blue);
+    EXPECT_EQ(pixelAt(pixels, Width, 1, Height - 1), Blue);
+
+    EXPECT_EQ(device_->present(), Result::Ok);
+    EXPECT_EQ(device_->beginScene(), Result::Ok);
+    EXPECT_TRUE(device_->getBackBuffer()->isOnWindow());
+}
+}
+}
