@@ -75,9 +75,10 @@ std::filesystem::path Serializer::getBackupPath(int slot) const
     return basePath_ + suffix;
 }
 
+// Named after the whole file name: both stores may share a folder.
 std::filesystem::path Serializer::getDamagedPath() const
 {
-    return basePath_ + ".damaged";
+    return filePath_.string() + ".damaged";
 }
 
 std::optional<std::uint32_t> Serializer::findProfile(const std::string& name) const

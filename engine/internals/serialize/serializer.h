@@ -48,7 +48,8 @@ public:
 
     // Writes the profiles file through the temporary file, keeping first a
     // backup of the previous one when backups are kept, and before the first
-    // flush over a damaged file that file itself, once, as "profiles.damaged".
+    // flush over a damaged file that file itself, once, as "profiles.bin.damaged"
+    // (or "profiles.dat.damaged").
     // True once the new file is in place and synced. False when any step
     // failed: the profiles file then holds its previous content, whole, except
     // when only the final sync of the folder failed: then the new content is in

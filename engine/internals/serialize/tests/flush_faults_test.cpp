@@ -153,6 +153,7 @@ TEST_P(FlushFaults, DamagedFileIsKeptBeforeItIsReplaced)
             EXPECT_EQ(readBytes(path), damaged) << "a failed flush replaced the damaged file";
         }
         ASSERT_TRUE(store->flush());
+        EXPECT_EQ(store->getDamagedPath().filename(), fileName() + ".damaged");
         EXPECT_EQ(readBytes(store->getDamagedPath()), damaged);
         EXPECT_EQ(valueIn(readBytes(path)), 1);
         if (!files.hasFailed())
