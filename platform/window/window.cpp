@@ -158,13 +158,19 @@ bool Window::isFullscreen() const
 
 void Window::confineCursor(const std::optional<Rect>& rect)
 {
+    // The clip is renewed every frame, and SDL rebuilds its pointer barriers on
+    // each call: only a change reaches it. SDL itself restores the clip when
+    // the window regains focus.
+    const SDL_Rect* current = SDL_GetWindowMouseRect(window_);
     if (!rect)
     {
-        SDL_SetWindowMouseRect(window_, nullptr);
+        if (current != nullptr)
+            SDL_SetWindowMouseRect(window_, nullptr);
         return;
     }
     SDL_Rect area{rect->left, rect->top, std::max(rect->right - rect->left, 1), std::max(rect->bottom - rect->top, 1)};
-    SDL_SetWindowMouseRect(window_, &area);
+    if (current == nullptr || !SDL_RectEquals(current, &area))
+        SDL_SetWindowMouseRect(window_, &area);
 }
 
 void Window::warpCursor(int32_t x, int32_t y)

@@ -228,6 +228,27 @@ TEST_F(RenderWndX11Test, ClippedCursorStaysInItsRectangle)
     EXPECT_EQ(x_.pointer(xWindow_), (std::pair<int, int>{399, 299}));
 }
 
+// A clip renewed every frame reaches the display only when it changes, and
+// still holds again once the focus has been away and come back.
+TEST_F(RenderWndX11Test, ClipHoldsAgainAfterTheFocusComesBack)
+{
+    x_.movePointerTo(xWindow_, 200, 150);
+    window_.setCursorClipRect(100, 100, 300, 200);
+    frames(2);
+
+    const XTestClient::WindowId other = x_.createOtherWindow();
+    x_.focus(other);
+    ASSERT_TRUE(frameUntil([&] { return !window_.isActive(); }));
+    x_.focus(xWindow_);
+    ASSERT_TRUE(frameUntil([&] { return window_.isActive(); }));
+    frames(2);
+
+    x_.movePointerTo(xWindow_, 200, 150);
+    x_.movePointerBy(500, 500);
+    EXPECT_EQ(x_.pointer(xWindow_), (std::pair<int, int>{299, 199}));
+    x_.destroyWindow(other);
+}
+
 // Over the window the system cursor goes when the game draws its own, and
 // while its display count is below zero.
 TEST_F(RenderWndX11Test, CursorIsHiddenOverTheWindowWhenAsked)
