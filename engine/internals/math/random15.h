@@ -1,0 +1,27 @@
+#pragma once
+
+#include <cstdint>
+#include <functional>
+
+// The process-wide source of random numbers from 0 to 32767 that particle
+// distributions, playlists and mini-games draw from. The range is fixed by
+// the data: authored probabilities and unit values assume it on every
+// platform, whatever the C library's rand() gives.
+namespace Random15 {
+
+constexpr int kMax = 32767;
+
+// The next value, 0..kMax.
+int next();
+
+// next() / kMax.
+float unit();
+
+// Restarts the built-in generator; the sequence after a seed is the same everywhere.
+void seed(std::uint32_t value);
+
+// Replaces the generator (tests script their draws); an empty function brings it back.
+// Not for use while other threads draw.
+void setSource(std::function<int()> source);
+
+}  // namespace Random15
