@@ -3,6 +3,7 @@
 #include "engine/deferred_resource.h"
 #include "engine/render_stage.h"
 #include "engine/texture_format.h"
+#include "engine/video_hook.h"
 #include "math/matrix44.h"
 #include "math/vector2.h"
 
@@ -50,6 +51,8 @@ public:
     // Shuts the managers down and forgets the singleton; the concrete render
     // system deletes the object afterwards.
     static void shutdown(RenderSystem& renderSystem);
+    // Installed by the video library before the render system starts.
+    static void setVideoHook(const VideoHook& hook);
 
     // One frame; dt in seconds.
     void update(float dt);
@@ -124,6 +127,8 @@ public:
 protected:
     RenderSystem();
     static void setInstance(RenderSystem* renderSystem);
+    // Creates the video manager, when a video library is linked.
+    static void initializeVideo();
 
 private:
     struct PendingMode

@@ -12,6 +12,8 @@ class SceneCameraPerspective;
 class SceneLight;
 class SceneNode;
 class SceneObject2d;
+class SceneText;
+class SceneTextEx;
 class View;
 
 // Owns one tree of scene nodes and steps it once a frame.
@@ -41,6 +43,9 @@ public:
     // Node factories; the new node is attached nowhere.
     SceneNode* createNode(const CrcString& name);
     SceneObject2d* createObject2d(const CrcString& name);
+    // Text nodes drawn with the material "materials/text".
+    SceneText* createText(const CrcString& name);
+    SceneTextEx* createTextEx(const CrcString& name);
     SceneCameraOrtho* createCameraOrtho(const CrcString& name, float width, float height, float nearPlane,
                                         float farPlane, int sizeMode);
     SceneCameraPerspective* createCameraPerspective(const CrcString& name, float fovDegrees, float nearPlane,

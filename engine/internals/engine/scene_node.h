@@ -1,5 +1,6 @@
 #pragma once
 
+#include "animation/animation_controller.h"
 #include "tinyxml_ext/crc_string.h"
 #include "math/matrix44.h"
 #include "math/quaternion.h"
@@ -8,6 +9,7 @@
 
 #include <boost/intrusive/list.hpp>
 #include <cstdint>
+#include <optional>
 #include <string>
 #include <utility>
 #include <vector>
@@ -44,6 +46,8 @@ public:
                                              boost::intrusive::constant_time_size<false>>;
     using ClonePairs = std::vector<std::pair<const SceneNode*, SceneNode*>>;
     using Components = std::vector<SceneNodeComponent*>;
+    using Controller = AnimationController<SceneNode>;
+    using AnimationEntry = Controller::Entry;
 
     SceneNode(Scene& scene, const CrcString& name);
     SceneNode(const SceneNode& source, Scene& scene);
@@ -111,6 +115,19 @@ public:
     // Deep copy of the subtree into a scene, not attached anywhere.
     SceneNode* clone(Scene& scene) const;
 
+    Controller& getAnimationController() { return animationController_; }
+    const Controller& getAnimationController() const { return animationController_; }
+    AnimationEntry* findAnimationSetEntry(const CrcString& name) { return animationController_.findAnimationSet(name); }
+
+    // Animation sets on the subtree, by instance name; the counts are of the
+    // nodes that have the set.
+    unsigned playAnimationSetRecursive(const CrcString& name, std::optional<bool> looped, bool forward = true);
+    unsigned stopAnimationSetRecursive(const CrcString& name);
+    void removeAnimationSetsRecursive();
+    unsigned setAnimationSetTime(const CrcString& name, float time);
+    bool isAnimationSetPlaying(const CrcString& name);
+    void linkAnimationSetsRecursive(const CrcString& name, const CrcString& alias);
+
     void setRenderableOpacityRecursive(float value);
     void setRenderableOpacityAdditionRecursive(float value);
     void resetAnimAdditionsRecursive(bool onlyDirty);
@@ -167,4 +184,5 @@ private:
     CrcString name_;
     ChildList children_;
     Components components_;
+    Controller animationController_;
 };

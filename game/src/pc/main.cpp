@@ -1,8 +1,11 @@
 #include "program.h"
 
+#include "spec/root.h"
+
 #include "platform/system/paths.h"
 
 int main(int argc, char** argv)
 {
-    return runProgram({argv[0], std::vector<std::string>(argv + 1, argv + argc), Platform::executableFolder()});
+    return runProgram({argv[0], std::vector<std::string>(argv + 1, argv + argc), Platform::executableFolder(),
+                       &FsmStates::Root::getStateDescriptor()});
 }

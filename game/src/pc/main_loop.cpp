@@ -14,17 +14,19 @@ MainLoop::MainLoop(FrameProcessor* frame) : frame_(frame)
 
 void MainLoop::run()
 {
-    const MainLoopState& state = MainLoopState::instance();
-    UpdateHandler& updateHandler = UpdateHandler::instance();
-    while (true)
+    while (step(takeStep(Timer::frameTimer())))
     {
-        const float dt = takeStep(Timer::frameTimer());
-        updateHandler.update(dt);
-        if (state.quit_)
-            break;
-        if (frame_ != nullptr)
-            frame_->processFrame(dt);
     }
+}
+
+bool MainLoop::step(float dt)
+{
+    UpdateHandler::instance().update(dt);
+    if (MainLoopState::instance().quit_)
+        return false;
+    if (frame_ != nullptr)
+        frame_->processFrame(dt);
+    return true;
 }
 
 float MainLoop::takeStep(Timer* timer)

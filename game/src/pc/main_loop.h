@@ -17,6 +17,8 @@ public:
 
     // Returns once the quit flag is set.
     void run();
+    // One frame of dt seconds; false, without the frame step, once the quit flag is set.
+    bool step(float dt);
 
     // 0 without a timer or while it is paused, otherwise its tick, cut to longestStep.
     static float takeStep(Timer* timer);

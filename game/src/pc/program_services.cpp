@@ -1,7 +1,7 @@
 #include "program_services.h"
 
 #include "game_data.h"
-#include "root_base.h"
+#include "fsm/root_base.h"
 #include "startup_options.h"
 
 #include "engine/main_loop_state.h"
@@ -11,6 +11,7 @@
 #include "platform/system/paths.h"
 #include "platform/system/single_instance_lock.h"
 #include "rs/resource_system.h"
+#include "sound_al/sound_system_al.h"
 
 #include <physfs.h>
 
@@ -37,6 +38,12 @@ struct ProgramServices::ResourceSystemScope
 {
     ResourceSystemScope() { Rs::ResourceSystem::initialize(1); }
     ~ResourceSystemScope() { Rs::ResourceSystem::shutdown(); }
+};
+
+struct ProgramServices::SoundSystemScope
+{
+    SoundSystemScope() { SoundSystemAL::initialize(); }
+    ~SoundSystemScope() { SoundSystemAL::shutdown(); }
 };
 
 namespace
@@ -78,11 +85,11 @@ std::optional<StartRefusal> ProgramServices::start(const ProgramSetup& setup)
 
     startupOptions_ = std::make_unique<StartupOptionsRecord>(StartupOptions::parse(setup.words), data.pakMounted);
     resourceSystem_ = std::make_unique<ResourceSystemScope>();
+    soundSystem_ = std::make_unique<SoundSystemScope>();
 
-    const Fini::StateDesc* rootDesc = &FsmStates::RootBase::getStateDescriptor();
-    fsm_ = std::make_unique<Fini::Fsm>(rootDesc);
+    fsm_ = std::make_unique<Fini::Fsm>(setup.rootState);
     fsm_->start();
-    root_ = dynamic_cast<FsmStates::RootBase*>(fsm_->findActiveState(rootDesc));
+    root_ = dynamic_cast<FsmStates::RootBase*>(fsm_->findActiveState(setup.rootState));
     ORB_CHECK(root_);
     return std::nullopt;
 }
@@ -91,6 +98,7 @@ void ProgramServices::stop()
 {
     root_ = nullptr;
     fsm_.reset();
+    soundSystem_.reset(); // after every sound thread the states owned
     resourceSystem_.reset();
     fileSystem_.reset();
     startupOptions_.reset(); // nothing logs from here on

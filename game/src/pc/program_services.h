@@ -11,6 +11,7 @@
 namespace Fini
 {
 class Fsm;
+class StateDesc;
 }
 namespace FsmStates
 {
@@ -29,6 +30,8 @@ struct ProgramSetup
     std::vector<std::string> words;
     // Where "resources.pak" and "resources" are looked for: the executable's folder.
     std::filesystem::path dataFolder;
+    // The top state of the machine: the product's, or a test's.
+    const Fini::StateDesc* rootState = nullptr;
 };
 
 // Why start-up ended before the main loop, and what to tell the user.
@@ -51,12 +54,12 @@ public:
     ProgramServices& operator=(const ProgramServices&) = delete;
 
     // Starts the virtual file system, takes the instance lock, mounts the game
-    // data, records the start-up options and starts the resource system and the
-    // state machine with its root state. Returns why it stopped early; throws
+    // data, records the start-up options and starts the resource system, the
+    // sound system and the state machine with its root state. Returns why it stopped early; throws
     // what entering the root throws (no window, no device).
     std::optional<StartRefusal> start(const ProgramSetup& setup);
 
-    // Destroys the state machine, then shuts down the resource system and the
+    // Destroys the state machine, then shuts down the sound system, the resource system and the
     // virtual file system, deletes the start-up options and frees the lock.
     void stop();
 
@@ -69,12 +72,14 @@ private:
     struct VirtualFileSystem;
     struct StartupOptionsRecord;
     struct ResourceSystemScope;
+    struct SoundSystemScope;
 
     // Declared in the reverse order of stopping: the lock goes last.
     std::unique_ptr<Platform::SingleInstanceLock> lock_;
     std::unique_ptr<StartupOptionsRecord> startupOptions_;
     std::unique_ptr<VirtualFileSystem> fileSystem_;
     std::unique_ptr<ResourceSystemScope> resourceSystem_;
+    std::unique_ptr<SoundSystemScope> soundSystem_;
     std::unique_ptr<Fini::Fsm> fsm_;
     FsmStates::RootBase* root_ = nullptr;
 };

@@ -14,6 +14,7 @@
 namespace
 {
 RenderSystem* renderSystem_ = nullptr;
+VideoHook videoHook_;
 }
 
 RenderSystem::RenderSystem() = default;
@@ -40,8 +41,21 @@ void RenderSystem::setInstance(RenderSystem* renderSystem)
     renderSystem_ = renderSystem;
 }
 
+void RenderSystem::setVideoHook(const VideoHook& hook)
+{
+    videoHook_ = hook;
+}
+
+void RenderSystem::initializeVideo()
+{
+    if (videoHook_.initialize)
+        videoHook_.initialize();
+}
+
 void RenderSystem::shutdown(RenderSystem& renderSystem)
 {
+    if (videoHook_.shutdown)
+        videoHook_.shutdown();
     EngineResourceMan<TextureMan, Texture, TextureCore>::shutdown();
     EngineResourceMan<MaterialMan, Material, MaterialCore>::shutdown();
     ORB_CHECK(renderSystem_ == &renderSystem);
@@ -50,6 +64,9 @@ void RenderSystem::shutdown(RenderSystem& renderSystem)
 
 void RenderSystem::update(float dt)
 {
+    // Decoded video frames reach their textures before anything draws.
+    if (videoHook_.update)
+        videoHook_.update(dt);
     finalizeDeferredResources(std::numeric_limits<float>::max());
     const bool hadWindows = !renderWnds_.empty();
 

@@ -1,9 +1,11 @@
 #include "engine/scene.h"
 
+#include "engine/material_man.h"
 #include "engine/scene_camera_ortho.h"
 #include "engine/scene_camera_perspective.h"
 #include "engine/scene_node.h"
 #include "engine/scene_object2d.h"
+#include "engine/scene_text_ex.h"
 #include "logger/logger.h"
 #include "serialize/serialize_archive.h"
 
@@ -133,6 +135,20 @@ SceneObject2d* Scene::createObject2d(const CrcString& name)
     auto* object = new SceneObject2d(*this, name);
     object->onCreated();
     return object;
+}
+
+SceneText* Scene::createText(const CrcString& name)
+{
+    auto* text = new SceneText(*this, name, *MaterialMan::instance()->loadResource("materials/text"));
+    text->onCreated();
+    return text;
+}
+
+SceneTextEx* Scene::createTextEx(const CrcString& name)
+{
+    auto* text = new SceneTextEx(*this, name, *MaterialMan::instance()->loadResource("materials/text"));
+    text->onCreated();
+    return text;
 }
 
 SceneCameraOrtho* Scene::createCameraOrtho(const CrcString& name, float width, float height, float nearPlane,

@@ -4,12 +4,14 @@
 #include "engine/scene.h"
 #include "engine/scene_camera_ortho.h"
 #include "engine/scene_camera_perspective.h"
+#include "engine/scene_node_animation_set.h"
 #include "logger/logger.h"
 #include "serialize/serialize_archive.h"
-#include "tinyxml_ext/tinyxml_ext_exceptions.h"
+#include "serialize/serialize_utils.h"
 
 #include <algorithm>
 #include <cmath>
+#include <memory>
 
 namespace
 {
@@ -45,6 +47,7 @@ uint32_t multiplyColourAlpha(uint32_t argb, float opacity)
 SceneNode::SceneNode(Scene& scene, const CrcString& name)
     : scene_(&scene)
     , name_(name)
+    , animationController_(*this)
 {
 }
 
@@ -65,7 +68,9 @@ SceneNode::SceneNode(const SceneNode& source, Scene& scene)
     , enabled_(source.enabled_)
     , markedForDestruction_(source.markedForDestruction_)
     , name_(source.name_)
+    , animationController_(*this)
 {
+    animationController_.copy(source.animationController_, *this);
     for (const SceneNodeComponent* component : source.components_)
         if (component->isCloneable())
             attachComponent(component->clone());
@@ -87,15 +92,17 @@ SceneNode::~SceneNode()
 SceneNode* SceneNode::create(Scene& scene, SerializeArchive& arc)
 {
     ORB_CHECK(arc.isLoading());
-    SceneNode* node = new SceneNode(scene, CrcString(""));
+    // A damaged record throws: the half-read node goes with it.
+    auto node = std::make_unique<SceneNode>(scene, CrcString(""));
     arc % static_cast<Serializable&>(*node);
     node->onCreated();
-    return node;
+    return node.release();
 }
 
 void SceneNode::update(float dt)
 {
     preAnimate(dt);
+    animationController_.update(dt);
     postAnimate(dt);
     refresh();
 }
@@ -303,6 +310,64 @@ void SceneNode::linkCloneRecursive(const ClonePairs& pairs)
         child.linkCloneRecursive(pairs);
 }
 
+unsigned SceneNode::playAnimationSetRecursive(const CrcString& name, std::optional<bool> looped, bool forward)
+{
+    unsigned count = animationController_.playAnimationSet(name, looped, forward) ? 1 : 0;
+    for (SceneNode& child : children_)
+        count += child.playAnimationSetRecursive(name, looped, forward);
+    return count;
+}
+
+unsigned SceneNode::stopAnimationSetRecursive(const CrcString& name)
+{
+    unsigned count = 0;
+    if (AnimationEntry* entry = findAnimationSetEntry(name)) {
+        entry->instance->setPlaying(false);
+        ++count;
+    }
+    for (SceneNode& child : children_)
+        count += child.stopAnimationSetRecursive(name);
+    return count;
+}
+
+void SceneNode::removeAnimationSetsRecursive()
+{
+    animationController_.removeAllAnimationSets();
+    for (SceneNode& child : children_)
+        child.removeAnimationSetsRecursive();
+}
+
+unsigned SceneNode::setAnimationSetTime(const CrcString& name, float time)
+{
+    unsigned count = 0;
+    if (AnimationEntry* entry = findAnimationSetEntry(name)) {
+        entry->instance->setTime(time);
+        dirty_ = true;
+        ++count;
+    }
+    for (SceneNode& child : children_)
+        count += child.setAnimationSetTime(name, time);
+    return count;
+}
+
+bool SceneNode::isAnimationSetPlaying(const CrcString& name)
+{
+    if (AnimationEntry* entry = findAnimationSetEntry(name); entry && entry->instance->isPlaying())
+        return true;
+    for (SceneNode& child : children_)
+        if (child.isAnimationSetPlaying(name))
+            return true;
+    return false;
+}
+
+void SceneNode::linkAnimationSetsRecursive(const CrcString& name, const CrcString& alias)
+{
+    if (AnimationEntry* entry = findAnimationSetEntry(name))
+        entry->instance->setAlias(alias);
+    for (SceneNode& child : children_)
+        child.linkAnimationSetsRecursive(name, alias);
+}
+
 void SceneNode::setRenderableOpacityRecursive(float value)
 {
     for (SceneNodeComponent* component : components_)
@@ -434,18 +499,48 @@ void SceneNode::serializeComponents(SerializeArchive& arc)
     }
 }
 
-// Nodes carry no animation controller yet: an empty controller record is
-// written, and a record holding animation sets cannot be read.
+// Slots go with a present flag each; a present slot as its enabled flag,
+// its set's own record and its weight. Loaded sets are bound stopped at 0.
 void SceneNode::serializeAnimationController(SerializeArchive& arc)
 {
-    uint32_t slots = 0;
-    bool controllerEnabled = true;
-    arc % slots;
-    if (arc.isLoading() && slots != 0) {
-        ORB_LOG(3, "SceneNode::serialize - animation sets in node records are not supported");
-        throw TiXmlExt::Exception();
+    std::vector<Controller::Slot>& slots = animationController_.getSlots();
+    uint32_t count = uint32_t(slots.size());
+    arc % count;
+    if (arc.isLoading()) {
+        if (count > arc.maxValuesLeft()) {
+            ORB_LOG_ERROR("SceneNode::serialize - %u animation slots stored, more than the data can hold", count);
+            throw SerializeUtils::Exception();
+        }
+        slots.clear();
+        for (uint32_t i = 0; i < count; ++i) {
+            bool present = false;
+            arc % present;
+            if (!present) {
+                slots.emplace_back();
+                continue;
+            }
+            Controller::Entry entry;
+            arc % entry.enabled;
+            boost::intrusive_ptr<SceneNodeAnimationSet> set = new SceneNodeAnimationSet(CrcString(""));
+            arc % static_cast<Serializable&>(*set);
+            arc % entry.weight;
+            entry.instance = set->createInst(*this, nullptr);
+            slots.emplace_back(std::move(entry));
+        }
+    } else {
+        for (Controller::Slot& slot : slots) {
+            bool present = slot.has_value();
+            arc % present;
+            if (!present)
+                continue;
+            arc % slot->enabled;
+            arc % static_cast<Serializable&>(slot->instance->getSet());
+            arc % slot->weight;
+        }
     }
+    bool controllerEnabled = animationController_.isEnabled();
     arc % controllerEnabled;
+    animationController_.setEnabled(controllerEnabled);
 }
 
 void SceneNode::serializeChildren(SerializeArchive& arc)

@@ -107,6 +107,7 @@ void RenderSystemDX::initialize(const std::wstring& title)
     EngineResourceMan<TextureMan, Texture, TextureCore>::initialize();
     EngineResourceMan<MaterialMan, Material, MaterialCore>::initialize();
     registerTextureLoadersDX(*TextureMan::instance());
+    initializeVideo();
     renderSystem->renderWnd_->initRenderToTexture();
 }
 

@@ -1,14 +1,18 @@
+#include "pc/program.h"
 #include "pc/program_services.h"
-#include "pc/root_base.h"
+#include "spec/root.h"
+#include "spec/spec_fsm_config.h"
 #include "logger/testing/scoped_environment.h"
 
 #include "engine/main_loop_state.h"
 #include "engine/render_system.h"
+#include "fini/ex/state_impl.h"
 #include "fini/state_impl.h"
 #include "fini/state_registration.h"
 #include "logger/global_config.h"
 #include "logger/testing/temporary_folder.h"
 #include "platform/system/single_instance_lock.h"
+#include "tinyxml_ext/tinyxml_ext_exceptions.h"
 
 #include <SDL.h>
 #include <gtest/gtest.h>
@@ -29,7 +33,7 @@ struct PostedInUpdate : Fini::EventTyped<PostedInUpdate>
 };
 
 // A child of the root that writes down every frame event reaching it.
-class Recorder : public Fini::DefaultState<FsmStates::RootBase, Recorder, 0>
+class Recorder : public Fini::DefaultState<FsmStates::Root, Recorder, 0>
 {
 public:
     static std::vector<std::string>& journal()
@@ -66,6 +70,32 @@ private:
 
 const Fini::StateRegistration<Recorder> recorderRegistration;
 
+// A top state whose first frame meets damaged data, and which notes what
+// still ran when the machine took it down.
+class DamagedRoot : public Fini::Ex::TopState<DamagedRoot, FsmStates::RootBase>
+{
+public:
+    struct SeenAtExit
+    {
+        bool exited = false;
+        bool fileSystemUp = false;
+        bool startupOptionsUp = false;
+    };
+    static SeenAtExit& seenAtExit()
+    {
+        static SeenAtExit seen;
+        return seen;
+    }
+
+    DamagedRoot() : StateImpl(L"Orbelline", std::make_unique<SpecFsmConfig>()) {}
+    ~DamagedRoot() override;
+
+    static void declare(Fini::StateDesc& desc) { Fini::addReactions<DamagedRoot, FsmEvents::Update>(desc); }
+    Fini::Result react(const FsmEvents::Update&) { throw TiXmlExt::ElementException("config", "hud"); }
+};
+
+const Fini::StateRegistration<DamagedRoot> damagedRootRegistration;
+
 // What held while PhysicsFS shut down, seen through its allocator's hook.
 struct FileSystemShutdown
 {
@@ -88,6 +118,11 @@ bool startupOptionsExist()
     {
         return false;
     }
+}
+
+DamagedRoot::~DamagedRoot()
+{
+    seenAtExit() = {true, PHYSFS_isInit() != 0, startupOptionsExist()};
 }
 
 void observeFileSystemShutdown()
@@ -136,7 +171,7 @@ protected:
     ScopedEnvironment dataHome_{"XDG_DATA_HOME", (root_ / "data").string()};
     ScopedEnvironment runtimeVariable_{"XDG_RUNTIME_DIR", runtime_.string()};
     ScopedEnvironment temporaryVariable_{"TMPDIR", temporary_.string()};
-    const ProgramSetup setup_{nullptr, {}, ORB_GAME_DATA_DIR};
+    const ProgramSetup setup_{nullptr, {}, ORB_GAME_DATA_DIR, &FsmStates::Root::getStateDescriptor()};
     ProgramServices services_;
 };
 
@@ -174,8 +209,9 @@ TEST_F(ProgramServicesTest, FrameStepSendsItsEventsInOrder)
 
     services_.root()->processFrame(0.25f);
 
+    // The quit is posted outside any dispatch and runs with the last empty event.
     const std::vector<std::string> expected = {"update 0.250000", "posted in update", "dummy",
-                                               "render to texture", "render", "dummy", "quit", "dummy"};
+                                               "render to texture", "render", "dummy", "dummy", "quit"};
     EXPECT_EQ(Recorder::journal(), expected);
     EXPECT_TRUE(MainLoopState::instance().quit_);
 }
@@ -205,7 +241,7 @@ TEST_F(ProgramServicesTest, StartStopsEarlyWithTheReasonAndLeavesNothingRunning)
         SingleInstanceLock::Status status;
         const auto otherCopy = c.holdLock ? SingleInstanceLock::acquire(lockFile_, status) : nullptr;
 
-        const auto refusal = services_.start({nullptr, {}, c.dataFolder});
+        const auto refusal = services_.start({nullptr, {}, c.dataFolder, &FsmStates::Root::getStateDescriptor()});
         ASSERT_TRUE(refusal);
         EXPECT_EQ(refusal->status, c.status);
         EXPECT_FALSE(refusal->message.empty());
@@ -215,5 +251,18 @@ TEST_F(ProgramServicesTest, StartStopsEarlyWithTheReasonAndLeavesNothingRunning)
         EXPECT_FALSE(PHYSFS_isInit());
         EXPECT_EQ(lockIsFree(lockFile_), !c.holdLock);
     }
+}
+
+// Damaged data thrown during a frame is a fatal error like any other, and the
+// machine goes before the services its states use.
+TEST_F(ProgramServicesTest, DamagedDataEndsTheRunAsAFatalErrorAfterTheMachine)
+{
+    DamagedRoot::seenAtExit() = {};
+    const int status = runProgram({nullptr, {}, ORB_GAME_DATA_DIR, &DamagedRoot::getStateDescriptor()});
+    EXPECT_EQ(status, static_cast<int>(ExitStatus::FatalError));
+    EXPECT_TRUE(DamagedRoot::seenAtExit().exited);
+    EXPECT_TRUE(DamagedRoot::seenAtExit().fileSystemUp);
+    EXPECT_TRUE(DamagedRoot::seenAtExit().startupOptionsUp);
+    EXPECT_FALSE(PHYSFS_isInit());
 }
 }

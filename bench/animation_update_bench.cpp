@@ -1,0 +1,281 @@
+// Nodes each playing a looped three-member animation set (position,
+// rotation, opacity), advanced and applied by their controllers, beside a
+// plain loop doing the same key walks and interpolation into plain structs.
+// Both count heap allocations per frame.
+#include "baseline_ratio.h"
+
+#include "animation/animation_keys.h"
+#include "engine/renderable_component.h"
+#include "engine/scene.h"
+#include "engine/scene_node.h"
+#include "engine/scene_node_animation_set.h"
+#include "engine/scene_node_appliers.h"
+#include "logger/global_config.h"
+#include "math/aabb.h"
+#include "math/quaternion.h"
+#include "math/sphere.h"
+#include "math/vector3.h"
+
+#include <benchmark/benchmark.h>
+
+#include <atomic>
+#include <cstdint>
+#include <cstdlib>
+#include <new>
+#include <vector>
+
+namespace
+{
+std::atomic<std::uint64_t> allocations{0};
+}
+
+void* operator new(std::size_t size)
+{
+    allocations.fetch_add(1, std::memory_order_relaxed);
+    if (void* p = std::malloc(size ? size : 1))
+        return p;
+    throw std::bad_alloc();
+}
+
+// The replaced new above takes its memory from malloc, so free is the match;
+// g++ cannot see that through the replacement.
+#pragma GCC diagnostic push
+#pragma GCC diagnostic ignored "-Wmismatched-new-delete"
+void operator delete(void* p) noexcept
+{
+    std::free(p);
+}
+
+void operator delete(void* p, std::size_t) noexcept
+{
+    std::free(p);
+}
+#pragma GCC diagnostic pop
+
+namespace
+{
+constexpr float kFrame = 1.0f / 60.0f;
+
+const float kPositionTimes[] = {0.0f, 0.5f, 1.0f, 1.5f, 2.0f};
+const Vector3 kPositions[] = {{0, 0, 0}, {10, 0, 0}, {10, 10, 0}, {0, 10, 0}, {0, 0, 0}};
+const float kRotationTimes[] = {0.0f, 1.0f, 2.0f};
+const float kAngles[] = {0.0f, 1.5f, 3.0f};
+const float kAlphaTimes[] = {0.0f, 0.7f, 1.4f, 2.0f};
+const float kAlphas[] = {1.0f, 0.2f, 0.8f, 1.0f};
+
+class OpacityComponent : public RenderableComponent
+{
+public:
+    const Aabb& getWorldAabb() const override { return box_; }
+    const Sphere& getWorldSphere() const override { return sphere_; }
+    SceneNodeComponent* clone() const override { return new OpacityComponent(*this); }
+    void renderSubset(uint32_t) override {}
+    uint32_t getNumSubsets() const override { return 0; }
+    MaterialInst* getSubsetMaterial(uint32_t) const override { return nullptr; }
+
+private:
+    Aabb box_;
+    Sphere sphere_;
+};
+
+template <class Keys, class T, std::size_t N>
+boost::intrusive_ptr<Keys> makeKeys(const float (&times)[N], const T (&values)[N])
+{
+    boost::intrusive_ptr<Keys> keys = new Keys;
+    keys->setInterpolator(AnimationKeysInterpolatorLinear<T>::instance());
+    for (std::size_t i = 0; i < N; ++i)
+        keys->insertKey(values[i], times[i], false);
+    return keys;
+}
+
+class EngineNodes
+{
+public:
+    explicit EngineNodes(int count)
+    {
+        static const bool quiet = [] {
+            GlobalConfig::initialize(false, false);
+            return true;
+        }();
+        (void)quiet;
+        Quaternion rotations[3];
+        for (int i = 0; i < 3; ++i)
+            rotations[i] = Quaternion::fromRotationZ(kAngles[i]);
+        SceneNodeAnimationSetPtr set = new SceneNodeAnimationSet(CrcString("bench"));
+        set->addAnimation(makeKeys<AnimationKeysVector3>(kPositionTimes, kPositions), 0, true, 0.0f, 1.0f,
+                          &SceneNodePositionAnimationApplier::instance());
+        set->addAnimation(makeKeys<AnimationKeysQuaternion>(kRotationTimes, rotations), 0, true, 0.0f, 1.0f,
+                          &SceneNodeRotationAnimationApplier::instance());
+        set->addAnimation(makeKeys<AnimationKeysFloat>(kAlphaTimes, kAlphas), 0, true, 0.0f, 1.0f,
+                          &SceneNodeRenderableOpacityAnimationApplier::instance());
+        set->setLooped(true);
+        nodes_.reserve(count);
+        for (int i = 0; i < count; ++i) {
+            SceneNode* node = scene_.createNode("node");
+            scene_.getWorld().attachChild(*node);
+            node->attachComponent(new OpacityComponent);
+            SceneNodeAnimationSetInstPtr instance = set->createInst(*node, nullptr);
+            instance->setTime(float(i % 120) * kFrame);
+            node->getAnimationController().addAnimationSet(instance, 1.0f);
+            node->getAnimationController().playAnimationSet(set.get(), true);
+            nodes_.push_back(node);
+        }
+    }
+
+    void frame()
+    {
+        for (SceneNode* node : nodes_)
+            node->getAnimationController().update(kFrame);
+    }
+
+    float probe() const { return nodes_.back()->getPosition().x; }
+
+private:
+    Scene scene_{"bench"};
+    std::vector<SceneNode*> nodes_;
+};
+
+// The same work by hand: per node and track a key index and the time in
+// the current segment, walked forward and wrapped, interpolated linearly.
+class BareNodes
+{
+public:
+    struct Cursor
+    {
+        std::uint32_t index = 0;
+        float localTime = 0.0f;
+    };
+    struct Node
+    {
+        float time = 0.0f;
+        Cursor position, rotation, alpha;
+        Vector3 positionValue;
+        Quaternion rotationValue;
+        float alphaValue = 1.0f;
+    };
+
+    explicit BareNodes(int count) : nodes_(std::size_t(count))
+    {
+        for (int i = 0; i < 3; ++i)
+            rotations_[i] = Quaternion::fromRotationZ(kAngles[i]);
+        toSteps(kPositionTimes, positionSteps_);
+        toSteps(kRotationTimes, rotationSteps_);
+        toSteps(kAlphaTimes, alphaSteps_);
+        for (int i = 0; i < count; ++i)
+            nodes_[std::size_t(i)].time = float(i % 120) * kFrame;
+    }
+
+    void frame()
+    {
+        for (Node& node : nodes_) {
+            float time = node.time + kFrame;
+            if (time > 2.0f)
+                time -= 2.0f;
+            const bool restart = time < node.time;
+            node.time = time;
+            node.positionValue = advance(node.position, positionSteps_, kPositions, time, restart);
+            node.rotationValue = advance(node.rotation, rotationSteps_, rotations_, time, restart);
+            node.alphaValue = advance(node.alpha, alphaSteps_, kAlphas, time, restart);
+        }
+    }
+
+    float probe() const { return nodes_.back().positionValue.x; }
+
+private:
+    template <std::size_t N>
+    static void toSteps(const float (&times)[N], float (&steps)[N])
+    {
+        float previous = 0.0f;
+        for (std::size_t i = 0; i < N; ++i) {
+            steps[i] = times[i] - previous;
+            previous = times[i];
+        }
+    }
+
+    static Vector3 blend(const Vector3& a, const Vector3& b, float f) { return a * (1.0f - f) + b * f; }
+    static float blend(float a, float b, float f) { return a * (1.0f - f) + b * f; }
+    static Quaternion blend(const Quaternion& a, const Quaternion& b, float f) { return Quaternion::slerp(a, b, f); }
+
+    template <class T, std::size_t N>
+    static T advance(Cursor& cursor, const float (&steps)[N], const T (&values)[N], float time, bool restart)
+    {
+        if (restart)
+            cursor = Cursor{};
+        float start = 0.0f;
+        for (std::uint32_t i = 0; i < cursor.index; ++i)
+            start += steps[i];
+        float left = time - start - cursor.localTime;
+        while (cursor.index < N) {
+            const float room = steps[cursor.index] - cursor.localTime;
+            if (room > left) {
+                cursor.localTime += left;
+                break;
+            }
+            left -= room;
+            ++cursor.index;
+            cursor.localTime = 0.0f;
+        }
+        if (cursor.index == 0)
+            return values[0];
+        if (cursor.index >= N)
+            return values[N - 1];
+        return blend(values[cursor.index - 1], values[cursor.index], cursor.localTime / steps[cursor.index]);
+    }
+
+    std::vector<Node> nodes_;
+    Quaternion rotations_[3];
+    float positionSteps_[5];
+    float rotationSteps_[3];
+    float alphaSteps_[4];
+};
+
+template <class Nodes>
+void runFrames(benchmark::State& state, int count)
+{
+    Nodes nodes(count);
+    for (int i = 0; i < 10; ++i)
+        nodes.frame();
+    const std::uint64_t before = allocations.load();
+    std::uint64_t frames = 0;
+    for (auto _ : state) {
+        nodes.frame();
+        benchmark::DoNotOptimize(nodes.probe());
+        ++frames;
+    }
+    state.counters["allocs_per_frame"] = frames ? double(allocations.load() - before) / double(frames) : 0.0;
+    state.SetItemsProcessed(std::int64_t(state.iterations()) * count);
+}
+
+void BM_Engine_AnimationUpdate1000(benchmark::State& state)
+{
+    runFrames<EngineNodes>(state, 1000);
+}
+BENCHMARK(BM_Engine_AnimationUpdate1000);
+
+void BM_Bare_AnimationUpdate1000(benchmark::State& state)
+{
+    runFrames<BareNodes>(state, 1000);
+}
+BENCHMARK(BM_Bare_AnimationUpdate1000);
+
+void BM_Engine_AnimationUpdate10000(benchmark::State& state)
+{
+    runFrames<EngineNodes>(state, 10000);
+}
+BENCHMARK(BM_Engine_AnimationUpdate10000);
+
+void BM_Bare_AnimationUpdate10000(benchmark::State& state)
+{
+    runFrames<BareNodes>(state, 10000);
+}
+BENCHMARK(BM_Bare_AnimationUpdate10000);
+} // namespace
+
+int main(int argc, char** argv)
+{
+    return BaselineRatio::runInterleaved(
+        argc, argv,
+        {{"animation_update_1000", "BM_Engine_AnimationUpdate1000", "BM_Bare_AnimationUpdate1000"},
+         {"animation_update_10000", "BM_Engine_AnimationUpdate10000", "BM_Bare_AnimationUpdate10000"}},
+        9);
+}

@@ -1,0 +1,95 @@
+// One frame step of the game's top state with no state below it, against the
+// render system's bare frame (clear, present and the window's messages) at the
+// same size, so that what the machine adds per frame shows. Prints
+// "ratio root_frame wall X cpu Y" (see baseline_ratio.h). Needs a display
+// (xvfb-run -a).
+#include "baseline_ratio.h"
+#include "window_bench_support.h"
+
+#include "engine/render_stage.h"
+#include "engine/render_wnd.h"
+#include "pc/program_services.h"
+#include "spec/root.h"
+
+#include <benchmark/benchmark.h>
+
+#include <cstdio>
+#include <cstdlib>
+#include <filesystem>
+#include <memory>
+
+namespace
+{
+constexpr int kFrames = 300;
+constexpr float kStep = 1.0f / 60.0f;
+
+const std::filesystem::path dataFolder = std::filesystem::path(__FILE__).parent_path() / "../data";
+
+void BM_Bare_RootFrame(benchmark::State& state)
+{
+    GlobalConfig::initialize(false, false);
+    PHYSFS_init(nullptr);
+    PHYSFS_mount((dataFolder / "resources").c_str(), nullptr, 1);
+    Rs::ResourceSystem::initialize(1);
+    RenderSystemDX::initialize(L"Orbelline");
+    SDL_GL_SetSwapInterval(0);
+    {
+        RenderSystem& renderSystem = *RenderSystem::instance();
+        RenderWnd& window = *renderSystem.getWindow(0);
+        window.clearRenderStages();
+        window.addRenderStage(std::make_shared<RenderStageSetWindowRenderTarget>());
+        window.addRenderStage(std::make_shared<RenderStageClear>(3, 0u, 1.0f));
+        const auto frame = [&] {
+            renderSystem.update(kStep);
+            window.processMessages();
+        };
+        for (int i = 0; i < WindowBench::kWarmUpFrames; ++i)
+            frame();
+        WindowBench::MainThreadCpu cpu(state);
+        for (auto _ : state)
+            frame();
+    }
+    RenderSystem::instance()->closeAllWindows();
+    RenderSystemDX::shutdown();
+    Rs::ResourceSystem::shutdown();
+    PHYSFS_deinit();
+    GlobalConfig::shutdown();
+}
+BENCHMARK(BM_Bare_RootFrame)->Unit(benchmark::kMillisecond)->Iterations(kFrames);
+
+void BM_Engine_RootFrame(benchmark::State& state)
+{
+    ProgramServices services;
+    if (const auto refusal = services.start({nullptr, {}, dataFolder, &FsmStates::Root::getStateDescriptor()}))
+    {
+        state.SkipWithError(refusal->message.c_str());
+        return;
+    }
+    SDL_GL_SetSwapInterval(0);
+    FsmStates::RootBase& root = *services.root();
+    for (int i = 0; i < WindowBench::kWarmUpFrames; ++i)
+        root.processFrame(kStep);
+    WindowBench::MainThreadCpu cpu(state);
+    for (auto _ : state)
+        root.processFrame(kStep);
+}
+BENCHMARK(BM_Engine_RootFrame)->Unit(benchmark::kMillisecond)->Iterations(kFrames);
+} // namespace
+
+int main(int argc, char** argv)
+{
+    if (!WindowBench::prepareEnvironment()) {
+        std::fprintf(stderr, "no display: %s\n", SDL_GetError());
+        return 1;
+    }
+    // A runtime folder of its own: a game already running holds the usual instance lock.
+    const std::filesystem::path runtime =
+        std::filesystem::temp_directory_path() / ("orb_root_frame_" + std::to_string(getpid()));
+    std::filesystem::create_directories(runtime);
+    std::filesystem::permissions(runtime, std::filesystem::perms::owner_all);
+    setenv("XDG_RUNTIME_DIR", runtime.c_str(), 1);
+    const int status =
+        BaselineRatio::runInterleaved(argc, argv, {{"root_frame", "BM_Engine_RootFrame", "BM_Bare_RootFrame"}}, 15);
+    std::filesystem::remove_all(runtime);
+    return status;
+}

@@ -1,0 +1,10 @@
+#include "blox/block.h"
+
+namespace Blox
+{
+Block::~Block()
+{
+    inputs_.clear();
+    outputs_.clear();
+}
+}

@@ -1,0 +1,12 @@
+#pragma once
+
+#include "callback/callback.h"
+
+class ParticlesLayout;
+
+// Told when a layout has been loaded (an editor would redraw it).
+class ParticlesLayoutCallback : public Callback<ParticlesLayoutCallback>
+{
+public:
+    virtual void onLayoutLoaded(ParticlesLayout& layout) = 0;
+};

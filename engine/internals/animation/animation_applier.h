@@ -1,0 +1,53 @@
+#pragma once
+
+#include "animation/animation_mixer.h"
+#include "animation/animation_value_traits.h"
+
+// Applier ids stored in scene archives; the 2D-object appliers have none.
+enum SceneAnimationApplierId : int
+{
+    SAA_Unknown = 0,
+    SAA_Position = 1,
+    SAA_Rotation = 2,
+    SAA_Alpha3d = 3,
+    SAA_Size = 4,
+    SAA_TexCoords = 5,
+    SAA_CameraFov = 6,
+};
+
+// Writes mixed values of one type into one property of a node. Each applier
+// class has one process-wide object, referred to by pointer.
+template <class Node>
+class AnimationApplier
+{
+public:
+    virtual AnimationMixer* createMixer() const = 0;
+    virtual void apply(Node& node, AnimationMixer& mixer, bool isBase) const = 0;
+    virtual int getId() const = 0;
+    // The AnimationValueType it takes.
+    virtual int getValueType() const = 0;
+
+protected:
+    ~AnimationApplier() = default;
+};
+
+template <class Node, class T>
+class AnimationApplierTyped : public AnimationApplier<Node>
+{
+public:
+    AnimationMixer* createMixer() const override { return new AnimationMixerTyped<T>; }
+
+    void apply(Node& node, AnimationMixer& mixer, bool isBase) const override
+    {
+        const T value = static_cast<AnimationMixerTyped<T>&>(mixer).mix(isBase);
+        applyValue(node, value, isBase);
+    }
+
+    int getId() const override { return SAA_Unknown; }
+    int getValueType() const override { return AnimationValueTraits<T>::type; }
+
+    virtual void applyValue(Node& node, const T& value, bool isBase) const = 0;
+
+protected:
+    ~AnimationApplierTyped() = default;
+};

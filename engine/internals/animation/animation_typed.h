@@ -1,0 +1,46 @@
+#pragma once
+
+#include "animation/animation_inst.h"
+#include "animation/animation_value_traits.h"
+
+template <class T>
+class AnimationTypedInst;
+
+// An animation of one value type.
+template <class T>
+class AnimationTyped : public Animation
+{
+public:
+    virtual T getValue(const AnimationCursor& cursor) const = 0;
+
+    boost::intrusive_ptr<AnimationInst> createInst() override;
+    int getValueType() const override { return AnimationValueTraits<T>::type; }
+};
+
+// One playing animation with its current value, recomputed after every time
+// change.
+template <class T>
+class AnimationTypedInst : public AnimationInst
+{
+public:
+    explicit AnimationTypedInst(AnimationTyped<T>& animation)
+        : AnimationInst(animation), typed_(animation), value_(animation.getValue(getCursor()))
+    {
+        valueType_ = AnimationValueTraits<T>::type;
+    }
+
+    const T& getValue() const { return value_; }
+
+protected:
+    void updateValue() override { value_ = typed_.getValue(getCursor()); }
+
+private:
+    AnimationTyped<T>& typed_; // kept alive by the base's reference
+    T value_;
+};
+
+template <class T>
+boost::intrusive_ptr<AnimationInst> AnimationTyped<T>::createInst()
+{
+    return new AnimationTypedInst<T>(*this);
+}

@@ -1,0 +1,26 @@
+#pragma once
+
+#include "animation/animation_value_traits.h"
+#include "engine/texture_inst.h"
+#include "logger/logger.h"
+
+// Pictures are not blended by mixing (the lowest weight wins) and key
+// animations of them cannot be stored.
+template <>
+struct AnimationValueTraits<TextureInstPtr>
+{
+    static constexpr AnimationValueType type = AVT_Texture;
+    static constexpr bool blendable = false;
+    static TextureInstPtr zero() { return nullptr; }
+    static void serialize(SerializeArchive&, TextureInstPtr&) { ORB_NOENTRY(); }
+    static void reportUnblended() {}
+};
+
+#include "animation/animation_keys.h"
+
+// Picture keys; preloading queues every key's texture for loading.
+class AnimationKeysPicture : public AnimationKeys<TextureInstPtr>
+{
+public:
+    void preloadResources() override;
+};

@@ -1,0 +1,44 @@
+#pragma once
+
+#include "engine/font.h"
+#include "engine/font_aliases.h"
+#include "rs/typed/resource_man.h"
+
+#include <ft2build.h>
+#include FT_FREETYPE_H
+
+#include <map>
+#include <mutex>
+#include <string>
+#include <thread>
+
+// Fonts by name: each read once from "<name>.font", shared, reloaded when its
+// file changes and replaced by the default font when it is missing. Short
+// names come from the alias table "/font_aliases.xml", read once. Every
+// thread that rasterises glyphs gets a FreeType library of its own.
+class FontMan : public ResourceMan<Font, FontMan>
+{
+public:
+    static constexpr const char* AliasFile = "/font_aliases.xml";
+
+    FontMan();
+    // Releases every thread's library; no face outlives a font call.
+    ~FontMan() override;
+
+    // The alias's font when the name is an alias (compared exactly), else the
+    // font of that name.
+    Pointer getFont(const std::string& name);
+    // The calling thread's library, made on its first request; the reference
+    // stays valid while the manager lives.
+    FT_Library& getLibrary();
+
+    // Installs the font every failed load falls back to.
+    void setDefaultFont(Pointer font) { setDefaultResource(std::move(font)); }
+
+private:
+    void loadAliases();
+
+    std::map<std::thread::id, FT_Library> libraries_;
+    std::mutex librariesMutex_;
+    FontAliases aliases_;
+};

@@ -1,0 +1,74 @@
+// The first byte picks the reader, the rest is its input:
+// 0 an ".anim" document, 1 an ".animset" document, 2 a scene record in the
+// tagged binary form whose nodes carry animation controllers, played for a
+// few frames once loaded.
+#include "engine/animation_man.h"
+#include "engine/animation_set_man.h"
+#include "engine/scene.h"
+#include "engine/scene_node.h"
+#include "logger/global_config.h"
+#include "serialize/serialize_archive_bin_vec_loading.h"
+
+#include <physfs.h>
+
+#include <cstddef>
+#include <cstdint>
+#include <string>
+#include <vector>
+
+namespace
+{
+// Pictures are loaded through the texture manager, which needs a device;
+// the readers are fuzzed without them.
+std::string withoutPictures(const std::uint8_t* data, std::size_t size)
+{
+    std::string text(reinterpret_cast<const char*>(data), size);
+    for (std::size_t at = text.find("picture"); at != std::string::npos; at = text.find("picture", at))
+        text[at] = 'P';
+    return text;
+}
+
+void playAll(Scene& scene)
+{
+    std::vector<SceneNode*> nodes;
+    scene.getWorld().collectSubtree(nodes);
+    for (SceneNode* node : nodes)
+        for (auto& slot : node->getAnimationController().getSlots())
+            if (slot)
+                node->getAnimationController().playAnimationSet(&slot->instance->getSet(), true);
+    for (float dt : {0.0f, 0.25f, 1.5f, -0.5f})
+        scene.update(dt);
+}
+} // namespace
+
+extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size)
+{
+    static const bool ready = [] {
+        GlobalConfig::initialize(false, false);
+        PHYSFS_init(nullptr);
+        AnimationMan::initialize();
+        return true;
+    }();
+    (void)ready;
+    if (size == 0)
+        return 0;
+    const std::uint8_t mode = data[0] % 3;
+    ++data;
+    --size;
+    try {
+        if (mode == 0) {
+            const std::string text = withoutPictures(data, size);
+            AnimationMan::loadAnim("/fuzz/anim", text.data(), text.size());
+        } else if (mode == 1) {
+            const std::string text = withoutPictures(data, size);
+            AnimationSetMan::loadAnimationSetXml("/fuzz/set", text.data(), text.size());
+        } else {
+            Scene scene("fuzz");
+            SerializeArchiveBinVecLoading loading(data, size);
+            scene.serialize(loading);
+            playAll(scene);
+        }
+    } catch (const TiXmlExt::Exception&) {
+    }
+    return 0;
+}

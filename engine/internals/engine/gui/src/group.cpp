@@ -1,0 +1,13 @@
+#include "engine/gui/group.h"
+
+#include "engine/gui/widget_factory.h"
+
+namespace Gui
+{
+namespace
+{
+const WidgetFactory::Registration registration("group", &WidgetFactory::create<Group>);
+} // namespace
+
+Group::Group(GuiManager& manager, const std::optional<CrcString>& id) : Widget(manager, id) {}
+}

@@ -1,0 +1,199 @@
+#include "engine/gui/label.h"
+
+#include "engine/font_man.h"
+#include "engine/gui/gui_exceptions.h"
+#include "engine/gui/gui_manager.h"
+#include "engine/gui/renderable_widget_core_text.h"
+#include "engine/gui/widget_factory.h"
+#include "engine/scene2d.h"
+#include "engine/scene_text.h"
+#include "physfs_ext/resource_path.h"
+#include "tinyxml_ext/tinyxml_ext.h"
+
+#include <cstdio>
+
+namespace Gui
+{
+namespace
+{
+const WidgetFactory::Registration registration("label", &WidgetFactory::create<Label>);
+
+constexpr std::uint32_t kOpaqueBlack = 0xFF000000u;
+
+std::string nameOf(const std::optional<CrcString>& id)
+{
+    return id ? id->text : std::string();
+}
+
+TextAlignHor horizontalAlignment(const std::string& word)
+{
+    if (word == "left")
+        return TAH_Left;
+    if (word == "center")
+        return TAH_Center;
+    if (word == "right")
+        return TAH_Right;
+    throw ExceptionXml_BadValueFormat();
+}
+
+TextAlignVert verticalAlignment(const std::string& word)
+{
+    if (word == "top")
+        return TAV_Top;
+    if (word == "center")
+        return TAV_Center;
+    if (word == "bottom")
+        return TAV_Bottom;
+    throw ExceptionXml_BadValueFormat();
+}
+
+// Up to eight hexadecimal digits, ARGB; opaque black when none can be read.
+std::uint32_t readColour(const TiXmlElement& element, const char* name)
+{
+    const char* text = TiXmlExt::attributeText(&element, name);
+    unsigned int value = 0;
+    return text && std::sscanf(text, "%8X", &value) == 1 ? std::uint32_t(value) : kOpaqueBlack;
+}
+} // namespace
+
+Label::Label(GuiManager& manager, const std::optional<CrcString>& id)
+    : RenderableWidget(manager, id, new RenderableWidgetCoreText(nameOf(id), manager.getScene()))
+{
+}
+
+Label::Label(GuiManager& manager, const std::optional<CrcString>& id, SceneText& node)
+    : RenderableWidget(manager, id, new RenderableWidgetCoreText(nameOf(id), manager.getScene(), &node))
+{
+}
+
+RenderableWidgetCoreText& Label::getTextCore() const
+{
+    return static_cast<RenderableWidgetCoreText&>(getCore());
+}
+
+SceneText& Label::getTextNode() const
+{
+    return getTextCore().getTextNode();
+}
+
+void Label::load(const TiXmlElement& element, const std::string& layoutPath)
+{
+    loadTemplate(*this, element, layoutPath);
+    loadCommonXml(element, layoutPath);
+    loadXml(element, layoutPath);
+
+    if (const TiXmlElement* align = element.FirstChildElement("align")) {
+        const std::string hor = TiXmlExt::readAttr<std::string>(align, "hor", "");
+        const std::string vert = TiXmlExt::readAttr<std::string>(align, "vert", "");
+        setAlignment(hor.empty() ? horAlign_ : horizontalAlignment(hor),
+                     vert.empty() ? vertAlign_ : verticalAlignment(vert));
+    }
+    if (const TiXmlElement* text = element.FirstChildElement("text"))
+        loadText(*text, layoutPath);
+}
+
+void Label::loadText(const TiXmlElement& text, const std::string& layoutPath)
+{
+    if (const char* font = TiXmlExt::attributeText(&text, "font"))
+        setFont(FontMan::instance()->getFont(makeAbsoluteResourcePath(font, layoutPath)));
+    if (TiXmlExt::attributeText(&text, "draw_border")) {
+        const std::uint32_t borderColour = readColour(text, "border_color");
+        setDrawBorder(TiXmlExt::readAttrChecked<bool>(&text, "draw_border"), borderColour);
+    }
+    if (TiXmlExt::attributeText(&text, "color"))
+        setColor(readColour(text, "color"));
+    if (TiXmlExt::attributeText(&text, "interval_mul"))
+        setLineIntervalMul(TiXmlExt::readAttrChecked<float>(&text, "interval_mul"));
+    // The text of a layout is always a localisation key.
+    const char* key = text.GetText();
+    setTextId(key ? key : "");
+}
+
+void Label::setTextId(const std::string& key)
+{
+    if (textIsKey_ && key == key_)
+        return;
+    textIsKey_ = true;
+    key_ = key;
+    getTextCore().setText(getGuiManager().getLocalizer().localize(key_));
+    raiseNeedsRefresh();
+}
+
+void Label::setText(const std::wstring& text)
+{
+    if (!textIsKey_ && text == text_)
+        return;
+    textIsKey_ = false;
+    key_.clear();
+    text_ = text;
+    getTextCore().setText(text_);
+    raiseNeedsRefresh();
+}
+
+void Label::setDrawBorder(bool draw, std::uint32_t borderColour)
+{
+    SceneText& node = getTextNode();
+    if (node.getDrawBorders() == draw)
+        return;
+    node.setDrawBorders(draw);
+    node.setBorderColor(borderColour);
+    raiseNeedsRefresh();
+}
+
+void Label::setFont(FontPtr font)
+{
+    if (font != font_) {
+        font_ = std::move(font);
+        raiseNeedsRefresh();
+    }
+}
+
+void Label::setColor(std::uint32_t colour)
+{
+    if (colour != colour_) {
+        colour_ = colour;
+        raiseNeedsRefresh();
+    }
+}
+
+void Label::setAlignment(TextAlignHor horizontal, TextAlignVert vertical)
+{
+    if (horizontal != horAlign_ || vertical != vertAlign_) {
+        horAlign_ = horizontal;
+        vertAlign_ = vertical;
+        raiseNeedsRefresh();
+    }
+}
+
+void Label::setLineIntervalMul(float factor)
+{
+    if (factor != lineIntervalMul_) {
+        lineIntervalMul_ = factor;
+        raiseNeedsRefresh();
+    }
+}
+
+void Label::updateImpl(float seconds, bool refresh)
+{
+    RenderableWidgetCoreText& core = getTextCore();
+    if (refresh) {
+        if (isAutoWidth())
+            core.setAutoWidth();
+        if (isAutoHeight())
+            core.setAutoHeight();
+    }
+    RenderableWidget::updateImpl(seconds, refresh);
+    if (!refresh || !font_)
+        return;
+
+    SceneText& node = core.getTextNode();
+    core.setFont(font_);
+    node.setWideText(node.getText(), node.getColor(), lineIntervalMul_);
+    node.setAlignment(horAlign_, vertAlign_);
+    // Asked again each time, so a new localizer shows at the next refresh.
+    if (textIsKey_)
+        node.setWideText(getGuiManager().getLocalizer().localize(key_), colour_, node.getInterval());
+    else
+        node.setWideText(text_, colour_, node.getInterval());
+}
+}

@@ -1,0 +1,564 @@
+#include "animation/animation_constant.h"
+#include "animation/animation_controller.h"
+#include "animation/animation_keys.h"
+#include "animation/animation_separated.h"
+#include "engine/animation_texture_value.h"
+#include "engine/renderable_component.h"
+#include "engine/scene.h"
+#include "engine/scene_camera_perspective.h"
+#include "engine/scene_node.h"
+#include "engine/scene_node_animation_set.h"
+#include "engine/scene_node_appliers.h"
+#include "engine/zoom_value.h"
+#include "logger/testing/log_capture.h"
+#include "math/aabb.h"
+#include "math/sphere.h"
+#include "serialize/serialize_archive_bin_vec_loading.h"
+#include "serialize/serialize_archive_bin_vec_saving.h"
+
+#include <gtest/gtest.h>
+
+#include <cmath>
+#include <functional>
+#include <string>
+#include <vector>
+
+namespace
+{
+using SetPtr = SceneNodeAnimationSetPtr;
+using InstPtr = SceneNodeAnimationSetInstPtr;
+
+const SceneNodeApplier& positionApplier = SceneNodePositionAnimationApplier::instance();
+const SceneNodeApplier& rotationApplier = SceneNodeRotationAnimationApplier::instance();
+const SceneNodeApplier& opacityApplier = SceneNodeRenderableOpacityAnimationApplier::instance();
+
+// A float line from `from` at 0 to `to` at length; linear.
+boost::intrusive_ptr<AnimationKeysFloat> floatLine(float from, float to, float length)
+{
+    boost::intrusive_ptr<AnimationKeysFloat> keys = new AnimationKeysFloat;
+    keys->setInterpolator(AnimationKeysInterpolatorLinear<float>::instance());
+    keys->insertKey(from, 0.0f, false);
+    keys->insertKey(to, length, false);
+    return keys;
+}
+
+boost::intrusive_ptr<AnimationKeysVector3> vectorLine(const Vector3& from, const Vector3& to, float length)
+{
+    boost::intrusive_ptr<AnimationKeysVector3> keys = new AnimationKeysVector3;
+    keys->setInterpolator(AnimationKeysInterpolatorLinear<Vector3>::instance());
+    keys->insertKey(from, 0.0f, false);
+    keys->insertKey(to, length, false);
+    return keys;
+}
+
+AnimationPtr constantPosition(const Vector3& value)
+{
+    return new AnimationConstant<Vector3>(value);
+}
+
+SetPtr setOf(const char* name, const AnimationPtr& animation, const SceneNodeApplier& applier,
+             std::uint32_t priority = 0, float weight = 1.0f, float start = 0.0f, bool looped = false)
+{
+    SetPtr set = new SceneNodeAnimationSet(CrcString(name));
+    set->addAnimation(animation, priority, looped, start, weight, &applier);
+    return set;
+}
+
+void expectNear(const Vector3& actual, const Vector3& expected, const char* what = "")
+{
+    EXPECT_NEAR(actual.x, expected.x, 1e-3f) << what;
+    EXPECT_NEAR(actual.y, expected.y, 1e-3f) << what;
+    EXPECT_NEAR(actual.z, expected.z, 1e-3f) << what;
+}
+
+// Writes every notice into a journal; may run an action from inside onAnimationFinished.
+class RecordingCallback : public SceneNodeAnimationSetCallback
+{
+public:
+    void onAnimationFinished(SceneNodeAnimationSetInst& instance, SceneNode& node) override
+    {
+        journal.push_back("finished " + instance.getName().text + " at " + std::to_string(instance.getTime()));
+        if (onFinished)
+            onFinished();
+    }
+    void onAnimationInterrupted(SceneNodeAnimationSetInst& instance, SceneNode&) override
+    {
+        journal.push_back("interrupted " + instance.getName().text);
+    }
+
+    std::vector<std::string> journal;
+    std::function<void()> onFinished;
+};
+
+// A drawable component that only keeps its opacity.
+class OpacityComponent : public RenderableComponent
+{
+public:
+    const Aabb& getWorldAabb() const override { return box_; }
+    const Sphere& getWorldSphere() const override { return sphere_; }
+    SceneNodeComponent* clone() const override { return new OpacityComponent(*this); }
+    void renderSubset(uint32_t) override {}
+    uint32_t getNumSubsets() const override { return 0; }
+    MaterialInst* getSubsetMaterial(uint32_t) const override { return nullptr; }
+
+private:
+    Aabb box_;
+    Sphere sphere_;
+};
+
+class AnimationSetTest : public ::testing::Test
+{
+protected:
+    void SetUp() override { LogCapture::instance().clear(); }
+
+    SceneNode& node(const char* name, SceneNode* parent = nullptr)
+    {
+        SceneNode* created = scene_.createNode(name);
+        (parent ? *parent : scene_.getWorld()).attachChild(*created);
+        return *created;
+    }
+
+    InstPtr bind(SceneNode& target, const SetPtr& set, float weight = 1.0f, RecordingCallback* callback = nullptr)
+    {
+        InstPtr instance = set->createInst(target, callback);
+        target.getAnimationController().addAnimationSet(instance, weight);
+        return instance;
+    }
+
+    Scene scene_{"animation"};
+};
+
+TEST_F(AnimationSetTest, SetLengthAndMemberTimes)
+{
+    SetPtr set = new SceneNodeAnimationSet(CrcString("timing"));
+    EXPECT_EQ(set->getLength(), 0.0f);
+    set->addAnimation(floatLine(0, 20, 2), 0, false, 0.0f, 1.0f, &opacityApplier);
+    set->addAnimation(floatLine(0, 30, 3), 0, false, 1.0f, 1.0f, &opacityApplier);
+    set->addAnimation(floatLine(0, 20, 2), 0, true, 1.0f, 1.0f, &opacityApplier);
+    EXPECT_FLOAT_EQ(set->getLength(), 4.0f);
+
+    SceneNode& target = node("target");
+    InstPtr instance = set->createInst(target, nullptr);
+    instance->setTime(0.5f);
+    EXPECT_FLOAT_EQ(instance->getChild(0)->getTime(), 0.5f);
+    EXPECT_FLOAT_EQ(instance->getChild(1)->getTime(), 0.0f) << "not looped: clamped before its start";
+    EXPECT_NEAR(instance->getChild(2)->getTime(), 1.5f, 1e-5f) << "looped: wrapped back from its end";
+    EXPECT_NEAR(static_cast<AnimationTypedInst<float>&>(*instance->getChild(2)).getValue(), 15.0f, 0.02f);
+}
+
+TEST_F(AnimationSetTest, FinishNoticeArrivesOnceInTheUpdateAfterTheStop)
+{
+    SceneNode& target = node("target");
+    RecordingCallback callback;
+    SetPtr set = setOf("walk", vectorLine({}, {10, 0, 0}, 1.0f), positionApplier);
+    InstPtr instance = bind(target, set, 1.0f, &callback);
+    target.getAnimationController().playAnimationSet(set.get(), std::nullopt);
+
+    SceneNode::Controller& controller = target.getAnimationController();
+    controller.update(0.6f);
+    controller.update(0.6f);
+    EXPECT_FALSE(instance->isPlaying());
+    EXPECT_TRUE(callback.journal.empty()) << "not in the update that stopped it";
+    controller.update(0.6f);
+    EXPECT_EQ(callback.journal, std::vector<std::string>{"finished walk at 1.000000"});
+    controller.update(0.6f);
+    EXPECT_EQ(callback.journal.size(), 1u);
+    expectNear(target.getPosition(), {10, 0, 0});
+}
+
+TEST_F(AnimationSetTest, LoopedSetNeverFinishesAndIsInterruptedWhenDropped)
+{
+    SceneNode& target = node("target");
+    RecordingCallback callback;
+    SetPtr set = setOf("spin", floatLine(0, 1, 1.0f), opacityApplier);
+    set->setLooped(true);
+    {
+        InstPtr instance = bind(target, set, 1.0f, &callback);
+        target.getAnimationController().playAnimationSet(set.get(), std::nullopt);
+        for (int i = 0; i < 10; ++i)
+            target.getAnimationController().update(0.3f);
+        EXPECT_TRUE(instance->isPlaying());
+        EXPECT_TRUE(callback.journal.empty());
+        target.getAnimationController().removeAnimationSet(set.get());
+    }
+    EXPECT_EQ(callback.journal, std::vector<std::string>{"interrupted spin"});
+}
+
+TEST_F(AnimationSetTest, AddingAMemberRebuildsChildrenAtTheNextSynchronisation)
+{
+    SceneNode& target = node("target");
+    SetPtr set = setOf("grow", floatLine(0, 10, 2), opacityApplier);
+    InstPtr instance = set->createInst(target, nullptr);
+    instance->setTime(1.0f);
+    set->addAnimation(floatLine(0, 10, 2), 0, false, 0.5f, 1.0f, &opacityApplier);
+    EXPECT_EQ(instance->getNumChildren(), 1u);
+    instance->synchronize();
+    ASSERT_EQ(instance->getNumChildren(), 2u);
+    EXPECT_EQ(instance->getChild(0)->getTime(), 0.0f) << "rebuilt children wait at 0";
+    instance->setTime(1.0f);
+    EXPECT_FLOAT_EQ(instance->getChild(1)->getTime(), 0.5f);
+}
+
+// A reload copies the new set into the old object. When both have as many
+// members, their own revisions agree, yet the instances must rebuild.
+TEST_F(AnimationSetTest, ReloadedSetRebuildsInstancesEvenWithTheSameRevision)
+{
+    SceneNode& target = node("target");
+    SetPtr loaded = setOf("reloaded", floatLine(0, 1, 1), opacityApplier);
+    InstPtr instance = bind(target, loaded);
+    SetPtr reread = setOf("reloaded", vectorLine({}, {4, 5, 6}, 1), positionApplier);
+    ASSERT_EQ(reread->getRevision(), loaded->getRevision());
+
+    *loaded = *reread;
+    EXPECT_NE(loaded->getRevision(), reread->getRevision());
+    target.getAnimationController().rewindAnimationSet(loaded.get(), 2.0f);
+    target.getAnimationController().update(0.0f);
+    ASSERT_NE(instance->getChild(0), nullptr);
+    EXPECT_EQ(instance->getChild(0)->getValueType(), AVT_Vector3);
+    expectNear(target.getPosition(), {4, 5, 6});
+}
+
+TEST_F(AnimationSetTest, MixingByWeightFavoursEarlierValues)
+{
+    const struct
+    {
+        std::vector<std::pair<float, float>> weightedValues;
+        bool isBase;
+        float expected;
+        const char* what;
+    } cases[] = {
+        {{{1, 0}, {1, 10}}, true, 5.0f, "equal weights: average"},
+        {{{1, 0}, {3, 10}}, true, 2.5f, "weights 1 and 3: 0.75 of the first"},
+        {{{3, 10}, {1, 0}}, true, 2.5f, "sorted by weight first"},
+        {{{1, 6}, {1, 12}, {1, 30}}, true, 6.0f / 6 + 12.0f / 6 + 2 * 30.0f / 3, "three equal: a/6 + b/6 + 2c/3"},
+        {{{0.5f, 8}}, true, 8.0f, "one base value: unweighted"},
+        {{{0.5f, 8}}, false, 4.0f, "one additive value: scaled by its weight"},
+    };
+    for (const auto& c : cases) {
+        AnimationMixerTyped<float> mixer;
+        for (const auto& [weight, value] : c.weightedValues)
+            mixer.add(weight, value);
+        EXPECT_NEAR(mixer.mix(c.isBase), c.expected, 1e-4f) << c.what;
+    }
+
+    AnimationMixerTyped<Quaternion> rotations;
+    rotations.add(0.5f, Quaternion::fromRotationZ(1.0f));
+    const Quaternion half = rotations.mix(false);
+    const Quaternion expected = Quaternion::slerp(Quaternion::fromRotationZ(1.0f), Quaternion(), 0.5f);
+    EXPECT_NEAR(half.z, expected.z, 1e-6f);
+    EXPECT_NEAR(half.w, expected.w, 1e-6f);
+}
+
+TEST_F(AnimationSetTest, PicturesAndZoomsAreNotBlended)
+{
+    AnimationMixerTyped<ZoomValue> zooms;
+    zooms.add(2.0f, ZoomValue({1, 1}, {0, 0}, 2.0f));
+    zooms.add(1.0f, ZoomValue({5, 5}, {0, 0}, 3.0f));
+    EXPECT_EQ(zooms.mix(true).zoom, 3.0f) << "the lowest weight wins";
+    EXPECT_TRUE(LogCapture::instance().hasNoEntry());
+}
+
+// The 21st value of a frame is reported and dropped; the slots stay intact.
+TEST_F(AnimationSetTest, MixerDropsValuesBeyondItsCapacity)
+{
+    AnimationMixerTyped<float> mixer;
+    for (int i = 0; i < 20; ++i)
+        mixer.add(1.0f, 1.0f);
+    mixer.add(1.0f, 1000.0f);
+    EXPECT_EQ(mixer.getNumValues(), AnimationMixerTyped<float>::maxMixedAnimations);
+    EXPECT_TRUE(LogCapture::instance().hasFailedCheck("numWeightedValues_ < maxMixedAnimations"));
+    EXPECT_NEAR(mixer.mix(true), 1.0f, 1e-5f);
+}
+
+TEST_F(AnimationSetTest, BaseAndAdditiveLayersAndSlotWeights)
+{
+    SceneNode& layered = node("layered");
+    bind(layered, setOf("base", constantPosition({1, 2, 3}), positionApplier, 0));
+    bind(layered, setOf("add", constantPosition({10, 0, 0}), positionApplier, 1, 0.5f));
+    layered.getAnimationController().update(0.0f);
+    expectNear(layered.getPosition(), {1, 2, 3}, "base layer");
+    expectNear(layered.getPositionAddition(), {5, 0, 0}, "additive layer, weighted");
+
+    SceneNode& blended = node("blended");
+    bind(blended, setOf("zero", constantPosition({0, 0, 0}), positionApplier), 1.0f);
+    bind(blended, setOf("ten", constantPosition({10, 0, 0}), positionApplier), 1.0f);
+    blended.getAnimationController().update(0.0f);
+    expectNear(blended.getPosition(), {5, 0, 0}, "two slots of one weight");
+}
+
+TEST_F(AnimationSetTest, DisabledControllerAndDisabledSlots)
+{
+    SceneNode& frozen = node("frozen");
+    SetPtr set = setOf("move", vectorLine({}, {10, 0, 0}, 1), positionApplier);
+    InstPtr frozenInstance = bind(frozen, set);
+    frozen.getAnimationController().playAnimationSet(set.get(), std::nullopt);
+    frozen.getAnimationController().setEnabled(false);
+    frozen.getAnimationController().update(0.5f);
+    EXPECT_EQ(frozenInstance->getTime(), 0.0f);
+    expectNear(frozen.getPosition(), {});
+
+    SceneNode& muted = node("muted");
+    RecordingCallback callback;
+    InstPtr mutedInstance = bind(muted, set, 1.0f, &callback);
+    muted.getAnimationController().playAnimationSet(set.get(), std::nullopt);
+    muted.getAnimationController().findAnimationSet(set.get())->enabled = false;
+    for (int i = 0; i < 3; ++i)
+        muted.getAnimationController().update(0.6f);
+    EXPECT_EQ(callback.journal.size(), 1u) << "a disabled slot still advances and finishes";
+    expectNear(muted.getPosition(), {});
+}
+
+TEST_F(AnimationSetTest, RemovalFromInsideAFinishNotice)
+{
+    SceneNode& target = node("target");
+    SetPtr ending = setOf("ending", constantPosition({7, 0, 0}), positionApplier);
+    SetPtr other = setOf("other", constantPosition({1, 0, 0}), positionApplier);
+    RecordingCallback callback;
+    bind(target, ending, 1.0f, &callback);
+    bind(target, other);
+    SceneNode::Controller& controller = target.getAnimationController();
+    callback.onFinished = [&] { controller.removeAnimationSet(ending.get()); };
+    controller.playAnimationSet(ending.get(), std::nullopt);
+    controller.update(0.1f); // stops: length 0
+    controller.update(0.1f); // notifies; the set leaves before mixing
+    EXPECT_EQ(callback.journal.size(), 1u);
+    EXPECT_EQ(controller.getSlots().size(), 1u);
+    expectNear(target.getPosition(), {1, 0, 0});
+
+    callback.onFinished = [&] { controller.removeAllAnimationSets(); };
+    bind(target, ending, 1.0f, &callback);
+    bind(target, other);
+    controller.playAnimationSet(ending.get(), std::nullopt);
+    controller.update(0.1f);
+    controller.update(0.1f);
+    EXPECT_TRUE(controller.getSlots().empty());
+}
+
+TEST_F(AnimationSetTest, LookupsByNameAndBySet)
+{
+    SceneNode& target = node("target");
+    SetPtr set = setOf("idle", constantPosition({}), positionApplier);
+    SetPtr absent = setOf("absent", constantPosition({}), positionApplier);
+    bind(target, set);
+    SceneNode::Controller& controller = target.getAnimationController();
+    EXPECT_FALSE(controller.playAnimationSet(CrcString("absent"), std::nullopt));
+    EXPECT_TRUE(LogCapture::instance().lines().empty());
+    EXPECT_TRUE(controller.playAnimationSet(CrcString("idle"), true, false));
+    const SceneNode::AnimationEntry* entry = controller.findAnimationSet(CrcString("idle"));
+    ASSERT_NE(entry, nullptr);
+    EXPECT_TRUE(entry->instance->isLooped());
+    EXPECT_FALSE(entry->instance->isForward());
+    controller.stopAnimationSet(absent.get());
+    EXPECT_TRUE(LogCapture::instance().hasFailedCheck("set"));
+    controller.removeAnimationSet(absent.get());
+    EXPECT_TRUE(LogCapture::instance().hasNoEntry());
+}
+
+TEST_F(AnimationSetTest, EvaluateAnimationWritesTheSetAtThatTimeAtOnce)
+{
+    SceneNode& target = node("target");
+    SetPtr set = setOf("slide", vectorLine({}, {0, 10, 0}, 2), positionApplier);
+    bind(target, set);
+    target.getAnimationController().evaluateAnimation(set.get(), 1.0f);
+    expectNear(target.getPosition(), {0, 5.005f, 0});
+    EXPECT_TRUE(target.isDirty());
+}
+
+TEST_F(AnimationSetTest, CopiedNodesGetStoppedSetsUnderTheSourceNames)
+{
+    SceneNode& source = node("source");
+    SetPtr set = setOf("wave", vectorLine({}, {10, 0, 0}, 1), positionApplier);
+    InstPtr original = bind(source, set, 0.5f);
+    original->setAlias(CrcString("greeting"));
+    source.getAnimationController().playAnimationSet(set.get(), true);
+    source.getAnimationController().update(0.5f);
+
+    SceneNode* copy = source.clone(scene_);
+    const SceneNode::AnimationEntry* entry = copy->findAnimationSetEntry(CrcString("greeting"));
+    ASSERT_NE(entry, nullptr);
+    EXPECT_NE(entry->instance, original);
+    EXPECT_EQ(&entry->instance->getNode(), copy);
+    EXPECT_FALSE(entry->instance->isPlaying());
+    EXPECT_EQ(entry->instance->getTime(), 0.0f);
+    EXPECT_EQ(entry->weight, 0.5f);
+    delete copy;
+}
+
+TEST_F(AnimationSetTest, SubtreeOperations)
+{
+    SceneNode& root = node("root");
+    SceneNode& child = node("child", &root);
+    SceneNode& bare = node("bare", &child);
+    SetPtr set = setOf("bob", vectorLine({}, {0, 4, 0}, 2), positionApplier);
+    bind(root, set);
+    bind(child, set);
+    (void)bare;
+
+    EXPECT_EQ(root.playAnimationSetRecursive(CrcString("bob"), false), 2u);
+    EXPECT_TRUE(root.isAnimationSetPlaying(CrcString("bob")));
+    EXPECT_EQ(root.stopAnimationSetRecursive(CrcString("bob")), 2u);
+    EXPECT_FALSE(root.isAnimationSetPlaying(CrcString("bob")));
+    scene_.update(0.0f);
+    EXPECT_EQ(root.setAnimationSetTime(CrcString("bob"), 1.0f), 2u);
+    EXPECT_TRUE(child.isDirty());
+    root.linkAnimationSetsRecursive(CrcString("bob"), CrcString("hop"));
+    EXPECT_EQ(root.playAnimationSetRecursive(CrcString("hop"), false), 2u);
+    root.removeAnimationSetsRecursive();
+    EXPECT_EQ(root.playAnimationSetRecursive(CrcString("bob"), false), 0u);
+}
+
+TEST_F(AnimationSetTest, NodeUpdateRunsTheControllerBetweenItsHooks)
+{
+    SceneNode& target = node("target");
+    SetPtr set = setOf("rise", vectorLine({}, {0, 0, 10}, 1), positionApplier);
+    bind(target, set);
+    target.playAnimationSetRecursive(CrcString("rise"), false);
+    scene_.update(0.5f);
+    expectNear(target.getWorldPosition(), {0, 0, 5.01f});
+}
+
+TEST_F(AnimationSetTest, SceneNodeAppliers)
+{
+    SceneNode& plain = node("plain");
+    auto* component = new OpacityComponent;
+    plain.attachComponent(component);
+    SceneCameraPerspective* camera = scene_.createCameraPerspective("camera", 60.0f, 1.0f, 100.0f);
+    scene_.getWorld().attachChild(*camera);
+
+    SceneNodeRotationAnimationApplier::instance().applyValue(plain, Quaternion::fromRotationZ(1.0f), true);
+    SceneNodeRotationAnimationApplier::instance().applyValue(plain, Quaternion::fromRotationZ(0.5f), false);
+    EXPECT_NEAR(plain.getRotation().z, std::sin(0.5f), 1e-6f);
+    EXPECT_NEAR(plain.getRotationAddition().z, std::sin(0.25f), 1e-6f);
+
+    SceneNodeRenderableOpacityAnimationApplier::instance().applyValue(plain, 1.5f, true);
+    SceneNodeRenderableOpacityAnimationApplier::instance().applyValue(plain, 0.25f, false);
+    EXPECT_EQ(component->getOpacity(), 1.0f) << "clamped";
+    EXPECT_EQ(component->getOpacityFactor(), 0.25f) << "replaced";
+
+    SceneCameraFovApplier::instance().applyValue(*camera, 45.0f, true);
+    EXPECT_EQ(camera->getFov(), 45.0f);
+
+    // Appliers for other kinds of nodes leave a plain node alone.
+    plain.setScale(2.0f);
+    SceneCameraFovApplier::instance().applyValue(plain, 45.0f, true);
+    SceneObject2dScaleApplier::instance().applyValue(plain, 5.0f, true);
+    SceneObject2dAlphaApplier::instance().applyValue(plain, 0.0f, true);
+    SceneObject2dRotationApplier::instance().applyValue(plain, 90.0f, true);
+    SceneObject2dVisibleApplier::instance().applyValue(plain, 0.0f, true);
+    SceneObject2dEnabledApplier::instance().applyValue(plain, 0.0f, true);
+    SceneObject2dZoomApplier::instance().applyValue(plain, ZoomValue({1, 1}, {0, 0}, 3.0f), true);
+    SceneObject2dPictureApplier::instance().applyValue(plain, nullptr, true);
+    SceneNodeSizeAnimationApplier::instance().applyValue(plain, {4, 4}, true);
+    EXPECT_EQ(plain.getScale(), 2.0f);
+    EXPECT_TRUE(plain.isEnabled());
+    EXPECT_NEAR(plain.getRotation().z, std::sin(0.5f), 1e-6f);
+}
+
+TEST_F(AnimationSetTest, KeywordsAndStoredIdsFindTheirAppliers)
+{
+    EXPECT_EQ(findSceneNodeApplier("rotationZ"), &SceneObject2dRotationApplier::instance());
+    EXPECT_EQ(findSceneNodeApplier("Position"), nullptr) << "keywords are case-sensitive";
+    SceneNodeAnimationSet stored(CrcString("stored"));
+    const int ids[] = {SAA_Position, SAA_Rotation, SAA_Alpha3d, SAA_CameraFov};
+    for (int id : ids) {
+        ASSERT_NE(stored.createApplier(id), nullptr) << id;
+        EXPECT_EQ(stored.createApplier(id)->getId(), id);
+    }
+    EXPECT_EQ(stored.createApplier(SAA_Size), nullptr);
+}
+
+class NodeRecordTest : public AnimationSetTest
+{
+protected:
+    SerializeUtils::Bytes save(Scene& scene, uint32_t& size)
+    {
+        SerializeUtils::Bytes bytes;
+        size = 0;
+        SerializeArchiveBinVecSaving saving(bytes, 256, size);
+        scene.serialize(saving);
+        return bytes;
+    }
+};
+
+TEST_F(NodeRecordTest, ControllerRoundTrip)
+{
+    SceneNode& target = node("target");
+    SetPtr moves = new SceneNodeAnimationSet(CrcString("moves"));
+    moves->addAnimation(vectorLine({}, {0, 10, 0}, 2), 0, false, 0.0f, 1.0f, &positionApplier);
+    boost::intrusive_ptr<AnimationEulerSeparated> turn = new AnimationEulerSeparated;
+    turn->setTrack(0, floatLine(0, 0, 1));
+    turn->setTrack(1, floatLine(0, 0, 1));
+    turn->setTrack(2, floatLine(0, 1, 1));
+    moves->addAnimation(turn, 1, true, 0.5f, 0.5f, &rotationApplier);
+    // Float keys have no stored body: the member comes back without one.
+    moves->addAnimation(floatLine(0, 1, 1), 0, false, 0.0f, 1.0f, &opacityApplier);
+    moves->setLooped(true);
+    bind(target, moves, 0.75f);
+    SetPtr removed = setOf("removed", constantPosition({}), positionApplier);
+    bind(target, removed);
+    target.getAnimationController().removeAnimationSet(removed.get());
+    target.getAnimationController().findAnimationSet(moves.get())->enabled = false;
+    target.getAnimationController().setEnabled(false);
+
+    uint32_t size = 0;
+    const SerializeUtils::Bytes bytes = save(scene_, size);
+    Scene loaded("loaded");
+    SerializeArchiveBinVecLoading loading(bytes.data(), size);
+    loaded.serialize(loading);
+
+    SceneNode* copy = loaded.getWorld().findNode("target");
+    ASSERT_NE(copy, nullptr);
+    SceneNode::Controller& controller = copy->getAnimationController();
+    EXPECT_FALSE(controller.isEnabled());
+    ASSERT_EQ(controller.getSlots().size(), 2u);
+    EXPECT_FALSE(controller.getSlots()[1].has_value());
+    const SceneNode::AnimationEntry& entry = *controller.getSlots()[0];
+    EXPECT_FALSE(entry.enabled);
+    EXPECT_EQ(entry.weight, 0.75f);
+    EXPECT_EQ(&entry.instance->getNode(), copy);
+    const SceneNodeAnimationSetBase& set = entry.instance->getSet();
+    EXPECT_EQ(set.getName(), CrcString("moves"));
+    EXPECT_TRUE(set.isLooped());
+    ASSERT_EQ(set.getNumAnimations(), 3u);
+    EXPECT_EQ(set.getAnimationApplier(1), &rotationApplier);
+    EXPECT_EQ(set.getAnimationPriority(1), 1u);
+    EXPECT_EQ(set.getAnimationStartTime(1), 0.5f);
+    EXPECT_EQ(set.getAnimation(1)->getTypeId(), unsigned(SAT_EulerSeparated));
+    EXPECT_EQ(set.getAnimation(2), nullptr);
+    EXPECT_FLOAT_EQ(set.getLength(), 2.0f);
+
+    // Played, the member without an animation is passed over.
+    controller.setEnabled(true);
+    controller.findAnimationSet(&set)->enabled = true;
+    controller.evaluateAnimation(&set, 1.0f);
+    expectNear(copy->getPosition(), {0, 5.005f, 0});
+}
+
+TEST_F(NodeRecordTest, DamagedSlotCountIsRefusedBeforeAllocating)
+{
+    SceneNode& target = node("target");
+    bind(target, setOf("one", constantPosition({}), positionApplier));
+    uint32_t size = 0;
+    SerializeUtils::Bytes bytes = save(scene_, size);
+    // The controller's slot count is the first uint32 tagged after the
+    // component count; find the tagged value 1 that follows the name "target".
+    const std::string name = "target";
+    auto at = std::search(bytes.begin(), bytes.end(), name.begin(), name.end());
+    ASSERT_NE(at, bytes.end());
+    bool patched = false;
+    for (auto it = at + name.size(); it + 8 <= bytes.begin() + size; ++it) {
+        // component count 0 then slot count 1, each an Uint32 tag (6) and its value.
+        const uint32_t* words = reinterpret_cast<const uint32_t*>(&*it);
+        if (words[0] == 6 && words[1] == 0 && words[2] == 6 && words[3] == 1) {
+            const_cast<uint32_t*>(words)[3] = 0x7FFFFFFF;
+            patched = true;
+            break;
+        }
+    }
+    ASSERT_TRUE(patched);
+    Scene loaded("loaded");
+    SerializeArchiveBinVecLoading loading(bytes.data(), size);
+    EXPECT_THROW(loaded.serialize(loading), TiXmlExt::Exception);
+    EXPECT_TRUE(LogCapture::instance().contains("more than the data can hold"));
+}
+} // namespace

@@ -1,0 +1,9 @@
+#include "particle/particle_generator.h"
+
+void ParticleGenerator::setActive(bool active)
+{
+    if (active == active_)
+        return;
+    active_ = active;
+    onActiveChanged(active);
+}

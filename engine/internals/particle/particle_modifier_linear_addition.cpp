@@ -1,0 +1,14 @@
+#include "particle/particle_modifier_linear_addition.h"
+
+#include "logger/logger.h"
+#include "particle/particle_emitter.h"
+
+void ParticleModifierLinearAddition::modifyParticlesImpl(ParticleEmitter& emitter, float dt)
+{
+    ORB_CHECK(valueInput_ && valueOutput_);
+    if (!(valueInput_ && valueOutput_))
+        return;
+    const float change = speed_ * dt;
+    for (ParticleIterator it = emitter.begin(); it; ++it)
+        valueOutput_->setValue(it, valueInput_->getValue(it) + change);
+}

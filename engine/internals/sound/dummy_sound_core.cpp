@@ -1,0 +1,6 @@
+#include "sound/dummy_sound_core.h"
+
+std::unique_ptr<SoundCoreInst> DummySoundCore::createInst(SoundThread& thread)
+{
+    return std::make_unique<DummySoundCoreInst>(thread, *this);
+}

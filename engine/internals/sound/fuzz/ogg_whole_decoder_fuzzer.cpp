@@ -1,0 +1,18 @@
+#include "sound_al/ogg_whole_decoder.h"
+
+#include "logger/global_config.h"
+
+#include <cstddef>
+#include <cstdint>
+
+extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size)
+{
+    static const bool logging = [] {
+        GlobalConfig::initialize(false, false);
+        return true;
+    }();
+    (void)logging;
+
+    decodeWholeOgg(data, size);
+    return 0;
+}

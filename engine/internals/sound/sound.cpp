@@ -1,0 +1,32 @@
+#include "sound/sound.h"
+
+#include "sound/sound_man.h"
+#include "sound/sound_system.h"
+
+#include "logger/logger.h"
+
+std::unique_ptr<SoundInst> Sound::createInst(SoundThread& thread)
+{
+    // The default core in use means the sound failed to load.
+    ORB_CHECK((&getResourceCore() != SoundMan::instance()->getDefaultResourceCore()) ||
+              !SoundSystem::instance().isAvailable());
+    return std::make_unique<SoundInst>(thread, *this);
+}
+
+SoundInst::SoundInst(SoundThread& thread, Sound& sound)
+    : thread_(thread), sound_(&sound), coreInst_(sound.getResourceCore().createInst(thread))
+{
+    bind(sound);
+}
+
+SoundInst::~SoundInst()
+{
+    coreInst_.reset();
+    release();
+}
+
+void SoundInst::onResourceReloaded()
+{
+    coreInst_.reset();
+    coreInst_ = sound_->getResourceCore().createInst(thread_);
+}

@@ -1,0 +1,154 @@
+#include "sound_test_world.h"
+
+#include "sound/sound_stream.h"
+#include "sound_al/sound_stream_al.h"
+
+#include <AL/al.h>
+
+#include <chrono>
+#include <cstdlib>
+#include <future>
+#include <thread>
+
+namespace
+{
+class SoundStreamTest : public SoundWorld
+{
+protected:
+    std::unique_ptr<SoundStream> open(const std::string& name, const std::string& clip, bool looped)
+    {
+        write("/music/" + name + ".ogg", clip);
+        return SoundSystem::instance().createStream(("music/" + name).c_str(), looped);
+    }
+
+    static std::uint32_t source(SoundStream& stream) { return *dynamic_cast<SoundStreamAL&>(stream).getSource(); }
+    static ALint sourceInt(SoundStream& stream, ALenum what)
+    {
+        ALint value = -1;
+        alGetSourcei(source(stream), what, &value);
+        return value;
+    }
+    static float gain(SoundStream& stream)
+    {
+        ALfloat value = -1;
+        alGetSourcef(source(stream), AL_GAIN, &value);
+        return value;
+    }
+};
+
+TEST_F(SoundStreamTest, AShortStreamQueuesOneBufferAndEndsAfterTheSourceStops)
+{
+    std::unique_ptr<SoundStream> stream = open("short", OggTestClips::toneFile(440, 0.2), false);
+    ASSERT_NE(stream, nullptr);
+    EXPECT_EQ(system().pooledSourceCount(), 31u);
+
+    EXPECT_TRUE(stream->update(1.0f));
+    EXPECT_EQ(sourceInt(*stream, AL_BUFFERS_QUEUED), 1);
+    EXPECT_NE(sourceInt(*stream, AL_SOURCE_STATE), AL_INITIAL);
+    EXPECT_TRUE(stream->update(0.5f));
+    EXPECT_EQ(sourceInt(*stream, AL_BUFFERS_QUEUED), 1);
+    EXPECT_FLOAT_EQ(gain(*stream), 0.5f);
+
+    const auto end = std::chrono::steady_clock::now() + std::chrono::seconds(5);
+    bool going = true;
+    while (going && std::chrono::steady_clock::now() < end)
+    {
+        std::this_thread::sleep_for(std::chrono::milliseconds(10));
+        going = stream->update(1.0f);
+    }
+    EXPECT_FALSE(going);
+    stream.reset();
+    EXPECT_EQ(system().pooledSourceCount(), 32u);
+}
+
+TEST_F(SoundStreamTest, ALoopedStreamFillsTheRestOfABufferFromTheStart)
+{
+    // A tenth of a refill: one buffer holds the clip many times over.
+    std::unique_ptr<SoundStream> stream = open("loop", OggTestClips::toneFile(440, 0.2), true);
+    ASSERT_NE(stream, nullptr);
+    EXPECT_TRUE(stream->update(1.0f));
+    EXPECT_EQ(sourceInt(*stream, AL_BUFFERS_QUEUED), 1);
+    std::this_thread::sleep_for(std::chrono::milliseconds(450));
+    EXPECT_EQ(sourceInt(*stream, AL_SOURCE_STATE), AL_PLAYING);
+    ALfloat offset = 0;
+    alGetSourcef(source(*stream), AL_SEC_OFFSET, &offset);
+    EXPECT_GT(offset, 0.3f);
+}
+
+TEST_F(SoundStreamTest, PausesNestAndAnUnmatchedUnpauseLeavesNoDebt)
+{
+    std::unique_ptr<SoundStream> stream = open("long", OggTestClips::toneFile(440, 2.0), false);
+    ASSERT_NE(stream, nullptr);
+    stream->update(1.0f);
+
+    stream->pause();
+    stream->pause();
+    stream->unpause();
+    EXPECT_TRUE(stream->isPaused());
+    EXPECT_EQ(sourceInt(*stream, AL_SOURCE_STATE), AL_PAUSED);
+    stream->unpause();
+    EXPECT_FALSE(stream->isPaused());
+    EXPECT_EQ(sourceInt(*stream, AL_SOURCE_STATE), AL_PLAYING);
+
+    log().clear();
+    stream->unpause();
+    EXPECT_TRUE(log().hasFailedCheck("pauseCount_ > 0"));
+    stream->pause();
+    EXPECT_TRUE(stream->isPaused());
+    EXPECT_EQ(sourceInt(*stream, AL_SOURCE_STATE), AL_PAUSED);
+}
+
+TEST_F(SoundStreamTest, AStartCausedByARefillStaysPaused)
+{
+    std::unique_ptr<SoundStream> stream = open("long", OggTestClips::toneFile(440, 2.0), false);
+    ASSERT_NE(stream, nullptr);
+    stream->pause();
+    stream->update(1.0f);
+    EXPECT_EQ(sourceInt(*stream, AL_SOURCE_STATE), AL_PAUSED);
+}
+
+TEST_F(SoundStreamTest, VolumeTimesTheLastGainReachesTheSourceAtOnce)
+{
+    std::unique_ptr<SoundStream> stream = open("long", OggTestClips::toneFile(440, 2.0), false);
+    ASSERT_NE(stream, nullptr);
+    stream->update(0.8f);
+    stream->setVolume(0.5f);
+    EXPECT_FLOAT_EQ(gain(*stream), 0.4f);
+    EXPECT_FLOAT_EQ(stream->getVolume(), 0.5f);
+}
+
+TEST_F(SoundStreamTest, StreamsThatCannotStartGiveEverythingBack)
+{
+    log().clear();
+    EXPECT_EQ(open("text", "this is not an ogg file at all", false), nullptr);
+    EXPECT_TRUE(log().contains("SoundStreamAL: error while opening ogg file"));
+    EXPECT_EQ(system().pooledSourceCount(), 32u);
+
+    std::vector<std::uint32_t> taken;
+    while (std::optional<std::uint32_t> source = system().acquireSource())
+        taken.push_back(*source);
+    log().clear();
+    EXPECT_EQ(open("fine", OggTestClips::toneFile(440, 0.2), false), nullptr);
+    EXPECT_TRUE(log().contains("no sources available"));
+    for (std::uint32_t source : taken)
+        system().releaseSource(source);
+}
+
+TEST_F(SoundStreamTest, ALoopedFileWithoutAudioEnds)
+{
+    std::unique_ptr<SoundStream> stream = open("empty", OggTestClips::encode({}, 2, 44100), true);
+    ASSERT_NE(stream, nullptr);
+    auto ends = std::async(std::launch::async, [&stream] {
+        for (int i = 0; i < 3; ++i)
+            if (!stream->update(1.0f))
+                return true;
+        return false;
+    });
+    if (ends.wait_for(std::chrono::seconds(10)) == std::future_status::timeout)
+    {
+        ADD_FAILURE() << "the refill restarts the file for ever";
+        std::_Exit(1);
+    }
+    EXPECT_TRUE(ends.get());
+}
+}

@@ -1,0 +1,200 @@
+#include "sound_test_world.h"
+
+#include "sound/sound_stream.h"
+#include "sound/sound_thread.h"
+#include "sound_al/sound_stream_al.h"
+
+#include <AL/al.h>
+
+#include <chrono>
+#include <set>
+#include <thread>
+
+namespace
+{
+class SoundThreadTest : public SoundWorld
+{
+protected:
+    void SetUp() override
+    {
+        SoundWorld::SetUp();
+        write("/music/loop.ogg", OggTestClips::toneFile(440, 1.0));
+        thread_.emplace();
+    }
+
+    void TearDown() override
+    {
+        thread_.reset();
+        SoundWorld::TearDown();
+    }
+
+    SoundStream* play(float fadeTime) { return (*thread_)->playSound("music/loop", true, fadeTime); }
+    void step(int milliseconds) { thread_->timing().step(milliseconds); }
+
+    static float gain(SoundStream* stream)
+    {
+        ALfloat value = -1;
+        alGetSourcef(*dynamic_cast<SoundStreamAL*>(stream)->getSource(), AL_GAIN, &value);
+        return value;
+    }
+
+    std::optional<SteppedThread> thread_;
+};
+
+TEST_F(SoundThreadTest, WaitsShortenWithEveryPlayingStream)
+{
+    EXPECT_EQ(thread_->timing().lastWait(), 2000);
+    for (const int wait : {1000, 666, 500})
+    {
+        ASSERT_NE(play(0.0f), nullptr);
+        step(0);
+        EXPECT_EQ(thread_->timing().lastWait(), wait);
+    }
+}
+
+TEST_F(SoundThreadTest, AFadeInRisesToTheFullGainAndThenPlays)
+{
+    (*thread_)->setVolume(0.8f);
+    SoundStream* stream = play(2.0f);
+    ASSERT_NE(stream, nullptr);
+    for (const float level : {0.25f, 0.5f, 0.75f})
+    {
+        step(500);
+        EXPECT_NEAR(gain(stream), 0.8f * level, 1e-5);
+        EXPECT_EQ(thread_->timing().lastWait(), 20);
+    }
+    step(500);
+    EXPECT_NEAR(gain(stream), 0.8f, 1e-5);
+    EXPECT_EQ(thread_->timing().lastWait(), 1000);
+}
+
+TEST_F(SoundThreadTest, StoppingDuringAFadeInFadesOutFromTheLevelReached)
+{
+    SoundStream* stream = play(2.0f);
+    step(600);
+    EXPECT_NEAR(gain(stream), 0.3f, 1e-5);
+    (*thread_)->stopSound(stream, 1.0f);
+    step(150);
+    EXPECT_NEAR(gain(stream), 0.15f, 1e-5);
+    step(150);
+    EXPECT_FALSE((*thread_)->hasSound(stream));
+}
+
+TEST_F(SoundThreadTest, ANewStopTimeTakesOverTheRestOfAFadeOut)
+{
+    SoundStream* stream = play(0.0f);
+    step(0);
+    (*thread_)->stopSound(stream, 1.0f);
+    step(500);
+    EXPECT_NEAR(gain(stream), 0.5f, 1e-5);
+    (*thread_)->stopSound(stream, 2.0f);
+    step(500);
+    EXPECT_NEAR(gain(stream), 0.25f, 1e-5);
+    step(500);
+    EXPECT_FALSE((*thread_)->hasSound(stream));
+}
+
+TEST_F(SoundThreadTest, StoppingWithoutFadeDeletesFromEveryList)
+{
+    SoundStream* playing = play(0.0f);
+    SoundStream* fadingIn = play(2.0f);
+    SoundStream* fadingOut = play(0.0f);
+    step(100);
+    (*thread_)->stopSound(fadingOut, 1.0f);
+    for (SoundStream* stream : {playing, fadingIn, fadingOut})
+    {
+        EXPECT_TRUE((*thread_)->hasSound(stream));
+        (*thread_)->stopSound(stream, 0.0f);
+        EXPECT_FALSE((*thread_)->hasSound(stream));
+    }
+    EXPECT_EQ(system().pooledSourceCount(), 32u);
+    // Handles of deleted streams are ignored.
+    (*thread_)->stopSound(playing, 1.0f);
+    EXPECT_FALSE((*thread_)->setSoundVolume(playing, 0.5f));
+    EXPECT_FALSE((*thread_)->pauseSound(playing));
+    EXPECT_FALSE((*thread_)->unpauseSound(playing));
+}
+
+TEST_F(SoundThreadTest, APausedStreamKeepsItsFadeTime)
+{
+    SoundStream* stream = play(2.0f);
+    step(500);
+    EXPECT_TRUE((*thread_)->pauseSound(stream));
+    step(1000);
+    EXPECT_NEAR(gain(stream), 0.25f, 1e-5);
+    EXPECT_TRUE((*thread_)->unpauseSound(stream));
+    step(500);
+    EXPECT_NEAR(gain(stream), 0.5f, 1e-5);
+}
+
+TEST_F(SoundThreadTest, MutingWakesTheWorkerAndSilencesEveryStream)
+{
+    SoundStream* first = play(0.0f);
+    SoundStream* second = play(1.0f);
+    step(1000);
+    const int wakes = thread_->timing().wakes();
+    (*thread_)->setMuted(true);
+    EXPECT_EQ(thread_->timing().wakes(), wakes + 1);
+    EXPECT_EQ((*thread_)->getGain(), 0.0f);
+    step(10);
+    EXPECT_EQ(gain(first), 0.0f);
+    EXPECT_EQ(gain(second), 0.0f);
+    (*thread_)->setMuted(false);
+    (*thread_)->setVolume(3.0f);
+    EXPECT_EQ((*thread_)->getVolume(), 1.0f);
+}
+
+TEST_F(SoundThreadTest, ThreadsJoinAndLeaveTheRegistry)
+{
+    EXPECT_EQ(SoundSystem::instance().registeredThreadCount(), 1u);
+    {
+        SoundThread other;
+        EXPECT_EQ(SoundSystem::instance().registeredThreadCount(), 2u);
+    }
+    EXPECT_EQ(SoundSystem::instance().registeredThreadCount(), 1u);
+}
+
+using SoundThreadRaces = SoundWorld;
+
+// The worker deletes a stream when it ends while the main thread still uses
+// its handle: each use must check and act in one step.
+TEST_F(SoundThreadRaces, HandlesOfStreamsThatEndStaySafeToUse)
+{
+    write("/music/blip.ogg", OggTestClips::toneFile(440, 0.05));
+    SoundThread thread;
+    for (int round = 0; round < 3; ++round)
+    {
+        SoundStream* stream = thread.playSound("music/blip", false, 0.0f);
+        ASSERT_NE(stream, nullptr);
+        const auto end = std::chrono::steady_clock::now() + std::chrono::seconds(5);
+        while (thread.hasSound(stream) && std::chrono::steady_clock::now() < end)
+        {
+            thread.setSoundVolume(stream, 0.5f);
+            thread.pauseSound(stream);
+            thread.unpauseSound(stream);
+            thread.wake();
+        }
+        EXPECT_FALSE(thread.hasSound(stream));
+    }
+}
+
+// Sounds borrow on the main thread while streams give back on their threads.
+TEST_F(SoundThreadRaces, BorrowingFromTwoThreadsKeepsEverySourceOnce)
+{
+    const auto borrow = [] {
+        for (int i = 0; i < 2000; ++i)
+            if (std::optional<std::uint32_t> source = SoundSystemAL::instance().acquireSource())
+                SoundSystemAL::instance().releaseSource(*source);
+    };
+    std::thread other(borrow);
+    borrow();
+    other.join();
+
+    std::set<std::uint32_t> sources;
+    while (std::optional<std::uint32_t> source = system().acquireSource())
+        sources.insert(*source);
+    EXPECT_EQ(sources.size(), 32u);
+    for (std::uint32_t source : sources)
+        system().releaseSource(source);
+}
+}

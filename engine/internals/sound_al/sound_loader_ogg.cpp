@@ -1,0 +1,15 @@
+#include "sound_al/sound_loader_ogg.h"
+
+#include "sound_al/sound_al.h"
+#include "sound_al/sound_system_al.h"
+
+#include "physfs_ext/physfs_ext.h"
+
+std::unique_ptr<SoundCore> SoundLoaderOgg::load()
+{
+    std::size_t size = 0;
+    const std::unique_ptr<std::uint8_t[]> bytes = PhysFsExt::bufferFromFile(getPath().c_str(), size);
+    if (!bytes)
+        return nullptr;
+    return SoundSystemAL::instance().loadFromOgg(getResource().getName().text.c_str(), bytes.get(), size);
+}

@@ -1,0 +1,16 @@
+#pragma once
+
+#include "sound/sound.h"
+#include "sound/sound_core.h"
+
+#include "rs/typed/one_step_resource_loader.h"
+
+// Reads a sound's ".ogg" file and decodes it whole on a loader thread.
+class SoundLoaderOgg : public OneStepResourceLoader<Sound, SoundCore>
+{
+public:
+    using OneStepResourceLoader::OneStepResourceLoader;
+
+protected:
+    std::unique_ptr<SoundCore> load() override;
+};

@@ -1,0 +1,260 @@
+#include "engine/render_stage.h"
+#include "engine/render_wnd.h"
+#include "engine/scene2d.h"
+#include "engine/scene_camera_ortho.h"
+#include "engine/scene_object2d.h"
+#include "engine/tests/render_test_world.h"
+#include "engine/texture_inst.h"
+#include "video/tests/video_files.h"
+#include "video/video_man.h"
+#include "video/yuv_to_bgra.h"
+
+#include <gtest/gtest.h>
+
+#include <array>
+#include <memory>
+#include <stdexcept>
+#include <vector>
+
+namespace
+{
+using TheoraTestVideo::Clip;
+using TheoraTestVideo::Yuv;
+
+// Draws a scene through its camera, then keeps the picture of the target.
+class SceneCaptureStage : public RenderStage
+{
+public:
+    explicit SceneCaptureStage(Scene2d& scene) : scene_(scene) {}
+    void execute() override
+    {
+        scene_.getCamera()->render(1.0f);
+        width_ = RenderTestWorld::window().getLogicalWidth();
+        pixels_ = RenderTestWorld::device().readPixels({0, 0, width_, RenderTestWorld::window().getLogicalHeight()});
+    }
+
+    std::array<int, 3> bgrAt(std::uint32_t x, std::uint32_t y) const
+    {
+        const std::uint8_t* p = &pixels_[(std::size_t(y) * width_ + x) * 4];
+        return {p[0], p[1], p[2]};
+    }
+
+private:
+    Scene2d& scene_;
+    std::vector<std::uint8_t> pixels_;
+    std::uint32_t width_ = 0;
+};
+
+Clip markedFrames(int frames)
+{
+    Clip clip;
+    clip.width = 16;
+    clip.height = 16;
+    clip.frames = frames;
+    clip.colour = [](int frame, std::uint32_t, std::uint32_t) { return TheoraTestVideo::frameMarker(frame); };
+    return clip;
+}
+
+// The manager of the running render system, which made it through the hook.
+VideoMan& videos()
+{
+    return *VideoMan::instance();
+}
+
+// A video shown at the top left of the window by a sprite of its texture;
+// every frame of the render system draws it and keeps the picture.
+class VideoManTest : public ::testing::Test
+{
+protected:
+    VideoManTest() : scene_("video", RenderTestWorld::window()) { LogCapture::instance().clear(); }
+
+    ~VideoManTest() override
+    {
+        RenderTestWorld::window().clearRenderStages();
+        if (frame_)
+            videos().unregisterTextureFrame(frame_.get());
+        videos().setPaused(false);
+    }
+
+    VideoParameters show(const std::string& name, const Clip& clip, bool looped = false)
+    {
+        frame_ = RenderTestWorld::renderSystem().createTextureFramePlain(name);
+        const VideoParameters parameters = videos().registerTextureFrame(files_.add(name, clip), frame_.get(), looped);
+        frame_->updateCommon(TU_Dynamic, parameters.width, parameters.height, TF_A8R8G8B8, nullptr, 0);
+        texture_ = TextureMan::instance()->createTexture(name);
+        texture_->getCore()->addFrame(frame_.get(), 0.0f);
+        SceneObject2d* sprite = scene_.createObject2d("video");
+        scene_.getWorld().attachChild(*sprite);
+        sprite->setTexture(texture_->createInst().get());
+        sprite->setPosition({0, 0, 0});
+        scene_.update(0.0f);
+        return parameters;
+    }
+
+    // One whole frame of the render system, dt seconds after the last.
+    const SceneCaptureStage& drawFrame(float dt)
+    {
+        capture_ = std::make_shared<SceneCaptureStage>(scene_);
+        RenderWnd& window = RenderTestWorld::window();
+        window.clearRenderStages();
+        window.addRenderStage(std::make_shared<RenderStageSetWindowRenderTarget>());
+        window.addRenderStage(std::make_shared<RenderStageClear>(3, 0xFF000000u, 1.0f));
+        window.addRenderStage(capture_);
+        RenderTestWorld::renderSystem().update(dt);
+        return *capture_;
+    }
+
+    // The frame index the drawn grey picture marks.
+    int shownFrame(float dt) { return TheoraTestVideo::frameOfLuma(drawFrame(dt).bgrAt(8, 8)[2]); }
+
+    VideoFiles files_;
+    Scene2d scene_;
+    boost::intrusive_ptr<TextureFramePlain> frame_;
+    boost::intrusive_ptr<Texture> texture_;
+    std::shared_ptr<SceneCaptureStage> capture_;
+};
+
+std::array<int, 3> converted(const Yuv& yuv)
+{
+    const std::uint8_t y[4] = {yuv[0], yuv[0], yuv[0], yuv[0]};
+    const YuvFrame frame{2, 2, 2, 1, 1, 1, y, &yuv[1], &yuv[2]};
+    std::uint8_t bgra[16];
+    YuvToBgra::convert(frame, {0, 0, 2, 2}, bgra);
+    return {bgra[0], bgra[1], bgra[2]};
+}
+
+} // namespace
+
+// Eight bands of known colour, drawn by the window after the render system
+// advanced the video at the start of its frame.
+TEST_F(VideoManTest, DrawsTheBandsOfAVideoInTheirConvertedColours)
+{
+    const Yuv bands[] = {{235, 128, 128}, {210, 16, 146}, {170, 166, 16}, {145, 54, 34},
+                         {106, 202, 222}, {81, 90, 240},  {41, 240, 110}, {16, 128, 128}};
+    Clip clip;
+    clip.width = 64;
+    clip.height = 32;
+    clip.offsetX = 8;
+    clip.offsetY = 8;
+    clip.colour = [&](int, std::uint32_t x, std::uint32_t) { return bands[x / 8]; };
+    const VideoParameters parameters = show("bands.ogv", clip);
+    ASSERT_EQ(parameters.width, 64u);
+    ASSERT_EQ(parameters.height, 32u);
+
+    const SceneCaptureStage& picture = drawFrame(0.0f);
+    for (int band = 0; band < 8; ++band)
+    {
+        const std::array<int, 3> expected = converted(bands[band]);
+        for (std::uint32_t y : {8u, 16u, 24u})
+        {
+            const std::array<int, 3> drawn = picture.bgrAt(band * 8 + 4, y);
+            for (int channel = 0; channel < 3; ++channel)
+                EXPECT_NEAR(drawn[channel], expected[channel], 4) << "band " << band << " row " << y;
+        }
+    }
+    EXPECT_EQ(picture.bgrAt(70, 16), (std::array<int, 3>{0, 0, 0})) << "nothing right of the picture";
+}
+
+TEST_F(VideoManTest, FramesAdvanceWithTheRenderSystemAndStandStillWhilePaused)
+{
+    show("marked.ogv", markedFrames(10));
+    const float tick = 1.0f / 60.0f;
+    EXPECT_EQ(shownFrame(0.0f), 0);
+    EXPECT_EQ(shownFrame(tick), 0);
+    EXPECT_EQ(shownFrame(tick), 0);
+    EXPECT_EQ(shownFrame(tick), 1);
+    videos().setPaused(true);
+    EXPECT_EQ(shownFrame(0.5f), 1);
+    videos().setPaused(false);
+    EXPECT_EQ(shownFrame(tick), 1);
+    EXPECT_EQ(shownFrame(tick), 2) << "no frame skipped after the pause";
+    EXPECT_TRUE(videos().isPlaying(frame_.get()));
+}
+
+TEST_F(VideoManTest, AnEndedVideoAnswersNotPlayingAndKeepsItsLastFrame)
+{
+    show("short.ogv", markedFrames(2));
+    EXPECT_EQ(shownFrame(0.0f), 0);
+    EXPECT_EQ(shownFrame(0.05f), 1);
+    EXPECT_TRUE(videos().isPlaying(frame_.get()));
+    EXPECT_EQ(shownFrame(0.05f), 1);
+    EXPECT_FALSE(videos().isPlaying(frame_.get()));
+    videos().unregisterTextureFrame(frame_.get());
+    EXPECT_FALSE(videos().isPlaying(frame_.get()));
+}
+
+// A video that fails while it plays used to throw out of the render system's
+// frame; now it is logged and stopped, so the cutscene ends.
+TEST_F(VideoManTest, AVideoFailingInAFrameIsLoggedAndStopped)
+{
+    Clip clip = markedFrames(4);
+    clip.corruptFrame = 2;
+    show("corrupt.ogv", clip);
+    EXPECT_EQ(shownFrame(0.0f), 0);
+    EXPECT_EQ(shownFrame(0.05f), 1);
+    ASSERT_NO_THROW(drawFrame(0.04f));
+    EXPECT_TRUE(LogCapture::instance().contains("Video on texture 'corrupt.ogv' stopped: error during "
+                                                "theora_decode_packetin..."));
+    EXPECT_FALSE(videos().isPlaying(frame_.get()));
+    EXPECT_EQ(shownFrame(0.5f), 1) << "the last good frame stays";
+}
+
+// Frames beyond the manager's buffer used to overrun it.
+TEST_F(VideoManTest, RegistrationRefusesFramesLargerThanTheBuffer)
+{
+    Clip clip;
+    clip.width = 1024;
+    clip.height = 768;
+    boost::intrusive_ptr<TextureFramePlain> largest = RenderTestWorld::renderSystem().createTextureFramePlain("l");
+    const VideoParameters parameters = videos().registerTextureFrame(files_.add("largest.ogv", clip), largest.get(), false);
+    EXPECT_EQ(parameters.width, 1024u);
+    EXPECT_EQ(parameters.height, 768u);
+    videos().unregisterTextureFrame(largest.get());
+
+    clip.width = 1040;
+    boost::intrusive_ptr<TextureFramePlain> wider = RenderTestWorld::renderSystem().createTextureFramePlain("w");
+    EXPECT_THROW(videos().registerTextureFrame(files_.add("wider.ogv", clip), wider.get(), false),
+                 std::runtime_error);
+    EXPECT_TRUE(LogCapture::instance().contains("VideoPlayer::init : its 1040 x 768 pictures do not fit 3145728 bytes"));
+    EXPECT_EQ(wider->referenceCount(), 1) << "not registered";
+}
+
+TEST_F(VideoManTest, BadFilesFailTheirRegistration)
+{
+    boost::intrusive_ptr<TextureFramePlain> frame = RenderTestWorld::renderSystem().createTextureFramePlain("bad");
+    EXPECT_THROW(videos().registerTextureFrame("videos/missing.ogv", frame.get(), false), std::runtime_error);
+    EXPECT_TRUE(LogCapture::instance().hasFailedCheck("PHYSFS_exists(filename)"));
+    EXPECT_TRUE(LogCapture::instance().contains("failed to open file 'videos/missing.ogv'"));
+    const std::vector<std::uint8_t> notAVideo(100, 0x4F);
+    EXPECT_THROW(videos().registerTextureFrame(files_.add("bad.ogv", notAVideo), frame.get(), false),
+                 std::runtime_error);
+    EXPECT_EQ(frame->referenceCount(), 1) << "not registered";
+}
+
+TEST_F(VideoManTest, AFrameLetGoByItsUserLeavesAtTheNextUpdate)
+{
+    boost::intrusive_ptr<TextureFramePlain> frame = RenderTestWorld::renderSystem().createTextureFramePlain("gone");
+    videos().registerTextureFrame(files_.add("gone.ogv", markedFrames(3)), frame.get(), true);
+    videos().update(0.0f);
+    TextureFramePlain* const address = frame.get();
+    frame.reset();
+    EXPECT_TRUE(videos().isPlaying(address)) << "kept until the next update";
+    videos().update(0.0f);
+    EXPECT_FALSE(videos().isPlaying(address));
+}
+
+// The render system makes the manager when it starts and ends it when it shuts down.
+TEST(VideoManLifeTest, FollowsTheRenderSystem)
+{
+    LogCapture::instance().clear();
+    ASSERT_NE(VideoMan::instance(), nullptr);
+    RenderSystem::instance()->closeAllWindows();
+    RenderSystemDX::shutdown();
+    EXPECT_EQ(VideoMan::instance(), nullptr);
+    EXPECT_TRUE(LogCapture::instance().hasFailedCheck("instance_"));
+
+    RenderSystemDX::initialize(L"video tests");
+    MaterialMan::instance()->setAsyncLoading(false);
+    TextureMan::instance()->setAsyncLoading(false);
+    EXPECT_NE(VideoMan::instance(), nullptr);
+}

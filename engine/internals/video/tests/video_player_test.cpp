@@ -1,0 +1,248 @@
+#include "logger/testing/log_capture.h"
+#include "video/tests/video_files.h"
+#include "video/video_player.h"
+
+#include <gtest/gtest.h>
+
+#include <boost/intrusive_ptr.hpp>
+
+#include <stdexcept>
+#include <vector>
+
+namespace
+{
+using TheoraTestVideo::Clip;
+using TheoraTestVideo::Yuv;
+
+Clip markedFrames(int frames)
+{
+    Clip clip;
+    clip.width = 16;
+    clip.height = 16;
+    clip.frames = frames;
+    clip.colour = [](int frame, std::uint32_t, std::uint32_t) { return TheoraTestVideo::frameMarker(frame); };
+    return clip;
+}
+
+class VideoPlayerTest : public ::testing::Test
+{
+protected:
+    VideoPlayerTest() { LogCapture::instance().clear(); }
+
+    boost::intrusive_ptr<VideoPlayer> open(const std::string& name, const Clip& clip, bool looped = false)
+    {
+        boost::intrusive_ptr<VideoPlayer> player(new VideoPlayer);
+        player->init(files_.add(name, clip), looped);
+        buffer_.assign(clip.width * clip.height * 4, 0);
+        return player;
+    }
+
+    // The frame index the delivered grey picture marks, or -1 for no new frame.
+    int advance(VideoPlayer& player, float dt)
+    {
+        const std::uint32_t size = player.readData(buffer_.data(), buffer_.size(), dt);
+        if (size == 0)
+            return -1;
+        EXPECT_EQ(size, buffer_.size());
+        return TheoraTestVideo::frameOfLuma(buffer_[buffer_.size() / 2 + 1]);
+    }
+
+    VideoFiles files_;
+    std::vector<std::uint8_t> buffer_;
+};
+
+} // namespace
+
+// The picture, not the larger coded frame, is delivered: its size matches a
+// texture of the header's picture size and each quarter keeps its colour.
+TEST_F(VideoPlayerTest, DeliversThePictureCutFromTheCodedFrame)
+{
+    Clip clip;
+    clip.width = 40;
+    clip.height = 24;
+    clip.offsetX = 10;
+    clip.offsetY = 6;
+    clip.colour = [](int, std::uint32_t x, std::uint32_t y) {
+        return Yuv{std::uint8_t(x < 20 ? 60 : 180), std::uint8_t(y < 12 ? 90 : 170), 128};
+    };
+    auto player = open("quarters.ogv", clip);
+    const VideoParameters parameters = player->getVideoParameters();
+    EXPECT_EQ(parameters.width, 40u);
+    EXPECT_EQ(parameters.height, 24u);
+
+    ASSERT_EQ(player->readData(buffer_.data(), buffer_.size(), 0.0f), 40u * 24u * 4u);
+    struct Probe
+    {
+        std::uint32_t x, y;
+        int luma, u;
+    };
+    for (const Probe& p : {Probe{3, 3, 60, 90}, Probe{36, 3, 180, 90}, Probe{3, 20, 60, 170}, Probe{36, 20, 180, 170}})
+    {
+        const std::uint8_t* pixel = &buffer_[(p.y * 40 + p.x) * 4];
+        const int blue = std::clamp(p.luma + 222 * (p.u - 128) / 128, 0, 255);
+        const int green = std::clamp(p.luma - 43 * (p.u - 128) / 128, 0, 255);
+        EXPECT_NEAR(pixel[0], blue, 4) << p.x << "," << p.y;
+        EXPECT_NEAR(pixel[1], green, 4) << p.x << "," << p.y;
+        EXPECT_NEAR(pixel[2], p.luma, 4) << p.x << "," << p.y;
+    }
+}
+
+// Which frame each update shows: the first at once, then each frame once its
+// time has come, the frames passed over by a late update skipped.
+TEST_F(VideoPlayerTest, ShowsEachFrameWhenDueAndSkipsThosePassedOver)
+{
+    struct Case
+    {
+        const char* what;
+        std::vector<float> steps;
+        std::vector<int> shown; // -1: the frame on show is still current
+    };
+    const float tick = 1.0f / 60.0f;
+    const Case cases[] = {
+        {"60 updates a second", {0, tick, tick, tick, tick, tick, tick, tick}, {0, -1, -1, 1, -1, 2, -1, -1}},
+        {"a late update", {0, 0.21f, tick}, {0, 5, -1}},
+        {"a very late update", {0, 0.5f}, {0, 12}},
+        {"no time passing", {0, 0, 0}, {0, -1, -1}},
+    };
+    for (const Case& c : cases)
+    {
+        auto player = open("marked.ogv", markedFrames(20));
+        std::vector<int> shown;
+        for (float dt : c.steps)
+            shown.push_back(advance(*player, dt));
+        EXPECT_EQ(shown, c.shown) << c.what;
+    }
+}
+
+TEST_F(VideoPlayerTest, AnUnloopedVideoStopsAtItsEndAndKeepsItsLastFrame)
+{
+    auto player = open("short.ogv", markedFrames(3));
+    EXPECT_EQ(advance(*player, 0.0f), 0);
+    EXPECT_TRUE(player->isPlaying());
+    EXPECT_EQ(advance(*player, 0.09f), 2);
+    EXPECT_TRUE(player->isPlaying());
+    EXPECT_EQ(advance(*player, 0.04f), 2);
+    EXPECT_FALSE(player->isPlaying());
+    EXPECT_EQ(advance(*player, 0.5f), 2);
+    EXPECT_FALSE(player->isPlaying());
+}
+
+TEST_F(VideoPlayerTest, ALoopedVideoGoesOnFromItsStartByTheTimeLeftOver)
+{
+    auto player = open("loop.ogv", markedFrames(5), true);
+    EXPECT_EQ(advance(*player, 0.0f), 0);
+    // The last frame ends at 0.2 s: 0.05 s later is frame 1 of the next pass.
+    EXPECT_EQ(advance(*player, 0.25f), 1);
+    EXPECT_TRUE(player->isPlaying());
+    EXPECT_EQ(advance(*player, 0.04f), 2);
+    EXPECT_EQ(advance(*player, 0.45f), 3); // two passes on, at 0.14 s
+    EXPECT_TRUE(player->isPlaying());
+}
+
+TEST_F(VideoPlayerTest, IgnoresOtherStreamsOfTheFile)
+{
+    Clip clip = markedFrames(3);
+    clip.otherStream = true;
+    auto player = open("muxed.ogv", clip);
+    EXPECT_EQ(player->getVideoParameters().width, 16u);
+    EXPECT_EQ(advance(*player, 0.0f), 0);
+    EXPECT_EQ(advance(*player, 0.09f), 2);
+}
+
+TEST_F(VideoPlayerTest, FilesThatAreNoVideoFailTheirStart)
+{
+    std::vector<std::uint8_t> garbage(3000);
+    for (std::size_t i = 0; i < garbage.size(); ++i)
+        garbage[i] = std::uint8_t(i * 7919 >> 3);
+    std::vector<std::uint8_t> headersCut = TheoraTestVideo::encode(markedFrames(1));
+    headersCut.resize(100); // within the first page's header packet run
+    Clip otherOnly = markedFrames(1);
+    otherOnly.otherStream = true;
+    std::vector<std::uint8_t> otherStreamOnly = TheoraTestVideo::encode(otherOnly);
+    // Keep only the other stream's first page (its beginning).
+    otherStreamOnly.resize(27 + 1 + 19);
+
+    struct Case
+    {
+        const char* what;
+        std::vector<std::uint8_t> bytes;
+        const char* error;
+    };
+    const Case cases[] = {
+        {"empty", {}, "eof searched, terminate..."},
+        {"not Ogg", garbage, "eof searched, terminate..."},
+        {"no video stream", otherStreamOnly, "eof searched, terminate..."},
+        {"headers cut short", headersCut, "eof searched, terminate..."},
+    };
+    for (const Case& c : cases)
+    {
+        boost::intrusive_ptr<VideoPlayer> player(new VideoPlayer);
+        try
+        {
+            player->init(files_.add("bad.ogv", c.bytes), false);
+            ADD_FAILURE() << c.what << ": started";
+        }
+        catch (const std::runtime_error& error)
+        {
+            EXPECT_STREQ(error.what(), c.error) << c.what;
+        }
+        EXPECT_EQ(player->readData(buffer_.data(), buffer_.size(), 0.1f), 0u) << c.what;
+        EXPECT_FALSE(player->isPlaying()) << c.what;
+    }
+    EXPECT_TRUE(LogCapture::instance().hasNoEntry());
+}
+
+TEST_F(VideoPlayerTest, AMissingFileLeavesThePlayerUninitialised)
+{
+    VideoPlayer player;
+    player.init("videos/missing.ogv", false);
+    EXPECT_TRUE(LogCapture::instance().contains("VideoPlayer::init : failed to open file 'videos/missing.ogv'"));
+    EXPECT_THROW(player.getVideoParameters(), std::runtime_error);
+    EXPECT_EQ(player.readData(buffer_.data(), buffer_.size(), 0.0f), 0u);
+}
+
+// Before its first frame the decoder hands out pointers left in its memory.
+TEST_F(VideoPlayerTest, AVideoWithoutFramesDeliversNothing)
+{
+    auto player = open("headers_only.ogv", markedFrames(0));
+    EXPECT_EQ(player->readData(buffer_.data(), buffer_.size(), 0.0f), 0u);
+    EXPECT_FALSE(player->isPlaying());
+    EXPECT_EQ(player->readData(buffer_.data(), buffer_.size(), 0.5f), 0u);
+}
+
+// A looped file that holds headers but no frames used to start over for ever.
+TEST_F(VideoPlayerTest, ALoopedVideoWithoutFramesFailsInsteadOfStartingOverForEver)
+{
+    auto player = open("empty_loop.ogv", markedFrames(0), true);
+    EXPECT_EQ(player->getVideoParameters().width, 16u);
+    try
+    {
+        player->readData(buffer_.data(), buffer_.size(), 0.1f);
+        ADD_FAILURE() << "a frame was delivered";
+    }
+    catch (const std::runtime_error& error)
+    {
+        EXPECT_STREQ(error.what(), "looped video holds no frames");
+    }
+}
+
+TEST_F(VideoPlayerTest, ACorruptFrameRaisesAnErrorAndStopEndsThePlayer)
+{
+    Clip clip = markedFrames(4);
+    clip.corruptFrame = 2;
+    auto player = open("corrupt.ogv", clip);
+    EXPECT_EQ(advance(*player, 0.0f), 0);
+    EXPECT_EQ(advance(*player, 0.05f), 1);
+    EXPECT_THROW(player->readData(buffer_.data(), buffer_.size(), 0.04f), std::runtime_error);
+    player->stop();
+    EXPECT_FALSE(player->isPlaying());
+    EXPECT_EQ(player->readData(buffer_.data(), buffer_.size(), 0.04f), 0u);
+    EXPECT_FALSE(player->isPlaying());
+}
+
+TEST_F(VideoPlayerTest, AFrameLargerThanTheBufferIsRefused)
+{
+    auto player = open("marked.ogv", markedFrames(1));
+    std::vector<std::uint8_t> small(16 * 16 * 4 - 1);
+    EXPECT_THROW(player->readData(small.data(), small.size(), 0.0f), std::runtime_error);
+}

@@ -1,0 +1,385 @@
+#include "fsm/fsm_config.h"
+
+#include "logger/global_config.h"
+#include "logger/logger.h"
+#include "physfs_ext/physfs_ext.h"
+#include "physfs_ext/resource_path.h"
+#include "tinyxml_ext/tinyxml_ext.h"
+
+#include <boost/core/demangle.hpp>
+
+#include <cstdio>
+#include <cstring>
+#include <typeinfo>
+
+namespace
+{
+using TiXmlExt::getFirstChildChecked;
+using TiXmlExt::readAttr;
+using TiXmlExt::readAttrChecked;
+
+// A check of a value failed; the message is logged where it is thrown.
+class InvalidValue : public TiXmlExt::Exception
+{
+};
+
+const TiXmlElement& child(const TiXmlElement& element, const char* name)
+{
+    return *getFirstChildChecked(&element, name);
+}
+
+float number(const TiXmlElement& element, const char* name)
+{
+    return readAttrChecked<float>(&element, name);
+}
+
+float milliseconds(const TiXmlElement& element, const char* name)
+{
+    return number(child(element, name), "ms") * 0.001f;
+}
+
+std::string path(const TiXmlElement& element, const char* name)
+{
+    return makeAbsoluteResourcePath(readAttrChecked<std::string>(&element, name).c_str(), std::string("/") + FsmConfig::fileName);
+}
+
+std::uint32_t color(const TiXmlElement& element, const char* name)
+{
+    const char* text = TiXmlExt::attributeTextChecked(&element, name);
+    unsigned value = 0;
+    if (std::sscanf(text, "%8X", &value) != 1)
+    {
+        ORB_LOG_ERROR("Bad lexical cast '%s' -> '%s'", text, "color");
+        TiXmlExt::throwBadAttribute(&element, name);
+    }
+    return value;
+}
+
+// The time of a stock that refills in `seconds`, as the share refilled per second.
+float refillRate(float seconds)
+{
+    return seconds > 0.0f ? 1.0f / seconds : 10000.0f;
+}
+
+FsmConfigValues::Spring spring(const TiXmlElement& element)
+{
+    FsmConfigValues::Spring spring;
+    spring.stiffness = number(element, "stiffness");
+    spring.damping = number(element, "damping");
+    spring.mass = number(element, "mass");
+    spring.eps = readAttr<float>(&element, "eps", 0.001f);
+    spring.timeMul = readAttr<float>(&element, "time_mul", 1.0f);
+    return spring;
+}
+
+std::vector<FsmConfigValues::ResourceDir> resourceDirs(const TiXmlElement& element)
+{
+    std::vector<FsmConfigValues::ResourceDir> dirs;
+    for (const TiXmlElement* dir = element.FirstChildElement("dir"); dir; dir = dir->NextSiblingElement("dir"))
+        dirs.push_back({path(*dir, "src"), readAttrChecked<bool>(dir, "recursive")});
+    return dirs;
+}
+
+FsmConfigValues::Rect rect(const TiXmlElement& element)
+{
+    return {readAttrChecked<int>(&element, "left"), readAttrChecked<int>(&element, "top"),
+            readAttrChecked<int>(&element, "right"), readAttrChecked<int>(&element, "bottom")};
+}
+
+FsmConfigValues::PanelPositions positions(const TiXmlElement& element)
+{
+    const TiXmlElement& values = child(element, "y_values");
+    return {number(values, "visible"), number(values, "hidden")};
+}
+
+FsmConfigValues::Font font(const TiXmlElement& element)
+{
+    FsmConfigValues::Font font;
+    font.font = readAttrChecked<std::string>(&element, "src");
+    font.color = color(element, "color");
+    if (TiXmlExt::attributeText(&element, "border_color"))
+        font.borderColor = color(element, "border_color");
+    return font;
+}
+
+Vector2 vector2(const TiXmlElement& element, const char* x, const char* y)
+{
+    return {number(element, x), number(element, y)};
+}
+
+Vector3 vector3(const TiXmlElement& element, const char* x, const char* y)
+{
+    return {number(element, x), number(element, y), 0.0f};
+}
+
+std::optional<Edition> editionNamed(const std::string& text)
+{
+    if (text == "original")
+        return Edition::Original;
+    if (text == "collectors")
+        return Edition::Collectors;
+    if (text == "survey")
+        return Edition::Survey;
+    if (text == "screensaver")
+        return Edition::Screensaver;
+    return std::nullopt;
+}
+}
+
+bool FsmConfig::initialize()
+{
+    const bool loaded = load();
+    onInitialized();
+    return loaded;
+}
+
+bool FsmConfig::load()
+{
+    setDefaults();
+    const std::unique_ptr<char[]> text = PhysFsExt::stringFromFile(fileName);
+    if (!text)
+    {
+        ORB_LOG_ERROR("%s: could not open file \"%s\"", className().c_str(), fileName);
+        return false;
+    }
+    return loadFromText(text.get());
+}
+
+bool FsmConfig::loadFromText(std::string_view text)
+{
+    setDefaults();
+    TiXmlDocument document;
+    if (!TiXmlExt::parseDocument(document, text))
+    {
+        ORB_LOG_ERROR("%s: could not parse file \"%s\": %s", className().c_str(), fileName, document.ErrorDesc());
+        return false;
+    }
+    try
+    {
+        const TiXmlElement* config = document.FirstChildElement("config");
+        if (!config)
+        {
+            ORB_LOG_ERROR("%s: absent tag \"%s\"", className().c_str(), "config");
+            throw TiXmlExt::ElementException(fileName, "config");
+        }
+        read(*config);
+    }
+    catch (const TiXmlExt::Exception& failure)
+    {
+        ORB_LOG_ERROR("%s: could not parse file \"%s\": %s caught", className().c_str(), fileName,
+                      boost::core::demangle(typeid(failure).name()).c_str());
+        setDefaults();
+        return false;
+    }
+    if (!loadGameSpecific())
+    {
+        setDefaults();
+        return false;
+    }
+    return true;
+}
+
+void FsmConfig::setDefaults()
+{
+    static_cast<FsmConfigValues&>(*this) = FsmConfigValues{};
+    setGameSpecificDefaults();
+}
+
+void FsmConfig::resourceChanged(const std::string& path)
+{
+    ORB_LOG_WARNING("%s: \"%s\" has changed, reloading!", className().c_str(), path.c_str());
+    load();
+}
+
+std::string FsmConfig::className() const
+{
+    return boost::core::demangle(typeid(*this).name());
+}
+
+void FsmConfig::read(const TiXmlElement& config)
+{
+    if (GlobalConfig::instance().devMode_)
+        if (const TiXmlElement* edition = config.FirstChildElement("edition"))
+        {
+            const std::string type = readAttrChecked<std::string>(edition, "type");
+            const std::optional<Edition> named = editionNamed(type);
+            if (!named)
+            {
+                ORB_LOG_ERROR("%s: unknown edition type '%s'", className().c_str(), type.c_str());
+                throw InvalidValue();
+            }
+            edition_ = *named;
+        }
+    mainMenuGameRootPath_ = path(child(config, "main_menu_game_root_path"), "src");
+    gameRootPath_ = path(child(config, "game_root_path"), "src");
+    if (const TiXmlElement* autoPause = config.FirstChildElement("enable_auto_pause"))
+        autoPauseEnabled_ = readAttr<bool>(autoPause, GlobalConfig::instance().devMode_ ? "release" : "final", true);
+    splashResources_ = resourceDirs(child(config, "splash_resources"));
+    commonResources_ = resourceDirs(child(config, "common_resources"));
+
+    const TiXmlElement& profiles = child(config, "profiles");
+    maxProfiles_ = readAttrChecked<unsigned>(&profiles, "max_quantity");
+    if (maxProfiles_ < 2)
+    {
+        ORB_LOG_ERROR("invalid max profiles quantity %d (must be at least 2)", static_cast<int>(maxProfiles_));
+        throw InvalidValue();
+    }
+    autoBackupsQuantity_ = readAttrChecked<unsigned>(&profiles, "auto_backups_quantity");
+
+    const TiXmlElement& sound = child(config, "sound");
+    sfxDefaultVolume_ = number(child(sound, "sfx"), "default_volume");
+    environmentDefaultVolume_ = number(child(sound, "environment"), "default_volume");
+    const TiXmlElement& music = child(sound, "music");
+    musicDefaultVolume_ = number(music, "default_volume");
+    musicFadeOutTime_ = number(music, "fade_out_time");
+    musicCrossFadeTime_ = number(music, "cross_fade_time");
+
+    const TiXmlElement& drag = child(config, "drag_and_drop");
+    dragDefaultDelay_ = number(drag, "default_delay");
+    dragNoMoveDelay_ = number(drag, "no_move_delay");
+    const float moveThreshold = number(drag, "move_threshold");
+    dragMoveThresholdSquared_ = moveThreshold * moveThreshold;
+
+    const TiXmlElement& loading = child(config, "loading_screen");
+    loadingScreenFadeTime_ = milliseconds(loading, "fade_time");
+    loadingScreenMinShowTimeBeforeMenu_ = milliseconds(loading, "min_show_time_before_menu");
+    menuMusicPlaylist_ = path(child(child(config, "menu"), "music"), "playlist");
+
+    readCredits(child(config, "credits"));
+    readLocations(child(config, "locations"));
+
+    const TiXmlElement& cutscenes = child(config, "cutscenes");
+    cutsceneCursorHideTime_ = number(cutscenes, "cursor_hide_time");
+    const float mouseMoveThreshold = number(cutscenes, "mouse_move_threshold");
+    cutsceneMouseMoveThresholdSquared_ = mouseMoveThreshold * mouseMoveThreshold;
+
+    readHud(child(config, "hud"));
+
+    const TiXmlElement& hints = child(config, "hints");
+    hintsRefillRate_ = refillRate(number(hints, "refill_time"));
+    hintsForceRefillRate_ = refillRate(number(hints, "force_refill_time"));
+    hintsParticleSet_ = path(hints, "particle_set");
+
+    const TiXmlElement& penalty = child(child(config, "hob"), "penalty");
+    hobPenaltyTime_ = number(penalty, "time");
+    hobPenaltyClicks_ = readAttrChecked<unsigned>(&penalty, "clicks");
+    hobPenaltyClicksTime_ = number(penalty, "clicks_time");
+
+    const TiXmlElement& input = child(config, "input");
+    const TiXmlElement& layouts = child(input, "keyboard_layouts");
+    for (const TiXmlElement* layout = layouts.FirstChildElement("layout"); layout;
+         layout = layout->NextSiblingElement("layout"))
+        keyboardLayouts_.emplace_back(layout->GetText() ? layout->GetText() : "");
+    const TiXmlElement& alphabet = child(input, "alphabet");
+    alphabetUsesDefault_ = readAttrChecked<bool>(&alphabet, "use_default");
+    alphabetExtraCharacters_ = PhysFsExt::utf8ToWString(TiXmlExt::attributeTextChecked(&alphabet, "extra_characters"));
+}
+
+void FsmConfig::readCredits(const TiXmlElement& credits)
+{
+    const TiXmlElement& fade = child(credits, "fade");
+    credits_.fadeSpeed = number(fade, "speed");
+    credits_.faderTexture = readAttrChecked<std::string>(&fade, "fader_texture");
+    for (const TiXmlElement* animset = credits.FirstChildElement("animset"); animset;
+         animset = animset->NextSiblingElement("animset"))
+        credits_.animsets.push_back(path(*animset, "src"));
+
+    const TiXmlElement& text = child(credits, "text");
+    credits_.textStartX = number(text, "start_x");
+    credits_.textWidth = number(text, "width");
+    credits_.textYStartTop = number(text, "y_start_top");
+    credits_.textRotation = number(text, "rotation") * 0.017453292f;
+
+    const TiXmlElement& clipping = child(credits, "clipping");
+    credits_.clipYMin = number(clipping, "y_min");
+    credits_.clipYMax = number(clipping, "y_max");
+    const std::string clipper = readAttr<std::string>(&clipping, "clipper_texture", "");
+    if (!clipper.empty())
+    {
+        credits_.clipperTexture = path(clipping, "clipper_texture");
+        credits_.clipperPosition = vector2(clipping, "clipper_x", "clipper_y");
+    }
+
+    const TiXmlElement& scroll = child(credits, "scroll");
+    credits_.scrollPxPerSec = number(scroll, "px_per_sec");
+    Vector2 direction = vector2(scroll, "dir_x", "dir_y");
+    if (!(direction.y < 0.0f))
+    {
+        ORB_LOG_ERROR("Invalid credits scroll direction: y must be < 0");
+        throw InvalidValue();
+    }
+    credits_.scrollDirection = direction / direction.length();
+
+    credits_.fontGeneral = font(child(credits, "font_general"));
+    credits_.fontSection = font(child(credits, "font_section"));
+    credits_.fontHeading = font(child(credits, "font_heading"));
+}
+
+void FsmConfig::readLocations(const TiXmlElement& locations)
+{
+    locations_.fadeInTime = milliseconds(locations, "fade_in_time");
+    locations_.fadeOutTime = milliseconds(locations, "fade_out_time");
+    locations_.crossfadeTime = milliseconds(locations, "crossfade_time");
+
+    const TiXmlElement& picked = child(locations, "picked_items");
+    PickedItems& items = locations_.pickedItems;
+    items.cursorOffset = vector2(child(picked, "cursor_offset"), "x", "y");
+    items.particles = path(child(picked, "particles"), "src");
+    items.scale = number(child(picked, "scale"), "value");
+    items.mouseDisplacement = vector3(child(picked, "mouse_disp"), "x", "y");
+    items.attach = spring(child(picked, "attach"));
+    items.detach = spring(child(picked, "detach"));
+    items.dragParticlesBoxHalfSize = number(child(picked, "drag"), "particles_box_halfsize");
+    const TiXmlElement& combine = child(picked, "combine");
+    items.combinePosition = vector3(combine, "pos_x", "pos_y");
+    items.combine = spring(combine);
+    items.combineParticleSet = path(combine, "particle_set");
+    items.combineParticlesPosition = vector3(combine, "particles_x", "particles_y");
+    items.combineParticlesDelay = number(combine, "particles_delay");
+    items.combineResultDelay = number(combine, "result_delay");
+    items.combinePreParticles = path(combine, "pre_particles");
+    items.combinePostParticles = path(combine, "post_particles");
+    items.combineWaitsForMessageBox = readAttrChecked<bool>(&combine, "wait_for_message_box");
+    items.cutsceneFadeTime = number(child(picked, "cutscene_fade"), "time");
+
+    locations_.objectGlintsPlayerIdleTime = number(child(child(locations, "explore"), "object_glints"), "player_idle_time");
+    const TiXmlElement& applyTo = child(child(locations, "screen_effects"), "apply_to");
+    locations_.screenEffectsOnMain = readAttrChecked<bool>(&applyTo, "main");
+    locations_.screenEffectsOnInset = readAttrChecked<bool>(&applyTo, "inset");
+    locations_.screenEffectsOnFullscreen = readAttrChecked<bool>(&applyTo, "fullscreen");
+    const TiXmlElement& neighbours = child(locations, "neighbours_to_load");
+    for (const TiXmlElement* policy = neighbours.FirstChildElement("policy"); policy;
+         policy = policy->NextSiblingElement("policy"))
+        locations_.neighboursToLoad.push_back(
+            {readAttrChecked<unsigned>(policy, "memory"), readAttrChecked<unsigned>(policy, "max_distance")});
+}
+
+void FsmConfig::readHud(const TiXmlElement& hud)
+{
+    const TiXmlElement& frame = child(hud, "frame");
+    hud_.frame = spring(frame);
+    hud_.frameHideTime = number(frame, "hide_time");
+    hud_.frameY = positions(frame);
+    hud_.skipPuzzleFadeTime = number(child(hud, "skip_puzzle"), "fade_time");
+    const TiXmlElement& scroll = child(hud, "inventory_scroll");
+    hud_.inventoryCellSize = readAttrChecked<int>(&scroll, "cell_size");
+    hud_.inventoryScroll = spring(scroll);
+    const TiXmlElement& panel = child(hud, "inventory_panel");
+    hud_.inventoryPanel = spring(panel);
+    hud_.inventoryPanelHideTime = number(panel, "hide_time");
+    hud_.inventoryPanelWakeFromAutohideTime = number(panel, "wake_from_autohide_time");
+    hud_.inventoryPanelActiveRect = rect(child(panel, "active_rect"));
+    hud_.inventoryPanelY = positions(panel);
+    hud_.inventoryItemsReplaceFadeSpeed = number(child(hud, "inventory_items"), "replace_fade_speed");
+    const TiXmlElement& hobPanel = child(child(hud, "hob"), "panel");
+    hud_.hobPanel = spring(hobPanel);
+    hud_.hobPanelHideTime = number(hobPanel, "hide_time");
+    hud_.hobPanelY = positions(hobPanel);
+    const TiXmlElement& hints = child(hud, "hints");
+    hud_.hintsItemLabelColor = color(child(hints, "item_label"), "color");
+    const TiXmlElement& flash = child(hints, "color_flash");
+    hud_.hintsColorFlash = spring(flash);
+    hud_.hintsColorFlashRestoreDelay = number(flash, "restore_delay");
+    hud_.fullscreenExitRect = rect(child(hud, "fullscreen_exit_rect"));
+    hud_.forceHideDuringCutscene = readAttrChecked<bool>(&child(hud, "hide_during_cutscene"), "force");
+}

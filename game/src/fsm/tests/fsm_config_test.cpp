@@ -1,0 +1,281 @@
+#include "spec/spec_fsm_config.h"
+
+#include "logger/global_config.h"
+#include "logger/logger.h"
+#include "logger/testing/log_capture.h"
+#include "logger/testing/temporary_folder.h"
+
+#include <gtest/gtest.h>
+#include <physfs.h>
+
+#include <fstream>
+#include <functional>
+#include <sstream>
+
+namespace
+{
+const std::string sampleFolder = ORB_GAME_DATA_DIR "/resources";
+
+std::string sampleText()
+{
+    std::ifstream in(sampleFolder + "/config.xml");
+    std::ostringstream text;
+    text << in.rdbuf();
+    return text.str();
+}
+
+// The sample with one piece of text replaced; the piece must be there.
+std::string sampleWith(const std::string& from, const std::string& to)
+{
+    std::string text = sampleText();
+    const std::size_t at = text.find(from);
+    EXPECT_NE(at, std::string::npos) << from;
+    if (at != std::string::npos)
+        text.replace(at, from.size(), to);
+    return text;
+}
+
+class FsmConfigTest : public testing::Test
+{
+protected:
+    void TearDown() override { GlobalConfig::shutdown(); }
+
+    // Start-up options with logging on; devMode as the "/dev" switch.
+    void startAs(bool devMode)
+    {
+        try
+        {
+            GlobalConfig::shutdown();
+        }
+        catch (int)
+        {
+        }
+        GlobalConfig::initialize(devMode, true);
+        log_.clear();
+    }
+
+    std::vector<std::string> errors() const { return log_.messagesAtLevel(LogLevel::Error); }
+
+    LogCapture log_;
+    SpecFsmConfig config_;
+};
+
+// Everything a failed load must leave at its default, the lists included.
+void expectDefaults(const FsmConfig& config)
+{
+    EXPECT_EQ(config.edition_, Edition::Original);
+    EXPECT_EQ(config.mainMenuGameRootPath_, "game_mainmenu");
+    EXPECT_EQ(config.gameRootPath_, "scenes");
+    EXPECT_TRUE(config.splashResources_.empty());
+    EXPECT_TRUE(config.commonResources_.empty());
+    EXPECT_EQ(config.maxProfiles_, 2u);
+    EXPECT_FLOAT_EQ(config.sfxDefaultVolume_, 0.0f);
+    EXPECT_FLOAT_EQ(config.dragMoveThresholdSquared_, 1.0f);
+    EXPECT_FLOAT_EQ(config.loadingScreenFadeTime_, 0.1f);
+    EXPECT_EQ(config.credits_.faderTexture, "common/black");
+    EXPECT_TRUE(config.credits_.animsets.empty());
+    EXPECT_FLOAT_EQ(config.credits_.scrollDirection.y, -1.0f);
+    EXPECT_EQ(config.locations_.pickedItems.particles, "particles/tracer/item_found.psysl");
+    EXPECT_FLOAT_EQ(config.locations_.pickedItems.attach.eps, 0.001f);
+    EXPECT_TRUE(config.locations_.neighboursToLoad.empty());
+    EXPECT_EQ(config.hud_.inventoryCellSize, 67);
+    EXPECT_EQ(config.hud_.inventoryPanelActiveRect.top, 750);
+    EXPECT_FLOAT_EQ(config.hintsRefillRate_, 1.0f);
+    EXPECT_EQ(config.hobPenaltyClicks_, 2u);
+    EXPECT_EQ(config.keyboardLayouts_, std::vector<std::string>{"00000409"});
+    EXPECT_TRUE(config.alphabetExtraCharacters_.empty());
+}
+
+TEST_F(FsmConfigTest, SampleIsReadCompletelyWithItsConversions)
+{
+    startAs(false);
+    ASSERT_TRUE(config_.loadFromText(sampleText()));
+    EXPECT_TRUE(errors().empty()) << testing::PrintToString(errors());
+
+    EXPECT_EQ(config_.mainMenuGameRootPath_, "/game_mainmenu");
+    EXPECT_TRUE(config_.autoPauseEnabled_); // "final" without the development switch
+    ASSERT_EQ(config_.commonResources_.size(), 2u);
+    EXPECT_EQ(config_.commonResources_[1].path, "/cursors");
+    EXPECT_FALSE(config_.commonResources_[1].recursive);
+    EXPECT_EQ(config_.maxProfiles_, 5u);
+    EXPECT_FLOAT_EQ(config_.dragMoveThresholdSquared_, 16.0f);
+    EXPECT_FLOAT_EQ(config_.cutsceneMouseMoveThresholdSquared_, 9.0f);
+    EXPECT_FLOAT_EQ(config_.loadingScreenFadeTime_, 0.3f);
+    EXPECT_FLOAT_EQ(config_.locations_.crossfadeTime, 0.8f);
+    EXPECT_EQ(config_.menuMusicPlaylist_, "/music/menu.playlist");
+    EXPECT_EQ(config_.credits_.fontGeneral.color, 0xFFE8E0D0u);
+    EXPECT_FALSE(config_.credits_.fontGeneral.borderColor);
+    EXPECT_EQ(config_.credits_.fontSection.borderColor, 0xFF302010u);
+    EXPECT_TRUE(config_.credits_.clipperTexture.empty());
+    EXPECT_FLOAT_EQ(config_.locations_.pickedItems.detach.timeMul, 1.2f);
+    EXPECT_FLOAT_EQ(config_.locations_.pickedItems.attach.eps, 0.001f);
+    EXPECT_EQ(config_.locations_.pickedItems.combinePosition, Vector3(512, 384, 0));
+    EXPECT_FALSE(config_.locations_.pickedItems.combineWaitsForMessageBox);
+    ASSERT_EQ(config_.locations_.neighboursToLoad.size(), 2u);
+    EXPECT_EQ(config_.locations_.neighboursToLoad[1].memory, 512u);
+    EXPECT_EQ(config_.locations_.neighboursToLoad[1].maxDistance, 2u);
+    EXPECT_FLOAT_EQ(config_.hintsRefillRate_, 1.0f / 60.0f);
+    EXPECT_EQ(config_.keyboardLayouts_, (std::vector<std::string>{"00000409", "00000407"}));
+    EXPECT_EQ(config_.alphabetExtraCharacters_, L"\u00e4\u00f6\u00fc\u00df");
+}
+
+TEST_F(FsmConfigTest, FragmentsConvertCheckAndFailAsAWhole)
+{
+    struct Case
+    {
+        const char* name;
+        std::string from;
+        std::string to;
+        bool devMode;
+        bool loads;
+        // Some error line must contain it; none may appear when empty.
+        std::string error;
+        std::function<void(const FsmConfig&)> check;
+    };
+    const std::string edition = "<edition type=\"original\"/>";
+    const std::string autoPause = "<enable_auto_pause release=\"0\" final=\"1\"/>";
+    const std::string drag = "move_threshold=\"4\"";
+    const std::string hints = "refill_time=\"60\" force_refill_time=\"10\"";
+    const std::string layouts = "<layout>00000407</layout>";
+    const std::string clipper = "clipper_texture=\"\"";
+    const std::string combineFlag = "wait_for_message_box=\"no\"";
+    const std::string scroll = "dir_x=\"0\" dir_y=\"-1\"";
+    const Case cases[] = {
+        {"screensaver edition under /dev", edition, "<edition type=\"screensaver\"/>", true, true, "",
+         [](const FsmConfig& c) { EXPECT_EQ(c.edition_, Edition::Screensaver); }},
+        {"edition ignored without /dev", edition, "<edition type=\"screensaver\"/>", false, true, "",
+         [](const FsmConfig& c) { EXPECT_EQ(c.edition_, Edition::Original); }},
+        {"unknown edition under /dev", edition, "<edition type=\"deluxe\"/>", true, false,
+         "SpecFsmConfig: unknown edition type 'deluxe'", expectDefaults},
+        {"no auto-pause element", autoPause, "", true, true, "",
+         [](const FsmConfig& c) { EXPECT_TRUE(c.autoPauseEnabled_); }},
+        {"auto-pause from release under /dev", autoPause, autoPause, true, true, "",
+         [](const FsmConfig& c) { EXPECT_FALSE(c.autoPauseEnabled_); }},
+        {"one profile is too few", "max_quantity=\"5\"", "max_quantity=\"1\"", false, false,
+         "invalid max profiles quantity 1 (must be at least 2)", expectDefaults},
+        {"threshold stored squared", drag, "move_threshold=\"3\"", false, true, "",
+         [](const FsmConfig& c) { EXPECT_FLOAT_EQ(c.dragMoveThresholdSquared_, 9.0f); }},
+        {"refill times as rates", hints, "refill_time=\"0\" force_refill_time=\"4\"", false, true, "",
+         [](const FsmConfig& c) {
+             EXPECT_FLOAT_EQ(c.hintsRefillRate_, 10000.0f);
+             EXPECT_FLOAT_EQ(c.hintsForceRefillRate_, 0.25f);
+         }},
+        {"milliseconds in seconds", "<fade_in_time ms=\"400\"/>", "<fade_in_time ms=\"250\"/>", false, true, "",
+         [](const FsmConfig& c) { EXPECT_FLOAT_EQ(c.locations_.fadeInTime, 0.25f); }},
+        {"layouts after the default", layouts, "<layout>a</layout><layout>b</layout><layout>c</layout>", false,
+         true, "",
+         [](const FsmConfig& c) {
+             EXPECT_EQ(c.keyboardLayouts_, (std::vector<std::string>{"00000409", "a", "b", "c"}));
+         }},
+        {"clipper with its position", clipper, "clipper_texture=\"common/clip\" clipper_x=\"5\" clipper_y=\"6\"",
+         false, true, "",
+         [](const FsmConfig& c) {
+             EXPECT_EQ(c.credits_.clipperTexture, "/common/clip");
+             EXPECT_EQ(c.credits_.clipperPosition, Vector2(5, 6));
+         }},
+        {"clipper without its position", clipper, "clipper_texture=\"common/clip\"", false, false,
+         "absent attribute \"clipper_x\"", expectDefaults},
+        {"bool written yes", combineFlag, "wait_for_message_box=\"yes\"", false, true, "",
+         [](const FsmConfig& c) { EXPECT_TRUE(c.locations_.pickedItems.combineWaitsForMessageBox); }},
+        {"bool of another word", "<hide_during_cutscene force=\"1\"/>", "<hide_during_cutscene force=\"maybe\"/>",
+         false, true, "Bad bool value in XML attribute: \"maybe\"! Defaulting to false.",
+         [](const FsmConfig& c) { EXPECT_FALSE(c.hud_.forceHideDuringCutscene); }},
+        {"scroll not upwards", scroll, "dir_x=\"1\" dir_y=\"0\"", false, false,
+         "Invalid credits scroll direction: y must be < 0", expectDefaults},
+        {"scroll normalised", scroll, "dir_x=\"3\" dir_y=\"-4\"", false, true, "",
+         [](const FsmConfig& c) { EXPECT_EQ(c.credits_.scrollDirection, Vector2(0.6f, -0.8f)); }},
+        {"number that is none", "cell_size=\"67\"", "cell_size=\"wide\"", false, false,
+         "SpecFsmConfig: could not parse file \"config.xml\": TiXmlExt::AttributeException caught", expectDefaults},
+        {"required element missing", "<skip_puzzle fade_time=\"0.5\"/>", "", false, false,
+         "SpecFsmConfig: could not parse file \"config.xml\": TiXmlExt::ElementException caught", expectDefaults},
+        {"required attribute missing", "clicks=\"3\"", "", false, false, "absent attribute \"clicks\"",
+         expectDefaults},
+        {"another root element", "<config>", "<settings>", false, false, "SpecFsmConfig: could not parse file",
+         expectDefaults},
+        {"not XML at all", "</config>", "", false, false, "SpecFsmConfig: could not parse file \"config.xml\": ",
+         expectDefaults},
+    };
+    for (const Case& c : cases)
+    {
+        SCOPED_TRACE(c.name);
+        startAs(c.devMode);
+        EXPECT_EQ(config_.loadFromText(sampleWith(c.from, c.to)), c.loads);
+        c.check(config_);
+        if (c.error.empty())
+            EXPECT_TRUE(errors().empty()) << testing::PrintToString(errors());
+        else
+            EXPECT_TRUE(log_.contains(c.error)) << testing::PrintToString(log_.lines());
+    }
+}
+
+// Counts the product's hooks and can refuse its own part of the load.
+class ProductConfig : public FsmConfig
+{
+public:
+    bool refuse = false;
+    int defaultsSet = 0;
+
+protected:
+    void onInitialized() override {}
+    void setGameSpecificDefaults() override { ++defaultsSet; }
+    bool loadGameSpecific() override
+    {
+        mainMenuGameRootPath_ = "changed before refusing";
+        return !refuse;
+    }
+};
+
+TEST_F(FsmConfigTest, ProductRefusingItsPartResetsEverything)
+{
+    startAs(false);
+    ProductConfig config;
+    config.refuse = true;
+    EXPECT_FALSE(config.loadFromText(sampleText()));
+    expectDefaults(config);
+    EXPECT_GE(config.defaultsSet, 2); // at the start and after the refusal
+}
+
+// The file itself, through the virtual file system.
+class FsmConfigFileTest : public FsmConfigTest
+{
+protected:
+    void SetUp() override
+    {
+        PHYSFS_init(nullptr);
+        startAs(false);
+    }
+    void TearDown() override
+    {
+        PHYSFS_deinit();
+        FsmConfigTest::TearDown();
+    }
+};
+
+TEST_F(FsmConfigFileTest, SampleFileLoadsWithoutAnError)
+{
+    ASSERT_TRUE(PHYSFS_mount(sampleFolder.c_str(), nullptr, 1));
+    EXPECT_TRUE(config_.initialize());
+    EXPECT_TRUE(errors().empty()) << testing::PrintToString(errors());
+    EXPECT_EQ(config_.maxProfiles_, 5u);
+}
+
+TEST_F(FsmConfigFileTest, MissingFileLeavesDefaults)
+{
+    TemporaryFolder empty;
+    ASSERT_TRUE(PHYSFS_mount(empty.path().c_str(), nullptr, 1));
+    config_.maxProfiles_ = 9;
+    EXPECT_FALSE(config_.load());
+    EXPECT_TRUE(log_.contains("SpecFsmConfig: could not open file \"config.xml\""));
+    expectDefaults(config_);
+}
+
+TEST_F(FsmConfigFileTest, ChangedFileIsReloaded)
+{
+    ASSERT_TRUE(PHYSFS_mount(sampleFolder.c_str(), nullptr, 1));
+    config_.maxProfiles_ = 9;
+    config_.resourceChanged("/config.xml");
+    EXPECT_EQ(log_.messagesAtLevel(LogLevel::Warning),
+              std::vector<std::string>{"SpecFsmConfig: \"/config.xml\" has changed, reloading!"});
+    EXPECT_EQ(config_.maxProfiles_, 5u);
+}
+}

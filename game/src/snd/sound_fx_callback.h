@@ -1,0 +1,10 @@
+#pragma once
+
+#include "callback/callback.h"
+
+// Told when a sound effect ends by itself.
+class SoundFxCallback : public Callback<SoundFxCallback>
+{
+public:
+    virtual void onSfxFinished(int id) = 0;
+};

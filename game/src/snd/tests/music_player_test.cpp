@@ -1,0 +1,220 @@
+#include "sound_test_world.h"
+
+#include "snd/music_player.h"
+#include "snd/music_player_stack.h"
+
+#include "sound/sound_stream.h"
+#include "sound/sound_thread.h"
+
+#include "math/random15.h"
+
+#include <chrono>
+#include <thread>
+
+namespace
+{
+class MusicPlayerTest : public SoundWorld
+{
+protected:
+    void SetUp() override
+    {
+        SoundWorld::SetUp();
+        write("/music/long.ogg", OggTestClips::toneFile(440, 3.0));
+        write("/music/other.ogg", OggTestClips::toneFile(660, 3.0));
+        write("/music/blip.ogg", OggTestClips::toneFile(440, 0.05));
+        thread_.emplace();
+    }
+    void TearDown() override
+    {
+        thread_.reset();
+        SoundWorld::TearDown();
+    }
+
+    boost::intrusive_ptr<MusicPlaylist> playlist(const std::string& tracks)
+    {
+        static int serial = 0;
+        const std::string path = "/music/list" + std::to_string(serial++) + ".xml";
+        write(path, "<playlist>" + tracks + "</playlist>");
+        return MusicPlaylist::create(path);
+    }
+
+    boost::intrusive_ptr<MusicPlayer> player(float fadeTime, const std::string& tracks)
+    {
+        boost::intrusive_ptr<MusicPlayer> made = new MusicPlayer(**thread_, fadeTime);
+        made->setPlaylist(playlist(tracks));
+        return made;
+    }
+
+    static SoundStream* stream(const MusicPlayer& player)
+    {
+        return player.getPlayingTrack() ? player.getPlayingTrack()->soundStream_ : nullptr;
+    }
+
+    // Lets the worker start the clip, the clip run out and the worker notice.
+    void letStreamEnd()
+    {
+        thread_->timing().step(0);
+        std::this_thread::sleep_for(std::chrono::milliseconds(150));
+        thread_->timing().step(0);
+    }
+
+    std::optional<SteppedThread> thread_;
+};
+
+TEST_F(MusicPlayerTest, TracksFollowEachOtherAfterTheirSilences)
+{
+    auto music = player(0.0f, R"(<track src="blip.ogg" silence_before="1" silence_after="0.5" next="1"/>
+                                 <track src="long.ogg" silence_before="1"/>)");
+    music->update(0.75f);
+    EXPECT_EQ(stream(*music), nullptr);
+    music->update(0.25f);
+    ASSERT_NE(stream(*music), nullptr);
+    EXPECT_EQ(stream(*music)->getName(), "/music/blip.ogg");
+    letStreamEnd();
+    music->update(0.0f); // ended: silence after
+    EXPECT_EQ(stream(*music), nullptr);
+    music->update(0.5f); // silence after done: next track's silence before
+    EXPECT_EQ(music->getPlayingTrack()->id, 1u);
+    music->update(0.75f);
+    EXPECT_EQ(stream(*music), nullptr);
+    music->update(0.25f);
+    ASSERT_NE(stream(*music), nullptr);
+    EXPECT_EQ(stream(*music)->getName(), "/music/long.ogg");
+}
+
+TEST_F(MusicPlayerTest, PauseFadesDownThenPausesAndResumeFadesUp)
+{
+    auto music = player(2.0f, R"(<track src="long.ogg"/>)");
+    music->update(0.0f);
+    SoundStream* playing = stream(*music);
+    ASSERT_NE(playing, nullptr);
+    music->setPaused(true);
+    music->update(1.0f);
+    EXPECT_FLOAT_EQ(playing->getVolume(), 0.5f);
+    music->update(1.0f);
+    EXPECT_TRUE(playing->isPaused());
+    music->setPaused(false);
+    EXPECT_FALSE(playing->isPaused());
+    music->update(1.0f);
+    EXPECT_FLOAT_EQ(playing->getVolume(), 0.5f);
+    music->update(1.0f);
+    EXPECT_FLOAT_EQ(playing->getVolume(), 1.0f);
+    EXPECT_FALSE(music->getPlayingTrack()->pauseFade);
+}
+
+TEST_F(MusicPlayerTest, AResumeDuringTheFadeDownTurnsItAround)
+{
+    auto music = player(2.0f, R"(<track src="long.ogg"/>)");
+    music->update(0.0f);
+    SoundStream* playing = stream(*music);
+    music->pause();
+    music->update(0.5f);
+    EXPECT_FLOAT_EQ(playing->getVolume(), 0.75f);
+    music->resume();
+    music->update(0.5f);
+    EXPECT_FLOAT_EQ(playing->getVolume(), 1.0f);
+    EXPECT_FALSE(playing->isPaused());
+}
+
+// Without a fade time the fade ends at once, even in a frame of no time.
+TEST_F(MusicPlayerTest, ZeroFadeTimeCompletesAtOnce)
+{
+    auto music = player(0.0f, R"(<track src="long.ogg"/>)");
+    music->update(0.0f);
+    SoundStream* playing = stream(*music);
+    music->pause();
+    music->update(0.0f);
+    EXPECT_TRUE(playing->isPaused());
+    music->resume();
+    music->update(0.0f);
+    EXPECT_FALSE(music->getPlayingTrack()->pauseFade);
+    EXPECT_EQ(playing->getVolume(), 1.0f);
+}
+
+TEST_F(MusicPlayerTest, StackSuspendsTheOldTopAndResumesIt)
+{
+    auto a = player(1.0f, R"(<track src="long.ogg"/>)");
+    auto b = player(1.0f, R"(<track src="other.ogg"/>)");
+    a->update(0.0f);
+    b->update(0.0f);
+    MusicPlayerStack stack;
+    stack.push(a);
+    stack.push(b);
+    EXPECT_TRUE(a->isSuspended());
+    a->update(1.0f);
+    EXPECT_TRUE(stream(*a)->isPaused());
+    stack.remove(b);
+    EXPECT_FALSE(a->isSuspended());
+    a->update(1.0f);
+    EXPECT_FLOAT_EQ(stream(*a)->getVolume(), 1.0f);
+    EXPECT_FALSE(stream(*a)->isPaused());
+
+    stack.push(b);
+    stack.remove(a);
+    EXPECT_FALSE(b->isSuspended());
+    EXPECT_EQ(stack.size(), 1u);
+    log().clear();
+    stack.push(nullptr);
+    EXPECT_TRUE(log().hasFailedCheck("player"));
+}
+
+TEST_F(MusicPlayerTest, ForcedStopFadesOutUnlessPaused)
+{
+    auto music = player(1.0f, R"(<track src="long.ogg"/>)");
+    music->update(0.0f);
+    SoundStream* fading = stream(*music);
+    music->forceStopCurrentPlayingTrack();
+    EXPECT_TRUE(thread_->operator*().hasSound(fading));
+
+    auto paused = player(1.0f, R"(<track src="other.ogg"/>)");
+    paused->update(0.0f);
+    SoundStream* held = stream(*paused);
+    paused->setPaused(true);
+    paused->forceStopCurrentPlayingTrack();
+    EXPECT_FALSE((**thread_).hasSound(held));
+}
+
+TEST_F(MusicPlayerTest, ANewPlaylistKeepsASharedTrackAndReplacesOthers)
+{
+    auto music = player(1.0f, R"(<track src="long.ogg"/>)");
+    music->update(0.0f);
+    SoundStream* playing = stream(*music);
+    music->setPlaylist(playlist(R"(<track id="4" src="other.ogg"/><track id="9" src="long.ogg"/>)"));
+    EXPECT_EQ(stream(*music), playing);
+    EXPECT_EQ(music->getPlayingTrack()->id, 9u);
+
+    music->setPlaylist(playlist(R"(<track id="2" src="other.ogg" silence_before="0.5"/>)"));
+    EXPECT_EQ(stream(*music), nullptr);
+    EXPECT_EQ(music->getPlayingTrack()->id, 2u);
+    music->update(0.5f);
+    ASSERT_NE(stream(*music), nullptr);
+    EXPECT_EQ(stream(*music)->getName(), "/music/other.ogg");
+}
+
+TEST_F(MusicPlayerTest, UnplayableTracksAreSkippedAndBrokenPlaylistsStaySilent)
+{
+    auto music = player(0.0f, R"(<track src="missing.ogg" next="1"/><track src="long.ogg"/>)");
+    music->update(0.0f);
+    EXPECT_EQ(music->getPlayingTrack()->id, 1u);
+    music->update(0.0f);
+    ASSERT_NE(stream(*music), nullptr);
+
+    auto silent = player(0.0f, R"(<track id="1" src="a.ogg"/><track id="1" src="b.ogg"/>)");
+    silent->update(1.0f);
+    EXPECT_FALSE(silent->getPlayingTrack());
+}
+
+TEST_F(MusicPlayerTest, AFollowerWithoutATrackIsNeverChosen)
+{
+    auto music = player(0.0f, R"(<track src="blip.ogg" next="7 1"/><track src="long.ogg"/>)");
+    Random15::setSource([] { return 0; });
+    music->update(0.0f);
+    letStreamEnd();
+    music->update(0.0f);
+    music->update(0.0f);
+    Random15::setSource({});
+    ASSERT_TRUE(music->getPlayingTrack());
+    EXPECT_EQ(music->getPlayingTrack()->id, 1u);
+    EXPECT_FALSE(log().hasFailedCheck("track"));
+}
+}

@@ -1,0 +1,17 @@
+#include "spec/root.h"
+
+#include "spec/spec_fsm_config.h"
+
+#include "fini/state_registration.h"
+
+namespace FsmStates
+{
+namespace
+{
+const Fini::StateRegistration<Root> rootRegistration;
+}
+
+Root::Root() : StateImpl(L"Orbelline", std::make_unique<SpecFsmConfig>())
+{
+}
+}
