@@ -6,11 +6,11 @@ if(NOT TARGET PkgConfig::THEORA)
   pkg_check_modules(THEORA REQUIRED IMPORTED_TARGET theora)
 endif()
 
-target_sources(orb_sound PRIVATE
+target_sources(orb_sound_archive PRIVATE
   ${ORB_VIDEO}/video_man.cpp
   ${ORB_VIDEO}/video_player.cpp
   ${ORB_VIDEO}/yuv_to_bgra.cpp)
-target_link_libraries(orb_sound PUBLIC orb_renderer PkgConfig::THEORA)
+target_link_libraries(orb_sound_archive PUBLIC orb_renderer PkgConfig::THEORA)
 
 if(ORB_TESTS OR ORB_BENCH)
   pkg_check_modules(THEORAENC REQUIRED IMPORTED_TARGET theoraenc)
@@ -25,6 +25,7 @@ orb_add_tests(NAME video_tests
     ${ORB_VIDEO}/tests/video_player_test.cpp
     ${ORB_VIDEO}/tests/video_man_test.cpp
     ${PROJECT_SOURCE_DIR}/engine/internals/engine/tests/render_test_world.cpp
+    ${PROJECT_SOURCE_DIR}/engine/internals/engine/tests/drawing_test_support.cpp
   LIBS orb_sound orb_scene orb_test_support orb_theora_test_video)
 
 orb_add_fuzzer(NAME fuzz_video_player

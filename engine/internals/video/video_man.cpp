@@ -42,6 +42,8 @@ VideoMan* VideoMan::instance()
     return instance_;
 }
 
+bool VideoMan::exists() { return instance_ != nullptr; }
+
 VideoParameters VideoMan::registerTextureFrame(const std::string& fileName, TextureFramePlain* frame, bool looped)
 {
     const char* filename = fileName.c_str();

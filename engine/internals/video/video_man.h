@@ -24,6 +24,7 @@ public:
     static void initialize();
     static void shutdown();
     static VideoMan* instance();
+    static bool exists();
 
     // Starts the video of the file on the frame. Throws std::runtime_error
     // for a file that is missing or not a usable video, or whose frames do

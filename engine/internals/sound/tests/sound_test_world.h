@@ -16,6 +16,7 @@
 #include <physfs.h>
 
 #include <condition_variable>
+#include <cstdlib>
 #include <cstdint>
 #include <filesystem>
 #include <fstream>
@@ -52,6 +53,8 @@ class SoundWorld : public ::testing::Test
 protected:
     void SetUp() override
     {
+        // Machines that run tests have no sound card; a run may still choose another backend.
+        setenv("ALSOFT_DRIVERS", "null", 0);
         GlobalConfig::initialize(false, true);
         log().clear();
         if (!PHYSFS_isInit())

@@ -12,7 +12,9 @@
 #include "logger/global_config.h"
 #include "logger/testing/temporary_folder.h"
 #include "platform/system/single_instance_lock.h"
+#include "sound/sound_system.h"
 #include "tinyxml_ext/tinyxml_ext_exceptions.h"
+#include "video/video_man.h"
 
 #include <SDL.h>
 #include <gtest/gtest.h>
@@ -184,8 +186,12 @@ TEST_F(ProgramServicesTest, StartupOptionsAndLockOutliveTheFileSystem)
     ASSERT_FALSE(refusal) << refusal->message;
     ASSERT_NE(services_.root(), nullptr);
     EXPECT_NE(RenderSystem::existingInstance(), nullptr);
+    EXPECT_TRUE(SoundSystem::exists());
+    EXPECT_TRUE(VideoMan::exists());
 
     services_.stop();
+    EXPECT_FALSE(SoundSystem::exists());
+    EXPECT_FALSE(VideoMan::exists());
     PHYSFS_setAllocator(nullptr);
 
     EXPECT_EQ(observed.count, 1);
