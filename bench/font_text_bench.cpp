@@ -8,16 +8,13 @@
 // Runs on the render system's offscreen device (SDL_VIDEODRIVER=offscreen
 // unless set). Prints "ratio <pair> wall X cpu Y" (see baseline_ratio.h).
 #include "baseline_ratio.h"
+#include "window_bench_support.h"
 
 #include "engine/font.h"
 #include "engine/font_man.h"
-#include "engine/material_man.h"
 #include "engine/mesh.h"
 #include "engine/texture_man.h"
-#include "engine_dx/render_system_dx.h"
-#include "logger/global_config.h"
 #include "physfs_ext/physfs_ext.h"
-#include "rs/resource_system.h"
 
 #include <ft2build.h>
 #include FT_FREETYPE_H
@@ -29,7 +26,6 @@
 
 #include <cmath>
 #include <cstdlib>
-#include <filesystem>
 #include <map>
 #include <memory>
 #include <set>
@@ -65,33 +61,15 @@ std::string description(bool border)
 }
 
 // The engine's render system on its own device, and the font manager.
-class Engine
+class Engine : private WindowBench::EngineStart
 {
 public:
-    Engine()
+    Engine() : EngineStart(L"font bench")
     {
-        setenv("SDL_VIDEODRIVER", "offscreen", 0);
-        try {
-            GlobalConfig::initialize(false, false);
-        } catch (int) {
-        }
-        const std::filesystem::path data = std::filesystem::path(__FILE__).parent_path() / "../data/resources";
-        PHYSFS_init(nullptr);
-        PHYSFS_mount(data.c_str(), nullptr, 1);
-        Rs::ResourceSystem::initialize(1);
-        RenderSystemDX::initialize(L"font bench");
-        MaterialMan::instance()->setAsyncLoading(false);
         TextureMan::instance()->setAsyncLoading(false);
         FontMan::initialize();
     }
-    ~Engine()
-    {
-        FontMan::shutdown();
-        RenderSystem::instance()->closeAllWindows();
-        RenderSystemDX::shutdown();
-        Rs::ResourceSystem::shutdown();
-        PHYSFS_deinit();
-    }
+    ~Engine() { FontMan::shutdown(); }
 
     static boost::intrusive_ptr<Mesh> deviceMesh()
     {
@@ -101,6 +79,8 @@ public:
 
 Engine& engine()
 {
+    // Before the render system starts: an offscreen device unless the environment chose a driver.
+    [[maybe_unused]] static const int offscreen = setenv("SDL_VIDEODRIVER", "offscreen", 0);
     static Engine instance;
     return instance;
 }

@@ -7,15 +7,9 @@
 
 #include "engine/gui/gui_manager.h"
 #include "engine/gui/renderable_widget.h"
-#include "engine/render_stage.h"
 #include "engine/scene2d.h"
-#include "engine/scene_camera.h"
 #include "engine/scene_object2d.h"
-#include "engine/texture.h"
-#include "engine/texture_core.h"
-#include "engine/texture_frame_plain.h"
 #include "engine/texture_inst.h"
-#include "engine/texture_man.h"
 
 #include <benchmark/benchmark.h>
 
@@ -58,45 +52,7 @@ boost::intrusive_ptr<Texture> buttonTexture(RenderSystemDX& renderSystem)
             p[2] = 180;
             p[3] = (x > 2 && y > 2 && x < kSize - 3 && y < kSize - 3) ? 255 : 0;
         }
-    boost::intrusive_ptr<Texture> texture = TextureMan::instance()->createTexture("bench/button");
-    boost::intrusive_ptr<TextureFramePlain> frame = renderSystem.createTextureFramePlain("bench/button");
-    frame->updateCommon(TU_Default, kSize, kSize, TF_A8R8G8B8, pixels.data(), uint32_t(pixels.size()));
-    frame->setAlphaMask(kSize, kSize, pixels.data(), uint32_t(pixels.size()), 3);
-    texture->getCore()->addFrame(frame.get(), 0.0f);
-    return texture;
-}
-
-class DrawSceneStage : public RenderStage
-{
-public:
-    explicit DrawSceneStage(Scene2d& scene) : scene_(scene) {}
-    void execute() override { scene_.getCamera()->render(1.0f); }
-
-private:
-    Scene2d& scene_;
-};
-
-// Draws the scene once a frame after step() has updated it.
-template <class Step>
-void runFrames(benchmark::State& state, WindowBench::EngineWindow& engine, Scene2d& scene, Step step)
-{
-    RenderWnd& window = engine.window();
-    window.clearRenderStages();
-    window.addRenderStage(std::make_shared<RenderStageSetWindowRenderTarget>());
-    window.addRenderStage(std::make_shared<RenderStageClear>(3, 0u, 1.0f));
-    window.addRenderStage(std::make_shared<DrawSceneStage>(scene));
-    const auto frame = [&] {
-        step();
-        engine.renderSystem().update(0.016f);
-    };
-    for (int i = 0; i < WindowBench::kWarmUpFrames; ++i)
-        frame();
-    {
-        WindowBench::MainThreadCpu cpu(state);
-        for (auto _ : state)
-            frame();
-    }
-    window.clearRenderStages();
+    return WindowBench::squareTexture(renderSystem, "bench/button", kSize, pixels);
 }
 
 void BM_Engine_GuiUpdateDraw(benchmark::State& state)
@@ -112,7 +68,7 @@ void BM_Engine_GuiUpdateDraw(benchmark::State& state)
         widget->setAlpha(p.alpha);
         manager.getRootWidget().addChild(widget);
     }
-    runFrames(state, engine, manager.getScene(), [&] { manager.update(0.016f); });
+    WindowBench::runSceneFrames(state, engine, manager.getScene(), [&] { manager.update(0.016f); });
 }
 BENCHMARK(BM_Engine_GuiUpdateDraw)->Unit(benchmark::kMillisecond)->Iterations(kFrames);
 
@@ -130,7 +86,7 @@ void BM_Bare_GuiUpdateDraw(benchmark::State& state)
         object->setRoundWorldXY(true);
         object->setAlphaBase(p.alpha);
     }
-    runFrames(state, engine, scene, [&] { scene.update(0.016f); });
+    WindowBench::runSceneFrames(state, engine, scene, [&] { scene.update(0.016f); });
 }
 BENCHMARK(BM_Bare_GuiUpdateDraw)->Unit(benchmark::kMillisecond)->Iterations(kFrames);
 } // namespace

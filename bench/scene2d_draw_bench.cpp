@@ -5,15 +5,9 @@
 #include "baseline_ratio.h"
 #include "window_bench_support.h"
 
-#include "engine/render_stage.h"
 #include "engine/scene2d.h"
-#include "engine/scene_camera.h"
 #include "engine/scene_object2d.h"
-#include "engine/texture.h"
-#include "engine/texture_core.h"
-#include "engine/texture_frame_plain.h"
 #include "engine/texture_inst.h"
-#include "engine/texture_man.h"
 
 #include <benchmark/benchmark.h>
 
@@ -191,34 +185,14 @@ void BM_Bare_Scene2d(benchmark::State& state)
 }
 BENCHMARK(BM_Bare_Scene2d)->Unit(benchmark::kMillisecond)->Iterations(kFrames);
 
-boost::intrusive_ptr<Texture> spotTexture(RenderSystemDX& renderSystem)
-{
-    const std::vector<uint8_t> pixels = spotPixels();
-    boost::intrusive_ptr<Texture> texture = TextureMan::instance()->createTexture("bench/spot");
-    boost::intrusive_ptr<TextureFramePlain> frame = renderSystem.createTextureFramePlain("bench/spot");
-    frame->updateCommon(TU_Default, kQuadSize, kQuadSize, TF_A8R8G8B8, pixels.data(), uint32_t(pixels.size()));
-    frame->setAlphaMask(kQuadSize, kQuadSize, pixels.data(), uint32_t(pixels.size()), 3);
-    texture->getCore()->addFrame(frame.get(), 0.0f);
-    return texture;
-}
-
-class DrawSceneStage : public RenderStage
-{
-public:
-    explicit DrawSceneStage(Scene2d& scene) : scene_(scene) {}
-    void execute() override { scene_.getCamera()->render(1.0f); }
-
-private:
-    Scene2d& scene_;
-};
-
 void BM_Engine_Scene2d(benchmark::State& state)
 {
     WindowBench::EngineWindow engine;
     RenderWnd& window = engine.window();
     {
         Scene2d scene("bench", window);
-        boost::intrusive_ptr<Texture> spot = spotTexture(engine.renderSystem());
+        boost::intrusive_ptr<Texture> spot =
+            WindowBench::squareTexture(engine.renderSystem(), "bench/spot", kQuadSize, spotPixels());
         int index = 0;
         for (const QuadPlacement& q : placements()) {
             SceneObject2d* object = scene.createObject2d(("object" + std::to_string(index++)).c_str());
@@ -227,22 +201,7 @@ void BM_Engine_Scene2d(benchmark::State& state)
             object->setPosition({q.x, q.y, 0.0f});
             object->setColor(q.colour);
         }
-        window.clearRenderStages();
-        window.addRenderStage(std::make_shared<RenderStageSetWindowRenderTarget>());
-        window.addRenderStage(std::make_shared<RenderStageClear>(3, 0u, 1.0f));
-        window.addRenderStage(std::make_shared<DrawSceneStage>(scene));
-        const auto frame = [&] {
-            scene.update(0.016f);
-            engine.renderSystem().update(0.016f);
-        };
-        for (int i = 0; i < WindowBench::kWarmUpFrames; ++i)
-            frame();
-        {
-            WindowBench::MainThreadCpu cpu(state);
-            for (auto _ : state)
-                frame();
-        }
-        window.clearRenderStages();
+        WindowBench::runSceneFrames(state, engine, scene, [&] { scene.update(0.016f); });
     }
 }
 BENCHMARK(BM_Engine_Scene2d)->Unit(benchmark::kMillisecond)->Iterations(kFrames);

@@ -5,6 +5,13 @@
 // open a shown 1024 x 768 window with the same framebuffer wishes and swap
 // without waiting for the display, so they present the same way.
 #include "engine/material_man.h"
+#include "engine/render_stage.h"
+#include "engine/scene2d.h"
+#include "engine/scene_camera.h"
+#include "engine/texture.h"
+#include "engine/texture_core.h"
+#include "engine/texture_frame_plain.h"
+#include "engine/texture_man.h"
 #include "engine_dx/render_system_dx.h"
 #include "engine_dx/render_wnd_dx.h"
 #include "logger/global_config.h"
@@ -17,9 +24,12 @@
 #include <epoxy/gl.h>
 #include <physfs.h>
 
+#include <cstdint>
 #include <cstdlib>
 #include <ctime>
 #include <filesystem>
+#include <memory>
+#include <vector>
 
 namespace WindowBench
 {
@@ -97,13 +107,14 @@ private:
     SDL_GLContext context_ = nullptr;
 };
 
-// The engine with its window and device, the repository's data mounted.
-class EngineWindow
+// The engine's resource and render systems with the repository's data
+// mounted and logging off; the main window gets the title.
+class EngineStart
 {
 public:
-    EngineWindow()
+    explicit EngineStart(const wchar_t* title)
     {
-        // Logging stays off; the record is made once per process.
+        // The record is made once per process.
         try {
             GlobalConfig::initialize(false, false);
         } catch (int) {
@@ -112,13 +123,11 @@ public:
         PHYSFS_init(nullptr);
         PHYSFS_mount(data.c_str(), nullptr, 1);
         Rs::ResourceSystem::initialize(1);
-        RenderSystemDX::initialize(L"window bench");
+        RenderSystemDX::initialize(title);
         MaterialMan::instance()->setAsyncLoading(false);
-        // The window's context is current here.
-        SDL_GL_SetSwapInterval(0);
     }
 
-    ~EngineWindow()
+    ~EngineStart()
     {
         RenderSystem::instance()->closeAllWindows();
         RenderSystemDX::shutdown();
@@ -126,10 +135,68 @@ public:
         PHYSFS_deinit();
     }
 
-    EngineWindow(const EngineWindow&) = delete;
-    EngineWindow& operator=(const EngineWindow&) = delete;
+    EngineStart(const EngineStart&) = delete;
+    EngineStart& operator=(const EngineStart&) = delete;
+};
+
+// The engine with its window and device.
+class EngineWindow : private EngineStart
+{
+public:
+    EngineWindow() : EngineStart(L"window bench")
+    {
+        // The window's context is current here.
+        SDL_GL_SetSwapInterval(0);
+    }
 
     RenderSystemDX& renderSystem() { return *RenderSystemDX::instance(); }
     RenderWnd& window() { return *renderSystem().getRenderWnd(); }
 };
+
+// Draws a scene through its camera.
+class DrawSceneStage : public RenderStage
+{
+public:
+    explicit DrawSceneStage(Scene2d& scene) : scene_(scene) {}
+    void execute() override { scene_.getCamera()->render(1.0f); }
+
+private:
+    Scene2d& scene_;
+};
+
+// A texture of one square frame of BGRA pixels; its hit mask keeps the
+// texels whose alpha is not 0.
+inline boost::intrusive_ptr<Texture> squareTexture(RenderSystemDX& renderSystem, const char* name, uint32_t size,
+                                                   const std::vector<uint8_t>& pixels)
+{
+    boost::intrusive_ptr<Texture> texture = TextureMan::instance()->createTexture(name);
+    boost::intrusive_ptr<TextureFramePlain> frame = renderSystem.createTextureFramePlain(name);
+    frame->updateCommon(TU_Default, size, size, TF_A8R8G8B8, pixels.data(), uint32_t(pixels.size()));
+    frame->setAlphaMask(size, size, pixels.data(), uint32_t(pixels.size()), 3);
+    texture->getCore()->addFrame(frame.get(), 0.0f);
+    return texture;
+}
+// Draws the scene into the window once a frame after step() has updated it:
+// the warm-up frames, then the timed ones.
+template <class Step>
+void runSceneFrames(benchmark::State& state, EngineWindow& engine, Scene2d& scene, Step step)
+{
+    RenderWnd& window = engine.window();
+    window.clearRenderStages();
+    window.addRenderStage(std::make_shared<RenderStageSetWindowRenderTarget>());
+    window.addRenderStage(std::make_shared<RenderStageClear>(3, 0u, 1.0f));
+    window.addRenderStage(std::make_shared<DrawSceneStage>(scene));
+    const auto frame = [&] {
+        step();
+        engine.renderSystem().update(0.016f);
+    };
+    for (int i = 0; i < kWarmUpFrames; ++i)
+        frame();
+    {
+        MainThreadCpu cpu(state);
+        for (auto _ : state)
+            frame();
+    }
+    window.clearRenderStages();
+}
 } // namespace WindowBench

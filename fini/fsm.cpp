@@ -60,6 +60,12 @@ std::byte* Fsm::slotOf(const StateDesc* desc) const
     return stateArea_ + desc->getSlotOffset();
 }
 
+std::byte* Fsm::slotOf(const RegionDesc& region) const
+{
+    const StateDesc* owner = region.getOwner();
+    return slotOf(owner) + owner->getSlotSize() + region.getSlotOffset();
+}
+
 StateBase* Fsm::topState() const
 {
     return StateBase::inSlot(stateArea_);
@@ -174,10 +180,19 @@ void Fsm::enterStates(const StateDesc* desc, const StateDesc* target, std::optio
 void Fsm::enterRegion(const RegionDesc& region, const StateDesc* target)
 {
     const StateDesc* child = region.childToEnter(target);
-    const bool regionHasInitialState = child != nullptr;
-    ORB_CHECK(regionHasInitialState);
     if (!child)
-        return; // the region stays empty: dispatching and leaving skip it
+    {
+        // A region declared ahead of all its states stays empty quietly.
+        if (region.getNumStates() > 0)
+        {
+            const bool regionHasInitialState = false;
+            ORB_CHECK(regionHasInitialState);
+        }
+        // The area may still hold the bytes of a larger sibling of the owner:
+        // cleared, the slot reads as empty to dispatching and leaving.
+        Layout::writeWord<std::ptrdiff_t>(slotOf(region), 0);
+        return;
+    }
     child->construct(slotOf(child));
     currentRegion_ = &region;
     enterStates(child, target, std::nullopt);
@@ -197,7 +212,7 @@ void Fsm::exitStates(StateBase& state, std::optional<unsigned> region)
 void Fsm::exitRegion(StateBase& state, unsigned index)
 {
     const StateDesc* desc = state.getDescriptor();
-    std::byte* slot = slotOf(desc) + desc->getSlotSize() + desc->getRegion(index).getSlotOffset();
+    std::byte* slot = slotOf(desc->getRegion(index));
     StateBase* child = StateBase::inSlot(slot);
     if (!child)
         return;

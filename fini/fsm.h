@@ -92,6 +92,8 @@ public:
 private:
     std::byte* blockBytes() const { return reinterpret_cast<std::byte*>(block_.get()); }
     std::byte* slotOf(const StateDesc* desc) const;
+    // The slot of the region's active child.
+    std::byte* slotOf(const RegionDesc& region) const;
     std::optional<std::span<std::byte>> queueArea(std::optional<unsigned> capacity, unsigned n) const;
     StateBase* topState() const;
 

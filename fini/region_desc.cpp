@@ -1,5 +1,6 @@
 #include "fini/region_desc.h"
 
+#include "fini/layout.h"
 #include "fini/state_desc.h"
 
 #include <algorithm>
@@ -16,7 +17,10 @@ unsigned RegionDesc::getSubtreeSize() const
 {
     if (!subtreeSize_)
     {
-        unsigned largest = 0;
+        // A region without states still gets a slot's offset word: it stays 0,
+        // so dispatching and leaving find no state there instead of reading the
+        // next region's slot or past the state area.
+        unsigned largest = static_cast<unsigned>(Layout::kWordSize);
         for (const StateDesc* child : states_)
             largest = std::max(largest, child->getSubtreeSize());
         subtreeSize_ = largest;

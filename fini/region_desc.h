@@ -27,7 +27,8 @@ public:
     const StateDesc* getState(unsigned n) const { return states_[n]; }
 
     // The children are never active together, so they share one area as large
-    // as the largest child's subtree.
+    // as the largest child's subtree; a region without children has one empty
+    // offset word.
     unsigned getSubtreeSize() const;
     // Where the area lies within the owner's children area.
     unsigned getSlotOffset() const { return slotOffset_ ? *slotOffset_ : computeSlotOffset(); }

@@ -19,7 +19,8 @@ target_sources(orb_particles PRIVATE
   ${ORB_PARTICLES_LAYOUT}/block_factories.cpp
   ${ORB_PARTICLES_LAYOUT}/path_without_extension.cpp
   ${ORB_PARTICLES_LAYOUT}/particles_layout.cpp
-  ${ORB_PARTICLES_LAYOUT}/particles_layout_exporter.cpp)
+  ${ORB_PARTICLES_LAYOUT}/particles_layout_exporter.cpp
+  ${ORB_PARTICLES_LAYOUT}/particles_layout_exporter_render.cpp)
 
 orb_add_tests(NAME particles_layout_tests
   SOURCES

@@ -62,7 +62,11 @@ public:
     void setTexCoordBottom(float value);
 
     bool isVisible() const { return visible_; }
+    // Also tells the visibility hook, which libraries above this one fill
+    // (particles start and stop emitting in the subtree).
     void setVisible(bool visible);
+    using VisibilityHook = void (*)(SceneNode& node, bool visible);
+    static void setVisibilityHook(VisibilityHook hook) { visibilityHook_ = hook; }
     void setPickableOverride(std::optional<bool> pickable) { pickable_ = pickable; }
     bool isPickable() const { return pickable_.value_or(visible_); }
     // Whether the scene point hits an opaque texel of the picture.
@@ -78,6 +82,8 @@ protected:
     void refreshSize();
 
 private:
+    static inline VisibilityHook visibilityHook_ = nullptr;
+
     float finalOpacity() const;
     void flagIfOpacityChanged();
     void flagIfSizeChanged();

@@ -5,9 +5,12 @@
 #include "particle/particle_function.h"
 #include "particle/particle_function_output.h"
 
-// The two-input functions: x is read before y. A missing input is logged and
-// gives R's zero. Division is plain: y = 0 gives an infinity or NaN.
-template <class X, class Y, class R>
+#include <functional>
+
+// The two-input functions: x is read before y, then Operation makes the
+// result. A missing input is logged and gives R's zero. Division is plain:
+// y = 0 gives an infinity or NaN.
+template <class X, class Y, class R, class Operation>
 class ParticleFunctionBinary : public ParticleFunction, public ParticleFunctionOutput<R>
 {
 public:
@@ -16,103 +19,34 @@ public:
     {
     }
 
-protected:
-    ParticleFunctionOutput<X>* inputX_;
-    ParticleFunctionOutput<Y>* inputY_;
-};
-
-template <class T>
-class ParticleFunctionAdd : public ParticleFunctionBinary<T, T, T>
-{
-public:
-    using ParticleFunctionBinary<T, T, T>::ParticleFunctionBinary;
-
-    T getValue(const ParticleIterator& particle) const override
-    {
-        auto* const inputX_ = this->inputX_;
-        auto* const inputY_ = this->inputY_;
-        ORB_CHECK(inputX_ && inputY_);
-        if (!(inputX_ && inputY_))
-            return T{};
-        const auto x = inputX_->getValue(particle);
-        const auto y = inputY_->getValue(particle);
-        return x + y;
-    }
-};
-
-template <class T>
-class ParticleFunctionSub : public ParticleFunctionBinary<T, T, T>
-{
-public:
-    using ParticleFunctionBinary<T, T, T>::ParticleFunctionBinary;
-
-    T getValue(const ParticleIterator& particle) const override
-    {
-        auto* const inputX_ = this->inputX_;
-        auto* const inputY_ = this->inputY_;
-        ORB_CHECK(inputX_ && inputY_);
-        if (!(inputX_ && inputY_))
-            return T{};
-        const auto x = inputX_->getValue(particle);
-        const auto y = inputY_->getValue(particle);
-        return x - y;
-    }
-};
-
-// Used as <float, float, float> and <Vector3, float, Vector3> (a vector scaled by a float).
-template <class X, class Y, class R>
-class ParticleFunctionMul : public ParticleFunctionBinary<X, Y, R>
-{
-public:
-    using ParticleFunctionBinary<X, Y, R>::ParticleFunctionBinary;
-
     R getValue(const ParticleIterator& particle) const override
     {
-        auto* const inputX_ = this->inputX_;
-        auto* const inputY_ = this->inputY_;
         ORB_CHECK(inputX_ && inputY_);
         if (!(inputX_ && inputY_))
             return R{};
         const auto x = inputX_->getValue(particle);
         const auto y = inputY_->getValue(particle);
-        return x * y;
+        return Operation{}(x, y);
     }
+
+private:
+    ParticleFunctionOutput<X>* inputX_;
+    ParticleFunctionOutput<Y>* inputY_;
+};
+
+// Two vectors multiplied component by component.
+struct ComponentProduct
+{
+    Vector3 operator()(const Vector3& x, const Vector3& y) const { return Vector3(x.x * y.x, x.y * y.y, x.z * y.z); }
 };
 
 template <class T>
-class ParticleFunctionDiv : public ParticleFunctionBinary<T, T, T>
-{
-public:
-    using ParticleFunctionBinary<T, T, T>::ParticleFunctionBinary;
-
-    T getValue(const ParticleIterator& particle) const override
-    {
-        auto* const inputX_ = this->inputX_;
-        auto* const inputY_ = this->inputY_;
-        ORB_CHECK(inputX_ && inputY_);
-        if (!(inputX_ && inputY_))
-            return T{};
-        const auto x = inputX_->getValue(particle);
-        const auto y = inputY_->getValue(particle);
-        return x / y;
-    }
-};
-
-// The component-wise product of two vectors.
-class ParticleFunctionScale : public ParticleFunctionBinary<Vector3, Vector3, Vector3>
-{
-public:
-    using ParticleFunctionBinary<Vector3, Vector3, Vector3>::ParticleFunctionBinary;
-
-    Vector3 getValue(const ParticleIterator& particle) const override
-    {
-        auto* const inputX_ = this->inputX_;
-        auto* const inputY_ = this->inputY_;
-        ORB_CHECK(inputX_ && inputY_);
-        if (!(inputX_ && inputY_))
-            return Vector3{};
-        const auto x = inputX_->getValue(particle);
-        const auto y = inputY_->getValue(particle);
-        return Vector3(x.x * y.x, x.y * y.y, x.z * y.z);
-    }
-};
+using ParticleFunctionAdd = ParticleFunctionBinary<T, T, T, std::plus<>>;
+template <class T>
+using ParticleFunctionSub = ParticleFunctionBinary<T, T, T, std::minus<>>;
+// Used as <float, float, float> and <Vector3, float, Vector3> (a vector scaled by a float).
+template <class X, class Y, class R>
+using ParticleFunctionMul = ParticleFunctionBinary<X, Y, R, std::multiplies<>>;
+template <class T>
+using ParticleFunctionDiv = ParticleFunctionBinary<T, T, T, std::divides<>>;
+using ParticleFunctionScale = ParticleFunctionBinary<Vector3, Vector3, Vector3, ComponentProduct>;

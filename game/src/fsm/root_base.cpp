@@ -111,6 +111,8 @@ void RootBase::connectLoggers()
 
 void RootBase::declare(Fini::StateDesc& desc)
 {
+    // The three regions exist before, or without, their states: the rules route to each.
+    desc.region(regionCount - 1);
     Fini::addReactions<RootBase, EventInit, FsmEvents::Update, FsmEvents::Render, FsmEvents::Quit,
                        FsmEvents::ForceClearCursorParticles>(desc);
     Fini::addRoute<FsmEvents::Update, &RootBase::routeUpdate>(desc);
@@ -122,35 +124,27 @@ void RootBase::declare(Fini::StateDesc& desc)
     Fini::addRoute<FsmEvents::DragAndDrop, &RootBase::routeInput>(desc);
 }
 
-unsigned RootBase::presentRegions() const
-{
-    // Regions appear as their states register; the machine gives an empty one no room.
-    return getDescriptor()->getNumRegions();
-}
-
 std::optional<unsigned> RootBase::routeUpdate(unsigned i, const Fini::Event& event)
 {
     if (event.isHandled())
         return std::nullopt;
     if (systemDialogActive_)
-        return i == 0 && systemDialogRegion < presentRegions() ? std::optional<unsigned>(systemDialogRegion)
-                                                               : std::nullopt;
-    return i < presentRegions() ? std::optional<unsigned>(i) : std::nullopt;
+        return i == 0 ? std::optional<unsigned>(systemDialogRegion) : std::nullopt;
+    return i < regionCount ? std::optional<unsigned>(i) : std::nullopt;
 }
 
 std::optional<unsigned> RootBase::routeRender(unsigned i, const Fini::Event& event)
 {
     if (renderSuspended_ || event.isHandled())
         return std::nullopt;
-    return i < presentRegions() ? std::optional<unsigned>(i) : std::nullopt;
+    return i < regionCount ? std::optional<unsigned>(i) : std::nullopt;
 }
 
 std::optional<unsigned> RootBase::routeInput(unsigned i, const Fini::Event& event)
 {
     if (inputSuspended_ || event.isHandled())
         return std::nullopt;
-    const unsigned regions = presentRegions();
-    return i < regions ? std::optional<unsigned>(regions - 1 - i) : std::nullopt;
+    return i < regionCount ? std::optional<unsigned>(regionCount - 1 - i) : std::nullopt;
 }
 
 void RootBase::processFrame(float dt)

@@ -35,6 +35,7 @@ public:
     {
     };
 
+    static constexpr unsigned regionCount = 3;
     static constexpr unsigned systemDialogRegion = 1;
     // How many updates after the window became active input is still dropped.
     static constexpr int inputResumeUpdates = 2;
@@ -105,7 +106,6 @@ private:
     void updateCursor();
     void setCursor(const std::optional<CrcString>& cursor);
 
-    unsigned presentRegions() const;
     std::optional<unsigned> routeUpdate(unsigned i, const Fini::Event& event);
     std::optional<unsigned> routeRender(unsigned i, const Fini::Event& event);
     std::optional<unsigned> routeInput(unsigned i, const Fini::Event& event);

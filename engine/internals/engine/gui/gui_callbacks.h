@@ -4,6 +4,7 @@
 #include "engine/gui/gui_types.h"
 #include "tinyxml_ext/crc_string.h"
 
+#include <type_traits>
 #include <utility>
 
 namespace Gui
@@ -35,34 +36,13 @@ public:
 
 // One reaction bound to a function object.
 template <class F>
-class WidgetClickReaction : public WidgetEventCallback
+class WidgetReaction : public WidgetEventCallback
 {
-public:
-    explicit WidgetClickReaction(F function) : function_(std::move(function)) {}
-    void onClick(const CrcString&) override { function_(); }
+protected:
+    explicit WidgetReaction(F function) : function_(std::move(function)) {}
 
-private:
-    F function_;
-};
-
-template <class F>
-class WidgetChangedReaction : public WidgetEventCallback
-{
-public:
-    explicit WidgetChangedReaction(F function) : function_(std::move(function)) {}
-    void onChanged(const CrcString&) override { function_(); }
-
-private:
-    F function_;
-};
-
-// The enter and leave reactions pass the id when the function takes it.
-template <class F>
-class WidgetMouseEnterReaction : public WidgetEventCallback
-{
-public:
-    explicit WidgetMouseEnterReaction(F function) : function_(std::move(function)) {}
-    void onMouseEnter(const CrcString& id, int, int) override
+    // The enter and leave reactions pass the id when the function takes it.
+    void callWithId(const CrcString& id)
     {
         if constexpr (std::is_invocable_v<F&, const CrcString&>)
             function_(id);
@@ -70,24 +50,38 @@ public:
             function_();
     }
 
-private:
     F function_;
 };
 
 template <class F>
-class WidgetMouseLeaveReaction : public WidgetEventCallback
+class WidgetClickReaction : public WidgetReaction<F>
 {
 public:
-    explicit WidgetMouseLeaveReaction(F function) : function_(std::move(function)) {}
-    void onMouseLeave(const CrcString& id, int, int) override
-    {
-        if constexpr (std::is_invocable_v<F&, const CrcString&>)
-            function_(id);
-        else
-            function_();
-    }
+    explicit WidgetClickReaction(F function) : WidgetReaction<F>(std::move(function)) {}
+    void onClick(const CrcString&) override { this->function_(); }
+};
 
-private:
-    F function_;
+template <class F>
+class WidgetChangedReaction : public WidgetReaction<F>
+{
+public:
+    explicit WidgetChangedReaction(F function) : WidgetReaction<F>(std::move(function)) {}
+    void onChanged(const CrcString&) override { this->function_(); }
+};
+
+template <class F>
+class WidgetMouseEnterReaction : public WidgetReaction<F>
+{
+public:
+    explicit WidgetMouseEnterReaction(F function) : WidgetReaction<F>(std::move(function)) {}
+    void onMouseEnter(const CrcString& id, int, int) override { this->callWithId(id); }
+};
+
+template <class F>
+class WidgetMouseLeaveReaction : public WidgetReaction<F>
+{
+public:
+    explicit WidgetMouseLeaveReaction(F function) : WidgetReaction<F>(std::move(function)) {}
+    void onMouseLeave(const CrcString& id, int, int) override { this->callWithId(id); }
 };
 }

@@ -120,6 +120,9 @@ public:
     Widget* getFocusedWidget() const { return focusedWidget_; }
     Widget* getLockedWidget() const { return lockedWidget_; }
     Widget* getDraggedWidget() const { return draggedWidget_; }
+    // The last mouse position, none after the mouse left the window.
+    std::optional<int> getMouseX() const { return lastX_; }
+    std::optional<int> getMouseY() const { return lastY_; }
 
     static const std::vector<GuiManager*>& getExistingGuiManagers();
 

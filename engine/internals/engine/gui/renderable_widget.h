@@ -58,6 +58,8 @@ public:
     bool isDragAndDropEnabled() const { return dragEnabled_; }
     void setDragAndDropEnabled(bool enabled) { dragEnabled_ = enabled; }
     float getDragStartTime() const { return dragStartTime_; }
+    bool isAutoMove() const { return autoMove_; }
+    void setAutoMove(bool enabled) { autoMove_ = enabled; }
     void setDragStartTime(float seconds) { dragStartTime_ = seconds; }
 
     // Adds the set to the node's controller with weight 1, starts it once

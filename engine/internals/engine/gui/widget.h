@@ -6,6 +6,7 @@
 #include <optional>
 #include <set>
 #include <string>
+#include <type_traits>
 #include <vector>
 
 class SceneNode;
@@ -137,12 +138,23 @@ protected:
         if (!refreshLock_)
             needsRefresh_ = true;
     }
+    // Stores a value the drawing depends on, asking for a refresh when it changed.
+    template <class T>
+    void storeAndRefresh(T& field, const std::type_identity_t<T>& value)
+    {
+        if (value != field) {
+            field = value;
+            raiseNeedsRefresh();
+        }
+    }
     // While set, setters store values without raising needsRefresh.
     void setRefreshLock(bool lock) { refreshLock_ = lock; }
     void storeWidth(int width);
     void storeHeight(int height);
 
 private:
+    // A "particles" child: the effect it names, on this widget's node.
+    void loadParticles(const TiXmlElement& element);
     void setParent(Widget* parent, bool force);
     void unlinkChild(size_t index);
 

@@ -280,6 +280,8 @@ void SceneObject2d::setVisible(bool visible)
             renderable->setVisible(visible);
     for (SceneNode& child : getChildren())
         child.setEnabled(visible);
+    if (visibilityHook_)
+        visibilityHook_(*this, visible);
 }
 
 bool SceneObject2d::hitTest(float x, float y) const

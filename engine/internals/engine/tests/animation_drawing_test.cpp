@@ -1,13 +1,13 @@
 #include "animation/animation_keys.h"
 #include "engine/animation_man.h"
 #include "engine/animation_texture_value.h"
-#include "engine/render_stage.h"
 #include "engine/render_wnd.h"
 #include "engine/scene2d.h"
 #include "engine/scene_camera_ortho.h"
 #include "engine/scene_node_animation_set.h"
 #include "engine/scene_node_appliers.h"
 #include "engine/scene_object2d.h"
+#include "engine/tests/drawing_test_support.h"
 #include "engine/tests/render_test_world.h"
 #include "engine/texture_inst.h"
 #include "engine/zoom_value.h"
@@ -21,44 +21,7 @@
 
 namespace
 {
-// Draws a scene through its camera, then keeps the picture of the target.
-class SceneCaptureStage : public RenderStage
-{
-public:
-    explicit SceneCaptureStage(Scene2d& scene) : scene_(scene) {}
-    void execute() override
-    {
-        scene_.getCamera()->render(1.0f);
-        width_ = RenderTestWorld::window().getLogicalWidth();
-        pixels_ = RenderTestWorld::device().readPixels({0, 0, width_, RenderTestWorld::window().getLogicalHeight()});
-    }
-
-    // (r, g, b) of a pixel as an RGB word.
-    uint32_t rgbAt(uint32_t x, uint32_t y) const
-    {
-        const uint8_t* p = &pixels_[(size_t(y) * width_ + x) * 4];
-        return (uint32_t(p[2]) << 16) | (uint32_t(p[1]) << 8) | p[0];
-    }
-
-private:
-    Scene2d& scene_;
-    std::vector<uint8_t> pixels_;
-    uint32_t width_ = 0;
-};
-
-bool closeRgb(uint32_t a, uint32_t b)
-{
-    for (int shift : {0, 8, 16})
-        if (std::abs(int((a >> shift) & 0xFF) - int((b >> shift) & 0xFF)) > 3)
-            return false;
-    return true;
-}
-
-uint32_t blendOverBlack(uint32_t rgb, float alpha)
-{
-    const auto channel = [&](int shift) { return uint32_t(float((rgb >> shift) & 0xFF) * alpha + 0.5f) << shift; };
-    return channel(16) | channel(8) | channel(0);
-}
+using namespace DrawingTest;
 
 template <class Keys, class T>
 boost::intrusive_ptr<Keys> keys(const AnimationKeysInterpolator<T>& interpolator,
@@ -79,19 +42,6 @@ protected:
         LogCapture::instance().clear();
         red_ = RenderTestWorld::makeTexture("test/anim_red", 64, 64, [](uint32_t, uint32_t) { return 0xFFFF0000u; });
         blue_ = RenderTestWorld::makeTexture("test/anim_blue", 64, 64, [](uint32_t, uint32_t) { return 0xFF0000FFu; });
-    }
-
-    std::shared_ptr<SceneCaptureStage> drawFrame(Scene2d& scene)
-    {
-        auto capture = std::make_shared<SceneCaptureStage>(scene);
-        RenderWnd& window = RenderTestWorld::window();
-        window.clearRenderStages();
-        window.addRenderStage(std::make_shared<RenderStageSetWindowRenderTarget>());
-        window.addRenderStage(std::make_shared<RenderStageClear>(3, 0xFF000000u, 1.0f));
-        window.addRenderStage(capture);
-        RenderTestWorld::renderSystem().update(0.0f);
-        window.clearRenderStages();
-        return capture;
     }
 
     SceneObject2d& sprite(Scene2d& scene, const char* name)

@@ -13,8 +13,8 @@
 #include <string>
 #include <vector>
 
-// What the test expects of a font, asked of FreeType directly: the sample
-// face opened from its file with a library of the test's own.
+// What the test expects of a font, asked of FreeType directly: a face opened
+// from its file (the sample one unless told) with a library of the test's own.
 class FreeTypeReference
 {
 public:
@@ -35,10 +35,10 @@ public:
 
     static std::string samplePath() { return ORB_TEST_DATA_DIR "/../../../data/resources/engine/fonts/dejavusans.ttf"; }
 
-    explicit FreeTypeReference(int pixelSize)
+    explicit FreeTypeReference(int pixelSize, const std::string& fontPath = samplePath())
     {
         EXPECT_EQ(FT_Init_FreeType(&library_), 0);
-        EXPECT_EQ(FT_New_Face(library_, samplePath().c_str(), 0, &face_), 0);
+        EXPECT_EQ(FT_New_Face(library_, fontPath.c_str(), 0, &face_), 0);
         EXPECT_EQ(FT_Set_Char_Size(face_, 0, pixelSize * 64, 72, 72), 0);
         size_ = float(pixelSize);
     }

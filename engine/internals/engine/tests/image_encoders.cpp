@@ -172,4 +172,21 @@ std::vector<std::uint8_t> encodeTga(const TgaPicture& p)
     return out;
 }
 
+std::vector<std::uint8_t> encodeArgbTga(std::uint16_t width, std::uint16_t height,
+                                        const std::function<std::uint32_t(int, int)>& argb)
+{
+    TgaPicture tga;
+    tga.width = width;
+    tga.height = height;
+    tga.depth = 32;
+    for (int y = 0; y < height; ++y)
+        for (int x = 0; x < width; ++x)
+        {
+            const std::uint32_t c = argb(x, y);
+            for (int shift : {0, 8, 16, 24})
+                tga.topDownPixels.push_back(std::uint8_t(c >> shift));
+        }
+    return encodeTga(tga);
+}
+
 } // namespace TestImages

@@ -1,6 +1,7 @@
 #pragma once
 
 #include <cstdint>
+#include <functional>
 #include <vector>
 
 // Writers of small test pictures with the real libpng and libjpeg encoders,
@@ -39,5 +40,9 @@ struct TgaPicture
 };
 
 std::vector<std::uint8_t> encodeTga(const TgaPicture& picture);
+
+// An uncompressed 32-bit TGA of argb(x, y), rows from the top.
+std::vector<std::uint8_t> encodeArgbTga(std::uint16_t width, std::uint16_t height,
+                                        const std::function<std::uint32_t(int, int)>& argb);
 
 } // namespace TestImages

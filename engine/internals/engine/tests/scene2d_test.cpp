@@ -1,11 +1,11 @@
 #include "engine/material_inst.h"
 #include "engine/mesh.h"
 #include "engine/mesh_component.h"
-#include "engine/render_stage.h"
 #include "engine/render_wnd.h"
 #include "engine/scene2d.h"
 #include "engine/scene_camera_ortho.h"
 #include "engine/scene_object2d.h"
+#include "engine/tests/drawing_test_support.h"
 #include "engine/tests/render_test_world.h"
 #include "engine/texture_inst.h"
 #include "logger/testing/temporary_folder.h"
@@ -21,48 +21,9 @@
 
 namespace
 {
+using namespace DrawingTest;
+
 constexpr uint32_t kOpaqueWhite = 0xFFFFFFFFu;
-
-// Draws a scene through its camera, then keeps the picture of the target.
-class SceneCaptureStage : public RenderStage
-{
-public:
-    explicit SceneCaptureStage(Scene2d& scene) : scene_(scene) {}
-    void execute() override
-    {
-        scene_.getCamera()->render(1.0f);
-        const uint32_t width = RenderTestWorld::window().getLogicalWidth();
-        const uint32_t height = RenderTestWorld::window().getLogicalHeight();
-        pixels_ = RenderTestWorld::device().readPixels({0, 0, width, height});
-        width_ = width;
-    }
-
-    // (r, g, b) of a pixel as an RGB word.
-    uint32_t rgbAt(uint32_t x, uint32_t y) const
-    {
-        const uint8_t* p = &pixels_[(size_t(y) * width_ + x) * 4];
-        return (uint32_t(p[2]) << 16) | (uint32_t(p[1]) << 8) | p[0];
-    }
-
-private:
-    Scene2d& scene_;
-    std::vector<uint8_t> pixels_;
-    uint32_t width_ = 0;
-};
-
-bool closeRgb(uint32_t a, uint32_t b)
-{
-    for (int shift : {0, 8, 16})
-        if (std::abs(int((a >> shift) & 0xFF) - int((b >> shift) & 0xFF)) > 3)
-            return false;
-    return true;
-}
-
-uint32_t blendOverBlack(uint32_t rgb, float alpha)
-{
-    const auto channel = [&](int shift) { return uint32_t(float((rgb >> shift) & 0xFF) * alpha + 0.5f) << shift; };
-    return channel(16) | channel(8) | channel(0);
-}
 
 class Scene2dTest : public ::testing::Test
 {
@@ -88,21 +49,6 @@ protected:
         object->setTexture(texture.createInst().get());
         object->setPosition({x, y, z});
         return *object;
-    }
-
-    // Runs one whole frame of the render system with the (updated) scene
-    // drawn into the main window, and returns what was drawn.
-    std::shared_ptr<SceneCaptureStage> drawFrame(Scene2d& scene)
-    {
-        auto capture = std::make_shared<SceneCaptureStage>(scene);
-        RenderWnd& window = RenderTestWorld::window();
-        window.clearRenderStages();
-        window.addRenderStage(std::make_shared<RenderStageSetWindowRenderTarget>());
-        window.addRenderStage(std::make_shared<RenderStageClear>(3, 0xFF000000u, 1.0f));
-        window.addRenderStage(capture);
-        RenderTestWorld::renderSystem().update(0.0f);
-        window.clearRenderStages();
-        return capture;
     }
 
     boost::intrusive_ptr<Texture> solid_;

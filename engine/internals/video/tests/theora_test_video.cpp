@@ -52,6 +52,16 @@ int frameOfLuma(int luma)
     return int(std::lround((luma - 16) / 8.0));
 }
 
+Clip markedFrames(int frames)
+{
+    Clip clip;
+    clip.width = 16;
+    clip.height = 16;
+    clip.frames = frames;
+    clip.colour = [](int frame, std::uint32_t, std::uint32_t) { return frameMarker(frame); };
+    return clip;
+}
+
 std::vector<std::uint8_t> encode(const Clip& clip)
 {
     th_info info;

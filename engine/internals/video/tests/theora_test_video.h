@@ -38,4 +38,6 @@ std::vector<std::uint8_t> encode(const Clip& clip);
 Yuv frameMarker(int frame);
 // The index a luma value marks (the nearest one).
 int frameOfLuma(int luma);
+// A 16 x 16 clip of the given number of frames, each filled with its marker.
+Clip markedFrames(int frames);
 }

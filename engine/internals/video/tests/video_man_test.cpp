@@ -1,8 +1,7 @@
-#include "engine/render_stage.h"
-#include "engine/render_wnd.h"
 #include "engine/scene2d.h"
 #include "engine/scene_camera_ortho.h"
 #include "engine/scene_object2d.h"
+#include "engine/tests/drawing_test_support.h"
 #include "engine/tests/render_test_world.h"
 #include "engine/texture_inst.h"
 #include "video/tests/video_files.h"
@@ -19,41 +18,8 @@
 namespace
 {
 using TheoraTestVideo::Clip;
+using TheoraTestVideo::markedFrames;
 using TheoraTestVideo::Yuv;
-
-// Draws a scene through its camera, then keeps the picture of the target.
-class SceneCaptureStage : public RenderStage
-{
-public:
-    explicit SceneCaptureStage(Scene2d& scene) : scene_(scene) {}
-    void execute() override
-    {
-        scene_.getCamera()->render(1.0f);
-        width_ = RenderTestWorld::window().getLogicalWidth();
-        pixels_ = RenderTestWorld::device().readPixels({0, 0, width_, RenderTestWorld::window().getLogicalHeight()});
-    }
-
-    std::array<int, 3> bgrAt(std::uint32_t x, std::uint32_t y) const
-    {
-        const std::uint8_t* p = &pixels_[(std::size_t(y) * width_ + x) * 4];
-        return {p[0], p[1], p[2]};
-    }
-
-private:
-    Scene2d& scene_;
-    std::vector<std::uint8_t> pixels_;
-    std::uint32_t width_ = 0;
-};
-
-Clip markedFrames(int frames)
-{
-    Clip clip;
-    clip.width = 16;
-    clip.height = 16;
-    clip.frames = frames;
-    clip.colour = [](int frame, std::uint32_t, std::uint32_t) { return TheoraTestVideo::frameMarker(frame); };
-    return clip;
-}
 
 // The manager of the running render system, which made it through the hook.
 VideoMan& videos()
@@ -92,26 +58,20 @@ protected:
     }
 
     // One whole frame of the render system, dt seconds after the last.
-    const SceneCaptureStage& drawFrame(float dt)
+    const DrawingTest::SceneCaptureStage& drawFrame(float dt)
     {
-        capture_ = std::make_shared<SceneCaptureStage>(scene_);
-        RenderWnd& window = RenderTestWorld::window();
-        window.clearRenderStages();
-        window.addRenderStage(std::make_shared<RenderStageSetWindowRenderTarget>());
-        window.addRenderStage(std::make_shared<RenderStageClear>(3, 0xFF000000u, 1.0f));
-        window.addRenderStage(capture_);
-        RenderTestWorld::renderSystem().update(dt);
+        capture_ = DrawingTest::drawFrame(scene_, dt);
         return *capture_;
     }
 
     // The frame index the drawn grey picture marks.
-    int shownFrame(float dt) { return TheoraTestVideo::frameOfLuma(drawFrame(dt).bgrAt(8, 8)[2]); }
+    int shownFrame(float dt) { return TheoraTestVideo::frameOfLuma(drawFrame(dt).channelsAt(8, 8)[0]); }
 
     VideoFiles files_;
     Scene2d scene_;
     boost::intrusive_ptr<TextureFramePlain> frame_;
     boost::intrusive_ptr<Texture> texture_;
-    std::shared_ptr<SceneCaptureStage> capture_;
+    std::shared_ptr<DrawingTest::SceneCaptureStage> capture_;
 };
 
 std::array<int, 3> converted(const Yuv& yuv)
@@ -120,7 +80,7 @@ std::array<int, 3> converted(const Yuv& yuv)
     const YuvFrame frame{2, 2, 2, 1, 1, 1, y, &yuv[1], &yuv[2]};
     std::uint8_t bgra[16];
     YuvToBgra::convert(frame, {0, 0, 2, 2}, bgra);
-    return {bgra[0], bgra[1], bgra[2]};
+    return {bgra[2], bgra[1], bgra[0]};
 }
 
 } // namespace
@@ -141,18 +101,18 @@ TEST_F(VideoManTest, DrawsTheBandsOfAVideoInTheirConvertedColours)
     ASSERT_EQ(parameters.width, 64u);
     ASSERT_EQ(parameters.height, 32u);
 
-    const SceneCaptureStage& picture = drawFrame(0.0f);
+    const DrawingTest::SceneCaptureStage& picture = drawFrame(0.0f);
     for (int band = 0; band < 8; ++band)
     {
         const std::array<int, 3> expected = converted(bands[band]);
         for (std::uint32_t y : {8u, 16u, 24u})
         {
-            const std::array<int, 3> drawn = picture.bgrAt(band * 8 + 4, y);
+            const std::array<int, 3> drawn = picture.channelsAt(band * 8 + 4, y);
             for (int channel = 0; channel < 3; ++channel)
                 EXPECT_NEAR(drawn[channel], expected[channel], 4) << "band " << band << " row " << y;
         }
     }
-    EXPECT_EQ(picture.bgrAt(70, 16), (std::array<int, 3>{0, 0, 0})) << "nothing right of the picture";
+    EXPECT_EQ(picture.channelsAt(70, 16), (std::array<int, 3>{0, 0, 0})) << "nothing right of the picture";
 }
 
 TEST_F(VideoManTest, FramesAdvanceWithTheRenderSystemAndStandStillWhilePaused)

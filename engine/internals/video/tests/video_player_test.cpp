@@ -12,17 +12,8 @@
 namespace
 {
 using TheoraTestVideo::Clip;
+using TheoraTestVideo::markedFrames;
 using TheoraTestVideo::Yuv;
-
-Clip markedFrames(int frames)
-{
-    Clip clip;
-    clip.width = 16;
-    clip.height = 16;
-    clip.frames = frames;
-    clip.colour = [](int frame, std::uint32_t, std::uint32_t) { return TheoraTestVideo::frameMarker(frame); };
-    return clip;
-}
 
 class VideoPlayerTest : public ::testing::Test
 {

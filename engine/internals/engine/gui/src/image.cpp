@@ -37,18 +37,12 @@ Image::~Image() = default;
 
 void Image::setAutoPivot(int flags)
 {
-    if (flags != autoPivot_) {
-        autoPivot_ = flags;
-        raiseNeedsRefresh();
-    }
+    storeAndRefresh(autoPivot_, flags);
 }
 
 void Image::setTiling(bool enabled)
 {
-    if (enabled != tiling_) {
-        tiling_ = enabled;
-        raiseNeedsRefresh();
-    }
+    storeAndRefresh(tiling_, enabled);
 }
 
 void Image::setTilingOffset(int x, int y)

@@ -4,6 +4,7 @@
 #include "engine/gui/gui_exceptions.h"
 #include "engine/gui/gui_manager.h"
 #include "engine/gui/renderable_widget_core_text.h"
+#include "engine/gui/src/layout_attributes.h"
 #include "engine/gui/widget_factory.h"
 #include "engine/scene2d.h"
 #include "engine/scene_text.h"
@@ -25,34 +26,10 @@ std::string nameOf(const std::optional<CrcString>& id)
     return id ? id->text : std::string();
 }
 
-TextAlignHor horizontalAlignment(const std::string& word)
-{
-    if (word == "left")
-        return TAH_Left;
-    if (word == "center")
-        return TAH_Center;
-    if (word == "right")
-        return TAH_Right;
-    throw ExceptionXml_BadValueFormat();
-}
-
-TextAlignVert verticalAlignment(const std::string& word)
-{
-    if (word == "top")
-        return TAV_Top;
-    if (word == "center")
-        return TAV_Center;
-    if (word == "bottom")
-        return TAV_Bottom;
-    throw ExceptionXml_BadValueFormat();
-}
-
-// Up to eight hexadecimal digits, ARGB; opaque black when none can be read.
+// Opaque black when the attribute is absent or unreadable.
 std::uint32_t readColour(const TiXmlElement& element, const char* name)
 {
-    const char* text = TiXmlExt::attributeText(&element, name);
-    unsigned int value = 0;
-    return text && std::sscanf(text, "%8X", &value) == 1 ? std::uint32_t(value) : kOpaqueBlack;
+    return LayoutAttributes::colourOr(TiXmlExt::attributeText(&element, name), kOpaqueBlack);
 }
 } // namespace
 
@@ -85,8 +62,8 @@ void Label::load(const TiXmlElement& element, const std::string& layoutPath)
     if (const TiXmlElement* align = element.FirstChildElement("align")) {
         const std::string hor = TiXmlExt::readAttr<std::string>(align, "hor", "");
         const std::string vert = TiXmlExt::readAttr<std::string>(align, "vert", "");
-        setAlignment(hor.empty() ? horAlign_ : horizontalAlignment(hor),
-                     vert.empty() ? vertAlign_ : verticalAlignment(vert));
+        setAlignment(hor.empty() ? horAlign_ : LayoutAttributes::horizontalAlignment(hor),
+                     vert.empty() ? vertAlign_ : LayoutAttributes::verticalAlignment(vert));
     }
     if (const TiXmlElement* text = element.FirstChildElement("text"))
         loadText(*text, layoutPath);
@@ -150,10 +127,7 @@ void Label::setFont(FontPtr font)
 
 void Label::setColor(std::uint32_t colour)
 {
-    if (colour != colour_) {
-        colour_ = colour;
-        raiseNeedsRefresh();
-    }
+    storeAndRefresh(colour_, colour);
 }
 
 void Label::setAlignment(TextAlignHor horizontal, TextAlignVert vertical)
@@ -167,10 +141,7 @@ void Label::setAlignment(TextAlignHor horizontal, TextAlignVert vertical)
 
 void Label::setLineIntervalMul(float factor)
 {
-    if (factor != lineIntervalMul_) {
-        lineIntervalMul_ = factor;
-        raiseNeedsRefresh();
-    }
+    storeAndRefresh(lineIntervalMul_, factor);
 }
 
 void Label::updateImpl(float seconds, bool refresh)

@@ -1,11 +1,14 @@
 #pragma once
 
 #include "engine/gui/gui_exceptions.h"
+#include "engine/text_layout.h"
 #include "tinyxml_ext/tinyxml_ext.h"
 
+#include <cstdint>
 #include <optional>
+#include <string>
 
-// Numbers of widget elements: a value that is there but does not convert
+// Values of widget elements: a number that is there but does not convert
 // fails the load instead of quietly becoming a default.
 namespace Gui::LayoutAttributes
 {
@@ -27,4 +30,12 @@ std::optional<T> readOptional(const TiXmlElement& element, const char* name)
         return std::nullopt;
     return readRequired<T>(element, name);
 }
+
+// "left", "center", "right" (case included); anything else throws ExceptionXml_BadValueFormat.
+TextAlignHor horizontalAlignment(const std::string& word);
+// "top", "center", "bottom"; anything else throws ExceptionXml_BadValueFormat.
+TextAlignVert verticalAlignment(const std::string& word);
+
+// Up to eight hexadecimal digits, ARGB; the fallback when none can be read.
+std::uint32_t colourOr(const char* text, std::uint32_t fallback);
 }

@@ -78,10 +78,7 @@ void ProgressIndicator::setState(uint32_t progress)
 
 void ProgressIndicator::setViewChoice(ViewChoice choice)
 {
-    if (choice != viewChoice_) {
-        viewChoice_ = choice;
-        raiseNeedsRefresh();
-    }
+    storeAndRefresh(viewChoice_, choice);
 }
 
 void ProgressIndicator::addProgressView(const ProgressIndicatorView& view)

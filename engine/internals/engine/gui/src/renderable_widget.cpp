@@ -174,11 +174,7 @@ void RenderableWidget::notifyClick(std::optional<WidgetType> type)
 
 void RenderableWidget::setAlpha(float alpha)
 {
-    const float clamped = std::clamp(alpha, 0.0f, 1.0f);
-    if (clamped != alpha_) {
-        alpha_ = clamped;
-        raiseNeedsRefresh();
-    }
+    storeAndRefresh(alpha_, std::clamp(alpha, 0.0f, 1.0f));
     Widget::setAlpha(alpha);
 }
 

@@ -5,6 +5,8 @@
 #include "engine/scene2d.h"
 #include "engine/scene_node.h"
 #include "logger/logger.h"
+#include "particle/mesh/particle_mesh_component.h"
+#include "particle/scene_utils.h"
 #include "tinyxml_ext/tinyxml_ext.h"
 
 #include <algorithm>
@@ -220,18 +222,12 @@ void Widget::setPosition(int x, int y, float z)
 
 void Widget::storeWidth(int width)
 {
-    if (width != width_) {
-        width_ = width;
-        raiseNeedsRefresh();
-    }
+    storeAndRefresh(width_, width);
 }
 
 void Widget::storeHeight(int height)
 {
-    if (height != height_) {
-        height_ = height;
-        raiseNeedsRefresh();
-    }
+    storeAndRefresh(height_, height);
 }
 
 void Widget::setWidth(int width)
@@ -254,18 +250,12 @@ void Widget::setSize(int width, int height)
 
 void Widget::setScale(float scale)
 {
-    if (scale != scale_) {
-        scale_ = scale;
-        raiseNeedsRefresh();
-    }
+    storeAndRefresh(scale_, scale);
 }
 
 void Widget::setRotation(float radians)
 {
-    if (radians != rotation_) {
-        rotation_ = radians;
-        raiseNeedsRefresh();
-    }
+    storeAndRefresh(rotation_, radians);
 }
 
 bool Widget::isVisible() const
@@ -326,6 +316,10 @@ void Widget::loadCommonXml(const TiXmlElement& element, const std::string& layou
         if (TiXmlExt::attributeText(rotation, "degrees"))
             setRotation(readAttr<float>(rotation, "degrees", 0.0f) * kRadiansPerDegree);
 
+    for (const TiXmlElement* particles = element.FirstChildElement("particles"); particles;
+         particles = particles->NextSiblingElement("particles"))
+        loadParticles(*particles);
+
     for (const TiXmlElement* child = element.FirstChildElement(); child; child = child->NextSiblingElement())
         if (Widget* widget = WidgetFactory::createWidget(*child, manager_, layoutPath))
             addChild(widget);
@@ -336,6 +330,20 @@ void Widget::loadCommonXml(const TiXmlElement& element, const std::string& layou
         setCommonEventEnabled(CE_MouseLeave, readAttr<bool>(events, "mouse_leave", true));
         setCommonEventEnabled(CE_ChangeValue, readAttr<bool>(events, "change_value", true));
     }
+}
+
+void Widget::loadParticles(const TiXmlElement& element)
+{
+    // The path is used as written; a file that fails gives no component and
+    // one logged line, and the layout goes on.
+    const std::string source = TiXmlExt::readAttrChecked<std::string>(&element, "src");
+    const float presim = TiXmlExt::readAttr<float>(&element, "presim", 0.0f);
+    std::unique_ptr<ParticleMesh::Component> component = SceneUtils::loadParticlesComponent(source.c_str(), presim);
+    if (!component)
+        return;
+    ORB_CHECK(sceneNode_);
+    if (sceneNode_)
+        sceneNode_->attachComponent(component.release());
 }
 
 bool Widget::onMouseEvent(int type, int x, int y, int value)

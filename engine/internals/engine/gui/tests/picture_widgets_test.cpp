@@ -5,11 +5,10 @@
 #include "engine/gui/image.h"
 #include "engine/gui/progress_indicator.h"
 #include "engine/gui/renderable_widget_core.h"
-#include "engine/render_stage.h"
-#include "engine/render_wnd.h"
 #include "engine/scene2d.h"
 #include "engine/scene_camera.h"
 #include "engine/scene_object2d.h"
+#include "engine/tests/drawing_test_support.h"
 #include "engine/tests/image_encoders.h"
 #include "engine/tests/render_test_world.h"
 #include "engine/texture_inst.h"
@@ -20,6 +19,7 @@
 #include <functional>
 #include <memory>
 
+using namespace DrawingTest;
 using namespace GuiTest;
 using Gui::GuiManager;
 using Gui::Image;
@@ -31,44 +31,6 @@ constexpr uint32_t kRed = 0xFF0000u;
 constexpr uint32_t kGreen = 0x00FF00u;
 constexpr uint32_t kBlue = 0x0000FFu;
 constexpr uint32_t kWhite = 0xFFFFFFu;
-
-// Draws a scene through its camera and keeps the picture.
-class Capture : public RenderStage
-{
-public:
-    explicit Capture(Scene2d& scene) : scene_(scene) {}
-    void execute() override
-    {
-        scene_.getCamera()->render(1.0f);
-        pixels_ =
-            RenderTestWorld::device().readPixels({0, 0, uint32_t(GuiManager::kWidth), uint32_t(GuiManager::kHeight)});
-    }
-    uint32_t rgbAt(int x, int y) const
-    {
-        const uint8_t* p = &pixels_[(size_t(y) * GuiManager::kWidth + size_t(x)) * 4];
-        return (uint32_t(p[2]) << 16) | (uint32_t(p[1]) << 8) | p[0];
-    }
-
-private:
-    Scene2d& scene_;
-    std::vector<uint8_t> pixels_;
-};
-
-uint32_t scaled(uint32_t rgb, float alpha)
-{
-    uint32_t result = 0;
-    for (int shift : {0, 8, 16})
-        result |= uint32_t(float((rgb >> shift) & 0xFF) * alpha + 0.5f) << shift;
-    return result;
-}
-
-bool close(uint32_t a, uint32_t b)
-{
-    for (int shift : {0, 8, 16})
-        if (std::abs(int((a >> shift) & 0xFF) - int((b >> shift) & 0xFF)) > 3)
-            return false;
-    return true;
-}
 
 class PictureWidgetsTest : public LayoutTest
 {
@@ -95,15 +57,7 @@ protected:
 
     void picture(const std::string& name, uint16_t width, uint16_t height, const std::function<uint32_t(int, int)>& argb)
     {
-        TestImages::TgaPicture tga;
-        tga.width = width;
-        tga.height = height;
-        tga.depth = 32;
-        for (int y = 0; y < height; ++y)
-            for (int x = 0; x < width; ++x)
-                for (int shift : {0, 8, 16, 24})
-                    tga.topDownPixels.push_back(uint8_t(argb(x, y) >> shift));
-        const std::vector<uint8_t> bytes = TestImages::encodeTga(tga);
+        const std::vector<uint8_t> bytes = TestImages::encodeArgbTga(width, height, argb);
         write(name, std::string(bytes.begin(), bytes.end()));
     }
 
@@ -112,27 +66,14 @@ protected:
         picture(name, width, height, [argb](int, int) { return argb; });
     }
 
-    std::shared_ptr<Capture> draw(GuiManager& manager)
-    {
-        auto capture = std::make_shared<Capture>(manager.getScene());
-        RenderWnd& window = RenderTestWorld::window();
-        window.clearRenderStages();
-        window.addRenderStage(std::make_shared<RenderStageSetWindowRenderTarget>());
-        window.addRenderStage(std::make_shared<RenderStageClear>(3, 0xFF000000u, 1.0f));
-        window.addRenderStage(capture);
-        RenderTestWorld::renderSystem().update(0.0f);
-        window.clearRenderStages();
-        return capture;
-    }
-
     // Counts (and reports the first few) pixels of the area that differ from expected(x, y).
-    static int wrongPixels(const Capture& frame, int left, int top, int right, int bottom,
+    static int wrongPixels(const SceneCaptureStage& frame, int left, int top, int right, int bottom,
                            const std::function<uint32_t(int, int)>& expected)
     {
         int wrong = 0;
         for (int y = top; y < bottom; ++y)
             for (int x = left; x < right; ++x)
-                if (!close(frame.rgbAt(x, y), expected(x, y)) && wrong++ < 8)
+                if (!closeRgb(frame.rgbAt(x, y), expected(x, y)) && wrong++ < 8)
                     ADD_FAILURE() << "pixel (" << x << ", " << y << "): got " << std::hex << frame.rgbAt(x, y)
                                   << ", expected " << expected(x, y);
         return wrong;
@@ -221,7 +162,7 @@ TEST_F(PictureWidgetsTest, TiledImageRepeatsItsTextureOnAWrappingMaterial)
     ASSERT_TRUE(errors().empty()) << errors().front();
     manager->update(0.0f);
     manager->update(0.0f);
-    const std::shared_ptr<Capture> frame = draw(*manager);
+    const std::shared_ptr<SceneCaptureStage> frame = drawFrame(manager->getScene());
 
     const auto quadrant = [](int u, int v) { return v < 8 ? (u < 8 ? kRed : kGreen) : (u < 8 ? kBlue : kWhite); };
     // Shifted right and down by 4, repeated every 16 texels.
@@ -266,11 +207,11 @@ TEST_F(PictureWidgetsTest, BlendedProgressViewIsDrawnBetweenItsTwoViews)
         bar.setState(c.progress);
         manager->update(0.0f);
         manager->update(0.0f);
-        const std::shared_ptr<Capture> frame = draw(*manager);
+        const std::shared_ptr<SceneCaptureStage> frame = drawFrame(manager->getScene());
         EXPECT_EQ(wrongPixels(*frame, 280, 90, 480, 150,
                               [&](int x, int y) {
                                   const bool inside = x >= c.left && x < c.left + c.width && y >= 100 && y < 132;
-                                  return inside ? scaled(c.rgb, c.alpha) : 0u;
+                                  return inside ? blendOverBlack(c.rgb, c.alpha) : 0u;
                               }),
                   0);
     }

@@ -5,11 +5,10 @@
 #include "engine/gui/renderable_resource.h"
 #include "engine/gui/renderable_widget.h"
 #include "engine/gui/renderable_widget_core.h"
-#include "engine/render_stage.h"
-#include "engine/render_wnd.h"
 #include "engine/scene2d.h"
 #include "engine/scene_camera.h"
 #include "engine/scene_object2d.h"
+#include "engine/tests/drawing_test_support.h"
 #include "engine/tests/image_encoders.h"
 #include "engine/tests/render_test_world.h"
 #include "engine/texture_inst.h"
@@ -20,6 +19,7 @@
 #include <cstdlib>
 #include <memory>
 
+using namespace DrawingTest;
 using namespace GuiTest;
 using Gui::GuiManager;
 using Gui::RenderableWidget;
@@ -67,28 +67,6 @@ public:
     }
 };
 
-// Draws a scene through its camera, then keeps the whole picture.
-class CaptureStage : public RenderStage
-{
-public:
-    explicit CaptureStage(Scene2d& scene) : scene_(scene) {}
-    void execute() override
-    {
-        scene_.getCamera()->render(1.0f);
-        pixels_ = RenderTestWorld::device().readPixels({0, 0, uint32_t(GuiManager::kWidth), uint32_t(GuiManager::kHeight)});
-    }
-
-    uint32_t rgbAt(int x, int y) const
-    {
-        const uint8_t* p = &pixels_[(size_t(y) * GuiManager::kWidth + size_t(x)) * 4];
-        return (uint32_t(p[2]) << 16) | (uint32_t(p[1]) << 8) | p[0];
-    }
-
-private:
-    Scene2d& scene_;
-    std::vector<uint8_t> pixels_;
-};
-
 // One uniformly coloured rectangle of the expected picture.
 struct Quad
 {
@@ -99,24 +77,6 @@ struct Quad
     uint32_t rgb;
     float alpha;
 };
-
-uint32_t blend(uint32_t over, uint32_t under, float alpha)
-{
-    uint32_t result = 0;
-    for (int shift : {0, 8, 16}) {
-        const float value = float((over >> shift) & 0xFF) * alpha + float((under >> shift) & 0xFF) * (1.0f - alpha);
-        result |= uint32_t(value + 0.5f) << shift;
-    }
-    return result;
-}
-
-bool close(uint32_t a, uint32_t b)
-{
-    for (int shift : {0, 8, 16})
-        if (std::abs(int((a >> shift) & 0xFF) - int((b >> shift) & 0xFF)) > 3)
-            return false;
-    return true;
-}
 
 class RenderableWidgetTest : public LayoutTest
 {
@@ -143,34 +103,10 @@ protected:
                R"(</key></vector3></keys></animation></animation_set>)";
     }
 
-    template <class F>
-    void picture(const std::string& name, uint16_t width, uint16_t height, F argb)
+    void picture(const std::string& name, uint16_t width, uint16_t height, const std::function<uint32_t(int, int)>& argb)
     {
-        TestImages::TgaPicture tga;
-        tga.width = width;
-        tga.height = height;
-        tga.depth = 32;
-        for (int y = 0; y < height; ++y)
-            for (int x = 0; x < width; ++x) {
-                const uint32_t c = argb(x, y);
-                for (int shift : {0, 8, 16, 24})
-                    tga.topDownPixels.push_back(uint8_t(c >> shift));
-            }
-        const std::vector<uint8_t> bytes = TestImages::encodeTga(tga);
+        const std::vector<uint8_t> bytes = TestImages::encodeArgbTga(width, height, argb);
         write(name, std::string(bytes.begin(), bytes.end()));
-    }
-
-    std::shared_ptr<CaptureStage> draw(GuiManager& manager)
-    {
-        auto capture = std::make_shared<CaptureStage>(manager.getScene());
-        RenderWnd& window = RenderTestWorld::window();
-        window.clearRenderStages();
-        window.addRenderStage(std::make_shared<RenderStageSetWindowRenderTarget>());
-        window.addRenderStage(std::make_shared<RenderStageClear>(3, 0xFF000000u, 1.0f));
-        window.addRenderStage(capture);
-        RenderTestWorld::renderSystem().update(0.0f);
-        window.clearRenderStages();
-        return capture;
     }
 
     static std::string hovered(GuiManager& manager, int x, int y)
@@ -226,15 +162,15 @@ TEST_F(RenderableWidgetTest, NestedLayoutIsDrawnAndHitTestedThroughItsMask)
         {700, 100, 32, 32, 0xFFFFFFu, 1.0f}, // an empty pivot element changes nothing
         {800, 140, 32, 32, 0xFFFFFFu, 1.0f}, // moved down by its animation set
     };
-    const std::shared_ptr<CaptureStage> frame = draw(*manager);
+    const std::shared_ptr<SceneCaptureStage> frame = drawFrame(manager->getScene());
     int wrong = 0;
     for (int y = 0; y < 200; ++y)
         for (int x = 0; x < GuiManager::kWidth; ++x) {
             uint32_t expected = 0;
             for (const Quad& q : quads)
                 if (x >= q.left && x < q.left + q.width && y >= q.top && y < q.top + q.height)
-                    expected = blend(q.rgb, expected, q.alpha);
-            if (!close(frame->rgbAt(x, y), expected) && wrong++ < 10)
+                    expected = blendRgb(q.rgb, expected, q.alpha);
+            if (!closeRgb(frame->rgbAt(x, y), expected) && wrong++ < 10)
                 ADD_FAILURE() << "pixel (" << x << ", " << y << "): got " << std::hex << frame->rgbAt(x, y)
                               << ", expected " << expected;
         }

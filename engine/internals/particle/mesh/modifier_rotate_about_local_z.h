@@ -1,0 +1,30 @@
+#pragma once
+
+#include "math/quaternion.h"
+#include "math/vector3.h"
+#include "particle/mesh/particle_mesh_modifier.h"
+#include "particle/particle_function_output.h"
+#include "particle/particle_mesh_types.h"
+
+namespace ParticleMesh
+{
+// Turns each finished quad about its own facing axis through the particle's
+// position, by the particle's angle in degrees.
+class ModifierRotateAboutLocalZ : public Modifier
+{
+public:
+    ModifierRotateAboutLocalZ(ParticleFunctionOutput<IndexRange>& ranges, ParticleFunctionOutput<Vector3>& positions,
+                              ParticleFunctionOutput<Quaternion>& rotations, ParticleFunctionOutput<float>& angles)
+        : ranges_(ranges), positions_(positions), rotations_(rotations), angles_(angles)
+    {
+    }
+
+    void modifyMesh(ModifierContext& context) override;
+
+private:
+    ParticleFunctionOutput<IndexRange>& ranges_;
+    ParticleFunctionOutput<Vector3>& positions_;
+    ParticleFunctionOutput<Quaternion>& rotations_;
+    ParticleFunctionOutput<float>& angles_;
+};
+}

@@ -1,0 +1,184 @@
+#include "engine/material.h"
+#include "engine/material_inst.h"
+#include "engine/material_params.h"
+#include "engine/mesh_inst.h"
+#include "engine/scene2d.h"
+#include "engine/scene_camera_ortho.h"
+#include "engine/scene_object2d.h"
+#include "engine/tests/drawing_test_support.h"
+#include "engine/tests/render_test_world.h"
+#include "engine/texture_inst.h"
+#include "logger/testing/log_capture.h"
+#include "particle/mesh/particle_mesh_component.h"
+#include "particle/particle_emitter.h"
+#include "particle/particle_parameter_typed_simple.h"
+#include "particle/scene_utils.h"
+#include "physfs_ext/physfs_ext.h"
+
+#include <physfs.h>
+
+#include <gtest/gtest.h>
+
+#include <cstdio>
+#include <filesystem>
+#include <fstream>
+#include <memory>
+
+namespace
+{
+using namespace DrawingTest;
+
+// Particles that stay where they are born (at their node), 64 pixels wide,
+// tinted (1, 0.5, 1), drawn with the 2D quad material.
+constexpr const char* kStillLayout = R"(<?xml version="1.0" ?>
+<particles_layout version="1">
+  <world_emitting value="0" />
+  <is_3D value="0" />
+  <parameters>
+    <parameter type="Vector3"><position x="0" y="0" /><name value="position" /><burstCollective value="0" />
+      <distribution type="fixed_vector"><fixed_vector x="0" y="0" z="0" /></distribution></parameter>
+    <parameter type="Vector3"><position x="0" y="0" /><name value="size" /><burstCollective value="0" />
+      <distribution type="fixed_vector"><fixed_vector x="64" y="64" z="0" /></distribution></parameter>
+    <parameter type="Vector3"><position x="0" y="0" /><name value="colour" /><burstCollective value="0" />
+      <distribution type="fixed_vector"><fixed_vector x="1" y="0.5" z="1" /></distribution></parameter>
+    <parameter type="Float"><position x="0" y="0" /><name value="alpha" /><burstCollective value="0" />
+      <distribution type="fixed"><fixed value="1" /></distribution></parameter>
+    <parameter type="Float"><position x="0" y="0" /><name value="age" /><burstCollective value="0" />
+      <distribution type="fixed"><fixed value="0" /></distribution></parameter>
+  </parameters>
+  <modifiers />
+  <functions>
+    <function type="Distribution"><position x="0" y="0" /><distribution type="fixed"><fixed value="0" /></distribution></function>
+    <function type="Distribution"><position x="0" y="0" /><distribution type="fixed"><fixed value="100" /></distribution></function>
+  </functions>
+  <generator type="Generator"><position x="0" y="0" />
+    <phase_distribution type="fixed"><fixed value="0" /></phase_distribution>
+    <time_distribution type="fixed"><fixed value="0.1" /></time_distribution>
+    <burst_distribution type="fixed"><fixed value="1" /></burst_distribution>
+  </generator>
+  <terminator type="Terminator: v1 &lt; v2"><position x="0" y="0" /></terminator>
+  <constructor type="Constructor"><position x="0" y="0" />
+    <slice_tex x="2" y="2" /><texture src="particles/sample_sheet.png" /><material src="materials/particles.mat" />
+  </constructor>
+  <connections>
+    <connection input_block="8" input_index="0" output_block="6" output_index="0" />
+    <connection input_block="8" input_index="1" output_block="4" output_index="0" />
+    <connection input_block="9" input_index="0" output_block="0" output_index="0" />
+    <connection input_block="9" input_index="1" output_block="1" output_index="0" />
+    <connection input_block="9" input_index="2" output_block="2" output_index="0" />
+    <connection input_block="9" input_index="3" output_block="3" output_index="0" />
+    <connection input_block="9" input_index="4" output_block="5" output_index="0" />
+  </connections>
+</particles_layout>
+)";
+
+class ParticleDrawingTest : public ::testing::Test
+{
+protected:
+    ParticleDrawingTest()
+    {
+        // Cells: red, green (top row), blue, white (bottom row).
+        sheet_ = RenderTestWorld::makeTexture("test/particle_sheet", 64, 64, [](uint32_t x, uint32_t y) {
+            static const uint32_t cells[2][2] = {{0xFFFF0000u, 0xFF00FF00u}, {0xFF0000FFu, 0xFFFFFFFFu}};
+            return cells[y / 32][x / 32];
+        });
+        std::filesystem::create_directories(folder_);
+        std::ofstream(folder_ + "/still.psysl") << kStillLayout;
+        PHYSFS_mount(folder_.c_str(), "/drawing", 0);
+    }
+    ~ParticleDrawingTest() override { PHYSFS_unmount(folder_.c_str()); }
+
+    // The still effect at the scene point, every particle showing one cell.
+    ParticleMesh::Component& addEffect(Scene2d& scene, float x, float y, ParticleMesh::TextureLayoutPos cell)
+    {
+        ParticleMesh::Component* component = SceneUtils::loadParticlesComponent("/drawing/still.psysl", 0.1f).release();
+        EXPECT_TRUE(component);
+        component->getMeshInst()->getMaterialInst()->getParams().setTexture(MaterialParams::TextureDiffuse,
+                                                                           sheet_->createInst().get());
+        SceneNode* node = new SceneNode(scene, "effect");
+        scene.getWorld().attachChild(*node);
+        node->setPosition(Vector3(x, y, 0));
+        node->refresh();
+        node->attachComponent(component);
+        component->update(0.0f);
+        ParticleEmitter& emitter = *component->getEmitter();
+        EXPECT_GE(emitter.liveCount(), 1u);
+        auto& cells = dynamic_cast<ParticleParameterTypedSimple<ParticleMesh::TextureLayoutPos>&>(
+            *emitter.parameters()[emitter.parameters().size() - 2]);
+        for (ParticleIterator it = emitter.begin(); it; ++it)
+            cells.setValue(it, cell);
+        return *component;
+    }
+
+    boost::intrusive_ptr<Texture> sheet_;
+    std::string folder_ = ::testing::TempDir() + "particle_drawing";
+};
+
+TEST_F(ParticleDrawingTest, EachParticleShowsItsCellTintedByItsColour)
+{
+    const struct
+    {
+        ParticleMesh::TextureLayoutPos cell;
+        uint32_t rgb; // the cell's colour times (1, 0.5, 1)
+    } cases[] = {
+        {{0, 0}, 0xFF0000}, {{1, 0}, 0x007F00}, {{0, 1}, 0x0000FF}, {{1, 1}, 0xFF7FFF},
+    };
+    Scene2d scene("particles", RenderTestWorld::window());
+    float x = 128;
+    for (const auto& c : cases)
+    {
+        addEffect(scene, x, 384, c.cell);
+        x += 192;
+    }
+    const std::shared_ptr<SceneCaptureStage> picture = drawFrame(scene);
+    x = 128;
+    for (const auto& c : cases)
+    {
+        EXPECT_TRUE(closeRgb(picture->rgbAt(uint32_t(x), 384), c.rgb))
+            << std::hex << picture->rgbAt(uint32_t(x), 384) << " at " << x;
+        // Just outside the 64-pixel quad: the black background.
+        EXPECT_TRUE(closeRgb(picture->rgbAt(uint32_t(x + 40), 384), 0)) << x;
+        EXPECT_TRUE(closeRgb(picture->rgbAt(uint32_t(x), 384 + 40), 0)) << x;
+        x += 192;
+    }
+}
+
+TEST_F(ParticleDrawingTest, HidingA2dObjectStopsTheEffectsBeneathIt)
+{
+    Scene2d scene("hiding", RenderTestWorld::window());
+    auto* picture = new SceneObject2d(scene, "picture");
+    scene.getWorld().attachChild(*picture);
+    auto* spark = new SceneNode(scene, "spark");
+    picture->attachChild(*spark);
+    spark->attachComponent(SceneUtils::loadParticlesComponent("/drawing/still.psysl", 0.0f).release());
+    ParticleMesh::Component& beside = addEffect(scene, 10, 10, {0, 0});
+
+    picture->setVisible(false);
+    EXPECT_FALSE(ParticleMesh::isEmitting(*spark));
+    EXPECT_TRUE(ParticleMesh::isEmitting(*beside.getParent()));
+    picture->setVisible(true);
+    EXPECT_TRUE(ParticleMesh::isEmitting(*spark));
+}
+}
+
+namespace
+{
+TEST(SampleEffectTest, TheSampleSparksLoadWithTheirMaterialAndRun)
+{
+    LogCapture log;
+    std::unique_ptr<ParticleMesh::Component> component =
+        SceneUtils::loadParticlesComponent("/particles/sample_sparks.psysl", 0.5f);
+    ASSERT_TRUE(component);
+    EXPECT_TRUE(component->isReady());
+    EXPECT_EQ(component->getSubsetMaterial(0)->getMaterial()->getName().text, "/materials/particles");
+    EXPECT_NE(component->getSubsetMaterial(0)->getParams().getTexture(MaterialParams::TextureDiffuse), nullptr);
+    Scene2d scene("sample", RenderTestWorld::window());
+    SceneNode* node = new SceneNode(scene, "sparks");
+    scene.getWorld().attachChild(*node);
+    ParticleMesh::Component& sparks = *component.release();
+    node->attachComponent(&sparks);
+    sparks.update(0.0f);
+    EXPECT_GE(sparks.getEmitter()->liveCount(), 9u);
+    EXPECT_TRUE(log.messagesAtLevel(LogLevel::Error).empty());
+}
+}
