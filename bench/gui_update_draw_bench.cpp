@@ -1,11 +1,18 @@
 // 200 drawn widgets a frame: the GUI manager's update (widget tree, then its
 // 2D scene) and the drawing of its scene, beside the same 200 textured quads
 // updated and drawn through a bare 2D scene, both into a shown window.
-// Prints "ratio gui wall X cpu Y" (see baseline_ratio.h).
+// A menu-like layout of 200 real widgets (buttons whose hover recolours their
+// labels, labels, sliders, check boxes, a tiled image, a progress bar and an
+// automatically sized edit box that refreshes every frame) is measured beside
+// the same baseline, with the mouse moving over a different button each frame.
+// Prints "ratio gui wall X cpu Y" and "ratio menu wall X cpu Y" (see
+// baseline_ratio.h).
 #include "baseline_ratio.h"
 #include "window_bench_support.h"
 
+#include "engine/font_man.h"
 #include "engine/gui/gui_manager.h"
+#include "engine/gui/gui_types.h"
 #include "engine/gui/renderable_widget.h"
 #include "engine/scene2d.h"
 #include "engine/scene_object2d.h"
@@ -13,8 +20,13 @@
 
 #include <benchmark/benchmark.h>
 
+#include <physfs.h>
+#include <unistd.h>
+
 #include <cstdio>
 #include <cstdint>
+#include <filesystem>
+#include <fstream>
 #include <memory>
 #include <string>
 #include <vector>
@@ -72,6 +84,86 @@ void BM_Engine_GuiUpdateDraw(benchmark::State& state)
 }
 BENCHMARK(BM_Engine_GuiUpdateDraw)->Unit(benchmark::kMillisecond)->Iterations(kFrames);
 
+// The menu: 4 columns of 16 rows, each a button, its label and a slider, under
+// a title, over a tiled floor, with check boxes, a progress bar and a name field.
+constexpr int kMenuColumns = 4;
+constexpr int kMenuRows = 16;
+
+std::string menuLayout()
+{
+    std::string text = R"(<gui><image id="floor"><position x="0" y="736"/><size width="1024" height="32"/>
+        <material src="/menu/tiles.mat"/><file src="/menu/tile.png"/><tiling enabled="1"/></image>
+        <label id="title"><position x="8" y="8"/><text font="/engine/fonts/system" color="FFFFFFFF">Options</text></label>
+        <progress id="loading"><views default="lerp">
+            <view progress="0" src="/menu/progress_empty.png" x="600" y="8" width="100" alpha="1"/>
+            <view progress="1000" src="/menu/progress_full.png" x="600" y="8" width="300" alpha="1"/>
+        </views><state progress="400"/></progress>
+        <editbox id="name"><position x="400" y="8"/><text font="/engine/fonts/system" color="FFFFFFFF"/></editbox>)";
+    for (int c = 0; c < 4; ++c)
+        text += R"(<checkbox id="check)" + std::to_string(c) + R"("><position x=")" + std::to_string(200 + 40 * c) +
+                R"(" y="4"/><view><normal src="/menu/check_off.png"/><hover src="/menu/check_hover.png"/>
+                <normal_checked src="/menu/check_on.png"/></view></checkbox>)";
+    for (int i = 0; i < kMenuColumns * kMenuRows; ++i) {
+        const std::string n = std::to_string(i);
+        const std::string x = std::to_string((i % kMenuColumns) * 256);
+        const std::string y = std::to_string(44 + (i / kMenuColumns) * 43);
+        const std::string sliderX = std::to_string((i % kMenuColumns) * 256 + 136);
+        text += R"(<button id="button)" + n + R"("><position x=")" + x + R"(" y=")" + y + R"("/>
+            <view><normal src="/menu/button_normal.png"/><hover src="/menu/button_hover.png"/>
+                <clicked src="/menu/button_pressed.png"/></view>
+            <influence><hover><onEnter><label)" + n + R"( text_color="FFFFD700"/></onEnter>
+                <onLeave><label)" + n + R"( text_color="FFFFFFFF"/></onLeave></hover></influence></button>
+            <label id="label)" + n + R"("><position x=")" + x + R"(" y=")" + y + R"("/>
+                <text font="/engine/fonts/system" color="FFFFFFFF">Item )" + n + R"(</text></label>
+            <slider id="slider)" + n + R"("><position x=")" + sliderX + R"(" y=")" + y + R"("/>
+                <view><normal src="/menu/slider_knob.png"/></view>
+                <slideline><start x=")" + sliderX + R"(" y=")" + y + R"("/><end x=")" +
+                std::to_string((i % kMenuColumns) * 256 + 240) + R"(" y=")" + y + R"("/></slideline></slider>)";
+    }
+    return text + "</gui>";
+}
+
+// The layout written to a folder mounted for the run.
+class MenuFolder
+{
+public:
+    MenuFolder() : path_(std::filesystem::temp_directory_path() / ("orb_menu_bench_" + std::to_string(::getpid())))
+    {
+        std::filesystem::create_directories(path_);
+        std::ofstream(path_ / "bench_menu.gui", std::ios::binary) << menuLayout();
+        PHYSFS_mount(path_.c_str(), "/bench", 0);
+    }
+    ~MenuFolder()
+    {
+        PHYSFS_unmount(path_.c_str());
+        std::filesystem::remove_all(path_);
+    }
+
+private:
+    std::filesystem::path path_;
+};
+
+void BM_Engine_GuiMenuUpdateDraw(benchmark::State& state)
+{
+    WindowBench::EngineWindow engine;
+    FontMan::initialize();
+    {
+        MenuFolder folder;
+        const std::unique_ptr<Gui::GuiManager> manager = Gui::GuiManager::loadLayout("bench", "/bench/bench_menu.gui");
+        if (manager->getRootWidget().getChildren().size() != kWidgets)
+            state.SkipWithError("the menu did not load whole");
+        int frame = 0;
+        WindowBench::runSceneFrames(state, engine, manager->getScene(), [&] {
+            const int button = frame++ % (kMenuColumns * kMenuRows);
+            manager->onMouseEvent(Gui::MET_MouseMove, (button % kMenuColumns) * 256 + 64,
+                                  44 + (button / kMenuColumns) * 43 + 16, 0);
+            manager->update(0.016f);
+        });
+    }
+    FontMan::shutdown();
+}
+BENCHMARK(BM_Engine_GuiMenuUpdateDraw)->Unit(benchmark::kMillisecond)->Iterations(kFrames);
+
 void BM_Bare_GuiUpdateDraw(benchmark::State& state)
 {
     WindowBench::EngineWindow engine;
@@ -97,6 +189,7 @@ int main(int argc, char** argv)
         std::fprintf(stderr, "no display: %s\n", SDL_GetError());
         return 1;
     }
-    return BaselineRatio::runInterleaved(argc, argv, {{"gui", "BM_Engine_GuiUpdateDraw", "BM_Bare_GuiUpdateDraw"}},
+    return BaselineRatio::runInterleaved(argc, argv, {{"gui", "BM_Engine_GuiUpdateDraw", "BM_Bare_GuiUpdateDraw"},
+                                          {"menu", "BM_Engine_GuiMenuUpdateDraw", "BM_Bare_GuiUpdateDraw"}},
                                          15);
 }
