@@ -2,8 +2,11 @@
 #include "engine/material_inst.h"
 #include "engine/material_params.h"
 #include "engine/mesh_inst.h"
+#include "engine/render_wnd.h"
+#include "engine/scene.h"
 #include "engine/scene2d.h"
 #include "engine/scene_camera_ortho.h"
+#include "engine/scene_camera_perspective.h"
 #include "engine/scene_object2d.h"
 #include "engine/tests/drawing_test_support.h"
 #include "engine/tests/render_test_world.h"
@@ -19,10 +22,13 @@
 
 #include <gtest/gtest.h>
 
+#include <cmath>
 #include <cstdio>
 #include <filesystem>
 #include <fstream>
 #include <memory>
+#include <utility>
+#include <vector>
 
 namespace
 {
@@ -72,6 +78,46 @@ constexpr const char* kStillLayout = R"(<?xml version="1.0" ?>
 </particles_layout>
 )";
 
+// Draws a scene through any of its cameras at the window's aspect, then keeps
+// the picture of the main window.
+class CameraCaptureStage : public RenderStage
+{
+public:
+    explicit CameraCaptureStage(SceneCamera& camera) : camera_(camera) {}
+
+    void execute() override
+    {
+        width_ = RenderTestWorld::window().getLogicalWidth();
+        const uint32_t height = RenderTestWorld::window().getLogicalHeight();
+        camera_.render(float(width_) / float(height));
+        pixels_ = RenderTestWorld::device().readPixels({0, 0, width_, height});
+    }
+
+    uint32_t rgbAt(uint32_t x, uint32_t y) const
+    {
+        const uint8_t* p = &pixels_[(size_t(y) * width_ + x) * 4];
+        return (uint32_t(p[2]) << 16) | (uint32_t(p[1]) << 8) | uint32_t(p[0]);
+    }
+
+private:
+    SceneCamera& camera_;
+    std::vector<uint8_t> pixels_;
+    uint32_t width_ = 0;
+};
+
+std::shared_ptr<CameraCaptureStage> drawFrameThrough(SceneCamera& camera)
+{
+    auto capture = std::make_shared<CameraCaptureStage>(camera);
+    RenderWnd& window = RenderTestWorld::window();
+    window.clearRenderStages();
+    window.addRenderStage(std::make_shared<RenderStageSetWindowRenderTarget>());
+    window.addRenderStage(std::make_shared<RenderStageClear>(3, 0xFF000000u, 1.0f));
+    window.addRenderStage(capture);
+    RenderTestWorld::renderSystem().update(0.0f);
+    window.clearRenderStages();
+    return capture;
+}
+
 class ParticleDrawingTest : public ::testing::Test
 {
 protected:
@@ -89,7 +135,8 @@ protected:
     ~ParticleDrawingTest() override { PHYSFS_unmount(folder_.c_str()); }
 
     // The still effect at the scene point, every particle showing one cell.
-    ParticleMesh::Component& addEffect(Scene2d& scene, float x, float y, ParticleMesh::TextureLayoutPos cell)
+    ParticleMesh::Component& addEffect(Scene& scene, float x, float y, ParticleMesh::TextureLayoutPos cell,
+                                       float z = 0.0f)
     {
         ParticleMesh::Component* component = SceneUtils::loadParticlesComponent("/drawing/still.psysl", 0.1f).release();
         EXPECT_TRUE(component);
@@ -97,7 +144,7 @@ protected:
                                                                            sheet_->createInst().get());
         SceneNode* node = new SceneNode(scene, "effect");
         scene.getWorld().attachChild(*node);
-        node->setPosition(Vector3(x, y, 0));
+        node->setPosition(Vector3(x, y, z));
         node->refresh();
         node->attachComponent(component);
         component->update(0.0f);
@@ -140,6 +187,48 @@ TEST_F(ParticleDrawingTest, EachParticleShowsItsCellTintedByItsColour)
         EXPECT_TRUE(closeRgb(picture->rgbAt(uint32_t(x + 40), 384), 0)) << x;
         EXPECT_TRUE(closeRgb(picture->rgbAt(uint32_t(x), 384 + 40), 0)) << x;
         x += 192;
+    }
+}
+
+TEST_F(ParticleDrawingTest, ThroughAPerspectiveCameraQuadsShrinkWithDepthAndLandWhereProjected)
+{
+    constexpr float kFovDegrees = 60.0f;
+    const struct
+    {
+        Vector3 point;
+        ParticleMesh::TextureLayoutPos cell;
+        uint32_t rgb; // the cell's colour times (1, 0.5, 1)
+    } cases[] = {
+        {{0, 0, 800}, {0, 0}, 0xFF0000},        // on the camera axis
+        {{120, 60, 800}, {1, 0}, 0x007F00},     // up and right, same depth
+        {{-200, -100, 1600}, {0, 1}, 0x0000FF}, // down and left, twice as deep
+        {{0, 150, 1600}, {1, 1}, 0xFF7FFF},     // straight up, twice as deep
+    };
+    Scene scene("perspective");
+    SceneCameraPerspective* camera = scene.createCameraPerspective("eye", kFovDegrees, 1.0f, 5000.0f);
+    scene.getWorld().attachChild(*camera);
+    for (const auto& c : cases)
+        addEffect(scene, c.point.x, c.point.y, c.cell, c.point.z);
+    const std::shared_ptr<CameraCaptureStage> picture = drawFrameThrough(*camera);
+
+    // Looking down +z with +y up; the field of view spans the width.
+    const float width = float(RenderTestWorld::window().getLogicalWidth());
+    const float height = float(RenderTestWorld::window().getLogicalHeight());
+    const float tangent = std::tan(kFovDegrees * 0.5f * 3.14159265f / 180.0f);
+    for (const auto& c : cases)
+    {
+        const float pixelsPerUnit = width * 0.5f / (c.point.z * tangent);
+        const float x = width * 0.5f + c.point.x * pixelsPerUnit;
+        const float y = height * 0.5f - c.point.y * pixelsPerUnit;
+        const float half = 32.0f * pixelsPerUnit;
+        const auto at = [&](float dx, float dy) { return picture->rgbAt(uint32_t(x + dx), uint32_t(y + dy)); };
+        EXPECT_TRUE(closeRgb(at(0, 0), c.rgb)) << std::hex << at(0, 0) << std::dec << " at " << x << "," << y;
+        for (const auto& [dx, dy] : {std::pair{1.0f, 0.0f}, {-1.0f, 0.0f}, {0.0f, 1.0f}, {0.0f, -1.0f}})
+        {
+            // Just inside each edge the cell, just outside the black background.
+            EXPECT_TRUE(closeRgb(at(dx * (half - 5), dy * (half - 5)), c.rgb)) << x << "," << y << " " << dx << dy;
+            EXPECT_TRUE(closeRgb(at(dx * (half + 6), dy * (half + 6)), 0)) << x << "," << y << " " << dx << dy;
+        }
     }
 }
 
