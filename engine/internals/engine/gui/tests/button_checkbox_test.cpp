@@ -14,7 +14,7 @@ using Gui::GuiManager;
 
 namespace
 {
-const auto* const world = ::testing::AddGlobalTestEnvironment(new InteractiveWorld);
+const auto* const world = ::testing::AddGlobalTestEnvironment(new GuiDrawingWorld);
 
 using Trace = std::vector<std::string>;
 

@@ -1,5 +1,6 @@
 #pragma once
 
+#include "engine/gui/tests/gui_drawing_world.h"
 #include "engine/gui/tests/gui_test_support.h"
 
 #include "engine/animation_man.h"
@@ -11,29 +12,6 @@
 
 namespace GuiTest
 {
-// The render world with animation sets loaded at once: buttons and check
-// boxes are hit through their pictures.
-class InteractiveWorld : public RenderTestWorld
-{
-public:
-    void SetUp() override
-    {
-        RenderTestWorld::SetUp();
-        // The world mounts the data relative to the engine's folder; this is one deeper.
-        PHYSFS_mount(ORB_TEST_DATA_DIR "/../../../../data/resources", nullptr, 1);
-        AnimationSetMan::setPreloading(false);
-        AnimationMan::initialize();
-        AnimationSetMan::initialize();
-    }
-
-    void TearDown() override
-    {
-        AnimationSetMan::shutdown();
-        AnimationMan::shutdown();
-        RenderTestWorld::TearDown();
-    }
-};
-
 // Layouts with 32 by 32 pictures and a one-second animation set. Influences
 // aimed at missing ids leave "not found" lines: their order is the trace.
 class InteractiveTest : public LayoutTest

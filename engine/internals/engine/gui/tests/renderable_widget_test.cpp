@@ -1,3 +1,4 @@
+#include "engine/gui/tests/gui_drawing_world.h"
 #include "engine/gui/tests/gui_test_support.h"
 
 #include "engine/animation_man.h"
@@ -26,27 +27,6 @@ using Gui::RenderableWidget;
 
 namespace
 {
-// The render world with this repository's data mounted from the toolkit's folder.
-class GuiDrawingWorld : public RenderTestWorld
-{
-public:
-    void SetUp() override
-    {
-        RenderTestWorld::SetUp();
-        PHYSFS_mount(ORB_TEST_DATA_DIR "/../../../../data/resources", nullptr, 1);
-        AnimationSetMan::setPreloading(false);
-        AnimationMan::initialize();
-        AnimationSetMan::initialize();
-    }
-
-    void TearDown() override
-    {
-        AnimationSetMan::shutdown();
-        AnimationMan::shutdown();
-        RenderTestWorld::TearDown();
-    }
-};
-
 const auto* const world = ::testing::AddGlobalTestEnvironment(new GuiDrawingWorld);
 
 // A drawn widget showing the texture its "src" names, as picture widgets do.
