@@ -59,7 +59,7 @@ GameHarness::GameHarness(Options options)
       shaderCache_("MESA_SHADER_CACHE_DISABLE", "true"),
       framePacing_("ORB_FRAME_PACING", "off"),
       home_("HOME", (folder_ / "home").string()),
-      dataHome_("XDG_DATA_HOME", (folder_ / "data").string()),
+      dataHome_("XDG_DATA_HOME", (options.dataHome.empty() ? folder_ / "data" : options.dataHome).string()),
       runtime_("XDG_RUNTIME_DIR", (folder_ / "runtime").string())
 {
     events().clear();

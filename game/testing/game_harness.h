@@ -31,7 +31,9 @@ public:
         // The folder holding "resources".
         std::filesystem::path dataFolder = ORB_GAME_DATA_DIR;
         // The command line, such as "/dev"; "/log" is added.
-        std::vector<std::string> words;
+        std::vector<std::string> words{};
+        // The user data folder ($XDG_DATA_HOME); one of the harness's own when empty.
+        std::filesystem::path dataHome{};
     };
 
     // A frame as the window's stages left it before it was shown.

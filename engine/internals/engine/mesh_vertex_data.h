@@ -19,7 +19,7 @@ public:
         VF_ExtraVectors = 8,
     };
 
-    class TexChannel : public Serializable
+    class TexChannel final : public Serializable
     {
     public:
         void serialize(SerializeArchive& arc) override;
@@ -75,6 +75,8 @@ private:
         return (format_ & flag) && !v.empty() ? v.data() : nullptr;
     }
     bool hasExtraVectors() const { return (format_ & VF_ExtraVectors) && !texChannels_.empty(); }
+    // Throws SerializeUtils::Exception (logged) for arrays that drawing cannot read.
+    void checkLoaded() const;
 
     std::vector<Vector3> positions_;
     std::vector<uint32_t> boneIndices_;

@@ -38,6 +38,8 @@ public:
 
     bool isVisible() const { return visible_; }
     void setVisible(bool visible) { visible_ = visible; }
+    // Set on the meshes of imported geometry; stored and copied, read by nothing yet.
+    void setSecondFlag(bool value) { secondFlag_ = value; }
     float getOpacity() const { return opacity_; }
     void setOpacity(float value) { opacity_ = clampUnit(value); }
     float getOpacityFactor() const { return opacityFactor_; }
@@ -55,7 +57,7 @@ private:
     static float clampUnit(float value) { return value > 1.0f ? 1.0f : (value < 0.0f ? 0.0f : value); }
 
     bool visible_ = true;
-    bool secondFlag_ = false; // stored and copied; no reader yet
+    bool secondFlag_ = false;
     float opacity_ = 1.0f;
     float opacityFactor_ = 1.0f;
     LightList lightsA_;

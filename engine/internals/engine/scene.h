@@ -6,14 +6,17 @@
 #include <string>
 #include <vector>
 
+class SceneBone;
 class SceneCamera;
 class SceneCameraOrtho;
 class SceneCameraPerspective;
 class SceneLight;
 class SceneNode;
 class SceneObject2d;
+class ScenePatch2d;
 class SceneText;
 class SceneTextEx;
+class SceneTexturedLine2d;
 class View;
 
 // Owns one tree of scene nodes and steps it once a frame.
@@ -42,7 +45,11 @@ public:
 
     // Node factories; the new node is attached nowhere.
     SceneNode* createNode(const CrcString& name);
+    SceneBone* createBone(const CrcString& name);
     SceneObject2d* createObject2d(const CrcString& name);
+    // Cell counts must be above 0; the alpha is clamped to 0..1.
+    ScenePatch2d* createPatch2d(const CrcString& name, unsigned cellsX, unsigned cellsY, float defaultVertexAlpha);
+    SceneTexturedLine2d* createTexturedLine2d(const CrcString& name);
     // Text nodes drawn with the material "materials/text".
     SceneText* createText(const CrcString& name);
     SceneTextEx* createTextEx(const CrcString& name);

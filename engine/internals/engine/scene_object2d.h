@@ -34,6 +34,7 @@ public:
     void setTexture(TextureInst* textureInst);
     void removeTexture();
     TextureInst* getTexture() const;
+    bool hasTexture() const { return textureInst_ != nullptr; }
     MaterialInst* getMaterialInst() const;
 
     float getAlphaBase() const;
@@ -67,6 +68,10 @@ public:
     void setVisible(bool visible);
     using VisibilityHook = void (*)(SceneNode& node, bool visible);
     static void setVisibilityHook(VisibilityHook hook) { visibilityHook_ = hook; }
+    static VisibilityHook getVisibilityHook() { return visibilityHook_; }
+    // Shows or hides the node's renderables, enables or disables its
+    // children and tells the hook; other 2D nodes (patches) share it.
+    static void applyVisibility(SceneNode& node, bool visible);
     void setPickableOverride(std::optional<bool> pickable) { pickable_ = pickable; }
     bool isPickable() const { return pickable_.value_or(visible_); }
     // Whether the scene point hits an opaque texel of the picture.

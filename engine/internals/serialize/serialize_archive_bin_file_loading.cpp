@@ -28,11 +28,14 @@ void SerializeArchiveBinFileLoading::read(void* out, std::uint64_t count)
 {
     if (count == 0)
         return;
-    // At the end of the data the value keeps the bytes that were not read.
+    // A file cut short is damage: nothing after it can be trusted.
     const PHYSFS_sint64 bytesRead = PHYSFS_readBytes(file_, out, count);
     if (bytesRead < 0 || static_cast<std::uint64_t>(bytesRead) != count)
+    {
         ORB_LOG_ERROR("Serialize: unexpected end of data (%llu bytes wanted, %lld read)",
                       static_cast<unsigned long long>(count), static_cast<long long>(bytesRead));
+        throw SerializeUtils::Exception();
+    }
 }
 
 template <class T>

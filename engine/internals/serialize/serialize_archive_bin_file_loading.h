@@ -6,9 +6,9 @@ struct PHYSFS_File;
 
 // Reads the untagged binary form (binary scenes) from a virtual-file-system
 // file opened and closed by its creator, from the file's current offset.
-// Nested objects are read inline. A value cut short by the end of the data
-// keeps the bytes that were not read, and that is logged; a stored length that
-// points past the end of the file is logged and throws SerializeUtils::Exception.
+// Nested objects are read inline. A value cut short by the end of the data,
+// and a stored length that points past the end of the file, are logged and
+// throw SerializeUtils::Exception.
 class SerializeArchiveBinFileLoading : public SerializeArchive
 {
 public:

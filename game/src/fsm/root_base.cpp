@@ -1,30 +1,62 @@
 #include "fsm/root_base.h"
 
+#include "fsm/cursor_file.h"
 #include "fsm/menu_events.h"
+#include "fsm/player_settings.h"
+#include "fsm/profile_store.h"
+#include "engine_ext/lightning_widget.h"
+#include "helpers/resource_pack.h"
+#include "helpers/user_data_folder.h"
+#include "localization/localizer_string_base.h"
+#include "localization/string_base.h"
 #include "pc/log_file.h"
+#include "snd/music_player_stack.h"
 
 #include "callback/timer.h"
 #include "callback/timer_boost.h"
+#include "engine/animation_man.h"
+#include "engine/animation_set_man.h"
 #include "engine/final_render_object2d.h"
+#include "engine/font_man.h"
+#include "engine/gui/gui_manager.h"
+#include "engine/gui/platform_specific.h"
 #include "engine/main_loop_state.h"
 #include "engine/render_stage.h"
 #include "engine/render_wnd.h"
+#include "engine/scene2d.h"
+#include "engine/scene_man.h"
+#include "engine/scene_camera.h"
+#include "engine/scene_object2d.h"
+#include "engine/texture.h"
+#include "engine/texture_inst.h"
 #include "engine/texture_man.h"
 #include "engine_dx/render_system_dx.h"
 #include "fini/fsm.h"
+#include "fini/state_desc.h"
 #include "fini/rule_functor.h"
 #include "logger/global_config.h"
 #include "logger/logger.h"
 #include "logger/logger_client_cout.h"
 #include "logger/logger_client_file.h"
+#include "math/random15.h"
+#include "particle/mesh/particle_mesh_component.h"
+#include "particle/scene_utils.h"
+#include "platform/system/memory_status.h"
 #include "platform/system/paths.h"
+#include "serialize/serialize_archive.h"
+#include "serialize/serializer.h"
+#include "sound/sound_thread.h"
 #include "sound_al/sound_system_al.h"
+#include "tinyxml_ext/tinyxml_ext_exceptions.h"
+
+#include <boost/core/demangle.hpp>
 
 #include <chrono>
 #include <ctime>
 #include <filesystem>
 #include <iostream>
 #include <thread>
+#include <typeinfo>
 
 namespace FsmStates
 {
@@ -66,34 +98,355 @@ bool rendererIsFullScreen()
 {
     return RenderSystem::instance()->getFullscreenWindow() != nullptr;
 }
+
+constexpr const char* invalidConfigPrompt =
+    "You have an invalid config.xml\n\nDo not play the game until this problem is solved!";
+constexpr const char* defaultFont = "/engine/fonts/system";
+constexpr const char* overlayLayout = "/overlay.gui";
+constexpr float cursorParticlesClearStep = 0.5f;
+
+SystemRequirements::Figures machineFigures()
+{
+    SystemRequirements::Figures figures;
+    if (const std::optional<Platform::MemoryStatus> memory = Platform::queryMemoryStatus())
+    {
+        figures.totalRam = SystemRequirements::toMegabytes(memory->totalPhysical);
+        figures.freeRam = SystemRequirements::toMegabytes(memory->availablePhysical);
+    }
+    figures.textureMemory = static_cast<int>(RenderSystem::instance()->getTextureMemoryMB());
+    return figures;
+}
 }
 
-bool RootBase::slowRender_ = false;
+enum class RootBase::Started : int
+{
+    Nothing,
+    Strings,
+    RenderSystem,
+    Managers,
+    SceneManager,
+};
 
-RootBase::RootBase(const wchar_t* windowTitle, std::unique_ptr<FsmConfig> config) : config_(std::move(config))
+bool RootBase::slowRender_ = false;
+RootBase::FiguresSource RootBase::figuresSource_;
+
+RootBase::RootBase(const wchar_t* windowTitle, std::unique_ptr<FsmConfig> config)
+    : started_(Started::Nothing), config_(std::move(config)), musicThread_(std::make_unique<SoundThread>()),
+      musicStack_(std::make_unique<MusicPlayerStack>())
 {
     postEvent(EventInit());
-    connectLoggers();
-    FinalRenderObject2d::install();
-    RenderSystemDX::initialize(windowTitle);
-    Timer::setFrameTimer(std::make_unique<TimerBoost>());
-
-    RenderSystem* renderSystem = RenderSystem::instance();
-    renderSystem->addFrameRenderStage(std::make_shared<FsmRenderToTextureStage>(getFsm()));
-    RenderWnd* window = renderSystem->getWindow(0);
-    window->clearRenderStages();
-    window->addRenderStage(std::make_shared<RenderStageSetWindowRenderTarget>());
-    window->addRenderStage(std::make_shared<RenderStageClear>(3, 0, 1.0f));
-    window->addRenderStage(std::make_shared<FsmRenderStage>(getFsm()));
-    window->add(*this);
-
-    config_->initialize();
+    try
+    {
+        startServices(windowTitle);
+    }
+    catch (...)
+    {
+        stopServices();
+        throw;
+    }
 }
 
 RootBase::~RootBase()
 {
-    RenderSystem::instance()->closeAllWindows();
-    RenderSystemDX::shutdown();
+    stopServices();
+}
+
+void RootBase::setFiguresSource(FiguresSource source)
+{
+    figuresSource_ = std::move(source);
+}
+
+void RootBase::startServices(const wchar_t* windowTitle)
+{
+    connectLoggers();
+    StringBase::initialize();
+    started_ = Started::Strings;
+
+    FinalRenderObject2d::install();
+    RenderSystemDX::initialize(windowTitle);
+    started_ = Started::RenderSystem;
+    renderWnd_ = RenderSystem::instance()->getWindow(0);
+    windowedModeAllowed_ = GlobalConfig::instance().devMode_ || renderWnd_->fitsWorkArea();
+    previousLocalizer_ = Gui::GuiManager::getDefaultLocalizer();
+    Gui::GuiManager::setDefaultLocalizer(new LocalizerStringBase());
+    registerLightningWidget();
+
+    if (!config_->initialize())
+        postEvent(FsmEvents::ShowSystemDialog("message", invalidConfigPrompt));
+    openProfileStore();
+    initInput();
+    Random15::seed(static_cast<std::uint32_t>(std::time(nullptr)));
+    Timer::setFrameTimer(std::make_unique<TimerBoost>());
+
+    AnimationMan::initialize();
+    AnimationSetMan::initialize();
+    FontMan::initialize();
+    started_ = Started::Managers;
+    FontMan::instance()->setDefaultFont(FontMan::instance()->getFont(defaultFont));
+    SceneMan::initialize();
+    started_ = Started::SceneManager;
+
+    initRenderStages();
+    renderWnd_->add(*this);
+    initCursor();
+    applyDefaultVolumes();
+    loadSettings();
+    postEvent(MenuStates::Events::OpenMain(false));
+    if (GlobalConfig::instance().devMode_)
+        overlayGui_ = Gui::GuiManager::loadLayout("", overlayLayout);
+}
+
+void RootBase::stopServices()
+{
+    // The overlay's scene holds fonts and textures: it goes before their managers.
+    overlayGui_.reset();
+    sceneCursor_.reset();
+    cursorObj_ = nullptr;
+    currentCursor_.reset();
+    cursors_.clear();
+    if (started_ >= Started::SceneManager)
+        SceneMan::shutdown();
+    if (started_ >= Started::Managers)
+    {
+        FontMan::shutdown();
+        AnimationSetMan::shutdown();
+        AnimationMan::shutdown();
+    }
+    if (started_ >= Started::RenderSystem)
+        Gui::GuiManager::setDefaultLocalizer(std::move(previousLocalizer_)); // it reads the table going now
+    if (started_ >= Started::Strings)
+        StringBase::shutdown();
+    if (started_ >= Started::RenderSystem)
+    {
+        RenderSystem::instance()->closeAllWindows();
+        RenderSystemDX::shutdown();
+    }
+    renderWnd_ = nullptr;
+    started_ = Started::Nothing;
+    musicStack_.reset();
+    musicThread_.reset();
+    serializer_.reset();
+}
+
+void RootBase::openProfileStore()
+{
+    // Throws when there is no folder to keep profiles in: a game that cannot save must not start.
+    const std::filesystem::path folder = Helpers::getUserDataFolder(config_->edition_);
+    serializer_ = ::openProfileStore(folder, static_cast<std::int32_t>(config_->autoBackupsQuantity_));
+}
+
+void RootBase::initInput()
+{
+    if (config_->keyboardLayouts_.empty())
+        ORB_LOG_WARNING("no input keyboard layouts specified in config!");
+    else
+        Gui::GuiManager::setDefaultKeyboardLayout(config_->keyboardLayouts_.front());
+    Gui::GuiManager::setDefaultAlphabet(
+        Gui::GuiManager::makeAlphabet(config_->alphabetUsesDefault_, config_->alphabetExtraCharacters_));
+}
+
+void RootBase::initRenderStages()
+{
+    RenderSystem* renderSystem = RenderSystem::instance();
+    renderSystem->addFrameRenderStage(std::make_shared<FsmRenderToTextureStage>(getFsm()));
+    renderWnd_->clearRenderStages();
+    renderWnd_->addRenderStage(std::make_shared<RenderStageSetWindowRenderTarget>());
+    renderWnd_->addRenderStage(std::make_shared<RenderStageClear>(3, 0, 1.0f));
+    renderWnd_->addRenderStage(std::make_shared<FsmRenderStage>(getFsm()));
+}
+
+RenderWnd& RootBase::getRenderWnd() const
+{
+    ORB_CHECK(renderWnd_);
+    return *renderWnd_;
+}
+
+void RootBase::initCursor()
+{
+    ORB_CHECK(!sceneCursor_ && !cursorObj_ && cursors_.empty());
+    sceneCursor_ = std::make_unique<Scene2d>("scene_cursor", 1024, 768);
+    if (isScreensaver())
+        return;
+    cursorObj_ = sceneCursor_->createObject2d(CrcString("cursor"));
+    sceneCursor_->getWorld().attachChild(*cursorObj_);
+    cursorObj_->setVisible(false);
+    for (const CursorDesc& desc : CursorFile::read(className()))
+        addCursor(desc);
+}
+
+void RootBase::addCursor(const CursorDesc& desc)
+{
+    if (cursors_.contains(desc.id))
+        return;
+    Cursor cursor;
+    cursor.src = desc.src;
+    cursor.srcPressed = desc.srcPressed;
+    cursor.hotspot = desc.hotspot;
+    cursor.hotspotPressed = desc.hotspotPressed;
+    if (desc.pickedItemEffect)
+        cursor.pickedItemEffect = AnimationSetMan::instance()->loadAnimationSet(*desc.pickedItemEffect);
+    if (!desc.particles.empty())
+    {
+        cursor.particles = sceneCursor_->createNode(CrcString(""));
+        cursorObj_->attachChild(*cursor.particles);
+        for (const std::string& layout : desc.particles)
+            if (std::unique_ptr<ParticleMesh::Component> particles =
+                    SceneUtils::loadParticlesComponent(layout.c_str(), 0.0f))
+                cursor.particles->attachComponent(particles.release());
+        cursor.particles->setEnabled(false);
+    }
+    cursors_.emplace(desc.id, std::move(cursor));
+}
+
+bool RootBase::isIdleCursor(const CrcString& cursor) const
+{
+    return cursor == CrcString("idle");
+}
+
+boost::intrusive_ptr<AnimationSet<SceneNode>> RootBase::getPickedItemEffect() const
+{
+    if (!currentCursor_)
+        return nullptr;
+    const auto found = cursors_.find(*currentCursor_);
+    return found != cursors_.end() ? found->second.pickedItemEffect : nullptr;
+}
+
+void RootBase::applyDefaultVolumes()
+{
+    const bool silent = isScreensaver();
+    getSoundFxThread().setVolume(silent ? 0.0f : config_->sfxDefaultVolume_);
+    getSoundEnvThread().setVolume(silent ? 0.0f : config_->environmentDefaultVolume_);
+    musicThread_->setVolume(silent ? 0.0f : config_->musicDefaultVolume_);
+}
+
+void RootBase::loadSettings()
+{
+    PlayerSettings settings = PlayerSettings::defaults(*config_);
+    textAutoAdvance_ = true;
+    if (const SerializeArchivePtr arc =
+            serializer_->getLoadArchive(PlayerSettings::archiveName, PlayerSettings::archiveVersion))
+    {
+        try
+        {
+            settings.serialize(*arc);
+        }
+        catch (const TiXmlExt::Exception& error)
+        {
+            ORB_LOG_ERROR("%s::loadSettings(): damaged settings (%s caught), the defaults apply", className().c_str(),
+                          boost::core::demangle(typeid(error).name()).c_str());
+            settings = PlayerSettings::defaults(*config_);
+        }
+    }
+    if (!SoundSystem::instance().isAvailable())
+        settings.textAutoAdvance = false;
+    if (isScreensaver())
+        settings.windowed = true;
+    textAutoAdvance_ = settings.textAutoAdvance;
+
+    for (auto [thread, volume] : {std::pair{&getSoundFxThread(), settings.sfxVolume},
+                                  std::pair{&getSoundEnvThread(), settings.environmentVolume},
+                                  std::pair{musicThread_.get(), settings.musicVolume}})
+    {
+        thread->setVolume(volume);
+        thread->wake();
+    }
+    setWindowedMode(settings.windowed);
+    if (renderWnd_->keepAspectRatio_ != settings.keepAspectRatio)
+    {
+        renderWnd_->keepAspectRatio_ = settings.keepAspectRatio;
+        renderWnd_->adjustRenderObjectSize();
+    }
+    const bool systemCursor = !settings.customCursor;
+    if (renderWnd_->systemCursorVisible_ != systemCursor)
+    {
+        renderWnd_->systemCursorVisible_ = systemCursor;
+        renderWnd_->setSystemCursorVisible(systemCursor);
+    }
+}
+
+void RootBase::saveSettings()
+{
+    if (!serializer_->getCurrentProfileIndex())
+        return;
+    const SerializeArchivePtr arc =
+        serializer_->getSaveArchive(PlayerSettings::archiveName, PlayerSettings::archiveVersion);
+    ORB_CHECK(arc);
+    if (!arc)
+        return;
+    PlayerSettings settings;
+    settings.sfxVolume = getSoundFxThread().getVolume();
+    settings.environmentVolume = getSoundEnvThread().getVolume();
+    settings.musicVolume = musicThread_->getVolume();
+    settings.windowed = !rendererIsFullScreen();
+    settings.keepAspectRatio = renderWnd_->keepAspectRatio_;
+    settings.customCursor = !renderWnd_->systemCursorVisible_;
+    settings.textAutoAdvance = textAutoAdvance_;
+    settings.serialize(*arc);
+    serializer_->flush();
+}
+
+void RootBase::setWindowedMode(bool windowed)
+{
+    if (windowed && !windowedModeAllowed_)
+    {
+        ORB_LOG_WARNING("%s::setWindowedMode(true): windowed mode is not allowed!", className().c_str());
+        windowed = false;
+    }
+    RenderSystem* renderSystem = RenderSystem::instance();
+    if (windowed)
+        renderSystem->requestWindowedMode();
+    else
+    {
+        const DisplayMode desktop = renderSystem->getDesktopDisplayMode();
+        renderSystem->requestFullscreenMode(renderWnd_, desktop.width, desktop.height);
+    }
+    postEvent(FsmEvents::WindowedModeChanged());
+}
+
+void RootBase::setTextAutoAdvanceEnabled(bool enabled)
+{
+    textAutoAdvance_ = enabled;
+    ORB_CHECK(!textAutoAdvance_ || SoundSystem::instance().isAvailable());
+}
+
+void RootBase::pushMusicPlaylist(const boost::intrusive_ptr<MusicPlayer>& player)
+{
+    musicStack_->push(player);
+}
+
+void RootBase::popMusicPlaylist(const boost::intrusive_ptr<MusicPlayer>& player)
+{
+    musicStack_->remove(player);
+}
+
+void RootBase::onShowSystemRequirementsWarning()
+{
+    ORB_CHECK(needShowSystemRequirementsWarning_);
+    needShowSystemRequirementsWarning_ = false;
+}
+
+void RootBase::checkSystemRequirements()
+{
+    const SystemRequirements required = getSystemRequirements();
+    const SystemRequirements::Figures figures = figuresSource_ ? figuresSource_() : machineFigures();
+    const SystemRequirements::Outcome outcome =
+        required.evaluate(figures, config_->locations_.neighboursToLoad, neighbourLoadingDepth_);
+    neighbourLoadingDepth_ = outcome.neighbourLoadingDepth;
+    if (!outcome.met)
+        needShowSystemRequirementsWarning_ = true;
+}
+
+void RootBase::preloadCommonResources()
+{
+    for (const FsmConfigValues::ResourceDir& dir : config_->commonResources_)
+        Helpers::ResourcePack::loadDirectory(dir.path, dir.recursive);
+}
+
+std::string RootBase::className() const
+{
+    // The machine's descriptor knows the product's class while the root is still being built.
+    const Fini::StateDesc* desc = getDescriptor();
+    return boost::core::demangle(desc ? desc->getTypeName() : typeid(*this).name());
 }
 
 void RootBase::connectLoggers()
@@ -182,20 +535,39 @@ void RootBase::switchToNextTextInputKeyboardLayout()
     const std::vector<std::string>& layouts = config_->keyboardLayouts_;
     if (layouts.empty())
         return;
-    keyboardLayoutIndex_ = (keyboardLayoutIndex_ + 1) % layouts.size();
-    ORB_LOG_INFO("Keyboard layout switched to %s", layouts[keyboardLayoutIndex_].c_str());
+    for (std::size_t tries = 0; tries < layouts.size(); ++tries)
+    {
+        keyboardLayoutIndex_ = (keyboardLayoutIndex_ + 1) % layouts.size();
+        const std::string& layout = layouts[keyboardLayoutIndex_];
+        if (Gui::PlatformSpecific::canSetKeyboardLayout(layout))
+        {
+            ORB_LOG_INFO("Keyboard layout switched to %s", layout.c_str());
+            Gui::GuiManager::setDefaultKeyboardLayout(layout);
+            return;
+        }
+        ORB_LOG_ERROR("Can't switch keyboard layout to %s!", layout.c_str());
+    }
 }
 
 Fini::Result RootBase::react(const EventInit&)
 {
-    // The start-up requirements check comes with the root's services.
+    checkSystemRequirements();
     return Fini::Result::handled();
 }
 
 Fini::Result RootBase::react(const FsmEvents::Update& event)
 {
+    SoundPlayer::update(event.dt);
     advancePendingDrag(event.dt);
     updateCursor();
+    if (cursorObj_)
+    {
+        cursorObj_->setPosition(Vector3(mousePos_.x, mousePos_.y, 0.0f));
+        cursorObj_->setDirty();
+    }
+    sceneCursor_->update(event.dt);
+    if (overlayGui_)
+        overlayGui_->update(event.dt);
     ORB_CHECK(processingUpdate_);
     processingUpdate_ = false;
     if (inputResumeCountdown_ && --*inputResumeCountdown_ <= 0)
@@ -208,6 +580,14 @@ Fini::Result RootBase::react(const FsmEvents::Update& event)
 
 Fini::Result RootBase::react(const FsmEvents::Render&)
 {
+    if (SceneCamera* camera = sceneCursor_->getCamera())
+        camera->render(1.0f);
+    if (overlayGui_)
+    {
+        overlayGui_->update(0.0f);
+        if (SceneCamera* camera = overlayGui_->getScene().getCamera())
+            camera->render(1.0f);
+    }
     ORB_CHECK(processingRender_);
     processingRender_ = false;
     if (slowRender_ && GlobalConfig::instance().devMode_)
@@ -223,8 +603,25 @@ Fini::Result RootBase::react(const FsmEvents::Quit&)
 
 Fini::Result RootBase::react(const FsmEvents::ForceClearCursorParticles&)
 {
-    // No cursor has particles until the cursor set is read.
+    clearCursorParticles();
     return Fini::Result::handled();
+}
+
+void RootBase::clearCursorParticles()
+{
+    for (auto& [id, cursor] : cursors_)
+    {
+        SceneNode* node = cursor.particles;
+        if (!node)
+            continue;
+        const bool emitting = ParticleMesh::isEmittingRecursive(*node);
+        ParticleMesh::setEmittingRecursive(*node, false);
+        ParticleMesh::clearParticlesRecursive(*node);
+        while (node->isEnabled() && !ParticleMesh::noParticlesAliveRecursive(*node, true))
+            sceneCursor_->update(cursorParticlesClearStep);
+        if (emitting)
+            ParticleMesh::setEmittingRecursive(*node, true);
+    }
 }
 
 void RootBase::onChar(RenderWnd&, uint32_t code)
@@ -391,12 +788,17 @@ void RootBase::onActiveChanged(RenderWnd&, bool active)
         inputResumeCountdown_.reset();
         renderSuspended_ = rendererIsFullScreen();
         if (autoPause())
+        {
+            muteSoundThreads(true);
             postEvent(MenuStates::Events::OpenOptions());
+        }
     }
     else
     {
         inputResumeCountdown_ = inputResumeUpdates;
         renderSuspended_ = false;
+        if (autoPause())
+            muteSoundThreads(false);
     }
     active_ = active;
 }
@@ -421,14 +823,54 @@ void RootBase::updateCursor()
     fsm.processEvent(TopmostBubbleEvents::SetCursorTooltip(std::move(tooltip), std::move(text)));
 }
 
+void RootBase::muteSoundThreads(bool muted)
+{
+    for (SoundThread* thread : {&getSoundFxThread(), &getSoundEnvThread(), musicThread_.get()})
+    {
+        thread->setMuted(muted);
+        thread->wake();
+    }
+}
+
 void RootBase::setCursor(const std::optional<CrcString>& cursor)
 {
     const std::pair<bool, bool> buttons{leftButtonDown_, rightButtonDown_};
     if (cursor == currentCursor_ && buttons == cursorButtons_)
         return;
+    if (currentCursor_)
+        if (const auto current = cursors_.find(*currentCursor_); current != cursors_.end() && current->second.particles)
+            current->second.particles->setEnabled(false);
     if (cursor && currentCursor_ && !(*cursor == *currentCursor_))
         postEvent(FsmEvents::CursorChanged());
     currentCursor_ = cursor;
     cursorButtons_ = buttons;
+    if (!cursorObj_)
+        return;
+    cursorObj_->setVisible(false);
+    const auto found = cursor ? cursors_.find(*cursor) : cursors_.end();
+    if (found == cursors_.end())
+        return;
+    Cursor& shown = found->second;
+    cursorObj_->setVisible(true);
+    // Showing the object enabled every particles node under it.
+    for (auto& [id, other] : cursors_)
+        if (other.particles && &other != &shown)
+            other.particles->setEnabled(false);
+    if (renderWnd_->systemCursorVisible_ && isIdleCursor(*cursor))
+        cursorObj_->removeTexture(); // the system arrow is what the player sees
+    else
+        applyCursorPicture(shown, buttons.first || buttons.second);
+    if (shown.particles)
+        shown.particles->setEnabled(true);
+}
+
+void RootBase::applyCursorPicture(Cursor& cursor, bool pressed)
+{
+    const bool usePressed = pressed && cursor.srcPressed;
+    boost::intrusive_ptr<TextureInst>& texture = usePressed ? cursor.texturePressed : cursor.texture;
+    if (!texture)
+        texture = TextureMan::instance()->loadResource(usePressed ? *cursor.srcPressed : cursor.src)->createInst();
+    cursorObj_->setTexture(texture.get());
+    cursorObj_->setPivot(pressed && cursor.hotspotPressed ? *cursor.hotspotPressed : cursor.hotspot);
 }
 }

@@ -2,6 +2,8 @@
 
 #include "fsm/fsm_config.h"
 #include "fsm/fsm_events.h"
+#include "fsm/system_requirements.h"
+#include "snd/sound_player.h"
 
 #include "engine/input_handler.h"
 #include "fini/ex/abstract_state.h"
@@ -10,21 +12,65 @@
 #include "pc/frame_processor.h"
 #include "tinyxml_ext/crc_string.h"
 
+#include <boost/intrusive_ptr.hpp>
+
 #include <array>
+#include <functional>
+#include <map>
 #include <memory>
 #include <optional>
+#include <string>
 #include <utility>
+
+namespace Gui
+{
+class GuiManager;
+class Localizer;
+}
+class MusicPlayer;
+class MusicPlayerStack;
+class RenderWnd;
+class Scene2d;
+class SceneNode;
+class SceneObject2d;
+class Serializer;
+class SoundThread;
+class TextureInst;
+template <class Target>
+class AnimationSet;
 
 namespace FsmStates
 {
-// The shared part of the top state: it owns the render system and its window
-// for as long as the game runs, turns every window notification into an event
-// processed at once, runs the frame step and routes its events to its three
-// regions (0 system and game, 1 system dialog, 2 survey). The product's top
-// state completes it.
-class RootBase : public Fini::Ex::AbstractState<RootBase>, public InputHandler, public FrameProcessor
+struct CursorDesc;
+
+// The shared part of the top state: it owns the render system and its window,
+// the profile store, the sound threads, the cursor and the managers of scenes,
+// animations and fonts for as long as the game runs, keeps the player's
+// settings, turns every window notification into an event processed at once,
+// runs the frame step and routes its events to its three regions (0 system
+// and game, 1 system dialog, 2 survey). The product's top state completes it.
+class RootBase : public Fini::Ex::AbstractState<RootBase>,
+                 public InputHandler,
+                 public FrameProcessor,
+                 public SoundPlayer
 {
 public:
+    // One cursor of "cursors/cursors.xml"; its pictures load on first use.
+    struct Cursor
+    {
+        std::string src;
+        boost::intrusive_ptr<TextureInst> texture;
+        std::optional<std::string> srcPressed;
+        boost::intrusive_ptr<TextureInst> texturePressed;
+        Vector2 hotspot;
+        std::optional<Vector2> hotspotPressed;
+        // Under the cursor object; hidden while another cursor shows.
+        SceneNode* particles = nullptr;
+        boost::intrusive_ptr<AnimationSet<SceneNode>> pickedItemEffect;
+    };
+    // What the requirements check measures; tests replace the machine's figures.
+    using FiguresSource = std::function<SystemRequirements::Figures()>;
+
     // Posted by the constructor.
     struct EventInit : Fini::EventTyped<EventInit>
     {
@@ -46,11 +92,53 @@ public:
 
     ~RootBase() override;
 
+    // Where the requirements check reads the machine's memory from; empty for
+    // the machine itself. Set before the machine starts.
+    static void setFiguresSource(FiguresSource source);
+
     void processFrame(float dt) override;
     // Lets the game prepare, then posts the quit event.
     void requestQuit();
 
     const FsmConfig& getConfig() const { return *config_; }
+    RenderWnd& getRenderWnd() const;
+    Serializer& getSerializer() const { return *serializer_; }
+    SoundThread& getMusicThread() const { return *musicThread_; }
+
+    // Reads the settings of the current profile (the defaults without one)
+    // and applies them.
+    void loadSettings();
+    // Writes the settings into the current profile and flushes the store;
+    // nothing without a current profile.
+    void saveSettings();
+    void setWindowedMode(bool windowed);
+    bool isWindowedModeAllowed() const { return windowedModeAllowed_; }
+    void setTextAutoAdvanceEnabled(bool enabled);
+    bool isTextAutoAdvanceEnabled() const { return textAutoAdvance_; }
+
+    // The top player plays, the one under it pauses until it is on top again.
+    void pushMusicPlaylist(const boost::intrusive_ptr<MusicPlayer>& player);
+    void popMusicPlaylist(const boost::intrusive_ptr<MusicPlayer>& player);
+    MusicPlayerStack& getMusicStack() const { return *musicStack_; }
+
+    // Loads every file of the configured common folders.
+    void preloadCommonResources();
+
+    bool needShowSystemRequirementsWarning() const { return needShowSystemRequirementsWarning_; }
+    void onShowSystemRequirementsWarning();
+    int getNeighbourLoadingDepth() const { return neighbourLoadingDepth_; }
+    // Required RAM and texture memory in megabytes; the product names its own,
+    // a root that names none is never short of memory.
+    virtual SystemRequirements getSystemRequirements() const { return {}; }
+
+    // Cursors under which the system arrow shows when the custom cursor is off.
+    virtual bool isIdleCursor(const CrcString& cursor) const;
+    const std::map<CrcString, Cursor>& getCursors() const { return cursors_; }
+    // The effect the current cursor puts on a picked-up item, or null.
+    boost::intrusive_ptr<AnimationSet<SceneNode>> getPickedItemEffect() const;
+    SceneObject2d* getCursorObject() const { return cursorObj_; }
+    // The development layout drawn over every screen; only with "/dev".
+    Gui::GuiManager* getOverlayGui() const { return overlayGui_.get(); }
     bool isActive() const { return active_; }
     bool isInputSuspended() const { return inputSuspended_; }
     bool isRenderSuspended() const { return renderSuspended_; }
@@ -97,7 +185,22 @@ private:
         bool pressReleased = false;
     };
 
+    // The most derived class's name, for log lines.
+    std::string className() const;
     void connectLoggers();
+    void startServices(const wchar_t* windowTitle);
+    // Undoes what startServices did, also when it stopped half way.
+    void stopServices();
+    void openProfileStore();
+    void initInput();
+    void initRenderStages();
+    void initCursor();
+    void addCursor(const CursorDesc& desc);
+    void applyDefaultVolumes();
+    void applyCursorPicture(Cursor& cursor, bool pressed);
+    void muteSoundThreads(bool muted);
+    void clearCursorParticles();
+    void checkSystemRequirements();
     bool isScreensaver() const { return config_->edition_ == Edition::Screensaver; }
     bool autoPause() const { return config_->autoPauseEnabled_; }
     void onKey(int kind, uint32_t key);
@@ -110,7 +213,24 @@ private:
     std::optional<unsigned> routeRender(unsigned i, const Fini::Event& event);
     std::optional<unsigned> routeInput(unsigned i, const Fini::Event& event);
 
+    // How far start-up came, so that a failure half way undoes only what was done.
+    enum class Started : int;
+    Started started_;
     std::unique_ptr<FsmConfig> config_;
+    RenderWnd* renderWnd_ = nullptr;
+    // The GUI's localizer before the root put the string table's in its place.
+    boost::intrusive_ptr<Gui::Localizer> previousLocalizer_;
+    bool windowedModeAllowed_ = true;
+    bool textAutoAdvance_ = true;
+    std::unique_ptr<Serializer> serializer_;
+    std::unique_ptr<SoundThread> musicThread_;
+    std::unique_ptr<MusicPlayerStack> musicStack_;
+    bool needShowSystemRequirementsWarning_ = false;
+    int neighbourLoadingDepth_ = 1;
+    std::map<CrcString, Cursor> cursors_;
+    std::unique_ptr<Scene2d> sceneCursor_;
+    SceneObject2d* cursorObj_ = nullptr;
+    std::unique_ptr<Gui::GuiManager> overlayGui_;
     std::array<bool, 256> keyDown_{};
     bool leftButtonDown_ = false;
     bool rightButtonDown_ = false;
@@ -130,5 +250,6 @@ private:
     std::size_t keyboardLayoutIndex_ = 0;
     // Numpad multiply with the development switch: every frame sleeps a while.
     static bool slowRender_;
+    static FiguresSource figuresSource_;
 };
 }

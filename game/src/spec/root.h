@@ -12,5 +12,8 @@ class Root : public Fini::Ex::TopState<Root, RootBase>
 {
 public:
     Root();
+
+    SystemRequirements getSystemRequirements() const override;
+    bool isIdleCursor(const CrcString& cursor) const override;
 };
 }

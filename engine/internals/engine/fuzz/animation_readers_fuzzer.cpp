@@ -4,8 +4,8 @@
 // few frames once loaded.
 #include "engine/animation_man.h"
 #include "engine/animation_set_man.h"
+#include "engine/fuzz/scene_fuzzing.h"
 #include "engine/scene.h"
-#include "engine/scene_node.h"
 #include "logger/global_config.h"
 #include "serialize/serialize_archive_bin_vec_loading.h"
 
@@ -14,7 +14,7 @@
 #include <cstddef>
 #include <cstdint>
 #include <string>
-#include <vector>
+#include <string_view>
 
 namespace
 {
@@ -22,22 +22,7 @@ namespace
 // the readers are fuzzed without them.
 std::string withoutPictures(const std::uint8_t* data, std::size_t size)
 {
-    std::string text(reinterpret_cast<const char*>(data), size);
-    for (std::size_t at = text.find("picture"); at != std::string::npos; at = text.find("picture", at))
-        text[at] = 'P';
-    return text;
-}
-
-void playAll(Scene& scene)
-{
-    std::vector<SceneNode*> nodes;
-    scene.getWorld().collectSubtree(nodes);
-    for (SceneNode* node : nodes)
-        for (auto& slot : node->getAnimationController().getSlots())
-            if (slot)
-                node->getAnimationController().playAnimationSet(&slot->instance->getSet(), true);
-    for (float dt : {0.0f, 0.25f, 1.5f, -0.5f})
-        scene.update(dt);
+    return SceneFuzzing::withWordBroken({reinterpret_cast<const char*>(data), size}, "picture");
 }
 } // namespace
 
@@ -66,7 +51,7 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
             Scene scene("fuzz");
             SerializeArchiveBinVecLoading loading(data, size);
             scene.serialize(loading);
-            playAll(scene);
+            SceneFuzzing::playAll(scene, {0.0f, 0.25f, 1.5f, -0.5f});
         }
     } catch (const TiXmlExt::Exception&) {
     }

@@ -1,45 +1,25 @@
 #include "engine/font.h"
 #include "engine/font_exception.h"
 #include "engine/font_man.h"
+#include "engine/fuzz/scratch_folder.h"
 #include "engine/mesh.h"
 #include "logger/global_config.h"
-
-#include <physfs.h>
 
 #include <algorithm>
 #include <cstddef>
 #include <cstdint>
-#include <cstdlib>
-#include <filesystem>
 #include <fstream>
 #include <string>
-
-#include <unistd.h>
 
 // The input is two bytes of description length (little-endian), the font
 // description, then the bytes of "/fuzz.ttf" it may name. The font is made
 // without a render system: glyphs are rasterised and packed, not uploaded.
-namespace
-{
-// Where "/fuzz.ttf" is written; removed when the run ends.
-std::filesystem::path folder;
-
-void removeFolder()
-{
-    std::error_code ignored;
-    std::filesystem::remove_all(folder, ignored);
-}
-} // namespace
 
 extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size)
 {
     static const bool ready = [] {
         GlobalConfig::initialize(false, false);
-        folder = std::filesystem::temp_directory_path() / ("orb_font_fuzz_" + std::to_string(getpid()));
-        std::filesystem::create_directories(folder);
-        std::atexit(removeFolder);
-        PHYSFS_init(nullptr);
-        PHYSFS_mount(folder.c_str(), nullptr, 1);
+        ScratchFolder::mount("orb_font_fuzz_");
         FontMan::initialize();
         return true;
     }();
@@ -48,7 +28,7 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
         return 0;
     const std::size_t length = std::min<std::size_t>(data[0] | (std::size_t(data[1]) << 8), size - 2);
     const char* description = reinterpret_cast<const char*>(data + 2);
-    std::ofstream(folder / "fuzz.ttf", std::ios::binary | std::ios::trunc)
+    std::ofstream(ScratchFolder::path() / "fuzz.ttf", std::ios::binary | std::ios::trunc)
         .write(description + length, std::streamsize(size - 2 - length));
 
     try

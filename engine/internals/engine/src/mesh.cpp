@@ -5,6 +5,7 @@
 #include "engine/render_system.h"
 #include "logger/logger.h"
 #include "serialize/serialize_archive.h"
+#include "serialize/serialize_utils.h"
 
 #include <algorithm>
 #include <cmath>
@@ -70,6 +71,13 @@ void Mesh::serialize(SerializeArchive& arc)
 {
     arc % vertexData_ % indexData_ % primitiveType_ % boundingBox_ % boundingSphere_;
     if (arc.isLoading()) {
+        const uint32_t vertexCount = vertexData_.getNumVertices();
+        const uint32_t* indices = indexData_.getIndices();
+        if (indices && std::any_of(indices, indices + indexData_.getNumIndices(),
+                                   [vertexCount](uint32_t index) { return index >= vertexCount; })) {
+            ORB_LOG_ERROR("Mesh::serialize - an index points past the %u vertices", vertexCount);
+            throw SerializeUtils::Exception();
+        }
         lockVertices();
         unlockVertices();
         lockIndices();

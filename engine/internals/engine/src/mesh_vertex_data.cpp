@@ -2,8 +2,29 @@
 
 #include "logger/logger.h"
 #include "serialize/serialize_containers.h"
+#include "serialize/serialize_utils.h"
 
 #include <sys/types.h>
+
+namespace
+{
+// A vertex carries at most this many coordinate sets: the texture channels,
+// then the three extra vectors.
+constexpr size_t kMaxCoordinateSets = 8;
+
+// An optional array is absent or holds exactly its values for every vertex.
+template <typename T>
+bool fitsVertices(const std::vector<T>& values, size_t expected)
+{
+    return values.empty() || values.size() == expected;
+}
+
+[[noreturn]] void rejectRecord(const char* reason)
+{
+    ORB_LOG_ERROR("MeshVertexData::serialize - %s", reason);
+    throw SerializeUtils::Exception();
+}
+} // namespace
 
 void MeshVertexData::TexChannel::serialize(SerializeArchive& arc)
 {
@@ -25,6 +46,30 @@ void MeshVertexData::serialize(SerializeArchive& arc)
     serializePlainContainer(arc, extraC_);
     serializePlainContainer(arc, extraBytes_);
     arc % format_;
+    if (arc.isLoading())
+        checkLoaded();
+}
+
+// Drawing reads every present array for every vertex, so a loaded record
+// whose arrays do not fit its vertex count is refused.
+void MeshVertexData::checkLoaded() const
+{
+    const size_t n = positions_.size();
+    if (!fitsVertices(boneIndices_, n) || !fitsVertices(normals_, n) || !fitsVertices(colours_, n) ||
+        !fitsVertices(extraA_, n) || !fitsVertices(extraB_, n) || !fitsVertices(extraC_, n) ||
+        !fitsVertices(extraBytes_, n))
+        rejectRecord("a vertex array does not match the vertex count");
+    if (!fitsVertices(weights_, n * size_t(numWeights_)) || (n > 0 && numWeights_ > 0 && !getWeights()))
+        rejectRecord("the blend weights do not match the vertex count");
+    for (const TexChannel& channel : texChannels_) {
+        if (channel.dimensions_ < 1 || channel.dimensions_ > 4)
+            rejectRecord("a texture channel has other than 1 to 4 dimensions");
+        if (channel.coords_.size() != n * channel.dimensions_)
+            rejectRecord("texture coordinates do not match the vertex count");
+    }
+    const bool extras = getExtraVectorsA() || getExtraVectorsB() || getExtraVectorsC();
+    if (texChannels_.size() + (extras ? 3 : 0) > kMaxCoordinateSets)
+        rejectRecord("more coordinate sets than a vertex can carry");
 }
 
 void MeshVertexData::setFormat(uint32_t flags, uint32_t numTexChannels)

@@ -1,6 +1,7 @@
 #include "engine/scene.h"
 
 #include "engine/material_man.h"
+#include "engine/scene_bone.h"
 #include "engine/scene_camera_ortho.h"
 #include "engine/scene_camera_perspective.h"
 #include "engine/scene_node.h"
@@ -128,6 +129,13 @@ SceneNode* Scene::createNode(const CrcString& name)
     auto* node = new SceneNode(*this, name);
     node->onCreated();
     return node;
+}
+
+SceneBone* Scene::createBone(const CrcString& name)
+{
+    auto* bone = new SceneBone(*this, name);
+    bone->onCreated();
+    return bone;
 }
 
 SceneObject2d* Scene::createObject2d(const CrcString& name)

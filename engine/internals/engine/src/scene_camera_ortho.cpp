@@ -4,6 +4,8 @@
 #include "logger/logger.h"
 #include "serialize/serialize_archive.h"
 
+#include <memory>
+
 SceneCameraOrtho::SceneCameraOrtho(Scene& scene, const CrcString& name, float width, float height, float nearPlane,
                                    float farPlane, int sizeMode)
     : SceneCamera(scene, name, nearPlane, farPlane, true)
@@ -33,10 +35,11 @@ SceneCameraOrtho::SceneCameraOrtho(Scene& scene)
 SceneCameraOrtho* SceneCameraOrtho::create(SerializeArchive& arc, Scene& scene)
 {
     ORB_CHECK(arc.isLoading());
-    auto* camera = new SceneCameraOrtho(scene);
+    // A damaged record throws: the half-read camera goes with it.
+    std::unique_ptr<SceneCameraOrtho> camera(new SceneCameraOrtho(scene));
     arc % static_cast<Serializable&>(*camera);
     camera->onCreated();
-    return camera;
+    return camera.release();
 }
 
 void SceneCameraOrtho::serialize(SerializeArchive& arc)

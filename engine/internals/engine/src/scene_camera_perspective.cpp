@@ -4,6 +4,8 @@
 #include "logger/logger.h"
 #include "serialize/serialize_archive.h"
 
+#include <memory>
+
 SceneCameraPerspective::SceneCameraPerspective(Scene& scene, const CrcString& name, float fovDegrees,
                                                float nearPlane, float farPlane)
     : SceneCamera(scene, name, nearPlane, farPlane, false)
@@ -28,10 +30,11 @@ SceneCameraPerspective::SceneCameraPerspective(Scene& scene)
 SceneCameraPerspective* SceneCameraPerspective::create(SerializeArchive& arc, Scene& scene)
 {
     ORB_CHECK(arc.isLoading());
-    auto* camera = new SceneCameraPerspective(scene);
+    // A damaged record throws: the half-read camera goes with it.
+    std::unique_ptr<SceneCameraPerspective> camera(new SceneCameraPerspective(scene));
     arc % static_cast<Serializable&>(*camera);
     camera->onCreated();
-    return camera;
+    return camera.release();
 }
 
 void SceneCameraPerspective::serialize(SerializeArchive& arc)

@@ -35,6 +35,16 @@ Matrix44 composeWorldMatrix(float scale, const Quaternion& rotation, const Vecto
     m(3, 2) = position.z;
     return m;
 }
+
+// Every component and child entry starts with its type id: a count the
+// remaining data cannot hold is damage.
+void checkEntryCount(SerializeArchive& arc, uint32_t count, const char* what)
+{
+    if (count <= arc.maxValuesLeft())
+        return;
+    ORB_LOG_ERROR("SceneNode::serialize - %u %s stored, more than the data can hold", count, what);
+    throw SerializeUtils::Exception();
+}
 } // namespace
 
 uint32_t multiplyColourAlpha(uint32_t argb, float opacity)
@@ -486,6 +496,7 @@ void SceneNode::serializeComponents(SerializeArchive& arc)
         }
         return;
     }
+    checkEntryCount(arc, count, "components");
     for (uint32_t i = 0; i < count; ++i) {
         int typeId = 0;
         arc % typeId;
@@ -493,9 +504,9 @@ void SceneNode::serializeComponents(SerializeArchive& arc)
             ORB_LOG(3, "Attempting to load unknown scene node component type. Skipping.");
             continue;
         }
-        auto* component = new MeshComponent();
+        auto component = std::make_unique<MeshComponent>();
         arc % static_cast<Serializable&>(*component);
-        attachComponent(component);
+        attachComponent(component.release());
     }
 }
 
@@ -560,6 +571,7 @@ void SceneNode::serializeChildren(SerializeArchive& arc)
         }
         return;
     }
+    checkEntryCount(arc, count, "children");
     for (uint32_t i = 0; i < count; ++i) {
         int typeId = 0;
         arc % typeId;

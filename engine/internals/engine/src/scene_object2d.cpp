@@ -275,13 +275,18 @@ void SceneObject2d::setTexCoordBottom(float value)
 void SceneObject2d::setVisible(bool visible)
 {
     visible_ = visible;
-    for (SceneNodeComponent* component : getComponents())
+    applyVisibility(*this, visible);
+}
+
+void SceneObject2d::applyVisibility(SceneNode& node, bool visible)
+{
+    for (SceneNodeComponent* component : node.getComponents())
         if (RenderableComponent* renderable = component->asRenderable())
             renderable->setVisible(visible);
-    for (SceneNode& child : getChildren())
+    for (SceneNode& child : node.getChildren())
         child.setEnabled(visible);
     if (visibilityHook_)
-        visibilityHook_(*this, visible);
+        visibilityHook_(node, visible);
 }
 
 bool SceneObject2d::hitTest(float x, float y) const

@@ -135,7 +135,9 @@ TEST_F(LoadParticlesTest, EveryLayoutOfTheCorpusLoadsOrFailsQuietly)
         std::unique_ptr<ParticleMesh::Component> component;
         EXPECT_NO_THROW(component = SceneUtils::loadParticlesComponent("/fx/corpus.psysl", 1.0f)) << entry.path();
         if (!component)
+        {
             EXPECT_TRUE(log.contains("loadParticlesComponent()")) << entry.path();
+        }
     }
 }
 }

@@ -121,15 +121,17 @@ TEST_F(FileArchiveTest, DamagedLengthsAreReportedWithoutAllocating)
     }
 }
 
-TEST_F(FileArchiveTest, ValuesCutShortKeepWhatWasNotRead)
+TEST_F(FileArchiveTest, ValueCutShortByTheEndOfDataThrows)
 {
-    SerializeArchive& arc = openArchive(plain(std::uint16_t(7)));
-    std::int32_t number = 0x11223344;
-    double fraction = 2.5;
-    arc % number % fraction;
-    EXPECT_EQ(number, 0x11220007);
-    EXPECT_EQ(fraction, 2.5);
-    EXPECT_EQ(log_.count("unexpected end of data"), 2u);
+    SerializeArchive& arc = openArchive(plain(std::uint16_t(7), std::uint8_t(1)));
+    std::uint16_t whole = 0;
+    std::int32_t number = 0;
+    arc % whole;
+    EXPECT_EQ(whole, 7);
+    EXPECT_THROW(arc % number, SerializeUtils::Exception);
+    EXPECT_EQ(log_.count("unexpected end of data (4 bytes wanted, 1 read)"), 1u);
+    bool flag = false;
+    EXPECT_THROW(arc % flag, SerializeUtils::Exception);
 }
 
 TEST_F(FileArchiveTest, SkipIsAFailedCheckAndReadsNothing)

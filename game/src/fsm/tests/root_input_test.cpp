@@ -1,6 +1,7 @@
 #include "root_probes.h"
 
 #include "logger/testing/temporary_folder.h"
+#include "platform/system/keyboard_layouts.h"
 
 #include <gtest/gtest.h>
 
@@ -233,6 +234,8 @@ TEST_F(RootInputTest, ShortcutsActAndTheirKeysStillArrive)
     };
     GameHarness game;
     RenderWnd& window = game.window();
+    // The sample's second layout must be one the system accepts.
+    Platform::KeyboardLayouts::installLayout("00000407", "00000407");
     for (const Case& c : cases)
     {
         SCOPED_TRACE(c.name);
@@ -251,6 +254,7 @@ TEST_F(RootInputTest, ShortcutsActAndTheirKeysStillArrive)
     game.root().onKeyDown(window, f4);
     EXPECT_TRUE(game.quitRequested());
     EXPECT_EQ(seen({"key 0"}), (Lines{"key 0 18", "key 0 115"}));
+    Platform::KeyboardLayouts::reset();
 }
 
 TEST_F(RootInputTest, ScreensaverQuitsOnAnyKeyOrCharacter)

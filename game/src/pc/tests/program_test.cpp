@@ -104,7 +104,10 @@ TEST_F(ProgramTest, RunsHeadlessUntilTerminatedAndLeavesOnlyItsLock)
     std::this_thread::sleep_for(300ms); // a few frames
     game->terminate();
     EXPECT_EQ(game->wait(endLimit), 0) << game->errors();
-    EXPECT_EQ(filesUnder(home_), std::set<std::string>{});
+    // The profile store, new and empty, is written when the game ends.
+    EXPECT_EQ(filesUnder(home_), (std::set<std::string>{".local", ".local/share", ".local/share/Drovik",
+                                                         ".local/share/Drovik/Orbelline",
+                                                         ".local/share/Drovik/Orbelline/profiles.bin"}));
     EXPECT_EQ(filesUnder(temporary_), std::set<std::string>{});
     EXPECT_EQ(filesUnder(runtime_), std::set<std::string>{"orbelline.lock"});
 }

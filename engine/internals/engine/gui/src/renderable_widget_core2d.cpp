@@ -79,9 +79,10 @@ void RenderableWidgetCore2d::setTexture(TextureInst* texture)
         object_.removeTexture();
 }
 
+// Widgets ask whether a picture is shown; a quad without one is no error.
 TextureInst* RenderableWidgetCore2d::getTexture() const
 {
-    return object_.getTexture();
+    return object_.hasTexture() ? object_.getTexture() : nullptr;
 }
 
 void RenderableWidgetCore2d::setMaterial(Material& material)
@@ -144,13 +145,13 @@ void RenderableWidgetCore2d::setAutoHeight()
 
 int RenderableWidgetCore2d::getContentWidth() const
 {
-    const TextureFramePlain* frame = firstPlainFrame(object_.getTexture());
+    const TextureFramePlain* frame = firstPlainFrame(getTexture());
     return frame ? int(frame->getWidth()) : 0;
 }
 
 int RenderableWidgetCore2d::getContentHeight() const
 {
-    const TextureFramePlain* frame = firstPlainFrame(object_.getTexture());
+    const TextureFramePlain* frame = firstPlainFrame(getTexture());
     return frame ? int(frame->getHeight()) : 0;
 }
 }

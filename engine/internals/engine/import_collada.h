@@ -1,0 +1,143 @@
+#pragma once
+
+#include "animation/animation.h"
+#include "engine/mesh.h"
+#include "math/matrix44.h"
+#include "math/quaternion.h"
+#include "math/vector3.h"
+
+#include <boost/intrusive_ptr.hpp>
+
+#include <cstddef>
+#include <cstdint>
+#include <map>
+#include <memory>
+#include <stdexcept>
+#include <string>
+#include <string_view>
+#include <unordered_map>
+#include <utility>
+#include <vector>
+
+class DAE;
+class daeElement;
+class MaterialInst;
+class Scene;
+class SceneNode;
+namespace ColladaDOM141
+{
+class domCOLLADA;
+class domNode;
+class domSource;
+}
+
+namespace Collada
+{
+
+// Why an import stopped; the text is logged and the scene dropped.
+class Exception : public std::runtime_error
+{
+public:
+    using std::runtime_error::runtime_error;
+};
+
+// Every "%" followed by two hexadecimal digits becomes the byte they give;
+// a "%" without them is copied as it stands.
+std::string urlDecode(std::string_view text);
+
+// Turns one COLLADA 1.4.1 document into a scene: nodes, bones and cameras,
+// meshes with their materials, skins and one animation set per animated
+// node. An import object lives only while fromMemory runs.
+class Import
+{
+public:
+    // Null after the logged reason when the document cannot be read or
+    // imported.
+    static std::unique_ptr<Scene> fromMemory(const std::string& animSetName, const std::string& documentPath,
+                                             const char* data, std::size_t size);
+    // Null without a message when the file cannot be read.
+    static std::unique_ptr<Scene> fromFile(const std::string& animSetName, const std::string& documentPath);
+
+    Import(const Import&) = delete;
+    Import& operator=(const Import&) = delete;
+    ~Import();
+
+    struct FloatKey
+    {
+        float value;
+        float time;
+    };
+
+private:
+    // Keys read for one animated transform part: whole key animations for
+    // matrices and unsplit translations, scalar keys otherwise.
+    struct Track
+    {
+        AnimationPtr animation;
+        std::vector<FloatKey> keys;
+    };
+
+    struct NodeRecord
+    {
+        SceneNode* sceneNode = nullptr;
+        float rotation[3] = {0.0f, 0.0f, 0.0f};
+        Vector3 position;
+        std::map<int, Track> tracks;
+        std::map<std::string, int> sids;
+    };
+
+    // Per skin vertex: four packed joint indices and influenceCount weights.
+    struct SkinData
+    {
+        std::vector<std::uint32_t> boneIndices;
+        std::vector<float> weights;
+        std::uint32_t influenceCount = 0;
+        std::size_t jointCount = 0;
+        // One past the largest joint index the vertices use.
+        std::size_t jointsUsed = 0;
+    };
+
+    struct CachedMesh
+    {
+        MeshPtr mesh;
+        // One past the largest joint index the mesh's vertices use; 0 for plain meshes.
+        std::size_t jointsUsed = 0;
+    };
+
+    Import(const std::string& animSetName, const std::string& documentPath, Scene& scene);
+    void run(const char* data, std::size_t size);
+
+    Vector3 convertVector(const Vector3& v) const;
+    void convertEuler(float& x, float& y, float& z) const;
+    Quaternion convertRotation(const Quaternion& q) const;
+    Matrix44 convertMatrix(const Matrix44& m) const;
+    void convertMatrixToPositionRotation(const Matrix44& m, Vector3& position, Quaternion& rotation) const;
+    float angleSign() const { return upAxis_ == 0 ? 1.0f : -1.0f; }
+
+    void loadSceneNode(ColladaDOM141::domNode& element, SceneNode& parent);
+    SceneNode* createCamera(ColladaDOM141::domNode& element, const std::string& name);
+    void registerRecord(const ColladaDOM141::domNode& element, std::size_t index);
+    void readTransform(ColladaDOM141::domNode& element, NodeRecord& record);
+    void attachGeometries(ColladaDOM141::domNode& element, SceneNode& node, const std::string& name);
+    void attachController(SceneNode& node, ColladaDOM141::domNode& element);
+    MeshPtr loadGeometry(daeElement* element, const SkinData* skin);
+    boost::intrusive_ptr<MaterialInst> loadMaterial(daeElement* element);
+    std::string resolveReference(const std::string& reference) const;
+    void loadAnimations();
+    void buildAnimationSet(NodeRecord& record);
+
+    std::string baseFolder_;
+    std::string animationSetName_;
+    Scene& scene_;
+    std::unique_ptr<DAE> dae_;
+    ColladaDOM141::domCOLLADA* document_ = nullptr;
+    std::unordered_map<const daeElement*, CachedMesh> meshCache_;
+    std::vector<NodeRecord> nodeRecords_;
+    std::map<std::string, std::size_t> name2Nodes_;
+    std::map<std::string, std::size_t> sid2Nodes_;
+    std::map<std::string, std::size_t> id2Nodes_;
+    std::vector<std::pair<SceneNode*, ColladaDOM141::domNode*>> pendingControllers_;
+    int upAxis_ = 0;
+};
+
+} // namespace Collada

@@ -1,0 +1,1158 @@
+#include "engine/import_collada.h"
+
+#include "animation/animation_keys.h"
+#include "animation/animation_separated.h"
+#include "engine/material.h"
+#include "engine/material_inst.h"
+#include "engine/material_man.h"
+#include "engine/mesh_component.h"
+#include "engine/mesh_inst.h"
+#include "engine/render_system.h"
+#include "engine/scene.h"
+#include "engine/scene_bone.h"
+#include "engine/scene_camera_ortho.h"
+#include "engine/scene_camera_perspective.h"
+#include "engine/scene_node.h"
+#include "engine/scene_node_animation_set.h"
+#include "engine/scene_node_appliers.h"
+#include "engine/skin_component.h"
+#include "engine/texture.h"
+#include "engine/texture_inst.h"
+#include "engine/texture_man.h"
+#include "logger/logger.h"
+#include "physfs_ext/physfs_ext.h"
+
+#include <dae.h>
+#include <dae/daeErrorHandler.h>
+#include <1.4/dom/domCOLLADA.h>
+#include <1.4/dom/domConstants.h>
+#include <1.4/dom/domProfile_CG.h>
+
+#include <boost/lexical_cast.hpp>
+#include <libxml/parser.h>
+#include <physfs.h>
+
+#include <algorithm>
+#include <array>
+#include <cstring>
+#include <filesystem>
+#include <limits>
+#include <mutex>
+
+using namespace ColladaDOM141;
+
+namespace Collada
+{
+namespace
+{
+
+constexpr float DegreesToRadians = 0.017453292f;
+constexpr std::size_t MaxTexChannels = 8;
+
+// The DOM keeps process-wide state (its string table, the error handler),
+// so one document is handled at a time.
+std::mutex& domMutex()
+{
+    static std::mutex mutex;
+    return mutex;
+}
+
+// Library messages end with a line break of their own.
+std::string trimmed(const char* message)
+{
+    std::string text = message ? message : "";
+    while (!text.empty() && (text.back() == '\n' || text.back() == '\r'))
+        text.pop_back();
+    return text;
+}
+
+// DOM messages go to the log instead of standard output.
+class LoggingErrorHandler : public daeErrorHandler
+{
+public:
+    void handleError(daeString message) override { ORB_LOG_ERROR("COLLADA DOM: %s", trimmed(message).c_str()); }
+    void handleWarning(daeString message) override
+    {
+        ORB_LOG_WARNING("COLLADA DOM: %s", trimmed(message).c_str());
+    }
+};
+
+void prepareDom()
+{
+    static LoggingErrorHandler handler;
+    daeErrorHandler::setErrorHandler(&handler);
+    // References to other files are not followed: a scene is one document.
+    daeURIResolver::setAutoLoadExternalDocuments(false);
+}
+
+[[noreturn]] void fail(const std::string& text)
+{
+    throw Exception(text);
+}
+
+void check(bool condition, const char* expression)
+{
+    if (!condition)
+        fail(std::string(expression) + " (programmer specific)");
+}
+
+template <class T>
+T* as(daeElement* element)
+{
+    return element && element->typeID() == T::ID() ? static_cast<T*>(element) : nullptr;
+}
+
+bool equals(const char* text, const char* expected)
+{
+    return text && std::strcmp(text, expected) == 0;
+}
+
+std::string textOf(const char* text)
+{
+    return text ? text : "";
+}
+
+// COLLADA writes matrices row by row for column vectors; the engine keeps
+// row vectors, so the matrix read is transposed.
+template <class Values>
+Matrix44 matrixFrom(const Values& values, std::size_t first)
+{
+    Matrix44 m;
+    for (unsigned r = 0; r < 4; ++r)
+        for (unsigned c = 0; c < 4; ++c)
+            m.m[r][c] = float(values[first + r * 4 + c]);
+    return m.transpose();
+}
+
+std::size_t valuesPerElement(std::size_t values, std::size_t elements)
+{
+    return elements == 0 ? 0 : values / elements;
+}
+
+template <class T>
+T convertValue(double value)
+{
+    if constexpr (std::is_same_v<T, float>)
+        return float(value);
+    else
+        return boost::lexical_cast<std::string>(value);
+}
+
+template <class T>
+T convertValue(const char* text)
+{
+    if constexpr (std::is_same_v<T, std::string>)
+        return textOf(text);
+    else
+        return boost::lexical_cast<float>(textOf(text));
+}
+
+// A <source>'s values through its accessor; returns the accessor's count.
+template <class T>
+std::size_t readSource(daeElement* element, std::vector<T>& out)
+{
+    out.clear();
+    domSource* source = as<domSource>(element);
+    check(source != nullptr, "source");
+    domSource::domTechnique_common* technique = source->getTechnique_common();
+    check(technique && technique->getAccessor(), "accessor");
+    domAccessor& accessor = *technique->getAccessor();
+    daeElement* array = accessor.getSource().getElement();
+
+    std::vector<T> values;
+    if (domFloat_array* floats = as<domFloat_array>(array)) {
+        const domListOfFloats& list = floats->getValue();
+        values.reserve(list.getCount());
+        for (std::size_t i = 0; i < list.getCount(); ++i)
+            values.push_back(convertValue<T>(double(list[i])));
+    } else if (domIDREF_array* refs = as<domIDREF_array>(array)) {
+        const xsIDREFS& list = refs->getValue();
+        try {
+            for (std::size_t i = 0; i < list.getCount(); ++i)
+                values.push_back(convertValue<T>(list[i].getID()));
+        } catch (const boost::bad_lexical_cast&) {
+            fail("Bad lexical_cast when reading from source");
+        }
+    } else if (domName_array* names = as<domName_array>(array)) {
+        const domListOfNames& list = names->getValue();
+        try {
+            for (std::size_t i = 0; i < list.getCount(); ++i)
+                values.push_back(convertValue<T>(list[i]));
+        } catch (const boost::bad_lexical_cast&) {
+            fail("Bad lexical_cast when reading from source");
+        }
+    } else {
+        fail("Unsupported source type");
+    }
+
+    const domParam_Array& params = accessor.getParam_array();
+    std::size_t elementWidth = 0;
+    for (std::size_t p = 0; p < params.getCount(); ++p)
+        elementWidth += equals(params[p]->getType(), "float4x4") ? 16 : 1;
+    const std::size_t count = std::size_t(accessor.getCount());
+    const std::size_t offset = std::size_t(accessor.getOffset());
+    const std::size_t stride = accessor.getStride() != 0 ? std::size_t(accessor.getStride()) : params.getCount();
+    if (count == 0 || elementWidth == 0)
+        return count;
+    // Every element the accessor names must lie inside the array.
+    const std::size_t available = values.size();
+    check(offset <= available && elementWidth <= available - offset &&
+              (count - 1) <= (available - offset - elementWidth) / std::max<std::size_t>(stride, 1),
+          "accessor inside its array");
+
+    out.reserve(count * elementWidth);
+    for (std::size_t i = 0; i < count; ++i) {
+        std::size_t at = offset + i * stride;
+        for (std::size_t p = 0; p < params.getCount(); ++p) {
+            const std::size_t width = equals(params[p]->getType(), "float4x4") ? 16 : 1;
+            if (params[p]->getName())
+                out.insert(out.end(), values.begin() + std::ptrdiff_t(at), values.begin() + std::ptrdiff_t(at + width));
+            at += width;
+        }
+    }
+    return count;
+}
+
+// Drops "." elements and folds an element followed by "..".
+std::string normalizePath(const std::string& path)
+{
+    std::vector<std::string> parts;
+    std::size_t start = 0;
+    while (start <= path.size()) {
+        std::size_t end = path.find('/', start);
+        if (end == std::string::npos)
+            end = path.size();
+        std::string part = path.substr(start, end - start);
+        if (part == "..") {
+            if (!parts.empty() && !parts.back().empty() && parts.back() != "..")
+                parts.pop_back();
+            else
+                parts.push_back(part);
+        } else if (part != "." && !(part.empty() && !parts.empty())) {
+            parts.push_back(part);
+        }
+        start = end + 1;
+    }
+    std::string result;
+    for (std::size_t i = 0; i < parts.size(); ++i) {
+        if (i > 0)
+            result += '/';
+        result += parts[i];
+    }
+    if (!path.empty() && path[0] == '/' && (result.empty() || result[0] != '/'))
+        result.insert(result.begin(), '/');
+    return result;
+}
+
+std::string withoutExtension(const std::string& path)
+{
+    const std::filesystem::path p(path);
+    return (p.parent_path() / p.stem()).generic_string();
+}
+
+template <class T>
+boost::intrusive_ptr<AnimationKeys<T>> newKeys()
+{
+    boost::intrusive_ptr<AnimationKeys<T>> keys;
+    if constexpr (std::is_same_v<T, Vector3>)
+        keys = new AnimationKeysVector3;
+    else if constexpr (std::is_same_v<T, Quaternion>)
+        keys = new AnimationKeysQuaternion;
+    else
+        keys = new AnimationKeysFloat;
+    keys->setInterpolator(AnimationKeysInterpolatorLinear<T>::instance());
+    return keys;
+}
+
+boost::intrusive_ptr<AnimationKeysFloat> floatKeys(const std::vector<Import::FloatKey>& keys, float scale,
+                                                   float offset)
+{
+    boost::intrusive_ptr<AnimationKeysFloat> track = new AnimationKeysFloat;
+    track->setInterpolator(AnimationKeysInterpolatorLinear<float>::instance());
+    for (const Import::FloatKey& key : keys)
+        track->insertKey((key.value + offset) * scale, key.time, false);
+    return track;
+}
+
+boost::intrusive_ptr<AnimationKeysFloat> constantKey(float value)
+{
+    return floatKeys({{value, 0.0f}}, 1.0f, 0.0f);
+}
+
+// Engine axis e takes document axis order[e].
+std::array<int, 3> axisOrder(int upAxis)
+{
+    if (upAxis == 1)
+        return {0, 2, 1};
+    if (upAxis == 2)
+        return {1, 0, 2};
+    return {0, 1, 2};
+}
+
+// The welding key of one triangle corner: position, normal and texture
+// channel indices.
+using CornerKey = std::array<std::uint32_t, 2 + MaxTexChannels>;
+
+struct CornerKeyHash
+{
+    std::size_t operator()(const CornerKey& key) const
+    {
+        std::size_t h = 0;
+        for (std::uint32_t v : key)
+            h = (h ^ v) * 0x100000001b3ull;
+        return h;
+    }
+};
+
+std::uint32_t indexAt(const domListOfUInts& p, std::size_t at, std::size_t limit)
+{
+    const domUint value = p[at];
+    check(value < limit, "index inside its source");
+    return std::uint32_t(value);
+}
+
+} // namespace
+
+std::string urlDecode(std::string_view text)
+{
+    const auto hex = [](char c) -> int {
+        if (c >= '0' && c <= '9')
+            return c - '0';
+        if (c >= 'a' && c <= 'f')
+            return c - 'a' + 10;
+        if (c >= 'A' && c <= 'F')
+            return c - 'A' + 10;
+        return -1;
+    };
+    std::string out;
+    out.reserve(text.size());
+    for (std::size_t i = 0; i < text.size(); ++i) {
+        if (text[i] == '%' && i + 2 < text.size() && hex(text[i + 1]) >= 0 && hex(text[i + 2]) >= 0) {
+            out += char(hex(text[i + 1]) * 16 + hex(text[i + 2]));
+            i += 2;
+        } else {
+            out += text[i];
+        }
+    }
+    return out;
+}
+
+Import::Import(const std::string& animSetName, const std::string& documentPath, Scene& scene)
+    : baseFolder_(std::filesystem::path(documentPath).parent_path().generic_string()),
+      animationSetName_(animSetName), scene_(scene)
+{
+}
+
+Import::~Import() = default;
+
+std::unique_ptr<Scene> Import::fromMemory(const std::string& animSetName, const std::string& documentPath,
+                                          const char* data, std::size_t size)
+{
+    auto scene = std::make_unique<Scene>(documentPath);
+    try {
+        std::lock_guard lock(domMutex());
+        prepareDom();
+        Import import(animSetName, documentPath, *scene);
+        import.run(data, size);
+    } catch (const std::exception& error) {
+        ORB_LOG(LogLevel::Critical, "%s", error.what());
+        ORB_LOG(LogLevel::Critical, "Collada file \"%s\" wasn't loaded", documentPath.c_str());
+        return nullptr;
+    }
+    return scene;
+}
+
+std::unique_ptr<Scene> Import::fromFile(const std::string& animSetName, const std::string& documentPath)
+{
+    if (!PHYSFS_exists(documentPath.c_str()))
+        return nullptr;
+    std::size_t size = 0;
+    const std::unique_ptr<std::uint8_t[]> buffer = PhysFsExt::bufferFromFile(documentPath.c_str(), size);
+    if (!buffer)
+        return nullptr;
+    return fromMemory(animSetName, documentPath, reinterpret_cast<const char*>(buffer.get()), size);
+}
+
+void Import::run(const char* data, std::size_t size)
+{
+    // The DOM's URI parser drops references written with backslashes, which
+    // the document's file references use as separators; read them as "/".
+    std::string text(data, size);
+    std::replace(text.begin(), text.end(), '\\', '/');
+    // The DOM's reader loops for ever on some malformed documents, so only
+    // well-formed ones reach it.
+    const int parseOptions = XML_PARSE_NONET | XML_PARSE_NOERROR | XML_PARSE_NOWARNING;
+    if (text.size() > std::size_t(std::numeric_limits<int>::max()))
+        fail("Error while opening DOM from DAE");
+    xmlDocPtr wellFormed = xmlReadMemory(text.data(), int(text.size()), nullptr, nullptr, parseOptions);
+    if (!wellFormed) {
+        const xmlError* error = xmlGetLastError();
+        ORB_LOG_ERROR("COLLADA document \"%s\": %s", scene_.getName().c_str(),
+                      error && error->message ? trimmed(error->message).c_str() : "not well-formed");
+        fail("Error while opening DOM from DAE");
+    }
+    xmlFreeDoc(wellFormed);
+
+    dae_ = std::make_unique<DAE>(nullptr, nullptr, "1.4.1");
+    document_ = dae_->openFromMemory141(scene_.getName(), text.c_str());
+    if (!document_)
+        fail("Error while opening DOM from DAE");
+
+    upAxis_ = 0;
+    if (domAsset* asset = document_->getAsset(); asset && asset->getUp_axis()) {
+        switch (asset->getUp_axis()->getValue()) {
+        case UPAXISTYPE_X_UP: upAxis_ = 2; break;
+        case UPAXISTYPE_Z_UP: upAxis_ = 1; break;
+        default: upAxis_ = 0; break;
+        }
+    }
+
+    for (std::size_t l = 0; l < document_->getLibrary_visual_scenes_array().getCount(); ++l) {
+        domLibrary_visual_scenes& library = *document_->getLibrary_visual_scenes_array()[l];
+        for (std::size_t s = 0; s < library.getVisual_scene_array().getCount(); ++s) {
+            domVisual_scene& visualScene = *library.getVisual_scene_array()[s];
+            for (std::size_t n = 0; n < visualScene.getNode_array().getCount(); ++n)
+                loadSceneNode(*visualScene.getNode_array()[n], scene_.getWorld());
+        }
+    }
+    for (const auto& [node, element] : pendingControllers_)
+        attachController(*node, *element);
+    loadAnimations();
+}
+
+// --- conversions into the engine's Y-up axes ---------------------------------
+
+Vector3 Import::convertVector(const Vector3& v) const
+{
+    switch (upAxis_) {
+    case 0: return v;
+    case 1: return {v.x, v.z, v.y};
+    case 2: return {v.y, v.x, v.z};
+    default: fail("Unknown up axis");
+    }
+}
+
+void Import::convertEuler(float& x, float& y, float& z) const
+{
+    switch (upAxis_) {
+    case 0: return;
+    case 1:
+        std::swap(y, z);
+        break;
+    case 2:
+        std::swap(x, y);
+        break;
+    default: fail("noentry (programmers specific)");
+    }
+    x = -x;
+    y = -y;
+    z = -z;
+}
+
+Quaternion Import::convertRotation(const Quaternion& q) const
+{
+    float x = 0.0f, y = 0.0f, z = 0.0f;
+    Quaternion::toEuler(q, x, y, z);
+    convertEuler(x, y, z);
+    return Quaternion::fromEuler(x, y, z);
+}
+
+Matrix44 Import::convertMatrix(const Matrix44& m) const
+{
+    Vector3 position;
+    Quaternion rotation;
+    convertMatrixToPositionRotation(m, position, rotation);
+    Matrix44 result = Matrix44::fromQuaternion(rotation);
+    result.m[3][0] = position.x;
+    result.m[3][1] = position.y;
+    result.m[3][2] = position.z;
+    result.m[3][3] = 1.0f;
+    return result;
+}
+
+void Import::convertMatrixToPositionRotation(const Matrix44& m, Vector3& position, Quaternion& rotation) const
+{
+    rotation = convertRotation(m.toQuaternion());
+    position = convertVector({m.m[3][0], m.m[3][1], m.m[3][2]});
+}
+
+// --- nodes -----------------------------------------------------------------------
+
+void Import::loadSceneNode(domNode& element, SceneNode& parent)
+{
+    const std::string name = element.getName() ? element.getName() : "noname";
+    SceneNode* node = nullptr;
+    bool camera = false;
+    if (element.getType() == NODETYPE_JOINT) {
+        node = scene_.createBone(CrcString(name));
+    } else if (element.getType() == NODETYPE_NODE) {
+        if (element.getInstance_geometry_array().getCount() > 0) {
+            node = scene_.createNode(CrcString(name));
+        } else if (element.getInstance_controller_array().getCount() > 0) {
+            node = scene_.createNode(CrcString(name));
+            if (node)
+                pendingControllers_.emplace_back(node, &element);
+        } else if (element.getInstance_camera_array().getCount() > 0) {
+            node = createCamera(element, name);
+            camera = node && node->getType() != SNT_Node;
+        } else {
+            node = scene_.createNode(CrcString(name));
+        }
+    } else {
+        fail("Unknown NODETYPE_");
+    }
+    check(node != nullptr, "sceneNode");
+    // Attached at once so that a later failure frees it with the scene.
+    parent.attachChild(*node);
+    if (element.getType() == NODETYPE_NODE)
+        attachGeometries(element, *node, name);
+
+    NodeRecord record;
+    record.sceneNode = node;
+    registerRecord(element, nodeRecords_.size());
+    readTransform(element, record);
+    if (camera) {
+        Quaternion rotation = node->getRotation();
+        rotation.rotateAroundX(1.5707964f);
+        node->setRotation(rotation);
+    }
+    nodeRecords_.push_back(std::move(record));
+
+    for (std::size_t c = 0; c < element.getNode_array().getCount(); ++c)
+        loadSceneNode(*element.getNode_array()[c], *node);
+}
+
+void Import::registerRecord(const domNode& element, std::size_t index)
+{
+    if (element.getName())
+        check(name2Nodes_.emplace(element.getName(), index).second,
+              "name2Nodes_.find(node.getName()) == name2Nodes_.end()");
+    if (element.getSid())
+        check(sid2Nodes_.emplace(element.getSid(), index).second,
+              "sid2Nodes_.find(node.getSid()) == sid2Nodes_.end()");
+    if (element.getId())
+        check(id2Nodes_.emplace(element.getId(), index).second, "id2Nodes_.find(node.getId()) == id2Nodes_.end()");
+}
+
+void Import::readTransform(domNode& element, NodeRecord& record)
+{
+    Vector3 position;
+    Quaternion rotation;
+    if (element.getMatrix_array().getCount() > 0) {
+        domMatrix& matrix = *element.getMatrix_array()[0];
+        check(matrix.getValue().getCount() == 16, "matrixNode->getValue().getCount() == 16");
+        convertMatrixToPositionRotation(matrixFrom(matrix.getValue(), 0), position, rotation);
+        if (matrix.getSid())
+            record.sids[matrix.getSid()] = 4;
+    } else {
+        if (element.getTranslate_array().getCount() > 0) {
+            domTranslate& translate = *element.getTranslate_array()[0];
+            const domFloat3& v = translate.getValue();
+            check(v.getCount() == 3, "translate->getValue().getCount() == 3");
+            position = convertVector({float(v[0]), float(v[1]), float(v[2])});
+            record.position = position;
+            if (translate.getSid())
+                record.sids[translate.getSid()] = 3;
+        }
+        for (std::size_t r = 0; r < element.getRotate_array().getCount(); ++r) {
+            domRotate& rotate = *element.getRotate_array()[r];
+            const domFloat4& v = rotate.getValue();
+            check(v.getCount() == 4, "rotate->getValue().getCount() == 4");
+            const Vector3 axis = convertVector({float(v[0]), float(v[1]), float(v[2])});
+            const float angle = float(v[3]) * DegreesToRadians;
+            rotation = Quaternion::multiply(rotation, Quaternion::fromAxisAngle(axis, angle * angleSign()));
+            if (!rotate.getSid())
+                continue;
+            int kind = -1;
+            if (v[0] == 1.0 && v[1] == 0.0 && v[2] == 0.0)
+                kind = 0;
+            else if (v[0] == 0.0 && v[1] == 1.0 && v[2] == 0.0)
+                kind = 1;
+            else if (v[0] == 0.0 && v[1] == 0.0 && v[2] == 1.0)
+                kind = 2;
+            if (kind < 0) {
+                ORB_LOG(LogLevel::Critical, "Unknown rotation axis");
+                continue;
+            }
+            record.sids[rotate.getSid()] = kind;
+            record.rotation[kind] = angle;
+        }
+    }
+    record.sceneNode->setPosition(position);
+    record.sceneNode->setRotation(rotation);
+}
+
+SceneNode* Import::createCamera(domNode& element, const std::string& name)
+{
+    domCamera* camera = as<domCamera>(element.getInstance_camera_array()[0]->getUrl().getElement());
+    check(camera != nullptr, "domCameraPtr");
+    domCamera::domOptics* optics = camera->getOptics();
+    domCamera::domOptics::domTechnique_common* technique = optics ? optics->getTechnique_common() : nullptr;
+    if (technique && technique->getPerspective()) {
+        auto* perspective = technique->getPerspective().cast();
+        if (!perspective->getXfov())
+            fail("Camera has no horizontal fov");
+        const float fov = float(perspective->getXfov()->getValue());
+        const float nearPlane = perspective->getZnear() ? float(perspective->getZnear()->getValue()) : 0.1f;
+        const float farPlane = perspective->getZfar() ? float(perspective->getZfar()->getValue()) : 1000.0f;
+        return scene_.createCameraPerspective(CrcString(name), fov, nearPlane, farPlane);
+    }
+    if (technique && technique->getOrthographic()) {
+        auto* ortho = technique->getOrthographic().cast();
+        float width = 1.0f, height = 1.0f, nearPlane = 0.1f, farPlane = 1000.0f;
+        int mode = 0;
+        if (ortho->getXmag() && ortho->getYmag()) {
+            width = 2.0f * float(ortho->getXmag()->getValue());
+            height = 2.0f * float(ortho->getYmag()->getValue());
+        } else if (ortho->getAspect_ratio()) {
+            const float aspect = float(ortho->getAspect_ratio()->getValue());
+            if (ortho->getXmag()) {
+                width = 2.0f * float(ortho->getXmag()->getValue());
+                height = width / aspect;
+                mode = 1;
+            } else if (ortho->getYmag()) {
+                height = 2.0f * float(ortho->getYmag()->getValue());
+                width = aspect * height;
+                mode = 2;
+            }
+        }
+        if (ortho->getZnear())
+            nearPlane = float(ortho->getZnear()->getValue());
+        if (ortho->getZfar())
+            farPlane = float(ortho->getZfar()->getValue());
+        return scene_.createCameraOrtho(CrcString(name), width, height, nearPlane, farPlane, mode);
+    }
+    ORB_LOG(LogLevel::Critical, "Collada::Import: camera \"%s\" should be loaded in different way", name.c_str());
+    return scene_.createNode(CrcString(name + "(corrupted)"));
+}
+
+// --- geometry and materials --------------------------------------------------
+
+void Import::attachGeometries(domNode& element, SceneNode& node, const std::string& name)
+{
+    for (std::size_t g = 0; g < element.getInstance_geometry_array().getCount(); ++g) {
+        domInstance_geometry& instance = *element.getInstance_geometry_array()[g];
+        MeshPtr mesh = loadGeometry(instance.getUrl().getElement(), nullptr);
+        check(mesh != nullptr, "mesh");
+        domBind_material* bind = instance.getBind_material();
+        if (!bind || !bind->getTechnique_common())
+            continue;
+        const domInstance_material_Array& materials = bind->getTechnique_common()->getInstance_material_array();
+        if (materials.getCount() != 1) {
+            ORB_LOG(LogLevel::Critical, "Material on object '%s' is wrong", name.c_str());
+            check(false, "instMatArray.getCount() == 1");
+        }
+        boost::intrusive_ptr<MaterialInst> material = loadMaterial(materials[0]->getTarget().getElement());
+        auto* component = new MeshComponent(mesh->createInst(material.get()).get());
+        component->setSecondFlag(true);
+        node.attachComponent(component);
+    }
+}
+
+MeshPtr Import::loadGeometry(daeElement* element, const SkinData* skin)
+{
+    if (const auto cached = meshCache_.find(element); cached != meshCache_.end()) {
+        // A mesh built for another skin must not name joints this one lacks.
+        if (skin)
+            check(cached->second.jointsUsed <= skin->jointCount, "v[indexV] < bones.size()");
+        return cached->second.mesh;
+    }
+    domGeometry* geometry = as<domGeometry>(element);
+    check(geometry != nullptr, "domGeom");
+    RenderSystem* renderSystem = RenderSystem::instance();
+    MeshPtr mesh = skin ? static_cast<Mesh*>(renderSystem->createDynamicMesh(PT_TriangleList))
+                        : static_cast<Mesh*>(renderSystem->createStaticMesh(PT_TriangleList));
+    check(mesh != nullptr, "mesh");
+    CachedMesh& entry = meshCache_[element];
+    entry.mesh = mesh;
+    entry.jointsUsed = skin ? skin->jointsUsed : 0;
+
+    domMesh* domMeshElement = geometry->getMesh();
+    domTriangles* triangles = domMeshElement && domMeshElement->getTriangles_array().getCount() > 0
+                                  ? domMeshElement->getTriangles_array()[0].cast()
+                                  : nullptr;
+    if (!triangles)
+        return mesh;
+
+    std::vector<float> positionsRaw;
+    std::vector<float> normalsRaw;
+    std::vector<std::vector<float>> texCoordsRaw;
+    std::vector<std::uint32_t> texCoordsDimensions;
+    std::vector<std::size_t> texCoordsOffsets;
+    std::size_t positionsOffset = 0;
+    std::size_t normalsOffset = 0;
+    bool hasPositions = false;
+    bool hasNormals = false;
+    std::size_t stride = 0;
+
+    const domInputLocalOffset_Array& inputs = triangles->getInput_array();
+    for (std::size_t i = 0; i < inputs.getCount(); ++i) {
+        domInputLocalOffset& input = *inputs[i];
+        const std::size_t offset = std::size_t(input.getOffset());
+        check(offset < 64, "input offset below 64");
+        stride = std::max(stride, offset + 1);
+        if (equals(input.getSemantic(), "VERTEX")) {
+            domVertices* vertices = as<domVertices>(input.getSource().getElement());
+            check(vertices != nullptr, "vertices");
+            check(vertices->getInput_array().getCount() == 1, "vertices->getInput_array().getCount() == 1");
+            domInputLocal& inputPos = *vertices->getInput_array()[0];
+            check(equals(inputPos.getSemantic(), "POSITION"), "!strcmp(inputPos.getSemantic(), \"POSITION\")");
+            const std::size_t groupRead = readSource(inputPos.getSource().getElement(), positionsRaw);
+            check(valuesPerElement(positionsRaw.size(), groupRead) % 3 == 0,
+                  "(((uint)positionsRaw.size() / groupRead) % 3) == 0");
+            positionsOffset = offset;
+            hasPositions = true;
+        } else if (equals(input.getSemantic(), "NORMAL")) {
+            const std::size_t groupRead = readSource(input.getSource().getElement(), normalsRaw);
+            check(valuesPerElement(normalsRaw.size(), groupRead) % 3 == 0,
+                  "(((uint)normalsRaw.size() / groupRead) % 3) == 0");
+            normalsOffset = offset;
+            hasNormals = true;
+        } else if (equals(input.getSemantic(), "TEXCOORD")) {
+            if (texCoordsRaw.size() == MaxTexChannels)
+                fail("More than 8 TEXCOORD inputs");
+            texCoordsRaw.emplace_back();
+            const std::size_t groupRead = readSource(input.getSource().getElement(), texCoordsRaw.back());
+            const std::size_t dimensions = valuesPerElement(texCoordsRaw.back().size(), groupRead);
+            check(dimensions > 0 && dimensions < 5, "dimensions > 0 && dimensions < 5");
+            texCoordsDimensions.push_back(std::uint32_t(dimensions));
+            texCoordsOffsets.push_back(offset);
+        }
+    }
+    check(texCoordsDimensions.size() == texCoordsRaw.size() && texCoordsRaw.size() == texCoordsOffsets.size(),
+          "texCoordsDimentions.size() == texCoordsRaw.size() && texCoordsRaw.size() == texCoordsOffsets.size()");
+    if (!hasPositions)
+        fail("Triangles without VERTEX input");
+
+    // Every index must name an element of its source (and of the skin).
+    std::size_t positionLimit = positionsRaw.size() / 3;
+    if (skin)
+        positionLimit = std::min(positionLimit, skin->boneIndices.size());
+    const std::size_t normalLimit = normalsRaw.size() / 3;
+    std::array<std::size_t, MaxTexChannels> texLimits{};
+    for (std::size_t t = 0; t < texCoordsRaw.size(); ++t)
+        texLimits[t] = texCoordsRaw[t].size() / texCoordsDimensions[t];
+
+    const std::size_t corners = std::size_t(triangles->getCount()) * 3;
+    domP* pElement = triangles->getP();
+    const std::size_t pCount = pElement ? pElement->getValue().getCount() : 0;
+    check(corners <= pCount / std::max<std::size_t>(stride, 1), "<p> holds every corner");
+
+    std::unordered_map<CornerKey, std::uint32_t, CornerKeyHash> welded;
+    std::vector<CornerKey> vertices;
+    std::vector<std::uint32_t> realIndices;
+    realIndices.reserve(corners);
+    for (std::size_t c = 0; c < corners; ++c) {
+        const std::size_t base = c * stride;
+        CornerKey key{};
+        key[0] = indexAt(pElement->getValue(), base + positionsOffset, positionLimit);
+        if (hasNormals)
+            key[1] = indexAt(pElement->getValue(), base + normalsOffset, normalLimit);
+        for (std::size_t t = 0; t < texCoordsRaw.size(); ++t)
+            key[2 + t] = indexAt(pElement->getValue(), base + texCoordsOffsets[t], texLimits[t]);
+        const auto [it, added] = welded.emplace(key, std::uint32_t(vertices.size()));
+        if (added)
+            vertices.push_back(key);
+        realIndices.push_back(it->second);
+    }
+    check(realIndices.size() % 3 == 0, "(realIndices.size() % 3) == 0");
+    // The axis swap mirrors the geometry; reversed winding keeps faces front-facing.
+    if (upAxis_ != 0)
+        for (std::size_t t = 0; t + 2 < realIndices.size(); t += 3)
+            std::swap(realIndices[t], realIndices[t + 1]);
+
+    mesh->lockIndices().setIndices(realIndices.data(), std::uint32_t(realIndices.size()));
+    mesh->unlockIndices();
+
+    MeshVertexData& data = mesh->lockVertices();
+    std::uint32_t flags = 0;
+    if (hasNormals)
+        flags |= MeshVertexData::VF_Normals;
+    if (skin) {
+        flags |= MeshVertexData::VF_BlendWeights;
+        data.setNumWeights(skin->influenceCount);
+    }
+    data.setFormat(flags, std::uint32_t(texCoordsRaw.size()));
+    for (std::size_t t = 0; t < texCoordsRaw.size(); ++t)
+        data.setTexChannelDimensions(std::uint32_t(t), texCoordsDimensions[t]);
+    data.setNumVertices(std::uint32_t(vertices.size()));
+    Vector3* positions = data.getPositions();
+    Vector3* normals = data.getNormals();
+    std::uint32_t* boneIndices = data.getBoneIndices();
+    float* weights = data.getWeights();
+    for (std::size_t v = 0; v < vertices.size(); ++v) {
+        const CornerKey& key = vertices[v];
+        const float* p = &positionsRaw[std::size_t(key[0]) * 3];
+        positions[v] = convertVector({p[0], p[1], p[2]});
+        if (skin) {
+            boneIndices[v] = skin->boneIndices[key[0]];
+            if (weights)
+                std::copy_n(&skin->weights[std::size_t(key[0]) * skin->influenceCount], skin->influenceCount,
+                            &weights[v * skin->influenceCount]);
+        }
+        if (normals) {
+            const float* n = &normalsRaw[std::size_t(key[1]) * 3];
+            normals[v] = convertVector({n[0], n[1], n[2]});
+        }
+        for (std::size_t t = 0; t < texCoordsRaw.size(); ++t) {
+            const std::uint32_t dims = texCoordsDimensions[t];
+            const float* source = &texCoordsRaw[t][std::size_t(key[2 + t]) * dims];
+            float* target = data.getTexChannelCoords(std::uint32_t(t)) + v * dims;
+            std::copy_n(source, dims, target);
+            if (dims >= 2)
+                target[1] = 1.0f - target[1];
+        }
+    }
+    mesh->unlockVertices();
+    return mesh;
+}
+
+std::string Import::resolveReference(const std::string& reference) const
+{
+    std::string path = urlDecode(reference);
+    std::replace(path.begin(), path.end(), '\\', '/');
+    if (!baseFolder_.empty())
+        path = baseFolder_ + "/" + path;
+    return withoutExtension(normalizePath(path));
+}
+
+boost::intrusive_ptr<MaterialInst> Import::loadMaterial(daeElement* element)
+{
+    domMaterial* material = as<domMaterial>(element);
+    check(material != nullptr, "material");
+    domInstance_effect* instanceEffect = material->getInstance_effect();
+    std::string reference;
+    domEffect* effect = nullptr;
+    if (instanceEffect) {
+        effect = as<domEffect>(instanceEffect->getUrl().getElement());
+        check(effect != nullptr, "effect");
+        if (effect->getExtra_array().getCount() == 0) {
+            for (std::size_t p = 0; p < effect->getFx_profile_abstract_array().getCount(); ++p) {
+                domProfile_CG* profile = as<domProfile_CG>(effect->getFx_profile_abstract_array()[p]);
+                if (!profile)
+                    continue;
+                for (std::size_t i = 0; i < profile->getInclude_array().getCount(); ++i)
+                    reference = urlDecode(textOf(profile->getInclude_array()[i]->getUrl().getOriginalURI()));
+            }
+        } else {
+            for (std::size_t e = 0; e < effect->getExtra_array().getCount(); ++e) {
+                domExtra& extra = *effect->getExtra_array()[e];
+                for (std::size_t t = 0; t < extra.getTechnique_array().getCount(); ++t) {
+                    domTechnique& technique = *extra.getTechnique_array()[t];
+                    if (!equals(technique.getProfile(), "NV_import"))
+                        continue;
+                    for (std::size_t c = 0; c < technique.getContents().getCount(); ++c) {
+                        daeElement* child = technique.getContents()[c];
+                        if (child && equals(child->getElementName(), "import"))
+                            reference = urlDecode(child->getAttribute("url"));
+                    }
+                }
+            }
+        }
+    }
+    if (reference.empty())
+        return MaterialMan::instance()->loadResource("material_cannot_be_loaded")->createInst();
+
+    boost::intrusive_ptr<MaterialInst> instance = MaterialMan::instance()->loadResource(resolveReference(reference))->createInst();
+    MaterialParams& params = instance->getParams();
+    const auto& setparams = instanceEffect->getSetparam_array();
+    for (std::size_t s = 0; s < setparams.getCount(); ++s) {
+        domInstance_effect::domSetparam& setparam = *setparams[s];
+        const MaterialParams::Key key = MaterialParams::hashName(textOf(setparam.getRef()));
+        domFx_basic_type_common* value = setparam.getFx_basic_type_common();
+        if (!value)
+            continue;
+        if (domFx_sampler2D_common* sampler = value->getSampler2D()) {
+            const std::string surfaceName = sampler->getSource() ? textOf(sampler->getSource()->getValue()) : "";
+            domFx_surface_common* surface = nullptr;
+            for (std::size_t o = 0; o < setparams.getCount() && !surface; ++o)
+                if (textOf(setparams[o]->getRef()) == surfaceName && setparams[o]->getFx_basic_type_common())
+                    surface = setparams[o]->getFx_basic_type_common()->getSurface();
+            for (std::size_t o = 0; o < effect->getNewparam_array().getCount() && !surface; ++o)
+                if (textOf(effect->getNewparam_array()[o]->getSid()) == surfaceName &&
+                    effect->getNewparam_array()[o]->getFx_basic_type_common())
+                    surface = effect->getNewparam_array()[o]->getFx_basic_type_common()->getSurface();
+            check(surface != nullptr, "surface");
+            domFx_surface_init_common* init = surface->getFx_surface_init_common();
+            const std::size_t entries = init ? init->getInit_from_array().getCount() : 0;
+            if (entries > 1)
+                ORB_LOG(LogLevel::Warning, "Count of init_from texture blocks are greater than 1 (programmer specific)");
+            domImage* image = entries > 0 ? as<domImage>(init->getInit_from_array()[0]->getValue().getElement())
+                                          : nullptr;
+            check(image != nullptr, "image");
+            check(image->getInit_from() != nullptr, "image->getInit_from()");
+            const std::string textureName =
+                resolveReference(textOf(image->getInit_from()->getValue().getOriginalURI()));
+            params.setTexture(key, TextureMan::instance()->loadResource(textureName)->createInst().get());
+        } else if (value->getFloat()) {
+            params.getFloats()[key] = float(value->getFloat()->getValue());
+        } else if (value->getFloat3()) {
+            const domFloat3& v = value->getFloat3()->getValue();
+            check(float(v.getCount()) == 3, "(float)float3Param->getValue().getCount() == 3");
+            params.getVectors3()[key] = convertVector({float(v[0]), float(v[1]), float(v[2])});
+        }
+    }
+    return instance;
+}
+
+// --- skins -----------------------------------------------------------------------
+
+void Import::attachController(SceneNode& node, domNode& element)
+{
+    for (std::size_t i = 0; i < element.getInstance_controller_array().getCount(); ++i) {
+        domInstance_controller& instance = *element.getInstance_controller_array()[i];
+        domController* controller = as<domController>(instance.getUrl().getElement());
+        check(controller != nullptr, "controller");
+        domSkin* skin = controller->getSkin();
+        if (!skin)
+            continue;
+
+        // Without a bind-shape matrix the mesh is bound as it stands.
+        Matrix44 bindShape;
+        if (skin->getBind_shape_matrix()) {
+            const domFloat4x4& values = skin->getBind_shape_matrix()->getValue();
+            check(values.getCount() == 16, "bindShapeMatrix->getValue().getCount() == 16");
+            bindShape = convertMatrix(matrixFrom(values, 0));
+        }
+
+        check(skin->getJoints() != nullptr, "joints");
+        std::vector<SceneNode*> bones;
+        std::vector<Matrix44> inverseBinds;
+        for (std::size_t j = 0; j < skin->getJoints()->getInput_array().getCount(); ++j) {
+            domInputLocal& input = *skin->getJoints()->getInput_array()[j];
+            if (equals(input.getSemantic(), "JOINT")) {
+                std::vector<std::string> names;
+                readSource(input.getSource().getElement(), names);
+                for (const std::string& name : names) {
+                    auto it = sid2Nodes_.find(name);
+                    if (it == sid2Nodes_.end())
+                        it = name2Nodes_.find(name);
+                    check(it != name2Nodes_.end(), "it != name2Nodes_.end()");
+                    bones.push_back(nodeRecords_[it->second].sceneNode);
+                }
+            } else if (equals(input.getSemantic(), "INV_BIND_MATRIX")) {
+                std::vector<float> raw;
+                const std::size_t groupsRead = readSource(input.getSource().getElement(), raw);
+                check(valuesPerElement(raw.size(), groupsRead) == 16, "invBindMatricesRaw.size() / groupsRead == 16");
+                check(raw.size() % groupsRead == 0, "invBindMatricesRaw.size() % groupsRead == 0");
+                inverseBinds.clear();
+                for (std::size_t m = 0; m + 16 <= raw.size(); m += 16)
+                    inverseBinds.push_back(convertMatrix(matrixFrom(raw, m).inverse()).inverse());
+            } else {
+                fail("Unknown input semantic in controller");
+            }
+        }
+        check(inverseBinds.size() == bones.size(), "invBindMatricesRaw.size() / 16 == bones.size()");
+
+        domSkin::domVertex_weights* vertexWeights = skin->getVertex_weights();
+        check(vertexWeights != nullptr, "vertexWeights");
+        std::vector<float> weightsRaw;
+        for (std::size_t w = 0; w < vertexWeights->getInput_array().getCount(); ++w)
+            if (equals(vertexWeights->getInput_array()[w]->getSemantic(), "WEIGHT"))
+                readSource(vertexWeights->getInput_array()[w]->getSource().getElement(), weightsRaw);
+        check(!weightsRaw.empty(), "!weightsRaw.empty()");
+
+        static const domListOfUInts noCounts;
+        static const domListOfInts noPairs;
+        const domListOfUInts& vcount = vertexWeights->getVcount() ? vertexWeights->getVcount()->getValue() : noCounts;
+        const domListOfInts& v = vertexWeights->getV() ? vertexWeights->getV()->getValue() : noPairs;
+        for (std::size_t k = 0; k < v.getCount(); ++k)
+            check(v.get(k) >= 0, "vList.get(i) >= 0");
+
+        SkinData data;
+        std::size_t pairs = 0;
+        for (std::size_t k = 0; k < vcount.getCount(); ++k) {
+            data.influenceCount = std::max<std::uint32_t>(data.influenceCount, std::uint32_t(std::min<domUint>(vcount[k], 4)));
+            // Stops early at absurd counts before the sum can wrap.
+            check(vcount[k] <= v.getCount() / 2 && pairs + vcount[k] <= v.getCount() / 2, "<v> holds every pair");
+            pairs += std::size_t(vcount[k]);
+        }
+        data.jointCount = bones.size();
+        data.boneIndices.assign(vcount.getCount(), 0);
+        data.weights.assign(vcount.getCount() * data.influenceCount, 0.0f);
+        std::size_t indexV = 0;
+        for (std::size_t vertex = 0; vertex < vcount.getCount(); ++vertex) {
+            const std::size_t influences = std::size_t(vcount[vertex]);
+            const std::size_t kept = std::min<std::size_t>(influences, 4);
+            float* weights = &data.weights[vertex * data.influenceCount];
+            float sum = 0.0f;
+            for (std::size_t k = 0; k < kept; ++k, indexV += 2) {
+                // The skin indexes its bone matrices with these.
+                check(std::size_t(v[indexV]) < bones.size(), "v[indexV] < bones.size()");
+                check(std::size_t(v[indexV + 1]) < weightsRaw.size(), "v[indexV + 1] < weightsRaw.size()");
+                data.boneIndices[vertex] |= std::uint32_t(v[indexV]) << (8 * k);
+                data.jointsUsed = std::max(data.jointsUsed, std::size_t(v[indexV]) + 1);
+                weights[k] = weightsRaw[std::size_t(v[indexV + 1])];
+                sum += weights[k];
+            }
+            indexV += (influences - kept) * 2;
+            // Kept weights that sum to 0 are shared out evenly.
+            for (std::size_t k = 0; k < kept; ++k)
+                weights[k] = sum != 0.0f ? weights[k] / sum : 1.0f / float(kept);
+        }
+
+        MeshPtr mesh = loadGeometry(skin->getSource().getElement(), &data);
+
+        domBind_material* bind = instance.getBind_material();
+        if (!bind) {
+            ORB_LOG(LogLevel::Critical, "Import::Collada: bind material not found for skin controller");
+            continue;
+        }
+        if (!bind->getTechnique_common())
+            fail("Absent technique common in bind_material");
+        const domInstance_material_Array& materials = bind->getTechnique_common()->getInstance_material_array();
+        check(materials.getCount() == 1, "instMatArray.getCount() == 1");
+        boost::intrusive_ptr<MaterialInst> material = loadMaterial(materials[0]->getTarget().getElement());
+
+        auto* component = new SkinComponent(mesh->createInst(material.get()).get());
+        node.attachComponent(component);
+        for (std::size_t b = 0; b < bones.size(); ++b)
+            component->addBone(bones[b], Matrix44::multiply(bindShape, inverseBinds[b]));
+    }
+}
+
+// --- animations ------------------------------------------------------------------
+
+void Import::loadAnimations()
+{
+    for (std::size_t l = 0; l < document_->getLibrary_animations_array().getCount(); ++l) {
+        domLibrary_animations& library = *document_->getLibrary_animations_array()[l];
+        for (std::size_t a = 0; a < library.getAnimation_array().getCount(); ++a) {
+            domAnimation& animation = *library.getAnimation_array()[a];
+            for (std::size_t c = 0; c < animation.getChannel_array().getCount(); ++c) {
+                domChannel& channel = *animation.getChannel_array()[c];
+                domSampler* sampler = as<domSampler>(channel.getSource().getElement());
+                check(sampler != nullptr, "sampler");
+                std::vector<float> times;
+                std::vector<float> values;
+                for (std::size_t i = 0; i < sampler->getInput_array().getCount(); ++i) {
+                    domInputLocal& input = *sampler->getInput_array()[i];
+                    if (equals(input.getSemantic(), "INPUT"))
+                        readSource(input.getSource().getElement(), times);
+                    else if (equals(input.getSemantic(), "OUTPUT"))
+                        readSource(input.getSource().getElement(), values);
+                }
+
+                std::vector<std::string> tokens;
+                const std::string target = textOf(channel.getTarget());
+                std::size_t start = 0;
+                while (start <= target.size()) {
+                    const std::size_t end = std::min(target.find_first_of("/.()", start), target.size());
+                    if (end > start)
+                        tokens.push_back(target.substr(start, end - start));
+                    start = end + 1;
+                }
+                auto it = tokens.begin();
+                check(it != tokens.end(), "it != tokens.end()");
+                const auto recordIt = id2Nodes_.find(*it);
+                if (recordIt == id2Nodes_.end())
+                    continue;
+                NodeRecord& record = nodeRecords_[recordIt->second];
+                ++it;
+                check(it != tokens.end(), "it != tokens.end()");
+                const auto sid = record.sids.find(*it);
+                if (sid == record.sids.end())
+                    continue;
+                ++it;
+
+                const auto scalarTrack = [&](int id) {
+                    check(times.size() == values.size(), "times.size() == values.size()");
+                    Track track;
+                    for (std::size_t k = 0; k < times.size(); ++k)
+                        track.keys.push_back({values[k], times[k]});
+                    record.tracks[id] = std::move(track);
+                };
+                switch (sid->second) {
+                case 4: {
+                    check(valuesPerElement(values.size(), 16) == times.size(), "values.size() / 16 == times.size()");
+                    auto positions = newKeys<Vector3>();
+                    auto rotations = newKeys<Quaternion>();
+                    for (std::size_t k = 0; k < times.size(); ++k) {
+                        Vector3 position;
+                        Quaternion rotation;
+                        convertMatrixToPositionRotation(matrixFrom(values, k * 16), position, rotation);
+                        positions->insertKey(position, times[k], false);
+                        rotations->insertKey(rotation, times[k], false);
+                    }
+                    record.tracks[4] = Track{positions, {}};
+                    record.tracks[0] = Track{rotations, {}};
+                    break;
+                }
+                case 0:
+                case 1:
+                case 2:
+                    check(it != tokens.end(), "it != tokens.end()");
+                    check(*it == "ANGLE", "*it == \"ANGLE\"");
+                    scalarTrack(1 + sid->second);
+                    break;
+                case 3:
+                    if (it == tokens.end()) {
+                        check(valuesPerElement(values.size(), 3) == times.size(), "values.size() / 3 == times.size()");
+                        auto positions = newKeys<Vector3>();
+                        for (std::size_t k = 0; k < times.size(); ++k)
+                            positions->insertKey(convertVector({values[k * 3], values[k * 3 + 1], values[k * 3 + 2]}),
+                                                 times[k], false);
+                        record.tracks[4] = Track{positions, {}};
+                    } else if (*it == "X" || *it == "Y" || *it == "Z") {
+                        scalarTrack(5 + (*it)[0] - 'X');
+                    } else {
+                        fail("Unknown track id (programmer specific)");
+                    }
+                    break;
+                default: fail("Unknown track id (programmer specific)");
+                }
+            }
+        }
+    }
+    for (NodeRecord& record : nodeRecords_)
+        if (!record.tracks.empty())
+            buildAnimationSet(record);
+}
+
+void Import::buildAnimationSet(NodeRecord& record)
+{
+    boost::intrusive_ptr<SceneNodeAnimationSet> set = new SceneNodeAnimationSet(CrcString(animationSetName_));
+    const auto add = [&](const AnimationPtr& animation, const SceneNodeApplier& applier) {
+        set->addAnimation(animation, 0, false, 0.0f, 1.0f, &applier);
+    };
+    const auto track = [&](int id) -> const Track* {
+        const auto it = record.tracks.find(id);
+        return it == record.tracks.end() ? nullptr : &it->second;
+    };
+    const std::array<int, 3> order = axisOrder(upAxis_);
+
+    if (const Track* whole = track(4)) {
+        add(whole->animation, SceneNodePositionAnimationApplier::instance());
+    } else if (track(5) || track(6) || track(7)) {
+        boost::intrusive_ptr<AnimationVec3Separated> position = new AnimationVec3Separated;
+        const float statics[3] = {record.position.x, record.position.y, record.position.z};
+        for (int axis = 0; axis < 3; ++axis) {
+            const Track* keys = track(5 + order[axis]);
+            position->setTrack(axis, keys ? floatKeys(keys->keys, 1.0f, 0.0f) : constantKey(statics[axis]));
+        }
+        add(position, SceneNodePositionAnimationApplier::instance());
+    }
+
+    if (const Track* whole = track(0)) {
+        add(whole->animation, SceneNodeRotationAnimationApplier::instance());
+    } else if (track(1) || track(2) || track(3)) {
+        const float s = angleSign();
+        const bool camera = record.sceneNode->getType() == SNT_CameraPerspective ||
+                            record.sceneNode->getType() == SNT_CameraOrtho;
+        std::array<boost::intrusive_ptr<AnimationKeysFloat>, 3> angles;
+        for (int axis = 0; axis < 3; ++axis) {
+            const Track* keys = track(1 + axis);
+            const float offset = camera && axis == 0 ? -90.0f : 0.0f;
+            angles[axis] = keys ? floatKeys(keys->keys, DegreesToRadians * s, offset)
+                                : constantKey(record.rotation[axis] * s);
+        }
+        boost::intrusive_ptr<AnimationEulerSeparated> rotation = new AnimationEulerSeparated;
+        for (int axis = 0; axis < 3; ++axis)
+            rotation->setTrack(axis, angles[order[axis]]);
+        add(rotation, SceneNodeRotationAnimationApplier::instance());
+    }
+
+    record.sceneNode->getAnimationController().addAnimationSet(set->createInst(*record.sceneNode, nullptr), 1.0f);
+}
+
+} // namespace Collada

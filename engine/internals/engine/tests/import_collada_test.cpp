@@ -1,0 +1,591 @@
+#include "engine/import_collada.h"
+
+#include "animation/animation_keys.h"
+#include "animation/animation_separated.h"
+#include "engine/material_inst.h"
+#include "engine/mesh_component.h"
+#include "engine/mesh_inst.h"
+#include "engine/scene.h"
+#include "engine/scene_camera_ortho.h"
+#include "engine/scene_camera_perspective.h"
+#include "engine/scene_node.h"
+#include "engine/scene_node_appliers.h"
+#include "engine/skin_component.h"
+#include "engine/texture_core.h"
+#include "engine/texture_inst.h"
+#include "engine/tests/render_test_world.h"
+
+#include <gtest/gtest.h>
+
+#include <cstring>
+#include <fstream>
+#include <sstream>
+
+namespace
+{
+
+const std::string DocumentPath = "/scenes/test.dae";
+
+std::string document(const std::string& body, const std::string& upAxis = "")
+{
+    const std::string asset = upAxis.empty() ? "" : "<asset><up_axis>" + upAxis + "</up_axis></asset>";
+    return R"(<?xml version="1.0" encoding="utf-8"?>)"
+           R"(<COLLADA xmlns="http://www.collada.org/2005/11/COLLADASchema" version="1.4.1">)" +
+           asset + body + "</COLLADA>";
+}
+
+std::string visualScene(const std::string& nodes)
+{
+    return R"(<library_visual_scenes><visual_scene id="vs">)" + nodes + "</visual_scene></library_visual_scenes>";
+}
+
+// A <source> of count elements named by params ("X Y Z"); arrayKind other than float_array for odd cases.
+std::string source(const std::string& id, const std::string& values, int count, const std::string& params,
+                   const std::string& arrayKind = "float_array")
+{
+    std::istringstream names(params);
+    std::string paramXml;
+    int stride = 0;
+    for (std::string name; names >> name; ++stride)
+        paramXml += R"(<param name=")" + name + R"(" type="float"/>)";
+    std::istringstream words(values);
+    int valueCount = 0;
+    for (std::string word; words >> word;)
+        ++valueCount;
+    return R"(<source id=")" + id + R"("><)" + arrayKind + R"( id=")" + id + R"(-array" count=")" +
+           std::to_string(valueCount) + R"(">)" + values + "</" + arrayKind +
+           R"(><technique_common><accessor source="#)" + id + R"(-array" count=")" + std::to_string(count) +
+           R"(" stride=")" + std::to_string(stride) + R"(">)" + paramXml +
+           "</accessor></technique_common></source>";
+}
+
+// A geometry with positions (and whatever extra sources) and one triangle list.
+std::string geometry(const std::string& id, const std::string& positions, int positionCount,
+                     const std::string& extraSources, const std::string& triangles)
+{
+    return R"(<library_geometries><geometry id=")" + id + R"("><mesh>)" +
+           source(id + "-pos", positions, positionCount, "X Y Z") + extraSources + R"(<vertices id=")" + id +
+           R"(-vtx"><input semantic="POSITION" source="#)" + id + R"(-pos"/></vertices>)" + triangles +
+           "</mesh></geometry></library_geometries>";
+}
+
+std::string vertexInput(const std::string& geometryId, int offset = 0)
+{
+    return R"(<input semantic="VERTEX" source="#)" + geometryId + R"(-vtx" offset=")" + std::to_string(offset) +
+           R"("/>)";
+}
+
+const std::string TrianglePositions = "0 0 0  1 0 0  0 1 0";
+
+std::string triangleGeometry(const std::string& id = "g")
+{
+    return geometry(id, TrianglePositions, 3, "",
+                    R"(<triangles count="1">)" + vertexInput(id) + "<p>0 1 2</p></triangles>");
+}
+
+std::string materials()
+{
+    return R"(<library_effects><effect id="fx"><profile_COMMON><technique sid="t"><constant/></technique>)"
+           R"(</profile_COMMON></effect></library_effects>)"
+           R"(<library_materials><material id="mat"><instance_effect url="#fx"/></material></library_materials>)";
+}
+
+std::string geometryInstance(const std::string& url = "#g")
+{
+    return R"(<instance_geometry url=")" + url +
+           R"("><bind_material><technique_common><instance_material symbol="m" target="#mat"/>)"
+           R"(</technique_common></bind_material></instance_geometry>)";
+}
+
+std::string readFixture(const std::string& name)
+{
+    std::ifstream file(std::string(ORB_TEST_DATA_DIR) + "/tests/collada/" + name, std::ios::binary);
+    std::ostringstream text;
+    text << file.rdbuf();
+    return text.str();
+}
+
+void replaceOnce(std::string& text, const std::string& from, const std::string& to)
+{
+    const std::size_t at = text.find(from);
+    ASSERT_NE(at, std::string::npos) << from;
+    text.replace(at, from.size(), to);
+}
+
+class ColladaImportTest : public ::testing::Test
+{
+protected:
+    ColladaImportTest() { LogCapture::instance().clear(); }
+
+    std::unique_ptr<Scene> load(const std::string& text, const std::string& path = DocumentPath)
+    {
+        return Collada::Import::fromMemory("loaded_anim", path, text.data(), text.size());
+    }
+
+    // The import fails, logging why and that the document was not loaded.
+    void expectFailure(const std::string& text, const std::string& reason)
+    {
+        LogCapture::instance().clear();
+        EXPECT_EQ(load(text), nullptr) << reason;
+        EXPECT_TRUE(LogCapture::instance().contains(reason)) << reason;
+        EXPECT_TRUE(LogCapture::instance().contains("Collada file \"" + DocumentPath + "\" wasn't loaded"));
+    }
+
+    static SceneNode& node(Scene& scene, const char* name)
+    {
+        SceneNode* found = scene.getWorld().findNode(CrcString(name));
+        EXPECT_NE(found, nullptr) << name;
+        return found ? *found : scene.getWorld();
+    }
+
+    static Mesh* meshOf(SceneNode& node, std::size_t component = 0)
+    {
+        if (node.getComponents().size() <= component || !node.getComponents()[component]->asMeshComponent())
+            return nullptr;
+        return node.getComponents()[component]->asMeshComponent()->getMeshInst()->getMesh();
+    }
+};
+
+void expectVector(const Vector3& actual, const Vector3& expected, const std::string& what)
+{
+    EXPECT_NEAR(actual.x, expected.x, 1e-5f) << what;
+    EXPECT_NEAR(actual.y, expected.y, 1e-5f) << what;
+    EXPECT_NEAR(actual.z, expected.z, 1e-5f) << what;
+}
+
+void expectRotation(const Quaternion& actual, const Quaternion& expected, const std::string& what)
+{
+    // q and -q are the same rotation.
+    EXPECT_NEAR(std::abs(Math::dot(actual, expected)), 1.0f, 1e-5f) << what;
+}
+
+TEST_F(ColladaImportTest, TranslationsFollowTheDocumentsUpAxis)
+{
+    const struct
+    {
+        const char* upAxis;
+        Vector3 expected;
+    } cases[] = {
+        {"", {1, 2, 3}},
+        {"Y_UP", {1, 2, 3}},
+        {"Z_UP", {1, 3, 2}},
+        {"X_UP", {2, 1, 3}},
+    };
+    for (const auto& c : cases) {
+        auto scene = load(document(visualScene(R"(<node name="n"><translate>1 2 3</translate></node>)"), c.upAxis));
+        ASSERT_NE(scene, nullptr) << c.upAxis;
+        expectVector(node(*scene, "n").getPosition(), c.expected, c.upAxis);
+    }
+}
+
+TEST_F(ColladaImportTest, NodeTransformsTakeTheMatrixOrTheFirstTranslateAndEveryRotate)
+{
+    auto scene = load(document(visualScene(
+        R"(<node name="matrix"><translate>9 9 9</translate><matrix>1 0 0 4  0 1 0 5  0 0 1 6  0 0 0 1</matrix></node>)"
+        R"(<node name="twice"><translate>1 2 3</translate><translate>7 7 7</translate></node>)"
+        R"(<node name="rotated"><rotate sid="rx">1 0 0 90</rotate><rotate sid="odd">0 0.7071068 0.7071068 45</rotate></node>)"
+        R"(<node><node/></node>)")));
+    ASSERT_NE(scene, nullptr);
+    expectVector(node(*scene, "matrix").getPosition(), {4, 5, 6}, "matrix");
+    expectVector(node(*scene, "twice").getPosition(), {1, 2, 3}, "first translate");
+    const Quaternion expected =
+        Quaternion::multiply(Quaternion::fromAxisAngle({1, 0, 0}, 1.5707963f),
+                             Quaternion::fromAxisAngle({0, 0.7071068f, 0.7071068f}, 0.7853982f));
+    expectRotation(node(*scene, "rotated").getRotation(), expected, "rotations accumulate");
+    EXPECT_EQ(LogCapture::instance().count("Unknown rotation axis"), 1u);
+    // Unnamed nodes are allowed several times.
+    std::vector<SceneNode*> unnamed;
+    scene->getWorld().findAllNodes(CrcString("noname"), unnamed);
+    EXPECT_EQ(unnamed.size(), 2u);
+}
+
+TEST_F(ColladaImportTest, RepeatedNamesSidsOrIdsFailTheImport)
+{
+    expectFailure(document(visualScene(R"(<node name="a"/><node name="a"/>)")),
+                  "name2Nodes_.find(node.getName()) == name2Nodes_.end() (programmer specific)");
+    expectFailure(document(visualScene(R"(<node sid="s"/><node sid="s"/>)")),
+                  "sid2Nodes_.find(node.getSid()) == sid2Nodes_.end() (programmer specific)");
+    expectFailure(document(visualScene(R"(<node id="i"/><node><node id="i"/></node>)")),
+                  "id2Nodes_.find(node.getId()) == id2Nodes_.end() (programmer specific)");
+}
+
+TEST_F(ColladaImportTest, CamerasAreBuiltFromTheirOptics)
+{
+    const std::string cameras =
+        R"(<library_cameras>)"
+        R"(<camera id="persp"><optics><technique_common><perspective><xfov>50</xfov><yfov>10</yfov><zfar>80</zfar>)"
+        R"(</perspective></technique_common></optics></camera>)"
+        R"(<camera id="both"><optics><technique_common><orthographic><xmag>2</xmag><ymag>3</ymag><znear>1</znear>)"
+        R"(</orthographic></technique_common></optics></camera>)"
+        R"(<camera id="xaspect"><optics><technique_common><orthographic><xmag>4</xmag><aspect_ratio>2</aspect_ratio>)"
+        R"(</orthographic></technique_common></optics></camera>)"
+        R"(<camera id="yaspect"><optics><technique_common><orthographic><ymag>4</ymag><aspect_ratio>2</aspect_ratio>)"
+        R"(</orthographic></technique_common></optics></camera>)"
+        R"(<camera id="xonly"><optics><technique_common><orthographic><xmag>4</xmag>)"
+        R"(</orthographic></technique_common></optics></camera>)"
+        R"(<camera id="bare"><optics><technique_common/></optics></camera>)"
+        R"(</library_cameras>)";
+    std::string nodes;
+    for (const char* id : {"persp", "both", "xaspect", "yaspect", "xonly", "bare"})
+        nodes += std::string(R"(<node name=")") + id + R"("><instance_camera url="#)" + id + R"("/></node>)";
+    auto scene = load(document(cameras + visualScene(nodes)));
+    ASSERT_NE(scene, nullptr);
+
+    auto* persp = dynamic_cast<SceneCameraPerspective*>(&node(*scene, "persp"));
+    ASSERT_NE(persp, nullptr);
+    EXPECT_FLOAT_EQ(persp->getFov(), 50.0f);
+    EXPECT_FLOAT_EQ(persp->getNearPlane(), 0.1f);
+    EXPECT_FLOAT_EQ(persp->getFarPlane(), 80.0f);
+    // Cameras look down their Z axis; the document's look down -Z with Y up.
+    expectRotation(persp->getRotation(), Quaternion::fromAxisAngle({1, 0, 0}, 1.5707964f), "camera turn");
+
+    const struct
+    {
+        const char* name;
+        float width, height, nearPlane;
+        int mode;
+    } orthos[] = {
+        {"both", 4, 6, 1, 0},
+        {"xaspect", 8, 4, 0.1f, 1},
+        {"yaspect", 16, 8, 0.1f, 2},
+        {"xonly", 1, 1, 0.1f, 0},
+    };
+    for (const auto& o : orthos) {
+        auto* ortho = dynamic_cast<SceneCameraOrtho*>(&node(*scene, o.name));
+        ASSERT_NE(ortho, nullptr) << o.name;
+        EXPECT_FLOAT_EQ(ortho->getWidth(), o.width) << o.name;
+        EXPECT_FLOAT_EQ(ortho->getHeight(), o.height) << o.name;
+        EXPECT_FLOAT_EQ(ortho->getNearPlane(), o.nearPlane) << o.name;
+        EXPECT_FLOAT_EQ(ortho->getFarPlane(), 1000.0f) << o.name;
+        EXPECT_EQ(ortho->getSizeMode(), o.mode) << o.name;
+    }
+    EXPECT_EQ(node(*scene, "bare(corrupted)").getType(), SNT_Node);
+    EXPECT_TRUE(LogCapture::instance().contains("camera \"bare\" should be loaded in different way"));
+
+    expectFailure(document(R"(<library_cameras><camera id="c"><optics><technique_common><perspective><yfov>3</yfov>)"
+                           R"(</perspective></technique_common></optics></camera></library_cameras>)" +
+                           visualScene(R"(<node name="n"><instance_camera url="#c"/></node>)")),
+                  "Camera has no horizontal fov");
+}
+
+TEST_F(ColladaImportTest, CornersAreWeldedIntoSharedVertices)
+{
+    // Two triangles over four positions: the shared corners repeat (position, normal, uv)
+    // except corner 2 of the second, which names position 2 with another normal.
+    const std::string sources = source("q-nrm", "0 0 1  0 1 0", 2, "X Y Z") +
+                                source("q-uv", "0.25 0.75  1 0  0 1  1 1", 4, "S T") +
+                                source("q-w", "0.5  0.25", 2, "S");
+    const std::string triangles = R"(<triangles count="2">)" + vertexInput("q") +
+                                  R"(<input semantic="NORMAL" source="#q-nrm" offset="1"/>)"
+                                  R"(<input semantic="TEXCOORD" source="#q-uv" offset="2"/>)"
+                                  R"(<input semantic="TEXCOORD" source="#q-w" offset="3" set="1"/>)"
+                                  "<p>0 0 0 0  1 0 1 1  2 0 2 0    2 0 2 0  1 0 1 1  2 1 2 0</p></triangles>";
+    auto scene = load(document(materials() + geometry("q", "0 0 0  1 0 0  0 1 0  1 1 0", 4, sources, triangles) +
+                               visualScene(R"(<node name="a">)" + geometryInstance("#q") + "</node>" +
+                                           R"(<node name="b">)" + geometryInstance("#q") + "</node>")));
+    ASSERT_NE(scene, nullptr);
+    Mesh* mesh = meshOf(node(*scene, "a"));
+    ASSERT_NE(mesh, nullptr);
+    EXPECT_EQ(mesh, meshOf(node(*scene, "b"))) << "one mesh per geometry";
+    EXPECT_NE(mesh->asStaticMesh(), nullptr);
+
+    const MeshVertexData& data = mesh->getVertexData();
+    ASSERT_EQ(data.getNumVertices(), 4u);
+    const MeshIndexData& indices = mesh->getIndexData();
+    const std::vector<uint32_t> expected = {0, 1, 2, 2, 1, 3};
+    EXPECT_EQ(std::vector<uint32_t>(indices.getIndices(), indices.getIndices() + indices.getNumIndices()), expected);
+    expectVector(data.getNormals()[3], {0, 1, 0}, "second normal");
+    expectVector(data.getPositions()[3], {0, 1, 0}, "same position");
+    ASSERT_EQ(data.getNumTexChannels(), 2u);
+    EXPECT_EQ(data.getTexChannelDimensions(0), 2u);
+    EXPECT_EQ(data.getTexChannelDimensions(1), 1u);
+    EXPECT_FLOAT_EQ(data.getTexChannelCoords(0)[0], 0.25f);
+    EXPECT_FLOAT_EQ(data.getTexChannelCoords(0)[1], 0.25f) << "v flipped";
+    EXPECT_FLOAT_EQ(data.getTexChannelCoords(1)[1], 0.25f) << "one dimension copied";
+}
+
+TEST_F(ColladaImportTest, PositionsAloneGiveAPlainMeshAndZUpReversesTheWinding)
+{
+    auto scene = load(document(materials() + triangleGeometry() +
+                                   visualScene(R"(<node name="n">)" + geometryInstance() +
+                                               R"(</node><node name="none"><instance_geometry url="#g"/></node>)"),
+                               "Z_UP"));
+    ASSERT_NE(scene, nullptr);
+    Mesh* mesh = meshOf(node(*scene, "n"));
+    ASSERT_NE(mesh, nullptr);
+    EXPECT_EQ(mesh->getVertexData().getNormals(), nullptr);
+    EXPECT_EQ(mesh->getVertexData().getNumTexChannels(), 0u);
+    const uint32_t* indices = mesh->getIndexData().getIndices();
+    EXPECT_EQ(std::vector<uint32_t>(indices, indices + 3), (std::vector<uint32_t>{1, 0, 2}));
+    expectVector(mesh->getVertexData().getPositions()[2], {0, 0, 1}, "Z up position");
+    EXPECT_TRUE(node(*scene, "none").getComponents().empty()) << "no bind_material, no component";
+}
+
+// Every index a document gives must stay inside what it indexes.
+TEST_F(ColladaImportTest, IndicesOutsideTheirSourcesFailTheImport)
+{
+    const auto withTriangles = [](const std::string& p, const std::string& extra = "", int count = 1) {
+        return document(materials() +
+                        geometry("g", TrianglePositions, 3, source("g-uv", "0 0  1 1", 2, "S T"),
+                                 R"(<triangles count=")" + std::to_string(count) + R"(">)" + vertexInput("g") +
+                                     extra + "<p>" + p + "</p></triangles>") +
+                        visualScene(R"(<node name="n">)" + geometryInstance() + "</node>"));
+    };
+    const std::string uv = R"(<input semantic="TEXCOORD" source="#g-uv" offset="1"/>)";
+    expectFailure(withTriangles("0 1 3"), "index inside its source");
+    expectFailure(withTriangles("0 0 1 1 2 2", uv), "index inside its source");
+    expectFailure(withTriangles("0 1 2", "", 2), "<p> holds every corner");
+    std::string pastTheArray = withTriangles("0 1 2");
+    replaceOnce(pastTheArray, R"(accessor source="#g-pos-array" count="3")", R"(accessor source="#g-pos-array" count="4")");
+    expectFailure(pastTheArray, "accessor inside its array");
+}
+
+TEST_F(ColladaImportTest, UnusableTriangleListsFailTheImport)
+{
+    const auto withInputs = [](const std::string& sources, const std::string& inputs) {
+        return document(materials() +
+                        geometry("g", TrianglePositions, 3, sources,
+                                 R"(<triangles count="1">)" + inputs + "<p>0 1 2</p></triangles>") +
+                        visualScene(R"(<node name="n">)" + geometryInstance() + "</node>"));
+    };
+    expectFailure(withInputs("", R"(<input semantic="NORMAL" source="#g-pos" offset="0"/>)"),
+                  "Triangles without VERTEX input");
+    std::string nine = vertexInput("g");
+    for (int i = 0; i < 9; ++i)
+        nine += R"(<input semantic="TEXCOORD" source="#g-uv" offset="0"/>)";
+    expectFailure(withInputs(source("g-uv", "0 0 1 1 0 1", 3, "S T"), nine), "More than 8 TEXCOORD inputs");
+    expectFailure(withInputs(source("g-uv", "0 0 0 0 0  1 1 1 1 1  0 1 0 1 0", 3, "A B C D E"),
+                             vertexInput("g") + R"(<input semantic="TEXCOORD" source="#g-uv" offset="0"/>)"),
+                  "dimensions > 0 && dimensions < 5 (programmer specific)");
+    std::string ints = withInputs("", vertexInput("g"));
+    replaceOnce(ints, "<float_array id=\"g-pos-array\" count=\"9\">", "<int_array id=\"g-pos-array\" count=\"9\">");
+    replaceOnce(ints, "</float_array>", "</int_array>");
+    expectFailure(ints, "Unsupported source type");
+}
+
+TEST_F(ColladaImportTest, UrlDecodingReplacesOnlyCompleteEscapes)
+{
+    const struct
+    {
+        const char* text;
+        const char* expected;
+    } cases[] = {
+        {"Stone%20Wall", "Stone Wall"},
+        {"%41%62c", "Abc"},
+        {"100%", "100%"},
+        {"%2", "%2"},
+        {"%zz%4", "%zz%4"},
+        {"", ""},
+    };
+    for (const auto& c : cases)
+        EXPECT_EQ(Collada::urlDecode(c.text), c.expected) << c.text;
+}
+
+TEST_F(ColladaImportTest, MaterialsNameTheirEffectFileAndTakeTheSetParameters)
+{
+    const std::string text = readFixture("materials.dae");
+    auto scene = load(text, "/scenes/yard/house.dae");
+    ASSERT_NE(scene, nullptr);
+
+    MaterialInst* stone = node(*scene, "Stone").getComponents()[0]->asMeshComponent()->getMeshInst()->getMaterialInst();
+    // The manager keeps names in lower case.
+    EXPECT_EQ(stone->getMaterial()->getName().text, "/scenes/yard/shaders/stone wall");
+    MaterialParams& params = stone->getParams();
+    EXPECT_FLOAT_EQ(params.getFloats()[MaterialParams::hashName("shininess")], 0.75f);
+    expectVector(params.getVectors3()[MaterialParams::hashName("tint")], {1, 3, 2}, "float3 under Z up");
+    TextureInst* texture = params.getTexture(MaterialParams::TextureDiffuse);
+    ASSERT_NE(texture, nullptr);
+    EXPECT_EQ(texture->getResource()->getName().text, "/scenes/textures/wall stones");
+
+    MaterialInst* metal = node(*scene, "Metal").getComponents()[0]->asMeshComponent()->getMeshInst()->getMaterialInst();
+    EXPECT_EQ(metal->getMaterial()->getName().text, "/scenes/yard/fx/metal");
+    MaterialInst* bare = node(*scene, "Bare").getComponents()[0]->asMeshComponent()->getMeshInst()->getMaterialInst();
+    EXPECT_EQ(bare->getMaterial()->getName().text, "/material_cannot_be_loaded");
+    EXPECT_TRUE(node(*scene, "Unbound").getComponents().empty());
+}
+
+TEST_F(ColladaImportTest, SkinsPackTheirInfluencesAndBindTheirBones)
+{
+    auto scene = load(readFixture("skinned.dae"));
+    ASSERT_NE(scene, nullptr);
+    SceneNode& body = node(*scene, "Body");
+    ASSERT_EQ(body.getComponents().size(), 1u);
+    auto* skin = dynamic_cast<SkinComponent*>(body.getComponents()[0]);
+    ASSERT_NE(skin, nullptr);
+    EXPECT_EQ(skin->getTypeId(), 2);
+    ASSERT_EQ(skin->getBones().size(), 2u);
+    EXPECT_EQ(skin->getBones()[0].bone, &node(*scene, "Bone1")) << "found by sid";
+    EXPECT_EQ(skin->getBones()[1].bone, &node(*scene, "Bone2")) << "found by name";
+    EXPECT_EQ(node(*scene, "Bone1").getType(), SNT_Bone);
+    // No bind-shape matrix: the inverse bind matrices as they stand.
+    EXPECT_NEAR(skin->getBones()[1].bind.m[3][0], -1.0f, 1e-5f);
+    EXPECT_NEAR(skin->getBones()[0].bind.m[3][0], 0.0f, 1e-5f);
+
+    const Mesh* mesh = skin->getRestMesh();
+    ASSERT_NE(mesh, nullptr);
+    EXPECT_NE(skin->getMeshInst()->getMesh()->asDynamicMesh(), nullptr);
+    const MeshVertexData& data = mesh->getVertexData();
+    ASSERT_EQ(data.getNumVertices(), 3u);
+    ASSERT_EQ(data.getNumWeights(), 4u);
+    ASSERT_NE(data.getBoneIndices(), nullptr);
+    ASSERT_NE(data.getWeights(), nullptr);
+    const struct
+    {
+        uint32_t bones;
+        float weights[4];
+    } expected[] = {
+        {0x01000100u, {0.25f, 0.25f, 0.25f, 0.25f}}, // five influences, the first four kept
+        {0x00000100u, {0.6666667f, 0.3333333f, 0, 0}},
+        {0x00000001u, {1, 0, 0, 0}}, // kept weights summing to 0 are shared out evenly
+    };
+    for (int v = 0; v < 3; ++v) {
+        EXPECT_EQ(data.getBoneIndices()[v], expected[v].bones) << v;
+        for (int k = 0; k < 4; ++k)
+            EXPECT_NEAR(data.getWeights()[v * 4 + k], expected[v].weights[k], 1e-5f) << v << " " << k;
+    }
+}
+
+TEST_F(ColladaImportTest, SkinJointIndicesMustNameAJointOfTheSkin)
+{
+    std::string text = readFixture("skinned.dae");
+    // Joint 2 of a two-joint skin: below 256, yet the skin has no third bone matrix.
+    replaceOnce(text, "1 3</v>", "2 3</v>");
+    expectFailure(text, "v[indexV] < bones.size() (programmer specific)");
+
+    text = readFixture("skinned.dae");
+    replaceOnce(text, "1 3</v>", "1 4</v>");
+    expectFailure(text, "v[indexV + 1] < weightsRaw.size() (programmer specific)");
+
+    text = readFixture("skinned.dae");
+    replaceOnce(text, "<vcount>5 2 1</vcount>", "<vcount>5 2 2</vcount>");
+    expectFailure(text, "<v> holds every pair");
+
+    text = readFixture("skinned.dae");
+    replaceOnce(text, "<p>0 1 2</p>", "<p>0 1 3</p>");
+    replaceOnce(text, R"(count="9">0 0 0  1 0 0  0 1 0)", R"(count="12">0 0 0  1 0 0  0 1 0  1 1 1)");
+    replaceOnce(text, R"(count="3" stride="3">)", R"(count="4" stride="3">)");
+    // A position the skin gives no weights.
+    expectFailure(text, "index inside its source");
+
+    text = readFixture("skinned.dae");
+    replaceOnce(text, "J1 Bone2", "J1 Nobody");
+    expectFailure(text, "it != name2Nodes_.end() (programmer specific)");
+}
+
+TEST_F(ColladaImportTest, SkinsWithoutBindMaterialAreSkippedAndABindShapeMatrixIsApplied)
+{
+    std::string text = readFixture("skinned.dae");
+    replaceOnce(text, "<!-- no bind_shape_matrix: bound as it stands -->", "");
+    replaceOnce(text, R"(<skin source="#triangle">)",
+                R"(<skin source="#triangle"><bind_shape_matrix>1 0 0 0  0 1 0 5  0 0 1 0  0 0 0 1</bind_shape_matrix>)");
+    auto scene = load(text);
+    ASSERT_NE(scene, nullptr);
+    auto* skin = dynamic_cast<SkinComponent*>(node(*scene, "Body").getComponents().at(0));
+    ASSERT_NE(skin, nullptr);
+    EXPECT_NEAR(skin->getBones()[1].bind.m[3][0], -1.0f, 1e-5f);
+    EXPECT_NEAR(skin->getBones()[1].bind.m[3][1], 5.0f, 1e-5f);
+
+    text = readFixture("skinned.dae");
+    const std::size_t from = text.find("<bind_material>", text.find("<instance_controller"));
+    text.erase(from, text.find("</bind_material>") + std::strlen("</bind_material>") - from);
+    scene = load(text);
+    ASSERT_NE(scene, nullptr);
+    EXPECT_TRUE(node(*scene, "Body").getComponents().empty());
+    EXPECT_TRUE(LogCapture::instance().contains("Import::Collada: bind material not found for skin controller"));
+}
+
+// --- animations ------------------------------------------------------------------
+
+std::string channel(const std::string& id, const std::string& target, const std::string& times, int keys,
+                    const std::string& values, const std::string& params)
+{
+    return R"(<animation id=")" + id + R"(">)" + source(id + "-in", times, keys, "TIME") +
+           source(id + "-out", values, keys, params) + R"(<sampler id=")" + id +
+           R"(-s"><input semantic="INPUT" source="#)" + id + R"(-in"/><input semantic="OUTPUT" source="#)" + id +
+           R"(-out"/></sampler><channel source="#)" + id + R"(-s" target=")" + target + R"("/></animation>)";
+}
+
+std::string animatedBox(const std::string& channels, const std::string& upAxis = "")
+{
+    return document("<library_animations>" + channels + "</library_animations>" +
+                        visualScene(R"(<node id="Box01" name="Box01"><translate sid="translate">1 2 3</translate>)"
+                                    R"(<rotate sid="rotateZ">0 0 1 30</rotate><rotate sid="rotateX">1 0 0 10</rotate></node>)"),
+                    upAxis);
+}
+
+const AnimationSet<SceneNode>& onlySet(SceneNode& node)
+{
+    const auto& slots = node.getAnimationController().getSlots();
+    EXPECT_EQ(slots.size(), 1u);
+    return slots.at(0)->instance->getSet();
+}
+
+TEST_F(ColladaImportTest, ChannelsFillTheTracksTheirTargetsName)
+{
+    auto scene = load(animatedBox(channel("a", "Box01/translate", "0 1", 2, "1 2 3  5 2 3", "X Y Z") +
+                                  channel("b", "Box01/rotateZ.ANGLE", "0 2", 2, "30 90", "ANGLE") +
+                                  channel("c", "Nobody/translate", "0 1", 2, "0 0 0 1 1 1", "X Y Z") +
+                                  channel("d", "Box01/unknown", "0 1", 2, "0 1", "X")));
+    ASSERT_NE(scene, nullptr);
+    SceneNode& box = node(*scene, "Box01");
+    const AnimationSet<SceneNode>& set = onlySet(box);
+    EXPECT_EQ(set.getName(), CrcString("loaded_anim"));
+    ASSERT_EQ(set.getNumAnimations(), 2u);
+    EXPECT_EQ(set.getAnimationApplier(0), &SceneNodePositionAnimationApplier::instance());
+    EXPECT_EQ(set.getAnimationApplier(1), &SceneNodeRotationAnimationApplier::instance());
+    EXPECT_NE(dynamic_cast<AnimationKeysVector3*>(set.getAnimation(0)), nullptr);
+    auto* euler = dynamic_cast<AnimationEulerSeparated*>(set.getAnimation(1));
+    ASSERT_NE(euler, nullptr);
+    EXPECT_EQ(euler->getTrack(2)->getNumKeys(), 2u);
+    ASSERT_EQ(euler->getTrack(0)->getNumKeys(), 1u) << "static X angle";
+    EXPECT_NEAR(euler->getTrack(0)->getKey(0).value, 10 * 0.017453292f, 1e-6f);
+    EXPECT_NEAR(euler->getTrack(1)->getKey(0).value, 0.0f, 1e-6f) << "no rotate about Y";
+
+    // Played halfway, the node is between its keys.
+    box.getAnimationController().playAnimationSet(&set, false);
+    scene->update(0.5f);
+    EXPECT_NEAR(box.getPosition().x, 3.0f, 0.02f) << "halfway";
+}
+
+TEST_F(ColladaImportTest, SplitTranslationsTakeStaticValuesOnUnanimatedAxes)
+{
+    auto scene = load(animatedBox(channel("z", "Box01/translate.Z", "0 1", 2, "3 7", "Z"), "Z_UP"));
+    ASSERT_NE(scene, nullptr);
+    const AnimationSet<SceneNode>& set = onlySet(node(*scene, "Box01"));
+    ASSERT_EQ(set.getNumAnimations(), 1u);
+    auto* position = dynamic_cast<AnimationVec3Separated*>(set.getAnimation(0));
+    ASSERT_NE(position, nullptr);
+    ASSERT_EQ(position->getTrack(1)->getNumKeys(), 2u) << "document Z is engine Y";
+    EXPECT_FLOAT_EQ(position->getTrack(1)->getKey(1).value, 7.0f);
+    ASSERT_EQ(position->getTrack(0)->getNumKeys(), 1u);
+    EXPECT_FLOAT_EQ(position->getTrack(0)->getKey(0).value, 1.0f);
+    ASSERT_EQ(position->getTrack(2)->getNumKeys(), 1u);
+    EXPECT_FLOAT_EQ(position->getTrack(2)->getKey(0).value, 2.0f) << "static engine Z is document Y";
+}
+
+TEST_F(ColladaImportTest, MalformedChannelsFailTheImport)
+{
+    expectFailure(animatedBox(channel("w", "Box01/translate.W", "0", 1, "1", "W")),
+                  "Unknown track id (programmer specific)");
+    expectFailure(animatedBox(channel("r", "Box01/rotateZ", "0", 1, "1", "A")),
+                  "it != tokens.end() (programmer specific)");
+    expectFailure(animatedBox(channel("r", "Box01/rotateZ.AXIS", "0", 1, "1", "A")),
+                  "*it == \"ANGLE\" (programmer specific)");
+    expectFailure(animatedBox(channel("t", "Box01/translate", "0 1", 2, "1 2 3", "X Y Z")),
+                  "accessor inside its array");
+    std::string uneven = animatedBox(channel("x", "Box01/translate.X", "0 1", 2, "1 2 3", "X"));
+    replaceOnce(uneven, R"(accessor source="#x-out-array" count="2")", R"(accessor source="#x-out-array" count="3")");
+    expectFailure(uneven, "times.size() == values.size() (programmer specific)");
+}
+
+TEST_F(ColladaImportTest, UnreadableDocumentsGiveNoScene)
+{
+    expectFailure("<COLLADA><unclosed", "Error while opening DOM from DAE");
+    expectFailure("", "Error while opening DOM from DAE");
+    // A cut-off document with a mismatched tag, on which the DOM's reader would loop for ever.
+    expectFailure(readFixture("reader_loop.dae"), "Error while opening DOM from DAE");
+    EXPECT_TRUE(LogCapture::instance().contains("COLLADA document \"" + DocumentPath + "\": "));
+    EXPECT_EQ(Collada::Import::fromFile("loaded_anim", "/scenes/missing.dae"), nullptr);
+}
+
+} // namespace
