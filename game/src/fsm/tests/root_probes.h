@@ -17,5 +17,5 @@ struct RegionProbe2 : Harness::ProbeState<FsmStates::Root, RegionProbe2, 2>
     static constexpr const char* name = "r2";
 };
 
-// Forgets what the probes were told to do.
+// Forgets what the probes were told to do and makes them the regions' initial states.
 void resetProbes();

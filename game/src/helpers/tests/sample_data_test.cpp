@@ -3,11 +3,13 @@
 // data_test_world.cpp in the same program.
 #include "helpers/particle_set.h"
 #include "helpers/resource_pack.h"
+#include "helpers/scene_loader.h"
 #include "helpers/tests/data_test_world.h"
 #include "helpers/tests/logged_errors.h"
 
 #include "engine/animation_man.h"
 #include "engine/font_man.h"
+#include "engine/scene2d.h"
 #include "engine/gui/gui_manager.h"
 #include "engine/texture_man.h"
 #include "particle/mesh/particle_mesh_component.h"
@@ -112,6 +114,14 @@ void loadLayout(const std::string& file)
     Gui::GuiManager::loadLayout(file, file);
 }
 
+// Main views and splashes as the game builds them.
+void loadScene(const std::string& file)
+{
+    loadThroughPack(file);
+    const std::unique_ptr<Scene2d> scene = Helpers::createSceneFromXml(file, file, RenderTestWorld::window());
+    EXPECT_FALSE(scene->getWorld().getChildren().empty()) << file << " holds no node";
+}
+
 void loadPlaylist(const std::string& file)
 {
     EXPECT_TRUE(MusicPlaylist::create(file)) << file;
@@ -122,7 +132,7 @@ const std::map<std::string, std::function<void(const std::string&)>> loaders{
     {".ifl", loadThroughPack},     {".ogg", loadThroughPack},     {".mat", loadThroughPack},
     {".animset", loadThroughPack}, {".psysl", loadParticleLayout}, {".pset", loadParticleSet},
     {".font", loadFont},           {".anim", loadAnimation},      {".gui", loadLayout},
-    {".playlist", loadPlaylist},
+    {".playlist", loadPlaylist},   {".scn", loadScene},
 };
 
 TEST(SampleData, EveryFileLoadsWithoutAnError)

@@ -150,6 +150,8 @@ class ProgramServicesTest : public testing::Test
 protected:
     void SetUp() override
     {
+        // The game's own first state registers in region 0 too; the recorder starts in its place.
+        FsmStates::Root::getStateDescriptor().region(0).setInitialState(&Recorder::getStateDescriptor());
         fs::create_directory(runtime_);
         fs::permissions(runtime_, fs::perms(0700));
         fs::create_directory(temporary_);

@@ -1,0 +1,83 @@
+// One script run through the script context: a fresh Lua state, the test
+// interface (Lua's base, math and string libraries, include and print) and
+// the sample prelude read through PhysicsFS in front of the chunk, beside a
+// baseline that loads and calls the same chunk with luaL_loadstring and
+// lua_pcall in one Lua state kept open with the same libraries.
+//
+// BM_Engine_ScriptRun is the engine, BM_Bare_ScriptRun its baseline.
+// Repetitions run interleaved in random order; the last line gives the ratio
+// of the medians:
+//   ratio script_run wall <x> cpu <y>
+#include "baseline_ratio.h"
+
+#include "gamecore/tests/test_script_context.h"
+#include "logger/global_config.h"
+
+#include <benchmark/benchmark.h>
+#include <lua.hpp>
+#include <physfs.h>
+
+#include <filesystem>
+#include <memory>
+
+namespace
+{
+const std::filesystem::path dataFolder = std::filesystem::path(__FILE__).parent_path() / "../data/resources";
+
+// What a handler does: a little arithmetic and string work, a global set.
+constexpr const char* chunk = R"(
+local visits = 0
+for i = 1, 20 do visits = visits + i end
+local name = string.format("room_%d", visits)
+if string.find(name, "room") and not isEmpty(name) then
+    lastRoom = string.upper(name)
+end
+)";
+
+void setUp()
+{
+    static const bool ready = [] {
+        GlobalConfig::initialize(false, false);
+        PHYSFS_init(nullptr);
+        PHYSFS_mount(dataFolder.c_str(), nullptr, 1);
+        return true;
+    }();
+    (void)ready;
+}
+
+void BM_Engine_ScriptRun(benchmark::State& state)
+{
+    setUp();
+    GamecoreTest::TestScriptContext context;
+    for (auto _ : state)
+        context.executeLuaScriptFromString(chunk);
+}
+BENCHMARK(BM_Engine_ScriptRun)->Unit(benchmark::kMicrosecond);
+
+void BM_Bare_ScriptRun(benchmark::State& state)
+{
+    const std::unique_ptr<lua_State, void (*)(lua_State*)> luaState(luaL_newstate(), lua_close);
+    lua_State* L = luaState.get();
+    for (lua_CFunction open : {luaopen_base, luaopen_math, luaopen_string})
+    {
+        lua_pushcfunction(L, open);
+        lua_call(L, 0, 0);
+    }
+    // The one prelude helper the chunk calls.
+    luaL_dostring(L, "function isEmpty(text) return text == nil or text == '' end");
+    for (auto _ : state)
+    {
+        if (luaL_loadstring(L, chunk) != 0 || lua_pcall(L, 0, 0, 0) != 0)
+        {
+            state.SkipWithError(lua_tostring(L, -1));
+            break;
+        }
+    }
+}
+BENCHMARK(BM_Bare_ScriptRun)->Unit(benchmark::kMicrosecond);
+}
+
+int main(int argc, char** argv)
+{
+    return BaselineRatio::runInterleaved(argc, argv, {{"script_run", "BM_Engine_ScriptRun", "BM_Bare_ScriptRun"}}, 9);
+}

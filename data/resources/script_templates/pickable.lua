@@ -1,0 +1,12 @@
+-- An item lying in a section: a click picks it up. The object's variable
+-- "inventory_item" names the item the player gets.
+
+function pickUp(this)
+    addInventoryItem(getObjectVar(this, "inventory_item"))
+    gotoState(this, "picked")
+end
+
+---active
+function onLMouseUp(this)
+    pickUp(this)
+end

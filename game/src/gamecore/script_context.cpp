@@ -1,0 +1,252 @@
+#include "gamecore/script_context.h"
+
+#include "gamecore/script_dependency_parser.h"
+#include "gamecore/script_reference.h"
+#include "logger/logger.h"
+#include "physfs_ext/physfs_ext.h"
+#include "physfs_ext/resource_path.h"
+
+#include <boost/core/demangle.hpp>
+
+#include <lua.hpp>
+
+#include <algorithm>
+#include <memory>
+#include <string_view>
+#include <typeinfo>
+
+namespace Gamecore
+{
+const std::string ScriptContext::includeLine = std::string("include(\"") + preludePath + "\")\n";
+
+namespace
+{
+const std::string fromStringName = "<from_string>";
+const std::string noScriptName;
+
+struct LuaStateCloser
+{
+    void operator()(lua_State* luaState) const { lua_close(luaState); }
+};
+using LuaStatePtr = std::unique_ptr<lua_State, LuaStateCloser>;
+
+// Only a path whose first ".lua" ends it counts as having the extension.
+std::string withLuaExtension(std::string path)
+{
+    const std::size_t extension = path.find(".lua");
+    if (extension == std::string::npos || extension + 4 != path.size())
+        path += ".lua";
+    return path;
+}
+
+void logLuaError(lua_State* luaState)
+{
+    const char* message = lua_tostring(luaState, -1);
+    ORB_LOG_ERROR("%s", message ? message : "(error object is not a string)");
+    lua_pop(luaState, 1);
+}
+
+// Keeps an execution record on the calling thread for one run.
+class ExecutionRecordScope
+{
+public:
+    ExecutionRecordScope(ScriptContext& context, const std::string& scriptName) : context_(context)
+    {
+        context_.pushExecutionRecord(scriptName);
+    }
+    ~ExecutionRecordScope() { context_.popExecutionRecord(); }
+    ExecutionRecordScope(const ExecutionRecordScope&) = delete;
+    ExecutionRecordScope& operator=(const ExecutionRecordScope&) = delete;
+
+private:
+    ScriptContext& context_;
+};
+}
+
+void ScriptContext::initDependencyParser()
+{
+    ORB_CHECK(dependentFuncs_.empty());
+    dependentFuncs_.push_back({"include", {{0, DT_Script, std::nullopt}}});
+    registerDependentFunctions();
+    for (DependentFunction& function : dependentFuncs_)
+        std::stable_sort(function.args.begin(), function.args.end(),
+                         [](const DependentArg& a, const DependentArg& b) { return a.index < b.index; });
+}
+
+bool ScriptContext::prepareFullScriptSource(const std::string& scriptPath, std::string& source) const
+{
+    const std::string filePath = withLuaExtension(ScriptReference::split(scriptPath).file);
+    LoggerPrefix prefix("%s::prepareFullScriptSource()", getClassName().c_str());
+    const std::unique_ptr<char[]> contents = PhysFsExt::stringFromFile(filePath.c_str());
+    if (!contents)
+        return false;
+    if (filePath == preludePath)
+        source.clear();
+    else
+    {
+        ORB_CHECK(filePath.find("stdafx") == std::string::npos);
+        source = includeLine;
+    }
+    source += contents.get();
+    return true;
+}
+
+void ScriptContext::executeLuaScriptFromString(const std::string& source)
+{
+    run(includeLine + source, fromStringName, nullptr);
+}
+
+void ScriptContext::executeLuaScriptFromFile(const std::string& scriptPath)
+{
+    LoggerPrefix prefix("%s::executeLuaScriptFromFile", getClassName().c_str());
+    std::string source;
+    if (!prepareFullScriptSource(scriptPath, source))
+        return;
+    run(source, withLuaExtension(ScriptReference::split(scriptPath).file), nullptr);
+}
+
+void ScriptContext::executeLuaScriptFunctionFromFile(const std::string& scriptPath, const std::string& functionName)
+{
+    LoggerPrefix prefix("%s::executeLuaScriptFromFile", getClassName().c_str());
+    const std::string filePath = withLuaExtension(scriptPath);
+    const std::unique_ptr<char[]> contents = PhysFsExt::stringFromFile(filePath.c_str());
+    if (!contents)
+    {
+        ORB_LOG_ERROR("executeLuaScriptFromFile(): can't find '%s'", filePath.c_str());
+        return;
+    }
+    run(includeLine + contents.get(), filePath, &functionName);
+}
+
+void ScriptContext::executeLuaScriptReference(const std::string& reference)
+{
+    const ScriptReference parts = ScriptReference::split(reference);
+    if (parts.function.empty())
+        executeLuaScriptFromFile(parts.file);
+    else
+        executeLuaScriptFunctionFromFile(parts.file, parts.function);
+}
+
+void ScriptContext::run(const std::string& source, const std::string& scriptName, const std::string* functionName)
+{
+    // Declared first so that the state is closed after the record is popped.
+    LuaStatePtr luaState;
+    const ExecutionRecordScope record(*this, scriptName);
+    luaState.reset(luaL_newstate());
+    ORB_CHECK(luaState);
+    if (!luaState)
+        return;
+    registerScriptInterface(luaState.get());
+
+    LoggerPrefix prefix("%s", scriptName.c_str());
+    const std::string chunkName = "=" + scriptName;
+    if (luaL_loadbuffer(luaState.get(), source.data(), source.size(), chunkName.c_str()) != 0 ||
+        lua_pcall(luaState.get(), 0, 0, 0) != 0)
+    {
+        logLuaError(luaState.get());
+        return;
+    }
+    if (functionName)
+    {
+        lua_getglobal(luaState.get(), functionName->c_str());
+        if (lua_pcall(luaState.get(), 0, 0, 0) != 0)
+            logLuaError(luaState.get());
+    }
+}
+
+void ScriptContext::resolveScriptPath(std::string& reference) const
+{
+    ScriptReference parts = ScriptReference::split(reference);
+    parts.file = makeAbsoluteResourcePath(parts.file.c_str(), getCurrentScriptName());
+    reference = parts.join();
+}
+
+const std::string& ScriptContext::getCurrentScriptName() const
+{
+    const ExecutionStack& records = executionRecords_.ofThisThread();
+    return records.empty() ? noScriptName : records.top().scriptName;
+}
+
+Sections::ExploreObject* ScriptContext::getCurrentExploreObject() const
+{
+    const ExecutionStack& records = executionRecords_.ofThisThread();
+    return records.empty() ? nullptr : records.top().object;
+}
+
+void ScriptContext::pushExecutionRecord(const std::string& scriptName, Sections::ExploreObject* object)
+{
+    executionRecords_.ofThisThread().push({scriptName, object});
+}
+
+void ScriptContext::popExecutionRecord()
+{
+    ExecutionStack& records = executionRecords_.ofThisThread();
+    ORB_CHECK(!records.empty());
+    if (!records.empty())
+        records.pop();
+}
+
+void ScriptContext::parseScriptForDependencies(const std::string& source, const std::string& scriptPath,
+                                               const Sections::ExploreObject* contextObject,
+                                               Helpers::ResourcePack& pack, unsigned dependencyTypesMask)
+{
+    std::set<std::string>& parsedScripts = parsedScripts_.ofThisThread();
+    ORB_CHECK(parsedScripts.empty());
+    privateParseScriptForDependencies(source, scriptPath, contextObject, pack, dependencyTypesMask);
+    parsedScripts.clear();
+}
+
+void ScriptContext::parseReferencedScriptForDependencies(const std::string& scriptPath, Helpers::ResourcePack& pack,
+                                                         unsigned dependencyTypesMask)
+{
+    ORB_CHECK(dependencyTypesMask & DT_Script);
+    if (parsedScripts_.ofThisThread().count(scriptPath) != 0)
+        return;
+    std::string source;
+    if (prepareFullScriptSource(scriptPath, source))
+        privateParseScriptForDependencies(source, scriptPath, nullptr, pack, dependencyTypesMask);
+}
+
+void ScriptContext::parseCutsceneForDependencies(const std::string& cutscenePath, Helpers::ResourcePack& pack,
+                                                 unsigned dependencyTypesMask)
+{
+    ORB_CHECK(dependencyTypesMask & DT_Script);
+    const std::unique_ptr<char[]> contents = PhysFsExt::stringFromFile(cutscenePath.c_str());
+    if (!contents)
+        return;
+    const std::string text = contents.get();
+    static constexpr std::string_view srcAttribute = "src=\"";
+    for (const char* tag : {"<next_script", "<skip_script"})
+    {
+        const std::size_t tagAt = text.find(tag);
+        const std::size_t src = tagAt == std::string::npos ? tagAt : text.find(srcAttribute, tagAt);
+        if (src == std::string::npos)
+            continue;
+        const std::size_t valueAt = src + srcAttribute.size();
+        const std::size_t valueEnd = text.find('"', valueAt);
+        if (valueEnd == std::string::npos)
+            continue;
+        const std::string value = text.substr(valueAt, valueEnd - valueAt);
+        LoggerPrefix prefix("cutscene \"%s\"", cutscenePath.c_str());
+        parseReferencedScriptForDependencies(makeAbsoluteResourcePath(value.c_str(), cutscenePath), pack,
+                                             dependencyTypesMask);
+    }
+}
+
+void ScriptContext::privateParseScriptForDependencies(const std::string& source, const std::string& scriptPath,
+                                                      const Sections::ExploreObject* contextObject,
+                                                      Helpers::ResourcePack& pack, unsigned dependencyTypesMask)
+{
+    LoggerPrefix prefix("%s::privateParseScriptForDependencies() - %s", getClassName().c_str(), scriptPath.c_str());
+    ORB_CHECK(!dependentFuncs_.empty());
+    std::set<std::string>& parsedScripts = parsedScripts_.ofThisThread();
+    ORB_CHECK(parsedScripts.find(scriptPath) == parsedScripts.end());
+    parsedScripts.insert(scriptPath);
+    ScriptDependencyParser(*this, pack, dependencyTypesMask).parse(source, scriptPath, contextObject);
+}
+
+std::string ScriptContext::getClassName() const
+{
+    return boost::core::demangle(typeid(*this).name());
+}
+}

@@ -1,0 +1,147 @@
+#pragma once
+
+#include "gamecore/per_thread_table.h"
+
+#include <boost/noncopyable.hpp>
+
+#include <optional>
+#include <set>
+#include <stack>
+#include <string>
+#include <vector>
+
+struct lua_State;
+
+namespace Helpers
+{
+class ResourcePack;
+}
+
+namespace Gamecore
+{
+namespace Sections
+{
+class ExploreObject;
+}
+
+// Runs the game's Lua scripts, each run in a fresh Lua state behind the
+// shared prelude, and scans script text for the resources it names. The
+// derived context registers the game's Lua interface and its dependent
+// functions. Scripts run on the main thread; the dependency scan runs on any
+// thread that builds sections or objects, so what a thread is running or
+// scanning is kept per thread.
+class ScriptContext : private boost::noncopyable
+{
+public:
+    // What a dependent function's argument names; one bit each.
+    enum DependencyType : unsigned
+    {
+        DT_Texture = 1,
+        DT_Sound = 2,
+        DT_AnimationSet = 4,
+        DT_Particles = 8,
+        DT_ParticleSet = 16,
+        DT_Script = 32,
+        DT_Cutscene = 64,
+        DT_Section = 128,
+        DT_Location = 256,
+    };
+
+    struct DependentArg
+    {
+        int index; // 0 for the call's first argument
+        unsigned type;
+        std::optional<std::string> prefix; // put in front of the value before it is resolved
+    };
+
+    struct DependentFunction
+    {
+        std::string name; // the Lua name
+        std::vector<DependentArg> args; // sorted by index once the parser is set up
+    };
+
+    static constexpr const char* preludePath = "/script_templates/stdafx.lua";
+    // The first line of every script that is not the prelude itself.
+    static const std::string includeLine;
+
+    ScriptContext() = default;
+    virtual ~ScriptContext() = default;
+
+    // Registers the game's Lua interface into a new Lua state.
+    virtual void registerScriptInterface(lua_State* luaState) = 0;
+    // Appends the derived context's entries to dependentFuncs_.
+    virtual void registerDependentFunctions() = 0;
+    // Refreshes what the derived context caches from the model.
+    virtual void refreshCachedState() {}
+    // May rewrite a dependent argument's text before the parser reads it.
+    virtual void preprocessDependentArg(std::string& /*argument*/, const std::string& /*scriptPath*/,
+                                        const Sections::ExploreObject* /*contextObject*/)
+    {
+    }
+    // The path of a location's file.
+    virtual std::string resolveLocationPath(const std::string& locationName) = 0;
+
+    // Adds include and the derived context's functions; call once.
+    void initDependencyParser();
+    const std::vector<DependentFunction>& getDependentFunctions() const { return dependentFuncs_; }
+
+    // The source run or scanned for a script file: the include line and the
+    // file's text. False (logged) when the file cannot be read.
+    bool prepareFullScriptSource(const std::string& scriptPath, std::string& source) const;
+
+    // Each run logs Lua's error message and goes on.
+    void executeLuaScriptFromString(const std::string& source);
+    void executeLuaScriptFromFile(const std::string& scriptPath);
+    // Runs the file, then its global function.
+    void executeLuaScriptFunctionFromFile(const std::string& scriptPath, const std::string& functionName);
+    void executeLuaScriptReference(const std::string& reference);
+
+    // Makes the reference's file absolute against the folder of the script
+    // running on the calling thread; a function part stays attached.
+    void resolveScriptPath(std::string& reference) const;
+
+    // The calling thread's running script: its path or "<from_string>", an
+    // empty text when it runs none.
+    const std::string& getCurrentScriptName() const;
+    // The explore object whose script runs on the calling thread, or null.
+    Sections::ExploreObject* getCurrentExploreObject() const;
+    void pushExecutionRecord(const std::string& scriptName, Sections::ExploreObject* object = nullptr);
+    void popExecutionRecord();
+
+    // Scans a source (not run) for the resources its dependent calls name,
+    // following included scripts and cutscene files, into the pack. Only the
+    // types in the mask are gathered.
+    void parseScriptForDependencies(const std::string& source, const std::string& scriptPath,
+                                    const Sections::ExploreObject* contextObject, Helpers::ResourcePack& pack,
+                                    unsigned dependencyTypesMask);
+    // The recursive steps of a scan; each script is scanned once per scan.
+    void parseCutsceneForDependencies(const std::string& cutscenePath, Helpers::ResourcePack& pack,
+                                      unsigned dependencyTypesMask);
+    void parseReferencedScriptForDependencies(const std::string& scriptPath, Helpers::ResourcePack& pack,
+                                              unsigned dependencyTypesMask);
+
+    // The derived context's class name, for log prefixes.
+    std::string getClassName() const;
+
+protected:
+    std::vector<DependentFunction> dependentFuncs_;
+
+private:
+    struct ExecutionRecord
+    {
+        std::string scriptName;
+        Sections::ExploreObject* object;
+    };
+    // A stack over a deque: records below the top keep their place, so a
+    // name handed out stays valid while a nested run pushes more.
+    using ExecutionStack = std::stack<ExecutionRecord>;
+
+    void run(const std::string& source, const std::string& scriptName, const std::string* functionName);
+    void privateParseScriptForDependencies(const std::string& source, const std::string& scriptPath,
+                                           const Sections::ExploreObject* contextObject,
+                                           Helpers::ResourcePack& pack, unsigned dependencyTypesMask);
+
+    mutable PerThreadTable<std::set<std::string>> parsedScripts_;
+    mutable PerThreadTable<ExecutionStack> executionRecords_;
+};
+}

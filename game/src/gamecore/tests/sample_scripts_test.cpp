@@ -1,0 +1,57 @@
+#include "gamecore/tests/test_script_context.h"
+
+#include "logger/logger.h"
+#include "logger/testing/log_capture.h"
+
+#include <gtest/gtest.h>
+#include <lua.hpp>
+#include <physfs.h>
+
+#include <filesystem>
+#include <fstream>
+#include <iterator>
+#include <memory>
+#include <string>
+#include <vector>
+
+namespace
+{
+const std::filesystem::path dataFolder = ORB_SAMPLE_DATA_DIR;
+
+TEST(SampleScriptsTest, EveryScriptOfTheSampleDataCompiles)
+{
+    int scripts = 0;
+    for (const auto& entry : std::filesystem::recursive_directory_iterator(dataFolder))
+    {
+        if (!entry.is_regular_file() || entry.path().extension() != ".lua")
+            continue;
+        ++scripts;
+        std::ifstream file(entry.path(), std::ios::binary);
+        const std::string text((std::istreambuf_iterator<char>(file)), std::istreambuf_iterator<char>());
+        const std::unique_ptr<lua_State, void (*)(lua_State*)> luaState(luaL_newstate(), lua_close);
+        EXPECT_EQ(luaL_loadbuffer(luaState.get(), text.data(), text.size(), entry.path().c_str()), 0)
+            << lua_tostring(luaState.get(), -1);
+    }
+    // The prelude and the five templates at least.
+    EXPECT_GE(scripts, 6);
+}
+
+TEST(SampleScriptsTest, ThePreludeDefinesItsHelpersInEveryRun)
+{
+    LogCapture log;
+    if (!PHYSFS_isInit())
+    {
+        ASSERT_NE(PHYSFS_init(nullptr), 0);
+    }
+    ASSERT_NE(PHYSFS_mount(dataFolder.c_str(), nullptr, 1), 0);
+
+    GamecoreTest::TestScriptContext context;
+    context.executeLuaScriptFromString("print(isEmpty(''), isEmpty('x'), isEmpty(nil))");
+    context.executeLuaScriptFromString("print(type(gotoStateOnce), type(incrementGlobal))");
+    PHYSFS_unmount(dataFolder.c_str());
+
+    EXPECT_EQ(context.printedHere(), (std::vector<std::string>{"true\tfalse\ttrue", "function\tfunction"}));
+    EXPECT_EQ(log.messagesAtLevel(LogLevel::Error), std::vector<std::string>{});
+    EXPECT_EQ(log.messagesAtLevel(LogLevel::Warning), std::vector<std::string>{});
+}
+}

@@ -1,0 +1,254 @@
+#include "gamecore/script_dependency_parser.h"
+#include "gamecore/tests/test_script_context.h"
+#include "helpers/resource_pack.h"
+
+#include "logger/logger.h"
+#include "logger/testing/log_capture.h"
+#include "rs/tests/virtual_folder.h"
+
+#include <gtest/gtest.h>
+
+#include <ostream>
+#include <string>
+#include <vector>
+
+using Gamecore::ScriptContext;
+using GamecoreTest::TestScriptContext;
+using Names = std::vector<std::string>;
+
+namespace
+{
+struct Lists
+{
+    Names textures{}, sounds{}, animationSets{}, sections{}, locations{};
+    bool operator==(const Lists&) const = default;
+};
+
+Lists listsOf(const Helpers::ResourcePack& pack)
+{
+    return {pack.getTextures(), pack.getSounds(), pack.getAnimationSets(), pack.getSections(), pack.getLocations()};
+}
+
+void PrintTo(const Lists& lists, std::ostream* out)
+{
+    const auto print = [&](const char* name, const Names& names) {
+        *out << name << " {";
+        for (const std::string& n : names)
+            *out << " " << n;
+        *out << " } ";
+    };
+    print("textures", lists.textures);
+    print("sounds", lists.sounds);
+    print("animsets", lists.animationSets);
+    print("sections", lists.sections);
+    print("locations", lists.locations);
+}
+
+// Turns soundOf(this) into the sound of the object being scanned, as the
+// game's context does with object variables.
+class ObjectAwareContext : public TestScriptContext
+{
+public:
+    void preprocessDependentArg(std::string& argument, const std::string& scriptPath,
+                                const Gamecore::Sections::ExploreObject* contextObject) override
+    {
+        if (contextObject && argument == "soundOf(this)")
+            argument = "\"sfx/" + scriptPath.substr(scriptPath.rfind('/') + 1) + "\"";
+    }
+};
+
+constexpr unsigned allTypes = 511;
+const std::string scriptPath = "/scripts/room/main.lua";
+
+class ScriptDependencyParserTest : public ::testing::Test
+{
+protected:
+    ScriptDependencyParserTest()
+    {
+        folder_.write(ScriptContext::preludePath, "function greet() return 'hello' end\n");
+        context_.initDependencyParser();
+    }
+
+    Lists parse(const std::string& source, unsigned mask = allTypes,
+                const Gamecore::Sections::ExploreObject* object = nullptr)
+    {
+        Helpers::ResourcePack pack;
+        context_.parseScriptForDependencies(source, scriptPath, object, pack, mask);
+        return listsOf(pack);
+    }
+
+    // Failed checks, errors and warnings.
+    std::vector<std::string> complaints() const
+    {
+        std::vector<std::string> lines;
+        for (int level : {LogLevel::Alert, LogLevel::Error, LogLevel::Warning})
+            for (const std::string& line : log_.messagesAtLevel(level))
+                lines.push_back(line);
+        return lines;
+    }
+
+    RsTest::VirtualFolder folder_;
+    LogCapture log_;
+    ObjectAwareContext context_;
+};
+
+TEST_F(ScriptDependencyParserTest, SetUpAddsIncludeFirstAndSortsArguments)
+{
+    const std::vector<ScriptContext::DependentFunction>& functions = context_.getDependentFunctions();
+    ASSERT_EQ(functions.size(), 10u);
+    EXPECT_EQ(functions[0].name, "include");
+    ASSERT_EQ(functions[0].args.size(), 1u);
+    EXPECT_EQ(functions[0].args[0].index, 0);
+    EXPECT_EQ(functions[0].args[0].type, ScriptContext::DT_Script);
+    for (const ScriptContext::DependentFunction& function : functions)
+        for (std::size_t i = 1; i < function.args.size(); ++i)
+            EXPECT_LT(function.args[i - 1].index, function.args[i].index) << function.name;
+    EXPECT_EQ(complaints(), Names{});
+
+    context_.initDependencyParser();
+    EXPECT_TRUE(log_.hasFailedCheck("dependentFuncs_.empty()"));
+}
+
+TEST_F(ScriptDependencyParserTest, CallsFileTheResourcesTheirQuotedArgumentsName)
+{
+    folder_.write("/scripts/room/note.lua", "playSfx(\"sfx/paper\")\n");
+    folder_.write("/scripts/room/fx/glow.psysl", R"(<constructor><texture src="fx/glow.png"/></constructor>)");
+    folder_.write("/scripts/room/fx/puff.pset", R"(<particle_set><particle src="glow.psysl" run_time="1"/></particle_set>)");
+    struct Case
+    {
+        const char* source;
+        Lists lists;
+        Names complaints{}; // each a part of one logged line, in order
+        unsigned mask = allTypes;
+    };
+    const Case cases[] = {
+        {R"(showPicture("pic.png"))", {.textures = {"/scripts/room/pic.png"}}},
+        {"showPicture (\n  \"/abs//pic.png\"\t)", {.textures = {"/abs/pic.png"}}},
+        {R"(showPicture("../hall/a.png") showPicture("b.png"))",
+         {.textures = {"/scripts/hall/a.png", "/scripts/room/b.png"}}},
+        {R"(showPicture("x, (y).png", 1))", {.textures = {"/scripts/room/x, (y).png"}}},
+        {R"(playSfx("sfx/door"))", {.sounds = {"/sfx/door"}}},
+        {R"(playTopmostAnimset(f(1, 2), 'a', "anims/walk.animset", "ignored"))",
+         {.animationSets = {"/scripts/room/anims/walk.animset"}}},
+        {R"(playParticleFx(node, "fx/glow.psysl"))", {.textures = {"fx/glow.png"}}},
+        // Names are found as plain substrings: playParticleFx reads this call too
+        // and hands the set to the pack as a layout, which the pack refuses.
+        {R"(playParticleFxSet(node, "fx/puff.pset"))",
+         {.textures = {"fx/glow.png", "fx/glow.png"}},
+         {"ends_with(path, \".psysl\")"}},
+        {R"(gotoSection("hall") gotoLocation("cellar"))",
+         {.sections = {"hall"}, .locations = {"/locations/cellar.loc"}}},
+        {R"(messageBoxPicture("title", "note.lua", "note.png"))",
+         {.textures = {"/scripts/room/note.png"}, .sounds = {"/sfx/paper"}}},
+        // Only the requested types; a function asking for none is not even read.
+        {R"(showPicture(name) showPicture("a.png") playSfx("s"))", {.sounds = {"/s"}}, {}, ScriptContext::DT_Sound},
+        // Comments, also around calls; quotes do not protect "--".
+        {"-- showPicture(\"a.png\")\n--[[ showPicture(\"b.png\")\n]] showPicture(\"c.png\")",
+         {.textures = {"/scripts/room/c.png"}}},
+        {"print(\"--\") showPicture(\"a.png\")\nshowPicture(\"b.png\")", {.textures = {"/scripts/room/b.png"}}},
+        {"showPicture(\"a.png\") --[[ showPicture(\"b.png\")",
+         {.textures = {"/scripts/room/a.png"}},
+         {"unexpected end of file: block comment was not closed!"}},
+        // Arguments that name nothing.
+        {"showPicture(this) showPicture(nil)", {}},
+        {"showPicture(name)", {}, {"could not parse argument #0 for function call 'showPicture': name"}},
+        {"showPicture('single.png')", {},
+         {"could not parse argument #0 for function call 'showPicture': 'single.png'"}},
+        {"showPicture(\"a\" .. suffix)", {}, {"argValue.back() == '\"'"}},
+        {"showPicture()\nshowPicture(\"a.png\")", {},
+         {"syntax error while parsing function call 'showPicture': empty argument #0"}},
+        {"playTopmostAnimset(1, , \"a.animset\")", {},
+         {"syntax error while parsing function call 'playTopmostAnimset': empty argument #1"}},
+        {"showPicture(\"a.png\"", {.textures = {"/scripts/room/a.png"}}},
+        {"showPicture", {}},
+        // An unclosed quote at the very end of the script.
+        {"showPicture(\"", {}, {"argValue.size() >= 2"}},
+        {"include(\"", {}, {"argValue.size() >= 2"}},
+        {"showPicture(\"open.png", {}, {"argValue.back() == '\"'"}},
+    };
+    for (const Case& c : cases)
+    {
+        log_.clear();
+        EXPECT_EQ(parse(c.source, c.mask), c.lists) << c.source;
+        const Names lines = complaints();
+        ASSERT_EQ(lines.size(), c.complaints.size()) << c.source << "\n" << ::testing::PrintToString(lines);
+        for (std::size_t i = 0; i < lines.size(); ++i)
+            EXPECT_NE(lines[i].find(c.complaints[i]), std::string::npos) << c.source << ": " << lines[i];
+    }
+}
+
+TEST_F(ScriptDependencyParserTest, LinesNameTheContextClassAndTheScript)
+{
+    parse("showPicture(name)");
+    EXPECT_TRUE(log_.contains("ObjectAwareContext::privateParseScriptForDependencies() - /scripts/room/main.lua : "
+                              "could not parse argument #0"))
+        << ::testing::PrintToString(log_.lines());
+}
+
+TEST_F(ScriptDependencyParserTest, IncludedScriptsAreScannedOncePerScan)
+{
+    folder_.write("/scripts/room/common.lua", "showPicture(\"common.png\")\n");
+    folder_.write("/scripts/room/more.lua", "include(\"common.lua\") include(\"/scripts/room/main.lua\")\n");
+    const char* source = "include(\"common.lua\")\ninclude(\"more.lua\")\n-- include(\"commented.lua\")\n"
+                         "--[[ include(\"blocked.lua\") ]]\n";
+    const Lists once{.textures = {"/scripts/room/common.png"}};
+    EXPECT_EQ(parse(source), once);
+    // The next scan starts afresh.
+    EXPECT_EQ(parse(source), once);
+    EXPECT_EQ(complaints(), Names{});
+}
+
+TEST_F(ScriptDependencyParserTest, CutscenesLeadToTheirFirstNextAndSkipScripts)
+{
+    folder_.write("/cutscenes/intro.xml", R"(<cutscene>
+        <next_script src="next.lua"/>
+        <next_script src="ignored.lua"/>
+        <skip_script   id="s" src="/scripts/skip.lua"/>
+    </cutscene>)");
+    folder_.write("/cutscenes/next.lua", "showPicture(\"frame.png\")\n");
+    folder_.write("/cutscenes/ignored.lua", "showPicture(\"ignored.png\")\n");
+    folder_.write("/scripts/skip.lua", "playSfx(\"sfx/skip\") startCutscene(\"/cutscenes/intro.xml\")\n");
+
+    EXPECT_EQ(parse("startCutscene(\"/cutscenes/intro.xml\")"),
+              (Lists{.textures = {"/cutscenes/frame.png"}, .sounds = {"/sfx/skip"}}));
+    EXPECT_EQ(complaints(), Names{});
+
+    parse("startCutscene(\"/cutscenes/missing.xml\")");
+    EXPECT_TRUE(log_.contains("File '/cutscenes/missing.xml' doesn't exist"));
+}
+
+TEST_F(ScriptDependencyParserTest, TheScanHandsTheObjectToThePreprocessing)
+{
+    char objectStandIn = 0;
+    const auto* object = reinterpret_cast<const Gamecore::Sections::ExploreObject*>(&objectStandIn);
+    EXPECT_EQ(parse("playSfx(soundOf(this))", allTypes, object), (Lists{.sounds = {"/sfx/main.lua"}}));
+    EXPECT_EQ(complaints(), Names{});
+
+    // Included scripts are scanned without the object.
+    folder_.write("/scripts/room/helper.lua", "playSfx(soundOf(this))\n");
+    parse("include(\"helper.lua\")", allTypes, object);
+    EXPECT_TRUE(log_.contains("could not parse argument #0 for function call 'playSfx': soundOf(this)"));
+}
+
+TEST(ScriptCommentsTest, LineAndBlockCommentsAreDropped)
+{
+    struct Case
+    {
+        const char* source;
+        const char* stripped;
+    };
+    const Case cases[] = {
+        {"a -- b\nc", "a \nc"},
+        {"a -- b\r\nc", "a \r\nc"},
+        {"a --[[ b\n c ]] d", "a  d"},
+        {"a ---[[ b\nc ]] d", "a \nc ]] d"},
+        {"a --[[ x ]]--[[ y ]] b", "a  b"},
+        {"a --[[ x -- ]] b", "a  b"},
+        {"a --", "a "},
+        {"--[[]]a", "a"},
+        {"a - - b", "a - - b"},
+    };
+    for (const Case& c : cases)
+        EXPECT_EQ(Gamecore::ScriptDependencyParser::stripComments(c.source), c.stripped) << c.source;
+}
+}
