@@ -1,4 +1,5 @@
-// One frame step of the game's top state with no state below it, against the
+// One frame step of the game's top state once the splash screens have ended
+// (only the still empty game state below it, and the cursor), against the
 // render system's bare frame (clear, present and the window's messages) at the
 // same size, so that what the machine adds per frame shows. Prints
 // "ratio root_frame wall X cpu Y" (see baseline_ratio.h). Needs a display
@@ -9,6 +10,7 @@
 #include "engine/render_stage.h"
 #include "engine/render_wnd.h"
 #include "pc/program_services.h"
+#include "spec/game.h"
 #include "spec/root.h"
 
 #include <benchmark/benchmark.h>
@@ -67,6 +69,8 @@ void BM_Engine_RootFrame(benchmark::State& state)
     }
     SDL_GL_SetSwapInterval(0);
     FsmStates::RootBase& root = *services.root();
+    while (!root.getFsm().findActiveState(&FsmStates::Game::getStateDescriptor()))
+        root.processFrame(kStep);
     for (int i = 0; i < WindowBench::kWarmUpFrames; ++i)
         root.processFrame(kStep);
     WindowBench::MainThreadCpu cpu(state);
