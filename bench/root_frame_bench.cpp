@@ -1,7 +1,9 @@
 // One frame step of the game's top state once the splash screens have ended
 // (only the still empty game state below it, and the cursor), against the
 // render system's bare frame (clear, present and the window's messages) at the
-// same size, so that what the machine adds per frame shows. Prints
+// same size, so that what the machine adds per frame shows. The game starts in
+// full screen, so its frame also draws through the window's render-target
+// texture and shows it with one full-screen pass, which the bare frame does not. Prints
 // "ratio root_frame wall X cpu Y" (see baseline_ratio.h). Needs a display
 // (xvfb-run -a).
 #include "baseline_ratio.h"
