@@ -27,8 +27,11 @@
 #include <filesystem>
 #include <fstream>
 #include <memory>
+#include <string>
 #include <utility>
 #include <vector>
+
+#include <unistd.h>
 
 namespace
 {
@@ -132,7 +135,11 @@ protected:
         std::ofstream(folder_ + "/still.psysl") << kStillLayout;
         PHYSFS_mount(folder_.c_str(), "/drawing", 0);
     }
-    ~ParticleDrawingTest() override { PHYSFS_unmount(folder_.c_str()); }
+    ~ParticleDrawingTest() override
+    {
+        PHYSFS_unmount(folder_.c_str());
+        std::filesystem::remove_all(folder_);
+    }
 
     // The still effect at the scene point, every particle showing one cell.
     ParticleMesh::Component& addEffect(Scene& scene, float x, float y, ParticleMesh::TextureLayoutPos cell,
@@ -158,7 +165,8 @@ protected:
     }
 
     boost::intrusive_ptr<Texture> sheet_;
-    std::string folder_ = ::testing::TempDir() + "particle_drawing";
+    // One folder per process: CTest runs the tests of this fixture side by side.
+    std::string folder_ = ::testing::TempDir() + "particle_drawing_" + std::to_string(getpid());
 };
 
 TEST_F(ParticleDrawingTest, EachParticleShowsItsCellTintedByItsColour)
