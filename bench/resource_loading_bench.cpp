@@ -9,6 +9,8 @@
 //     ratio load_pngs/threads:N wall <engine over bare threads>
 //     speedup load_pngs/threads:N engine <one thread over engine> bare <one thread over bare threads>
 
+#include "bare_png.h"
+
 #include "rs/resource_system.h"
 #include "rs/typed/engine_resource_man.h"
 #include "rs/typed/extension_resource_loader_factory.h"
@@ -19,15 +21,12 @@
 
 #include <benchmark/benchmark.h>
 #include <physfs.h>
-#include <png.h>
 
 #include <algorithm>
 #include <atomic>
 #include <chrono>
-#include <csetjmp>
 #include <cstdint>
 #include <cstdio>
-#include <cstring>
 #include <filesystem>
 #include <fstream>
 #include <map>
@@ -35,6 +34,7 @@
 #include <set>
 #include <string>
 #include <thread>
+#include <utility>
 #include <vector>
 
 #include <unistd.h>
@@ -45,103 +45,16 @@ constexpr int resourceCount = 200;
 constexpr int imageSide = 256;
 constexpr auto frameWork = std::chrono::milliseconds(2); // the rest of a frame
 
-struct DecodedImage
-{
-    int width = 0;
-    int height = 0;
-    std::vector<std::uint8_t> pixels; // rows from the top, blue green red alpha
-};
-
-// A picture with enough detail that it does not compress to nothing.
-std::vector<std::uint8_t> encodePng()
-{
-    std::vector<std::uint8_t> rgba(imageSide * imageSide * 4);
-    std::uint32_t noise = 12345;
-    for (int y = 0; y < imageSide; ++y)
-        for (int x = 0; x < imageSide; ++x)
-        {
-            noise = noise * 1664525u + 1013904223u;
-            std::uint8_t* pixel = &rgba[(y * imageSide + x) * 4];
-            pixel[0] = static_cast<std::uint8_t>(x + (noise >> 28));
-            pixel[1] = static_cast<std::uint8_t>(y * 2 + (noise >> 29));
-            pixel[2] = static_cast<std::uint8_t>((x ^ y) + (noise >> 30));
-            pixel[3] = static_cast<std::uint8_t>(255 - (noise >> 27));
-        }
-
-    std::vector<std::uint8_t> png;
-    png_structp write = png_create_write_struct(PNG_LIBPNG_VER_STRING, nullptr, nullptr, nullptr);
-    png_infop info = png_create_info_struct(write);
-    if (setjmp(png_jmpbuf(write)))
-    {
-        png_destroy_write_struct(&write, &info);
-        return {};
-    }
-    png_set_write_fn(
-        write, &png,
-        [](png_structp writer, png_bytep data, png_size_t length) {
-            auto* out = static_cast<std::vector<std::uint8_t>*>(png_get_io_ptr(writer));
-            out->insert(out->end(), data, data + length);
-        },
-        nullptr);
-    png_set_IHDR(write, info, imageSide, imageSide, 8, PNG_COLOR_TYPE_RGBA, PNG_INTERLACE_NONE,
-                 PNG_COMPRESSION_TYPE_DEFAULT, PNG_FILTER_TYPE_DEFAULT);
-    png_write_info(write, info);
-    for (int y = 0; y < imageSide; ++y)
-        png_write_row(write, &rgba[y * imageSide * 4]);
-    png_write_end(write, nullptr);
-    png_destroy_write_struct(&write, &info);
-    return png;
-}
-
-struct MemoryReader
-{
-    const std::uint8_t* data;
-    std::size_t size;
-    std::size_t offset = 0;
-};
-
-std::unique_ptr<DecodedImage> decodePng(const std::uint8_t* data, std::size_t size)
-{
-    png_structp read = png_create_read_struct(PNG_LIBPNG_VER_STRING, nullptr, nullptr, nullptr);
-    png_infop info = png_create_info_struct(read);
-    auto image = std::make_unique<DecodedImage>();
-    MemoryReader reader{data, size};
-    if (setjmp(png_jmpbuf(read)))
-    {
-        png_destroy_read_struct(&read, &info, nullptr);
-        return nullptr;
-    }
-    png_set_read_fn(read, &reader, [](png_structp png, png_bytep out, png_size_t length) {
-        auto* source = static_cast<MemoryReader*>(png_get_io_ptr(png));
-        if (source->offset + length > source->size)
-            png_error(png, "truncated");
-        std::memcpy(out, source->data + source->offset, length);
-        source->offset += length;
-    });
-    png_read_info(read, info);
-    png_set_expand(read);
-    png_set_strip_16(read);
-    png_set_bgr(read);
-    png_set_filler(read, 0xff, PNG_FILLER_AFTER);
-    png_read_update_info(read, info);
-    image->width = static_cast<int>(png_get_image_width(read, info));
-    image->height = static_cast<int>(png_get_image_height(read, info));
-    const std::size_t rowBytes = png_get_rowbytes(read, info);
-    image->pixels.resize(rowBytes * image->height);
-    std::vector<png_bytep> rows(image->height);
-    for (int y = 0; y < image->height; ++y)
-        rows[y] = &image->pixels[y * rowBytes];
-    png_read_image(read, rows.data());
-    png_read_end(read, nullptr);
-    png_destroy_read_struct(&read, &info, nullptr);
-    return image;
-}
+using DecodedImage = BarePng::Image;
 
 std::unique_ptr<DecodedImage> loadPngFile(const std::string& path)
 {
     std::size_t size = 0;
     const std::unique_ptr<std::uint8_t[]> bytes = PhysFsExt::bufferFromFile(path.c_str(), size);
-    return bytes ? decodePng(bytes.get(), size) : nullptr;
+    if (!bytes)
+        return nullptr;
+    auto image = std::make_unique<DecodedImage>();
+    return BarePng::decodeBgra(bytes.get(), size, *image) ? std::move(image) : nullptr;
 }
 
 class BenchTexture : public EngineResource<BenchTexture, DecodedImage>
@@ -199,7 +112,7 @@ private:
         GlobalConfig::initialize(false, false);
         folder_ = std::filesystem::temp_directory_path() / ("resource_loading_bench_" + std::to_string(::getpid()));
         std::filesystem::create_directories(folder_ / "bench");
-        const std::vector<std::uint8_t> png = encodePng();
+        const std::vector<std::uint8_t> png = BarePng::encodeNoisy(imageSide, 12345);
         for (int i = 0; i < resourceCount; ++i)
             std::ofstream(folder_ / (textureName(i).substr(1) + ".png"), std::ios::binary)
                 .write(reinterpret_cast<const char*>(png.data()), static_cast<std::streamsize>(png.size()));

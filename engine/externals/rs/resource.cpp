@@ -24,9 +24,13 @@ void Resource::notifyInstancesReloaded()
     {
         ResourceInst& inst = *it++;
         nextToNotify_ = it == instances_.end() ? nullptr : &*it;
+        beingNotified_ = &inst;
+        notifyingThread_ = std::this_thread::get_id();
         lock.unlock();
         inst.onResourceReloaded();
         lock.lock();
+        beingNotified_ = nullptr;
+        notificationDone_.notify_all();
         it = nextToNotify_ != nullptr ? instances_.iterator_to(*nextToNotify_) : instances_.end();
     }
     nextToNotify_ = nullptr;
@@ -40,7 +44,12 @@ void Resource::linkInstance(ResourceInst& inst)
 
 void Resource::unlinkInstance(ResourceInst& inst)
 {
-    std::lock_guard lock(instancesMutex_);
+    std::unique_lock lock(instancesMutex_);
+    // A handle may release itself from its own notification; any other
+    // thread waits for that notification to end.
+    notificationDone_.wait(lock, [&] {
+        return beingNotified_ != &inst || notifyingThread_ == std::this_thread::get_id();
+    });
     if (!inst.instanceHook_.is_linked())
         return;
     auto it = instances_.erase(instances_.iterator_to(inst));

@@ -10,9 +10,11 @@
 #include <boost/intrusive/set_hook.hpp>
 
 #include <atomic>
+#include <condition_variable>
 #include <cstddef>
 #include <cstdint>
 #include <mutex>
+#include <thread>
 #include <vector>
 
 namespace Rs
@@ -78,6 +80,12 @@ private:
     // The handle to tell next while a notification runs unlocked; a handle
     // that leaves the list moves it on.
     ResourceInst* nextToNotify_ = nullptr;
+    // The handle being told and the thread telling it: another thread that
+    // releases that handle waits until it has been told, so it is never
+    // destroyed under its own notification.
+    ResourceInst* beingNotified_ = nullptr;
+    std::thread::id notifyingThread_;
+    std::condition_variable notificationDone_;
     mutable std::mutex dependenciesMutex_;
     std::vector<Resource*> dependencies_;
     QueuePlace queuePlace_;

@@ -49,7 +49,7 @@ public:
 
 private:
     bool sharesQuadIndexBuffer(const Mesh& mesh);
-    void fillIndexBuffer(const Mesh& mesh, DynamicMesh* dynamicMesh);
+    void fillIndexBuffer(const Mesh& mesh, DynamicMesh* dynamicMesh, uint32_t vertexCount);
     // The memory to write n vertices into, with the mesh's own buffer or a
     // shared block made ready for them; null when there is none.
     void* lockVertexStorage(Platform::Gpu::Device* gpu, uint32_t n, uint32_t capacity, DynamicMesh* dynamicMesh);

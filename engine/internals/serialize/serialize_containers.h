@@ -7,6 +7,7 @@
 
 #include <cstdint>
 #include <map>
+#include <optional>
 #include <set>
 #include <vector>
 
@@ -138,4 +139,24 @@ void serializeSetContainer(SerializeArchive& arc, std::set<T, Compare, Allocator
     {
         ORB_NOENTRY();
     }
+}
+
+// An optional value goes as a boolean "present", then the value when present.
+template <class T>
+void serializeOptional(SerializeArchive& arc, std::optional<T>& value)
+{
+    bool present = value.has_value();
+    arc % present;
+    if (arc.isLoading())
+    {
+        if (!present)
+        {
+            value.reset();
+            return;
+        }
+        if (!value)
+            value.emplace();
+    }
+    if (present)
+        arc % *value;
 }

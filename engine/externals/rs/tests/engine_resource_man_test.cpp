@@ -10,7 +10,10 @@
 #include <boost/intrusive_ptr.hpp>
 
 #include <atomic>
+#include <chrono>
+#include <condition_variable>
 #include <memory>
+#include <mutex>
 #include <string>
 #include <thread>
 #include <vector>
@@ -268,4 +271,48 @@ TEST_F(EngineResourceManTest, HandlesBoundOnOtherThreadsWhileTheMainThreadTellsT
     }
     binder.join();
     EXPECT_EQ(watcher.reloads, notifications);
+}
+
+// Watches whether its release returned while it was still being told.
+class SlowInst : public Rs::ResourceInst
+{
+public:
+    void onResourceReloaded() override
+    {
+        entered = true;
+        // Give a releasing thread time to get through, were it not held back.
+        std::unique_lock lock(mutex);
+        releasedWhileTold = changed.wait_for(lock, std::chrono::milliseconds(200), [&] { return released; });
+    }
+    void markReleased()
+    {
+        const std::lock_guard lock(mutex);
+        released = true;
+        changed.notify_all();
+    }
+    std::atomic<bool> entered{false};
+    std::mutex mutex;
+    std::condition_variable changed;
+    bool released = false;
+    bool releasedWhileTold = false;
+};
+
+TEST_F(EngineResourceManTest, AHandleReleasedOnAnotherThreadWaitsForItsNotification)
+{
+    files_.write("/sign.png", "open");
+    const boost::intrusive_ptr<TextResource> sign = textMan().loadResource("/sign");
+    drain();
+    SlowInst inst;
+    inst.bind(*sign);
+
+    std::thread releaser([&] {
+        while (!inst.entered)
+            std::this_thread::yield();
+        inst.release();
+        inst.markReleased();
+    });
+    sign->notifyInstancesReloaded();
+    releaser.join();
+    EXPECT_FALSE(inst.releasedWhileTold);
+    EXPECT_EQ(inst.getResource(), nullptr);
 }

@@ -640,11 +640,11 @@ Aabb Font::fillMeshImpl(Mesh* mesh, const std::wstring& text, std::optional<std:
     const Vector2 texel = renderSystem ? renderSystem->getTexelOffset() : Vector2(0.0f, 0.0f);
 
     MeshVertexData* vertices = nullptr;
-    MeshIndexData* indexData = nullptr;
     if (mesh)
     {
+        // Indices are written after the vertices are let go: uploading
+        // indices reads the vertices, so the two locks never nest.
         vertices = &mesh->lockVertices();
-        indexData = &mesh->lockIndices();
         vertices->setFormat(MeshVertexData::VF_Colours, 1);
         vertices->setTexChannelDimensions(0, 2);
     }
@@ -653,8 +653,8 @@ Aabb Font::fillMeshImpl(Mesh* mesh, const std::wstring& text, std::optional<std:
         if (!mesh)
             return;
         vertices->setNumVertices(0);
-        indexData->setIndices(nullptr, 0);
         mesh->unlockVertices();
+        mesh->lockIndices().setIndices(nullptr, 0);
         mesh->unlockIndices();
     };
 
@@ -775,8 +775,8 @@ Aabb Font::fillMeshImpl(Mesh* mesh, const std::wstring& text, std::optional<std:
     }
     if (mesh)
     {
-        indexData->setIndices(indices.data(), std::uint32_t(indices.size()));
         mesh->unlockVertices();
+        mesh->lockIndices().setIndices(indices.data(), std::uint32_t(indices.size()));
         mesh->unlockIndices();
     }
     if (textureChanged_)

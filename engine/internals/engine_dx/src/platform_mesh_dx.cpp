@@ -265,13 +265,19 @@ void PlatformMeshDX::updateIndexBufferImpl(Mesh& mesh)
     if (deviceLost_)
         return;
     lastSource_ = &mesh;
+    // Read before the indices are locked: writers lock vertices first.
+    uint32_t vertexCount = 0;
+    {
+        std::shared_lock vertexLock(mesh.getVertexMutex());
+        vertexCount = mesh.getVertexData().getNumVertices();
+    }
     std::shared_lock meshLock(mesh.getIndexMutex());
     if (sharesQuadIndexBuffer(mesh))
         return;
-    fillIndexBuffer(mesh, mesh.asDynamicMesh());
+    fillIndexBuffer(mesh, mesh.asDynamicMesh(), vertexCount);
 }
 
-void PlatformMeshDX::fillIndexBuffer(const Mesh& mesh, DynamicMesh* dynamicMesh)
+void PlatformMeshDX::fillIndexBuffer(const Mesh& mesh, DynamicMesh* dynamicMesh, uint32_t vertexCount)
 {
     const MeshIndexData& indices = mesh.getIndexData();
     const uint32_t m = indices.getNumIndices();
@@ -279,11 +285,6 @@ void PlatformMeshDX::fillIndexBuffer(const Mesh& mesh, DynamicMesh* dynamicMesh)
     if (dynamicMesh) {
         dynamicMesh->maxIndices_ = std::max(dynamicMesh->maxIndices_, m);
         capacity = dynamicCapacity(dynamicMesh->maxIndices_, dynamicMesh->indexReservePercent_);
-    }
-    uint32_t vertexCount = 0;
-    {
-        std::shared_lock vertexLock(mesh.getVertexMutex());
-        vertexCount = mesh.getVertexData().getNumVertices();
     }
     const bool wide = vertexCount > kIndexLimit16;
     const Gpu::Format format = wide ? Gpu::Format::Index32 : Gpu::Format::Index16;

@@ -1,63 +1,15 @@
 #include "sample_objects.h"
-#include "serialize/serialize_archive_bin_vec_loading.h"
-#include "serialize/serialize_archive_bin_vec_saving.h"
-#include "serialize/serialize_archive_xml_loading.h"
-#include "serialize/serialize_archive_xml_saving.h"
+#include "stored_archive.h"
 
 #include <gtest/gtest.h>
-#include <tinyxml.h>
 
 #include <bit>
 #include <cmath>
 
 namespace
 {
-enum class Form
-{
-    Xml,
-    Binary,
-};
-
-// What one save leaves behind, in either form.
-class StoredArchive
-{
-public:
-    explicit StoredArchive(Form form) : form_(form) {}
-
-    void save(Serializable& object)
-    {
-        if (form_ == Form::Xml)
-        {
-            SerializeArchiveXmlSaving arc(&element_);
-            arc % object;
-        }
-        else
-        {
-            SerializeArchiveBinVecSaving arc(bytes_, 1024, used_);
-            arc % object;
-        }
-    }
-
-    void load(Serializable& object)
-    {
-        if (form_ == Form::Xml)
-        {
-            SerializeArchiveXmlLoading arc(&element_);
-            arc % object;
-        }
-        else
-        {
-            SerializeArchiveBinVecLoading arc(bytes_);
-            arc % object;
-        }
-    }
-
-private:
-    Form form_;
-    TiXmlElement element_{"archive"};
-    SerializeUtils::Bytes bytes_;
-    std::uint32_t used_ = 0;
-};
+using SerializeTest::ArchiveForm;
+using SerializeTest::StoredArchive;
 
 struct Floats : Serializable
 {
@@ -66,7 +18,7 @@ struct Floats : Serializable
     void serialize(SerializeArchive& arc) override { arc % f % d; }
 };
 
-class ArchiveRoundTrip : public testing::TestWithParam<Form>
+class ArchiveRoundTrip : public testing::TestWithParam<ArchiveForm>
 {
 };
 
@@ -124,6 +76,6 @@ TEST_P(ArchiveRoundTrip, NotANumberStaysNotANumber)
     EXPECT_TRUE(std::isnan(loaded.d));
 }
 
-INSTANTIATE_TEST_SUITE_P(BothForms, ArchiveRoundTrip, testing::Values(Form::Xml, Form::Binary),
-                         [](const auto& info) { return info.param == Form::Xml ? "Xml" : "Binary"; });
+INSTANTIATE_TEST_SUITE_P(BothForms, ArchiveRoundTrip, testing::Values(ArchiveForm::Xml, ArchiveForm::Binary),
+                         [](const auto& info) { return SerializeTest::archiveFormName(info.param); });
 }

@@ -1,0 +1,21 @@
+-- Velto's cabinet: locked until the item named by its variable "needs_item"
+-- is used on it.
+
+---locked
+function onInventoryItemApplied(this, item)
+    if item == getObjectVar(this, "needs_item") then
+        dropInventoryItem()
+        gotoState(this, "open")
+    else
+        showReactiveTextInMousePos("hints/wrong_item")
+    end
+end
+
+function onLMouseUp(this)
+    showReactiveTextInMousePos("hints/cabinet_locked")
+end
+
+---open
+function onLMouseUp(this)
+    showReactiveTextInMousePos("hints/nothing_here")
+end

@@ -1,0 +1,11 @@
+#include "gamecore/explore_object_state_empty_initer.h"
+
+#include "engine/scene.h"
+
+namespace Gamecore::Sections
+{
+SceneNode* ExploreObjectStateEmptyIniter::initState(Scene& scene)
+{
+    return scene.createNode(CrcString(""));
+}
+}
