@@ -163,27 +163,36 @@ void ScriptContext::resolveScriptPath(std::string& reference) const
 
 const std::string& ScriptContext::getCurrentScriptName() const
 {
-    const ExecutionStack& records = executionRecords_.ofThisThread();
-    return records.empty() ? noScriptName : records.top().scriptName;
+    const ExecutionStack& stack = executionRecords_.ofThisThread();
+    return stack.depth == 0 ? noScriptName : stack.records[stack.depth - 1].scriptName;
 }
 
 Sections::ExploreObject* ScriptContext::getCurrentExploreObject() const
 {
-    const ExecutionStack& records = executionRecords_.ofThisThread();
-    return records.empty() ? nullptr : records.top().object;
+    const ExecutionStack& stack = executionRecords_.ofThisThread();
+    return stack.depth == 0 ? nullptr : stack.records[stack.depth - 1].object;
 }
 
 void ScriptContext::pushExecutionRecord(const std::string& scriptName, Sections::ExploreObject* object)
 {
-    executionRecords_.ofThisThread().push({scriptName, object});
+    ExecutionStack& stack = executionRecords_.ofThisThread();
+    if (stack.depth == stack.records.size())
+        stack.records.push_back({scriptName, object});
+    else
+    {
+        ExecutionRecord& record = stack.records[stack.depth];
+        record.scriptName.assign(scriptName);
+        record.object = object;
+    }
+    ++stack.depth;
 }
 
 void ScriptContext::popExecutionRecord()
 {
-    ExecutionStack& records = executionRecords_.ofThisThread();
-    ORB_CHECK(!records.empty());
-    if (!records.empty())
-        records.pop();
+    ExecutionStack& stack = executionRecords_.ofThisThread();
+    ORB_CHECK(stack.depth > 0);
+    if (stack.depth > 0)
+        --stack.depth;
 }
 
 void ScriptContext::parseScriptForDependencies(const std::string& source, const std::string& scriptPath,

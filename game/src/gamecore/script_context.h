@@ -6,7 +6,8 @@
 
 #include <optional>
 #include <set>
-#include <stack>
+#include <cstddef>
+#include <deque>
 #include <string>
 #include <vector>
 
@@ -132,9 +133,14 @@ private:
         std::string scriptName;
         Sections::ExploreObject* object;
     };
-    // A stack over a deque: records below the top keep their place, so a
-    // name handed out stays valid while a nested run pushes more.
-    using ExecutionStack = std::stack<ExecutionRecord>;
+    // Records over a deque: those below the top keep their place, so a name
+    // handed out stays valid while a nested run pushes more. Popped records
+    // stay for reuse, so that a push once per event does not allocate.
+    struct ExecutionStack
+    {
+        std::deque<ExecutionRecord> records;
+        std::size_t depth = 0;
+    };
 
     void run(const std::string& source, const std::string& scriptName, const std::string* functionName);
     void privateParseScriptForDependencies(const std::string& source, const std::string& scriptPath,
