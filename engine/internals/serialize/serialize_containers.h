@@ -141,9 +141,10 @@ void serializeSetContainer(SerializeArchive& arc, std::set<T, Compare, Allocator
     }
 }
 
-// An optional value goes as a boolean "present", then the value when present.
-template <class T>
-void serializeOptional(SerializeArchive& arc, std::optional<T>& value)
+// An optional value goes as a boolean "present", then the value when present,
+// passed to the archive by serializeValue(arc, value).
+template <class T, class SerializeValue>
+void serializeOptional(SerializeArchive& arc, std::optional<T>& value, SerializeValue serializeValue)
 {
     bool present = value.has_value();
     arc % present;
@@ -158,5 +159,11 @@ void serializeOptional(SerializeArchive& arc, std::optional<T>& value)
             value.emplace();
     }
     if (present)
-        arc % *value;
+        serializeValue(arc, *value);
+}
+
+template <class T>
+void serializeOptional(SerializeArchive& arc, std::optional<T>& value)
+{
+    serializeOptional(arc, value, [](SerializeArchive& a, T& element) { a % element; });
 }

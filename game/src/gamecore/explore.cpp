@@ -2,6 +2,7 @@
 
 #include "engine/scene_node.h"
 #include "engine/scene_picking.h"
+#include "gamecore/explore_hob_link.h"
 #include "gamecore/explore_object.h"
 #include "gamecore/explore_object_state.h"
 #include "gamecore/explore_object_state_empty_initer.h"
@@ -196,7 +197,11 @@ Explore::Explore(const TiXmlElement& element, LocationBase& location, bool conte
         loadExploreObjectsFromXml(element);
         loadPickableObjectsFromXml(element);
         loadGotoObjectsFromXml(element);
-        // The hob child is the hidden-object link's, which is not built yet.
+        if (const TiXmlElement* hob = element.FirstChildElement("hob"))
+        {
+            ExploreHobLink::addStageScriptDependencies(*this, *hob);
+            generateHobObjectsFromXml(*hob);
+        }
         loadIdleScriptFromXml(element);
     }
     catch (const TiXmlExt::Exception&)
@@ -366,6 +371,17 @@ void Explore::loadGotoObjectsFromXml(const TiXmlElement& element)
     }
 }
 
+void Explore::generateHobObjectsFromXml(const TiXmlElement& hob)
+{
+    LoggerPrefix prefix("%s::generateHobObjectsFromXml()", boost::core::demangle(typeid(*this).name()).c_str());
+    const std::string type = TiXmlExt::readAttr<std::string>(&hob, "type", "text");
+    if (type != "image" && type != "text")
+        ORB_LOG_ERROR("unrecognized hob type: '%s'", type.c_str());
+    const TiXmlElement* rounds = TiXmlExt::getFirstChildChecked(&hob, "rounds");
+    hobLink_ = std::make_unique<ExploreHobLink>(*this, type == "image", *rounds);
+    hobLink_->readTargetsFromXml(hob);
+}
+
 void Explore::loadIdleScriptFromXml(const TiXmlElement& element)
 {
     const TiXmlElement* idle = element.FirstChildElement("idle_script");
@@ -409,12 +425,16 @@ void Explore::serialize(SerializeArchive& arc)
         }
     }
 
-    // The hidden-object link is not built yet: none is saved, and a saved
-    // one is passed over.
-    bool hobPresent = false;
+    // A saved link the section no longer has is passed over.
+    bool hobPresent = hobLink_ != nullptr;
     arc % hobPresent;
-    if (arc.isLoading() && hobPresent)
-        arc.skip();
+    if (hobPresent)
+    {
+        if (hobLink_)
+            arc % *hobLink_;
+        else
+            arc.skip();
+    }
 
     // Flat after its flag, as the other optional values of the record.
     bool idlePresent = idleScript_.has_value();
@@ -486,7 +506,7 @@ ExploreObject* Explore::addObject(std::unique_ptr<ExploreObject> object)
     return stored;
 }
 
-bool Explore::isHobRoundActive() const { return false; }
+bool Explore::isHobRoundActive() const { return hobLink_ && hobLink_->getCurrentStage(); }
 
 bool Explore::hasObjectLeadingToSection(const std::string& name) const
 {

@@ -76,12 +76,13 @@ private:
     ExploreObject& createObject(const std::string& name, std::unique_ptr<ExploreObject>& orphan);
     void loadPickableObjectsFromXml(const TiXmlElement& element);
     void loadGotoObjectsFromXml(const TiXmlElement& element);
+    // The hob child: the hidden-object link and the pieces of its targets.
+    void generateHobObjectsFromXml(const TiXmlElement& hob);
     void loadIdleScriptFromXml(const TiXmlElement& element);
     void deliverStateEntries();
 
     std::map<std::string, std::unique_ptr<ExploreObject>> objects_;
-    // Destroyed without its type known here; the link is not built yet.
-    std::shared_ptr<ExploreHobLink> hobLink_;
+    std::unique_ptr<ExploreHobLink> hobLink_;
     std::optional<IdleScript> idleScript_;
 };
 }

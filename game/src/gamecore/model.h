@@ -1,5 +1,6 @@
 #pragma once
 
+#include "gamecore/world_hint_target.h"
 #include "rs/resource_man.h"
 #include "serialize/serializable.h"
 
@@ -24,6 +25,8 @@ class SectionResource;
 class Model : public Rs::ResourceMan, public Serializable
 {
 public:
+    using WorldHintTarget = Gamecore::WorldHintTarget;
+
     Model(std::string rootPath, int edition);
     ~Model() override;
 

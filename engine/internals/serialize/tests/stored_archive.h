@@ -10,7 +10,9 @@
 #include <tinyxml.h>
 
 #include <cstdint>
+#include <functional>
 #include <string>
+#include <utility>
 
 // A save of a Serializable in either form, for round-trip tests here and in
 // the libraries that store their state through these archives.
@@ -48,6 +50,9 @@ public:
         }
     }
 
+    // What a binary save wrote, without the buffer's spare room.
+    SerializeUtils::Bytes savedBytes() const { return {bytes_.begin(), bytes_.begin() + used_}; }
+
     void load(Serializable& object)
     {
         if (form_ == ArchiveForm::Xml)
@@ -67,5 +72,18 @@ private:
     TiXmlElement element_{"archive"};
     SerializeUtils::Bytes bytes_;
     std::uint32_t used_ = 0;
+};
+
+// Any sequence of archive calls as one object, for saving fields that are not
+// a Serializable of their own or a layout written out by hand.
+class FunctionSerializable final : public Serializable
+{
+public:
+    explicit FunctionSerializable(std::function<void(SerializeArchive&)> body) : body_(std::move(body)) {}
+
+    void serialize(SerializeArchive& arc) override { body_(arc); }
+
+private:
+    std::function<void(SerializeArchive&)> body_;
 };
 }

@@ -1,4 +1,5 @@
 #include "gamecore/explore.h"
+#include "gamecore/explore_hob_link.h"
 #include "gamecore/explore_object.h"
 #include "gamecore/tests/test_model.h"
 
@@ -171,7 +172,8 @@ std::string makeZip(const std::vector<std::pair<std::string, std::string_view>>&
 
 // The input is a section element's text; after a zero byte the object
 // script every object of it may name ("object.lua", also serving as each
-// script template); after a second one the file the include elements name
+// script template and as the stage scripts of a hob child); after a second
+// one the file the include elements name
 // ("include.xml"). The section is built, saved, loaded back and destroyed.
 extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size)
 {
@@ -197,6 +199,7 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
         {"script_templates/pickable_using_item.lua", parts[1]},
         {"script_templates/goto_location.lua", parts[1]},
         {"script_templates/goto_section.lua", parts[1]},
+        {"script_templates/default_explore_hob.lua", parts[1]},
     });
     PHYSFS_Io* stream = makeStream(archive);
     if (!PHYSFS_mountIo(stream, "fuzz.zip", "/", 0))
@@ -214,6 +217,15 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
         Gamecore::Sections::Explore& explore = *section.getExplore();
         explore.hasObjectLeadingToSection("well");
         explore.hasObjectLeadingToLocation("/fuzz/place.loc");
+        // Round "r" of a hob child, its first two stages; no stage script
+        // runs before the save.
+        if (Gamecore::Sections::ExploreHobLink* link = explore.getHobLink())
+        {
+            link->initHobRound("r", 1);
+            link->initHobRound("r", 0);
+            link->hasUnfoundTarget(false);
+            link->findAllTargets();
+        }
 
         SerializeUtils::Bytes bytes;
         std::uint32_t used = 0;

@@ -46,6 +46,15 @@ const std::map<std::string, Expected> expectedSections{
     {"yard", {{"gate", "rope", "to_well", "to_workshop"}, {0, 0, 1024, 768}, Section::CM_Location, 780, 430, "gate"}},
     {"well", {{"hook"}, {312, 184, 712, 584}, Section::CM_Inset, 200, 250, "hook"}},
     {"workshop", {{"cabinet", "stool", "to_yard"}, {0, 0, 1024, 768}, Section::CM_Location, 510, 400, "cabinet"}},
+    // The desk's pieces wait unseen until a round starts.
+    {"desk",
+     {{"tools-hammer", "tools-pliers", "tools-screwdriver", "tools-ruler", "trinkets-spectacles-0",
+       "trinkets-spectacles-1", "trinkets-button", "trinkets-coin", "trinkets-thimble"},
+      {0, 0, 1024, 768},
+      Section::CM_FullScreen,
+      130,
+      150,
+      "nothing"}},
 };
 
 // Every picture drawn under node (masks included) is its own, not the

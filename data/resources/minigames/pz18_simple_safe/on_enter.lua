@@ -1,0 +1,2 @@
+-- The safe is opened up: count the visits.
+incrementGlobal("safe_visits")

@@ -1,0 +1,2 @@
+-- Back in the attic.
+setGlobalVar("safe_seen", 1)

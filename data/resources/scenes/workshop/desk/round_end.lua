@@ -1,0 +1,3 @@
+-- The end of the desk's round: Velto kept the first lens shard among his
+-- tools.
+addInventoryItem("lens_shard")

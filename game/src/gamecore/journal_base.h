@@ -1,0 +1,35 @@
+#pragma once
+
+#include "gamecore/tutorial.h"
+#include "serialize/serializable.h"
+
+#include <memory>
+
+namespace Gamecore
+{
+// The game's part of the journal record; the product's journal adds its own
+// fields through serializeDerived.
+class JournalBase : public Serializable
+{
+public:
+    JournalBase();
+    JournalBase(const JournalBase&) = delete;
+    JournalBase& operator=(const JournalBase&) = delete;
+    virtual ~JournalBase();
+
+    bool isEnabled() const { return enabled_; }
+    void setEnabled(bool enabled) { enabled_ = enabled; }
+
+    Tutorial& getTutorial() { return *tutorial_; }
+    const Tutorial& getTutorial() const { return *tutorial_; }
+
+    void serialize(SerializeArchive& arc) override;
+
+protected:
+    virtual void serializeDerived(SerializeArchive& arc);
+
+private:
+    bool enabled_ = false;
+    std::unique_ptr<Tutorial> tutorial_;
+};
+}

@@ -1,0 +1,116 @@
+#include "gamecore/tests/hob_world.h"
+
+#include "gamecore/explore_hob_link.h"
+#include "gamecore/explore_hob_link_object.h"
+#include "gamecore/explore_object.h"
+#include "gamecore/tests/sample_locations.h"
+
+#include <lua.hpp>
+
+namespace GamecoreTest
+{
+namespace
+{
+HobScriptContext& contextOf(lua_State* luaState)
+{
+    return *static_cast<HobScriptContext*>(lua_touserdata(luaState, lua_upvalueindex(1)));
+}
+}
+
+void HobScriptContext::registerScriptInterface(lua_State* luaState)
+{
+    TestScriptContext::registerScriptInterface(luaState);
+    for (const auto& [name, function] : {std::pair{"gotoState", &gotoState},
+                                         std::pair{"notifyHobObjectFound", &notifyHobObjectFound},
+                                         std::pair{"notifyHobObjectClicked", &notifyHobObjectClicked},
+                                         std::pair{"addInventoryItem", &addInventoryItem}})
+    {
+        lua_pushlightuserdata(luaState, this);
+        lua_pushcclosure(luaState, function, 1);
+        lua_setglobal(luaState, name);
+    }
+}
+
+int HobScriptContext::gotoState(lua_State* luaState)
+{
+    HobScriptContext& context = contextOf(luaState);
+    context.requests_.push_back({context.getCurrentExploreObject(), luaL_checkstring(luaState, 2)});
+    return 0;
+}
+
+int HobScriptContext::notifyHobObjectFound(lua_State* luaState)
+{
+    HobScriptContext& context = contextOf(luaState);
+    context.requests_.push_back({context.getCurrentExploreObject(), {}});
+    return 0;
+}
+
+int HobScriptContext::notifyHobObjectClicked(lua_State* luaState)
+{
+    ++contextOf(luaState).clicks_;
+    return 0;
+}
+
+int HobScriptContext::addInventoryItem(lua_State* luaState)
+{
+    contextOf(luaState).items_.push_back(luaL_checkstring(luaState, 1));
+    return 0;
+}
+
+void HobScriptContext::applyRequests()
+{
+    const std::vector<Request> requests = std::move(requests_);
+    requests_.clear();
+    for (const Request& request : requests)
+    {
+        if (!request.state.empty())
+        {
+            request.object->gotoState(request.state);
+            continue;
+        }
+        Gamecore::Sections::ExploreHobLink* link = request.object->getSection().getHobLink();
+        Gamecore::Sections::ExploreHobLinkObject* target = link ? link->findTargetOfObject(*request.object) : nullptr;
+        if (target && target->countUnfoundTargets() == 0)
+            link->addFoundId(target->getId());
+    }
+}
+
+HobWorld::HobWorld(const std::string& locationPath) : model("/test", 0)
+{
+    context.initDependencyParser();
+    model.initialize(context);
+    location = &addLocation(locationPath);
+    model.setCurrentLocationName(location->getName());
+}
+
+HobWorld::~HobWorld()
+{
+    for (Gamecore::LocationBase* added : locations_)
+        added->clear();
+}
+
+Gamecore::LocationBase& HobWorld::addLocation(const std::string& path)
+{
+    Gamecore::LocationBase& added = model.addLocation(std::make_unique<Gamecore::LocationBase>(path, model));
+    added.setLoaded(true);
+    locations_.push_back(&added);
+    return added;
+}
+
+bool HobWorld::load(Gamecore::Sections::Explore& section)
+{
+    section.getLocation().updateSectionPriority(section, 0);
+    if (!pumpUntil([&] { return section.isViewInited() && section.isLoaded(); }))
+        return false;
+    section.updateSection(0.0f);
+    return true;
+}
+
+void HobWorld::frame(Gamecore::Sections::Explore& section, float dt)
+{
+    section.updateSection(dt);
+    context.applyRequests();
+    if (Gamecore::Sections::ExploreHobLink* link = section.getHobLink())
+        link->startNextRound(false);
+}
+}

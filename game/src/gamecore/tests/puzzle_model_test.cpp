@@ -1,0 +1,117 @@
+#include "gamecore/tests/minigame_fixture.h"
+
+#include "logger/logger.h"
+#include "serialize/tests/stored_archive.h"
+
+#include <tinyxml.h>
+
+#include <gtest/gtest.h>
+
+#include <cstdint>
+#include <string>
+#include <vector>
+
+using GamecoreTest::MinigameTest;
+using GamecoreTest::TestPuzzleModel;
+using SerializeTest::ArchiveForm;
+using SerializeTest::FunctionSerializable;
+using SerializeTest::StoredArchive;
+using Strings = std::vector<std::string>;
+
+namespace
+{
+const std::string configPath = "/minigames/test_puzzle/config.xml";
+
+class PuzzleModelTest : public MinigameTest
+{
+protected:
+    PuzzleModelTest()
+    {
+        folder_.write(configPath, "<config><scripts><on_enter src=''/><on_exit src=''/><on_finish src=''/>"
+                                  "<on_help src=''/></scripts><skip allow_after_seconds='10'/>"
+                                  "<after_solved_idle_time value='1.5'/><extra_resource_dependencies/>"
+                                  "<dial value='5'/></config>");
+    }
+};
+
+TEST_F(PuzzleModelTest, StartsFromTheConfiguration)
+{
+    const auto model = makeModel(std::nullopt);
+    EXPECT_FALSE(model->isFinished());
+    EXPECT_EQ(model->getSkipProgress(), 0.0f);
+    EXPECT_EQ(model->getAfterSolvedIdleTime(), 1.5f);
+    EXPECT_EQ(model->position, 5);
+    // Empty script references name nothing.
+    EXPECT_EQ(model->getConfig().getOnEnterScript(), "");
+    EXPECT_EQ(log_.messagesAtLevel(LogLevel::Error), Strings{});
+}
+
+TEST_F(PuzzleModelTest, SkipProgressStaysBetweenZeroAndOne)
+{
+    const auto model = makeModel(std::nullopt);
+    for (const auto& [given, kept] : {std::pair{-0.5f, 0.0f}, {0.0f, 0.0f}, {0.3f, 0.3f}, {1.0f, 1.0f}, {7.0f, 1.0f}})
+    {
+        model->setSkipProgress(given);
+        EXPECT_EQ(model->getSkipProgress(), kept) << given;
+    }
+}
+
+TEST_F(PuzzleModelTest, FinishingTwiceIsAFailedCheckAndStaysFinished)
+{
+    const auto model = makeModel(std::nullopt);
+    model->skip();
+    model->finish();
+    EXPECT_TRUE(model->isFinished());
+    EXPECT_FALSE(log_.hasFailedCheck("!finished_"));
+    model->finish();
+    EXPECT_TRUE(model->isFinished());
+    EXPECT_TRUE(log_.hasFailedCheck("!finished_"));
+    EXPECT_EQ(model->journal.back(), "onFinish");
+}
+
+TEST_F(PuzzleModelTest, TheRecordRoundTripsInBothArchiveForms)
+{
+    for (ArchiveForm form : {ArchiveForm::Binary, ArchiveForm::Xml})
+    {
+        SCOPED_TRACE(SerializeTest::archiveFormName(form));
+        const auto saved = makeModel(std::nullopt);
+        saved->position = 2;
+        saved->setSkipProgress(0.375f);
+        saved->setAfterSolvedIdleTime(0.25f);
+        saved->finish();
+        const auto loaded = makeModel(std::nullopt);
+        std::int32_t marker = 77;
+        std::int32_t after = 0;
+        FunctionSerializable savedFields([&](SerializeArchive& arc) {
+            saved->serialize(arc);
+            arc % marker;
+        });
+        FunctionSerializable loadedFields([&](SerializeArchive& arc) {
+            loaded->serialize(arc);
+            arc % after;
+        });
+        StoredArchive stored(form);
+        stored.save(savedFields);
+        stored.load(loadedFields);
+        EXPECT_TRUE(loaded->isFinished());
+        EXPECT_EQ(loaded->getSkipProgress(), 0.375f);
+        EXPECT_EQ(loaded->getAfterSolvedIdleTime(), 0.25f);
+        EXPECT_EQ(loaded->position, 2);
+        EXPECT_EQ(after, 77);
+    }
+}
+
+TEST_F(PuzzleModelTest, TheRecordKeepsItsFieldOrder)
+{
+    const auto model = makeModel(std::nullopt);
+    TiXmlElement archive("archive");
+    SerializeArchiveXmlSaving saving(&archive);
+    model->serialize(saving);
+    Strings types;
+    for (const TiXmlElement* value = archive.FirstChildElement(); value; value = value->NextSiblingElement())
+        types.push_back(value->Value());
+    // finished, reserved, skip progress, idle time, then the mini-game's own.
+    EXPECT_EQ(types, (Strings{"bool", "uint", "float", "float", "int"}));
+    EXPECT_STREQ(archive.FirstChildElement()->NextSiblingElement()->Attribute("value"), "0");
+}
+}

@@ -1,0 +1,18 @@
+#include "gamecore/world_hint_target.h"
+
+#include "serialize/serialize_archive.h"
+
+#include <utility>
+
+namespace Gamecore
+{
+WorldHintTarget::WorldHintTarget(std::string objectPath, std::string stateName)
+    : objectPath_(std::move(objectPath)), stateName_(std::move(stateName))
+{
+}
+
+void WorldHintTarget::serialize(SerializeArchive& arc)
+{
+    arc % objectPath_ % stateName_;
+}
+}
