@@ -9,8 +9,10 @@ class Resource;
 
 // A user's handle on a resource: holds a reference to it and hears when its
 // content is replaced. Handles may be bound and released on any thread (files
-// read on loader threads make handles of their own); they are told on the
-// main thread, so a handle that may be told is destroyed only there.
+// read on loader threads make handles of their own, and views built there are
+// torn down there); they are told on the main thread. A release on another
+// thread waits for the handle's notification to end, so a derived handle
+// releases first thing in its destructor, before its own parts go.
 class ResourceInst
 {
 public:

@@ -21,8 +21,10 @@ SoundInst::SoundInst(SoundThread& thread, Sound& sound)
 
 SoundInst::~SoundInst()
 {
-    coreInst_.reset();
+    // First: a notification running on the main thread ends before any of
+    // this handle is taken apart.
     release();
+    coreInst_.reset();
 }
 
 void SoundInst::onResourceReloaded()

@@ -24,6 +24,9 @@ TextureInst::TextureInst(Texture& texture) : texture_(&texture)
 
 TextureInst::~TextureInst()
 {
+    // First: a notification running on the main thread ends before any of
+    // this handle is taken apart.
+    release();
     TextureMan::unregisterInstIfAlive(*this);
 }
 
