@@ -24,4 +24,11 @@ struct RestartMenuMusic : Fini::EventTyped<RestartMenuMusic>
 struct OpenCredits : Fini::EventTyped<OpenCredits>
 {
 };
+
+// Leaves the active menu.
+struct Close : Fini::EventTyped<Close>
+{
+    explicit Close(bool mainMenu = false) : mainMenu(mainMenu) {}
+    bool mainMenu;
+};
 }

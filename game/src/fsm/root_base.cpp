@@ -1,6 +1,7 @@
 #include "fsm/root_base.h"
 
 #include "fsm/cursor_file.h"
+#include "fsm/game_events.h"
 #include "fsm/menu_events.h"
 #include "fsm/player_settings.h"
 #include "fsm/profile_store.h"
@@ -527,6 +528,7 @@ void RootBase::processFrame(float dt)
 
 void RootBase::requestQuit()
 {
+    getFsm().processEvent(GameEvents::PrepareForExit());
     postEvent(FsmEvents::Quit());
 }
 

@@ -404,7 +404,7 @@ ExploreHobLinkObject* ExploreHobLink::findTargetOfObject(const ExploreObject& ob
 bool ExploreHobLink::hasLinkedFoundObject(const std::string& id) const
 {
     LoggerPrefix prefix("%s::hasLinkedFoundObject()", boost::core::demangle(typeid(*this).name()).c_str());
-    const Model& model = section_.getLocation().getModel();
+    Model& model = section_.getLocation().getModel();
     for (const auto& [path, sectionName] : linkedHobs_)
     {
         LocationBase* location = model.getLocation(path);

@@ -1,15 +1,26 @@
 #include "gamecore/location_base.h"
 
 #include "gamecore/explore.h"
+#include "gamecore/minigame.h"
 #include "gamecore/model.h"
+#include "gamecore/puzzle_desc_base.h"
 #include "gamecore/section.h"
 #include "gamecore/section_resource.h"
 #include "logger/logger.h"
+#include "physfs_ext/resource_path.h"
 #include "rs/resource_system.h"
 #include "rs/thread_groups_scope.h"
+#include "serialize/serialize_archive.h"
+#include "serialize/serializer.h"
+#include "snd/music_playlist.h"
+#include "tinyxml_ext/tinyxml_ext.h"
+#include "tinyxml_ext/tinyxml_ext_exceptions.h"
 
 #include <boost/core/demangle.hpp>
+#include <physfs.h>
+#include <tinyxml.h>
 
+#include <array>
 #include <filesystem>
 #include <typeinfo>
 
@@ -21,6 +32,61 @@ namespace
 constexpr std::uint32_t playerSectionPriority = 0;
 constexpr std::uint32_t reachableSectionPriority = 4;
 constexpr std::uint32_t otherSectionPriority = 7;
+// Priorities of a neighbour the player's location leads to.
+constexpr std::uint32_t neighbourReachableSectionPriority = 6;
+constexpr std::uint32_t neighbourSectionPriority = 8;
+
+constexpr std::int32_t archiveVersion = 32;
+
+struct EditionBlock
+{
+    int edition;
+    const char* begin;
+    const char* end;
+};
+
+constexpr std::array<EditionBlock, 4> editionBlocks{{
+    {0, "<!--orig-begin-->", "<!--orig-end-->"},
+    {1, "<!--ce-begin-->", "<!--ce-end-->"},
+    {2, "<!--free-begin-->", "<!--free-end-->"},
+    {4, "<!--scr-begin-->", "<!--scr-end-->"},
+}};
+
+std::optional<std::string> readWholeFile(const std::string& path)
+{
+    PHYSFS_File* file = PHYSFS_openRead(path.c_str());
+    if (!file)
+        return std::nullopt;
+    std::string text;
+    char buffer[4096];
+    PHYSFS_sint64 count = 0;
+    while ((count = PHYSFS_readBytes(file, buffer, sizeof(buffer))) > 0)
+        text.append(buffer, static_cast<std::size_t>(count));
+    const bool failed = count < 0;
+    PHYSFS_close(file);
+    if (failed)
+        return std::nullopt;
+    return text;
+}
+
+// Removes every block of the edition; false (logged) when one is unclosed.
+bool cutEditionBlocks(std::string& text, const EditionBlock& block)
+{
+    const std::string_view begin = block.begin;
+    const std::string_view end = block.end;
+    std::size_t position = 0;
+    while ((position = text.find(begin, position)) != std::string::npos)
+    {
+        const std::size_t closing = text.find(end, position + begin.size());
+        if (closing == std::string::npos)
+        {
+            ORB_LOG_ERROR("Can't find ending define '%s'", block.end);
+            return false;
+        }
+        text.erase(position, closing + end.size() - position);
+    }
+    return true;
+}
 }
 
 LocationBase::LocationBase(std::string path, Model& model)
@@ -35,7 +101,221 @@ LocationBase::~LocationBase()
 
 void LocationBase::resourceChanged(const std::string& /*path*/)
 {
-    // Nobody listens for reloads until location files are read.
+    reloadListeners_.processCallbacks(&LocationReloadCallback::onLocationReload);
+}
+
+std::unique_ptr<TiXmlDocument> LocationBase::loadLocationXml(const std::string& path, int edition)
+{
+    std::optional<std::string> text = readWholeFile(path);
+    if (!text)
+    {
+        ORB_LOG_ERROR("Can't find location xml file '%s'", path.c_str());
+        return nullptr;
+    }
+    for (const EditionBlock& block : editionBlocks)
+        if (block.edition != edition && !cutEditionBlocks(*text, block))
+            return nullptr;
+
+    auto document = std::make_unique<TiXmlDocument>(path.c_str());
+    document->Parse(text->c_str());
+    if (document->Error())
+    {
+        ORB_LOG_ERROR("Error while parsing xml file '%s': '%s'", path.c_str(), document->ErrorDesc());
+        return nullptr;
+    }
+    return document;
+}
+
+void LocationBase::loadFromXmlFile()
+{
+    LoggerPrefix prefix("%s", path_.c_str());
+    neighbours_.clear();
+    musicPlaylist_.reset();
+    const std::unique_ptr<TiXmlDocument> document = loadLocationXml(path_, model_.getEdition());
+    if (!document)
+        return;
+
+    const TiXmlElement* root = document->FirstChildElement("location");
+    if (!root)
+    {
+        ORB_LOG_ERROR("Can't find root tag '%s'", "location");
+        return;
+    }
+    if (const TiXmlElement* music = root->FirstChildElement("music_playlist"))
+        musicPlaylist_ =
+            MusicPlaylist::create(makeAbsoluteResourcePath(TiXmlExt::attributeTextChecked(music, "src"), path_));
+    if (const TiXmlElement* list = root->FirstChildElement("neighbours"))
+        for (const TiXmlElement* location = list->FirstChildElement("location"); location;
+             location = location->NextSiblingElement("location"))
+            neighbours_.emplace_back(TiXmlExt::attributeTextChecked(location, "name"));
+
+    try
+    {
+        loadSections(*TiXmlExt::getFirstChildChecked(root, "sections"));
+        loadSpecXml(*root);
+    }
+    catch (...)
+    {
+        // A later attempt starts from nothing rather than meeting these as duplicates.
+        clear();
+        throw;
+    }
+    restoreFromPendingArchive();
+    loaded_ = true;
+}
+
+void LocationBase::loadSections(const TiXmlElement& list)
+{
+    for (const TiXmlElement* referring = list.FirstChildElement(); referring;
+         referring = referring->NextSiblingElement())
+    {
+        const std::string tag = referring->Value();
+        const TiXmlElement* element = referring;
+        std::string file = path_;
+        std::unique_ptr<TiXmlDocument> sectionDocument;
+        if (const char* src = TiXmlExt::attributeText(referring, "src"))
+        {
+            file = makeAbsoluteResourcePath(src, path_);
+            LoggerPrefix srcPrefix("%s", src);
+            sectionDocument = TiXmlExt::loadDocumentFromFile(file.c_str());
+            if (const TiXmlElement* own = sectionDocument ? sectionDocument->FirstChildElement(tag.c_str()) : nullptr)
+                element = own;
+            else
+                ORB_LOG_ERROR("Can't find root tag '%s'", tag.c_str());
+        }
+        std::string name = TiXmlExt::attributeTextChecked(element, "name");
+
+        if (tag == "main_explore")
+        {
+            if (mainSection_)
+            {
+                ORB_LOG_ERROR("%s::loadConfig: main explore section is already set",
+                              boost::core::demangle(typeid(*this).name()).c_str());
+                continue;
+            }
+            addSection(std::make_unique<Sections::Explore>(*element, *this, false, std::move(name), file), true);
+        }
+        else if (tag == "explore")
+        {
+            addSection(std::make_unique<Sections::Explore>(*element, *this, true, std::move(name), path_));
+        }
+        else if (tag == "minigame")
+        {
+            const std::string type = TiXmlExt::attributeTextChecked(element, "type");
+            const PuzzleDescBase* desc = PuzzleDescBase::find(type);
+            if (!desc)
+            {
+                ORB_LOG_ERROR("Unknown minigame type '%s'", type.c_str());
+                throw TiXmlExt::Exception();
+            }
+            addSection(std::make_unique<Sections::Minigame>(*element, *this, std::move(name), path_, *desc, model_));
+        }
+        else
+        {
+            ORB_LOG_ERROR("Unknown section type '%s'", tag.c_str());
+            throw TiXmlExt::Exception();
+        }
+    }
+}
+
+void LocationBase::reload()
+{
+    const std::lock_guard lock(loadLock_);
+    ResourceUpdateCallback::disconnectAll();
+    clear();
+    model_.resetCurrentSectionName();
+    loadFromXmlFile();
+}
+
+void LocationBase::save(Serializer& serializer)
+{
+    const std::lock_guard lock(loadLock_);
+    if (!loaded_)
+        return;
+    const SerializeArchivePtr arc = serializer.getSaveArchive(name_, archiveVersion);
+    ORB_CHECK(arc);
+    if (arc)
+        serialize(*arc);
+}
+
+void LocationBase::receiveLoadArchive(Serializer& serializer)
+{
+    const std::lock_guard lock(archiveLock_);
+    pendingArchive_ = serializer.getLoadArchive(name_, archiveVersion);
+    if (loaded_ && pendingArchive_)
+    {
+        serialize(*pendingArchive_);
+        pendingArchive_.reset();
+    }
+}
+
+void LocationBase::restoreFromPendingArchive()
+{
+    const std::lock_guard lock(archiveLock_);
+    if (!pendingArchive_)
+        return;
+    serialize(*pendingArchive_);
+    pendingArchive_.reset();
+}
+
+void LocationBase::serialize(SerializeArchive& arc)
+{
+    LoggerPrefix prefix("%s::serialize() (location '%s')", boost::core::demangle(typeid(*this).name()).c_str(),
+                        path_.c_str());
+    std::uint32_t count = static_cast<std::uint32_t>(sections_.size());
+    arc % count;
+    if (arc.isSaving())
+    {
+        for (const auto& [name, section] : sections_)
+        {
+            std::string savedName = name;
+            arc % savedName % *section;
+        }
+        return;
+    }
+    for (std::uint32_t i = 0; i < count; ++i)
+    {
+        std::string name;
+        arc % name;
+        if (Section* section = getSection(name))
+        {
+            arc % *section;
+            continue;
+        }
+        ORB_LOG_WARNING("could not load section '%s' - no such section found", name.c_str());
+        arc.skip();
+    }
+}
+
+bool LocationBase::hasNeighbour(const LocationBase& other, unsigned maxDistance) const
+{
+    ORB_CHECK(maxDistance > 0);
+    for (const std::string& name : neighbours_)
+    {
+        if (other.getPath().find(name) != std::string::npos)
+            return true;
+        if (maxDistance <= 1)
+            continue;
+        const LocationBase* neighbour = model_.findLocation(name);
+        if (neighbour && canLeadTo(neighbour->getPath()) && neighbour->hasNeighbour(other, maxDistance - 1))
+            return true;
+    }
+    return false;
+}
+
+bool LocationBase::canLeadTo(const std::string& locationPath) const
+{
+    for (const auto& [name, section] : sections_)
+        if (const Sections::Explore* explore = section->getExplore();
+            explore && explore->hasObjectLeadingToLocation(locationPath))
+            return true;
+    return false;
+}
+
+bool LocationBase::mainSectionLeadsTo(const std::string& sectionName) const
+{
+    const Sections::Explore* mainExplore = mainSection_ ? mainSection_->getExplore() : nullptr;
+    return mainExplore && mainExplore->hasObjectLeadingToSection(sectionName);
 }
 
 Section& LocationBase::addSection(std::unique_ptr<Section> section, bool isMain)
@@ -82,30 +362,43 @@ void LocationBase::updateSectionsPriorities(const std::optional<std::string>& pr
     if (!current->isLoaded())
         return;
 
-    if (current != this)
+    if (current == this)
     {
-        // Neighbours keep theirs once location files name them.
+        const std::optional<std::string>& playerSectionName =
+            preferredSection ? preferredSection : model_.getCurrentSectionName();
+        const Section* playerSection = playerSectionName ? getSection(*playerSectionName) : nullptr;
+        if (!playerSection)
+            playerSection = mainSection_;
         for (const auto& [name, section] : sections_)
-            unloadSection(*section, false);
+        {
+            std::uint32_t priority = otherSectionPriority;
+            if (section.get() == playerSection)
+                priority = playerSectionPriority;
+            else if (mainSectionLeadsTo(name))
+                priority = reachableSectionPriority;
+            updateSectionPriority(*section, priority);
+        }
         return;
     }
 
-    const std::optional<std::string>& playerSectionName =
-        preferredSection ? preferredSection : model_.getCurrentSectionName();
-    const Section* playerSection = playerSectionName ? getSection(*playerSectionName) : nullptr;
-    if (!playerSection)
-        playerSection = mainSection_;
-    const Sections::Explore* mainExplore = mainSection_ ? mainSection_->getExplore() : nullptr;
+    if (current->hasNeighbour(*this, model_.getLocationNeighboursToLoadMaxDistance()))
+    {
+        const bool reachable = current->canLeadTo(path_);
+        for (const auto& [name, section] : sections_)
+        {
+            if (reachable)
+                updateSectionPriority(*section, mainSectionLeadsTo(name) ? neighbourReachableSectionPriority
+                                                                         : neighbourSectionPriority);
+            else if (section.get() == mainSection_)
+                updateSectionPriority(*section, neighbourSectionPriority);
+            else
+                unloadSection(*section, false);
+        }
+        return;
+    }
 
     for (const auto& [name, section] : sections_)
-    {
-        std::uint32_t priority = otherSectionPriority;
-        if (section.get() == playerSection)
-            priority = playerSectionPriority;
-        else if (mainExplore && mainExplore->hasObjectLeadingToSection(name))
-            priority = reachableSectionPriority;
-        updateSectionPriority(*section, priority);
-    }
+        unloadSection(*section, false);
 }
 
 void LocationBase::updateSectionPriority(Section& section, std::uint32_t priority)
@@ -167,6 +460,7 @@ void LocationBase::clear()
     ORB_LOG_DEBUG("unloading all sections of location '%s'", path_.c_str());
     while (!sections_.empty())
         unloadSection(*sections_.begin()->second, true);
+    neighbours_.clear();
     mainSection_ = nullptr;
     loaded_ = false;
 }

@@ -1,33 +1,79 @@
 #pragma once
 
+#include "callback/callback.h"
+#include "gamecore/location_reload_callback.h"
 #include "rs/resource_update_callback.h"
+#include "serialize/serializable.h"
 
+#include <boost/intrusive_ptr.hpp>
 #include <boost/noncopyable.hpp>
 
+#include <atomic>
 #include <map>
 #include <memory>
 #include <mutex>
 #include <optional>
 #include <string>
+#include <vector>
+
+class MusicPlaylist;
+class SerializeArchive;
+class Serializer;
+class TiXmlDocument;
+class TiXmlElement;
 
 namespace Gamecore
 {
 class Model;
 class Section;
 
-// One place of the game world: its sections by name and the loading
-// priorities of their views relative to where the player is.
-//
-// So far only what sections and explore objects need; the location file,
-// the neighbours, the archives and the reload listeners come with the rest
-// of the model.
-class LocationBase : public ResourceUpdateCallback, private boost::noncopyable
+// One place of the game world, read from its location file: its sections
+// by name, its neighbours and music, the loading priorities of its sections'
+// views relative to where the player is, and the saved state of its
+// sections (restored at once, or at the end of the load when it arrives
+// first).
+class LocationBase : public ResourceUpdateCallback, public Serializable, private boost::noncopyable
 {
 public:
+    // Nothing is read yet.
     LocationBase(std::string path, Model& model);
     ~LocationBase() override;
 
+    // Tells the reload listeners.
     void resourceChanged(const std::string& path) override;
+
+    // Reads the file and cuts out the blocks of every other edition than
+    // edition; none (logged) when the file is missing, a block is unclosed
+    // or the rest does not parse.
+    static std::unique_ptr<TiXmlDocument> loadLocationXml(const std::string& path, int edition);
+    // Reads the location file and builds the sections; the caller holds the
+    // load lock. A missing or broken file leaves the location not loaded; an
+    // unknown section kind or mini-game throws TiXmlExt::Exception.
+    void loadFromXmlFile();
+    // Drops the file watches, clears, forgets the model's current section and
+    // loads again, all under the load lock.
+    void reload();
+
+    // Saves into the archive named after the location; a location that is not
+    // loaded leaves its old archive as it was.
+    void save(Serializer& serializer);
+    // Keeps the location's load archive; restores from it at once when the
+    // location is loaded, otherwise at the end of its load.
+    void receiveLoadArchive(Serializer& serializer);
+    // The sections' records, in name order.
+    void serialize(SerializeArchive& arc) override;
+
+    const std::vector<std::string>& getNeighbours() const { return neighbours_; }
+    // Whether other is a neighbour, or (with maxDistance above 1) a neighbour
+    // of a neighbour this location can currently lead to, and so on.
+    bool hasNeighbour(const LocationBase& other, unsigned maxDistance) const;
+    // Whether an explore object that is not changing state leads to the
+    // location in its current state's scripts.
+    bool canLeadTo(const std::string& locationPath) const;
+
+    const boost::intrusive_ptr<MusicPlaylist>& getMusicPlaylist() const { return musicPlaylist_; }
+
+    CallbackSystem<LocationReloadCallback>& getReloadListeners() { return reloadListeners_; }
 
     // The location file's absolute path.
     const std::string& getPath() const { return path_; }
@@ -59,20 +105,34 @@ public:
     // Releases the section's group, which unloads its view; with destroy the
     // section goes too (through its resource when one stands for it).
     void unloadSection(Section& section, bool destroy);
-    // Unloads and destroys every section.
+    // Unloads and destroys every section and forgets the neighbours; the
+    // location counts as not loaded.
     void clear();
 
     void update(float dt);
 
     std::mutex& getLoadLock() { return loadLock_; }
 
+protected:
+    // The product's location reads its own attributes from the root element.
+    virtual void loadSpecXml(const TiXmlElement& /*root*/) {}
+
 private:
+    void loadSections(const TiXmlElement& list);
+    void restoreFromPendingArchive();
+    bool mainSectionLeadsTo(const std::string& sectionName) const;
+
     std::string path_;
     std::string name_;
     Model& model_;
     std::map<std::string, std::unique_ptr<Section>> sections_;
     Section* mainSection_ = nullptr;
-    bool loaded_ = false;
+    std::vector<std::string> neighbours_;
+    boost::intrusive_ptr<MusicPlaylist> musicPlaylist_;
+    CallbackSystem<LocationReloadCallback> reloadListeners_;
+    std::atomic<bool> loaded_ = false;
     std::mutex loadLock_;
+    std::mutex archiveLock_;
+    boost::intrusive_ptr<SerializeArchive> pendingArchive_;
 };
 }

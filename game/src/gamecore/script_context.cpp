@@ -11,6 +11,7 @@
 #include <lua.hpp>
 
 #include <algorithm>
+#include <cstring>
 #include <memory>
 #include <string_view>
 #include <typeinfo>
@@ -152,6 +153,35 @@ void ScriptContext::run(const std::string& source, const std::string& scriptName
         if (lua_pcall(luaState.get(), 0, 0, 0) != 0)
             logLuaError(luaState.get());
     }
+}
+
+void ScriptContext::registerInclude(lua_State* luaState)
+{
+    lua_pushlightuserdata(luaState, this);
+    lua_pushcclosure(luaState, &include, 1);
+    lua_setglobal(luaState, "include");
+}
+
+int ScriptContext::include(lua_State* luaState)
+{
+    if (!lua_isstring(luaState, 1))
+    {
+        ORB_LOG_ERROR("called with invalid arguments");
+        return 0;
+    }
+    const ScriptContext& context = *static_cast<ScriptContext*>(lua_touserdata(luaState, lua_upvalueindex(1)));
+    std::string path = lua_tostring(luaState, 1);
+    context.resolveScriptPath(path);
+    if (path.size() < 4 || path.compare(path.size() - 4, 4, ".lua") != 0)
+        path += ".lua";
+    const std::unique_ptr<char[]> contents = PhysFsExt::stringFromFile(path.c_str());
+    if (!contents)
+        return 0;
+    const std::string chunkName = "=" + path;
+    if (luaL_loadbuffer(luaState, contents.get(), std::strlen(contents.get()), chunkName.c_str()) != 0 ||
+        lua_pcall(luaState, 0, 0, 0) != 0)
+        logLuaError(luaState);
+    return 0;
 }
 
 void ScriptContext::resolveScriptPath(std::string& reference) const

@@ -125,6 +125,11 @@ public:
     std::string getClassName() const;
 
 protected:
+    // Sets the global include(path): runs another script, read through the
+    // virtual file system, in the calling state; a relative path is resolved
+    // against the running script.
+    void registerInclude(lua_State* luaState);
+
     std::vector<DependentFunction> dependentFuncs_;
 
 private:
@@ -142,6 +147,7 @@ private:
         std::size_t depth = 0;
     };
 
+    static int include(lua_State* luaState);
     void run(const std::string& source, const std::string& scriptName, const std::string* functionName);
     void privateParseScriptForDependencies(const std::string& source, const std::string& scriptPath,
                                            const Sections::ExploreObject* contextObject,

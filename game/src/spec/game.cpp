@@ -1,11 +1,45 @@
 #include "spec/game.h"
 
+#include "fsm/fsm_game_script_context.h"
+#include "spec/gamecore/spec_model.h"
+
 #include "fini/state_registration.h"
+#include "logger/logger.h"
 
 namespace FsmStates
 {
 namespace
 {
 const Fini::StateRegistration<Game> gameRegistration;
+
+// This build has no post-release update: every index is out of range.
+void checkUpdateIndex(unsigned updateIndex)
+{
+    ORB_CHECK(updateIndex > 0);
+    ORB_CHECK(updateIndex <= Game::releaseVersion);
+    ORB_NOENTRY();
+}
+}
+
+Game::Game() : StateImpl(std::make_unique<GameScriptContext>()) {}
+
+std::unique_ptr<Gamecore::Model> Game::createModel(int edition, const std::string& rootPath)
+{
+    return std::make_unique<Gamecore::SpecModel>(rootPath, edition);
+}
+
+void Game::serializePostReleaseUpdate(unsigned updateIndex, SerializeArchive&)
+{
+    checkUpdateIndex(updateIndex);
+}
+
+void Game::initPostReleaseUpdate(unsigned updateIndex)
+{
+    checkUpdateIndex(updateIndex);
+}
+
+void Game::applyPostReleaseUpdate(unsigned updateIndex)
+{
+    checkUpdateIndex(updateIndex);
 }
 }

@@ -75,12 +75,14 @@ void HobScriptContext::applyRequests()
     }
 }
 
-HobWorld::HobWorld(const std::string& locationPath) : model("/test", 0)
+HobWorld::HobWorld(const std::string& locationPath) : folder(locationPath), model("/test", 0)
 {
     context.initDependencyParser();
-    model.initialize(context);
     location = &addLocation(locationPath);
-    model.setCurrentLocationName(location->getName());
+    model.initialize(context);
+    // Nothing is left to load: let the loading thread end before the test
+    // adds locations of its own.
+    model.stopLoadLocations(false);
 }
 
 HobWorld::~HobWorld()

@@ -3,6 +3,7 @@
 #include "gamecore/explore.h"
 #include "gamecore/location_base.h"
 #include "gamecore/model.h"
+#include "gamecore/tests/test_model.h"
 #include "gamecore/tests/test_script_context.h"
 
 #include <memory>
@@ -58,6 +59,7 @@ struct HobWorld
     // requests, then the round's advance.
     void frame(Gamecore::Sections::Explore& section, float dt);
 
+    TestGameFolder folder;
     HobScriptContext context;
     Gamecore::Model model;
     Gamecore::LocationBase* location = nullptr;

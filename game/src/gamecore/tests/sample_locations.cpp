@@ -1,16 +1,11 @@
 #include "gamecore/tests/sample_locations.h"
 
 #include "gamecore/explore.h"
-
-#include "logger/logger.h"
-#include "physfs_ext/resource_path.h"
-#include "tinyxml_ext/tinyxml_ext.h"
+#include "gamecore/section.h"
 
 #include <physfs.h>
-#include <tinyxml.h>
 
 #include <algorithm>
-#include <memory>
 
 namespace GamecoreTest
 {
@@ -42,46 +37,12 @@ std::vector<std::string> findLocationFiles(const std::string& folder)
 
 std::vector<Gamecore::Sections::Explore*> addSectionsFromLocationFile(Gamecore::LocationBase& location)
 {
+    location.loadFromXmlFile();
     std::vector<Gamecore::Sections::Explore*> sections;
-    const std::unique_ptr<TiXmlDocument> document = TiXmlExt::loadDocumentFromFile(location.getPath().c_str());
-    if (!document)
-        return sections;
-    const TiXmlElement* root = document->FirstChildElement("location");
-    if (!root)
-    {
-        ORB_LOG_ERROR("Can't find root tag '%s'", "location");
-        return sections;
-    }
-    const TiXmlElement* list = TiXmlExt::getFirstChildChecked(root, "sections");
-    for (const TiXmlElement* referring = list->FirstChildElement(); referring;
-         referring = referring->NextSiblingElement())
-    {
-        const std::string tag = referring->Value();
-        const TiXmlElement* element = referring;
-        std::string file = location.getPath();
-        std::unique_ptr<TiXmlDocument> sectionDocument;
-        if (const char* src = TiXmlExt::attributeText(referring, "src"))
-        {
-            file = makeAbsoluteResourcePath(src, location.getPath());
-            sectionDocument = TiXmlExt::loadDocumentFromFile(file.c_str());
-            if (const TiXmlElement* own = sectionDocument ? sectionDocument->FirstChildElement(tag.c_str()) : nullptr)
-                element = own;
-            else
-                ORB_LOG_ERROR("Can't find root tag '%s'", tag.c_str());
-        }
-        const bool isMain = tag == "main_explore";
-        if (!isMain && tag != "explore")
-        {
-            ORB_LOG_ERROR("Unknown section type '%s'", tag.c_str());
-            continue;
-        }
-        const std::string name = TiXmlExt::attributeTextChecked(element, "name");
-        // As the location does, an "explore" section reads against the location file.
-        auto section = std::make_unique<Gamecore::Sections::Explore>(*element, location, !isMain, name,
-                                                                     isMain ? file : location.getPath());
-        sections.push_back(section.get());
-        location.addSection(std::move(section), isMain);
-    }
+    location.forEachSection([&](Gamecore::Section& section) {
+        if (Gamecore::Sections::Explore* explore = section.getExplore())
+            sections.push_back(explore);
+    });
     return sections;
 }
 }

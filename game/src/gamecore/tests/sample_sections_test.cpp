@@ -6,6 +6,9 @@
 #include "gamecore/explore.h"
 #include "gamecore/explore_object.h"
 #include "gamecore/explore_object_state.h"
+#include "snd/music_playlist.h"
+
+#include <tinyxml.h>
 #include "gamecore/tests/sample_locations.h"
 #include "gamecore/tests/test_model.h"
 #include "helpers/tests/logged_errors.h"
@@ -55,6 +58,9 @@ const std::map<std::string, Expected> expectedSections{
       130,
       150,
       "nothing"}},
+    {"attic", {{}, {0, 0, 1024, 768}, Section::CM_Location, 620, 140, "nothing"}},
+    {"cellar", {{}, {0, 0, 1024, 768}, Section::CM_Location, 620, 280, "nothing"}},
+    {"fusebox", {{}, {0, 0, 1024, 768}, Section::CM_FullScreen, 100, 100, "nothing"}},
 };
 
 // Every picture drawn under node (masks included) is its own, not the
@@ -112,10 +118,11 @@ void checkBuiltView(Explore& section)
     EXPECT_EQ(picked ? picked->getName() : "nothing", expected->second.picked);
 }
 
-TEST(SampleSections, TheLocationFilesListTheYardAndTheWorkshop)
+TEST(SampleSections, TheLocationFilesListTheFourPlaces)
 {
     EXPECT_EQ(GamecoreTest::findLocationFiles(),
-              (std::vector<std::string>{"/scenes/workshop.loc", "/scenes/yard.loc"}));
+              (std::vector<std::string>{"/scenes/attic.loc", "/scenes/lower/cellar.loc", "/scenes/workshop.loc",
+                                        "/scenes/yard.loc"}));
 }
 
 TEST(SampleSections, EverySectionBuildsItsViewOnTheLoaderThreadWithoutAnError)
@@ -128,7 +135,10 @@ TEST(SampleSections, EverySectionBuildsItsViewOnTheLoaderThreadWithoutAnError)
         {
             GamecoreTest::TestModel world(file);
             const std::vector<Explore*> sections = GamecoreTest::addSectionsFromLocationFile(*world.location);
-            EXPECT_FALSE(sections.empty());
+            EXPECT_TRUE(world.location->getMainSection());
+            EXPECT_FALSE(world.location->getNeighbours().empty());
+            ASSERT_TRUE(world.location->getMusicPlaylist());
+            EXPECT_TRUE(world.location->getMusicPlaylist()->getTrack(0));
             for (Explore* section : sections)
             {
                 world.location->updateSectionPriority(*section, 0);
@@ -147,6 +157,24 @@ TEST(SampleSections, EverySectionBuildsItsViewOnTheLoaderThreadWithoutAnError)
         }
         for (const std::string& error : loggedErrors(log))
             ADD_FAILURE() << error;
+    }
+}
+
+// Only the collectors edition finds the cellar's nook.
+TEST(SampleSections, TheCellarsNookBelongsToTheCollectorsEdition)
+{
+    for (const int edition : {0, 1, 2, 4})
+    {
+        const std::unique_ptr<TiXmlDocument> document =
+            Gamecore::LocationBase::loadLocationXml("/scenes/lower/cellar.loc", edition);
+        ASSERT_TRUE(document) << edition;
+        std::set<std::string> names;
+        for (const TiXmlElement* section =
+                 document->RootElement()->FirstChildElement("sections")->FirstChildElement();
+             section; section = section->NextSiblingElement())
+            names.insert(section->Attribute("name"));
+        EXPECT_EQ(names.contains("nook"), edition == 1) << edition;
+        EXPECT_TRUE(names.contains("fusebox")) << edition;
     }
 }
 

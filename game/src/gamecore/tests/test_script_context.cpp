@@ -1,11 +1,9 @@
 #include "gamecore/tests/test_script_context.h"
 
 #include "logger/logger.h"
-#include "physfs_ext/physfs_ext.h"
 
 #include <lua.hpp>
 
-#include <cstring>
 #include <memory>
 
 namespace GamecoreTest
@@ -35,12 +33,10 @@ void TestScriptContext::registerScriptInterface(lua_State* luaState)
         lua_pushnil(luaState);
         lua_setglobal(luaState, name);
     }
-    for (const auto& [name, function] : {std::pair{"include", &include}, std::pair{"print", &print}})
-    {
-        lua_pushlightuserdata(luaState, this);
-        lua_pushcclosure(luaState, function, 1);
-        lua_setglobal(luaState, name);
-    }
+    registerInclude(luaState);
+    lua_pushlightuserdata(luaState, this);
+    lua_pushcclosure(luaState, &print, 1);
+    lua_setglobal(luaState, "print");
 }
 
 void TestScriptContext::registerDependentFunctions()
@@ -82,32 +78,6 @@ void TestScriptContext::clearPrinted()
 {
     std::lock_guard<std::mutex> lock(printedMutex_);
     printed_.clear();
-}
-
-// include(path): runs another script in the calling state; a relative path
-// is resolved against the running script.
-int TestScriptContext::include(lua_State* luaState)
-{
-    if (!lua_isstring(luaState, 1))
-    {
-        ORB_LOG_ERROR("called with invalid arguments");
-        return 0;
-    }
-    std::string path = lua_tostring(luaState, 1);
-    contextOf(luaState).resolveScriptPath(path);
-    if (path.size() < 4 || path.compare(path.size() - 4, 4, ".lua") != 0)
-        path += ".lua";
-    const std::unique_ptr<char[]> contents = PhysFsExt::stringFromFile(path.c_str());
-    if (!contents)
-        return 0;
-    const std::string chunkName = "=" + path;
-    if (luaL_loadbuffer(luaState, contents.get(), std::strlen(contents.get()), chunkName.c_str()) != 0 ||
-        lua_pcall(luaState, 0, 0, 0) != 0)
-    {
-        ORB_LOG_ERROR("%s", lua_tostring(luaState, -1));
-        lua_pop(luaState, 1);
-    }
-    return 0;
 }
 
 // print(...): the arguments through tostring, separated by tabs, as Lua's own.

@@ -33,7 +33,6 @@ public:
     void clearPrinted();
 
 private:
-    static int include(lua_State* luaState);
     static int print(lua_State* luaState);
 
     mutable std::mutex printedMutex_;

@@ -105,7 +105,7 @@ void RenderableWidget::updateImpl(float seconds, bool refresh)
 
 bool RenderableWidget::isPointInside(int x, int y) const
 {
-    if (mask_->getTexture())
+    if (mask_->hasTexture())
         return mask_->hitTest(float(x), float(y));
     return core_->isPointInside(x, y);
 }

@@ -170,6 +170,9 @@ TEST_F(RenderableWidgetTest, NestedLayoutIsDrawnAndHitTestedThroughItsMask)
     };
     for (const auto& hit : hits)
         EXPECT_EQ(hovered(*manager, hit.x, hit.y), hit.expected) << hit.x << ", " << hit.y;
+    // Widgets without a mask are hit-tested by their picture, without asking the empty mask.
+    const std::vector<std::string> failedChecks = LogCapture::instance().messagesAtLevel(1);
+    EXPECT_TRUE(failedChecks.empty()) << failedChecks.front();
 }
 
 TEST_F(RenderableWidgetTest, ClicksAndPressAndHoldDrags)

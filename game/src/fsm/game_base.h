@@ -1,0 +1,194 @@
+#pragma once
+
+#include "fsm/fsm_events.h"
+#include "fsm/game_events.h"
+
+#include "fini/ex/abstract_state.h"
+
+#include <boost/intrusive_ptr.hpp>
+
+#include <array>
+#include <cstdint>
+#include <map>
+#include <memory>
+#include <optional>
+#include <string>
+
+class MusicPlayer;
+class MusicPlaylist;
+class SerializeArchive;
+class Serializer;
+class SoundStream;
+class SoundThread;
+class Texture;
+class TextureFrame;
+namespace Gamecore
+{
+class Model;
+}
+
+namespace FsmStates
+{
+class GameScriptContext;
+class RootBase;
+
+// The shared part of the Game state: it owns the game in progress (the model
+// and the script context it runs in), saves it into the current profile and
+// reads it back, replaces the model through the reset chain, keeps the looped
+// sounds and named playlists that outlive a location, and knows whether the
+// game is paused. The product's Game state completes it.
+//
+// Regions: 0 holds NotInited (default), Loading and the gameplay state;
+// 1 holds the menu. Input is offered to the menu first.
+class GameBase : public Fini::Ex::AbstractState<GameBase>
+{
+public:
+    static constexpr std::int32_t dataVersion = 56;
+    // The main archive's version.
+    static constexpr std::int32_t mainArchiveVersion = dataVersion << 5;
+    static constexpr const char* lastPlayedEditionArchive = "last_played_edition";
+    static constexpr const char* loopedSoundsArchive = "looped_sounds";
+    static constexpr const char* gameCompletedArchive = "game_completed";
+    static constexpr float mainMusicForcedFadeOut = 2.0f;
+
+    static void declare(Fini::StateDesc& desc);
+
+    ~GameBase() override;
+
+    // The number of post-release save updates this build knows.
+    virtual unsigned getReleaseVersion() const = 0;
+
+    bool isGameInitialized() const;
+    bool isMainMenuGameLoaded() const;
+    std::optional<std::string> getModelRootPath() const;
+    Gamecore::Model& getModel() const;
+    bool hasModel() const { return model_ != nullptr; }
+    GameScriptContext& getScriptContext() const { return *scriptContext_; }
+
+    // Saving and loading in the current profile.
+    void saveGame();
+    bool loadGame();
+    bool isLoadGamePossible() const;
+    // unreadable, when given, is set when the stored edition cannot be read.
+    bool isSaveCompatibleWithCurrentEdition(bool* unreadable = nullptr) const;
+    bool isSaveCompatibleWithCurrentReleaseVersion() const;
+    bool isGameCompleted() const;
+    unsigned getSavedUpdateCount() const;
+    void deleteSavedGame();
+    void saveMainArchive();
+    bool loadMainArchive();
+    // Posts the first step of the reset chain.
+    void resetGame(const std::string& rootPath, bool newGame);
+    // Gives the game up and goes back to the main-menu game with the
+    // corrupted-save message.
+    void exitAsCorrupted();
+    // Set by the survey screen's script function.
+    void setSavingAllowed(bool allowed) { savingAllowed_ = allowed; }
+
+    // Looped sounds that outlive a location.
+    bool playLoopedSound(const std::string& file, const std::string& name, bool environment, float fadeIn);
+    bool stopLoopedSound(const std::string& name, float fadeOut);
+    bool hasLoopedSound(const std::string& name) const;
+    // The stream of either map; null when neither holds the name.
+    SoundStream* findLoopedSound(const std::string& name) const;
+    void stopAllLoopedSounds();
+    void pauseAllLoopedSounds();
+    void unpauseAllLoopedSounds();
+    void saveLoopedSounds(SerializeArchive& arc);
+    void loadLoopedSounds(SerializeArchive& arc);
+    bool areLoopedSoundsHeld() const { return loopedSoundsHeld_; }
+    void setLoopedSoundsHeld(bool held) { loopedSoundsHeld_ = held; }
+
+    // Music.
+    void setMusicPlaylist(const boost::intrusive_ptr<MusicPlaylist>& playlist);
+    void playNamedMusicPlaylist(const std::string& name, const boost::intrusive_ptr<MusicPlaylist>& playlist);
+    void stopNamedMusicPlaylist(const std::string& name);
+    void stopAllNamedMusicPlaylists();
+    MusicPlayer& getMainMusicPlayer() const { return *mainMusicPlayer_; }
+    // Null when there is no player of that name.
+    MusicPlayer* findNamedMusicPlayer(const std::string& name) const;
+
+    // The location's cross-fade captures: element 0 is the current one; the
+    // location swaps them.
+    Texture& getCurrentCrossfadeRTT() const;
+    TextureFrame& getCurrentCrossfadeRTTFrame() const;
+    std::array<boost::intrusive_ptr<Texture>, 2>& getCrossfadeRTT() { return crossfadeRTT_; }
+
+    bool isPaused() const;
+    bool isCutsceneActive() const { return cutsceneActive_; }
+    bool isEndGame() const { return endGame_; }
+    // Per frame, from the gameplay state.
+    void updateModel(float dt);
+
+    Fini::Result react(const FsmEvents::Quit& event);
+    Fini::Result react(const FsmEvents::Update& event);
+    Fini::Result react(const GameEvents::GotoObjectState& event);
+    Fini::Result react(const GameEvents::StartObjectTimer& event);
+    Fini::Result react(const GameEvents::DiscardObjectTimer& event);
+    Fini::Result react(const GameEvents::DiscardAllObjectTimers& event);
+    Fini::Result react(const GameEvents::SetObjectCursor& event);
+    Fini::Result react(const GameEvents::SetObjectTooltip& event);
+    Fini::Result react(const GameEvents::GameResetChain_0_ShutdownGameplay& event);
+    Fini::Result react(const GameEvents::GameResetChain_1_ResetModel& event);
+    Fini::Result react(const GameEvents::Pause& event);
+    Fini::Result react(const GameEvents::Unpause& event);
+    Fini::Result react(const GameEvents::CutsceneStarted& event);
+    Fini::Result react(const GameEvents::CutsceneFinished& event);
+    Fini::Result react(const GameEvents::StartCutscene& event);
+    Fini::Result react(const GameEvents::LoadingFinished& event);
+    Fini::Result react(const GameEvents::EndGame& event);
+    Fini::Result react(const GameEvents::PrepareForExit& event);
+
+protected:
+    // Takes the script context the game's scripts run in.
+    explicit GameBase(std::unique_ptr<GameScriptContext> scriptContext);
+
+    RootBase& getRoot() const { return root_; }
+
+    // The model of a game folder; the product makes its own.
+    virtual std::unique_ptr<Gamecore::Model> createModel(int edition, const std::string& rootPath);
+    // Product data after the model.
+    virtual void loadExtra(Serializer& serializer) {}
+    virtual void saveExtra(Serializer& serializer) {}
+    virtual void serializePostReleaseUpdate(unsigned updateIndex, SerializeArchive& arc) = 0;
+    virtual void initPostReleaseUpdate(unsigned updateIndex) = 0;
+    virtual void applyPostReleaseUpdate(unsigned updateIndex) = 0;
+
+private:
+    // Registered last: input goes to the menu first.
+    std::optional<unsigned> routeInput(unsigned i, const Fini::Event& event);
+    // The most derived class's name, for log lines.
+    std::string className() const;
+    // Null, after the failed check "arc", without a current profile.
+    boost::intrusive_ptr<SerializeArchive> openSaveArchive(const std::string& name, std::int32_t version) const;
+    // The configuration's edition as the number saved and handed to models.
+    int getEditionNumber() const;
+    void onPause();
+    void onUnpause();
+    SoundThread& loopedSoundThread(bool environment) const;
+
+    RootBase& root_;
+    std::unique_ptr<GameScriptContext> scriptContext_;
+    std::unique_ptr<Gamecore::Model> model_;
+    bool endGame_ = false;
+    boost::intrusive_ptr<MusicPlayer> mainMusicPlayer_;
+    struct NamedMusicPlayer
+    {
+        boost::intrusive_ptr<MusicPlayer> player;
+        // Paused by the game's pause, resumed when it ends.
+        bool paused = false;
+    };
+
+    std::map<std::string, NamedMusicPlayer> namedMusicPlayers_;
+    std::map<std::string, SoundStream*> loopedSoundsFx_;
+    std::map<std::string, SoundStream*> loopedSoundsEnv_;
+    bool paused_ = false;
+    bool pauseMenuActive_ = false;
+    bool cutsceneActive_ = false;
+    bool wasPaused_ = false;
+    std::array<boost::intrusive_ptr<Texture>, 2> crossfadeRTT_;
+    bool savingAllowed_ = true;
+    bool exitingAsCorrupted_ = false;
+    bool loopedSoundsHeld_ = false;
+};
+}

@@ -1,0 +1,187 @@
+#pragma once
+
+#include "fini/event.h"
+
+#include <cstdint>
+#include <memory>
+#include <optional>
+#include <string>
+
+class FsmTransiter;
+namespace Gamecore::Sections
+{
+class ExploreObject;
+}
+
+// The events of the game in progress: pause, cutscenes, the reset chain that
+// replaces the model, and the requests of object scripts.
+namespace GameEvents
+{
+struct Pause : Fini::EventTyped<Pause>
+{
+    explicit Pause(bool menu = false) : menu(menu) {}
+    // The pause comes from the menu.
+    bool menu;
+};
+
+struct Unpause : Fini::EventTyped<Unpause>
+{
+    explicit Unpause(bool menu = false) : menu(menu) {}
+    bool menu;
+};
+
+struct CutsceneStarted : Fini::EventTyped<CutsceneStarted>
+{
+};
+
+struct CutsceneFinished : Fini::EventTyped<CutsceneFinished>
+{
+};
+
+// The message boxes wait in the model's message queue.
+struct ShowIngameDialog : Fini::EventTyped<ShowIngameDialog>
+{
+};
+
+// Processed at once; an open in-game dialog sets the answer.
+struct IsIngameDialogOpen : Fini::EventTyped<IsIngameDialogOpen>
+{
+    explicit IsIngameDialogOpen(bool* answer) : answer(answer) {}
+    bool* answer;
+};
+
+struct SkipMinigame : Fini::EventTyped<SkipMinigame>
+{
+};
+
+struct HelpMinigame : Fini::EventTyped<HelpMinigame>
+{
+};
+
+struct FillSkipProgress : Fini::EventTyped<FillSkipProgress>
+{
+};
+
+struct ReinitMinigame : Fini::EventTyped<ReinitMinigame>
+{
+};
+
+// The loading screen handed over to the location.
+struct LoadingFinished : Fini::EventTyped<LoadingFinished>
+{
+};
+
+// Processed at once before the program ends: location loading stops for good.
+struct PrepareForExit : Fini::EventTyped<PrepareForExit>
+{
+};
+
+// The reset chain, one step a dispatch: gameplay shuts down, the model is
+// replaced, the loading screen follows.
+struct GameResetChain_0_ShutdownGameplay : Fini::EventTyped<GameResetChain_0_ShutdownGameplay>
+{
+    GameResetChain_0_ShutdownGameplay(std::string rootPath, std::int32_t newGame)
+        : rootPath(std::move(rootPath)), newGame(newGame)
+    {
+    }
+    std::string rootPath;
+    // Non-zero: a new game, the saved one is discarded.
+    std::int32_t newGame;
+};
+
+struct GameResetChain_1_ResetModel : Fini::EventTyped<GameResetChain_1_ResetModel>
+{
+    GameResetChain_1_ResetModel(std::string rootPath, std::int32_t newGame)
+        : rootPath(std::move(rootPath)), newGame(newGame)
+    {
+    }
+    std::string rootPath;
+    std::int32_t newGame;
+};
+
+struct GameResetChain_2_AfterReset : Fini::EventTyped<GameResetChain_2_AfterReset>
+{
+};
+
+struct GotoObjectState : Fini::EventTyped<GotoObjectState>
+{
+    GotoObjectState(Gamecore::Sections::ExploreObject* object, std::string state, bool force)
+        : object(object), state(std::move(state)), force(force)
+    {
+    }
+    Gamecore::Sections::ExploreObject* object;
+    std::string state;
+    // Set by forceGotoState: a running transfer does not stop it.
+    bool force;
+};
+
+struct StartObjectTimer : Fini::EventTyped<StartObjectTimer>
+{
+    StartObjectTimer(std::string scriptName, Gamecore::Sections::ExploreObject* object, std::string timer,
+                     float seconds)
+        : scriptName(std::move(scriptName)), object(object), timer(std::move(timer)), seconds(seconds)
+    {
+    }
+    // The posting script, named when the object refuses the timer.
+    std::string scriptName;
+    Gamecore::Sections::ExploreObject* object;
+    std::string timer;
+    float seconds;
+};
+
+struct DiscardObjectTimer : Fini::EventTyped<DiscardObjectTimer>
+{
+    DiscardObjectTimer(Gamecore::Sections::ExploreObject* object, std::string timer)
+        : object(object), timer(std::move(timer))
+    {
+    }
+    Gamecore::Sections::ExploreObject* object;
+    std::string timer;
+};
+
+struct DiscardAllObjectTimers : Fini::EventTyped<DiscardAllObjectTimers>
+{
+    explicit DiscardAllObjectTimers(Gamecore::Sections::ExploreObject* object) : object(object) {}
+    Gamecore::Sections::ExploreObject* object;
+};
+
+struct SetObjectCursor : Fini::EventTyped<SetObjectCursor>
+{
+    SetObjectCursor(Gamecore::Sections::ExploreObject* object, std::optional<std::string> cursor)
+        : object(object), cursor(std::move(cursor))
+    {
+    }
+    Gamecore::Sections::ExploreObject* object;
+    // None clears the override.
+    std::optional<std::string> cursor;
+};
+
+struct SetObjectTooltip : Fini::EventTyped<SetObjectTooltip>
+{
+    SetObjectTooltip(Gamecore::Sections::ExploreObject* object, std::optional<std::string> tooltip)
+        : object(object), tooltip(std::move(tooltip))
+    {
+    }
+    Gamecore::Sections::ExploreObject* object;
+    // A text id; none clears the tooltip.
+    std::optional<std::string> tooltip;
+};
+
+struct StartCutscene : Fini::EventTyped<StartCutscene>
+{
+    explicit StartCutscene(std::string name) : name(std::move(name)) {}
+    std::string name;
+};
+
+// The story has ended.
+struct EndGame : Fini::EventTyped<EndGame>
+{
+};
+
+struct CreateProfile : Fini::EventTyped<CreateProfile>
+{
+    explicit CreateProfile(std::shared_ptr<FsmTransiter> next = {}) : next(std::move(next)) {}
+    // Where to go once the profile exists.
+    std::shared_ptr<FsmTransiter> next;
+};
+}

@@ -1,0 +1,43 @@
+#include "fsm/gameplay.h"
+
+#include "fsm/game_base.h"
+#include "fsm/not_inited.h"
+
+#include "fini/state_registration.h"
+
+namespace FsmStates
+{
+namespace
+{
+const Fini::StateRegistration<Gameplay> gameplayRegistration;
+}
+
+Gameplay::Gameplay() : game_(ancestor<Game>())
+{
+    // Looped sounds restored from a save wait, paused, for play to begin.
+    if (game_.areLoopedSoundsHeld())
+    {
+        game_.unpauseAllLoopedSounds();
+        game_.setLoopedSoundsHeld(false);
+    }
+}
+
+Gameplay::~Gameplay() = default;
+
+void Gameplay::declare(Fini::StateDesc& desc)
+{
+    Fini::addReactions<Gameplay, FsmEvents::Update, GameEvents::GameResetChain_0_ShutdownGameplay>(desc);
+}
+
+Fini::Result Gameplay::react(const FsmEvents::Update& event)
+{
+    game_.updateModel(event.dt);
+    return Fini::Result::unhandled();
+}
+
+Fini::Result Gameplay::react(const GameEvents::GameResetChain_0_ShutdownGameplay& event)
+{
+    getFsm().setParameters(event);
+    return transit<GameStates::NotInited>();
+}
+}

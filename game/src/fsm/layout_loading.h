@@ -1,0 +1,22 @@
+#pragma once
+
+#include "engine/gui/gui_manager.h"
+#include "engine/texture_man.h"
+
+#include <memory>
+#include <string>
+
+namespace FsmStates
+{
+// A layout whose pictures are loaded before it returns: widgets take their
+// size from their pictures, and a screen must not show half drawn.
+inline std::unique_ptr<Gui::GuiManager> loadLayoutAtOnce(const std::string& path)
+{
+    TextureMan& textures = *TextureMan::instance();
+    const bool async = textures.isAsyncLoading();
+    textures.setAsyncLoading(false);
+    std::unique_ptr<Gui::GuiManager> gui = Gui::GuiManager::loadLayout("", path);
+    textures.setAsyncLoading(async);
+    return gui;
+}
+}

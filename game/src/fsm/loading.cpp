@@ -1,0 +1,109 @@
+#include "fsm/loading.h"
+
+#include "fsm/game_base.h"
+#include "fsm/layout_loading.h"
+#include "fsm/not_inited.h"
+#include "spec/location/location.h"
+
+#include "callback/timer.h"
+#include "engine/gui/gui_manager.h"
+#include "engine/scene2d.h"
+#include "engine/scene_camera.h"
+#include "fini/state_registration.h"
+#include "gamecore/location_base.h"
+#include "gamecore/model.h"
+#include "gamecore/section.h"
+#include "logger/logger.h"
+#include "rs/resource_system.h"
+
+namespace FsmStates
+{
+namespace
+{
+const Fini::StateRegistration<Loading> loadingRegistration;
+}
+
+Loading::Loading() : game_(ancestor<Game>())
+{
+    const Gamecore::Model& model = game_.getModel();
+    gui_ = loadLayoutAtOnce(model.getLoadingGui(model.getCurrentLocationName()).value_or(defaultLayout));
+    game_.setLoopedSoundsHeld(true);
+}
+
+Loading::~Loading()
+{
+    if (Timer* timer = Timer::frameTimer())
+        timer->reset();
+    postEvent(GameEvents::LoadingFinished());
+    game_.setLoopedSoundsHeld(false);
+    gui_.reset();
+}
+
+void Loading::declare(Fini::StateDesc& desc)
+{
+    Fini::addReactions<Loading, FsmEvents::Update, FsmEvents::UpdateCursor, FsmEvents::Render, EventContinue,
+                       GameEvents::GameResetChain_0_ShutdownGameplay>(desc);
+}
+
+bool Loading::checkForAllResourcesLoaded()
+{
+    Rs::ResourceSystem& resources = Rs::ResourceSystem::instance();
+    if (resources.hasUrgentWork())
+        return false;
+    Gamecore::Model& model = game_.getModel();
+    if (model.isLoadingFailed())
+        return true;
+    const Gamecore::LocationBase* location = model.findLocation(model.getCurrentLocationName());
+    if (!location || !location->isLoaded())
+        return false;
+    if (!sectionPrioritiesUpdated_)
+    {
+        model.updateSectionsPriorities();
+        sectionPrioritiesUpdated_ = true;
+        return false;
+    }
+    const Gamecore::Section* mainSection = location->getMainSection();
+    const bool hasGroup = mainSection && mainSection->getResourceGroup();
+    ORB_CHECK(hasGroup && "mainSection.getResourcesGroup()");
+    return hasGroup && resources.areGroupsLoaded(mainSection->getResourceGroup()->mask_);
+}
+
+Fini::Result Loading::react(const FsmEvents::Update& event)
+{
+    gui_->update(event.dt);
+    remainingTime_ -= event.dt;
+    if (remainingTime_ < 0.0f && checkForAllResourcesLoaded() && !game_.getModel().isLoadingFailed())
+        postEvent(EventContinue());
+    return Fini::Result::unhandled();
+}
+
+Fini::Result Loading::react(const FsmEvents::UpdateCursor& event)
+{
+    event.cursor->reset();
+    return Fini::Result::handled();
+}
+
+Fini::Result Loading::react(const FsmEvents::Render&)
+{
+    if (SceneCamera* camera = gui_->getScene().getCamera())
+        camera->render(1.0f);
+    return Fini::Result::unhandled();
+}
+
+Fini::Result Loading::react(const EventContinue&)
+{
+    Gamecore::Model& model = game_.getModel();
+    const Gamecore::LocationBase* location = model.findLocation(model.getCurrentLocationName());
+    ORB_CHECK(location);
+    getFsm().setParameters(LocationBase::Parameters{model.getCurrentLocationName(), false});
+    return transit<Location>();
+}
+
+Fini::Result Loading::react(const GameEvents::GameResetChain_0_ShutdownGameplay& event)
+{
+    // The chain's last step is NotInited's: region 0 must go there before
+    // the new model is built, as it does from gameplay.
+    getFsm().setParameters(event);
+    return transit<GameStates::NotInited>();
+}
+}

@@ -1,0 +1,178 @@
+// Random bytes as a saved game: the model's record (in either archive form)
+// and a location's archive, then saved to a profile store and loaded into a
+// fresh model whose locations are not loaded yet. The location's bytes are
+// also read as the looped sounds, which must come back from the store as saved.
+#include "fsm/looped_sounds_record.h"
+#include "gamecore/fuzz/game_fuzz_setup.h"
+#include "gamecore/fuzz/saved_game_fuzz_game.h"
+#include "gamecore/location_base.h"
+#include "gamecore/model.h"
+
+#include "serialize/serialize_archive.h"
+#include "serialize/serialize_archive_bin_vec_loading.h"
+#include "serialize/serialize_archive_xml_loading.h"
+#include "serialize/serializer_binary.h"
+#include "tinyxml_ext/tinyxml_ext_exceptions.h"
+
+#include <tinyxml.h>
+
+#include <cstddef>
+#include <cstdint>
+#include <filesystem>
+#include <string>
+#include <vector>
+#include <unistd.h>
+
+namespace
+{
+// The profile store is a real file: memory-backed where /dev/shm exists,
+// removed when the fuzzer exits.
+class StoreFolder
+{
+public:
+    StoreFolder()
+        : path_((std::filesystem::is_directory("/dev/shm") ? std::filesystem::path("/dev/shm")
+                                                           : std::filesystem::temp_directory_path()) /
+                ("orb_fuzz_saved_game_" + std::to_string(::getpid())))
+    {
+        std::filesystem::create_directories(path_);
+    }
+    ~StoreFolder()
+    {
+        std::error_code ignored;
+        std::filesystem::remove_all(path_, ignored);
+    }
+    StoreFolder(const StoreFolder&) = delete;
+    StoreFolder& operator=(const StoreFolder&) = delete;
+
+    std::filesystem::path file() const { return path_ / "profiles.bin"; }
+
+private:
+    std::filesystem::path path_;
+};
+
+const StoreFolder& setUp()
+{
+    FuzzSupport::setUpGameSystems();
+    static const FuzzSupport::MemoryMount game(FuzzSupport::savedGameFiles(), "/fuzz");
+    static const StoreFolder folder;
+    return folder;
+}
+
+void readRecord(Gamecore::Model& model, const std::uint8_t* data, std::size_t size)
+{
+    try
+    {
+        SerializeArchiveBinVecLoading binary(data, size);
+        binary % model;
+    }
+    catch (const TiXmlExt::Exception&)
+    {
+    }
+    TiXmlDocument document;
+    document.Parse(std::string(reinterpret_cast<const char*>(data), size).c_str());
+    if (TiXmlElement* root = document.RootElement())
+    {
+        try
+        {
+            SerializeArchiveXmlLoading xml(root);
+            xml % model;
+        }
+        catch (const TiXmlExt::Exception&)
+        {
+        }
+    }
+}
+
+bool sameSounds(const std::vector<LoopedSoundsRecord::Sound>& a, const std::vector<LoopedSoundsRecord::Sound>& b)
+{
+    if (a.size() != b.size())
+        return false;
+    for (std::size_t i = 0; i < a.size(); ++i)
+        if (a[i].name != b[i].name || a[i].file != b[i].file)
+            return false;
+    return true;
+}
+
+void roundTripLoopedSounds(Serializer& store, const std::uint8_t* data, std::size_t size)
+{
+    LoopedSoundsRecord sounds;
+    try
+    {
+        SerializeArchiveBinVecLoading arc(data, size);
+        sounds.serialize(arc);
+    }
+    catch (const TiXmlExt::Exception&)
+    {
+        return;
+    }
+    sounds.serialize(*store.getSaveArchive("looped_sounds", 0));
+    LoopedSoundsRecord restored;
+    SerializeArchivePtr arc = store.getLoadArchive("looped_sounds");
+    if (!arc)
+        __builtin_trap();
+    restored.serialize(*arc);
+    if (!sameSounds(sounds.effects, restored.effects) || !sameSounds(sounds.environment, restored.environment))
+        __builtin_trap();
+}
+}
+
+extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size)
+{
+    static const StoreFolder& folder = setUp();
+    if (size == 0)
+        return 0;
+    // The first byte splits the rest into the record and the location archive.
+    const std::size_t recordSize = (size - 1) * data[0] / 255;
+    const std::uint8_t* const record = data + 1;
+    const std::uint8_t* const locationArchive = record + recordSize;
+    const std::size_t locationSize = size - 1 - recordSize;
+
+    const std::filesystem::path storePath = folder.file();
+    std::filesystem::remove(storePath);
+    {
+        SerializerBinary store(storePath, 0);
+        store.switchToProfile(*store.addProfile("player"));
+        {
+            Gamecore::Model model("/fuzz", 0);
+            readRecord(model, record, recordSize);
+            if (Gamecore::LocationBase* location = model.getLocation("a"))
+            {
+                try
+                {
+                    SerializeArchiveBinVecLoading arc(locationArchive, locationSize);
+                    location->serialize(arc);
+                }
+                catch (const TiXmlExt::Exception&)
+                {
+                }
+            }
+            model.getLocation("b");
+            try
+            {
+                *store.getSaveArchive("game", 1) % model;
+            }
+            catch (const TiXmlExt::Exception&)
+            {
+            }
+            model.saveLocations(store);
+        }
+        roundTripLoopedSounds(store, locationArchive, locationSize);
+        Gamecore::Model restored("/fuzz", 0);
+        if (SerializeArchivePtr game = store.getLoadArchive("game"))
+        {
+            try
+            {
+                *game % restored;
+            }
+            catch (const TiXmlExt::Exception&)
+            {
+            }
+        }
+        restored.loadLocationArchives(store);
+        restored.getLocation("b");
+        restored.getLocation("a");
+        restored.deleteLocationArchives(store);
+    }
+    return 0;
+}

@@ -1,0 +1,108 @@
+// Writes seeds for the saved-game fuzzer from real records: a model in a
+// few states, its record in either archive form, and the archive of its
+// loaded location, joined as the fuzzer splits its input.
+#include "gamecore/fuzz/game_fuzz_setup.h"
+#include "gamecore/fuzz/saved_game_fuzz_game.h"
+#include "gamecore/location_base.h"
+#include "gamecore/model.h"
+#include "gamecore/variable_val.h"
+
+#include "serialize/serialize_archive_bin_vec_saving.h"
+#include "serialize/serialize_archive_xml_saving.h"
+#include "serialize/serialize_utils.h"
+
+#include <tinyxml.h>
+
+#include <cstdint>
+#include <cstdio>
+#include <filesystem>
+#include <fstream>
+#include <functional>
+#include <string>
+
+namespace
+{
+template <class Object>
+std::string binaryOf(Object& object)
+{
+    SerializeUtils::Bytes bytes;
+    std::uint32_t used = 0;
+    {
+        SerializeArchiveBinVecSaving saving(bytes, 256, used);
+        object.serialize(saving);
+    }
+    return std::string(reinterpret_cast<const char*>(bytes.data()), used);
+}
+
+template <class Object>
+std::string xmlOf(Object& object)
+{
+    TiXmlDocument document;
+    auto* root = new TiXmlElement("archive");
+    document.LinkEndChild(root);
+    {
+        SerializeArchiveXmlSaving saving(root);
+        object.serialize(saving);
+    }
+    TiXmlPrinter printer;
+    document.Accept(&printer);
+    return printer.CStr();
+}
+
+// The first byte b gives the record (size - 1) * b / 255 bytes; the record
+// is padded at its end until some b gives it exactly its length.
+std::string join(std::string record, const std::string& location)
+{
+    for (;; record.push_back(' '))
+        for (unsigned split = 0; split < 256; ++split)
+            if ((record.size() + location.size()) * split / 255 == record.size())
+                return std::string(1, char(split)) + record + location;
+}
+
+void write(const std::filesystem::path& file, const std::string& bytes)
+{
+    std::ofstream(file, std::ios::binary | std::ios::trunc).write(bytes.data(), std::streamsize(bytes.size()));
+}
+}
+
+int main(int argc, char** argv)
+{
+    if (argc != 2)
+    {
+        std::fprintf(stderr, "usage: %s <corpus folder>\n", argv[0]);
+        return 2;
+    }
+    FuzzSupport::setUpGameSystems();
+    const FuzzSupport::MemoryMount game(FuzzSupport::savedGameFiles(), "/fuzz");
+    const std::filesystem::path folder = argv[1];
+    std::filesystem::create_directories(folder);
+
+    const std::pair<const char*, std::function<void(Gamecore::Model&)>> states[] = {
+        {"fresh", [](Gamecore::Model&) {}},
+        {"played",
+         [](Gamecore::Model& model) {
+             model.setCurrentLocationName("b");
+             model.setCurrentSectionName("close");
+             model.setPreviousSectionName("side");
+             model.setVariable("door_open", Gamecore::VariableVal(true));
+             model.setVariable("coins", Gamecore::VariableVal(3.0f));
+             model.setVariable("note", Gamecore::VariableVal("under the stairs"));
+             model.setHintBottleEnabled(true);
+             model.setHintProgress(0.5f);
+             model.setScreenEffect(2);
+             model.setLastDialogAnswer(1);
+         }},
+    };
+    for (const auto& [name, play] : states)
+    {
+        Gamecore::Model model("/fuzz", 0);
+        Gamecore::LocationBase* location = model.getLocation("a");
+        if (!location)
+            return 1;
+        play(model);
+        const std::string locationArchive = binaryOf(*location);
+        write(folder / (std::string(name) + "_binary.bin"), join(binaryOf(model), locationArchive));
+        write(folder / (std::string(name) + "_xml.bin"), join(xmlOf(model), locationArchive));
+    }
+    return 0;
+}

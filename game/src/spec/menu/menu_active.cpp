@@ -1,0 +1,56 @@
+#include "spec/menu/menu_active.h"
+
+#include "spec/menu/menu_closed.h"
+
+#include "fini/state_registration.h"
+
+namespace FsmStates::MenuStates
+{
+namespace
+{
+const Fini::StateRegistration<Active> activeRegistration;
+}
+
+Active::Active() : game_(ancestor<Game>())
+{
+    postEvent(GameEvents::Pause(true));
+}
+
+Active::~Active()
+{
+    postEvent(GameEvents::Unpause(true));
+}
+
+void Active::declare(Fini::StateDesc& desc)
+{
+    Fini::addReactions<Active, Events::Close, FsmEvents::MouseEvent, FsmEvents::KeyboardEvent,
+                       FsmEvents::UpdateCursor>(desc);
+}
+
+Fini::Result Active::react(const Events::Close&)
+{
+    return transit<Closed>();
+}
+
+Fini::Result Active::inputResult() const
+{
+    // The main-menu game behind the menu may answer the mouse; a game in
+    // progress waits until the menu closes.
+    return game_.isMainMenuGameLoaded() ? Fini::Result::unhandled() : Fini::Result::handled();
+}
+
+Fini::Result Active::react(const FsmEvents::MouseEvent&)
+{
+    return inputResult();
+}
+
+Fini::Result Active::react(const FsmEvents::KeyboardEvent&)
+{
+    return inputResult();
+}
+
+Fini::Result Active::react(const FsmEvents::UpdateCursor&)
+{
+    return inputResult();
+}
+}

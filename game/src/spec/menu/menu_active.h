@@ -1,0 +1,37 @@
+#pragma once
+
+#include "fsm/fsm_events.h"
+#include "fsm/menu_events.h"
+#include "spec/menu/menu.h"
+
+#include "fini/state_impl.h"
+
+namespace FsmStates
+{
+class GameBase;
+}
+
+namespace FsmStates::MenuStates
+{
+// The menu while it shows: the game beneath is paused (through the menu's
+// own pause flag) until it closes.
+class Active : public Fini::DefaultState<Menu, Active, 0>
+{
+public:
+    Active();
+    ~Active() override;
+
+    static void declare(Fini::StateDesc& desc);
+
+    Fini::Result react(const Events::Close& event);
+    // Swallowed over a game in progress, passed on over the main-menu game.
+    Fini::Result react(const FsmEvents::MouseEvent& event);
+    Fini::Result react(const FsmEvents::KeyboardEvent& event);
+    Fini::Result react(const FsmEvents::UpdateCursor& event);
+
+private:
+    Fini::Result inputResult() const;
+
+    GameBase& game_;
+};
+}

@@ -1,0 +1,27 @@
+#include "spec/menu/menu_closed.h"
+
+#include "spec/menu/menu_loading_wait.h"
+#include "spec/menu/menu_main.h"
+
+#include "fini/state_registration.h"
+
+namespace FsmStates::MenuStates
+{
+namespace
+{
+const Fini::StateRegistration<Closed> closedRegistration;
+}
+
+void Closed::declare(Fini::StateDesc& desc)
+{
+    Fini::addReactions<Closed, Events::OpenMain>(desc);
+}
+
+Fini::Result Closed::react(const Events::OpenMain& event)
+{
+    // The flag: a game is being loaded, the menu waits for it first.
+    if (event.flag)
+        return transit<ActiveStates::LoadingWait>();
+    return transit<ActiveStates::Main>();
+}
+}

@@ -1,0 +1,18 @@
+#pragma once
+
+#include "fsm/menu_events.h"
+#include "spec/menu/menu.h"
+
+#include "fini/state_impl.h"
+
+namespace FsmStates::MenuStates
+{
+// The menu while the player plays.
+class Closed : public Fini::State<Menu, Closed, 0>
+{
+public:
+    static void declare(Fini::StateDesc& desc);
+
+    Fini::Result react(const Events::OpenMain& event);
+};
+}
