@@ -22,6 +22,9 @@ function(orb_add_tests)
   add_executable(${T_NAME} ${T_SOURCES})
   target_link_libraries(${T_NAME} PRIVATE ${T_LIBS} GTest::gtest GTest::gmock GTest::gtest_main)
   target_compile_definitions(${T_NAME} PRIVATE ORB_TEST_DATA_DIR="${CMAKE_CURRENT_SOURCE_DIR}")
+  # The test code itself needs no optimisation and builds a fifth faster
+  # without; the libraries under test keep the build's flags.
+  target_compile_options(${T_NAME} PRIVATE -O0)
   gtest_discover_tests(${T_NAME} DISCOVERY_TIMEOUT 60 PROPERTIES TIMEOUT 300)
 endfunction()
 
