@@ -56,9 +56,14 @@ public:
     void notifyBeforeDeviceReset();
     void notifyAfterDeviceReset();
 
+    // The inset clip: the mask writes 1 into the stencil where its alpha test
+    // passes, the inset then draws only where the stencil holds 1.
     void setStencilWriteState();
     void setStencilTestState();
+    void setStencilOffState();
+    // Keeps pixels whose alpha is at least 128.
     void setAlphaTestState();
+    void setAlphaTestOffState();
 
     static uint32_t getTotalPhysicalMemoryMB();
     static uint32_t getAvailablePhysicalMemoryMB();

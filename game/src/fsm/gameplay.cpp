@@ -2,6 +2,7 @@
 
 #include "fsm/game_base.h"
 #include "fsm/not_inited.h"
+#include "spec/root.h"
 
 #include "fini/state_registration.h"
 
@@ -12,7 +13,7 @@ namespace
 const Fini::StateRegistration<Gameplay> gameplayRegistration;
 }
 
-Gameplay::Gameplay() : game_(ancestor<Game>())
+Gameplay::Gameplay() : game_(ancestor<Game>()), renderWnd_(ancestor<Root>().getRenderWnd())
 {
     // Looped sounds restored from a save wait, paused, for play to begin.
     if (game_.areLoopedSoundsHeld())

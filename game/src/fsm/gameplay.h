@@ -6,6 +6,8 @@
 
 #include "fini/state_impl.h"
 
+class RenderWnd;
+
 namespace FsmStates
 {
 class GameBase;
@@ -21,10 +23,14 @@ public:
 
     static void declare(Fini::StateDesc& desc);
 
+    // The window the location's screen effects draw through.
+    RenderWnd& getRenderWnd() const { return renderWnd_; }
+
     Fini::Result react(const FsmEvents::Update& event);
     Fini::Result react(const GameEvents::GameResetChain_0_ShutdownGameplay& event);
 
 private:
     GameBase& game_;
+    RenderWnd& renderWnd_;
 };
 }

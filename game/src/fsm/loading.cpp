@@ -54,7 +54,11 @@ bool Loading::checkForAllResourcesLoaded()
     if (model.isLoadingFailed())
         return true;
     const Gamecore::LocationBase* location = model.findLocation(model.getCurrentLocationName());
-    if (!location || !location->isLoaded())
+    // A saved name the game no longer has: nothing will load; the location
+    // state gives the game up.
+    if (!location)
+        return true;
+    if (!location->isLoaded())
         return false;
     if (!sectionPrioritiesUpdated_)
     {

@@ -89,6 +89,8 @@ public:
     const std::string& getName() const { return name_; }
     const std::string& getFile() const { return file_; }
     int getContentMode() const { return contentMode_; }
+    // False for the location's main view, which has no content mode of its own.
+    bool areContentModesAllowed() const { return contentModesAllowed_; }
     const Rect& getRect() const { return rect_; }
     const std::string& getInsetGuiPath() const { return insetGuiPath_; }
     const std::optional<std::string>& getInsetBackScenePath() const { return insetBackScenePath_; }

@@ -183,6 +183,18 @@ void RenderSystemDX::setAlphaTestState()
     device->setRenderState(Gpu::RenderState::AlphaFunc, static_cast<uint32_t>(Gpu::Compare::GreaterEqual));
 }
 
+void RenderSystemDX::setStencilOffState()
+{
+    if (Gpu::Device* device = getDevice())
+        device->setRenderState(Gpu::RenderState::StencilEnable, 0);
+}
+
+void RenderSystemDX::setAlphaTestOffState()
+{
+    if (Gpu::Device* device = getDevice())
+        device->setRenderState(Gpu::RenderState::AlphaTestEnable, 0);
+}
+
 uint32_t RenderSystemDX::getTotalPhysicalMemoryMB()
 {
     return roundedMegabytes(static_cast<double>(sysconf(_SC_PHYS_PAGES)) * static_cast<double>(sysconf(_SC_PAGESIZE)));

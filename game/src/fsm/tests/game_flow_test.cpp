@@ -8,9 +8,8 @@
 #include "spec/location/location.h"
 #include "spec/menu/menu_loading_wait.h"
 #include "spec/menu/menu_main.h"
-#include "testing/game_harness.h"
+#include "testing/harness_steps.h"
 
-#include "engine/gui/gui_manager.h"
 #include "engine/gui/widget.h"
 #include "fini/state_registration.h"
 #include "gamecore/model.h"
@@ -32,8 +31,11 @@ using FsmStates::Loading;
 using FsmStates::Location;
 using FsmStates::MenuStates::ActiveStates::LoadingWait;
 using FsmStates::MenuStates::ActiveStates::Main;
-
-constexpr float frame = 0.1f;
+using Harness::active;
+using Harness::errors;
+using Harness::frame;
+using Harness::gameState;
+using Harness::stepUntil;
 
 // Stands where the system dialogs will be and notes what they are asked to show.
 class DialogProbe : public Fini::DefaultState<FsmStates::Root, DialogProbe, FsmStates::RootBase::systemDialogRegion>
@@ -53,80 +55,29 @@ public:
 };
 const Fini::StateRegistration<DialogProbe> dialogProbeRegistration;
 
-template <class S>
-S* active(const GameHarness& game)
-{
-    return dynamic_cast<S*>(game.root().getFsm().findActiveState(&S::getStateDescriptor()));
-}
-
-Game& gameState(const GameHarness& game)
-{
-    return *active<Game>(game);
-}
-
-// Steps until the condition holds; the number of frames it took, or -1.
-int stepUntil(GameHarness& game, const std::function<bool()>& condition, int maxFrames = 200)
-{
-    for (int frames = 0; frames < maxFrames; ++frames)
-    {
-        if (condition())
-            return frames;
-        game.step(frame);
-    }
-    return condition() ? maxFrames : -1;
-}
-
 // Skips the splashes with a key each, then waits for the main menu over the
 // main-menu game.
 void reachMainMenu(GameHarness& game)
 {
-    ASSERT_GE(stepUntil(game,
-                        [&] {
-                            if (!active<FsmStates::Splash>(game))
-                                return true;
-                            game.pushKey(true, SDL_SCANCODE_SPACE);
-                            game.pushKey(false, SDL_SCANCODE_SPACE);
-                            return false;
-                        }),
-              0);
+    ASSERT_TRUE(Harness::skipSplashes(game));
     EXPECT_NE(active<LoadingWait>(game), nullptr) << "the menu waits for the main-menu game";
     EXPECT_NE(active<Loading>(game), nullptr);
-    ASSERT_GE(stepUntil(game, [&] { return active<Main>(game) != nullptr; }), 0) << "the main menu shows";
+    ASSERT_TRUE(stepUntil(game, [&] { return active<Main>(game) != nullptr; })) << "the main menu shows";
     EXPECT_TRUE(gameState(game).isMainMenuGameLoaded());
-}
-
-Gui::Widget* menuWidget(const GameHarness& game, const char* id)
-{
-    Main* menu = active<Main>(game);
-    return menu ? menu->getGui().getRootWidget().findWidget(CrcString(id), false) : nullptr;
 }
 
 // Whether the main menu shows its button to continue the saved game.
 bool offersResume(const GameHarness& game)
 {
-    const Gui::Widget* resume = menuWidget(game, "button_resume_game");
+    const Gui::Widget* resume = Harness::menuButton(game, "button_resume_game");
     EXPECT_NE(resume, nullptr);
     return resume && resume->isVisible();
-}
-
-// Clicks the middle of a menu button, as the player does.
-void click(GameHarness& game, const char* id)
-{
-    const Gui::Widget* button = menuWidget(game, id);
-    ASSERT_NE(button, nullptr) << id;
-    const int x = button->getX() + button->getWidth() / 2;
-    const int y = button->getY() + button->getHeight() / 2;
-    game.pushMouseMove(x, y);
-    game.step(frame);
-    game.pushButton(true, SDL_BUTTON_LEFT, x, y);
-    game.pushButton(false, SDL_BUTTON_LEFT, x, y);
-    game.step(frame);
 }
 
 // Waits through the loading screen into the location; the frames it showed.
 int loadIntoLocation(GameHarness& game)
 {
-    EXPECT_GE(stepUntil(game, [&] { return active<Loading>(game) != nullptr; }, 10), 0) << "the loading screen shows";
+    EXPECT_TRUE(stepUntil(game, [&] { return active<Loading>(game) != nullptr; }, 10)) << "the loading screen shows";
     int shown = 0;
     while (active<Loading>(game) && shown < 200)
     {
@@ -146,28 +97,21 @@ GameHarness::Options withHome(const TemporaryFolder& home)
     return options;
 }
 
-// The errors and failed checks logged so far, a line each.
-std::string errors(GameHarness& game)
-{
-    std::string text;
-    for (int level = 0; level <= 3; ++level)
-        for (const std::string& line : game.log().messagesAtLevel(level))
-            text += line + "\n";
-    return text;
-}
-
 std::string savedGameRoot(const GameHarness& game)
 {
     return game.root().getConfig().gameRootPath_;
 }
 
 // A run that starts a new game and quits, which saves it into the profile.
-void saveNewGame(const TemporaryFolder& home)
+// A new game saved on Quit; with a location name, the player is saved as being there.
+void saveNewGame(const TemporaryFolder& home, const std::string& savedLocation = {})
 {
     GameHarness game(withHome(home));
     reachMainMenu(game);
-    click(game, "button_start_game");
+    Harness::clickMenuButton(game, "button_start_game");
     loadIntoLocation(game);
+    if (!savedLocation.empty())
+        gameState(game).getModel().setCurrentLocationName(savedLocation);
     game.pushQuit();
     game.step(frame, 3);
 }
@@ -183,7 +127,7 @@ TEST(GameFlow, ANewGameIsSavedOnQuitAndContinuedInTheNextRun)
         EXPECT_FALSE(offersResume(game)) << "nothing to continue in a new profile";
         EXPECT_TRUE(game.root().getSerializer().getCurrentProfileIndex().has_value()) << "a profile was made";
 
-        click(game, "button_start_game");
+        Harness::clickMenuButton(game, "button_start_game");
         const int shown = loadIntoLocation(game);
         EXPECT_GT(shown * frame, Loading::minimumShowTime) << "the loading screen stays its three seconds";
         Gamecore::Model& model = gameState(game).getModel();
@@ -191,6 +135,7 @@ TEST(GameFlow, ANewGameIsSavedOnQuitAndContinuedInTheNextRun)
         EXPECT_EQ(model.getCurrentLocationName(), model.getStartLocation().substr(0, model.getStartLocation().find('.')));
         // Where the player has gone is what the next run must find.
         model.setCurrentLocationName("workshop");
+        model.setCurrentSectionName("workshop");
 
         game.pushQuit();
         game.step(frame, 3);
@@ -204,7 +149,7 @@ TEST(GameFlow, ANewGameIsSavedOnQuitAndContinuedInTheNextRun)
         ASSERT_NE(active<Main>(game), nullptr);
         EXPECT_TRUE(offersResume(game)) << "the saved game can be continued";
 
-        click(game, "button_resume_game");
+        Harness::clickMenuButton(game, "button_resume_game");
         loadIntoLocation(game);
         const Gamecore::Model& model = gameState(game).getModel();
         EXPECT_EQ(model.getRootPath(), savedGameRoot(game));
@@ -232,15 +177,33 @@ TEST(GameFlow, ADamagedSaveAsksForTheCorruptedSaveMessageAndGoesBackToTheMainMen
         ASSERT_TRUE(serializer.flush());
     }
     DialogProbe::requests().clear();
-    click(game, "button_resume_game");
-    ASSERT_GE(stepUntil(game, [] { return !DialogProbe::requests().empty(); }, 20), 0);
+    Harness::clickMenuButton(game, "button_resume_game");
+    ASSERT_TRUE(stepUntil(game, [] { return !DialogProbe::requests().empty(); }, 20));
     EXPECT_EQ(DialogProbe::requests(),
               std::vector<std::string>{"message: " + StringBase::instance()->getString(CrcString("ui/messages/save_corrupted"))});
-    EXPECT_GE(stepUntil(game, [&] { return active<Loading>(game) != nullptr; }, 10), 0);
+    EXPECT_TRUE(stepUntil(game, [&] { return active<Loading>(game) != nullptr; }, 10));
     EXPECT_EQ(gameState(game).getModel().getRootPath(), game.root().getConfig().mainMenuGameRootPath_)
         << "the main-menu game loads instead";
     EXPECT_NE(game.root().getSerializer().getLoadArchive(GameBase::lastPlayedEditionArchive), nullptr)
         << "the profile's other archives stay";
+}
+
+TEST(GameFlow, ASaveNamingALocationTheGameNoLongerHasAsksForTheCorruptedSaveMessage)
+{
+    // As after a data update that removed the location the player was in.
+    TemporaryFolder home;
+    saveNewGame(home, "lost_place");
+    GameHarness game(withHome(home));
+    reachMainMenu(game);
+    DialogProbe::requests().clear();
+    Harness::clickMenuButton(game, "button_resume_game");
+    ASSERT_TRUE(stepUntil(game, [] { return !DialogProbe::requests().empty(); }, 80))
+        << "the loading screen does not wait for a location that does not exist";
+    EXPECT_EQ(DialogProbe::requests(),
+              std::vector<std::string>{"message: " + StringBase::instance()->getString(CrcString("ui/messages/save_corrupted"))});
+    EXPECT_TRUE(stepUntil(game, [&] { return gameState(game).isMainMenuGameLoaded(); }, 10));
+    EXPECT_NE(game.root().getSerializer().getLoadArchive(savedGameRoot(game), GameBase::mainArchiveVersion), nullptr)
+        << "the save is kept";
 }
 
 TEST(GameFlow, AResetDuringTheLoadingScreenLoadsTheNewModelBehindAFreshLoadingScreen)
@@ -249,15 +212,15 @@ TEST(GameFlow, AResetDuringTheLoadingScreenLoadsTheNewModelBehindAFreshLoadingSc
     GameHarness game(withHome(home));
     reachMainMenu(game);
     ASSERT_NE(active<Main>(game), nullptr);
-    click(game, "button_start_game");
-    ASSERT_GE(stepUntil(game, [&] { return active<Loading>(game) != nullptr; }, 10), 0);
+    Harness::clickMenuButton(game, "button_start_game");
+    ASSERT_TRUE(stepUntil(game, [&] { return active<Loading>(game) != nullptr; }, 10));
     // Most of the first screen's three seconds are over when the reset comes.
     game.step(frame, 25);
     ASSERT_NE(active<Loading>(game), nullptr);
     const Gamecore::Model* first = &gameState(game).getModel();
 
     gameState(game).resetGame(savedGameRoot(game), true);
-    ASSERT_GE(stepUntil(game, [&] { return &gameState(game).getModel() != first; }, 5), 0) << "a new model";
+    ASSERT_TRUE(stepUntil(game, [&] { return &gameState(game).getModel() != first; }, 5)) << "a new model";
     const int shown = loadIntoLocation(game);
     EXPECT_GT(shown * frame, Loading::minimumShowTime - 2 * frame) << "the new model's loading screen starts afresh";
     EXPECT_EQ(errors(game), "");
@@ -308,7 +271,7 @@ TEST(GameFlow, TheMainMenuButtonsOverASavedGame)
             ASSERT_TRUE(serializer.flush());
         }
         DialogProbe::requests().clear();
-        click(game, c.button);
+        Harness::clickMenuButton(game, c.button);
         game.step(frame, 3);
         EXPECT_EQ(game.quitRequested(), c.quits);
         const std::vector<std::string> expected =

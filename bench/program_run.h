@@ -1,0 +1,125 @@
+#pragma once
+
+// The whole program run in the benchmark's process on a data folder, its
+// frames stepped by the benchmark: window, device, services and the machine
+// with the product's root state. The splash screens are skipped with a key as
+// soon as each shows, as a player in a hurry does.
+#include "fsm/splash.h"
+#include "pc/main_loop.h"
+#include "pc/program_services.h"
+#include "spec/root.h"
+
+#include "engine/main_loop_state.h"
+#include "fini/fsm.h"
+
+#include <SDL.h>
+#include <unistd.h>
+
+#include <cstdlib>
+#include <filesystem>
+#include <functional>
+#include <optional>
+#include <string>
+
+// A user data folder of its own for one run, so that every run makes its
+// profile anew as a first start does.
+class ScopedDataHome
+{
+public:
+    explicit ScopedDataHome(const std::string& name)
+        : folder_(std::filesystem::temp_directory_path() / (name + "_" + std::to_string(getpid())))
+    {
+        std::filesystem::remove_all(folder_);
+        std::filesystem::create_directories(folder_);
+        setenv("XDG_DATA_HOME", folder_.c_str(), 1);
+    }
+    ~ScopedDataHome() { std::filesystem::remove_all(folder_); }
+    ScopedDataHome(const ScopedDataHome&) = delete;
+    ScopedDataHome& operator=(const ScopedDataHome&) = delete;
+
+private:
+    std::filesystem::path folder_;
+};
+
+class ProgramRun
+{
+public:
+    // Frames are stepped this far apart, so that the program's own waits
+    // (splashes, the loading screens' least showing times) pass in few frames.
+    static constexpr float step = 0.1f;
+    // The most frames one wait may take before the run counts as stuck.
+    static constexpr int frameLimit = 2000;
+
+    ProgramRun() = default;
+    ProgramRun(const ProgramRun&) = delete;
+    ProgramRun& operator=(const ProgramRun&) = delete;
+
+    ~ProgramRun()
+    {
+        loop_.reset();
+        services_.stop();
+        MainLoopState::instance().quit_ = false;
+        SDL_FlushEvents(SDL_FIRSTEVENT, SDL_LASTEVENT);
+    }
+
+    // The folder holding "resources"; the reason when the program refused to start.
+    std::optional<std::string> start(const std::filesystem::path& dataFolder)
+    {
+        MainLoopState::instance().quit_ = false;
+        if (const auto refusal =
+                services_.start({nullptr, {}, dataFolder, &FsmStates::Root::getStateDescriptor()}))
+            return refusal->message;
+        SDL_GL_SetSwapInterval(0);
+        loop_.emplace(services_.root());
+        return std::nullopt;
+    }
+
+    FsmStates::RootBase& root() const { return *services_.root(); }
+
+    template <class S>
+    S* active() const
+    {
+        return dynamic_cast<S*>(root().getFsm().findActiveState(&S::getStateDescriptor()));
+    }
+
+    template <class E>
+    void postEvent(const E& event)
+    {
+        root().getFsm().postEvent(event);
+    }
+
+    // One frame as the main loop runs it.
+    bool frame() { return loop_->step(step); }
+
+    // Steps frames until the condition holds after one; false past the limit.
+    bool stepUntil(const std::function<bool()>& condition)
+    {
+        for (int frames = 0; frames < frameLimit; ++frames)
+        {
+            if (active<FsmStates::Splash>())
+                pressKey();
+            if (!frame())
+                return false;
+            if (condition())
+                return true;
+        }
+        return false;
+    }
+
+private:
+    static void pressKey()
+    {
+        for (const Uint32 type : {SDL_KEYDOWN, SDL_KEYUP})
+        {
+            SDL_Event event{};
+            event.type = type;
+            event.key.state = type == SDL_KEYDOWN ? SDL_PRESSED : SDL_RELEASED;
+            event.key.keysym.scancode = SDL_SCANCODE_SPACE;
+            event.key.keysym.sym = SDLK_SPACE;
+            SDL_PushEvent(&event);
+        }
+    }
+
+    ProgramServices services_;
+    std::optional<MainLoop> loop_;
+};

@@ -1,0 +1,146 @@
+// One frame of the whole program while the yard's well shows as an inset
+// (the yard under it, the back scene, the well clipped to its mask through the
+// stencil, its frame) beside the same section shown full screen, on a copy of
+// the sample data whose well says "fullscreen". Each repetition starts the
+// program in this process, begins a new game, goes to the well and, once
+// nothing moves any more (no transit, fade or cross-fade, the well's view
+// built), times the frames. Prints "ratio inset_section_frame wall X cpu Y"
+// (see baseline_ratio.h): what the inset costs over the full-screen section.
+// Needs a display (xvfb-run -a).
+#include "baseline_ratio.h"
+#include "program_run.h"
+#include "window_bench_support.h"
+
+#include "fsm/location/explore.h"
+#include "fsm/location/fade_hidden.h"
+#include "fsm/location/location_events.h"
+#include "fsm/location/render.h"
+#include "fsm/location/transit_inactive.h"
+#include "spec/game.h"
+#include "spec/location/location.h"
+#include "spec/menu/menu_main.h"
+
+#include "gamecore/section.h"
+
+#include <benchmark/benchmark.h>
+
+#include <cstdio>
+#include <filesystem>
+#include <fstream>
+#include <iterator>
+#include <string>
+
+namespace
+{
+namespace fs = std::filesystem;
+namespace States = FsmStates::LocationStates;
+
+constexpr int kFrames = 300;
+const fs::path sampleData = fs::path(__FILE__).parent_path() / "../data";
+const char* const wellFile = "resources/scenes/yard/well.xml";
+
+// The sample data with the well shown full screen; made once per run.
+fs::path fullScreenData()
+{
+    static const fs::path folder = [] {
+        const fs::path copy = fs::temp_directory_path() / ("orb_section_frame_" + std::to_string(getpid()));
+        fs::remove_all(copy);
+        fs::create_directories(copy);
+        fs::copy(sampleData / "resources", copy / "resources", fs::copy_options::recursive);
+        std::ifstream in(sampleData / wellFile, std::ios::binary);
+        std::string text{std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>()};
+        const std::string inset = "content_mode=\"inset\"";
+        if (const auto at = text.find(inset); at != std::string::npos)
+            text.replace(at, inset.size(), "content_mode=\"fullscreen\"");
+        std::ofstream(copy / wellFile, std::ios::binary) << text;
+        return copy;
+    }();
+    return folder;
+}
+
+// The well shows in region 1 and nothing is under way.
+bool wellAtRest(const ProgramRun& program)
+{
+    const FsmStates::Location* location = program.active<FsmStates::Location>();
+    const States::Explore* front = program.active<States::Explore>();
+    const States::Render* render = program.active<States::Render>();
+    if (!location || !front || !render || !front->getSection() || front->getSection()->getName() != "well")
+        return false;
+    const Gamecore::Section& well = *front->getSection();
+    return location->getCurrentSection() == &well && well.isLoaded() && well.isViewInited() &&
+           !render->isCrossfading() && program.active<States::FadeHidden>() &&
+           program.active<States::TransitStates::Inactive>();
+}
+
+void measureWellFrames(benchmark::State& state, const fs::path& dataFolder, int contentMode)
+{
+    ScopedDataHome home("orb_section_frame_home");
+    ProgramRun program;
+    if (const auto refusal = program.start(dataFolder))
+    {
+        state.SkipWithError(refusal->c_str());
+        return;
+    }
+    if (!program.stepUntil([&] { return program.active<FsmStates::MenuStates::ActiveStates::Main>(); }))
+    {
+        state.SkipWithError("the main menu did not show");
+        return;
+    }
+    program.postEvent(FsmStates::MenuStates::ActiveStates::Main::EventStartNewGame());
+    if (!program.stepUntil([&] {
+            const FsmStates::Game* game = program.active<FsmStates::Game>();
+            return program.active<FsmStates::Location>() && game && !game->isMainMenuGameLoaded();
+        }))
+    {
+        state.SkipWithError("the new game's location was not entered");
+        return;
+    }
+    program.postEvent(LocationEvents::GotoSection("well", false, false));
+    if (!program.stepUntil([&] { return wellAtRest(program); }))
+    {
+        state.SkipWithError("the well did not show");
+        return;
+    }
+    if (program.active<States::Render>()->getContentMode() != contentMode)
+    {
+        state.SkipWithError("the well shows in another content mode");
+        return;
+    }
+    for (int i = 0; i < WindowBench::kWarmUpFrames; ++i)
+        program.frame();
+    WindowBench::MainThreadCpu cpu(state);
+    for (auto _ : state)
+        program.frame();
+}
+
+void BM_Engine_InsetSectionFrame(benchmark::State& state)
+{
+    measureWellFrames(state, sampleData, Gamecore::Section::CM_Inset);
+}
+BENCHMARK(BM_Engine_InsetSectionFrame)->Unit(benchmark::kMillisecond)->Iterations(kFrames);
+
+void BM_Engine_FullScreenSectionFrame(benchmark::State& state)
+{
+    measureWellFrames(state, fullScreenData(), Gamecore::Section::CM_FullScreen);
+}
+BENCHMARK(BM_Engine_FullScreenSectionFrame)->Unit(benchmark::kMillisecond)->Iterations(kFrames);
+} // namespace
+
+int main(int argc, char** argv)
+{
+    if (!WindowBench::prepareEnvironment())
+    {
+        std::fprintf(stderr, "no display: %s\n", SDL_GetError());
+        return 1;
+    }
+    // A runtime folder of its own: a game already running holds the usual instance lock.
+    const fs::path runtime = fs::temp_directory_path() / ("orb_section_frame_runtime_" + std::to_string(getpid()));
+    fs::create_directories(runtime);
+    fs::permissions(runtime, fs::perms::owner_all);
+    setenv("XDG_RUNTIME_DIR", runtime.c_str(), 1);
+    const int status = BaselineRatio::runInterleaved(
+        argc, argv, {{"inset_section_frame", "BM_Engine_InsetSectionFrame", "BM_Engine_FullScreenSectionFrame"}}, 10);
+    fs::remove_all(runtime);
+    fs::remove_all(fs::temp_directory_path() / ("orb_section_frame_" + std::to_string(getpid())));
+    return status;
+}

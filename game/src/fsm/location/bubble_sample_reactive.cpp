@@ -1,0 +1,11 @@
+#include "fsm/location/bubble_sample_reactive.h"
+
+#include "fini/state_registration.h"
+
+namespace FsmStates::LocationStates::BubbleStates
+{
+namespace
+{
+const Fini::StateRegistration<SampleReactive> registration;
+}
+}

@@ -1,0 +1,11 @@
+#include "fsm/location/bubbles.h"
+
+#include "fini/state_registration.h"
+
+namespace FsmStates::LocationStates
+{
+namespace
+{
+const Fini::StateRegistration<Bubbles> registration;
+}
+}

@@ -1,0 +1,32 @@
+#pragma once
+
+#include "fsm/location/location_events.h"
+#include "fsm/location/section_base.h"
+#include "spec/location/location.h"
+
+#include "fini/ex/state_impl.h"
+
+namespace Gamecore::Sections
+{
+class Explore;
+}
+
+namespace FsmStates::LocationStates
+{
+// Region 1 while an explore section other than the main one shows.
+class Explore : public Fini::Ex::State<Location, Explore, 1, SectionBase>
+{
+public:
+    struct Parameters
+    {
+        Gamecore::Sections::Explore* section = nullptr;
+    };
+
+    Explore();
+
+    static void declare(Fini::StateDesc& desc);
+
+    Fini::Result react(const LocationEvents::RenderFrontExplore& event);
+    Fini::Result react(const LocationEvents::GotoSection& event);
+};
+}

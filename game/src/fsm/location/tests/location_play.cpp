@@ -1,0 +1,58 @@
+#include "fsm/location/tests/location_play.h"
+
+#include "fsm/location/empty.h"
+#include "fsm/location/fade_hidden.h"
+#include "fsm/loading.h"
+#include "spec/menu/menu_main.h"
+
+#include "fini/state_registration.h"
+
+#include <gtest/gtest.h>
+
+namespace LocationPlay
+{
+namespace
+{
+const Fini::StateRegistration<EventProbe> eventProbeRegistration;
+}
+
+FsmStates::Location& location(const GameHarness& game)
+{
+    return *active<FsmStates::Location>(game);
+}
+
+void enterNewGame(GameHarness& game)
+{
+    ASSERT_TRUE(Harness::skipSplashes(game, 300));
+    ASSERT_TRUE(stepUntil(game, [&] { return active<FsmStates::MenuStates::ActiveStates::Main>(game) != nullptr; }))
+        << "the main menu shows";
+    Harness::clickMenuButton(game, "button_start_game");
+    ASSERT_TRUE(stepUntil(game, [&] { return active<FsmStates::Loading>(game) != nullptr; }, 10));
+    ASSERT_TRUE(stepUntil(game,
+                          [&] {
+                              return active<FsmStates::LocationStates::Empty>(game) &&
+                                     active<FsmStates::LocationStates::FadeHidden>(game);
+                          }))
+        << "the location shows its main section";
+}
+
+std::vector<std::string>& EventProbe::seen()
+{
+    static std::vector<std::string> events;
+    return events;
+}
+
+void EventProbe::declare(Fini::StateDesc& desc)
+{
+    Fini::addReactions<EventProbe, LocationEvents::FadeInFinished, LocationEvents::FadeOutFinished,
+                       LocationEvents::ActivateSection, LocationEvents::Transit, LocationEvents::ExitCurrentSection,
+                       LocationEvents::RenderToTexture, LocationEvents::RestartCrossfade,
+                       HudEvents::NotifyHintUnavailable>(desc);
+}
+
+Fini::Result EventProbe::note(const char* name)
+{
+    seen().emplace_back(name);
+    return Fini::Result::unhandled();
+}
+}

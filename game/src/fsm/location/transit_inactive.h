@@ -1,0 +1,18 @@
+#pragma once
+
+#include "fsm/location/location_events.h"
+#include "spec/location/location.h"
+
+#include "fini/state_impl.h"
+
+namespace FsmStates::LocationStates::TransitStates
+{
+// The transit region between section changes.
+class Inactive : public Fini::DefaultState<Location, Inactive, 3>
+{
+public:
+    static void declare(Fini::StateDesc& desc);
+
+    Fini::Result react(const LocationEvents::Transit& event);
+};
+}

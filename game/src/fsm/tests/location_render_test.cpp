@@ -1,0 +1,310 @@
+// The location's render region in the running program, read back from the
+// window: the main view, a full-screen section, an inset clipped by its mask
+// and framed by the inset back scene, the cross-fade from the previous
+// location with the input it swallows, and its screen-effect switch.
+#include "fsm/fsm_events.h"
+#include "fsm/location/empty.h"
+#include "fsm/location/explore.h"
+#include "fsm/location/fade_hidden.h"
+#include "fsm/location/location_events.h"
+#include "fsm/location/render.h"
+#include "fsm/location/screen_effect_none.h"
+#include "fsm/location/transit_inactive.h"
+#include "spec/game.h"
+#include "spec/location/location.h"
+#include "spec/menu/menu_main.h"
+#include "testing/harness_steps.h"
+
+#include "engine/scene_object2d.h"
+#include "fini/state_registration.h"
+#include "gamecore/location_base.h"
+#include "gamecore/model.h"
+#include "gamecore/section.h"
+#include "logger/testing/temporary_folder.h"
+
+#include <gtest/gtest.h>
+
+#include <cmath>
+#include <cstdlib>
+#include <filesystem>
+#include <fstream>
+#include <regex>
+#include <sstream>
+#include <string>
+
+namespace
+{
+using FsmStates::Location;
+using FsmStates::MenuStates::ActiveStates::Main;
+namespace States = FsmStates::LocationStates;
+using namespace Harness;
+
+// Colours of the sample pictures (tools/make-scene-pictures, make-desk-pictures).
+constexpr std::uint32_t YardSky = 0x87b5d8;
+constexpr std::uint32_t WellBottom = 0x23272b;
+constexpr std::uint32_t WorkshopWall = 0xa08060;
+constexpr std::uint32_t DeskTop = 0x7b5a3a;
+// The well's inset: its rectangle and its round opening.
+constexpr int InsetLeft = 312;
+constexpr int InsetTop = 184;
+constexpr int InsetCentreX = InsetLeft + 200;
+constexpr int InsetCentreY = InsetTop + 200;
+
+// The section's view is built and shown, with nothing on the way.
+bool showsSection(const GameHarness& game, const std::string& name)
+{
+    const Location* location = active<Location>(game);
+    const States::Render* render = active<States::Render>(game);
+    const Gamecore::Section* section = location ? location->getCurrentSection() : nullptr;
+    return section && section->getName() == name && section->isLoaded() && section->isViewInited() && render &&
+           render->getContentMode().has_value() && !render->isCrossfading() &&
+           active<States::TransitStates::Inactive>(game) && active<States::FadeHidden>(game);
+}
+
+// A new game in the yard, its main view shown.
+bool startInYard(GameHarness& game)
+{
+    if (!reachMainMenu(game))
+        return false;
+    post(game, Main::EventStartNewGame());
+    return stepUntil(game, [&] { return showsSection(game, "yard"); }, 300);
+}
+
+// Channels within 6 of each other; alpha is not compared.
+::testing::AssertionResult near(std::uint32_t actual, std::uint32_t expected)
+{
+    for (int shift : {0, 8, 16})
+    {
+        const int a = int((actual >> shift) & 0xff);
+        const int e = int((expected >> shift) & 0xff);
+        if (std::abs(a - e) > 6)
+            return ::testing::AssertionFailure() << std::hex << "0x" << (actual & 0xffffffu) << " instead of 0x"
+                                                 << expected << std::dec;
+    }
+    return ::testing::AssertionSuccess();
+}
+
+// Half of each channel: the inset back scene's dimming.
+constexpr std::uint32_t dimmed(std::uint32_t rgb)
+{
+    return ((rgb >> 1) & 0x7f7f7f);
+}
+
+// The over picture laid at opacity over the under one.
+std::uint32_t blend(std::uint32_t over, std::uint32_t under, float opacity)
+{
+    std::uint32_t mixed = 0;
+    for (int shift : {0, 8, 16})
+    {
+        const float o = float((over >> shift) & 0xff);
+        const float u = float((under >> shift) & 0xff);
+        mixed |= std::uint32_t(o * opacity + u * (1.0f - opacity) + 0.5f) << shift;
+    }
+    return mixed;
+}
+
+// The window's picture in the logical 1024 by 768 coordinates of the scenes.
+std::uint32_t at(const GameHarness::Frame& picture, int x, int y)
+{
+    return picture.pixel(std::uint32_t(x) * picture.width / 1024, std::uint32_t(y) * picture.height / 768);
+}
+
+// Steps until the inset shows through its opening (the mask's picture loads
+// in the background; until it has, nothing of the inset shows).
+bool showsInsetThroughItsOpening(GameHarness& game, GameHarness::Frame& picture)
+{
+    return stepUntil(game, [&] {
+        picture = game.captureFrame(frame);
+        return near(at(picture, InsetCentreX, InsetCentreY), WellBottom);
+    }, 100);
+}
+
+// The sample data with another cross-fade time in its configuration.
+class DataWithCrossfadeTime
+{
+public:
+    explicit DataWithCrossfadeTime(const char* milliseconds)
+    {
+        namespace fs = std::filesystem;
+        const fs::path resources = folder_.path() / "resources";
+        fs::copy(fs::path(ORB_GAME_DATA_DIR) / "resources", resources, fs::copy_options::recursive);
+        std::stringstream text;
+        text << std::ifstream(resources / "config.xml").rdbuf();
+        const std::string changed = std::regex_replace(text.str(), std::regex("<crossfade_time ms=\"[0-9]+\"/>"),
+                                                       "<crossfade_time ms=\"" + std::string(milliseconds) + "\"/>");
+        std::ofstream(resources / "config.xml") << changed;
+    }
+
+    GameHarness::Options options() const
+    {
+        GameHarness::Options chosen;
+        chosen.dataFolder = folder_.path();
+        return chosen;
+    }
+
+private:
+    TemporaryFolder folder_;
+};
+}
+
+TEST(LocationRender, SectionsDrawInTheirContentModesAndTheInsetIsClippedByItsMask)
+{
+    GameHarness game;
+    ASSERT_TRUE(startInYard(game));
+    EXPECT_EQ(active<States::Render>(game)->getContentMode(), Gamecore::Section::CM_Location);
+    const GameHarness::Frame yard = game.captureFrame(frame);
+    EXPECT_TRUE(near(at(yard, 100, 100), YardSky)) << "the main view, undimmed";
+    EXPECT_TRUE(near(at(yard, InsetCentreX, InsetCentreY), YardSky));
+
+    post(game, LocationEvents::GotoSection("well", false, true));
+    ASSERT_TRUE(stepUntil(game, [&] { return showsSection(game, "well"); }));
+    States::Render& render = *active<States::Render>(game);
+    EXPECT_EQ(render.getContentMode(), Gamecore::Section::CM_Inset);
+    ASSERT_NE(render.getInsetBackNode(), nullptr);
+    EXPECT_TRUE(render.getInsetBackNode()->isEnabled());
+    EXPECT_EQ(render.getMaskQuad().getPosition().x, float(InsetLeft));
+    EXPECT_EQ(render.getMaskQuad().getWidth(), 400.0f);
+    EXPECT_TRUE(render.getMaskQuad().hasTexture());
+
+    GameHarness::Frame well;
+    EXPECT_TRUE(showsInsetThroughItsOpening(game, well));
+    EXPECT_TRUE(near(at(well, 100, 100), dimmed(YardSky))) << "the frame dims the main view";
+    EXPECT_TRUE(near(at(well, InsetLeft + 4, InsetTop + 4), dimmed(YardSky)))
+        << "inside the inset's rectangle but outside its opening: clipped away";
+
+    // The desk is full-screen: nothing of the workshop shows around it.
+    post(game, LocationEvents::GotoLocation("workshop", false, true));
+    ASSERT_TRUE(stepUntil(game, [&] { return showsSection(game, "workshop"); }));
+    EXPECT_TRUE(near(at(game.captureFrame(frame), 100, 100), WorkshopWall));
+    post(game, LocationEvents::GotoSection("desk", false, true));
+    ASSERT_TRUE(stepUntil(game, [&] { return showsSection(game, "desk"); }));
+    EXPECT_EQ(active<States::Render>(game)->getContentMode(), Gamecore::Section::CM_FullScreen);
+    EXPECT_FALSE(active<States::Render>(game)->getInsetBackNode()->isEnabled());
+    EXPECT_TRUE(near(at(game.captureFrame(frame), 100, 100), DeskTop)) << "the desk alone, undimmed";
+    EXPECT_EQ(errors(game), "");
+}
+
+TEST(LocationRender, TheCrossfadeLaysThePreviousPictureOverTheNewLocationAndSwallowsInput)
+{
+    GameHarness game;
+    ASSERT_TRUE(startInYard(game));
+    EXPECT_EQ(active<States::Render>(game)->getCrossfadeQuad(), nullptr) << "no cross-fade into a new game";
+    EXPECT_FALSE(active<States::Render>(game)->isCrossfading());
+
+    post(game, LocationEvents::GotoLocation("workshop", true, false));
+    ASSERT_TRUE(stepUntil(game, [&] {
+        const Location* location = active<Location>(game);
+        return location && location->getLocation() && location->getLocation()->getName() == "workshop";
+    }));
+    States::Render* render = active<States::Render>(game);
+    ASSERT_NE(render, nullptr);
+    ASSERT_TRUE(render->isCrossfading());
+    ASSERT_NE(render->getCrossfadeQuad(), nullptr);
+
+    // Clicks and keys reach nothing behind Render; the cursor is idle.
+    FsmStates::Game& gameState = *active<FsmStates::Game>(game);
+    const auto sectionBefore = gameState.getModel().getCurrentSectionName();
+    game.pushMouseMove(500, 400);
+    game.pushButton(true, SDL_BUTTON_LEFT, 500, 400);
+    game.pushButton(false, SDL_BUTTON_LEFT, 500, 400);
+    const GameHarness::Frame early = game.captureFrame(0.0f);
+    EXPECT_EQ(game.root().getCurrentCursor(), CrcString("idle"));
+    EXPECT_TRUE(near(at(early, 100, 100), YardSky)) << "the yard's picture lies over the workshop";
+    std::optional<CrcString> tooltip = CrcString("tooltips/gate_closed");
+    std::string tooltipText;
+    game.root().getFsm().processEvent(FsmEvents::UpdateCursorTooltip(500, 400, &tooltip, &tooltipText));
+    EXPECT_FALSE(tooltip.has_value());
+    EXPECT_EQ(tooltipText, States::Render::crossfadeTooltip);
+
+    // The configured 0.8 s: most of the yard gone at 0.6 s, all of it after 0.8 s.
+    game.step(0.2f, 2);
+    const float opacity = render->getCrossfadeOpacity();
+    EXPECT_GT(opacity, 0.3f);
+    EXPECT_LT(opacity, 0.7f);
+    EXPECT_TRUE(near(at(game.captureFrame(0.0f), 100, 100), blend(YardSky, WorkshopWall, opacity)))
+        << "half-way, the two pictures mix";
+    game.step(0.2f);
+    ASSERT_TRUE(render->isCrossfading());
+    EXPECT_NEAR(render->getCrossfadeOpacity(), 0.2f, 0.05f);
+    game.step(0.2f);
+    EXPECT_FALSE(render->isCrossfading());
+    EXPECT_EQ(render->getCrossfadeQuad(), nullptr);
+    game.step(frame);
+    EXPECT_TRUE(near(at(game.captureFrame(frame), 100, 100), WorkshopWall));
+    EXPECT_EQ(gameState.getModel().getCurrentSectionName(), sectionBefore);
+
+    // A restart lays the last captured picture over the view again.
+    post(game, LocationEvents::RestartCrossfade());
+    game.step(0.0f);
+    EXPECT_TRUE(render->isCrossfading());
+    ASSERT_NE(render->getCrossfadeQuad(), nullptr);
+    EXPECT_EQ(errors(game), "");
+}
+
+TEST(LocationRender, ACrossfadeTimeOfZeroEndsTheCrossfadeOnTheNextFrame)
+{
+    const DataWithCrossfadeTime data("0");
+    GameHarness game(data.options());
+    ASSERT_TRUE(startInYard(game));
+    post(game, LocationEvents::GotoLocation("workshop", true, false));
+    ASSERT_TRUE(stepUntil(game, [&] {
+        const Location* location = active<Location>(game);
+        return location && location->getLocation() && location->getLocation()->getName() == "workshop";
+    }, 100));
+    const States::Render* render = active<States::Render>(game);
+    ASSERT_NE(render, nullptr);
+    // A paused frame steps by 0 seconds.
+    game.step(0.0f);
+    EXPECT_FALSE(std::isnan(render->getCrossfadeOpacity()));
+    game.step(frame);
+    EXPECT_EQ(render->getCrossfadeOpacity(), 0.0f);
+    EXPECT_FALSE(render->isCrossfading());
+}
+
+TEST(LocationRender, AMissingInsetBackSceneIsLoggedAndTheInsetGoesOnWithAnEmptyFrame)
+{
+    GameHarness game;
+    ASSERT_TRUE(startInYard(game));
+    post(game, LocationEvents::GotoSection("well", false, true));
+    ASSERT_TRUE(stepUntil(game, [&] { return showsSection(game, "well"); }));
+
+    post(game, LocationEvents::InsetIn(std::string("hud/no_such_back.xml")));
+    game.step(frame);
+    States::Render& render = *active<States::Render>(game);
+    EXPECT_EQ(render.getInsetBackFile(), "hud/no_such_back.xml");
+    ASSERT_NE(render.getInsetBackNode(), nullptr);
+    EXPECT_EQ(render.getInsetBackNode()->getName(), CrcString("inset_back"));
+    EXPECT_TRUE(render.getInsetBackNode()->getChildren().empty());
+    EXPECT_EQ(game.log().count("can't load the inset back scene \"hud/no_such_back.xml\""), 1u);
+
+    // Without the dimming frame the main view shows as it is around the inset.
+    GameHarness::Frame picture;
+    EXPECT_TRUE(showsInsetThroughItsOpening(game, picture));
+    EXPECT_TRUE(near(at(picture, 100, 100), YardSky));
+    EXPECT_TRUE(near(at(picture, InsetLeft + 4, InsetTop + 4), YardSky)) << "still clipped to the opening";
+
+    // The same file again is not read again.
+    const std::size_t logged = game.log().count("can't load the inset back scene");
+    post(game, LocationEvents::InsetIn(std::string("hud/no_such_back.xml")));
+    game.step(frame);
+    EXPECT_EQ(game.log().count("can't load the inset back scene"), logged);
+}
+
+TEST(LocationRender, TheSavedScreenEffectIsRestoredOnEntryAndAnUnknownOneIsLoggedAndIgnored)
+{
+    GameHarness game;
+    ASSERT_TRUE(startInYard(game));
+    ASSERT_NE(active<States::ScreenEffectNone>(game), nullptr);
+    EXPECT_EQ(active<States::Render>(game)->getScreenEffect(),
+              static_cast<States::ScreenEffect*>(active<States::ScreenEffectNone>(game)));
+    const char* const ignored =
+        "ScreenEffectSwitcher::switch(): invalid screen effect type 7 - ignoring switch attempt";
+    EXPECT_EQ(game.log().count(ignored), 0u) << "effect 0 is not switched to on entry";
+
+    // The location read again finds effect 7 in the model, as a saved game would leave it.
+    active<FsmStates::Game>(game)->getModel().setScreenEffect(7);
+    post(game, Location::EventReset());
+    ASSERT_TRUE(stepUntil(game, [&] { return game.log().count(ignored) == 1; }, 20));
+    EXPECT_NE(active<States::ScreenEffectNone>(game), nullptr);
+    EXPECT_NE(active<States::Render>(game)->getScreenEffect(), nullptr);
+}

@@ -1,0 +1,80 @@
+#include "testing/harness_steps.h"
+
+#include "fsm/splash.h"
+#include "spec/menu/menu_main.h"
+
+#include "engine/gui/gui_manager.h"
+#include "engine/gui/widget.h"
+
+#include <gtest/gtest.h>
+
+namespace Harness
+{
+using FsmStates::MenuStates::ActiveStates::Main;
+
+FsmStates::Game& gameState(const GameHarness& game)
+{
+    return *active<FsmStates::Game>(game);
+}
+
+bool stepUntil(GameHarness& game, const std::function<bool()>& condition, int maxFrames)
+{
+    for (int frames = 0; frames < maxFrames; ++frames)
+    {
+        if (condition())
+            return true;
+        game.step(frame);
+    }
+    return condition();
+}
+
+bool skipSplashes(GameHarness& game, int maxFrames)
+{
+    const auto noSplash = [&] {
+        if (!active<FsmStates::Splash>(game))
+            return true;
+        game.pushKey(true, SDL_SCANCODE_SPACE);
+        game.pushKey(false, SDL_SCANCODE_SPACE);
+        return false;
+    };
+    return stepUntil(game, noSplash, maxFrames);
+}
+
+bool reachMainMenu(GameHarness& game)
+{
+    return skipSplashes(game) && stepUntil(game, [&] { return active<Main>(game) != nullptr; });
+}
+
+const Gui::Widget* menuButton(const GameHarness& game, const char* id)
+{
+    const Main* menu = active<Main>(game);
+    return menu ? menu->getGui().getRootWidget().findWidget(CrcString(id), false) : nullptr;
+}
+
+void click(GameHarness& game, const Gui::Widget& widget)
+{
+    const int x = widget.getX() + widget.getWidth() / 2;
+    const int y = widget.getY() + widget.getHeight() / 2;
+    game.pushMouseMove(x, y);
+    game.step(frame);
+    game.pushButton(true, SDL_BUTTON_LEFT, x, y);
+    game.pushButton(false, SDL_BUTTON_LEFT, x, y);
+    game.step(frame);
+}
+
+void clickMenuButton(GameHarness& game, const char* id)
+{
+    const Gui::Widget* button = menuButton(game, id);
+    ASSERT_NE(button, nullptr) << id;
+    click(game, *button);
+}
+
+std::string errors(GameHarness& game)
+{
+    std::string text;
+    for (int level = 0; level <= 3; ++level)
+        for (const std::string& line : game.log().messagesAtLevel(level))
+            text += line + "\n";
+    return text;
+}
+}

@@ -1,0 +1,51 @@
+#pragma once
+
+#include "spec/game.h"
+#include "testing/game_harness.h"
+
+#include <functional>
+#include <string>
+
+namespace Gui
+{
+class Widget;
+}
+
+// Brings the running game to where a test needs it, the way the player would.
+namespace Harness
+{
+// The time step the tests run their frames with.
+constexpr float frame = 0.1f;
+
+template <class S>
+S* active(const GameHarness& game)
+{
+    return dynamic_cast<S*>(game.root().getFsm().findActiveState(&S::getStateDescriptor()));
+}
+
+template <class E>
+void post(GameHarness& game, const E& event)
+{
+    game.root().getFsm().postEvent(event);
+}
+
+FsmStates::Game& gameState(const GameHarness& game);
+
+// Steps until the condition holds; false when it did not within the frames.
+bool stepUntil(GameHarness& game, const std::function<bool()>& condition, int maxFrames = 200);
+
+// Skips the splashes with a key each; false when one still shows.
+bool skipSplashes(GameHarness& game, int maxFrames = 200);
+// Skips the splashes and waits for the main menu.
+bool reachMainMenu(GameHarness& game);
+
+// The main menu's widget of that id; null when there is none or no menu shows.
+const Gui::Widget* menuButton(const GameHarness& game, const char* id);
+// Clicks the middle of the widget, as the player does, a frame to move and one to click.
+void click(GameHarness& game, const Gui::Widget& widget);
+// Clicks the main menu's button of that id; a failure when it is missing.
+void clickMenuButton(GameHarness& game, const char* id);
+
+// The errors and failed checks logged so far, a line each.
+std::string errors(GameHarness& game);
+}
