@@ -19,6 +19,7 @@
 #include "fini/fsm.h"
 #include "fini/reaction.h"
 #include "fini/rule_functor.h"
+#include "fini/state_cast.h"
 #include "fini/state_desc.h"
 #include "logger/logger.h"
 #include "serialize/serialize_archive.h"
@@ -43,17 +44,10 @@ std::string updateArchiveName(unsigned index)
     return "update_" + std::to_string(index);
 }
 
-RootBase& findRoot(const Fini::StateBase& state)
-{
-    Fini::StateBase* parent = state.getParent();
-    while (parent->getParent())
-        parent = parent->getParent();
-    return dynamic_cast<RootBase&>(*parent);
-}
 }
 
 GameBase::GameBase(std::unique_ptr<GameScriptContext> scriptContext)
-    : root_(findRoot(*this)), scriptContext_(std::move(scriptContext))
+    : root_(Fini::requireAncestor<RootBase>(*this)), scriptContext_(std::move(scriptContext))
 {
     scriptContext_->initDependencyParser();
     mainMusicPlayer_ = new MusicPlayer(root_.getMusicThread(), mainMusicForcedFadeOut);

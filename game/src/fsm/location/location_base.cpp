@@ -17,6 +17,7 @@
 #include "engine/texture_frame_plain.h"
 #include "fini/reaction.h"
 #include "fini/rule_functor.h"
+#include "fini/state_cast.h"
 #include "gamecore/cutscene.h"
 #include "gamecore/explore.h"
 #include "gamecore/explore_hob_link.h"
@@ -42,7 +43,6 @@
 #include <array>
 #include <chrono>
 #include <cstdlib>
-#include <stdexcept>
 #include <typeinfo>
 
 namespace FsmStates
@@ -54,15 +54,6 @@ using Clock = std::chrono::steady_clock;
 long long millisecondsSince(Clock::time_point start)
 {
     return std::chrono::duration_cast<std::chrono::milliseconds>(Clock::now() - start).count();
-}
-
-template <class T>
-T& findAncestorOfKind(const Fini::StateBase& state)
-{
-    for (Fini::StateBase* parent = state.getParent(); parent; parent = parent->getParent())
-        if (auto* found = dynamic_cast<T*>(parent))
-            return *found;
-    throw std::logic_error("the location state hangs below no such state");
 }
 
 // Windows virtual-key codes of the development keys.
@@ -191,7 +182,7 @@ private:
 }
 
 LocationBase::LocationBase()
-    : root_(findAncestorOfKind<RootBase>(*this)), game_(findAncestorOfKind<GameBase>(*this)),
+    : root_(Fini::requireAncestor<RootBase>(*this)), game_(Fini::requireAncestor<GameBase>(*this)),
       model_(game_.getModel()), locationsConfig_(root_.getConfig().locations_),
       loadLocationsDelay_(0.0f)
 {

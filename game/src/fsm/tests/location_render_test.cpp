@@ -44,6 +44,7 @@ constexpr std::uint32_t YardSky = 0x87b5d8;
 constexpr std::uint32_t WellBottom = 0x23272b;
 constexpr std::uint32_t WorkshopWall = 0xa08060;
 constexpr std::uint32_t DeskTop = 0x7b5a3a;
+constexpr std::uint32_t Hook = 0xb0b8c0;
 // The well's inset: its rectangle and its round opening.
 constexpr int InsetLeft = 312;
 constexpr int InsetTop = 184;
@@ -109,6 +110,22 @@ std::uint32_t at(const GameHarness::Frame& picture, int x, int y)
     return picture.pixel(std::uint32_t(x) * picture.width / 1024, std::uint32_t(y) * picture.height / 768);
 }
 
+struct Box
+{
+    int left = 1024, top = 768, right = -1, bottom = -1;
+};
+
+// Where a colour shows on the picture, in logical coordinates.
+Box boxOf(const GameHarness::Frame& picture, std::uint32_t colour)
+{
+    Box box;
+    for (int y = 0; y < 768; ++y)
+        for (int x = 0; x < 1024; ++x)
+            if (near(at(picture, x, y), colour))
+                box = {std::min(box.left, x), std::min(box.top, y), std::max(box.right, x), std::max(box.bottom, y)};
+    return box;
+}
+
 // Steps until the inset shows through its opening (the mask's picture loads
 // in the background; until it has, nothing of the inset shows).
 bool showsInsetThroughItsOpening(GameHarness& game, GameHarness::Frame& picture)
@@ -171,6 +188,16 @@ TEST(LocationRender, SectionsDrawInTheirContentModesAndTheInsetIsClippedByItsMas
     EXPECT_TRUE(near(at(well, 100, 100), dimmed(YardSky))) << "the frame dims the main view";
     EXPECT_TRUE(near(at(well, InsetLeft + 4, InsetTop + 4), dimmed(YardSky)))
         << "inside the inset's rectangle but outside its opening: clipped away";
+    // The hook (24 by 40 of its 40 by 40 picture) is drawn at its own size
+    // inside the rectangle, not stretched with the section over the screen.
+    const Box hook = boxOf(well, Hook);
+    ASSERT_GE(hook.right, 0) << "the hook shows";
+    EXPECT_GE(hook.left, InsetLeft + 180 - 20);
+    EXPECT_LE(hook.right, InsetLeft + 180 + 40);
+    EXPECT_GE(hook.top, InsetTop + 240 - 20);
+    EXPECT_LE(hook.bottom, InsetTop + 240 + 40);
+    EXPECT_LE(hook.right - hook.left, 28);
+    EXPECT_LE(hook.bottom - hook.top, 44);
 
     // The desk is full-screen: nothing of the workshop shows around it.
     post(game, LocationEvents::GotoLocation("workshop", false, true));
