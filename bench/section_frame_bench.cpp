@@ -1,12 +1,15 @@
 // One frame of the whole program while the yard's well shows as an inset
 // (the yard under it, the back scene, the well clipped to its mask through the
-// stencil, its frame) beside the same section shown full screen, on a copy of
-// the sample data whose well says "fullscreen". Each repetition starts the
-// program in this process, begins a new game, goes to the well and, once
-// nothing moves any more (no transit, fade or cross-fade, the well's view
-// built), times the frames. Prints "ratio inset_section_frame wall X cpu Y"
-// (see baseline_ratio.h): what the inset costs over the full-screen section.
+// stencil), and one while the same section shows full screen, on a copy of the
+// sample data whose well says "fullscreen". Each beside the same pictures
+// drawn with bare SDL2 and OpenGL at the same places in a window of the same
+// size (bare_inset_frame.h). Each engine repetition starts the program in this
+// process, begins a new game, goes to the well and, once nothing moves any
+// more (no transit, fade or cross-fade, the well's view built), times the
+// frames. Prints "ratio inset_section_frame wall X cpu Y" and
+// "ratio full_screen_section_frame wall X cpu Y" (see baseline_ratio.h).
 // Needs a display (xvfb-run -a).
+#include "bare_inset_frame.h"
 #include "baseline_ratio.h"
 #include "program_run.h"
 #include "window_bench_support.h"
@@ -39,11 +42,16 @@ constexpr int kFrames = 300;
 const fs::path sampleData = fs::path(__FILE__).parent_path() / "../data";
 const char* const wellFile = "resources/scenes/yard/well.xml";
 
+fs::path fullScreenDataFolder()
+{
+    return fs::temp_directory_path() / ("orb_section_frame_data_" + std::to_string(getpid()));
+}
+
 // The sample data with the well shown full screen; made once per run.
-fs::path fullScreenData()
+const fs::path& fullScreenData()
 {
     static const fs::path folder = [] {
-        const fs::path copy = fs::temp_directory_path() / ("orb_section_frame_" + std::to_string(getpid()));
+        const fs::path copy = fullScreenDataFolder();
         fs::remove_all(copy);
         fs::create_directories(copy);
         fs::copy(sampleData / "resources", copy / "resources", fs::copy_options::recursive);
@@ -113,17 +121,44 @@ void measureWellFrames(benchmark::State& state, const fs::path& dataFolder, int 
         program.frame();
 }
 
+void measureBareFrames(benchmark::State& state, BareInsetFrame::Content content)
+{
+    BareInsetFrame bare(sampleData / "resources", content);
+    if (!bare.error().empty())
+    {
+        state.SkipWithError(bare.error().c_str());
+        return;
+    }
+    for (int i = 0; i < WindowBench::kWarmUpFrames; ++i)
+        bare.frame();
+    WindowBench::MainThreadCpu cpu(state);
+    for (auto _ : state)
+        bare.frame();
+}
+
 void BM_Engine_InsetSectionFrame(benchmark::State& state)
 {
     measureWellFrames(state, sampleData, Gamecore::Section::CM_Inset);
 }
 BENCHMARK(BM_Engine_InsetSectionFrame)->Unit(benchmark::kMillisecond)->Iterations(kFrames);
 
+void BM_Bare_InsetSectionFrame(benchmark::State& state)
+{
+    measureBareFrames(state, BareInsetFrame::Content::Inset);
+}
+BENCHMARK(BM_Bare_InsetSectionFrame)->Unit(benchmark::kMillisecond)->Iterations(kFrames);
+
 void BM_Engine_FullScreenSectionFrame(benchmark::State& state)
 {
     measureWellFrames(state, fullScreenData(), Gamecore::Section::CM_FullScreen);
 }
 BENCHMARK(BM_Engine_FullScreenSectionFrame)->Unit(benchmark::kMillisecond)->Iterations(kFrames);
+
+void BM_Bare_FullScreenSectionFrame(benchmark::State& state)
+{
+    measureBareFrames(state, BareInsetFrame::Content::FullScreen);
+}
+BENCHMARK(BM_Bare_FullScreenSectionFrame)->Unit(benchmark::kMillisecond)->Iterations(kFrames);
 } // namespace
 
 int main(int argc, char** argv)
@@ -139,8 +174,11 @@ int main(int argc, char** argv)
     fs::permissions(runtime, fs::perms::owner_all);
     setenv("XDG_RUNTIME_DIR", runtime.c_str(), 1);
     const int status = BaselineRatio::runInterleaved(
-        argc, argv, {{"inset_section_frame", "BM_Engine_InsetSectionFrame", "BM_Engine_FullScreenSectionFrame"}}, 10);
+        argc, argv,
+        {{"inset_section_frame", "BM_Engine_InsetSectionFrame", "BM_Bare_InsetSectionFrame"},
+         {"full_screen_section_frame", "BM_Engine_FullScreenSectionFrame", "BM_Bare_FullScreenSectionFrame"}},
+        10);
     fs::remove_all(runtime);
-    fs::remove_all(fs::temp_directory_path() / ("orb_section_frame_" + std::to_string(getpid())));
+    fs::remove_all(fullScreenDataFolder());
     return status;
 }
