@@ -9,6 +9,7 @@
 #include "gamecore/explore_object.h"
 #include "gamecore/explore_object_state.h"
 #include "gamecore/model.h"
+#include "helpers/confirmation_dialog_result_handler.h"
 #include "localization/string_base.h"
 #include "snd/music_player.h"
 #include "snd/music_playlist.h"
@@ -315,9 +316,11 @@ void GameBase::exitAsCorrupted()
     ORB_CHECK(!exitingAsCorrupted_);
     exitingAsCorrupted_ = true;
     resetGame(root_.getConfig().mainMenuGameRootPath_, false);
-    // Closing the message opens the main menu once the dialogs can say so.
-    postEvent(FsmEvents::ShowSystemDialog("message",
-                                          StringBase::instance()->getString(CrcString("ui/messages/save_corrupted"))));
+    // Closing the message with OK opens the main menu.
+    const auto openMenu = std::make_shared<Helpers::ConfirmationDialogResultHandler<MenuStates::Events::OpenMain>>(
+        getFsm(), MenuStates::Events::OpenMain(true));
+    postEvent(FsmEvents::ShowSystemDialog(
+        "message", StringBase::instance()->getString(CrcString("ui/messages/save_corrupted")), openMenu));
 }
 
 // ---- looped sounds ----

@@ -27,13 +27,27 @@ Gameplay::~Gameplay() = default;
 
 void Gameplay::declare(Fini::StateDesc& desc)
 {
-    Fini::addReactions<Gameplay, FsmEvents::Update, GameEvents::GameResetChain_0_ShutdownGameplay>(desc);
+    Fini::addReactions<Gameplay, FsmEvents::Update, GameplayEvents::QueryIncrementSkipPuzzleProgress,
+                       GameEvents::GameResetChain_0_ShutdownGameplay>(desc);
+}
+
+bool Gameplay::queryIncrementSkipPuzzleProgress()
+{
+    skipProgressQueryUnanswered_ = true;
+    getFsm().processEvent(GameplayEvents::QueryIncrementSkipPuzzleProgress());
+    return !skipProgressQueryUnanswered_;
 }
 
 Fini::Result Gameplay::react(const FsmEvents::Update& event)
 {
     game_.updateModel(event.dt);
     return Fini::Result::unhandled();
+}
+
+Fini::Result Gameplay::react(const GameplayEvents::QueryIncrementSkipPuzzleProgress&)
+{
+    skipProgressQueryUnanswered_ = false;
+    return Fini::Result::handled();
 }
 
 Fini::Result Gameplay::react(const GameEvents::GameResetChain_0_ShutdownGameplay& event)

@@ -35,6 +35,18 @@ struct QueryPuzzleSkipOrHint : Fini::EventTyped<QueryPuzzleSkipOrHint>
 {
 };
 
+// Processed at once by Gameplay::queryIncrementSkipPuzzleProgress: a state
+// that handles it before the gameplay state holds the skip progress back.
+struct QueryIncrementSkipPuzzleProgress : Fini::EventTyped<QueryIncrementSkipPuzzleProgress>
+{
+};
+
+// Processed at once before the player leaves the current section: a state
+// that handles it before the gameplay state keeps the player there.
+struct QueryExitCurrentSection : Fini::EventTyped<QueryExitCurrentSection>
+{
+};
+
 // Sets the HUD's sections up for the section entered; none means the current one.
 struct InitHudSectionStates : Fini::EventTyped<InitHudSectionStates>
 {

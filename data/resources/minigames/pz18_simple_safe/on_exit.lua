@@ -1,2 +1,1 @@
 -- Back in the attic.
-setGlobalVar("safe_seen", 1)

@@ -1,2 +1,1 @@
 -- The player asked for help with the safe.
-incrementGlobal("safe_help_asked")

@@ -1,13 +1,21 @@
 #pragma once
 
+#include "fsm/game_events.h"
+#include "fsm/location/location_base.h"
 #include "spec/location/location.h"
 
 #include "fini/state_impl.h"
 
 namespace FsmStates
 {
-// No in-game dialog shows; the dialogs come later.
-class IngameDialogClosed : public Fini::DefaultState<Location, IngameDialogClosed, 7>
+// No in-game dialog shows; the model's queued message boxes open one.
+class IngameDialogClosed : public Fini::DefaultState<Location, IngameDialogClosed, LocationBase::IngameDialogRegion>
 {
+public:
+    IngameDialogClosed();
+
+    static void declare(Fini::StateDesc& desc);
+
+    Fini::Result react(const GameEvents::ShowIngameDialog& event);
 };
 }

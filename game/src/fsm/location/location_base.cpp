@@ -7,6 +7,8 @@
 #include "fsm/location/empty.h"
 #include "fsm/location/explore.h"
 #include "fsm/location/initial.h"
+#include "fsm/location/puzzles/minigame_base.h"
+#include "fsm/location/puzzles/puzzle_desc_base.h"
 #include "fsm/location/wait_section.h"
 #include "fsm/root_base.h"
 #include "spec/location/location.h"
@@ -171,9 +173,15 @@ public:
     Fini::Result transit(Fini::StateBase& state) override
     {
         postFrontSectionRequests(state, section_);
-        // No mini-game has a state registered yet: region 1 keeps its state.
-        ORB_NOENTRY();
-        return Fini::Result::handled();
+        const LocationStates::PuzzleDescBase* desc = LocationStates::PuzzleDescBase::find(section_.getDesc());
+        if (!desc)
+        {
+            // A mini-game without a state: region 1 keeps its state.
+            ORB_NOENTRY();
+            return Fini::Result::handled();
+        }
+        state.getFsm().setParameters(LocationStates::Puzzles::MinigameBase::Parameters{&section_});
+        return desc->transit(state);
     }
 
 private:
@@ -541,9 +549,8 @@ void LocationBase::initHudSectionStates(Gamecore::Section* section)
 
 void LocationBase::updateScriptedMinigames(float dt)
 {
-    // The gameplay state cannot yet hold the skip progress back (cutscenes
-    // and speeches do once they exist), so it grows whenever time runs.
-    if (game_.isPaused() || !model_.getScriptedPuzzleCallbackObject())
+    if (game_.isPaused() || !model_.getScriptedPuzzleCallbackObject() ||
+        !ancestor<Gameplay>().queryIncrementSkipPuzzleProgress())
         return;
     const std::string& name = model_.getScriptedPuzzleProgressVarName();
     const double grown =

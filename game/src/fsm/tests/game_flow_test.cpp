@@ -1,9 +1,11 @@
 // The whole program from start to a location and back: splashes, the
 // main-menu game behind the menu, a new game through the loading screen,
-// saving on quit, continuing in a second run, and a damaged save.
+// saving on quit, continuing in a second run, and a damaged save with its
+// message.
 #include "fsm/game_base.h"
 #include "fsm/loading.h"
 #include "fsm/splash.h"
+#include "fsm/tests/dialog_steps.h"
 #include "spec/game.h"
 #include "spec/location/location.h"
 #include "spec/menu/menu_loading_wait.h"
@@ -11,7 +13,6 @@
 #include "testing/harness_steps.h"
 
 #include "engine/gui/widget.h"
-#include "fini/state_registration.h"
 #include "gamecore/model.h"
 #include "localization/string_base.h"
 #include "logger/testing/temporary_folder.h"
@@ -21,7 +22,6 @@
 
 #include <functional>
 #include <string>
-#include <vector>
 
 namespace
 {
@@ -37,23 +37,11 @@ using Harness::frame;
 using Harness::gameState;
 using Harness::stepUntil;
 
-// Stands where the system dialogs will be and notes what they are asked to show.
-class DialogProbe : public Fini::DefaultState<FsmStates::Root, DialogProbe, FsmStates::RootBase::systemDialogRegion>
+// The corrupted-save message as the system dialog shows it.
+std::string corruptedSaveMessage()
 {
-public:
-    static std::vector<std::string>& requests()
-    {
-        static std::vector<std::string> seen;
-        return seen;
-    }
-    static void declare(Fini::StateDesc& desc) { Fini::addReactions<DialogProbe, FsmEvents::ShowSystemDialog>(desc); }
-    Fini::Result react(const FsmEvents::ShowSystemDialog& event)
-    {
-        requests().push_back(event.dialogName + ": " + event.prompt);
-        return Fini::Result::handled();
-    }
-};
-const Fini::StateRegistration<DialogProbe> dialogProbeRegistration;
+    return "message: " + StringBase::instance()->getString(CrcString("ui/messages/save_corrupted"));
+}
 
 // Skips the splashes with a key each, then waits for the main menu over the
 // main-menu game.
@@ -158,7 +146,7 @@ TEST(GameFlow, ANewGameIsSavedOnQuitAndContinuedInTheNextRun)
     }
 }
 
-TEST(GameFlow, ADamagedSaveAsksForTheCorruptedSaveMessageAndGoesBackToTheMainMenuGame)
+TEST(GameFlow, ADamagedSaveShowsTheCorruptedSaveMessageOverTheMainMenuGameAndItsOkOpensTheMenu)
 {
     TemporaryFolder home;
     saveNewGame(home);
@@ -176,32 +164,33 @@ TEST(GameFlow, ADamagedSaveAsksForTheCorruptedSaveMessageAndGoesBackToTheMainMen
         archive.reset();
         ASSERT_TRUE(serializer.flush());
     }
-    DialogProbe::requests().clear();
     Harness::clickMenuButton(game, "button_resume_game");
-    ASSERT_TRUE(stepUntil(game, [] { return !DialogProbe::requests().empty(); }, 20));
-    EXPECT_EQ(DialogProbe::requests(),
-              std::vector<std::string>{"message: " + StringBase::instance()->getString(CrcString("ui/messages/save_corrupted"))});
-    EXPECT_TRUE(stepUntil(game, [&] { return active<Loading>(game) != nullptr; }, 10));
+    ASSERT_TRUE(stepUntil(game, [&] { return !DialogSteps::shownSystemDialog(game).empty(); }, 20));
+    EXPECT_EQ(DialogSteps::shownSystemDialog(game), corruptedSaveMessage());
+    EXPECT_EQ(active<Main>(game), nullptr);
     EXPECT_EQ(gameState(game).getModel().getRootPath(), game.root().getConfig().mainMenuGameRootPath_)
         << "the main-menu game loads instead";
+    DialogSteps::answerSystemDialog(game, "button_ok");
+    EXPECT_EQ(DialogSteps::shownSystemDialog(game), "");
+    EXPECT_TRUE(stepUntil(game, [&] { return active<Main>(game) != nullptr; })) << "OK opens the main menu";
     EXPECT_NE(game.root().getSerializer().getLoadArchive(GameBase::lastPlayedEditionArchive), nullptr)
         << "the profile's other archives stay";
 }
 
-TEST(GameFlow, ASaveNamingALocationTheGameNoLongerHasAsksForTheCorruptedSaveMessage)
+TEST(GameFlow, ASaveNamingALocationTheGameNoLongerHasShowsTheCorruptedSaveMessage)
 {
     // As after a data update that removed the location the player was in.
     TemporaryFolder home;
     saveNewGame(home, "lost_place");
     GameHarness game(withHome(home));
     reachMainMenu(game);
-    DialogProbe::requests().clear();
     Harness::clickMenuButton(game, "button_resume_game");
-    ASSERT_TRUE(stepUntil(game, [] { return !DialogProbe::requests().empty(); }, 80))
+    ASSERT_TRUE(stepUntil(game, [&] { return !DialogSteps::shownSystemDialog(game).empty(); }, 80))
         << "the loading screen does not wait for a location that does not exist";
-    EXPECT_EQ(DialogProbe::requests(),
-              std::vector<std::string>{"message: " + StringBase::instance()->getString(CrcString("ui/messages/save_corrupted"))});
+    EXPECT_EQ(DialogSteps::shownSystemDialog(game), corruptedSaveMessage());
+    DialogSteps::answerSystemDialog(game, "button_ok");
     EXPECT_TRUE(stepUntil(game, [&] { return gameState(game).isMainMenuGameLoaded(); }, 10));
+    EXPECT_TRUE(stepUntil(game, [&] { return active<Main>(game) != nullptr; })) << "OK opens the main menu";
     EXPECT_NE(game.root().getSerializer().getLoadArchive(savedGameRoot(game), GameBase::mainArchiveVersion), nullptr)
         << "the save is kept";
 }
@@ -270,16 +259,16 @@ TEST(GameFlow, TheMainMenuButtonsOverASavedGame)
             c.damage(serializer);
             ASSERT_TRUE(serializer.flush());
         }
-        DialogProbe::requests().clear();
         Harness::clickMenuButton(game, c.button);
         game.step(frame, 3);
         EXPECT_EQ(game.quitRequested(), c.quits);
-        const std::vector<std::string> expected =
-            *c.message ? std::vector<std::string>{"message: " + StringBase::instance()->getString(CrcString(c.message))}
-                       : std::vector<std::string>{};
-        EXPECT_EQ(DialogProbe::requests(), expected);
+        const std::string expected =
+            *c.message ? "message: " + StringBase::instance()->getString(CrcString(c.message)) : std::string();
+        EXPECT_EQ(DialogSteps::shownSystemDialog(game), expected);
         if (*c.message)
         {
+            DialogSteps::answerSystemDialog(game, "button_ok");
+            EXPECT_EQ(DialogSteps::shownSystemDialog(game), "");
             EXPECT_NE(active<Main>(game), nullptr) << "the menu stays";
         }
         EXPECT_TRUE(gameState(game).isMainMenuGameLoaded());

@@ -1,5 +1,6 @@
 #include "spec/menu/menu_closed.h"
 
+#include "spec/menu/menu_credits.h"
 #include "spec/menu/menu_loading_wait.h"
 #include "spec/menu/menu_main.h"
 
@@ -14,7 +15,7 @@ const Fini::StateRegistration<Closed> closedRegistration;
 
 void Closed::declare(Fini::StateDesc& desc)
 {
-    Fini::addReactions<Closed, Events::OpenMain>(desc);
+    Fini::addReactions<Closed, Events::OpenMain, Events::OpenCredits>(desc);
 }
 
 Fini::Result Closed::react(const Events::OpenMain& event)
@@ -23,5 +24,10 @@ Fini::Result Closed::react(const Events::OpenMain& event)
     if (event.flag)
         return transit<ActiveStates::LoadingWait>();
     return transit<ActiveStates::Main>();
+}
+
+Fini::Result Closed::react(const Events::OpenCredits&)
+{
+    return transit<ActiveStates::Credits>();
 }
 }

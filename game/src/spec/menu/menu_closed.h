@@ -14,5 +14,7 @@ public:
     static void declare(Fini::StateDesc& desc);
 
     Fini::Result react(const Events::OpenMain& event);
+    // Posted when the game ends.
+    Fini::Result react(const Events::OpenCredits& event);
 };
 }

@@ -119,6 +119,9 @@ ORB_DESCRIBE(HudEvents::UpdateSkipPuzzleProgress, optionalNumber(e.progress))
 ORB_DESCRIBE_PLAIN(FsmEvents::ForceClearCursorParticles)
 ORB_DESCRIBE_PLAIN(FsmEvents::Callbacks::MouseIdleClick)
 ORB_DESCRIBE(FsmEvents::ShowSystemDialog, e.dialogName)
+ORB_DESCRIBE(FsmEvents::CursorItemVisible, flag(e.visible, "on", "off"))
+ORB_DESCRIBE(FsmEvents::Callbacks::PopupDialogOpened, std::to_string(e.kind) + " " + e.dialogName)
+ORB_DESCRIBE_PLAIN(GameEvents::ShowIngameDialog)
 ORB_DESCRIBE_PLAIN(GameEvents::FillSkipProgress)
 ORB_DESCRIBE_PLAIN(GameEvents::SkipMinigame)
 ORB_DESCRIBE_PLAIN(GameEvents::ReinitMinigame)
@@ -131,9 +134,10 @@ struct RunInDispatch : Fini::EventTyped<RunInDispatch>
     std::function<void()> run;
 };
 
-// Stands in the system dialog region, which this program leaves empty: the
-// root offers it every event after the game.
-class Recorder : public Fini::DefaultState<FsmStates::Root, Recorder, FsmStates::RootBase::systemDialogRegion>
+// In a region of its own after the root's three: the root offers it every
+// posted or processed event after the game and the dialogs saw it, and
+// routes no frame or input event to it.
+class Recorder : public Fini::DefaultState<FsmStates::Root, Recorder, FsmStates::RootBase::regionCount>
 {
 public:
     static void declare(Fini::StateDesc& desc)
@@ -152,7 +156,8 @@ public:
             HudEvents::HideJournal, HudEvents::HideHints, HudEvents::RefreshInventory, HudEvents::ResetHob,
             HudEvents::UpdateHob, HudEvents::ShowExitSection, HudEvents::HideExitSection, HudEvents::LockInput,
             HudEvents::UpdateSkipPuzzleProgress, FsmEvents::ForceClearCursorParticles,
-            FsmEvents::Callbacks::MouseIdleClick, FsmEvents::ShowSystemDialog, GameEvents::FillSkipProgress,
+            FsmEvents::Callbacks::MouseIdleClick, FsmEvents::ShowSystemDialog, FsmEvents::CursorItemVisible,
+            FsmEvents::Callbacks::PopupDialogOpened, GameEvents::ShowIngameDialog, GameEvents::FillSkipProgress,
             GameEvents::SkipMinigame, GameEvents::ReinitMinigame, FsmStates::LocationBase::EventReset>(desc);
         Fini::addReactions<Recorder, RunInDispatch>(desc);
     }

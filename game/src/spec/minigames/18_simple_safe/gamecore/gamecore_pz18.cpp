@@ -6,7 +6,14 @@ namespace Gamecore::Puzzles::SimpleSafe
 {
 namespace
 {
-const PuzzleDesc<Model> registration("simple_safe");
+// Registered before main; the state's registration reaches it from another file.
+[[maybe_unused]] const PuzzleDescBase& registered = registration();
+}
+
+const PuzzleDescBase& registration()
+{
+    static const PuzzleDesc<Model> desc("simple_safe");
+    return desc;
 }
 
 Model::Model(Gamecore::Model& owner, const std::optional<std::string>& configPath)

@@ -6,8 +6,16 @@
 #include <optional>
 #include <string>
 
+namespace Gamecore
+{
+class PuzzleDescBase;
+}
+
 namespace Gamecore::Puzzles::SimpleSafe
 {
+// The model's registration under "simple_safe".
+const PuzzleDescBase& registration();
+
 // The simple safe until its play arrives: it saves nothing of its own and
 // is solved by skipping it.
 class Model : public PuzzleModel

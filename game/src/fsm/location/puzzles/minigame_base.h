@@ -1,0 +1,116 @@
+#pragma once
+
+#include "fsm/fsm_events.h"
+#include "fsm/game_events.h"
+#include "fsm/hud/hud_events.h"
+#include "fsm/location/location_events.h"
+#include "fsm/location/puzzles/minigame_events.h"
+#include "fsm/location/section_base.h"
+#include "gamecore/minigame_reload_callback.h"
+
+#include "fini/ex/abstract_state.h"
+
+#include <string>
+#include <vector>
+
+class Scene2d;
+class SceneNode;
+class SceneObject2d;
+namespace Gamecore
+{
+class PuzzleModel;
+class Section;
+namespace Sections
+{
+class Minigame;
+}
+}
+
+namespace FsmStates
+{
+class GameBase;
+class Gameplay;
+}
+
+namespace FsmStates::LocationStates::Puzzles
+{
+// The base of every mini-game state in the location's section region. It binds
+// the state to its mini-game section and model, runs the configuration's
+// enter and exit scripts, turns the location's input into MinigameEvents on
+// the 2D object under the cursor, draws the section's scene in the front pass,
+// keeps the HUD's puzzle panel up and grows the skip progress while the
+// game's time runs. Scene nodes the mini-game adds to the section's scene are
+// removed when the state is left. A reset of the model enters the state anew.
+class MinigameBase : public Fini::Ex::AbstractState<MinigameBase, SectionBase>,
+                     public Gamecore::MinigameReloadCallback
+{
+public:
+    // Set by the location before it transits into a mini-game state.
+    struct Parameters
+    {
+        // A mini-game section.
+        Gamecore::Section* section = nullptr;
+    };
+
+    static void declare(Fini::StateDesc& desc);
+
+    ~MinigameBase() override;
+
+    // Leaves the state and enters it again with the same section.
+    Fini::Result restart();
+    void onMinigameReload() override;
+
+    // None when the state was entered with a section of another kind.
+    Gamecore::Sections::Minigame* getMinigameSection() const { return section_; }
+    Gamecore::PuzzleModel* getModel() const { return model_; }
+    SceneObject2d* getPressedObject() const { return pressedObject_; }
+    bool isDragHandled() const { return dragHandled_; }
+
+    Fini::Result react(const FsmEvents::Update& event);
+    Fini::Result react(const LocationEvents::RenderFrontExplore& event);
+    Fini::Result react(const LocationEvents::GotoSection& event);
+    Fini::Result react(const LocationEvents::MouseEvent& event);
+    Fini::Result react(const LocationEvents::DragAndDrop& event);
+    Fini::Result react(const LocationEvents::UpdateCursor& event);
+    Fini::Result react(const LocationEvents::UpdateCursorTooltip& event);
+    // Events no mini-game took stop here.
+    Fini::Result react(const MinigameEvents::Obj2dPress&) { return Fini::Result::handled(); }
+    Fini::Result react(const MinigameEvents::Obj2dUnpress&) { return Fini::Result::handled(); }
+    Fini::Result react(const MinigameEvents::Obj2dClick&) { return Fini::Result::handled(); }
+    Fini::Result react(const MinigameEvents::Obj2dDragAndDrop&) { return Fini::Result::handled(); }
+    Fini::Result react(const MinigameEvents::Obj2dUpdateCursor&) { return Fini::Result::handled(); }
+    Fini::Result react(const MinigameEvents::Obj2dUpdateCursorTooltip&) { return Fini::Result::handled(); }
+    Fini::Result react(const GameEvents::HelpMinigame& event);
+    Fini::Result react(const GameEvents::ReinitMinigame& event);
+    Fini::Result react(const GameEvents::FillSkipProgress& event);
+    Fini::Result react(const HudEvents::HintRequested& event);
+
+protected:
+    // Reads the machine's Parameters.
+    MinigameBase();
+
+    GameBase& getGame() const { return game_; }
+    // The most derived class's name, for log lines.
+    const std::string& className() const;
+
+private:
+    // The section's scene once its view is built; the caller holds the view lock.
+    Scene2d* readyScene() const;
+    // Every node of the scene's world not marked for destruction, in tree order.
+    std::vector<SceneNode*> collectSceneNodes() const;
+    void markNodesCreatedSinceEntry();
+    // The 2D object under a point of the section, or none.
+    SceneObject2d* objectAt(int x, int y) const;
+    void runScript(const std::string& script) const;
+
+    GameBase& game_;
+    Gameplay& gameplay_;
+    const Fini::StateDesc* ownDescriptor_;
+    Gamecore::Sections::Minigame* section_;
+    Gamecore::PuzzleModel* model_;
+    SceneObject2d* pressedObject_ = nullptr;
+    bool dragHandled_ = false;
+    std::vector<SceneNode*> sceneNodesOnEnter_;
+    mutable std::string className_;
+};
+}

@@ -1,0 +1,119 @@
+#include "fsm/location/puzzles/tests/attic_safe.h"
+
+#include "fsm/location/empty.h"
+#include "fsm/location/render.h"
+#include "fsm/location/tests/location_play.h"
+#include "spec/minigames/18_simple_safe/fsm/fsm_pz18.h"
+
+#include "fini/state_registration.h"
+#include "gamecore/location_base.h"
+
+#include "logger/testing/temporary_folder.h"
+
+#include <gtest/gtest.h>
+
+#include <algorithm>
+#include <filesystem>
+#include <fstream>
+#include <iterator>
+
+namespace MinigameTest
+{
+namespace
+{
+const Fini::StateRegistration<HudProbe> hudProbeRegistration;
+
+constexpr const char* safeHooks[] = {"on_enter", "on_exit", "on_finish", "on_help"};
+
+std::string runMark(const std::string& hook)
+{
+    return "safe " + hook + " ran";
+}
+
+// A copy of the sample data (small) with scripts of the safe's own.
+void buildMarkedSafeData(const std::filesystem::path& folder)
+{
+    namespace fs = std::filesystem;
+    fs::copy(fs::path(ORB_GAME_DATA_DIR) / "resources", folder / "resources", fs::copy_options::recursive);
+    const fs::path safe = folder / "resources" / "minigames" / "pz18_simple_safe";
+    for (const char* hook : safeHooks)
+        std::ofstream(safe / (std::string(hook) + ".lua")) << "error(\"" << runMark(hook) << "\")\n";
+}
+}
+
+GameHarness::Options markedSafeGame()
+{
+    static const TemporaryFolder folder;
+    static const bool built = (buildMarkedSafeData(folder.path()), true);
+    GameHarness::Options options;
+    options.dataFolder = folder.path();
+    return built ? options : GameHarness::Options{};
+}
+
+std::size_t scriptRuns(GameHarness& game, const std::string& hook)
+{
+    return game.log().count(runMark(hook));
+}
+
+std::string errorsBesideScriptRuns(GameHarness& game)
+{
+    std::string text;
+    for (int level = 0; level <= 3; ++level)
+        for (const std::string& line : game.log().messagesAtLevel(level))
+            if (std::none_of(std::begin(safeHooks), std::end(safeHooks),
+                             [&](const char* hook) { return line.find(runMark(hook)) != std::string::npos; }))
+                text += line + "\n";
+    return text;
+}
+
+void enterAtticSafe(GameHarness& game)
+{
+    using LocationPlay::active;
+    LocationPlay::enterNewGame(game);
+    ASSERT_FALSE(::testing::Test::HasFatalFailure()) << Harness::errors(game);
+    Harness::post(game, LocationEvents::GotoLocation("attic", true, false));
+    ASSERT_TRUE(LocationPlay::stepUntil(game, [&] {
+        const FsmStates::Location* location = active<FsmStates::Location>(game);
+        return location && location->getLocation() && location->getLocation()->getName() == "attic" &&
+               active<FsmStates::LocationStates::Empty>(game);
+    })) << "the attic shows its main view";
+    Harness::post(game, LocationEvents::GotoSection("safe", false, false));
+    ASSERT_TRUE(LocationPlay::stepUntil(game, [&] {
+        return active<FsmStates::LocationStates::Puzzles::SimpleSafe::Puzzle>(game) != nullptr;
+    })) << "the safe shows";
+    // Input waits for the cross-fade into the safe.
+    ASSERT_TRUE(LocationPlay::stepUntil(game, [&] {
+        return !active<FsmStates::LocationStates::Render>(game)->isCrossfading();
+    }));
+}
+
+std::vector<std::string>& HudProbe::seen()
+{
+    static std::vector<std::string> events;
+    return events;
+}
+
+bool& HudProbe::holdSkipProgress()
+{
+    static bool hold = false;
+    return hold;
+}
+
+void HudProbe::declare(Fini::StateDesc& desc)
+{
+    Fini::addReactions<HudProbe, GameplayEvents::QueryIncrementSkipPuzzleProgress, HudEvents::ShowPuzzle,
+                       HudEvents::HidePuzzle, HudEvents::HideInventory, HudEvents::UpdateSkipPuzzleProgress,
+                       HudEvents::NotifyHintUnavailable>(desc);
+}
+
+Fini::Result HudProbe::react(const GameplayEvents::QueryIncrementSkipPuzzleProgress&)
+{
+    return holdSkipProgress() ? Fini::Result::handled() : Fini::Result::unhandled();
+}
+
+Fini::Result HudProbe::note(const char* name)
+{
+    seen().emplace_back(name);
+    return Fini::Result::unhandled();
+}
+}

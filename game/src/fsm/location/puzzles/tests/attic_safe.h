@@ -1,0 +1,48 @@
+#pragma once
+
+#include "fsm/gameplay.h"
+#include "fsm/gameplay_events.h"
+#include "fsm/hud/hud_events.h"
+#include "testing/game_harness.h"
+
+#include "fini/state_impl.h"
+
+#include <string>
+#include <vector>
+
+namespace MinigameTest
+{
+// The sample game with scripts of the safe that only report, as a Lua error
+// "safe <hook> ran", that they ran: on_enter, on_exit, on_finish, on_help.
+GameHarness::Options markedSafeGame();
+// How often the safe's script of that hook ran.
+std::size_t scriptRuns(GameHarness& game, const std::string& hook);
+// The errors and failed checks logged so far, but the scripts' reports.
+std::string errorsBesideScriptRuns(GameHarness& game);
+
+// Starts a new game, goes to the attic and enters its safe, the simple
+// safe's state, as the player does; returns once the picture shows.
+void enterAtticSafe(GameHarness& game);
+
+// Beside the location in the gameplay state: notes the HUD requests that
+// reach it and, when asked to, takes the skip-progress question before the
+// gameplay state answers it.
+class HudProbe : public Fini::DefaultState<FsmStates::Gameplay, HudProbe, 2>
+{
+public:
+    static std::vector<std::string>& seen();
+    static bool& holdSkipProgress();
+
+    static void declare(Fini::StateDesc& desc);
+
+    Fini::Result react(const GameplayEvents::QueryIncrementSkipPuzzleProgress&);
+    Fini::Result react(const HudEvents::ShowPuzzle&) { return note("ShowPuzzle"); }
+    Fini::Result react(const HudEvents::HidePuzzle&) { return note("HidePuzzle"); }
+    Fini::Result react(const HudEvents::HideInventory&) { return note("HideInventory"); }
+    Fini::Result react(const HudEvents::UpdateSkipPuzzleProgress&) { return note("UpdateSkipPuzzleProgress"); }
+    Fini::Result react(const HudEvents::NotifyHintUnavailable&) { return note("NotifyHintUnavailable"); }
+
+private:
+    static Fini::Result note(const char* name);
+};
+}

@@ -1,0 +1,40 @@
+#include "fsm/tests/dialog_steps.h"
+
+#include "fsm/system_dialog_open.h"
+#include "testing/harness_steps.h"
+
+#include "engine/gui/gui_manager.h"
+#include "engine/gui/label.h"
+#include "engine/gui/widget.h"
+
+#include <gtest/gtest.h>
+
+namespace DialogSteps
+{
+std::string describe(const FsmStates::DialogBase& dialog)
+{
+    const auto* prompt = dynamic_cast<const Gui::Label*>(
+        dialog.getGuiManager().getRootWidget().findWidget(CrcString("prompt"), false));
+    return dialog.getName() + ": " + (prompt ? prompt->getTextKey() : std::string("(no prompt)"));
+}
+
+std::string shownSystemDialog(const GameHarness& game)
+{
+    const auto* open = Harness::active<FsmStates::SystemDialogOpen>(game);
+    return open ? describe(open->getDialog()) : std::string();
+}
+
+void clickButton(GameHarness& game, const FsmStates::DialogBase& dialog, const char* id)
+{
+    const Gui::Widget* button = dialog.getGuiManager().getRootWidget().findWidget(CrcString(id), false);
+    ASSERT_NE(button, nullptr) << id;
+    Harness::click(game, *button);
+}
+
+void answerSystemDialog(GameHarness& game, const char* id)
+{
+    const auto* open = Harness::active<FsmStates::SystemDialogOpen>(game);
+    ASSERT_NE(open, nullptr) << "no system dialog shows";
+    clickButton(game, open->getDialog(), id);
+}
+}

@@ -1,0 +1,227 @@
+// The system dialogs in the running program: requests shown one at a time in
+// the order they came, the button handed to the request's handler, input
+// kept from the screens below, and layouts missing their widgets.
+#include "fsm/dialog_result_handler.h"
+#include "fsm/location/tests/location_state_test_support.h"
+#include "fsm/loading.h"
+#include "fsm/menu_events.h"
+#include "fsm/splash.h"
+#include "fsm/system_dialog_open.h"
+#include "fsm/tests/dialog_steps.h"
+#include "helpers/confirmation_dialog_result_handler.h"
+#include "spec/menu/menu_main.h"
+#include "testing/harness_steps.h"
+
+#include "fini/fsm.h"
+#include "fini/reaction.h"
+#include "fini/state_impl.h"
+#include "fini/state_registration.h"
+
+#include <gtest/gtest.h>
+
+#include <filesystem>
+#include <memory>
+#include <optional>
+#include <set>
+#include <string>
+#include <vector>
+
+namespace
+{
+using FsmStates::MenuStates::ActiveStates::Main;
+using FsmStates::SystemDialogOpen;
+using Harness::active;
+using Harness::frame;
+using LocationTesting::recordedOf;
+
+// What a confirmation posts in the small machine below.
+struct Confirmed : Fini::EventTyped<Confirmed>
+{
+    explicit Confirmed(int value = -1) : value(value) {}
+    int value;
+};
+struct Flush : Fini::EventTyped<Flush>
+{
+};
+
+// The top state of a machine of its own that notes the Confirmed events it gets.
+class ConfirmationListener : public Fini::StateImpl<Fini::VoidParentState, ConfirmationListener, 0, false>
+{
+public:
+    static std::vector<int>& received()
+    {
+        static std::vector<int> values;
+        return values;
+    }
+    static void declare(Fini::StateDesc& desc) { Fini::addReactions<ConfirmationListener, Confirmed>(desc); }
+    Fini::Result react(const Confirmed& event)
+    {
+        received().push_back(event.value);
+        return Fini::Result::handled();
+    }
+};
+const Fini::StateRegistration<ConfirmationListener> listenerRegistration;
+
+// Notes the results it is told, with the request's name.
+class RecordingHandler : public DialogResultHandler
+{
+public:
+    RecordingHandler(std::string name, std::vector<std::string>& results) : name_(std::move(name)), results_(results) {}
+    void handleResult(EDialogResult result) override { results_.push_back(name_ + " " + std::to_string(result)); }
+
+private:
+    std::string name_;
+    std::vector<std::string>& results_;
+};
+
+const std::set<std::string> popupEvents{"FsmEvents::Callbacks::PopupDialogOpened"};
+}
+
+TEST(ConfirmationDialogResultHandler, OnlyOkAndYesPostTheEventOrADefaultOne)
+{
+    struct Case
+    {
+        EDialogResult result;
+        std::optional<Confirmed> stored;
+        std::vector<int> posted;
+    };
+    const Case cases[] = {
+        {DR_Ok, Confirmed(7), {7}},       {DR_Yes, Confirmed(7), {7}},  {DR_No, Confirmed(7), {}},
+        {DR_None, Confirmed(7), {}},      {DR_Ok, std::nullopt, {-1}},  {DR_Yes, std::nullopt, {-1}},
+        {DR_No, std::nullopt, {}},        {DR_None, std::nullopt, {}},
+    };
+    Fini::Fsm fsm(&ConfirmationListener::getStateDescriptor());
+    fsm.start();
+    for (const Case& c : cases)
+    {
+        SCOPED_TRACE(testing::Message() << "result " << c.result << (c.stored ? " with an event" : " without one"));
+        ConfirmationListener::received().clear();
+        Helpers::ConfirmationDialogResultHandler<Confirmed> handler(fsm, c.stored);
+        handler.handleResult(c.result);
+        fsm.processEvent(Flush());
+        EXPECT_EQ(ConfirmationListener::received(), c.posted);
+    }
+}
+
+TEST(SystemDialog, RequestsShowOneAtATimeInTheirOrderAndTellTheirHandlers)
+{
+    GameHarness game;
+    ASSERT_TRUE(Harness::reachMainMenu(game));
+    std::vector<std::string> results;
+    const auto handler = [&](const char* name) { return std::make_shared<RecordingHandler>(name, results); };
+    LocationTesting::recorded().clear();
+
+    // Two in one frame, a third while the first shows.
+    Harness::post(game, FsmEvents::ShowSystemDialog("message", "first", handler("first")));
+    Harness::post(game, FsmEvents::ShowSystemDialog("confirmation", "second", handler("second")));
+    game.step(frame);
+    EXPECT_EQ(DialogSteps::shownSystemDialog(game), "message: first");
+    Harness::post(game, FsmEvents::ShowSystemDialog("message", "third", handler("third")));
+    game.step(frame, 2);
+    EXPECT_EQ(DialogSteps::shownSystemDialog(game), "message: first");
+    EXPECT_EQ(results, std::vector<std::string>{});
+
+    // The menu's button lies outside the dialog: the dialog still takes the click.
+    Harness::clickMenuButton(game, "button_start_game");
+    game.step(frame, 2);
+    EXPECT_EQ(active<FsmStates::Loading>(game), nullptr) << "the menu below heard the click";
+    EXPECT_EQ(DialogSteps::shownSystemDialog(game), "message: first");
+
+    DialogSteps::answerSystemDialog(game, "button_ok");
+    EXPECT_EQ(results, std::vector<std::string>{"first 0"});
+    EXPECT_EQ(DialogSteps::shownSystemDialog(game), "confirmation: second");
+    DialogSteps::answerSystemDialog(game, "button_no");
+    EXPECT_EQ(DialogSteps::shownSystemDialog(game), "message: third");
+    DialogSteps::answerSystemDialog(game, "button_ok");
+    EXPECT_EQ(DialogSteps::shownSystemDialog(game), "");
+    EXPECT_EQ(results, (std::vector<std::string>{"first 0", "second 2", "third 0"}));
+    EXPECT_EQ(recordedOf(popupEvents),
+              (std::vector<std::string>{"FsmEvents::Callbacks::PopupDialogOpened 1 message",
+                                        "FsmEvents::Callbacks::PopupDialogOpened 1 confirmation",
+                                        "FsmEvents::Callbacks::PopupDialogOpened 1 message"}));
+
+    // With the dialogs gone the menu hears the player again.
+    Harness::clickMenuButton(game, "button_start_game");
+    EXPECT_TRUE(Harness::stepUntil(game, [&] { return active<FsmStates::Loading>(game) != nullptr; }, 10));
+    EXPECT_EQ(Harness::errors(game), "");
+}
+
+TEST(SystemDialog, ABrokenConfigurationShowsItsMessageBeforeTheGameGoesOn)
+{
+    const LocationTesting::DataCopy data;
+    data.write("config.xml", "<config><edition type=\"original\"/>");
+    GameHarness::Options options;
+    options.dataFolder = data.folder();
+    GameHarness game(options);
+    ASSERT_TRUE(Harness::stepUntil(game, [&] { return !DialogSteps::shownSystemDialog(game).empty(); }, 5));
+    EXPECT_EQ(DialogSteps::shownSystemDialog(game),
+              "message: You have an invalid config.xml\n\nDo not play the game until this problem is solved!");
+    game.step(frame, 5);
+    EXPECT_NE(active<FsmStates::Splash>(game), nullptr) << "nothing below moves on while the message shows";
+    EXPECT_NE(DialogSteps::shownSystemDialog(game), "");
+
+    DialogSteps::answerSystemDialog(game, "button_ok");
+    EXPECT_EQ(DialogSteps::shownSystemDialog(game), "");
+    EXPECT_TRUE(Harness::skipSplashes(game)) << "the game goes on";
+}
+
+TEST(SystemDialog, ALayoutWithoutAPromptLabelLogsAndStaysUpUntilItsButton)
+{
+    struct Case
+    {
+        const char* name;
+        const char* layout;
+        const char* error;
+    };
+    const char* button = R"(<button id="button_ok"><position x="448" y="450"/>
+        <view><normal src="/menu/button_normal.png"/></view></button>)";
+    const Case cases[] = {
+        {"no_prompt", "", R"(FsmStates::SystemDialogOpen: widget with id="prompt" not found!)"},
+        {"image_prompt", R"(<image id="prompt"><file src="/menu/field.png"/></image>)",
+         R"(FsmStates::SystemDialogOpen: widget with id="prompt" is not a label!)"},
+    };
+    const LocationTesting::DataCopy data;
+    for (const Case& c : cases)
+        std::filesystem::create_directories(data.folder() / "resources/dialogs" / c.name);
+    for (const Case& c : cases)
+        data.write(std::string("dialogs/") + c.name + "/layout.gui",
+                   std::string("<gui>") + c.layout + button + "</gui>");
+    GameHarness::Options options;
+    options.dataFolder = data.folder();
+    GameHarness game(options);
+    ASSERT_TRUE(Harness::reachMainMenu(game));
+    for (const Case& c : cases)
+    {
+        SCOPED_TRACE(c.name);
+        game.log().clear();
+        Harness::post(game, FsmEvents::ShowSystemDialog(c.name, "text"));
+        game.step(frame, 3);
+        EXPECT_EQ(DialogSteps::shownSystemDialog(game), std::string(c.name) + ": (no prompt)");
+        EXPECT_EQ(game.log().messagesAtLevel(3), std::vector<std::string>{c.error});
+        DialogSteps::answerSystemDialog(game, "button_ok");
+        EXPECT_EQ(DialogSteps::shownSystemDialog(game), "");
+    }
+    EXPECT_NE(active<Main>(game), nullptr);
+}
+
+TEST(SystemDialog, TheDialogIsDrawnOverTheScreenBelow)
+{
+    GameHarness game;
+    ASSERT_TRUE(Harness::reachMainMenu(game));
+    const auto rgb = [](const GameHarness::Frame& frame, uint32_t x, uint32_t y) {
+        return frame.pixel(x, y) & 0xFFFFFFu;
+    };
+    // The confirmation layout's dark panel, and its yes button's plain picture.
+    constexpr uint32_t buttonColour = 0x3060C0u;
+    const GameHarness::Frame before = game.captureFrame(frame);
+    ASSERT_NE(rgb(before, 324, 454), buttonColour);
+    ASSERT_EQ(rgb(before, 104, 304), buttonColour);
+
+    Harness::post(game, FsmEvents::ShowSystemDialog("confirmation", "drawn?"));
+    game.step(frame);
+    const GameHarness::Frame shown = game.captureFrame(frame);
+    EXPECT_EQ(rgb(shown, 324, 454), buttonColour);
+    EXPECT_EQ(rgb(shown, 580, 454), buttonColour) << "the no button";
+    EXPECT_EQ(rgb(shown, 220, 265), 0u) << "the panel";
+    EXPECT_EQ(rgb(shown, 104, 304), buttonColour) << "the menu's new-game button still shows below";
+}

@@ -1,0 +1,74 @@
+#pragma once
+
+#include <type_traits>
+
+namespace Gamecore
+{
+// A mass on a spring pulled toward a target, stepped with explicit Euler
+// steps no longer than kLargestStep so a long frame cannot blow it up.
+// T is float or a vector type with the usual arithmetic (Vector3).
+template <class T>
+class Damper
+{
+public:
+    static constexpr float kLargestStep = 0.033f;
+
+    Damper(float stiffness, float damping, float mass, const T& startVelocity = T())
+        : startVelocity_(startVelocity), stiffness_(stiffness), damping_(damping), mass_(mass)
+    {
+    }
+
+    // Puts the mass at a position, still but for the start velocity.
+    void reset(const T& position, const T& target)
+    {
+        position_ = position;
+        target_ = target;
+        velocity_ = startVelocity_;
+    }
+
+    void update(float dt)
+    {
+        while (dt > kLargestStep)
+        {
+            step(kLargestStep);
+            dt -= kLargestStep;
+        }
+        if (dt > 0.0f)
+            step(dt);
+    }
+
+    bool isResting(float threshold) const
+    {
+        return squaredLength(velocity_) <= threshold && squaredLength(target_ - position_) <= threshold;
+    }
+
+    const T& getPosition() const { return position_; }
+    const T& getVelocity() const { return velocity_; }
+    const T& getTarget() const { return target_; }
+    void setTarget(const T& target) { target_ = target; }
+
+private:
+    void step(float dt)
+    {
+        const T force = (target_ - position_) * stiffness_ - velocity_ * damping_;
+        velocity_ += force * dt / mass_;
+        position_ += velocity_ * dt;
+    }
+
+    static float squaredLength(const T& value)
+    {
+        if constexpr (std::is_arithmetic_v<T>)
+            return value * value;
+        else
+            return value.lengthSquared();
+    }
+
+    T position_ = T();
+    T velocity_ = T();
+    T target_ = T();
+    T startVelocity_;
+    float stiffness_;
+    float damping_;
+    float mass_;
+};
+}

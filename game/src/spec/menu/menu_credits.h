@@ -1,0 +1,54 @@
+#pragma once
+
+#include "fsm/fsm_events.h"
+#include "spec/menu/menu_active.h"
+
+#include "fini/state_impl.h"
+
+#include <memory>
+
+namespace FsmStates
+{
+class CreditsCore;
+}
+
+namespace FsmStates::MenuStates::ActiveStates
+{
+// The credits screen: rolls the credits until every line has passed or the
+// player leaves (Escape or a click), then goes to the main menu once the
+// closing fade is over. Over a game in progress (the end of the game) it
+// starts covered in white and brings the main-menu game back behind the menu.
+class Credits : public Fini::State<Active, Credits, 0>
+{
+public:
+    static constexpr const char* faderTexture = "common/white";
+    static constexpr int escapeKey = 0x1B;
+
+    struct EventLeave : Fini::EventTyped<EventLeave>
+    {
+    };
+
+    Credits();
+    ~Credits() override;
+
+    static void declare(Fini::StateDesc& desc);
+
+    const CreditsCore& getCore() const { return *core_; }
+
+    Fini::Result react(const FsmEvents::Update& event);
+    Fini::Result react(const FsmEvents::Render& event);
+    Fini::Result react(const FsmEvents::KeyboardEvent& event);
+    Fini::Result react(const FsmEvents::MouseEvent& event);
+    Fini::Result react(const FsmEvents::UpdateCursor& event);
+    Fini::Result react(const EventLeave& event);
+
+private:
+    void leave();
+
+    GameBase& game_;
+    // Whether the main-menu game was behind the credits when they began.
+    const bool overMainMenuGame_;
+    std::unique_ptr<CreditsCore> core_;
+    bool leavePosted_ = false;
+};
+}
