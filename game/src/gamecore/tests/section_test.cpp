@@ -117,7 +117,13 @@ include("helper.lua")
         scratch_->write("sec/scripts/helper.lua", R"(showPicture("/pictures/helper.png"))");
         scratch_->write("sec/scripts/first.lua", R"(function onFirst() playTopmostAnimset(1, 2, "bow.animset") end)");
     }
-    static void TearDownTestSuite() { delete scratch_; }
+    static void TearDownTestSuite()
+    {
+        // Textures the views asked for may still be on the loader thread: let
+        // them load before their files go, or they fail in the next suite.
+        pumpUntil([] { return Rs::ResourceSystem::instance().areGroupsLoaded(~std::uint64_t(0)); });
+        delete scratch_;
+    }
 
     void SetUp() override { LogCapture::instance().clear(); }
 
