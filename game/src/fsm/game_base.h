@@ -115,6 +115,9 @@ public:
     std::array<boost::intrusive_ptr<Texture>, 2>& getCrossfadeRTT() { return crossfadeRTT_; }
 
     bool isPaused() const;
+    // The player's pause and the pause menu, apart from the model's own count.
+    bool isPauseFlagSet() const { return paused_; }
+    bool isPauseMenuActive() const { return pauseMenuActive_; }
     bool isCutsceneActive() const { return cutsceneActive_; }
     bool isEndGame() const { return endGame_; }
     // Per frame, from the gameplay state.

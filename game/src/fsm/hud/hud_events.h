@@ -96,6 +96,13 @@ struct NotifyHintUnavailable : Fini::EventTyped<NotifyHintUnavailable>
 {
 };
 
+// The hint bottle's charge grows by amount (1 is full).
+struct IncrementHintProgress : Fini::EventTyped<IncrementHintProgress>
+{
+    explicit IncrementHintProgress(float amount) : amount(amount) {}
+    float amount;
+};
+
 struct UpdateSkipPuzzleProgress : Fini::EventTyped<UpdateSkipPuzzleProgress>
 {
     explicit UpdateSkipPuzzleProgress(float progress) : progress(progress) {}

@@ -1,7 +1,12 @@
 #include "fsm/location/explore.h"
 
+#include "fsm/fsm_location_explore_core.h"
+
+#include "fini/fsm.h"
+#include "fini/reaction.h"
 #include "fini/state_registration.h"
 #include "gamecore/explore.h"
+#include "gamecore/model.h"
 #include "logger/logger.h"
 
 namespace FsmStates::LocationStates
@@ -10,7 +15,7 @@ namespace
 {
 const Fini::StateRegistration<Explore> exploreRegistration;
 
-Gamecore::Section* requestedSection(const Fini::Fsm& fsm)
+Gamecore::Sections::Explore* requestedSection(const Fini::Fsm& fsm)
 {
     const Explore::Parameters* parameters = fsm.getParameters<Explore::Parameters>();
     ORB_CHECK(parameters && parameters->section);
@@ -20,21 +25,48 @@ Gamecore::Section* requestedSection(const Fini::Fsm& fsm)
 
 Explore::Explore() : StateImpl(requestedSection(getFsm()))
 {
+    // A scripted puzzle keeps the HUD as it set it.
+    if (ancestor<Location>().getModel().getScriptedPuzzleCallbackObject())
+        return;
+    if (isHobRoundActive())
+    {
+        postEvent(HudEvents::ResetHob());
+        postEvent(HudEvents::ShowHob(false));
+    }
+    else
+        postEvent(HudEvents::ShowInventory(false));
+}
+
+Explore::~Explore()
+{
+    postEvent(HudEvents::ResetHob());
 }
 
 void Explore::declare(Fini::StateDesc& desc)
 {
-    Fini::addReactions<Explore, LocationEvents::RenderFrontExplore, LocationEvents::GotoSection>(desc);
-}
-
-Fini::Result Explore::react(const LocationEvents::RenderFrontExplore&)
-{
-    drawSection();
-    return Fini::Result::handled();
+    Fini::addReactions<Explore, LocationEvents::GotoSection, ExploreEvents::Reset, LocationEvents::RenderFrontExplore>(
+        desc);
 }
 
 Fini::Result Explore::react(const LocationEvents::GotoSection& event)
 {
     return ancestor<Location>().gotoSection(event.section, *this, false, false);
+}
+
+Fini::Result Explore::react(const ExploreEvents::Reset&)
+{
+    if (!getExploreSection())
+        return Fini::Result::handled();
+    getFsm().setParameters(Parameters{getExploreSection()});
+    if (isHobRoundActive())
+        postEvent(HudEvents::ResetHob());
+    return transit<Explore>();
+}
+
+Fini::Result Explore::react(const LocationEvents::RenderFrontExplore&)
+{
+    if (getCore())
+        getCore()->render();
+    return Fini::Result::handled();
 }
 }

@@ -1,7 +1,7 @@
 #pragma once
 
+#include "fsm/location/explore_base.h"
 #include "fsm/location/location_events.h"
-#include "fsm/location/section_base.h"
 #include "spec/location/location.h"
 
 #include "fini/ex/state_impl.h"
@@ -14,7 +14,7 @@ class Explore;
 namespace FsmStates::LocationStates
 {
 // Region 1 while an explore section other than the main one shows.
-class Explore : public Fini::Ex::State<Location, Explore, 1, SectionBase>
+class Explore : public Fini::Ex::State<Location, Explore, 1, ExploreBase>
 {
 public:
     struct Parameters
@@ -23,10 +23,12 @@ public:
     };
 
     Explore();
+    ~Explore() override;
 
     static void declare(Fini::StateDesc& desc);
 
-    Fini::Result react(const LocationEvents::RenderFrontExplore& event);
     Fini::Result react(const LocationEvents::GotoSection& event);
+    Fini::Result react(const ExploreEvents::Reset& event);
+    Fini::Result react(const LocationEvents::RenderFrontExplore& event);
 };
 }

@@ -2,15 +2,6 @@
 
 #include "fsm/location/fade_hidden.h"
 
-#include "engine/material_inst.h"
-#include "engine/material_man.h"
-#include "engine/render_system.h"
-#include "engine/scene2d.h"
-#include "engine/scene_camera.h"
-#include "engine/scene_object2d.h"
-#include "engine/texture.h"
-#include "engine/texture_inst.h"
-#include "engine/texture_man.h"
 #include "fini/state_registration.h"
 #include "logger/logger.h"
 
@@ -19,19 +10,16 @@ namespace FsmStates::LocationStates
 namespace
 {
 const Fini::StateRegistration<FadeVisible> fadeVisibleRegistration;
-
-constexpr std::uint32_t clearDepth = 2;
 }
 
 FadeVisible::FadeVisible()
-    : configuredFadeInTime_(ancestor<Location>().getLocationsConfig().fadeInTime)
-    , configuredFadeOutTime_(ancestor<Location>().getLocationsConfig().fadeOutTime)
-    , scene_(std::make_unique<Scene2d>("scene_location_fade_in", 1024, 768))
+    : overlay_("scene_location_fade_in", ancestor<Location>().getLocationsConfig().fadeInTime,
+               ancestor<Location>().getLocationsConfig().fadeOutTime)
 {
     const Parameters* parameters = getFsm().getParameters<Parameters>();
     ORB_CHECK(parameters);
     const Parameters request = parameters ? *parameters : Parameters{};
-    startFade(request.kind == fadeInKind, request.duration, request.texture, request.material);
+    overlay_.start(request.kind == fadeInKind, request.duration, request.texture, request.material);
 }
 
 FadeVisible::~FadeVisible() = default;
@@ -43,38 +31,15 @@ void FadeVisible::declare(Fini::StateDesc& desc)
                        LocationEvents::FadeIn, LocationEvents::FadeOut, EventGotoHidden>(desc);
 }
 
-void FadeVisible::startFade(bool fadeIn, std::optional<float> duration, const std::string& texture,
-                            const std::optional<std::string>& material)
-{
-    fadeObj_ = scene_->createObject2d(CrcString(fadeIn ? "fade_in" : "fade_out"));
-    scene_->getWorld().attachChild(*fadeObj_);
-    fadeObj_->setTexture(TextureMan::instance()->loadResource(texture)->createInst().get());
-    fadeObj_->setSize(1024.0f, 768.0f);
-    if (material)
-        fadeObj_->getMaterialInst()->setMaterial(*MaterialMan::instance()->loadResource(*material));
-
-    const float time = duration.value_or(fadeIn ? configuredFadeInTime_ : configuredFadeOutTime_);
-    const float start = fadeIn ? 1.0f : 0.0f;
-    opacity_.init(Vector1(start), Vector1(1.0f - start), speedFor(time));
-    fadeObj_->setAlphaBase(start);
-}
-
 Fini::Result FadeVisible::react(const FsmEvents::Render&)
 {
-    RenderSystem::instance()->clear(clearDepth, 0, 1.0f, std::nullopt);
-    if (SceneCamera* camera = scene_->getCamera())
-        camera->render(1.0f);
+    overlay_.render();
     return Fini::Result::unhandled();
 }
 
 Fini::Result FadeVisible::react(const FsmEvents::Update& event)
 {
-    opacity_.update(event.dt);
-    ORB_CHECK(fadeObj_);
-    if (fadeObj_)
-        fadeObj_->setAlphaBase(getOpacity());
-    scene_->update(event.dt);
-    if (opacity_.isFinished(0.0f))
+    if (overlay_.update(event.dt))
     {
         if (getTargetOpacity() != 0.0f)
             postEvent(LocationEvents::FadeOutFinished());
@@ -122,13 +87,7 @@ Fini::Result FadeVisible::restart(bool fadeIn, const Request& event)
     else
         postEvent(LocationEvents::FadeInFinished());
 
-    const float reached = getOpacity();
-    ORB_CHECK(fadeObj_);
-    if (fadeObj_)
-        fadeObj_->markForDestruction();
-    startFade(fadeIn, event.duration, event.texture.value_or(defaultTexture), event.material);
-    opacity_.setValue(Vector1(reached));
-    fadeObj_->setAlphaBase(reached);
+    overlay_.reverse(fadeIn, event.duration, event.texture.value_or(defaultTexture), event.material);
     return Fini::Result::handled();
 }
 

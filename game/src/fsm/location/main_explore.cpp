@@ -1,6 +1,12 @@
 #include "fsm/location/main_explore.h"
 
+#include "fsm/fsm_location_explore_core.h"
+
+#include "engine/render_system.h"
+#include "fini/fsm.h"
+#include "fini/reaction.h"
 #include "fini/state_registration.h"
+#include "gamecore/explore.h"
 #include "gamecore/location_base.h"
 
 namespace FsmStates::LocationStates
@@ -9,29 +15,45 @@ namespace
 {
 const Fini::StateRegistration<MainExplore> mainExploreRegistration;
 
-Gamecore::Section* mainSectionOf(const Location& location)
+Gamecore::Sections::Explore* mainSectionOf(const Location& location)
 {
-    return location.getLocation() ? location.getLocation()->getMainSection() : nullptr;
+    Gamecore::Section* section = location.getLocation() ? location.getLocation()->getMainSection() : nullptr;
+    return section ? section->getExplore() : nullptr;
 }
 }
 
 MainExplore::MainExplore() : StateImpl(mainSectionOf(ancestor<Location>()))
 {
+    if (isHobRoundActive())
+    {
+        postEvent(HudEvents::ResetHob());
+        postEvent(HudEvents::ShowHob(false));
+    }
+}
+
+MainExplore::~MainExplore()
+{
+    postEvent(HudEvents::HideHob(false));
 }
 
 void MainExplore::declare(Fini::StateDesc& desc)
 {
-    Fini::addReactions<MainExplore, LocationEvents::RenderMainExplore, LocationEvents::GotoSection>(desc);
+    Fini::addReactions<MainExplore, ExploreEvents::Reset, LocationEvents::RenderMainExplore>(desc);
+}
+
+Fini::Result MainExplore::react(const ExploreEvents::Reset&)
+{
+    if (isHobRoundActive())
+        postEvent(HudEvents::ResetHob());
+    return transit<MainExplore>();
 }
 
 Fini::Result MainExplore::react(const LocationEvents::RenderMainExplore&)
 {
-    drawSection();
+    if (getCore() && ancestor<Location>().getCurrentSection())
+        getCore()->render();
+    else
+        RenderSystem::instance()->clear(3, 0, 1.0f, std::nullopt);
     return Fini::Result::handled();
-}
-
-Fini::Result MainExplore::react(const LocationEvents::GotoSection&)
-{
-    return Fini::Result::unhandled();
 }
 }

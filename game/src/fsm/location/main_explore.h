@@ -1,7 +1,7 @@
 #pragma once
 
+#include "fsm/location/explore_base.h"
 #include "fsm/location/location_events.h"
-#include "fsm/location/section_base.h"
 #include "spec/location/location.h"
 
 #include "fini/ex/state_impl.h"
@@ -9,15 +9,15 @@
 namespace FsmStates::LocationStates
 {
 // Region 0: the location's main section, shown under everything else.
-class MainExplore : public Fini::Ex::DefaultState<Location, MainExplore, 0, SectionBase>
+class MainExplore : public Fini::Ex::DefaultState<Location, MainExplore, 0, ExploreBase>
 {
 public:
     MainExplore();
+    ~MainExplore() override;
 
     static void declare(Fini::StateDesc& desc);
 
+    Fini::Result react(const ExploreEvents::Reset& event);
     Fini::Result react(const LocationEvents::RenderMainExplore& event);
-    // Passed on to the section region.
-    Fini::Result react(const LocationEvents::GotoSection& event);
 };
 }

@@ -4,15 +4,10 @@
 #include "spec/location/location.h"
 #include "spec/root.h"
 
-#include "engine/render_system.h"
-#include "engine/scene2d.h"
-#include "engine/scene_camera.h"
 #include "fini/reaction.h"
 #include "gamecore/section.h"
 #include "logger/logger.h"
 #include "snd/music_player.h"
-
-#include <mutex>
 
 namespace FsmStates::LocationStates
 {
@@ -51,22 +46,6 @@ void SectionBase::declare(Fini::StateDesc& desc)
 bool SectionBase::isCurrentSection() const
 {
     return section_ && ancestor<Location>().getCurrentSection() == section_;
-}
-
-void SectionBase::drawSection() const
-{
-    if (!section_)
-        return;
-    const std::lock_guard lock(section_->getViewLock());
-    if (!section_->isViewInited() || !section_->isLoaded())
-        return;
-    SceneCamera* camera = section_->getScene()->getCamera();
-    if (!camera)
-        return;
-    // An inset draws into its own rectangle; the render region restores the whole screen.
-    const Gamecore::Section::Rect& rect = section_->getRect();
-    RenderSystem::instance()->setViewport(rect.left, rect.top, rect.right - rect.left, rect.bottom - rect.top);
-    camera->render(1.0f);
 }
 
 Fini::Result SectionBase::applyTransit(const LocationEvents::ApplyTransit& event, Fini::StateBase& state)

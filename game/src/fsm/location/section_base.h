@@ -48,9 +48,6 @@ protected:
 
     // Whether the location shows this state's section.
     bool isCurrentSection() const;
-    // Draws the section's view once it is ready; a loader thread may be
-    // building or tearing it down meanwhile.
-    void drawSection() const;
 
 private:
     Gamecore::Section* section_;

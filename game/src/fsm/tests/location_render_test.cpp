@@ -115,12 +115,12 @@ struct Box
     int left = 1024, top = 768, right = -1, bottom = -1;
 };
 
-// Where a colour shows on the picture, in logical coordinates.
-Box boxOf(const GameHarness::Frame& picture, std::uint32_t colour)
+// Where a colour shows within an area of the picture, in logical coordinates.
+Box boxOf(const GameHarness::Frame& picture, std::uint32_t colour, const Box& area)
 {
     Box box;
-    for (int y = 0; y < 768; ++y)
-        for (int x = 0; x < 1024; ++x)
+    for (int y = area.top; y < area.bottom; ++y)
+        for (int x = area.left; x < area.right; ++x)
             if (near(at(picture, x, y), colour))
                 box = {std::min(box.left, x), std::min(box.top, y), std::max(box.right, x), std::max(box.bottom, y)};
     return box;
@@ -190,7 +190,8 @@ TEST(LocationRender, SectionsDrawInTheirContentModesAndTheInsetIsClippedByItsMas
         << "inside the inset's rectangle but outside its opening: clipped away";
     // The hook (24 by 40 of its 40 by 40 picture) is drawn at its own size
     // inside the rectangle, not stretched with the section over the screen.
-    const Box hook = boxOf(well, Hook);
+    // Only the rectangle is searched: the mouse cursor lies elsewhere.
+    const Box hook = boxOf(well, Hook, {InsetLeft, InsetTop, InsetLeft + 400, InsetTop + 400});
     ASSERT_GE(hook.right, 0) << "the hook shows";
     EXPECT_GE(hook.left, InsetLeft + 180 - 20);
     EXPECT_LE(hook.right, InsetLeft + 180 + 40);

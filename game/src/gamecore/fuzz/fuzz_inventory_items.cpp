@@ -1,7 +1,11 @@
 // Reads the bytes as "/inventory/inventory.xml", then adds, counts and
-// removes every item the catalogue took.
+// removes every item the catalogue took; a few found items take the slots
+// of others on the way.
 #include "gamecore/fuzz/inventory_fuzz_support.h"
 #include "gamecore/inventory.h"
+#include "gamecore/inventory_addition.h"
+
+#include <algorithm>
 
 #include <cstddef>
 #include <cstdint>
@@ -24,6 +28,9 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
         inventory.addItem(name);
         inventory.isItemAssembled(name);
     }
+    constexpr std::size_t replacements = 4;
+    for (std::size_t i = 1; i < std::min(names.size(), replacements + 1); ++i)
+        Gamecore::addFoundItem(inventory, names[i], names[i - 1]);
     for (std::size_t slot = 0; slot < inventory.getSlotCount(); ++slot)
         inventory.getActiveItemDescription(slot);
     for (const std::string& name : names)

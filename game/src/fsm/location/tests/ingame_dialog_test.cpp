@@ -5,6 +5,7 @@
 #include "fsm/location/tests/location_state_test_support.h"
 
 #include "fsm/game_events.h"
+#include "fsm/gameplay.h"
 #include "fsm/gameplay_events.h"
 #include "fsm/location/ingame_dialog_closed.h"
 #include "fsm/location/ingame_dialog_open.h"
@@ -89,9 +90,7 @@ bool isDialogOpen(LocationGame& game)
 
 bool isSectionExitRefused(LocationGame& game)
 {
-    const GameplayEvents::QueryExitCurrentSection query;
-    game.process(query);
-    return query.isHandled();
+    return !Harness::active<FsmStates::Gameplay>(game.harness())->queryExitCurrentSection();
 }
 }
 

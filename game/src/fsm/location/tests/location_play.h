@@ -32,9 +32,9 @@ inline bool stepUntil(GameHarness& game, const std::function<bool()>& condition,
 // fade over it.
 void enterNewGame(GameHarness& game);
 
-// Beside the location in the gameplay state: notes the location events that
-// reach it, in order, by name.
-class EventProbe : public Fini::DefaultState<FsmStates::Gameplay, EventProbe, 1>
+// Beside the location in the gameplay state, in a region after its own:
+// notes the location events that reach it, in order, by name.
+class EventProbe : public Fini::DefaultState<FsmStates::Gameplay, EventProbe, FsmStates::Gameplay::regionCount>
 {
 public:
     static std::vector<std::string>& seen();

@@ -242,7 +242,8 @@ TEST(LocationState, GotoSectionShowsTheSectionAtOnceThroughATransitOrAfterWaitin
          "well",
          true,
          join({leaving, changing,
-               {inset, "LocationEvents::ActivateSection well", "LocationEvents::SetInsetInputEnabled on"}}),
+               {inset, "LocationEvents::ActivateSection well", "LocationEvents::SetInsetInputEnabled on",
+                "HudEvents::ShowInventory animated"}}),
          {"well first enter", "well enter"}},
         {"back to the main view through a transit, leaving by the exit script",
          nullptr,
@@ -263,7 +264,7 @@ TEST(LocationState, GotoSectionShowsTheSectionAtOnceThroughATransitOrAfterWaitin
          join({leaving, {"LocationEvents::GotoSection well scripts transit"}, changing,
                {inset, "LocationEvents::Transit yard > well '/scenes/yard/well_scripts.lua#onEnter'",
                 "LocationEvents::ActivateSection well", "LocationEvents::ApplyTransit",
-                "LocationEvents::SetInsetInputEnabled on"}}),
+                "LocationEvents::SetInsetInputEnabled on", "HudEvents::ShowInventory animated"}}),
          {"well enter"}},
         {"without scripts, nothing of the well runs", nullptr, gotoSection("yard", true, true), "yard", false, {}, {}},
         {"an unloaded section is waited for, then shown with a fresh crossfade",
@@ -276,7 +277,8 @@ TEST(LocationState, GotoSectionShowsTheSectionAtOnceThroughATransitOrAfterWaitin
          join({{"GameplayEvents::NotifySectionChanging", "LocationEvents::RenderToTexture",
                 "LocationEvents::RestartCrossfade"},
                leaving, changing,
-               {inset, "LocationEvents::ActivateSection well", "LocationEvents::SetInsetInputEnabled on"}}),
+               {inset, "LocationEvents::ActivateSection well", "LocationEvents::SetInsetInputEnabled on",
+                "HudEvents::ShowInventory animated"}}),
          {"well enter"}},
     };
     LocationGame::Options options;

@@ -24,10 +24,10 @@ std::string errorsBesideScriptRuns(GameHarness& game);
 // safe's state, as the player does; returns once the picture shows.
 void enterAtticSafe(GameHarness& game);
 
-// Beside the location in the gameplay state: notes the HUD requests that
-// reach it and, when asked to, takes the skip-progress question before the
-// gameplay state answers it.
-class HudProbe : public Fini::DefaultState<FsmStates::Gameplay, HudProbe, 2>
+// Beside the location in the gameplay state, in a region after its own:
+// notes the HUD requests that reach it and, when asked to, takes the
+// skip-progress question before the gameplay state answers it.
+class HudProbe : public Fini::DefaultState<FsmStates::Gameplay, HudProbe, FsmStates::Gameplay::regionCount + 1>
 {
 public:
     static std::vector<std::string>& seen();

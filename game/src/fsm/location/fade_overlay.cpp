@@ -1,0 +1,74 @@
+#include "fsm/location/fade_overlay.h"
+
+#include "engine/material_inst.h"
+#include "engine/material_man.h"
+#include "engine/render_system.h"
+#include "engine/scene2d.h"
+#include "engine/scene_camera.h"
+#include "engine/scene_object2d.h"
+#include "engine/texture.h"
+#include "engine/texture_inst.h"
+#include "engine/texture_man.h"
+#include "logger/logger.h"
+
+namespace FsmStates::LocationStates
+{
+namespace
+{
+constexpr std::uint32_t clearDepth = 2;
+}
+
+FadeOverlay::FadeOverlay(const char* sceneName, float configuredFadeInTime, float configuredFadeOutTime)
+    : configuredFadeInTime_(configuredFadeInTime)
+    , configuredFadeOutTime_(configuredFadeOutTime)
+    , scene_(std::make_unique<Scene2d>(sceneName, 1024, 768))
+{
+}
+
+FadeOverlay::~FadeOverlay() = default;
+
+void FadeOverlay::start(bool fadeIn, std::optional<float> duration, const std::string& texture,
+                        const std::optional<std::string>& material)
+{
+    fadeObj_ = scene_->createObject2d(CrcString(fadeIn ? "fade_in" : "fade_out"));
+    scene_->getWorld().attachChild(*fadeObj_);
+    fadeObj_->setTexture(TextureMan::instance()->loadResource(texture)->createInst().get());
+    fadeObj_->setSize(1024.0f, 768.0f);
+    if (material)
+        fadeObj_->getMaterialInst()->setMaterial(*MaterialMan::instance()->loadResource(*material));
+
+    const float time = duration.value_or(fadeIn ? configuredFadeInTime_ : configuredFadeOutTime_);
+    const float start = fadeIn ? 1.0f : 0.0f;
+    opacity_.init(Vector1(start), Vector1(1.0f - start), speedFor(time));
+    fadeObj_->setAlphaBase(start);
+}
+
+void FadeOverlay::reverse(bool fadeIn, std::optional<float> duration, const std::string& texture,
+                          const std::optional<std::string>& material)
+{
+    const float reached = getOpacity();
+    ORB_CHECK(fadeObj_);
+    if (fadeObj_)
+        fadeObj_->markForDestruction();
+    start(fadeIn, duration, texture, material);
+    opacity_.setValue(Vector1(reached));
+    fadeObj_->setAlphaBase(reached);
+}
+
+bool FadeOverlay::update(float dt)
+{
+    opacity_.update(dt);
+    ORB_CHECK(fadeObj_);
+    if (fadeObj_)
+        fadeObj_->setAlphaBase(getOpacity());
+    scene_->update(dt);
+    return opacity_.isFinished(0.0f);
+}
+
+void FadeOverlay::render() const
+{
+    RenderSystem::instance()->clear(clearDepth, 0, 1.0f, std::nullopt);
+    if (SceneCamera* camera = scene_->getCamera())
+        camera->render(1.0f);
+}
+}

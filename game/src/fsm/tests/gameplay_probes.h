@@ -1,0 +1,60 @@
+#pragma once
+
+#include "fsm/fsm_events.h"
+#include "fsm/gameplay.h"
+#include "fsm/gameplay_events.h"
+#include "fsm/hud/hud_events.h"
+#include "testing/game_harness.h"
+
+#include "fini/state_impl.h"
+
+#include <optional>
+#include <string>
+#include <vector>
+
+namespace GameplayTest
+{
+inline constexpr const char* regionNames[FsmStates::Gameplay::regionCount] = {"0", "1", "2", "3", "4",
+                                                                               "5", "6", "7", "8"};
+
+// The region that answers handled to the machine-wide events; none leaves
+// them all unhandled.
+std::optional<unsigned>& handlingRegion();
+
+// Stands in for the state of region R of the gameplay state once a test
+// swaps it in: notes the machine-wide events reaching it as "R <event>".
+template <unsigned R>
+class RegionProbe : public Harness::ProbeState<FsmStates::Gameplay, RegionProbe<R>, R, false>
+{
+public:
+    static constexpr const char* name = regionNames[R];
+};
+
+// Replaces the state of every region of the running gameplay state by its
+// probe, the location included.
+void swapInRegionProbes(GameHarness& game);
+
+// In a region after the gameplay's own: notes what the gameplay state sends,
+// and refuses the queries while told to.
+class Recorder : public Fini::DefaultState<FsmStates::Gameplay, Recorder, FsmStates::Gameplay::regionCount + 1>
+{
+public:
+    static std::vector<std::string>& seen();
+    static bool& refuseQueries();
+
+    static void declare(Fini::StateDesc& desc);
+
+    Fini::Result react(const FsmEvents::Callbacks::InventoryItemAdded& event);
+    Fini::Result react(const FsmEvents::Callbacks::InventoryItemPick& event);
+    Fini::Result react(const HudEvents::RefreshInventory& event);
+    Fini::Result react(const HudEvents::IncrementHintProgress& event);
+    Fini::Result react(const GameplayEvents::QueryExitCurrentSection& event);
+    Fini::Result react(const GameplayEvents::QueryOpenInventory& event);
+    Fini::Result react(const GameplayEvents::QueryIncrementSkipPuzzleProgress& event);
+    Fini::Result react(const GameplayEvents::QueryPuzzleSkipOrHint& event);
+
+private:
+    static Fini::Result note(std::string line);
+    static Fini::Result query(const char* name);
+};
+}

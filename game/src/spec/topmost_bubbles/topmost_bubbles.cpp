@@ -1,0 +1,11 @@
+#include "spec/topmost_bubbles/topmost_bubbles.h"
+
+#include "fini/state_registration.h"
+
+namespace FsmStates
+{
+namespace
+{
+const Fini::StateRegistration<TopmostBubbles> registration;
+}
+}
