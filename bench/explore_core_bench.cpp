@@ -52,8 +52,8 @@ constexpr int pictureSize = 40; // hook.png
 // The sample data with the yard's objects replaced by count generated ones.
 fs::path writeData(int count)
 {
-    const fs::path folder = fs::temp_directory_path() / ("orb_explore_core_" + std::to_string(getpid()) + "_" +
-                                                         std::to_string(count));
+    const fs::path folder =
+        fs::temp_directory_path() / ("orb_explore_core_" + std::to_string(getpid()) + "_" + std::to_string(count));
     fs::remove_all(folder);
     fs::create_directories(folder);
     fs::copy(sampleResources, folder / "resources", fs::copy_options::recursive);

@@ -39,6 +39,12 @@ constexpr int f2Key = 113;
 constexpr std::uint32_t white = 0xffffffff;
 constexpr std::uint32_t black = 0xff000000;
 
+// Under the view lock: the view that nodes made in the given generation live in still stands.
+bool isViewOf(const Gamecore::Section& section, std::uint32_t generation)
+{
+    return section.isViewInited() && section.getViewGeneration() == generation;
+}
+
 Gamecore::Sections::ExploreObjectState* stableState(const Gamecore::Sections::ExploreObject& object)
 {
     return object.getCurrentStateIfStable();
@@ -181,6 +187,7 @@ bool ExploreCore::react(const FsmEvents::KeyboardEvent& event)
     }
     if (event.key == f2Key && event.kind == FsmEvents::KeyboardEvent::KeyDown)
     {
+        const std::lock_guard lock(section_.getViewLock());
         if (debugOverlay_)
             debugOverlay_.reset();
         else if (section_.isViewInited())
@@ -390,6 +397,7 @@ void ExploreCore::rebuildMaskOverlay()
         return;
     Scene2d& scene = *section_.getScene();
     maskOverlay_ = scene.createNode(CrcString(""));
+    maskOverlayViewGeneration_ = section_.getViewGeneration();
     scene.getWorld().attachChild(*maskOverlay_);
     section_.forEachObject([this](Gamecore::Sections::ExploreObject& object) {
         Gamecore::Sections::ExploreObjectState* state = stableState(object);
@@ -411,12 +419,13 @@ void ExploreCore::dropMaskOverlay()
         return;
     const std::lock_guard lock(section_.getViewLock());
     // The section's view may have gone with the nodes; the scene then freed them.
-    if (section_.isViewInited())
+    if (isViewOf(section_, maskOverlayViewGeneration_))
         maskOverlay_->markForDestruction();
     maskOverlay_ = nullptr;
 }
 
-ExploreCore::DebugOverlay::DebugOverlay(Gamecore::Sections::Explore& section) : section_(section)
+ExploreCore::DebugOverlay::DebugOverlay(Gamecore::Sections::Explore& section)
+    : section_(section), viewGeneration_(section.getViewGeneration())
 {
     Scene2d& scene = *section_.getScene();
     root_ = scene.createNode(CrcString(""));
@@ -438,18 +447,18 @@ ExploreCore::DebugOverlay::DebugOverlay(Gamecore::Sections::Explore& section) : 
 ExploreCore::DebugOverlay::~DebugOverlay()
 {
     const std::lock_guard lock(section_.getViewLock());
-    if (section_.isViewInited())
+    if (isViewOf(section_, viewGeneration_))
         root_->markForDestruction();
 }
 
 void ExploreCore::DebugOverlay::update(int x, int y)
 {
+    const std::lock_guard lock(section_.getViewLock());
+    if (!isViewOf(section_, viewGeneration_))
+        return;
     Gamecore::Sections::ExploreObject* object = nullptr;
-    {
-        const std::lock_guard lock(section_.getViewLock());
-        if (section_.isViewInited() && x >= 0 && y >= 0)
-            object = section_.pickObject(static_cast<unsigned>(x), static_cast<unsigned>(y));
-    }
+    if (x >= 0 && y >= 0)
+        object = section_.pickObject(static_cast<unsigned>(x), static_cast<unsigned>(y));
     if (object)
     {
         const Gamecore::Sections::ExploreObjectState* state = stableState(*object);

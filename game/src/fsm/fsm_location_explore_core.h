@@ -81,6 +81,7 @@ public:
 
 protected:
     // The developer text overlay: the object under the cursor and the point.
+    // Its nodes go with the view they were made in; a rebuilt view is not theirs.
     struct DebugOverlay
     {
         explicit DebugOverlay(Gamecore::Sections::Explore& section);
@@ -91,6 +92,7 @@ protected:
         void update(int x, int y);
 
         Gamecore::Sections::Explore& section_;
+        std::uint32_t viewGeneration_;
         SceneNode* root_;
         SceneText* objectText_;
         SceneText* positionText_;
@@ -121,6 +123,7 @@ protected:
     std::vector<Gamecore::Sections::ExploreObject*> pendingMouseLeave_;
     bool dropItemPending_ = false;
     SceneNode* maskOverlay_ = nullptr;
+    std::uint32_t maskOverlayViewGeneration_ = 0;
     Gamecore::Sections::ExploreObject* pressedObject_ = nullptr;
     std::uint32_t glintIndex_ = 0;
 };

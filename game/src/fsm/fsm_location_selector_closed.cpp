@@ -19,8 +19,7 @@ void LocationSelectorClosed::declare(Fini::StateDesc& desc)
 
 Fini::Result LocationSelectorClosed::react(const FsmEvents::KeyboardEvent& event)
 {
-    if (!GlobalConfig::instance().devMode_ || event.kind != FsmEvents::KeyboardEvent::KeyDown ||
-        event.key != toggleKey)
+    if (!GlobalConfig::instance().devMode_ || event.kind != FsmEvents::KeyboardEvent::KeyDown || event.key != toggleKey)
         return Fini::Result::unhandled();
     return transit<LocationSelectorOpen>();
 }

@@ -43,7 +43,8 @@ std::string entryOf(const Gamecore::Model& model, const std::string& path)
 std::vector<std::string> entriesOf(const Gamecore::Model& model)
 {
     std::vector<std::string> entries;
-    model.forEachLocation([&](Gamecore::LocationBase& location) { entries.push_back(entryOf(model, location.getPath())); });
+    model.forEachLocation(
+        [&](Gamecore::LocationBase& location) { entries.push_back(entryOf(model, location.getPath())); });
     return entries;
 }
 
@@ -62,9 +63,8 @@ std::string pagePlace(const char* prefix, std::size_t i)
 }
 
 LocationSelectorOpen::LocationSelectorOpen()
-    : gameplay_(ancestor<Gameplay>())
-    , game_(ancestor<Game>())
-    , list_(entriesOf(game_.getModel()), currentEntryOf(game_.getModel()))
+    : gameplay_(ancestor<Gameplay>()), game_(ancestor<Game>()),
+      list_(entriesOf(game_.getModel()), currentEntryOf(game_.getModel()))
 {
     gameplay_.setLocationSelectorOpen(true);
     gui_ = loadLayoutAtOnce(layout);
@@ -81,8 +81,8 @@ LocationSelectorOpen::~LocationSelectorOpen()
 void LocationSelectorOpen::declare(Fini::StateDesc& desc)
 {
     Fini::addReactions<LocationSelectorOpen, FsmEvents::KeyboardEvent, FsmEvents::MouseEvent, FsmEvents::Render,
-                       FsmEvents::Update, FsmEvents::UpdateCursor, FsmEvents::UpdateCursorTooltip, Reset,
-                       EventClose>(desc);
+                       FsmEvents::Update, FsmEvents::UpdateCursor, FsmEvents::UpdateCursorTooltip, Reset, EventClose>(
+        desc);
 }
 
 Gui::Widget* LocationSelectorOpen::findWidget(const std::string& id) const

@@ -158,6 +158,7 @@ void Section::initView()
 
     std::lock_guard lock(lock_);
     viewInited_ = true;
+    ++viewGeneration_;
     viewBuilding_ = false;
     onViewInited();
 }
@@ -178,6 +179,12 @@ bool Section::isViewInited() const
 {
     std::lock_guard lock(lock_);
     return viewInited_;
+}
+
+std::uint32_t Section::getViewGeneration() const
+{
+    std::lock_guard lock(lock_);
+    return viewGeneration_;
 }
 
 bool Section::isViewBuilding() const

@@ -8,6 +8,7 @@
 #include <boost/intrusive_ptr.hpp>
 #include <boost/noncopyable.hpp>
 
+#include <cstdint>
 #include <memory>
 #include <mutex>
 #include <optional>
@@ -70,6 +71,9 @@ public:
     void initView();
     void deinitView();
     bool isViewInited() const;
+    // Counts the views built: a holder of nodes tells a rebuilt view from the
+    // one its nodes were made in.
+    std::uint32_t getViewGeneration() const;
     // A loader thread is building the view: its nodes are not to be touched.
     bool isViewBuilding() const;
     // The section has a group and every resource of it has loaded.
@@ -142,6 +146,7 @@ private:
     std::optional<Rs::Group> resourceGroup_;
     SectionResource* resource_ = nullptr;
     bool viewInited_ = false;
+    std::uint32_t viewGeneration_ = 0;
     bool viewBuilding_ = false;
     bool ready_ = false;
     mutable std::recursive_mutex lock_;

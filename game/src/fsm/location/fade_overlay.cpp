@@ -19,9 +19,8 @@ constexpr std::uint32_t clearDepth = 2;
 }
 
 FadeOverlay::FadeOverlay(const char* sceneName, float configuredFadeInTime, float configuredFadeOutTime)
-    : configuredFadeInTime_(configuredFadeInTime)
-    , configuredFadeOutTime_(configuredFadeOutTime)
-    , scene_(std::make_unique<Scene2d>(sceneName, 1024, 768))
+    : configuredFadeInTime_(configuredFadeInTime), configuredFadeOutTime_(configuredFadeOutTime),
+      scene_(std::make_unique<Scene2d>(sceneName, 1024, 768))
 {
 }
 

@@ -5,7 +5,7 @@
 #include "fsm/fsm_gameplay_fade_visible.h"
 #include "fsm/location/tests/location_play.h"
 #include "fsm/root_base.h"
-#include "fsm/tests/gameplay_probe.h"
+#include "fsm/tests/gameplay_probes.h"
 
 #include "engine/scene_object2d.h"
 #include "engine/texture.h"
@@ -45,7 +45,7 @@ protected:
     void SetUp() override
     {
         ASSERT_NE(active<GameplayFadeHidden>(game()), nullptr);
-        GameplayProbe::seen().clear();
+        GameplayTest::Recorder::seen().clear();
         game().log().clear();
     }
 
@@ -98,7 +98,7 @@ TEST_F(GameplayFadeTest, AFadeInUncoversAndLeavesWhileAFadeOutStaysOpaqueAndSays
     for (const FadeCase& c : fadeCases)
     {
         SCOPED_TRACE(c.name);
-        GameplayProbe::seen().clear();
+        GameplayTest::Recorder::seen().clear();
         c.fadeIn ? fadeIn(c.duration) : fadeOut(c.duration);
         ASSERT_NE(fade(), nullptr);
         EXPECT_EQ(opacity(), c.fadeIn ? 1.0f : 0.0f);
@@ -108,13 +108,13 @@ TEST_F(GameplayFadeTest, AFadeInUncoversAndLeavesWhileAFadeOutStaysOpaqueAndSays
         game().step(step, c.frames - 1);
         ASSERT_NE(fade(), nullptr);
         EXPECT_NE(opacity(), c.fadeIn ? 0.0f : 1.0f) << "not over a frame early";
-        EXPECT_EQ(GameplayProbe::seen(), Events{});
+        EXPECT_EQ(GameplayTest::Recorder::seen(), Events{});
 
         game().step(step);
         if (c.fadeIn)
         {
             EXPECT_EQ(fade(), nullptr) << "gone in the frame the fade-in ended";
-            EXPECT_EQ(GameplayProbe::seen(), (Events{"FadeInFinished", "ForceRemoveFade"}));
+            EXPECT_EQ(GameplayTest::Recorder::seen(), (Events{"FadeInFinished", "ForceRemoveFade"}));
         }
         else
         {
@@ -122,7 +122,7 @@ TEST_F(GameplayFadeTest, AFadeInUncoversAndLeavesWhileAFadeOutStaysOpaqueAndSays
             EXPECT_EQ(opacity(), 1.0f);
             game().step(step, 2);
             ASSERT_NE(fade(), nullptr) << "a finished fade-out stays";
-            EXPECT_EQ(GameplayProbe::seen(), (Events{"FadeOutFinished", "FadeOutFinished", "FadeOutFinished"}));
+            EXPECT_EQ(GameplayTest::Recorder::seen(), (Events{"FadeOutFinished", "FadeOutFinished", "FadeOutFinished"}));
             request(GameplayEvents::ForceRemoveFade());
             EXPECT_EQ(fade(), nullptr);
         }
@@ -148,21 +148,21 @@ TEST_F(GameplayFadeTest, ARequestTheOtherWayTurnsTheFadeRoundFromTheOpacityReach
     for (const ReversalCase& c : cases)
     {
         SCOPED_TRACE(c.name);
-        GameplayProbe::seen().clear();
+        GameplayTest::Recorder::seen().clear();
         c.firstFadeIn ? fadeIn(1.0f) : fadeOut(1.0f);
         game().step(step, c.framesBefore);
         ASSERT_NEAR(opacity(), c.reached, 1e-6f);
 
         c.firstFadeIn ? fadeOut(1.0f) : fadeIn(1.0f);
         ASSERT_NE(fade(), nullptr);
-        EXPECT_EQ(GameplayProbe::seen(), Events{c.events.front()}) << "the cut fade is finished at once, once";
+        EXPECT_EQ(GameplayTest::Recorder::seen(), Events{c.events.front()}) << "the cut fade is finished at once, once";
         EXPECT_NEAR(opacity(), c.reached, 1e-6f);
         EXPECT_EQ(fade()->getOverlay().getQuad()->getAlphaBase(), opacity());
         EXPECT_EQ(fade()->getOverlay().getQuad()->getName().text,
                   std::string(c.firstFadeIn ? "fade_out" : "fade_in"));
 
         game().step(step, c.framesAfter);
-        EXPECT_EQ(GameplayProbe::seen(), c.events) << "the rest of the way took the share of the time left";
+        EXPECT_EQ(GameplayTest::Recorder::seen(), c.events) << "the rest of the way took the share of the time left";
         if (fade())
             request(GameplayEvents::ForceRemoveFade());
     }
@@ -192,7 +192,7 @@ TEST_F(GameplayFadeTest, ARequestTheWayTheFadeAlreadyGoesIsRefusedAndChangesNoth
         ASSERT_NE(fade(), nullptr);
         const SceneObject2d* quad = fade()->getOverlay().getQuad();
         const float reached = opacity();
-        GameplayProbe::seen().clear();
+        GameplayTest::Recorder::seen().clear();
 
         const Fini::Result result = c.fadeIn ? fade()->dispatch(GameplayEvents::FadeIn(0.0f))
                                              : fade()->dispatch(GameplayEvents::FadeOut(0.0f));
@@ -200,7 +200,7 @@ TEST_F(GameplayFadeTest, ARequestTheWayTheFadeAlreadyGoesIsRefusedAndChangesNoth
         EXPECT_EQ(game().log().count(c.warning), 1u);
         EXPECT_EQ(fade()->getOverlay().getQuad(), quad);
         EXPECT_EQ(opacity(), reached);
-        EXPECT_EQ(GameplayProbe::seen(), Events{});
+        EXPECT_EQ(GameplayTest::Recorder::seen(), Events{});
         if (c.duration > 0.0f)
         {
             game().step(step);

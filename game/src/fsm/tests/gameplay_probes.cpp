@@ -78,7 +78,9 @@ void Recorder::declare(Fini::StateDesc& desc)
     Fini::addReactions<Recorder, FsmEvents::Callbacks::InventoryItemAdded, FsmEvents::Callbacks::InventoryItemPick,
                        HudEvents::RefreshInventory, HudEvents::IncrementHintProgress,
                        GameplayEvents::QueryExitCurrentSection, GameplayEvents::QueryOpenInventory,
-                       GameplayEvents::QueryIncrementSkipPuzzleProgress, GameplayEvents::QueryPuzzleSkipOrHint>(desc);
+                       GameplayEvents::QueryIncrementSkipPuzzleProgress, GameplayEvents::QueryPuzzleSkipOrHint,
+                       GameplayEvents::FadeInFinished, GameplayEvents::FadeOutFinished,
+                       GameplayEvents::ForceRemoveFade>(desc);
 }
 
 Fini::Result Recorder::react(const FsmEvents::Callbacks::InventoryItemAdded& event)

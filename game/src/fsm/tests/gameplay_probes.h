@@ -15,7 +15,7 @@
 namespace GameplayTest
 {
 inline constexpr const char* regionNames[FsmStates::Gameplay::regionCount] = {"0", "1", "2", "3", "4",
-                                                                               "5", "6", "7", "8"};
+                                                                              "5", "6", "7", "8"};
 
 // The region that answers handled to the machine-wide events; none leaves
 // them all unhandled.
@@ -34,8 +34,8 @@ public:
 // probe, the location included.
 void swapInRegionProbes(GameHarness& game);
 
-// In a region after the gameplay's own: notes what the gameplay state sends,
-// and refuses the queries while told to.
+// In a region after the gameplay's own: notes what the gameplay state and its
+// fade send, and refuses the queries while told to.
 class Recorder : public Fini::DefaultState<FsmStates::Gameplay, Recorder, FsmStates::Gameplay::regionCount + 1>
 {
 public:
@@ -52,6 +52,9 @@ public:
     Fini::Result react(const GameplayEvents::QueryOpenInventory& event);
     Fini::Result react(const GameplayEvents::QueryIncrementSkipPuzzleProgress& event);
     Fini::Result react(const GameplayEvents::QueryPuzzleSkipOrHint& event);
+    Fini::Result react(const GameplayEvents::FadeInFinished&) { return note("FadeInFinished"); }
+    Fini::Result react(const GameplayEvents::FadeOutFinished&) { return note("FadeOutFinished"); }
+    Fini::Result react(const GameplayEvents::ForceRemoveFade&) { return note("ForceRemoveFade"); }
 
 private:
     static Fini::Result note(std::string line);

@@ -150,11 +150,12 @@ protected:
         return active<FsmStates::Gameplay>(game_)->getPickedItems();
     }
 
-    // A point over the object (nothing: a point over no object).
-    std::pair<int, int> pointOver(const std::string& name) const
+    // A point over the object (nothing: a point over no object), found once
+    // per name unless asked afresh after the object changed its shape.
+    std::pair<int, int> pointOver(const std::string& name, bool afresh = false) const
     {
         static std::map<std::string, std::pair<int, int>> points;
-        if (const auto found = points.find(name); found != points.end())
+        if (const auto found = points.find(name); found != points.end() && !afresh)
             return found->second;
         for (int y = 4; y < 768; y += 8)
             for (int x = 4; x < 1024; x += 8)
@@ -337,11 +338,14 @@ TEST_F(ExploreCoreTest, ABusyObjectLeftOwesItsLeaveUntilItIsStill)
 
 TEST_F(ExploreCoreTest, EnteringABusyObjectIsTriedAgainOnceItIsStill)
 {
+    pointOver("gate"); // over the closed gate
     makeBusy("gate");
     mouse(Move, "gate");
     EXPECT_EQ(core().getHoveredObject(), nullptr);
     ASSERT_TRUE(LocationPlay::stepUntil(game_, [&] { return !object("gate").isChangingState(); }));
-    mouse(Move, "gate");
+    // The open gate stands elsewhere than the closed one.
+    const auto [x, y] = pointOver("gate", true);
+    main_->dispatch(LocationEvents::MouseEvent(Move, x, y, 0));
     EXPECT_EQ(ran(), (std::vector<std::string>{"onMouseMove yard.gate", "onMouseEnter yard.gate"}));
     EXPECT_EQ(core().getHoveredObject(), &object("gate"));
 }
@@ -527,6 +531,39 @@ TEST_F(DeveloperExploreTest, TabShowsTheMasksWhileHeldAndF2TogglesTheTextOverlay
     EXPECT_NE(game_.captureFrame(1.0f / 60.0f).pixel(x, y), plain) << "the mask shows over the well";
     main_->dispatch(FsmEvents::KeyboardEvent(KeyUp, Tab));
     EXPECT_EQ(game_.captureFrame(1.0f / 60.0f).pixel(x, y), plain) << "and goes with the key";
+    EXPECT_EQ(LocationPlay::errors(game_), "");
+}
+
+TEST_F(DeveloperExploreTest, OverlaysOutliveARebuildOfTheSectionsView)
+{
+    const auto rebuildView = [&] {
+        const std::lock_guard lock(section().getViewLock());
+        section().deinitView();
+        section().initView();
+    };
+    const auto [x, y] = pointOver("gate");
+    main_->dispatch(FsmEvents::KeyboardEvent(KeyDown, Tab));
+    main_->dispatch(FsmEvents::KeyboardEvent(KeyDown, F2));
+    ASSERT_TRUE(core().hasDebugOverlay());
+    rebuildView();
+    // The old view's nodes are gone: nothing may reach them.
+    main_->dispatch(LocationEvents::MouseEvent(Move, x, y, 0));
+    pressKeys(*main_, core(),
+              {
+                  {KeyUp, Tab, true, false, true},
+                  {KeyDown, F2, true, false, false},
+                  {KeyDown, F2, true, false, true},
+                  {KeyDown, Tab, true, true, true},
+              });
+    EXPECT_FALSE(core().getMaskOverlay()->getChildren().empty()) << "the masks of the new view";
+    rebuildView();
+    // The old core goes with overlays of a view that is not theirs.
+    LocationPlay::location(game_).postEvent(ExploreEvents::Reset());
+    game_.step(1.0f / 60.0f);
+    main_ = active<MainExplore>(game_);
+    ASSERT_NE(main_, nullptr);
+    EXPECT_FALSE(core().hasDebugOverlay());
+    game_.step(1.0f / 60.0f);
     EXPECT_EQ(LocationPlay::errors(game_), "");
 }
 
