@@ -6,6 +6,6 @@ namespace FsmStates
 {
 namespace
 {
-const Fini::StateRegistration<LocationCheats> registration;
+const Fini::StateRegistration<LocationCheats> locationCheatsRegistration;
 }
 }
