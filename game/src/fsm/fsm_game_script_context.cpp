@@ -26,7 +26,7 @@ using TypedFunctions = ScriptBinding::TypedFunctions<GameScriptContext>;
 using HandReadFunctions =
     ScriptBinding::HandReadFunctions<GameScriptContext, &GameScriptContext::scriptContextInstance>;
 
-constexpr std::string_view objectVarPrefix = "getObjectVar(this, \"";
+constexpr std::string_view objectVarCall = "getObjectVar(this, \"";
 
 void openLibrary(lua_State* luaState, lua_CFunction open, const char* name)
 {
@@ -163,15 +163,15 @@ void GameScriptContext::preprocessDependentArg(std::string& argument, const std:
 void GameScriptContext::substituteObjectVar(std::string& argument,
                                             const Gamecore::Sections::ExploreObject* contextObject)
 {
-    if (!contextObject || argument.compare(0, objectVarPrefix.size(), objectVarPrefix) != 0)
+    if (!contextObject || argument.compare(0, objectVarCall.size(), objectVarCall) != 0)
         return;
-    const std::size_t closingQuote = argument.find('"', objectVarPrefix.size());
+    const std::size_t closingQuote = argument.find('"', objectVarCall.size());
     if (closingQuote == std::string::npos)
     {
         ORB_LOG_ERROR("syntax error: double quote not closed in variable name: %s", argument.c_str());
         return;
     }
-    const std::string name = argument.substr(objectVarPrefix.size(), closingQuote - objectVarPrefix.size());
+    const std::string name = argument.substr(objectVarCall.size(), closingQuote - objectVarCall.size());
     if (const std::string* value = contextObject->findVariable(name))
         argument = "\"" + *value + "\"";
 }

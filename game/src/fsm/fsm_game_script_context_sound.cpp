@@ -28,7 +28,7 @@ namespace FsmStates
 {
 namespace
 {
-constexpr const char* objectVarPrefix = "%s: %s('%s', '%s')";
+constexpr const char* objectVarLogPrefix = "%s: %s('%s', '%s')";
 
 // A fade time when the argument is a number; 0 otherwise.
 float optionalSeconds(lua_State* luaState, int index)
@@ -198,7 +198,7 @@ int GameScriptContext::getGlobalVar(lua_State* luaState)
 
 void GameScriptContext::setObjectVar(const std::string& objectPath, const std::string& name, const std::string& value)
 {
-    LoggerPrefix prefix(objectVarPrefix, getCurrentScriptName().c_str(), "FsmStates::GameScriptContext::setObjectVar",
+    LoggerPrefix prefix(objectVarLogPrefix, getCurrentScriptName().c_str(), "FsmStates::GameScriptContext::setObjectVar",
                         objectPath.c_str(), name.c_str());
     if (Gamecore::Sections::ExploreObject* object = getLoggedExploreObject(objectPath))
         object->setVariable(name, value);
@@ -206,7 +206,7 @@ void GameScriptContext::setObjectVar(const std::string& objectPath, const std::s
 
 std::string GameScriptContext::getObjectVar(const std::string& objectPath, const std::string& name)
 {
-    LoggerPrefix prefix(objectVarPrefix, getCurrentScriptName().c_str(), "FsmStates::GameScriptContext::getObjectVar",
+    LoggerPrefix prefix(objectVarLogPrefix, getCurrentScriptName().c_str(), "FsmStates::GameScriptContext::getObjectVar",
                         objectPath.c_str(), name.c_str());
     const Gamecore::Sections::ExploreObject* object = getLoggedExploreObject(objectPath);
     const std::string* value = object ? object->findVariable(name) : nullptr;

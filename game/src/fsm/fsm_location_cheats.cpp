@@ -17,7 +17,7 @@ namespace FsmStates
 {
 namespace
 {
-const Fini::StateRegistration<LocationCheats> registration;
+const Fini::StateRegistration<LocationCheats> locationCheatsRegistration;
 }
 
 void LocationCheats::declare(Fini::StateDesc& desc)

@@ -23,7 +23,7 @@
 #include <string>
 #include <vector>
 
-namespace
+namespace ScriptObjectTests
 {
 using Gamecore::Sections::ExploreObject;
 using Gamecore::Sections::ExploreObjectState;

@@ -33,7 +33,7 @@
 #include <thread>
 #include <vector>
 
-namespace
+namespace ScriptSoundTests
 {
 using ScriptTesting::Results;
 using ScriptTesting::ScriptGame;

@@ -6,6 +6,6 @@ namespace FsmStates
 {
 namespace
 {
-const Fini::StateRegistration<Hud> registration;
+const Fini::StateRegistration<Hud> hudRegistration;
 }
 }

@@ -6,6 +6,6 @@ namespace FsmStates
 {
 namespace
 {
-const Fini::StateRegistration<Journal> registration;
+const Fini::StateRegistration<Journal> journalRegistration;
 }
 }
