@@ -24,3 +24,10 @@ function gotoStateOnce(this, state)
         gotoState(this, state)
     end
 end
+
+-- Starts an object's timer unless one of that name runs already.
+function startTimerOnce(this, name, seconds)
+    if not hasTimer(this, name) then
+        startTimer(this, name, seconds)
+    end
+end

@@ -49,7 +49,7 @@ float dampingFor(std::int32_t seed)
                                                             : std::pow(0.95f, float(seed));
 }
 
-boost::intrusive_ptr<Mesh> createStripMesh()
+boost::intrusive_ptr<Mesh> createLightningStrip()
 {
     if (RenderSystem* renderSystem = RenderSystem::instance())
         return renderSystem->createDynamicMesh(PT_TriangleStrip);
@@ -93,7 +93,7 @@ Lightning::Lightning(Scene& scene, const NoiseFunction::Settings& noiseSettings,
         materialInst_ = materials->loadResource("materials/lightning")->createInst();
     if (materialInst_)
         materialInst_->getParams().setTexture(MaterialParams::TextureDiffuse, textureInst_.get());
-    mesh_ = createStripMesh();
+    mesh_ = createLightningStrip();
     meshComponent_ = new MeshComponent(mesh_->createInst(materialInst_.get()).get());
     attachComponent(meshComponent_);
     updateMesh();

@@ -23,7 +23,7 @@ constexpr std::array<std::uint32_t, 2 * Spline2d::kSegments + 2> kStripIndices =
     return indices;
 }();
 
-boost::intrusive_ptr<Mesh> createStripMesh()
+boost::intrusive_ptr<Mesh> createSplineStrip()
 {
     if (RenderSystem* renderSystem = RenderSystem::instance())
         return renderSystem->createDynamicMesh(PT_TriangleStrip);
@@ -47,7 +47,7 @@ Spline2d::Spline2d(Scene& scene, const CrcString& name)
         materialInst_ = materials->loadResource("/materials/quad_tex")->createInst();
     if (materialInst_)
         materialInst_->getParams().setTexture(MaterialParams::TextureDiffuse, textureInst_.get());
-    mesh_ = createStripMesh();
+    mesh_ = createSplineStrip();
     meshComponent_ = new MeshComponent(mesh_->createInst(materialInst_.get()).get());
     attachComponent(meshComponent_);
 }
@@ -66,7 +66,7 @@ Spline2d::Spline2d(const Spline2d& source, Scene& scene)
         materialInst_ = source.materialInst_->clone();
         materialInst_->getParams().setTexture(MaterialParams::TextureDiffuse, textureInst_.get());
     }
-    mesh_ = createStripMesh();
+    mesh_ = createSplineStrip();
     // The base copied the mesh component with the source's mesh: it gets the copy's own.
     for (SceneNodeComponent* component : getComponents())
         if (MeshComponent* mesh = component->asMeshComponent())

@@ -12,27 +12,105 @@ class Model;
 
 namespace FsmStates
 {
-// The script context the game's scripts run in: Lua's standard libraries
-// without the file functions that would reach past the virtual file system,
-// and include. The game's own functions come with the script layer.
+class GameBase;
+
+// The game's side of the Lua interface: it fills every new Lua state with
+// math, string and base, the game functions and the `global` table, and
+// tells the dependency scan which calls name resources. Typed functions are
+// members with C++ parameters, matched by the binder against the Lua
+// arguments; hand-read functions take the Lua state and read their
+// arguments themselves, never raising. While it lives it is the instance
+// the hand-read functions reach.
 class GameScriptContext : public Gamecore::ScriptContext
 {
 public:
+    // The one live context; the hand-read functions are plain C functions.
+    static GameScriptContext* scriptContextInstance;
+
+    explicit GameScriptContext(GameBase& game);
+    ~GameScriptContext() override;
+
     void registerScriptInterface(lua_State* luaState) override;
     void registerDependentFunctions() override;
-    void refreshCachedState() override {}
-    // The model's root path, "/", the name and ".loc".
+    // Copies the journal's update flag and new-goal count once per update.
+    void refreshCachedState() override;
+    // Lets getObjectVar(this, "name") stand for the object's variable.
+    void preprocessDependentArg(std::string& argument, const std::string& scriptPath,
+                                const Gamecore::Sections::ExploreObject* contextObject) override;
+    // The rewriting itself; it needs no game.
+    static void substituteObjectVar(std::string& argument, const Gamecore::Sections::ExploreObject* contextObject);
+    // The model's root path, "/", the name and ".loc", each only when missing.
     std::string resolveLocationPath(const std::string& locationName) override;
 
-    // The model the scripts act on; none between games.
-    void setModel(Gamecore::Model* model) { model_ = model; }
-    Gamecore::Model* getModel() const { return model_; }
+    GameBase& getGame() const { return game_; }
+    // Null between games.
+    Gamecore::Model* findModel() const;
 
     std::uint32_t getFrameCounter() const { return frameCounter_; }
     void incrementFrameCounter() { ++frameCounter_; }
+    bool isJournalUpdatePending() const { return journalUpdatePending_; }
+    std::uint32_t getQueuedNewGoals() const { return queuedNewGoals_; }
+
+    // Resolves a script's object path against the object whose script runs
+    // on this thread; logs "Can't find object" and gives null when none.
+    Gamecore::Sections::ExploreObject* getLoggedExploreObject(const std::string& path) const;
+
+    // The two directions of the `global` bridge. The offset is 0 for
+    // getGlobalVar/setGlobalVar and 1 for the table's metamethods, whose
+    // first argument is the table. Reading pushes exactly one value.
+    void writeGlobalVarToLua(lua_State* luaState, int offset) const;
+    void readGlobalVarFromLua(lua_State* luaState, int offset) const;
+    int getGlobalVarForTable(lua_State* luaState);
+    int setGlobalVarForTable(lua_State* luaState);
+
+    // Objects, timers, cursor and states (fsm_game_script_context_objects.cpp).
+    void gotoState(const std::string& objectPath, const std::string& stateName);
+    void forceGotoState(const std::string& objectPath, const std::string& stateName);
+    int startTimer(lua_State* luaState);
+    int discardTimer(lua_State* luaState);
+    void discardAllTimers(const std::string& objectPath);
+    bool hasTimer(const std::string& objectPath, const std::string& timerName);
+    int setCursor(lua_State* luaState);
+    int setTooltip(lua_State* luaState);
+    int isInState(lua_State* luaState);
+    int getStateName(lua_State* luaState);
+    bool isAnyObjectHintAvailable();
+    bool isMouseOverObject(const std::string& objectPath);
+
+    // Sound, music and variables (fsm_game_script_context_sound.cpp).
+    int playSfx(lua_State* luaState);
+    int playEnvSfx(lua_State* luaState);
+    int isSfxPlaying(lua_State* luaState);
+    int stopSfx(lua_State* luaState);
+    int playLoopedSound(lua_State* luaState);
+    int stopLoopedSound(lua_State* luaState);
+    bool isLoopedSoundPlaying(const std::string& soundName);
+    void playNamedMusicPlaylist(const std::string& playerName, const std::string& playlistPath);
+    void stopNamedMusicPlaylist(const std::string& playerName);
+    int setGlobalVar(lua_State* luaState);
+    int getGlobalVar(lua_State* luaState);
+    void setObjectVar(const std::string& objectPath, const std::string& name, const std::string& value);
+    std::string getObjectVar(const std::string& objectPath, const std::string& name);
+    int include(lua_State* luaState);
+
+    // Registered as logWarning and print; writes only with "/dev"
+    // (fsm_game_script_context.cpp).
+    void logWarning(const std::string& text);
+
+protected:
+    // The log prefix of a game function (script, qualified name) and the
+    // complaints of hand-read functions about their arguments.
+    static constexpr const char* functionPrefix = "%s: %s()";
+    static constexpr const char* invalidParameters = "used with invalid parameters!";
+    static constexpr const char* invalidArguments = "called with invalid arguments";
+
+    // The body of playSfx and playEnvSfx.
+    int playSfxImpl(lua_State* luaState, bool environment);
 
 private:
-    Gamecore::Model* model_ = nullptr;
+    GameBase& game_;
+    bool journalUpdatePending_ = false;
+    std::uint32_t queuedNewGoals_ = 0;
     std::uint32_t frameCounter_ = 0;
 };
 }

@@ -47,9 +47,9 @@ std::string updateArchiveName(unsigned index)
 
 }
 
-GameBase::GameBase(std::unique_ptr<GameScriptContext> scriptContext)
-    : root_(Fini::requireAncestor<RootBase>(*this)), scriptContext_(std::move(scriptContext))
+GameBase::GameBase(ScriptContextFactory makeScriptContext) : root_(Fini::requireAncestor<RootBase>(*this))
 {
+    scriptContext_ = makeScriptContext(*this);
     scriptContext_->initDependencyParser();
     mainMusicPlayer_ = new MusicPlayer(root_.getMusicThread(), mainMusicForcedFadeOut);
     root_.pushMusicPlaylist(mainMusicPlayer_);
@@ -61,7 +61,6 @@ GameBase::GameBase(std::unique_ptr<GameScriptContext> scriptContext)
 GameBase::~GameBase()
 {
     root_.popMusicPlaylist(mainMusicPlayer_);
-    scriptContext_->setModel(nullptr);
     model_.reset();
     for (boost::intrusive_ptr<Texture>& texture : crossfadeRTT_)
         texture.reset();
@@ -450,7 +449,8 @@ void GameBase::setMusicPlaylist(const boost::intrusive_ptr<MusicPlaylist>& playl
 
 void GameBase::playNamedMusicPlaylist(const std::string& name, const boost::intrusive_ptr<MusicPlaylist>& playlist)
 {
-    if (!playlist)
+    // A playlist that could not be read leaves the player as it is.
+    if (!playlist || playlist->getTracks().empty())
         return;
     auto found = namedMusicPlayers_.find(name);
     if (found == namedMusicPlayers_.end())
@@ -640,7 +640,7 @@ Fini::Result GameBase::react(const GameEvents::SetObjectTooltip& event)
     Gamecore::Sections::ExploreObjectState* state = event.object->getCurrentStateIfStable();
     if (!state)
         ORB_LOG_ERROR("Trying to set tooltip while object '%s' is not in stable state",
-                      event.object->getName().c_str());
+                      event.object->getSectionPath().c_str());
     else
         state->setTooltip(event.tooltip);
     return Fini::Result::handled();
@@ -658,9 +658,7 @@ Fini::Result GameBase::react(const GameEvents::GameResetChain_1_ResetModel& even
     saveGame();
 
     std::unique_ptr<Gamecore::Model> model = createModel(getEditionNumber(), event.rootPath);
-    scriptContext_->setModel(nullptr);
     model_ = std::move(model);
-    scriptContext_->setModel(model_.get());
     // The model checks the distance; a negative depth reads as 0 there.
     model_->setLocationNeighboursToLoadMaxDistance(static_cast<unsigned>(std::max(root_.getNeighbourLoadingDepth(), 0)));
 

@@ -30,6 +30,7 @@ class Model;
 namespace FsmStates
 {
 class GameScriptContext;
+class ScriptSfxOwner;
 class RootBase;
 
 // The shared part of the Game state: it owns the game in progress (the model
@@ -64,6 +65,10 @@ public:
     Gamecore::Model& getModel() const;
     bool hasModel() const { return model_ != nullptr; }
     GameScriptContext& getScriptContext() const { return *scriptContext_; }
+    RootBase& getRoot() const { return root_; }
+    // The location the player is in, while one exists.
+    ScriptSfxOwner* getScriptSfxOwner() const { return scriptSfxOwner_; }
+    void setScriptSfxOwner(ScriptSfxOwner* owner) { scriptSfxOwner_ = owner; }
 
     // Saving and loading in the current profile.
     void saveGame();
@@ -143,10 +148,10 @@ public:
     Fini::Result react(const GameEvents::PrepareForExit& event);
 
 protected:
-    // Takes the script context the game's scripts run in.
-    explicit GameBase(std::unique_ptr<GameScriptContext> scriptContext);
-
-    RootBase& getRoot() const { return root_; }
+    // Makes the script context the game's scripts run in; it keeps this
+    // state, so it is made once the state's own members exist.
+    using ScriptContextFactory = std::unique_ptr<GameScriptContext> (*)(GameBase& game);
+    explicit GameBase(ScriptContextFactory makeScriptContext);
 
     // The model of a game folder; the product makes its own.
     virtual std::unique_ptr<Gamecore::Model> createModel(int edition, const std::string& rootPath);
@@ -172,6 +177,7 @@ private:
 
     RootBase& root_;
     std::unique_ptr<GameScriptContext> scriptContext_;
+    ScriptSfxOwner* scriptSfxOwner_ = nullptr;
     std::unique_ptr<Gamecore::Model> model_;
     bool endGame_ = false;
     boost::intrusive_ptr<MusicPlayer> mainMusicPlayer_;

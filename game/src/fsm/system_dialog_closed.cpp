@@ -9,7 +9,7 @@ namespace FsmStates
 {
 namespace
 {
-const Fini::StateRegistration<SystemDialogClosed> registration;
+const Fini::StateRegistration<SystemDialogClosed> systemDialogClosedRegistration;
 }
 
 void SystemDialogClosed::declare(Fini::StateDesc& desc)

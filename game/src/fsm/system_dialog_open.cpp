@@ -10,7 +10,7 @@ namespace FsmStates
 {
 namespace
 {
-const Fini::StateRegistration<SystemDialogOpen> registration;
+const Fini::StateRegistration<SystemDialogOpen> systemDialogOpenRegistration;
 
 class SystemDialog final : public DialogBase
 {

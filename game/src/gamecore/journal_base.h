@@ -3,6 +3,7 @@
 #include "gamecore/tutorial.h"
 #include "serialize/serializable.h"
 
+#include <cstdint>
 #include <memory>
 
 namespace Gamecore
@@ -20,6 +21,14 @@ public:
     bool isEnabled() const { return enabled_; }
     void setEnabled(bool enabled) { enabled_ = enabled; }
 
+    // Until the product's journal keeps its goals: the flag asking the HUD
+    // for the update effect and the count of new goals waiting for their
+    // announcement. Not saved.
+    bool isUpdateEffectPending() const { return updateEffectPending_; }
+    void setUpdateEffectPending(bool pending) { updateEffectPending_ = pending; }
+    std::uint32_t getQueuedNewGoalCount() const { return queuedNewGoalCount_; }
+    void setQueuedNewGoalCount(std::uint32_t count) { queuedNewGoalCount_ = count; }
+
     Tutorial& getTutorial() { return *tutorial_; }
     const Tutorial& getTutorial() const { return *tutorial_; }
 
@@ -30,6 +39,8 @@ protected:
 
 private:
     bool enabled_ = false;
+    bool updateEffectPending_ = false;
+    std::uint32_t queuedNewGoalCount_ = 0;
     std::unique_ptr<Tutorial> tutorial_;
 };
 }

@@ -1,7 +1,7 @@
 #include "spec/game.h"
 
-#include "fsm/fsm_game_script_context.h"
 #include "spec/gamecore/spec_model.h"
+#include "spec/spec_game_script_context.h"
 
 #include "fini/state_registration.h"
 #include "logger/logger.h"
@@ -21,7 +21,12 @@ void checkUpdateIndex(unsigned updateIndex)
 }
 }
 
-Game::Game() : StateImpl(std::make_unique<GameScriptContext>()) {}
+Game::Game()
+    : StateImpl([](GameBase& game) -> std::unique_ptr<GameScriptContext> {
+          return std::make_unique<SpecGameScriptContext>(game);
+      })
+{
+}
 
 std::unique_ptr<Gamecore::Model> Game::createModel(int edition, const std::string& rootPath)
 {

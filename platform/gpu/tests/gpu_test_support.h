@@ -22,6 +22,12 @@ struct Vertex
 };
 constexpr uint32_t vertexFvf = Fvf::Xyz | Fvf::Diffuse | Fvf::tex(1);
 
+// Opaque colours as pixelAt reads them back, ARGB.
+constexpr uint32_t Red = 0xFFFF0000;
+constexpr uint32_t Green = 0xFF00FF00;
+constexpr uint32_t Blue = 0xFF0000FF;
+constexpr uint32_t Black = 0xFF000000;
+
 // Maps pixel coordinates of a width by height target to clip space, depth as given.
 inline Matrix pixelProjection(uint32_t width, uint32_t height)
 {

@@ -7,9 +7,6 @@ namespace
 class RenderTargetTest : public DeviceFixture
 {
 protected:
-    static constexpr uint32_t Red = 0xFFFF0000;
-    static constexpr uint32_t Black = 0xFF000000;
-
     // Selects the diffuse colour alone (no texture on stage 0).
     void drawUntextured()
     {

@@ -6,10 +6,6 @@ namespace Platform::Gpu::Testing
 {
 namespace
 {
-constexpr uint32_t Red = 0xFFFF0000;
-constexpr uint32_t Green = 0xFF00FF00;
-constexpr uint32_t Black = 0xFF000000;
-
 // Position and colour only.
 struct PlainVertex
 {

@@ -4,11 +4,6 @@ namespace Platform::Gpu::Testing
 {
 namespace
 {
-constexpr uint32_t Red = 0xFFFF0000;
-constexpr uint32_t Green = 0xFF00FF00;
-constexpr uint32_t Blue = 0xFF0000FF;
-constexpr uint32_t Black = 0xFF000000;
-
 // The back buffer is the window's own framebuffer while the two have one
 // size, and must draw there exactly what an offscreen target draws.
 class WindowBackBufferTest : public DeviceFixture

@@ -1,12 +1,23 @@
--- The yard's gate: a click swings it open, and it stays open.
+-- The yard's gate: a click swings it open, and it stays open. Its hinges
+-- creak while "creaks" is "1"; once the first creak has died away they
+-- are quiet.
 
 ---closed
 function onLMouseUp(this)
     incrementGlobal("gate_opened")
+    if getObjectVar(this, "creaks") == "1" then
+        playSfx("/sound/sfx/gate_creak.ogg", "gate_creak", this)
+    end
     gotoState(this, "open")
 end
 
 ---open
+function onSfxFinished(this, name)
+    if name == "gate_creak" and getGlobalNumber("gate_opened") > 0 then
+        setObjectVar(this, "creaks", "0")
+    end
+end
+
 function onLMouseUp(this)
     showReactiveTextInMousePos("hints/gate_open")
 end

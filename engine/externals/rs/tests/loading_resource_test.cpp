@@ -11,11 +11,6 @@ using LoadingResourceTest = SystemTest;
 
 namespace
 {
-void queueJob(Rs::Resource& resource, Rs::PlannedJob job)
-{
-    Rs::ResourceSystem::instance().addResourceToAsyncProcessList(resource, job);
-}
-
 // Queues a job from inside the first iteration of the given task.
 void queueDuring(ScriptedResource& resource, Rs::LoadingTask during, Rs::PlannedJob job)
 {

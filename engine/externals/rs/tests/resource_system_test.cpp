@@ -17,11 +17,6 @@ using ResourceSystemTest = SystemTest;
 
 namespace
 {
-void queueJob(Rs::Resource& resource, Rs::PlannedJob job)
-{
-    Rs::ResourceSystem::instance().addResourceToAsyncProcessList(resource, job);
-}
-
 const std::vector<Step> onMainThread = {{Rs::LIT_MainThread, Rs::IR_Done}};
 const std::vector<Step> onLoaderThenMain = {{Rs::LIT_BackThread, Rs::IR_MoreIterations},
                                             {Rs::LIT_MainThread, Rs::IR_Done}};

@@ -109,6 +109,12 @@ inline Rs::IterationResult ScriptedResource::doLoadingIterationImpl(Rs::LoadingT
     return result;
 }
 
+// Plans a job for the resource as its manager would.
+inline void queueJob(Rs::Resource& resource, Rs::PlannedJob job)
+{
+    Rs::ResourceSystem::instance().addResourceToAsyncProcessList(resource, job);
+}
+
 // Logging on, a resource system and one scripted manager per test.
 class SystemTest : public ::testing::Test
 {

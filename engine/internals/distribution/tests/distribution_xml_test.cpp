@@ -16,8 +16,6 @@
 
 namespace
 {
-constexpr int kTop = Random15::kMax;
-
 // The root element of a parsed snippet.
 class Snippet
 {
@@ -34,7 +32,7 @@ private:
 
 TEST(DistributionXml, LoadsEachKindAndDrawsLikeIt)
 {
-    ScriptedRandom random({kTop});
+    ScriptedRandom random({Random15::kMax});
     EXPECT_EQ(loadDistribution<float>(Snippet(R"(<d type="fixed"><fixed value="2.5"/></d>)").root())->generate(), 2.5f);
     EXPECT_EQ(loadDistribution<float>(
                   Snippet(R"(<d type="linear_random"><linear_random><from value="1"/><to value="3"/></linear_random></d>)")
@@ -130,7 +128,7 @@ void expectRoundTrip(const D& distribution, Save save, Load load, const std::str
     save(*distribution, element);
     const auto loaded = load(element);
     EXPECT_EQ(typeid(*loaded).name(), typeid(*distribution).name()) << name;
-    for (int draw : {0, 1234, kTop})
+    for (int draw : {0, 1234, Random15::kMax})
     {
         ScriptedRandom random({draw});
         const auto expected = distribution->generate();

@@ -1,6 +1,7 @@
 #pragma once
 
 #include "engine/main_loop_state.h"
+#include "engine/mesh.h"
 #include "engine/render_system.h"
 #include "engine/render_wnd.h"
 #include "engine/texture_frame_cubic.h"
@@ -65,6 +66,14 @@ public:
 private:
     std::vector<std::string>& journal_;
     RenderWnd* fullscreenWindow_ = nullptr;
+};
+
+// Dynamic meshes without a device, for code that fills them in memory.
+class MeshOnlyRenderSystem : public RecordingRenderSystem
+{
+public:
+    using RecordingRenderSystem::RecordingRenderSystem;
+    DynamicMesh* createDynamicMesh(int primitiveType) override { return new DynamicMesh(nullptr, primitiveType); }
 };
 
 class RecordingWindow : public RenderWnd

@@ -58,7 +58,7 @@ bool lookUpValue(const std::uint32_t (&table)[N], std::uint32_t index, std::uint
     return true;
 }
 
-Gpu::Device& device()
+Gpu::Device& materialDevice()
 {
     return *RenderSystemDX::instance()->getDevice();
 }
@@ -98,7 +98,7 @@ void setArgs(std::uint32_t stage, const MaterialXml::Args& args, Gpu::TextureSta
     {
         std::uint32_t value = 0;
         if (*arg && argValue(**arg, value))
-            device().setTextureStageState(stage, state, value);
+            materialDevice().setTextureStageState(stage, state, value);
     }
 }
 
@@ -173,7 +173,7 @@ void MaterialXmlDX::preProcess(const View& view)
     if (currentMaterial_ == this)
         return;
 
-    Gpu::Device& dev = device();
+    Gpu::Device& dev = materialDevice();
     if (alphaBlend_.enabled)
     {
         dev.setRenderState(Gpu::RenderState::AlphaBlendEnable, 1);
@@ -315,7 +315,7 @@ void MaterialXmlDX::setupObject(const RenderParams& params)
         hasFactor = true;
     }
     if (hasFactor)
-        device().setRenderState(Gpu::RenderState::TextureFactor, replicatedByte(progress));
+        materialDevice().setRenderState(Gpu::RenderState::TextureFactor, replicatedByte(progress));
 
     if (!params.params)
         return;
@@ -336,7 +336,7 @@ void MaterialXmlDX::renderPass(std::uint32_t pass, const RenderParams& params)
 
 void MaterialXmlDX::resetStages(const MaterialXmlDX& material)
 {
-    Gpu::Device& dev = device();
+    Gpu::Device& dev = materialDevice();
     for (const auto& [stage, sampler] : material.samplers_)
     {
         if (stage >= Gpu::TextureStageCount)

@@ -11,7 +11,7 @@ namespace Gpu = Platform::Gpu;
 namespace
 {
 
-Gpu::Device& device()
+Gpu::Device& textureDevice()
 {
     return *RenderSystemDX::instance()->getDevice();
 }
@@ -50,7 +50,7 @@ TextureFramePlainDX::~TextureFramePlainDX() = default;
 
 void TextureFramePlainDX::bind(std::uint32_t stage)
 {
-    device().setTexture(stage, tex_);
+    textureDevice().setTexture(stage, tex_);
 }
 
 void TextureFramePlainDX::releaseDeviceObjects()
@@ -88,14 +88,14 @@ void TextureFramePlainDX::updateCommonImpl(std::uint32_t width, std::uint32_t he
         break;
     }
 
-    tex_ = device().createTexture(width, height, 1, platformUsage(usage), platformFormat(creationFormat), pool);
+    tex_ = textureDevice().createTexture(width, height, 1, platformUsage(usage), platformFormat(creationFormat), pool);
     if (!tex_)
         ORB_LOG_ERROR("Error while creating texture \"%s\" (%d x %d)", getName().text.c_str(), int(width),
                       int(height));
 
     if (usage == TU_RenderTarget)
     {
-        depthStencil_ = device().createDepthStencilSurface(width, height, Gpu::Format::D24S8);
+        depthStencil_ = textureDevice().createDepthStencilSurface(width, height, Gpu::Format::D24S8);
         if (!depthStencil_)
             ORB_LOG_ERROR("Error while creating depth stencil buffer for render target \"%s\" (%d x %d)",
                           getName().text.c_str(), int(width), int(height));
@@ -103,7 +103,7 @@ void TextureFramePlainDX::updateCommonImpl(std::uint32_t width, std::uint32_t he
     }
     if (usage == TU_Dynamic)
     {
-        sysmemTex_ = device().createTexture(width, height, 1, Gpu::Usage::None, platformFormat(creationFormat),
+        sysmemTex_ = textureDevice().createTexture(width, height, 1, Gpu::Usage::None, platformFormat(creationFormat),
                                             Gpu::Pool::SystemMem);
         if (!sysmemTex_)
             ORB_LOG_ERROR("Error while system memory buffer for dynamic texture \"%s\" (%d x %d)",
@@ -194,7 +194,7 @@ bool TextureFramePlainDX::updateContentImpl(const std::uint8_t* data, std::uint3
 void TextureFramePlainDX::synchronizeImpl()
 {
     if (getUsage() == TU_Dynamic && sysmemTex_ && tex_)
-        device().updateTexture(*sysmemTex_, *tex_);
+        textureDevice().updateTexture(*sysmemTex_, *tex_);
 }
 
 void TextureFramePlainDX::beforeDeviceReset()
@@ -214,7 +214,7 @@ void TextureFramePlainDX::afterDeviceReset()
     }
     if (getUsage() != TU_Dynamic || !validatedFormat_)
         return;
-    tex_ = device().createTexture(getWidth(), getHeight(), 1, Gpu::Usage::Dynamic, platformFormat(*validatedFormat_),
+    tex_ = textureDevice().createTexture(getWidth(), getHeight(), 1, Gpu::Usage::Dynamic, platformFormat(*validatedFormat_),
                                   Gpu::Pool::Default);
     if (!tex_)
     {
@@ -252,7 +252,7 @@ bool TextureFramePlainDX::createAndLock(const ImageData& imageData)
 {
     releaseDeviceObjects();
     setSize(imageData.width, imageData.height);
-    tex_ = device().createTexture(imageData.width, imageData.height, 1, Gpu::Usage::None,
+    tex_ = textureDevice().createTexture(imageData.width, imageData.height, 1, Gpu::Usage::None,
                                   platformFormat(imageData.format), Gpu::Pool::Managed);
     if (!tex_)
     {

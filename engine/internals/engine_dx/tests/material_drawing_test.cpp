@@ -2,8 +2,8 @@
 #include "engine/tests/render_test_world.h"
 #include "engine/texture.h"
 #include "engine/texture_man.h"
-#include "engine/view.h"
 #include "engine_dx/material_xml_dx.h"
+#include "engine_dx/tests/material_test_view.h"
 #include "platform/gpu/device.h"
 #include "platform/gpu/tests/gpu_test_support.h"
 
@@ -19,14 +19,6 @@ using Gpu::Testing::Vertex;
 
 namespace
 {
-
-class TestView : public View
-{
-public:
-    TestView() : View(nullptr) {}
-    void render() override {}
-    View* clone(SceneCamera*) const override { return nullptr; }
-};
 
 constexpr std::uint32_t Background = 0xFF204060;
 constexpr std::uint32_t TextureColour = 0x80C08040; // alpha 0x80
@@ -93,7 +85,7 @@ protected:
         return Gpu::Testing::pixelAt(pixels, 1, 0, 0);
     }
 
-    TestView view_;
+    MaterialTestView view_;
     boost::intrusive_ptr<Texture> texture_;
 };
 

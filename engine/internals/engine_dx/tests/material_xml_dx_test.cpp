@@ -3,8 +3,8 @@
 #include "engine/texture.h"
 #include "engine/texture_man.h"
 #include "engine/tests/render_test_world.h"
-#include "engine/view.h"
 #include "engine_dx/material_xml_dx.h"
+#include "engine_dx/tests/material_test_view.h"
 #include "engine_dx/texture_frame_plain_dx.h"
 #include "platform/gpu/device.h"
 
@@ -18,14 +18,6 @@ namespace Gpu = Platform::Gpu;
 
 namespace
 {
-
-class TestView : public View
-{
-public:
-    TestView() : View(nullptr) {}
-    void render() override {}
-    View* clone(SceneCamera*) const override { return nullptr; }
-};
 
 std::unique_ptr<MaterialXmlDX> parse(const std::string& xml, const char* name = "/materials/test")
 {
@@ -58,7 +50,7 @@ protected:
 
     void apply(const MaterialXmlDX& material) { const_cast<MaterialXmlDX&>(material).preProcess(view_); }
 
-    TestView view_;
+    MaterialTestView view_;
 };
 
 } // namespace

@@ -6,6 +6,10 @@
 
 #include <gtest/gtest.h>
 
+#include <numbers>
+
+inline constexpr float quarterTurn = std::numbers::pi_v<float> / 2.0f;
+
 // Component-wise closeness, with the failing component named by gtest.
 inline void expectNear(const Vector3& actual, const Vector3& expected, float tolerance)
 {

@@ -6,12 +6,9 @@
 #include <gtest/gtest.h>
 
 #include <cmath>
-#include <numbers>
 
 namespace
 {
-constexpr float quarterTurn = std::numbers::pi_v<float> / 2.0f;
-
 Matrix44 translation(float x, float y, float z)
 {
     return {1, 0, 0, 0, 0, 1, 0, 0, 0, 0, 1, 0, x, y, z, 1};

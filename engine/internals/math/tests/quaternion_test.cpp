@@ -11,7 +11,6 @@
 namespace
 {
 constexpr float pi = std::numbers::pi_v<float>;
-constexpr float quarterTurn = pi / 2.0f;
 
 Quaternion rotationX(float angle) { return Quaternion::fromAxisAngle(Math::axisX, angle); }
 Quaternion rotationY(float angle) { return Quaternion::fromAxisAngle(Math::axisY, angle); }

@@ -26,14 +26,6 @@ namespace
 {
 using namespace ParticleMesh;
 
-// Dynamic meshes without a device, enough to build and inspect particle meshes.
-class MeshOnlyRenderSystem : public RecordingRenderSystem
-{
-public:
-    using RecordingRenderSystem::RecordingRenderSystem;
-    DynamicMesh* createDynamicMesh(int primitiveType) override { return new DynamicMesh(nullptr, primitiveType); }
-};
-
 // Remembers every step it is given; births nothing.
 class StepRecorder : public ParticleGenerator
 {

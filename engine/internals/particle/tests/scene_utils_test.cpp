@@ -22,13 +22,6 @@
 
 namespace
 {
-class MeshOnlyRenderSystem : public RecordingRenderSystem
-{
-public:
-    using RecordingRenderSystem::RecordingRenderSystem;
-    DynamicMesh* createDynamicMesh(int primitiveType) override { return new DynamicMesh(nullptr, primitiveType); }
-};
-
 class LoadParticlesTest : public ::testing::Test
 {
 protected:

@@ -2,6 +2,7 @@
 #include "sample_objects.h"
 #include "serialize/serialize_archive_bin_vec_loading.h"
 #include "serialize/serialize_archive_bin_vec_saving.h"
+#include "serialize/tests/stored_archive.h"
 #include "test_files.h"
 
 #include <gtest/gtest.h>
@@ -9,16 +10,10 @@
 #include <cstring>
 #include <functional>
 
+using SerializeTest::FunctionSerializable;
+
 namespace
 {
-// Runs a lambda as the serialize function of a nested object.
-struct Lambda : Serializable
-{
-    std::function<void(SerializeArchive&)> body;
-    explicit Lambda(std::function<void(SerializeArchive&)> b) : body(std::move(b)) {}
-    void serialize(SerializeArchive& arc) override { body(arc); }
-};
-
 SerializeUtils::Bytes save(const std::function<void(SerializeArchive&)>& body, std::uint32_t* usedOut = nullptr)
 {
     SerializeUtils::Bytes buffer;
@@ -105,7 +100,7 @@ TEST(BinaryArchive, WideStringIsStoredAsUtf16LittleEndian)
 
 TEST(BinaryArchive, EmptyNestedObjectIsTagAndZeroLength)
 {
-    Lambda empty([](SerializeArchive&) {});
+    FunctionSerializable empty([](SerializeArchive&) {});
     const auto bytes = save([&](SerializeArchive& arc) { arc % empty; });
     EXPECT_EQ(bytes, concat({word(15), word(0)}));
 }
@@ -185,12 +180,12 @@ TEST(BinaryArchive, WrongTagIsLoggedAndReadAsTheExpectedType)
 TEST(BinaryArchive, NestedObjectReadShortIsAnError)
 {
     std::int32_t a = 1, b = 2;
-    Lambda writer([&](SerializeArchive& arc) { arc % a % b; });
+    FunctionSerializable writer([&](SerializeArchive& arc) { arc % a % b; });
     const auto bytes = save([&](SerializeArchive& arc) { arc % writer; });
 
     LogCapture log;
     SerializeArchiveBinVecLoading arc(bytes);
-    Lambda reader([&](SerializeArchive& arc) { arc % a; });
+    FunctionSerializable reader([&](SerializeArchive& arc) { arc % a; });
     EXPECT_THROW(arc % reader, TiXmlExt::Exception);
     EXPECT_TRUE(log.contains("SerializeArchiveBinVecLoading::onEndSerializable(): object end position does not "
                              "match! actual: 16, expected: 24"));
@@ -207,7 +202,7 @@ TEST(BinaryArchive, DataRunningOutThrowsBeforeReading)
     std::int32_t i = 0;
     std::string s;
     std::wstring w;
-    Lambda nested([](SerializeArchive&) {});
+    FunctionSerializable nested([](SerializeArchive&) {});
     const Case cases[] = {
         {"no tag", {7, 0}, [&](SerializeArchive& arc) { arc % i; }},
         {"two bytes of an int", concat({word(7), {1, 2}}), [&](SerializeArchive& arc) { arc % i; }},

@@ -2,12 +2,15 @@
 #include "sample_objects.h"
 #include "serialize/serialize_archive_xml_loading.h"
 #include "serialize/serialize_archive_xml_saving.h"
+#include "serialize/tests/stored_archive.h"
 #include "test_files.h"
 
 #include <gtest/gtest.h>
 #include <tinyxml.h>
 
 #include <functional>
+
+using SerializeTest::FunctionSerializable;
 
 namespace
 {
@@ -40,13 +43,6 @@ public:
 
 private:
     TiXmlDocument document_;
-};
-
-struct Lambda : Serializable
-{
-    std::function<void(SerializeArchive&)> body;
-    explicit Lambda(std::function<void(SerializeArchive&)> b) : body(std::move(b)) {}
-    void serialize(SerializeArchive& arc) override { body(arc); }
 };
 
 TEST(XmlArchive, ExampleObjectGivesTheDocumentedText)
@@ -105,7 +101,7 @@ TEST(XmlArchive, ValuesAreWrittenInTheirTextForms)
 
 TEST(XmlArchive, EmptyObjectAndEmptyVector)
 {
-    Lambda nothing([](SerializeArchive&) {});
+    FunctionSerializable nothing([](SerializeArchive&) {});
     EXPECT_EQ(saved([&](SerializeArchive& arc) { arc % nothing; }), "<archive><serializable /></archive>");
 
     std::vector<std::int32_t> none;
@@ -173,7 +169,7 @@ TEST(XmlArchive, LoadingErrorsAreLoggedAndThrownInOneFamily)
     float f = 0.0f;
     std::uint32_t u = 0;
     double d = 0.0;
-    Lambda nested([](SerializeArchive&) {});
+    FunctionSerializable nested([](SerializeArchive&) {});
     const Case cases[] = {
         {"<archive />", [&](auto& a) { a % i; }, "Serialize: versioning error. Absent element in loaded data"},
         {"<archive><int value=\"1\" /></archive>", [&](auto& a) { a % f; },
@@ -204,7 +200,7 @@ TEST(XmlArchive, ValuesNotReadArePassedOverSilently)
     LogCapture log;
     SerializeArchiveXmlLoading arc(parsed.element());
     std::int32_t first = 0;
-    Lambda readsOne([&](SerializeArchive& a) { a % first; });
+    FunctionSerializable readsOne([&](SerializeArchive& a) { a % first; });
     std::string after;
     arc % readsOne % after;
     EXPECT_EQ(first, 1);

@@ -6,6 +6,6 @@ namespace FsmStates
 {
 namespace
 {
-const Fini::StateRegistration<CutsceneClosed> registration;
+const Fini::StateRegistration<CutsceneClosed> cutsceneClosedRegistration;
 }
 }

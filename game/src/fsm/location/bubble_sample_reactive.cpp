@@ -6,6 +6,6 @@ namespace FsmStates::LocationStates::BubbleStates
 {
 namespace
 {
-const Fini::StateRegistration<SampleReactive> registration;
+const Fini::StateRegistration<SampleReactive> sampleReactiveRegistration;
 }
 }

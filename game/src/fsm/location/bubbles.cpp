@@ -6,6 +6,6 @@ namespace FsmStates::LocationStates
 {
 namespace
 {
-const Fini::StateRegistration<Bubbles> registration;
+const Fini::StateRegistration<Bubbles> bubblesRegistration;
 }
 }

@@ -15,7 +15,7 @@ namespace FsmStates::LocationStates
 {
 namespace
 {
-constexpr std::uint32_t clearDepth = 2;
+constexpr std::uint32_t depthClearFlag = 2;
 }
 
 FadeOverlay::FadeOverlay(const char* sceneName, float configuredFadeInTime, float configuredFadeOutTime)
@@ -66,7 +66,7 @@ bool FadeOverlay::update(float dt)
 
 void FadeOverlay::render() const
 {
-    RenderSystem::instance()->clear(clearDepth, 0, 1.0f, std::nullopt);
+    RenderSystem::instance()->clear(depthClearFlag, 0, 1.0f, std::nullopt);
     if (SceneCamera* camera = scene_->getCamera())
         camera->render(1.0f);
 }

@@ -10,7 +10,7 @@ namespace FsmStates
 {
 namespace
 {
-const Fini::StateRegistration<IngameDialogClosed> registration;
+const Fini::StateRegistration<IngameDialogClosed> ingameDialogClosedRegistration;
 }
 
 IngameDialogClosed::IngameDialogClosed()

@@ -16,7 +16,7 @@ namespace FsmStates
 {
 namespace
 {
-const Fini::StateRegistration<IngameDialogOpen> registration;
+const Fini::StateRegistration<IngameDialogOpen> ingameDialogOpenRegistration;
 
 class IngameDialog final : public DialogBase
 {

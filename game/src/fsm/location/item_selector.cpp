@@ -6,6 +6,6 @@ namespace FsmStates
 {
 namespace
 {
-const Fini::StateRegistration<ItemSelector> registration;
+const Fini::StateRegistration<ItemSelector> itemSelectorRegistration;
 }
 }

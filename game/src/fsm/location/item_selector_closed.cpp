@@ -6,6 +6,6 @@ namespace FsmStates
 {
 namespace
 {
-const Fini::StateRegistration<ItemSelectorClosed> registration;
+const Fini::StateRegistration<ItemSelectorClosed> itemSelectorClosedRegistration;
 }
 }

@@ -6,6 +6,6 @@ namespace FsmStates
 {
 namespace
 {
-const Fini::StateRegistration<ItemSelectorOpen> registration;
+const Fini::StateRegistration<ItemSelectorOpen> itemSelectorOpenRegistration;
 }
 }

@@ -194,6 +194,7 @@ LocationBase::LocationBase()
       model_(game_.getModel()), locationsConfig_(root_.getConfig().locations_),
       loadLocationsDelay_(0.0f)
 {
+    game_.setScriptSfxOwner(this);
     enter();
 }
 
@@ -251,6 +252,8 @@ LocationBase::~LocationBase()
         ORB_LOG_DEBUG("Exiting location '%s'", location_->getName().c_str());
     for (const auto& [name, id] : namedSfx_)
         root_.clearSfxCallbacks(id);
+    if (game_.getScriptSfxOwner() == this)
+        game_.setScriptSfxOwner(nullptr);
     postEvent(LocationBubbleEvents::ForceHideAllBubbles());
     if (reloadOnExit_ && location_)
         location_->reload();

@@ -5,6 +5,7 @@
 #include "fsm/game_events.h"
 #include "fsm/gameplay_events.h"
 #include "fsm/location/location_events.h"
+#include "fsm/script_sfx_owner.h"
 #include "gamecore/location_reload_callback.h"
 
 #include "fini/ex/abstract_state.h"
@@ -40,7 +41,9 @@ class RootBase;
 // Regions: 0 main explore view, 1 the section shown over it, 2 inset frame,
 // 3 section transit, 4 render, 5 bubbles, 6 item selector, 7 in-game
 // dialogs, 8 fade, 9 cheats.
-class LocationBase : public Fini::Ex::AbstractState<LocationBase>, public Gamecore::LocationReloadCallback
+class LocationBase : public Fini::Ex::AbstractState<LocationBase>,
+                     public Gamecore::LocationReloadCallback,
+                     public ScriptSfxOwner
 {
 public:
     struct Parameters
@@ -114,9 +117,9 @@ public:
     void updateScriptedMinigames(float dt);
 
     // Effects the location's scripts started; they pause with the game.
-    void onPlayUnnamedSfx(int id);
-    void onPlayNamedSfx(const std::string& name, int id);
-    std::optional<int> findNamedSfx(const std::string& name) const;
+    void onPlayUnnamedSfx(int id) override;
+    void onPlayNamedSfx(const std::string& name, int id) override;
+    std::optional<int> findNamedSfx(const std::string& name) const override;
 
     // Opens the one exclusive HUD panel that fits what the player sees.
     void refreshHudExclusiveSection();

@@ -340,7 +340,7 @@ TEST_F(GameState, AFailedBackgroundLoadLeavesTheLastGoodSave)
     EXPECT_EQ(answer->getNumber(), 7.0f);
 }
 
-TEST_F(GameState, ScriptsHaveLuasLibrariesButNoWayPastTheVirtualFiles)
+TEST_F(GameState, ScriptsHaveThreeOfLuasLibrariesAndNoWayPastTheVirtualFiles)
 {
     struct Case
     {
@@ -349,7 +349,8 @@ TEST_F(GameState, ScriptsHaveLuasLibrariesButNoWayPastTheVirtualFiles)
         bool fails;
     };
     const Case cases[] = {
-        {"base, table, string and math", "assert(table.concat({string.rep('a', 2), math.floor(1.5)}) == 'aa1')", false},
+        {"base, string and math", "assert(string.rep('a', 2) .. math.floor(1.5) == 'aa1')", false},
+        {"no table", "table.concat({'a'})", true},
         {"include through the virtual file system",
          "include('/testgame/scripts/helper.lua') assert(included == 'YES')", false},
         {"no io", "io.open('/etc/passwd')", true},

@@ -6,6 +6,6 @@ namespace FsmStates
 {
 namespace
 {
-const Fini::StateRegistration<TutorialClosed> registration;
+const Fini::StateRegistration<TutorialClosed> tutorialClosedRegistration;
 }
 }

@@ -6,6 +6,6 @@ namespace FsmStates
 {
 namespace
 {
-const Fini::StateRegistration<TutorialClosedJournal> registration;
+const Fini::StateRegistration<TutorialClosedJournal> tutorialClosedJournalRegistration;
 }
 }

@@ -17,13 +17,6 @@
 
 namespace
 {
-class MeshOnlyRenderSystem : public RecordingRenderSystem
-{
-public:
-    using RecordingRenderSystem::RecordingRenderSystem;
-    DynamicMesh* createDynamicMesh(int primitiveType) override { return new DynamicMesh(nullptr, primitiveType); }
-};
-
 // One spark every 0.1 s, each living 0.55 s.
 class ParticlesStartStopTest : public ::testing::Test
 {

@@ -1,15 +1,23 @@
+#include "fsm/fsm_game_script_context.h"
+#include "gamecore/explore.h"
+#include "gamecore/explore_object.h"
+#include "gamecore/fuzz/game_fuzz_setup.h"
+#include "gamecore/tests/test_model.h"
 #include "gamecore/tests/test_script_context.h"
 #include "helpers/resource_pack.h"
 
-#include "logger/global_config.h"
+#include <tinyxml.h>
 
 #include <physfs.h>
 
+#include <algorithm>
+#include <array>
 #include <cstddef>
 #include <cstdint>
 #include <cstdlib>
 #include <filesystem>
 #include <fstream>
+#include <memory>
 #include <string>
 #include <string_view>
 
@@ -22,8 +30,7 @@ char folder[] = "/tmp/fuzz_script_dependencies_XXXXXX";
 
 bool setUp()
 {
-    GlobalConfig::initialize(false, false);
-    PHYSFS_init(nullptr);
+    FuzzSupport::setUpGameSystems();
     if (!mkdtemp(folder) || !std::filesystem::create_directory(std::filesystem::path(folder) / "fuzz") ||
         !PHYSFS_mount(folder, "/", 0))
         std::abort();
@@ -37,9 +44,21 @@ void write(const std::string& name, std::string_view text)
     file.write(text.data(), std::streamsize(text.size()));
 }
 
-GamecoreTest::TestScriptContext& context()
+// The test context with the game's hook, which lets an object variable
+// stand for a getObjectVar(this, "name") argument.
+class FuzzScriptContext : public GamecoreTest::TestScriptContext
 {
-    static GamecoreTest::TestScriptContext instance;
+public:
+    void preprocessDependentArg(std::string& argument, const std::string& /*scriptPath*/,
+                                const Gamecore::Sections::ExploreObject* contextObject) override
+    {
+        FsmStates::GameScriptContext::substituteObjectVar(argument, contextObject);
+    }
+};
+
+FuzzScriptContext& context()
+{
+    static FuzzScriptContext instance;
     static const bool ready = [] {
         instance.initDependencyParser();
         return true;
@@ -47,25 +66,55 @@ GamecoreTest::TestScriptContext& context()
     (void)ready;
     return instance;
 }
+
+// The section the scanned objects belong to; made once and kept to the end.
+Gamecore::Sections::Explore& section()
+{
+    static Gamecore::Sections::Explore* explore = [] {
+        auto* world = new GamecoreTest::TestModel("/test/place.loc");
+        TiXmlElement element("section");
+        element.SetAttribute("name", "hall");
+        return new Gamecore::Sections::Explore(element, *world->location, false, "hall", "/test/place.loc");
+    }();
+    return *explore;
 }
 
-// The input is a script's text, optionally followed by a zero byte and a
-// cutscene file's text.
+// One object holding the variables given one "name=value" a line.
+std::unique_ptr<Gamecore::Sections::ExploreObject> objectWith(std::string_view variables)
+{
+    auto object = std::make_unique<Gamecore::Sections::ExploreObject>(section(), "door");
+    while (!variables.empty())
+    {
+        const std::string_view line = variables.substr(0, variables.find('\n'));
+        variables.remove_prefix(std::min(variables.size(), line.size() + 1));
+        const std::size_t equals = line.find('=');
+        if (equals != std::string_view::npos)
+            object->setVariable(std::string(line.substr(0, equals)), std::string(line.substr(equals + 1)));
+    }
+    return object;
+}
+}
+
+// The input is a script's text; after a zero byte a cutscene file's text;
+// after a second one the variables of the object whose script is scanned,
+// one "name=value" a line. Without the second zero byte the scan has no
+// object.
 extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size)
 {
     static const bool ready = setUp();
     (void)ready;
 
     const std::string_view input(reinterpret_cast<const char*>(data), size);
-    const std::size_t split = input.find('\0');
-    const std::string script(input.substr(0, split));
-    const std::string_view cutscene = split == std::string_view::npos ? std::string_view() : input.substr(split + 1);
+    const std::array<std::string_view, 3> parts = FuzzSupport::splitAtZeroBytes<3>(input);
+    const std::string script(parts[0]);
     write("main.lua", script);
-    write("intro.xml", cutscene);
-    write("scene.lua", cutscene);
+    write("intro.xml", parts[1]);
+    write("scene.lua", parts[1]);
+    const bool withObject = std::count(input.begin(), input.end(), '\0') >= 2;
+    const std::unique_ptr<Gamecore::Sections::ExploreObject> object = withObject ? objectWith(parts[2]) : nullptr;
 
     Helpers::ResourcePack pack;
-    context().parseScriptForDependencies(script, "/fuzz/main.lua", nullptr, pack, 511);
+    context().parseScriptForDependencies(script, "/fuzz/main.lua", object.get(), pack, 511);
     pack.normalize();
     return 0;
 }

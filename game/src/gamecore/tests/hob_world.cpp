@@ -11,7 +11,7 @@ namespace GamecoreTest
 {
 namespace
 {
-HobScriptContext& contextOf(lua_State* luaState)
+HobScriptContext& hobContextOf(lua_State* luaState)
 {
     return *static_cast<HobScriptContext*>(lua_touserdata(luaState, lua_upvalueindex(1)));
 }
@@ -33,27 +33,27 @@ void HobScriptContext::registerScriptInterface(lua_State* luaState)
 
 int HobScriptContext::gotoState(lua_State* luaState)
 {
-    HobScriptContext& context = contextOf(luaState);
+    HobScriptContext& context = hobContextOf(luaState);
     context.requests_.push_back({context.getCurrentExploreObject(), luaL_checkstring(luaState, 2)});
     return 0;
 }
 
 int HobScriptContext::notifyHobObjectFound(lua_State* luaState)
 {
-    HobScriptContext& context = contextOf(luaState);
+    HobScriptContext& context = hobContextOf(luaState);
     context.requests_.push_back({context.getCurrentExploreObject(), {}});
     return 0;
 }
 
 int HobScriptContext::notifyHobObjectClicked(lua_State* luaState)
 {
-    ++contextOf(luaState).clicks_;
+    ++hobContextOf(luaState).clicks_;
     return 0;
 }
 
 int HobScriptContext::addInventoryItem(lua_State* luaState)
 {
-    contextOf(luaState).items_.push_back(luaL_checkstring(luaState, 1));
+    hobContextOf(luaState).items_.push_back(luaL_checkstring(luaState, 1));
     return 0;
 }
 

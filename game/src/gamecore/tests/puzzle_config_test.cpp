@@ -9,12 +9,11 @@
 
 using GamecoreTest::JournalingListener;
 using GamecoreTest::MinigameTest;
+using GamecoreTest::testPuzzleConfigPath;
 using Strings = std::vector<std::string>;
 
 namespace
 {
-const std::string configPath = "/minigames/test_puzzle/config.xml";
-
 struct Common
 {
     std::string skipSeconds = "20";
@@ -60,7 +59,7 @@ protected:
 
 TEST_F(PuzzleConfigTest, ReadsTheCommonPartThenTheMinigamesOwn)
 {
-    folder_.write(configPath, configText());
+    folder_.write(testPuzzleConfigPath, configText());
     const auto model = makeModel(std::nullopt);
     const Gamecore::PuzzleConfig& config = model->getConfig();
 
@@ -100,17 +99,17 @@ TEST_F(PuzzleConfigTest, SkipSpeedIsTheInverseOfThePositiveSkipTime)
     for (const auto& c : cases)
     {
         SCOPED_TRACE(c.seconds);
-        folder_.write(configPath, configText({.skipSeconds = c.seconds}));
+        folder_.write(testPuzzleConfigPath, configText({.skipSeconds = c.seconds}));
         EXPECT_FLOAT_EQ(makeModel(std::nullopt)->getConfig().getSkipSpeed(), c.speed);
     }
 }
 
 TEST_F(PuzzleConfigTest, AValueThatDoesNotConvertKeepsItsSetting)
 {
-    folder_.write(configPath, configText({.skipSeconds = "4"}));
+    folder_.write(testPuzzleConfigPath, configText({.skipSeconds = "4"}));
     const auto model = makeModel(std::nullopt);
-    folder_.write(configPath, configText({.skipSeconds = "soon", .idleTime = "3"}));
-    model->getConfig().resourceChanged(configPath);
+    folder_.write(testPuzzleConfigPath, configText({.skipSeconds = "soon", .idleTime = "3"}));
+    model->getConfig().resourceChanged(testPuzzleConfigPath);
 
     EXPECT_FLOAT_EQ(model->getConfig().getSkipSpeed(), 0.25f);
     EXPECT_FLOAT_EQ(model->getConfig().getAfterSolvedIdleTime(), 3.0f);
@@ -140,33 +139,33 @@ TEST_F(PuzzleConfigTest, ABrokenFileLeavesTheSettingsAndTheModelAlone)
     } cases[] = {
         {"missing", "/minigames/test_puzzle/gone.xml", "", "could not open file \"/minigames/test_puzzle/gone.xml\"",
          0.25f, 2.0f},
-        {"not XML", configPath, "<config><scripts>", "could not parse file \"/minigames/test_puzzle/config.xml\": ",
+        {"not XML", testPuzzleConfigPath, "<config><scripts>", "could not parse file \"/minigames/test_puzzle/config.xml\": ",
          0.25f, 2.0f},
-        {"another root", configPath, with(with(newer, "<config>", "<settings>"), "</config>", "</settings>"),
+        {"another root", testPuzzleConfigPath, with(with(newer, "<config>", "<settings>"), "</config>", "</settings>"),
          "could not parse file \"/minigames/test_puzzle/config.xml\": TiXmlExt::ElementException caught", 0.25f,
          2.0f},
-        {"no script", configPath, with(newer, "<on_help", "<on_hlep"), "TiXmlExt::ElementException caught", 0.25f,
+        {"no script", testPuzzleConfigPath, with(newer, "<on_help", "<on_hlep"), "TiXmlExt::ElementException caught", 0.25f,
          2.0f},
-        {"no idle time", configPath, with(newer, "<after_solved", "<afer_solved"), "TiXmlExt::ElementException caught",
+        {"no idle time", testPuzzleConfigPath, with(newer, "<after_solved", "<afer_solved"), "TiXmlExt::ElementException caught",
          0.1f, 2.0f},
-        {"no idle value", configPath, with(newer, "value='7'", "vaule='7'"), "TiXmlExt::AttributeException caught",
+        {"no idle value", testPuzzleConfigPath, with(newer, "value='7'", "vaule='7'"), "TiXmlExt::AttributeException caught",
          0.1f, 2.0f},
-        {"no extra resources", configPath,
+        {"no extra resources", testPuzzleConfigPath,
          with(with(newer, "<extra_resource_dependencies>", "<extras>"), "</extra_resource_dependencies>", "</extras>"),
          "TiXmlExt::ElementException caught", 0.1f, 7.0f},
-        {"no dial", configPath, with(newer, "<dial", "<dail"), "TiXmlExt::ElementException caught", 0.1f, 7.0f},
+        {"no dial", testPuzzleConfigPath, with(newer, "<dial", "<dail"), "TiXmlExt::ElementException caught", 0.1f, 7.0f},
     };
     for (const auto& c : cases)
     {
         SCOPED_TRACE(c.name);
-        folder_.write(configPath, configText({.skipSeconds = "4", .idleTime = "2", .dial = "9"}));
+        folder_.write(testPuzzleConfigPath, configText({.skipSeconds = "4", .idleTime = "2", .dial = "9"}));
         const auto model = makeModel(std::nullopt);
         JournalingListener listener(*model);
         model->addCallback(listener);
         model->position = 1;
         model->journal.clear();
         if (!c.text.empty())
-            folder_.write(configPath, c.text);
+            folder_.write(testPuzzleConfigPath, c.text);
         log_.clear();
 
         model->getConfig().resourceChanged(c.path);
@@ -184,7 +183,7 @@ TEST_F(PuzzleConfigTest, ABrokenFileLeavesTheSettingsAndTheModelAlone)
 
 TEST_F(PuzzleConfigTest, AChangedFileResetsTheModelAndTellsEachListenerOnceAfterResetImpl)
 {
-    folder_.write(configPath, configText({.dial = "4"}));
+    folder_.write(testPuzzleConfigPath, configText({.dial = "4"}));
     const auto model = makeModel(std::nullopt);
     model->skip();
     model->setSkipProgress(0.5f);
@@ -199,8 +198,8 @@ TEST_F(PuzzleConfigTest, AChangedFileResetsTheModelAndTellsEachListenerOnceAfter
     model->addCallback(second);
     model->journal.clear();
 
-    folder_.write(configPath, configText({.idleTime = "0", .dial = "6"}));
-    model->getConfig().resourceChanged(configPath);
+    folder_.write(testPuzzleConfigPath, configText({.idleTime = "0", .dial = "6"}));
+    model->getConfig().resourceChanged(testPuzzleConfigPath);
 
     EXPECT_EQ(model->journal, (Strings{"clear", "read dial", "resetImpl", "first", "second"}));
     EXPECT_EQ(model->position, 6);

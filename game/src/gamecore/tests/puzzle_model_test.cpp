@@ -13,6 +13,7 @@
 
 using GamecoreTest::MinigameTest;
 using GamecoreTest::TestPuzzleModel;
+using GamecoreTest::testPuzzleConfigPath;
 using SerializeTest::ArchiveForm;
 using SerializeTest::FunctionSerializable;
 using SerializeTest::StoredArchive;
@@ -20,14 +21,12 @@ using Strings = std::vector<std::string>;
 
 namespace
 {
-const std::string configPath = "/minigames/test_puzzle/config.xml";
-
 class PuzzleModelTest : public MinigameTest
 {
 protected:
     PuzzleModelTest()
     {
-        folder_.write(configPath, "<config><scripts><on_enter src=''/><on_exit src=''/><on_finish src=''/>"
+        folder_.write(testPuzzleConfigPath, "<config><scripts><on_enter src=''/><on_exit src=''/><on_finish src=''/>"
                                   "<on_help src=''/></scripts><skip allow_after_seconds='10'/>"
                                   "<after_solved_idle_time value='1.5'/><extra_resource_dependencies/>"
                                   "<dial value='5'/></config>");

@@ -59,7 +59,7 @@ const std::map<std::string, Expected> expectedSections{
       150,
       "nothing"}},
     {"attic", {{}, {0, 0, 1024, 768}, Section::CM_Location, 620, 140, "nothing"}},
-    {"cellar", {{}, {0, 0, 1024, 768}, Section::CM_Location, 620, 280, "nothing"}},
+    {"cellar", {{"pipe"}, {0, 0, 1024, 768}, Section::CM_Location, 620, 280, "nothing"}},
     {"fusebox", {{}, {0, 0, 1024, 768}, Section::CM_FullScreen, 100, 100, "nothing"}},
 };
 

@@ -13,6 +13,8 @@
 
 namespace GamecoreTest
 {
+inline const std::string testPuzzleConfigPath = "/minigames/test_puzzle/config.xml";
+
 // A mini-game of one own setting, the required "dial"/"value", and one
 // saved field, a position that starts at the dial's value; it is solved at
 // position 0. What happens to it is written to one shared journal.

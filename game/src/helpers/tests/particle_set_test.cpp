@@ -23,13 +23,6 @@
 
 namespace
 {
-class MeshOnlyRenderSystem : public RecordingRenderSystem
-{
-public:
-    using RecordingRenderSystem::RecordingRenderSystem;
-    DynamicMesh* createDynamicMesh(int primitiveType) override { return new DynamicMesh(nullptr, primitiveType); }
-};
-
 // One spark every 0.1 s, each living 0.55 s.
 class ParticleSetTest : public ::testing::Test
 {

@@ -8,9 +8,9 @@ namespace FsmStates::HudStates
 {
 namespace
 {
-const Fini::StateRegistration<Hints> sectionRegistration;
-const Fini::StateRegistration<HintsOpen> openRegistration;
-const Fini::StateRegistration<HintsClosed> closedRegistration;
+const Fini::StateRegistration<Hints> hintsRegistration;
+const Fini::StateRegistration<HintsOpen> hintsOpenRegistration;
+const Fini::StateRegistration<HintsClosed> hintsClosedRegistration;
 }
 
 std::unique_ptr<Gamecore::ReversibleAnimation> Hints::initGuiImpl()

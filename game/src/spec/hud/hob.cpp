@@ -8,9 +8,9 @@ namespace FsmStates::HudStates
 {
 namespace
 {
-const Fini::StateRegistration<Hob> sectionRegistration;
-const Fini::StateRegistration<HobOpen> openRegistration;
-const Fini::StateRegistration<HobClosed> closedRegistration;
+const Fini::StateRegistration<Hob> hobRegistration;
+const Fini::StateRegistration<HobOpen> hobOpenRegistration;
+const Fini::StateRegistration<HobClosed> hobClosedRegistration;
 }
 
 std::unique_ptr<Gamecore::ReversibleAnimation> Hob::initGuiImpl()

@@ -7,7 +7,7 @@ namespace FsmStates
 {
 namespace
 {
-const Fini::StateRegistration<Hud> registration;
+const Fini::StateRegistration<Hud> hudRegistration;
 }
 
 template <unsigned Region>

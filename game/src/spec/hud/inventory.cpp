@@ -8,9 +8,9 @@ namespace FsmStates::HudStates
 {
 namespace
 {
-const Fini::StateRegistration<Inventory> sectionRegistration;
-const Fini::StateRegistration<InventoryOpen> openRegistration;
-const Fini::StateRegistration<InventoryClosed> closedRegistration;
+const Fini::StateRegistration<Inventory> inventoryRegistration;
+const Fini::StateRegistration<InventoryOpen> inventoryOpenRegistration;
+const Fini::StateRegistration<InventoryClosed> inventoryClosedRegistration;
 }
 
 std::unique_ptr<Gamecore::ReversibleAnimation> Inventory::initGuiImpl()

@@ -8,9 +8,9 @@ namespace FsmStates::HudStates
 {
 namespace
 {
-const Fini::StateRegistration<Sides> sectionRegistration;
-const Fini::StateRegistration<SidesOpen> openRegistration;
-const Fini::StateRegistration<SidesClosed> closedRegistration;
+const Fini::StateRegistration<Sides> sidesRegistration;
+const Fini::StateRegistration<SidesOpen> sidesOpenRegistration;
+const Fini::StateRegistration<SidesClosed> sidesClosedRegistration;
 }
 
 std::unique_ptr<Gamecore::ReversibleAnimation> Sides::initGuiImpl()

@@ -8,9 +8,9 @@ namespace FsmStates::HudStates
 {
 namespace
 {
-const Fini::StateRegistration<VeltoEmotion> sectionRegistration;
-const Fini::StateRegistration<VeltoEmotionOpen> openRegistration;
-const Fini::StateRegistration<VeltoEmotionClosed> closedRegistration;
+const Fini::StateRegistration<VeltoEmotion> veltoEmotionRegistration;
+const Fini::StateRegistration<VeltoEmotionOpen> veltoEmotionOpenRegistration;
+const Fini::StateRegistration<VeltoEmotionClosed> veltoEmotionClosedRegistration;
 }
 
 std::unique_ptr<Gamecore::ReversibleAnimation> VeltoEmotion::initGuiImpl()

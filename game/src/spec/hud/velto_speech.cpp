@@ -8,9 +8,9 @@ namespace FsmStates::HudStates
 {
 namespace
 {
-const Fini::StateRegistration<VeltoSpeech> sectionRegistration;
-const Fini::StateRegistration<VeltoSpeechOpen> openRegistration;
-const Fini::StateRegistration<VeltoSpeechClosed> closedRegistration;
+const Fini::StateRegistration<VeltoSpeech> veltoSpeechRegistration;
+const Fini::StateRegistration<VeltoSpeechOpen> veltoSpeechOpenRegistration;
+const Fini::StateRegistration<VeltoSpeechClosed> veltoSpeechClosedRegistration;
 }
 
 std::unique_ptr<Gamecore::ReversibleAnimation> VeltoSpeech::initGuiImpl()

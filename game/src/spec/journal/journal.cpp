@@ -12,7 +12,7 @@ namespace FsmStates
 {
 namespace
 {
-const Fini::StateRegistration<Journal> registration;
+const Fini::StateRegistration<Journal> journalRegistration;
 }
 
 Journal::Journal()

@@ -6,7 +6,7 @@ namespace FsmStates
 {
 namespace
 {
-const Fini::StateRegistration<JournalClosed> registration;
+const Fini::StateRegistration<JournalClosed> journalClosedRegistration;
 }
 
 void JournalClosed::declare(Fini::StateDesc& desc)

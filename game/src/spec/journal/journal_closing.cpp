@@ -6,7 +6,7 @@ namespace FsmStates
 {
 namespace
 {
-const Fini::StateRegistration<JournalClosing> registration;
+const Fini::StateRegistration<JournalClosing> journalClosingRegistration;
 }
 
 bool JournalClosing::updateTransition(float dt)

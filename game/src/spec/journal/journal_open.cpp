@@ -6,7 +6,7 @@ namespace FsmStates
 {
 namespace
 {
-const Fini::StateRegistration<JournalOpen> registration;
+const Fini::StateRegistration<JournalOpen> journalOpenRegistration;
 }
 
 bool JournalOpen::postMouseEvent(const FsmEvents::MouseEvent& event)

@@ -6,7 +6,7 @@ namespace FsmStates
 {
 namespace
 {
-const Fini::StateRegistration<JournalOpening> registration;
+const Fini::StateRegistration<JournalOpening> journalOpeningRegistration;
 }
 
 bool JournalOpening::updateTransition(float dt)

@@ -6,6 +6,6 @@ namespace FsmStates
 {
 namespace
 {
-const Fini::StateRegistration<TopmostBubbles> registration;
+const Fini::StateRegistration<TopmostBubbles> topmostBubblesRegistration;
 }
 }

@@ -18,7 +18,7 @@ namespace
 {
 using Core = RenderableWidgetCoreBubble;
 
-const WidgetFactory::Registration registration("bubble", &WidgetFactory::create<Bubble>);
+const WidgetFactory::Registration bubbleRegistration("bubble", &WidgetFactory::create<Bubble>);
 
 struct Word
 {

@@ -15,22 +15,22 @@ namespace Gui
 {
 namespace
 {
-const WidgetFactory::Registration registration("button", &WidgetFactory::create<Button>);
+const WidgetFactory::Registration buttonRegistration("button", &WidgetFactory::create<Button>);
 
-constexpr const char* kStateNames[Button::bsCount] = {"normal", "hover", "clicked", "disabled"};
-constexpr const char* kStateEventNames[Button::bseCount] = {"onEnter", "onLeave"};
+constexpr const char* kButtonStateNames[Button::bsCount] = {"normal", "hover", "clicked", "disabled"};
+constexpr const char* kButtonStateEventNames[Button::bseCount] = {"onEnter", "onLeave"};
 } // namespace
 
 const char* Button::getStateName(State state)
 {
     ORB_CHECK(unsigned(state) < bsCount);
-    return unsigned(state) < bsCount ? kStateNames[state] : nullptr;
+    return unsigned(state) < bsCount ? kButtonStateNames[state] : nullptr;
 }
 
 const char* Button::getStateEventName(StateEvent event)
 {
     if (unsigned(event) < bseCount)
-        return kStateEventNames[event];
+        return kButtonStateEventNames[event];
     ORB_NOENTRY();
     return nullptr;
 }
@@ -115,7 +115,7 @@ void Button::load(const TiXmlElement& element, const std::string& layoutPath)
 
     if (const TiXmlElement* views = element.FirstChildElement("view"))
         for (int state = 0; state < bsCount; ++state)
-            if (const TiXmlElement* view = views->FirstChildElement(kStateNames[state])) {
+            if (const TiXmlElement* view = views->FirstChildElement(kButtonStateNames[state])) {
                 const std::string source = LayoutAttributes::readRequired<std::string>(*view, "src");
                 setStateView(RenderableResource::create(makeAbsoluteResourcePath(source.c_str(), layoutPath)),
                              State(state));
@@ -123,9 +123,9 @@ void Button::load(const TiXmlElement& element, const std::string& layoutPath)
 
     if (const TiXmlElement* influences = element.FirstChildElement("influence"))
         for (int state = 0; state < bsCount; ++state)
-            if (const TiXmlElement* stateElement = influences->FirstChildElement(kStateNames[state]))
+            if (const TiXmlElement* stateElement = influences->FirstChildElement(kButtonStateNames[state]))
                 for (int event = 0; event < bseCount; ++event)
-                    if (const TiXmlElement* list = stateElement->FirstChildElement(kStateEventNames[event]))
+                    if (const TiXmlElement* list = stateElement->FirstChildElement(kButtonStateEventNames[event]))
                         for (const TiXmlElement* child = list->FirstChildElement(); child;
                              child = child->NextSiblingElement())
                             addInfluence(State(state), StateEvent(event), Influence::createFromXml(*child, layoutPath));

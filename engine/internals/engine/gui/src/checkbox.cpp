@@ -12,17 +12,17 @@ namespace Gui
 {
 namespace
 {
-const WidgetFactory::Registration registration("checkbox", &WidgetFactory::create<CheckBox>);
+const WidgetFactory::Registration checkBoxRegistration("checkbox", &WidgetFactory::create<CheckBox>);
 
-constexpr const char* kStateNames[CheckBox::cbsCount] = {"normal", "hover", "clicked", "disabled"};
-constexpr const char* kStateEventNames[CheckBox::cbseCount] = {"onEnter", "onLeave"};
+constexpr const char* kCheckBoxStateNames[CheckBox::cbsCount] = {"normal", "hover", "clicked", "disabled"};
+constexpr const char* kCheckBoxStateEventNames[CheckBox::cbseCount] = {"onEnter", "onLeave"};
 } // namespace
 
 std::string CheckBox::getStateName(bool commonInfluence, State state, bool checked)
 {
     ORB_CHECK(!commonInfluence || !checked);
     ORB_CHECK(unsigned(state) < cbsCount);
-    std::string name = kStateNames[state];
+    std::string name = kCheckBoxStateNames[state];
     if (commonInfluence)
         name += "_common";
     else if (checked)
@@ -33,7 +33,7 @@ std::string CheckBox::getStateName(bool commonInfluence, State state, bool check
 const char* CheckBox::getStateEventName(StateEvent event)
 {
     if (unsigned(event) < cbseCount)
-        return kStateEventNames[event];
+        return kCheckBoxStateEventNames[event];
     ORB_NOENTRY();
     return nullptr;
 }
@@ -125,7 +125,7 @@ void CheckBox::load(const TiXmlElement& element, const std::string& layoutPath)
                 if (!look)
                     continue;
                 for (int event = 0; event < cbseCount; ++event)
-                    if (const TiXmlElement* list = look->FirstChildElement(kStateEventNames[event]))
+                    if (const TiXmlElement* list = look->FirstChildElement(kCheckBoxStateEventNames[event]))
                         for (const TiXmlElement* child = list->FirstChildElement(); child;
                              child = child->NextSiblingElement())
                             addInfluence(checked, StateEvent(event), State(state),

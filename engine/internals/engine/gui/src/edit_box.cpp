@@ -25,9 +25,9 @@ namespace Gui
 {
 namespace
 {
-const WidgetFactory::Registration registration("editbox", &WidgetFactory::create<EditBox>);
+const WidgetFactory::Registration editBoxRegistration("editbox", &WidgetFactory::create<EditBox>);
 
-constexpr const char* kClassName = "Gui::EditBox";
+constexpr const char* kEditBoxClassName = "Gui::EditBox";
 constexpr std::uint32_t kOpaqueBlack = 0xFF000000u;
 constexpr float kBlinkPeriod = 0.5f;
 constexpr float kBlinkOnTime = 0.25f;
@@ -353,7 +353,7 @@ void EditBox::onKeyboardLayoutChangeImpl(const std::string&, const std::string& 
 {
     ORB_CHECK(getGuiManager().getEffectiveKeyboardLayout() == newLayout);
     if (focused_ && !PlatformSpecific::setKeyboardLayout(newLayout))
-        ORB_LOG_ERROR("%s: failed to set keyboard layout \"%s\"!", kClassName, newLayout.c_str());
+        ORB_LOG_ERROR("%s: failed to set keyboard layout \"%s\"!", kEditBoxClassName, newLayout.c_str());
 }
 
 void EditBox::updateImpl(float seconds, bool refresh)

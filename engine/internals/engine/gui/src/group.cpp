@@ -6,7 +6,7 @@ namespace Gui
 {
 namespace
 {
-const WidgetFactory::Registration registration("group", &WidgetFactory::create<Group>);
+const WidgetFactory::Registration groupRegistration("group", &WidgetFactory::create<Group>);
 } // namespace
 
 Group::Group(GuiManager& manager, const std::optional<CrcString>& id) : Widget(manager, id) {}

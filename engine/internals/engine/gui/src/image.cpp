@@ -14,7 +14,7 @@ namespace Gui
 {
 namespace
 {
-const WidgetFactory::Registration registration("image", &WidgetFactory::create<Image>);
+const WidgetFactory::Registration imageRegistration("image", &WidgetFactory::create<Image>);
 
 struct AutoPivotWord
 {

@@ -17,7 +17,7 @@ namespace Gui
 {
 namespace
 {
-const WidgetFactory::Registration registration("label", &WidgetFactory::create<Label>);
+const WidgetFactory::Registration labelRegistration("label", &WidgetFactory::create<Label>);
 
 constexpr std::uint32_t kOpaqueBlack = 0xFF000000u;
 

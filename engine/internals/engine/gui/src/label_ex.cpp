@@ -10,7 +10,7 @@ namespace Gui
 {
 namespace
 {
-const WidgetFactory::Registration registration("label_ex", &WidgetFactory::create<LabelEx>);
+const WidgetFactory::Registration labelExRegistration("label_ex", &WidgetFactory::create<LabelEx>);
 
 SceneTextEx& createNode(GuiManager& manager, const std::optional<CrcString>& id)
 {

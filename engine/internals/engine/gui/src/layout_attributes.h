@@ -12,6 +12,9 @@
 // fails the load instead of quietly becoming a default.
 namespace Gui::LayoutAttributes
 {
+// Layouts give angles in degrees.
+inline constexpr float kRadiansPerDegree = 0.017453292f;
+
 // Throws the reader's exception when absent, ExceptionXml_BadValueFormat when malformed.
 template <class T>
 T readRequired(const TiXmlElement& element, const char* name)

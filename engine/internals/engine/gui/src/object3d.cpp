@@ -21,9 +21,9 @@ namespace Gui
 {
 namespace
 {
-const WidgetFactory::Registration registration("object3d", &WidgetFactory::create<Object3d>);
+const WidgetFactory::Registration object3dRegistration("object3d", &WidgetFactory::create<Object3d>);
 
-constexpr const char* kClassName = "Gui::Object3d";
+constexpr const char* kObject3dClassName = "Gui::Object3d";
 
 // "particles" children of an element, resolved against the layout path.
 void readParticles(const TiXmlElement& element, const std::optional<CrcString>& nodeName,
@@ -116,7 +116,7 @@ void Object3d::attachParticles(SceneNode& root, const std::vector<ParticlesEntry
             if (SceneNode* node = root.findNode(*entry.nodeName))
                 targets.push_back(node);
             else
-                ORB_LOG(3, "%s: can't find node \"%s\" for particles!", kClassName, entry.nodeName->text.c_str());
+                ORB_LOG(3, "%s: can't find node \"%s\" for particles!", kObject3dClassName, entry.nodeName->text.c_str());
         } else {
             root.collectNodesMatching("_", targets);
         }
@@ -126,7 +126,7 @@ void Object3d::attachParticles(SceneNode& root, const std::vector<ParticlesEntry
             if (component)
                 target->attachComponent(component.release());
             else
-                ORB_LOG(3, "%s: failed to load particles from \"%s\"!", kClassName, entry.source.c_str());
+                ORB_LOG(3, "%s: failed to load particles from \"%s\"!", kObject3dClassName, entry.source.c_str());
         }
     }
 }

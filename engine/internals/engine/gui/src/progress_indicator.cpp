@@ -21,7 +21,7 @@ namespace Gui
 {
 namespace
 {
-const WidgetFactory::Registration registration("progress", &WidgetFactory::create<ProgressIndicator>);
+const WidgetFactory::Registration progressIndicatorRegistration("progress", &WidgetFactory::create<ProgressIndicator>);
 
 constexpr const char* kViewChoiceNames[] = {"none", "own", "nearest", "nearest_below", "nearest_above", "lerp"};
 

@@ -10,8 +10,6 @@ namespace Gui
 {
 namespace
 {
-constexpr float kRadiansPerDegree = 0.017453292f;
-
 template <class T>
 std::optional<float> mixed(const std::optional<T>& a, const std::optional<T>& b, float t)
 {
@@ -55,7 +53,7 @@ ProgressIndicatorView ProgressIndicatorView::fromXml(const TiXmlElement& element
     view.width_ = readOptional<uint32_t>(element, "width");
     view.height_ = readOptional<uint32_t>(element, "height");
     if (const std::optional<float> degrees = readOptional<float>(element, "rotationZ"))
-        view.rotation_ = *degrees * kRadiansPerDegree;
+        view.rotation_ = *degrees * LayoutAttributes::kRadiansPerDegree;
     view.alpha_ = readOptional<float>(element, "alpha");
     view.scale_ = readOptional<float>(element, "scale");
     view.pivotX_ = readOptional<float>(element, "pivot_x");

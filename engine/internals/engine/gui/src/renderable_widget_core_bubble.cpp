@@ -15,7 +15,7 @@ namespace Gui
 {
 namespace
 {
-constexpr const char* kClassName = "RenderableWidgetCoreBubble";
+constexpr const char* kBubbleCoreClassName = "RenderableWidgetCoreBubble";
 using Core = RenderableWidgetCoreBubble;
 
 unsigned textureWidth(const SceneObject2d& part)
@@ -101,22 +101,22 @@ void RenderableWidgetCoreBubble::setPivot(int x, int y)
 
 void RenderableWidgetCoreBubble::setTexCoordsLeft(float)
 {
-    ORB_LOG_ERROR("%s: setting texture coords is not supported!", kClassName);
+    ORB_LOG_ERROR("%s: setting texture coords is not supported!", kBubbleCoreClassName);
 }
 
 void RenderableWidgetCoreBubble::setTexCoordsTop(float)
 {
-    ORB_LOG_ERROR("%s: setting texture coords is not supported!", kClassName);
+    ORB_LOG_ERROR("%s: setting texture coords is not supported!", kBubbleCoreClassName);
 }
 
 void RenderableWidgetCoreBubble::setTexCoordsRight(float)
 {
-    ORB_LOG_ERROR("%s: setting texture coords is not supported!", kClassName);
+    ORB_LOG_ERROR("%s: setting texture coords is not supported!", kBubbleCoreClassName);
 }
 
 void RenderableWidgetCoreBubble::setTexCoordsBottom(float)
 {
-    ORB_LOG_ERROR("%s: setting texture coords is not supported!", kClassName);
+    ORB_LOG_ERROR("%s: setting texture coords is not supported!", kBubbleCoreClassName);
 }
 
 void RenderableWidgetCoreBubble::getContentOffset(int& x, int& y) const
@@ -135,7 +135,7 @@ void RenderableWidgetCoreBubble::getContentOffset(int& x, int& y) const
 void RenderableWidgetCoreBubble::setTexture(TextureInst* texture)
 {
     if (texture)
-        ORB_LOG_ERROR("%s: can't set a non-null texture on bubble node!", kClassName);
+        ORB_LOG_ERROR("%s: can't set a non-null texture on bubble node!", kBubbleCoreClassName);
 }
 
 void RenderableWidgetCoreBubble::setMaterial(Material& material)
@@ -377,7 +377,7 @@ bool RenderableWidgetCoreBubble::originPoint(float& originX, float& originY) con
 
 void RenderableWidgetCoreBubble::refresh()
 {
-    const LoggerPrefix prefix("%s::refresh()", kClassName);
+    const LoggerPrefix prefix("%s::refresh()", kBubbleCoreClassName);
     if (texturesChanged_)
         measureTextures();
     if (autoWidth_)

@@ -11,11 +11,11 @@ namespace Gui
 {
 namespace
 {
-constexpr const char* kClassName = "Gui::RenderableWidgetCoreText";
+constexpr const char* kTextCoreClassName = "Gui::RenderableWidgetCoreText";
 
 void rejectTexCoords()
 {
-    ORB_LOG_ERROR("%s: setting texture coords is not supported!", kClassName);
+    ORB_LOG_ERROR("%s: setting texture coords is not supported!", kTextCoreClassName);
 }
 } // namespace
 
@@ -75,7 +75,7 @@ void RenderableWidgetCoreText::getContentOffset(int& x, int& y) const
 void RenderableWidgetCoreText::setTexture(TextureInst* texture)
 {
     if (texture)
-        ORB_LOG_ERROR("%s: can't set a non-null texture on text node!", kClassName);
+        ORB_LOG_ERROR("%s: can't set a non-null texture on text node!", kTextCoreClassName);
 }
 
 void RenderableWidgetCoreText::setMaterial(Material& material)

@@ -11,10 +11,10 @@ namespace Gui
 {
 namespace
 {
-const WidgetFactory::Registration registration("slider", &WidgetFactory::create<Slider>);
+const WidgetFactory::Registration sliderRegistration("slider", &WidgetFactory::create<Slider>);
 
-constexpr const char* kStateNames[Slider::ssCount] = {"normal", "hover", "clicked", "disabled"};
-constexpr const char* kStateEventNames[Slider::sseCount] = {"onEnter", "onLeave"};
+constexpr const char* kSliderStateNames[Slider::ssCount] = {"normal", "hover", "clicked", "disabled"};
+constexpr const char* kSliderStateEventNames[Slider::sseCount] = {"onEnter", "onLeave"};
 
 // An absent coordinate keeps the point's.
 void readPoint(const TiXmlElement* element, Vector2& point)
@@ -31,7 +31,7 @@ void readPoint(const TiXmlElement* element, Vector2& point)
 const char* Slider::getStateName(State state)
 {
     if (unsigned(state) < ssCount)
-        return kStateNames[state];
+        return kSliderStateNames[state];
     ORB_NOENTRY();
     return nullptr;
 }
@@ -39,7 +39,7 @@ const char* Slider::getStateName(State state)
 const char* Slider::getStateEventName(StateEvent event)
 {
     if (unsigned(event) < sseCount)
-        return kStateEventNames[event];
+        return kSliderStateEventNames[event];
     ORB_NOENTRY();
     return nullptr;
 }
@@ -108,7 +108,7 @@ void Slider::load(const TiXmlElement& element, const std::string& layoutPath)
 
     if (const TiXmlElement* views = element.FirstChildElement("view"))
         for (int state = 0; state < ssCount; ++state)
-            if (const TiXmlElement* view = views->FirstChildElement(kStateNames[state])) {
+            if (const TiXmlElement* view = views->FirstChildElement(kSliderStateNames[state])) {
                 const std::string source = LayoutAttributes::readRequired<std::string>(*view, "src");
                 setStateView(RenderableResource::create(makeAbsoluteResourcePath(source.c_str(), layoutPath)),
                              State(state));
@@ -116,9 +116,9 @@ void Slider::load(const TiXmlElement& element, const std::string& layoutPath)
 
     if (const TiXmlElement* influences = element.FirstChildElement("influence"))
         for (int state = 0; state < ssCount; ++state)
-            if (const TiXmlElement* stateElement = influences->FirstChildElement(kStateNames[state]))
+            if (const TiXmlElement* stateElement = influences->FirstChildElement(kSliderStateNames[state]))
                 for (int event = 0; event < sseCount; ++event)
-                    if (const TiXmlElement* list = stateElement->FirstChildElement(kStateEventNames[event]))
+                    if (const TiXmlElement* list = stateElement->FirstChildElement(kSliderStateEventNames[event]))
                         for (const TiXmlElement* child = list->FirstChildElement(); child;
                              child = child->NextSiblingElement())
                             addInfluence(State(state), StateEvent(event), Influence::createFromXml(*child, layoutPath));

@@ -1,6 +1,7 @@
 #include "engine/gui/widget.h"
 
 #include "engine/gui/gui_manager.h"
+#include "engine/gui/src/layout_attributes.h"
 #include "engine/gui/widget_factory.h"
 #include "engine/scene2d.h"
 #include "engine/scene_node.h"
@@ -16,8 +17,6 @@ namespace Gui
 {
 namespace
 {
-constexpr float kRadiansPerDegree = 0.017453292f;
-
 SceneNode* createNamedNode(GuiManager& manager, const std::optional<CrcString>& id)
 {
     return manager.getScene().createNode(id ? *id : CrcString(""));
@@ -314,7 +313,7 @@ void Widget::loadCommonXml(const TiXmlElement& element, const std::string& layou
         setScale(TiXmlExt::readAttrChecked<float>(scale, "value"));
     if (const TiXmlElement* rotation = element.FirstChildElement("rotationZ"))
         if (TiXmlExt::attributeText(rotation, "degrees"))
-            setRotation(readAttr<float>(rotation, "degrees", 0.0f) * kRadiansPerDegree);
+            setRotation(readAttr<float>(rotation, "degrees", 0.0f) * LayoutAttributes::kRadiansPerDegree);
 
     for (const TiXmlElement* particles = element.FirstChildElement("particles"); particles;
          particles = particles->NextSiblingElement("particles"))

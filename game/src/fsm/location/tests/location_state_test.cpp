@@ -258,7 +258,7 @@ TEST(LocationState, GotoSectionShowsTheSectionAtOnceThroughATransitOrAfterWaitin
          false,
          join({{"LocationEvents::ExitCurrentSection"}, leaving, {"LocationEvents::GotoSection yard scripts transit"},
                changing,
-               {"LocationEvents::Transit well > yard -", "LocationEvents::ActivateSection yard",
+               {"LocationEvents::Transit well > yard '/scenes/yard/enter.lua'", "LocationEvents::ActivateSection yard",
                 "LocationEvents::ApplyTransit", "HudEvents::ShowInventory animated",
                 "HudEvents::ShowInventory animated"}}),
          {"well exit"}},

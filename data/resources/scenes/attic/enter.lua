@@ -1,0 +1,2 @@
+-- Up in the attic the wind whistles through the roof now and then.
+playNamedMusicPlaylist("attic_roof", "roof.playlist")

@@ -1,0 +1,2 @@
+-- Leaving the attic's main view: the roof falls quiet.
+stopNamedMusicPlaylist("attic_roof")

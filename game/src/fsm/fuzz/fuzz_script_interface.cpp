@@ -1,0 +1,271 @@
+#include "fsm/fsm_game_script_context.h"
+#include "fsm/script_binding/typed_function_table.h"
+#include "fsm/splash.h"
+#include "gamecore/explore.h"
+#include "gamecore/explore_object.h"
+#include "gamecore/section.h"
+#include "pc/main_loop.h"
+#include "pc/program_services.h"
+#include "spec/game.h"
+#include "spec/location/location.h"
+#include "spec/menu/menu_main.h"
+#include "spec/root.h"
+
+#include "fini/fsm.h"
+
+#include <SDL.h>
+#include <lua.hpp>
+
+#include <algorithm>
+#include <cstddef>
+#include <cstdint>
+#include <cstdlib>
+#include <cstring>
+#include <filesystem>
+#include <functional>
+#include <set>
+#include <string>
+#include <string_view>
+#include <vector>
+
+// Calls every function the game registers on a script's Lua state with
+// argument lists drawn from the input, as the gate's script in the yard of
+// the running game on the sample data; a frame after each input applies what
+// the calls posted. Hand-read functions must never raise; a typed function
+// must raise exactly when none of its signatures matches the arguments.
+//
+// The input is read as calls: a byte choosing the function, a byte giving the
+// argument count (0 to 4), then per argument a byte choosing the type (nil,
+// boolean, number, string, table) and its value: a byte for a boolean, two
+// for a number (a small signed value in tenths), a byte choosing a word of
+// the list below or, past it, a length and that many bytes of text.
+namespace
+{
+constexpr const char* gateScript = "/scenes/yard/gate.lua";
+constexpr float frame = 0.05f;
+
+const std::vector<std::string> words = {
+    "",       "gate",  "yard.gate",  "yard",          "open",  "closed", "t",        "/sfx/gate_creak",
+    "sfx/x",  "wind",  "music",      "roof.playlist", "var",   "1",      "stdafx",   "/script_templates/stdafx",
+    "active", "idle",  "nothing.no", "yard.nothing",  "onTimer", "\"",   "getObjectVar(this, \"",
+};
+
+class Input
+{
+public:
+    Input(const std::uint8_t* data, std::size_t size) : data_(data), size_(size) {}
+    bool empty() const { return position_ >= size_; }
+    std::uint8_t byte() { return position_ < size_ ? data_[position_++] : 0; }
+    std::string text(std::size_t length)
+    {
+        std::string result;
+        while (length-- > 0 && !empty())
+            result += static_cast<char>(byte());
+        return result;
+    }
+
+private:
+    const std::uint8_t* data_;
+    std::size_t size_;
+    std::size_t position_ = 0;
+};
+
+// The program in the yard, started on the first input and kept to the end.
+struct Game
+{
+    Game()
+    {
+        static char pattern[] = "/tmp/fuzz_script_interface_XXXXXX";
+        const std::filesystem::path folder = mkdtemp(pattern);
+        std::atexit([] { std::filesystem::remove_all(pattern); });
+        std::filesystem::create_directories(folder / "home");
+        std::filesystem::create_directories(folder / "runtime");
+        std::filesystem::permissions(folder / "runtime", std::filesystem::perms::owner_all);
+        setenv("SDL_VIDEODRIVER", "offscreen", 0);
+        setenv("ALSOFT_DRIVERS", "null", 0);
+        setenv("ORB_FRAME_PACING", "off", 1);
+        setenv("XDG_DATA_HOME", (folder / "home").c_str(), 1);
+        setenv("XDG_RUNTIME_DIR", (folder / "runtime").c_str(), 1);
+        if (services.start({nullptr, {}, ORB_GAME_DATA_DIR, &FsmStates::Root::getStateDescriptor()}))
+            std::abort();
+        loop = new MainLoop(services.root());
+        stepUntil([this] { return active<FsmStates::MenuStates::ActiveStates::Main>(); });
+        services.root()->getFsm().postEvent(FsmStates::MenuStates::ActiveStates::Main::EventStartNewGame());
+        stepUntil([this] {
+            const FsmStates::Location* location = active<FsmStates::Location>();
+            const Gamecore::Section* section = location ? location->getCurrentSection() : nullptr;
+            return section && section->isLoaded() && section->getName() == "yard";
+        });
+        const FsmStates::Location* location = active<FsmStates::Location>();
+        gate = location->getCurrentSection()->getExplore()->getObject("gate");
+        if (!gate)
+            std::abort();
+    }
+
+    template <class S>
+    S* active() const
+    {
+        return dynamic_cast<S*>(services.root()->getFsm().findActiveState(&S::getStateDescriptor()));
+    }
+
+    void stepUntil(const std::function<bool()>& condition)
+    {
+        for (int frames = 0; frames < 2000; ++frames)
+        {
+            if (active<FsmStates::Splash>())
+                pressKey();
+            loop->step(frame);
+            if (condition())
+                return;
+        }
+        std::abort();
+    }
+
+    static void pressKey()
+    {
+        for (const Uint32 type : {SDL_KEYDOWN, SDL_KEYUP})
+        {
+            SDL_Event event{};
+            event.type = type;
+            event.key.state = type == SDL_KEYDOWN ? SDL_PRESSED : SDL_RELEASED;
+            event.key.keysym.scancode = SDL_SCANCODE_SPACE;
+            event.key.keysym.sym = SDLK_SPACE;
+            SDL_PushEvent(&event);
+        }
+    }
+
+    FsmStates::GameScriptContext& context() const { return active<FsmStates::Game>()->getScriptContext(); }
+
+    ProgramServices services;
+    MainLoop* loop = nullptr;
+    Gamecore::Sections::ExploreObject* gate = nullptr;
+};
+
+// The globals a state holds with Lua's own three libraries.
+std::set<std::string> libraryNames()
+{
+    lua_State* luaState = luaL_newstate();
+    for (lua_CFunction open : {luaopen_math, luaopen_string, luaopen_base})
+    {
+        lua_pushcfunction(luaState, open);
+        lua_call(luaState, 0, 0);
+    }
+    std::set<std::string> names;
+    lua_pushnil(luaState);
+    while (lua_next(luaState, LUA_GLOBALSINDEX) != 0)
+    {
+        lua_pop(luaState, 1);
+        names.insert(lua_tostring(luaState, -1));
+    }
+    lua_close(luaState);
+    return names;
+}
+
+// The game's functions in a filled state: what Lua's libraries lack, and the
+// game's print.
+std::vector<std::string> gameFunctionNames(lua_State* luaState)
+{
+    static const std::set<std::string> library = libraryNames();
+    std::vector<std::string> names;
+    lua_pushnil(luaState);
+    while (lua_next(luaState, LUA_GLOBALSINDEX) != 0)
+    {
+        const std::string name = lua_tostring(luaState, -2);
+        if (lua_iscfunction(luaState, -1) && (!library.count(name) || name == "print"))
+            names.push_back(name);
+        lua_pop(luaState, 1);
+    }
+    std::sort(names.begin(), names.end());
+    return names;
+}
+
+void pushArgument(lua_State* luaState, Input& input)
+{
+    switch (input.byte() % 5)
+    {
+    case 0:
+        lua_pushnil(luaState);
+        break;
+    case 1:
+        lua_pushboolean(luaState, input.byte() & 1);
+        break;
+    case 2:
+    {
+        const auto raw = static_cast<std::int16_t>(input.byte() | (input.byte() << 8));
+        lua_pushnumber(luaState, raw / 10.0);
+        break;
+    }
+    case 3:
+    {
+        const std::size_t choice = input.byte();
+        const std::string text = choice < words.size() ? words[choice] : input.text(choice % 24);
+        lua_pushlstring(luaState, text.data(), text.size());
+        break;
+    }
+    default:
+        lua_newtable(luaState);
+        break;
+    }
+}
+
+// The typed function behind a global, or null for a hand-read one.
+const ScriptBinding::TypedFunctionTable::Function* typedFunction(lua_State* luaState, int index)
+{
+    if (!lua_getupvalue(luaState, index, 2))
+        return nullptr;
+    using Function = ScriptBinding::TypedFunctionTable::Function;
+    const auto* function = static_cast<const Function*>(lua_touserdata(luaState, -1));
+    lua_pop(luaState, 1);
+    return function;
+}
+
+bool matchesSomeSignature(lua_State* luaState, const ScriptBinding::TypedFunctionTable::Function& function,
+                          int first, int count)
+{
+    for (const auto& overload : function.overloads)
+    {
+        if (static_cast<int>(overload.argTypes.size()) != count)
+            continue;
+        bool matches = true;
+        for (int i = 0; i < count && matches; ++i)
+            matches = lua_type(luaState, first + i) == overload.argTypes[i];
+        if (matches)
+            return true;
+    }
+    return false;
+}
+}
+
+extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size)
+{
+    static Game* game = new Game();
+    FsmStates::GameScriptContext& context = game->context();
+
+    lua_State* luaState = luaL_newstate();
+    context.registerScriptInterface(luaState);
+    const std::vector<std::string> names = gameFunctionNames(luaState);
+    context.pushExecutionRecord(gateScript, game->gate);
+    Input input(data, size);
+    for (int calls = 0; calls < 32 && !input.empty(); ++calls)
+    {
+        const std::string& name = names[input.byte() % names.size()];
+        lua_settop(luaState, 0);
+        lua_getglobal(luaState, name.c_str());
+        const ScriptBinding::TypedFunctionTable::Function* typed = typedFunction(luaState, 1);
+        const int count = input.byte() % 5;
+        for (int i = 0; i < count; ++i)
+            pushArgument(luaState, input);
+        const bool shouldRaise = typed && !matchesSomeSignature(luaState, *typed, 2, count);
+        const bool raised = lua_pcall(luaState, count, 0, 0) != 0;
+        if (raised != shouldRaise)
+        {
+            std::fprintf(stderr, "%s %s: %s\n", name.c_str(), raised ? "raised" : "did not raise",
+                         raised ? lua_tostring(luaState, -1) : "");
+            std::abort();
+        }
+    }
+    context.popExecutionRecord();
+    lua_close(luaState);
+    game->loop->step(frame);
+    return 0;
+}

@@ -1,0 +1,318 @@
+#include "fsm/script_binding/hand_read_functions.h"
+#include "fsm/script_binding/typed_functions.h"
+
+#include "logger/global_config.h"
+#include "logger/testing/log_capture.h"
+
+#include <gtest/gtest.h>
+#include <lua.hpp>
+
+#include <memory>
+#include <sstream>
+#include <stdexcept>
+#include <string>
+#include <thread>
+#include <vector>
+
+namespace
+{
+// Every signature shape the game's typed functions have, each writing its
+// call into calls; "note" is hand-read and writes its arguments' types and
+// values, so scripts can show what the typed ones returned.
+class Recorder
+{
+public:
+    static Recorder* instance;
+
+    std::vector<std::string> calls;
+
+    void none() { calls.push_back("none()"); }
+    bool noneBool() { return true; }
+    float noneNumber() { return 2.5f; }
+    std::string noneString() { return "yes"; }
+    void s(const std::string& a) { calls.push_back("s(" + a + ")"); }
+    bool sBool(const std::string& a) { return a == "x"; }
+    void ss(const std::string& a, const std::string& b) { calls.push_back("ss(" + a + "," + b + ")"); }
+    bool ssBool(const std::string& a, const std::string& b) { return a == b; }
+    std::string ssString(const std::string& a, const std::string& b) { return a + b; }
+    void sss(const std::string& a, const std::string& b, const std::string& c)
+    {
+        calls.push_back("sss(" + a + "," + b + "," + c + ")");
+    }
+    void ssn(const std::string& a, const std::string& b, float n)
+    {
+        calls.push_back("ssn(" + a + "," + b + "," + text(n) + ")");
+    }
+    void b(bool a) { calls.push_back(std::string("b(") + (a ? "true" : "false") + ")"); }
+    void nns(float a, float b, const std::string& c)
+    {
+        calls.push_back("nns(" + text(a) + "," + text(b) + "," + c + ")");
+    }
+    void nnss(float a, float b, const std::string& c, const std::string& d)
+    {
+        calls.push_back("nnss(" + text(a) + "," + text(b) + "," + c + "," + d + ")");
+    }
+    void snns(const std::string& a, float b, float c, const std::string& d)
+    {
+        calls.push_back("snns(" + a + "," + text(b) + "," + text(c) + "," + d + ")");
+    }
+    void yesNo2(const std::string& a, const std::string& b) { calls.push_back("yesNo(" + a + "," + b + ")"); }
+    void yesNo3(const std::string& a, const std::string& b, bool c)
+    {
+        calls.push_back("yesNo(" + a + "," + b + "," + (c ? "true" : "false") + ")");
+    }
+    void cut1(const std::string& a) { calls.push_back("cut(" + a + ")"); }
+    void cut2(const std::string& a, bool b) { calls.push_back("cut(" + a + "," + (b ? "true" : "false") + ")"); }
+    void fade0() { calls.push_back("fade()"); }
+    void fadeN(float n) { calls.push_back("fade(" + text(n) + ")"); }
+    void fadeNS(float n, const std::string& a) { calls.push_back("fade(" + text(n) + "," + a + ")"); }
+    void fadeNSS(float n, const std::string& a, const std::string& b)
+    {
+        calls.push_back("fade(" + text(n) + "," + a + "," + b + ")");
+    }
+    void fadeS(const std::string& a) { calls.push_back("fade(" + a + ")"); }
+    void fadeSS(const std::string& a, const std::string& b) { calls.push_back("fade(" + a + "," + b + ")"); }
+    void throwing(const std::string& what) { throw std::runtime_error(what); }
+
+    int note(lua_State* luaState)
+    {
+        std::string line = "note";
+        for (int i = 1; i <= lua_gettop(luaState); ++i)
+        {
+            line += std::string(" ") + luaL_typename(luaState, i) + ":";
+            if (lua_isstring(luaState, i))
+                line += lua_tostring(luaState, i);
+            else if (lua_type(luaState, i) == LUA_TBOOLEAN)
+                line += lua_toboolean(luaState, i) ? "true" : "false";
+        }
+        calls.push_back(line);
+        return 0;
+    }
+    int handThrowing(lua_State* /*luaState*/) { throw std::runtime_error("hand-read failure"); }
+    // A hand-read function that answers its count.
+    int count(lua_State* luaState)
+    {
+        lua_pushnumber(luaState, lua_gettop(luaState));
+        return 1;
+    }
+
+private:
+    // Exact float text, so a value that was narrowed to 32 bits shows.
+    static std::string text(float value)
+    {
+        std::ostringstream out;
+        out.precision(9);
+        out << value;
+        return out.str();
+    }
+};
+
+Recorder* Recorder::instance = nullptr;
+
+using Typed = ScriptBinding::TypedFunctions<Recorder>;
+using HandRead = ScriptBinding::HandReadFunctions<Recorder, &Recorder::instance>;
+
+const Typed& typedFunctions()
+{
+    static const Typed functions = [] {
+        using R = Recorder;
+        Typed table;
+        table.def<&R::none>("none")
+            .def<&R::noneBool>("noneBool")
+            .def<&R::noneNumber>("noneNumber")
+            .def<&R::noneString>("noneString")
+            .def<&R::s>("s")
+            .def<&R::sBool>("sBool")
+            .def<&R::ss>("ss")
+            .def<&R::ssBool>("ssBool")
+            .def<&R::ssString>("ssString")
+            .def<&R::sss>("sss")
+            .def<&R::ssn>("ssn")
+            .def<&R::b>("b")
+            .def<&R::nns>("nns")
+            .def<&R::nnss>("nnss")
+            .def<&R::snns>("snns")
+            .def<&R::yesNo2>("yesNo")
+            .def<&R::yesNo3>("yesNo")
+            .def<&R::cut1>("cut")
+            .def<&R::cut2>("cut")
+            .def<&R::fade0>("fade")
+            .def<&R::fadeN>("fade")
+            .def<&R::fadeNS>("fade")
+            .def<&R::fadeNSS>("fade")
+            .def<&R::fadeS>("fade")
+            .def<&R::fadeSS>("fade")
+            .def<&R::throwing>("throwing");
+        return table;
+    }();
+    return functions;
+}
+
+const HandRead& handReadFunctions()
+{
+    static const HandRead functions = [] {
+        HandRead table;
+        table.def<&Recorder::note>("note").def<&Recorder::handThrowing>("handThrowing").def<&Recorder::count>("count");
+        return table;
+    }();
+    return functions;
+}
+
+struct LuaStateCloser
+{
+    void operator()(lua_State* luaState) const { lua_close(luaState); }
+};
+using LuaStatePtr = std::unique_ptr<lua_State, LuaStateCloser>;
+
+LuaStatePtr newBoundState(Recorder& recorder)
+{
+    LuaStatePtr luaState(luaL_newstate());
+    lua_pushcfunction(luaState.get(), luaopen_base);
+    lua_call(luaState.get(), 0, 0);
+    typedFunctions().registerInto(luaState.get(), recorder);
+    handReadFunctions().registerInto(luaState.get());
+    return luaState;
+}
+
+// The error text, or empty when the chunk ran to its end.
+std::string run(lua_State* luaState, const std::string& source)
+{
+    if (luaL_loadstring(luaState, source.c_str()) == 0 && lua_pcall(luaState, 0, 0, 0) == 0)
+        return {};
+    std::string error = lua_tostring(luaState, -1);
+    lua_pop(luaState, 1);
+    return error;
+}
+
+class BoundState : public ::testing::Test
+{
+protected:
+    void SetUp() override
+    {
+        Recorder::instance = &recorder;
+        luaState = newBoundState(recorder);
+    }
+    void TearDown() override { Recorder::instance = nullptr; }
+
+    Recorder recorder;
+    LuaStatePtr luaState;
+};
+
+struct CallCase
+{
+    const char* script;
+    std::vector<std::string> calls;
+    // A part of the raised error's text; none when the chunk runs through.
+    const char* error = nullptr;
+};
+
+// A call matches an overload only by count and exact types; a mismatch ends
+// the chunk (after() never runs) with one error naming the function.
+TEST_F(BoundState, CallsReachTheOverloadMatchingCountAndExactTypes)
+{
+    const std::vector<CallCase> cases = {
+        {"none() note(noneBool(), noneNumber(), noneString())", {"none()", "note boolean:true number:2.5 string:yes"}},
+        {"s('a') note(sBool('x'), sBool('y'))", {"s(a)", "note boolean:true boolean:false"}},
+        {"ss('a', 'b') note(ssBool('a', 'a'), ssString('a', 'b'))", {"ss(a,b)", "note boolean:true string:ab"}},
+        {"sss('a', 'b', 'c') ssn('a', 'b', 3)", {"sss(a,b,c)", "ssn(a,b,3)"}},
+        {"b(true) b(false)", {"b(true)", "b(false)"}},
+        {"nns(1, 2, 'a') nnss(1, 2, 'a', 'b') snns('a', 1, 2, 'b')",
+         {"nns(1,2,a)", "nnss(1,2,a,b)", "snns(a,1,2,b)"}},
+        {"yesNo('q', 'yes.lua') yesNo('q', 'yes.lua', true)", {"yesNo(q,yes.lua)", "yesNo(q,yes.lua,true)"}},
+        {"cut('c.xml') cut('c.xml', false)", {"cut(c.xml)", "cut(c.xml,false)"}},
+        {"fade() fade(1) fade(1, 'a') fade(1, 'a', 'b') fade('a') fade('a', 'b')",
+         {"fade()", "fade(1)", "fade(1,a)", "fade(1,a,b)", "fade(a)", "fade(a,b)"}},
+        // A number arrives as a 32-bit float.
+        {"ssn('a', 'b', 0.1)", {"ssn(a,b,0.100000001)"}},
+        // Embedded zero bytes stay in a string.
+        {"note(#ssString('a\\0', 'b'))", {"note number:3"}},
+        {"fade(true) after()", {}, "no signature of fade matches the call fade(boolean)"},
+        {"fade(1, 2) after()", {}, "fade(number, number)"},
+        {"s() after()", {}, "no signature of s matches the call s()"},
+        {"s('a', 'b') after()", {}, "candidates: s(string)"},
+        // No conversion between the types Lua itself converts.
+        {"s(5) after()", {}, "s(number)"},
+        {"nns('1', 2, 'a') after()", {}, "nns(string, number, string)"},
+        {"b(nil) after()", {}, "b(nil)"},
+        {"b(1) after()", {}, "b(number)"},
+        {"cut('c', 'true') after()", {}, "candidates: cut(string) cut(string, boolean)"},
+        {"s({}) after()", {}, "s(table)"},
+        // The caller's line is in front of the message.
+        {"\n\ns(1)", {}, "]:3: no signature"},
+        // An error caught in Lua lets the script go on.
+        {"local ok = pcall(s, 1) note(ok) s('after')", {"note boolean:false", "s(after)"}},
+        // A C++ exception becomes the call's Lua error; nothing after it runs.
+        {"s('before') throwing('model gone') s('after')", {"s(before)"}, "model gone"},
+    };
+    for (const CallCase& c : cases)
+    {
+        SCOPED_TRACE(c.script);
+        recorder.calls.clear();
+        const std::string error = run(luaState.get(), c.script);
+        if (c.error)
+            EXPECT_NE(error.find(c.error), std::string::npos) << error;
+        else
+            EXPECT_EQ(error, "");
+        EXPECT_EQ(recorder.calls, c.calls);
+    }
+}
+
+// Hand-read functions never raise: a C++ exception is logged at the edge and
+// the script goes on; results come back as the member pushed them.
+TEST_F(BoundState, HandReadFunctionsForwardToTheInstanceAndNeverRaise)
+{
+    LogCapture log;
+    EXPECT_EQ(run(luaState.get(), "handThrowing() note(count(1, 'a', nil, {}), count())"), "");
+    EXPECT_EQ(recorder.calls, std::vector<std::string>({"note number:4 number:0"}));
+    EXPECT_TRUE(log.contains("hand-read failure"));
+
+    // Without a live instance the call is a failed check and nothing runs.
+    Recorder::instance = nullptr;
+    recorder.calls.clear();
+    EXPECT_EQ(run(luaState.get(), "note('x') s('after')"), "");
+    EXPECT_EQ(recorder.calls, std::vector<std::string>({"s(after)"}));
+    EXPECT_TRUE(log.hasFailedCheck("target"));
+}
+
+// Registration shares the tables built once: states filled on several
+// threads at the same time call their own target.
+TEST(BoundStateThreads, StatesFilledOnSeveralThreadsCallTheirOwnTargets)
+{
+    constexpr int threads = 4;
+    std::vector<Recorder> recorders(threads);
+    std::vector<std::thread> workers;
+    for (int t = 0; t < threads; ++t)
+        workers.emplace_back([&recorders, t] {
+            for (int i = 0; i < 50; ++i)
+            {
+                LuaStatePtr luaState = newBoundState(recorders[t]);
+                run(luaState.get(), "fade(" + std::to_string(t) + ")");
+            }
+        });
+    for (std::thread& worker : workers)
+        worker.join();
+    for (int t = 0; t < threads; ++t)
+    {
+        ASSERT_EQ(recorders[t].calls.size(), 50u);
+        EXPECT_EQ(recorders[t].calls.front(), "fade(" + std::to_string(t) + ")");
+    }
+}
+
+// The table keeps each name once, its overloads in the order given.
+TEST(BoundTable, RepeatedNamesGainOverloadsInOrder)
+{
+    const ScriptBinding::TypedFunctionTable::Function* fade = typedFunctions().findFunction("fade");
+    ASSERT_NE(fade, nullptr);
+    std::vector<std::vector<int>> shapes;
+    for (const auto& overload : fade->overloads)
+        shapes.push_back(overload.argTypes);
+    EXPECT_EQ(shapes, (std::vector<std::vector<int>>{{},
+                                                     {LUA_TNUMBER},
+                                                     {LUA_TNUMBER, LUA_TSTRING},
+                                                     {LUA_TNUMBER, LUA_TSTRING, LUA_TSTRING},
+                                                     {LUA_TSTRING},
+                                                     {LUA_TSTRING, LUA_TSTRING}}));
+    EXPECT_EQ(typedFunctions().getFunctions().size(), 19u);
+    EXPECT_EQ(typedFunctions().getFunctions()[15].name, "yesNo");
+}
+}

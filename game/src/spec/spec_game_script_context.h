@@ -1,0 +1,17 @@
+#pragma once
+
+#include "fsm/fsm_game_script_context.h"
+
+namespace FsmStates
+{
+// The product's script context. It will add the product's own functions and
+// dependent functions after the game's; for now it adds none.
+class SpecGameScriptContext : public GameScriptContext
+{
+public:
+    explicit SpecGameScriptContext(GameBase& game);
+
+    void registerScriptInterface(lua_State* luaState) override;
+    void registerDependentFunctions() override;
+};
+}
