@@ -65,7 +65,7 @@ IngameDialogOpen::IngameDialogOpen()
     dialog_ = std::make_unique<IngameDialog>(parametersOf(message_, getFsm()), *this, model_);
     if (message_.isRemovedOnOpen())
         model_.popMessage();
-    postEvent(HudEvents::LockInput(0));
+    postEvent(HudEvents::LockInput::lock());
     postEvent(FsmEvents::CursorItemVisible(false));
     publishPictureCentre();
     postEvent(FsmEvents::Callbacks::PopupDialogOpened(FsmEvents::Callbacks::PopupDialogOpened::IngameDialog,
@@ -74,7 +74,7 @@ IngameDialogOpen::IngameDialogOpen()
 
 IngameDialogOpen::~IngameDialogOpen()
 {
-    postEvent(HudEvents::LockInput(std::nullopt));
+    postEvent(HudEvents::LockInput::release());
     postEvent(FsmEvents::CursorItemVisible(true));
     dialog_.reset();
 }

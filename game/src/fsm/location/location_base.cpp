@@ -236,7 +236,7 @@ void LocationBase::enter()
             postEvent(LocationEvents::FadeIn());
         postEvent(GameplayEvents::NotifyLocationChanged());
         if (model_.isInputLocked())
-            postEvent(HudEvents::LockInput(0));
+            postEvent(HudEvents::LockInput::lock());
         if (!model_.getCutscene().getName())
             game_.saveGame();
     }
@@ -262,7 +262,7 @@ LocationBase::~LocationBase()
         tutorial.resetActive();
     model_.setTutorialObject(nullptr);
     if (model_.isInputLocked())
-        postEvent(HudEvents::LockInput(std::nullopt));
+        postEvent(HudEvents::LockInput::release());
     postEvent(FsmEvents::ForceClearCursorParticles());
 
     threadGroupsScope_.reset();
@@ -833,7 +833,7 @@ Fini::Result LocationBase::react(const LocationEvents::LockControls& event)
     if (event.lock == model_.isInputLocked())
         return Fini::Result::handled();
     model_.setInputLocked(event.lock);
-    postEvent(HudEvents::LockInput(event.lock ? std::optional<int>(0) : std::nullopt));
+    postEvent(event.lock ? HudEvents::LockInput::lock() : HudEvents::LockInput::release());
     return Fini::Result::handled();
 }
 

@@ -213,7 +213,7 @@ TEST_F(RootServicesTest, CursorsKeepTheFirstOfAnIdAndWhatWasReadBeforeDamage)
         const char* message;
     };
     const Case cases[] = {
-        {"the sample", nullptr, {"active", "goto", "holding", "idle", "pickup"}, nullptr},
+        {"the sample", nullptr, {"active", "exit", "goto", "holding", "idle", "pickup"}, nullptr},
         {"a duplicate id",
          R"(<cursors><cursor id="idle" src="goto.png" hotspot_x="16" hotspot_y="0"/>
                      <cursor id="idle" src="idle.png" hotspot_x="0" hotspot_y="0"/></cursors>)",

@@ -206,7 +206,7 @@ TEST(LocationStateReactions, DevelopmentKeysWorkOnlyInDevelopmentMode)
         {{"F6 empties the inventory",
           [](LocationGame& game) { game.model().getInventory().addItem("hook"); },
           key(117),
-          {"HudEvents::RefreshInventory immediate"},
+          {"HudEvents::RefreshInventory resetScroll"},
           [](LocationGame& game) { EXPECT_EQ(game.model().getInventory().getSlotCount(), 0u); }},
          [](LocationGame& game) { EXPECT_EQ(game.model().getInventory().getSlotCount(), 1u); }},
         {{"numpad plus refills a hint bottle that is not full",

@@ -144,14 +144,20 @@ TEST(LocationState, EnteringAndLeavingPostTheirEventsInOrder)
           "GameplayEvents::NotifyLocationChanged"},
          true},
         {"locked input is released on leaving and locked again on entering",
-         [](LocationGame& game) { game.model().setInputLocked(true); }, reload, "workshop", "workshop",
+         [](LocationGame& game) {
+             // Through the location, so that the HUD holds the lock that leaving releases.
+             game.post(LocationEvents::LockControls(true));
+             game.step();
+         },
+         reload, "workshop", "workshop",
          {"LocationBubbleEvents::ForceHideAllBubbles", "HudEvents::LockInput -",
           "FsmEvents::ForceClearCursorParticles", "LocationEvents::FadeIn - - -",
           "GameplayEvents::NotifyLocationChanged", "HudEvents::LockInput 0"},
          true},
         {"a pending cutscene keeps the entry from saving",
          [](LocationGame& game) {
-             game.model().setInputLocked(false);
+             game.post(LocationEvents::LockControls(false));
+             game.step();
              game.model().getCutscene().setName("intro");
          },
          reload, "workshop", "workshop",

@@ -1,0 +1,152 @@
+// One gameplay frame of the sample yard, updated and drawn by the running
+// program, with the HUD over it (its layout updated and drawn, its sections
+// given their post-update and render events) beside the same frame with the
+// HUD's region holding an empty state instead. The ratio r of the two gives
+// the HUD's share of the frame as 1 - 1/r.
+//
+// BM_Engine_HudGameplayFrame is the frame with the HUD, BM_Bare_HudGameplayFrame
+// the frame without it; each iteration is one frame. Prints
+//   ratio hud_gameplay_frame wall <x> cpu <y>
+// (see baseline_ratio.h). Needs a display (xvfb-run -a).
+#include "baseline_ratio.h"
+#include "program_run.h"
+#include "window_bench_support.h"
+
+#include "fsm/gameplay.h"
+#include "fsm/location/fade_hidden.h"
+#include "fsm/location/main_explore.h"
+#include "spec/hud/hud.h"
+#include "spec/location/location.h"
+#include "spec/menu/menu_main.h"
+
+#include "engine/gui/gui_manager.h"
+#include "engine/gui/widget.h"
+#include "fini/state_registration.h"
+#include "gamecore/section.h"
+
+#include <benchmark/benchmark.h>
+
+#include <cstdio>
+#include <cstdlib>
+#include <filesystem>
+#include <memory>
+#include <optional>
+#include <string>
+
+namespace
+{
+namespace fs = std::filesystem;
+
+const fs::path sampleData = fs::path(__FILE__).parent_path() / "../data";
+
+// Holds the HUD's region while the baseline runs.
+class NoHud : public Fini::State<FsmStates::Gameplay, NoHud, FsmStates::Gameplay::HudRegion>
+{
+};
+
+const Fini::StateRegistration<NoHud> noHudRegistration;
+
+// The program in the yard with its HUD settled.
+struct Game
+{
+    Game() : home("orb_hud_frame_home")
+    {
+        if (const auto refusal = program.start(sampleData))
+        {
+            failure = *refusal;
+            return;
+        }
+        if (!program.stepUntil([&] { return program.active<FsmStates::MenuStates::ActiveStates::Main>(); }))
+        {
+            failure = "the main menu did not show";
+            return;
+        }
+        program.postEvent(FsmStates::MenuStates::ActiveStates::Main::EventStartNewGame());
+        if (!program.stepUntil([&] {
+                const FsmStates::Location* location = program.active<FsmStates::Location>();
+                const Gamecore::Section* section = location ? location->getCurrentSection() : nullptr;
+                return section && section->isViewInited() && section->isLoaded() &&
+                       program.active<FsmStates::LocationStates::MainExplore>() &&
+                       program.active<FsmStates::LocationStates::FadeHidden>() && program.active<FsmStates::Hud>();
+            }))
+        {
+            failure = "the yard did not show";
+            return;
+        }
+        // The panel of the puzzle the yard does not have fades out.
+        for (int i = 0; i < 20; ++i)
+            program.frame();
+    }
+
+    // Puts the HUD, or the empty state, into the HUD's region.
+    bool setHud(bool withHud)
+    {
+        Fini::Fsm& fsm = program.root().getFsm();
+        if (withHud && !program.active<FsmStates::Hud>())
+            fsm.transit(*program.active<NoHud>(), &FsmStates::Hud::getStateDescriptor());
+        else if (!withHud && !program.active<NoHud>())
+            fsm.transit(*program.active<FsmStates::Hud>(), &NoHud::getStateDescriptor());
+        // Let the sections settle after the HUD was entered anew.
+        for (int i = 0; i < 20; ++i)
+            program.frame();
+        return withHud ? program.active<FsmStates::Hud>() != nullptr : program.active<NoHud>() != nullptr;
+    }
+
+    ScopedDataHome home;
+    ProgramRun program;
+    std::optional<std::string> failure;
+};
+
+// Stopped in main, before the program's services go.
+std::unique_ptr<Game> game;
+
+void runFrames(benchmark::State& state, bool withHud)
+{
+    if (!game)
+        game = std::make_unique<Game>();
+    if (game->failure)
+    {
+        state.SkipWithError(game->failure->c_str());
+        return;
+    }
+    if (!game->setHud(withHud))
+    {
+        state.SkipWithError("the HUD's region did not change");
+        return;
+    }
+    for (auto _ : state)
+        game->program.frame();
+}
+
+void BM_Engine_HudGameplayFrame(benchmark::State& state)
+{
+    runFrames(state, true);
+}
+
+void BM_Bare_HudGameplayFrame(benchmark::State& state)
+{
+    runFrames(state, false);
+}
+
+BENCHMARK(BM_Engine_HudGameplayFrame);
+BENCHMARK(BM_Bare_HudGameplayFrame);
+} // namespace
+
+int main(int argc, char** argv)
+{
+    if (!WindowBench::prepareEnvironment())
+    {
+        std::fprintf(stderr, "no display: %s\n", SDL_GetError());
+        return 1;
+    }
+    // A runtime folder of its own: a game already running holds the usual instance lock.
+    const fs::path runtime = fs::temp_directory_path() / ("orb_hud_frame_rt_" + std::to_string(getpid()));
+    fs::create_directories(runtime);
+    fs::permissions(runtime, fs::perms::owner_all);
+    setenv("XDG_RUNTIME_DIR", runtime.c_str(), 1);
+    const int status = BaselineRatio::runInterleaved(
+        argc, argv, {{"hud_gameplay_frame", "BM_Engine_HudGameplayFrame", "BM_Bare_HudGameplayFrame"}}, 9);
+    game.reset();
+    fs::remove_all(runtime);
+    return status;
+}

@@ -1,0 +1,18 @@
+#pragma once
+
+#include "fsm/hud/hud_events.h"
+#include "spec/hud/hud.h"
+
+#include "fini/state_impl.h"
+
+namespace FsmStates::HudStates
+{
+// No exit zone: the section the player is in cannot be left by a click.
+class ExitSectionClosed : public Fini::DefaultState<Hud, ExitSectionClosed, 6>
+{
+public:
+    static void declare(Fini::StateDesc& desc);
+
+    Fini::Result react(const HudEvents::ShowExitSection& event);
+};
+}

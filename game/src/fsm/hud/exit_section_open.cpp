@@ -1,0 +1,91 @@
+#include "fsm/hud/exit_section_open.h"
+
+#include "fsm/gameplay.h"
+#include "fsm/hud/exit_section_closed.h"
+#include "fsm/hud/hud_base.h"
+#include "fsm/location/fade_visible.h"
+#include "fsm/location/location_events.h"
+#include "fsm/root_base.h"
+
+#include "fini/fsm.h"
+#include "fini/state_cast.h"
+#include "fini/state_registration.h"
+#include "logger/logger.h"
+
+namespace FsmStates::HudStates
+{
+namespace
+{
+const Fini::StateRegistration<ExitSectionOpen> exitSectionOpenRegistration;
+}
+
+ExitSectionOpen::ExitSectionOpen()
+    : gameplay_(ancestor<Gameplay>()),
+      hudSettings_(Fini::requireAncestor<HudBase>(*this).getRoot().getConfig().hud_)
+{
+}
+
+void ExitSectionOpen::declare(Fini::StateDesc& desc)
+{
+    Fini::addReactions<ExitSectionOpen, HudEvents::HideExitSection, HudEvents::MouseEvent, HudEvents::UpdateCursor>(
+        desc);
+}
+
+bool ExitSectionOpen::isInExitZone(int x, int y) const
+{
+    const FsmConfigValues::Rect& zone = hudSettings_.fullscreenExitRect;
+    return x >= zone.left && x <= zone.right && y >= zone.top && y <= zone.bottom;
+}
+
+bool ExitSectionOpen::isLocationFadeShowing() const
+{
+    return getFsm().findActiveState(&LocationStates::FadeVisible::getStateDescriptor()) != nullptr;
+}
+
+bool ExitSectionOpen::canExit() const
+{
+    return gameplay_.queryExitCurrentSection();
+}
+
+Fini::Result ExitSectionOpen::react(const HudEvents::HideExitSection&)
+{
+    return transit<ExitSectionClosed>();
+}
+
+Fini::Result ExitSectionOpen::react(const HudEvents::MouseEvent& event)
+{
+    if (isLocationFadeShowing())
+        return Fini::Result::unhandled();
+    bool releasedInZone = false;
+    if (event.kind == FsmEvents::MouseEvent::LeftRelease && exitZoneLeftMouseDown_)
+    {
+        releasedInZone = isInExitZone(event.x, event.y);
+        exitZoneLeftMouseDown_ = false;
+    }
+    if (event.guiHandled || !isInExitZone(event.x, event.y) || !canExit())
+        return Fini::Result::unhandled();
+    if (event.kind == FsmEvents::MouseEvent::LeftPress)
+    {
+        exitZoneLeftMouseDown_ = true;
+        return Fini::Result::handled();
+    }
+    if (event.kind == FsmEvents::MouseEvent::LeftRelease)
+    {
+        ORB_CHECK(!exitZoneLeftMouseDown_);
+        if (releasedInZone)
+        {
+            postEvent(LocationEvents::ExitCurrentSection());
+            return Fini::Result::handled();
+        }
+    }
+    return Fini::Result::unhandled();
+}
+
+Fini::Result ExitSectionOpen::react(const HudEvents::UpdateCursor& event)
+{
+    if (isLocationFadeShowing() || event.overHud || !isInExitZone(event.x, event.y) || !canExit())
+        return Fini::Result::unhandled();
+    *event.cursor = CrcString(exitCursor);
+    return Fini::Result::handled();
+}
+}

@@ -1,0 +1,44 @@
+#pragma once
+
+#include "fsm/fsm_config.h"
+#include "fsm/hud/hud_events.h"
+#include "spec/hud/hud.h"
+
+#include "fini/state_impl.h"
+
+namespace FsmStates
+{
+class Gameplay;
+
+namespace HudStates
+{
+// The exit zone of an inset or a full-screen close-up: a press and a release
+// inside the configured rectangle leave the section, and the cursor there
+// shows "exit".
+class ExitSectionOpen : public Fini::State<Hud, ExitSectionOpen, 6>
+{
+public:
+    static constexpr const char* exitCursor = "exit";
+
+    ExitSectionOpen();
+
+    static void declare(Fini::StateDesc& desc);
+
+    // Edges included.
+    bool isInExitZone(int x, int y) const;
+    bool isLeftMouseDownInZone() const { return exitZoneLeftMouseDown_; }
+
+    Fini::Result react(const HudEvents::HideExitSection& event);
+    Fini::Result react(const HudEvents::MouseEvent& event);
+    Fini::Result react(const HudEvents::UpdateCursor& event);
+
+private:
+    bool isLocationFadeShowing() const;
+    bool canExit() const;
+
+    Gameplay& gameplay_;
+    const FsmConfigValues::Hud& hudSettings_;
+    bool exitZoneLeftMouseDown_ = false;
+};
+}
+}

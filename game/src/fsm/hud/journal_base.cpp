@@ -1,0 +1,23 @@
+#include "fsm/hud/journal_base.h"
+
+#include "gamecore/reversible_animation.h"
+
+namespace FsmStates::HudStates
+{
+void JournalBase::setJournalOpen(bool open, bool byClick)
+{
+    journalOpen_ = open;
+    onJournalOpenChanged(byClick);
+}
+
+std::unique_ptr<Gamecore::ReversibleAnimation> JournalBase::createHider()
+{
+    return nullptr;
+}
+
+std::unique_ptr<Gamecore::ReversibleAnimation> JournalBase::initGuiImpl()
+{
+    journalOpen_ = false;
+    return createHider();
+}
+}

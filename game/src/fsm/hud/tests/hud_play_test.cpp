@@ -1,0 +1,140 @@
+// The HUD's puzzle panel and exit zone played as the player plays them: the
+// attic's safe skipped through the panel and its confirmation, and the
+// workshop desk left by a click in the exit zone.
+#include "fsm/hud/exit_section_closed.h"
+#include "fsm/hud/exit_section_open.h"
+#include "fsm/hud/hud_base.h"
+#include "fsm/location/empty.h"
+#include "fsm/location/explore.h"
+#include "fsm/location/fade_hidden.h"
+#include "fsm/location/ingame_dialog_open.h"
+#include "fsm/location/puzzles/tests/attic_safe.h"
+#include "fsm/location/render.h"
+#include "fsm/location/tests/location_play.h"
+#include "fsm/root_base.h"
+#include "fsm/tests/dialog_steps.h"
+#include "fsm/tests/gameplay_probes.h"
+#include "gamecore/location_base.h"
+#include "gamecore/model.h"
+#include "gamecore/puzzle_model.h"
+#include "localization/string_base.h"
+#include "spec/hud/puzzle.h"
+#include "spec/hud/puzzle_open.h"
+#include "spec/minigames/18_simple_safe/fsm/fsm_pz18.h"
+
+#include "engine/gui/button.h"
+#include "engine/gui/label.h"
+#include "engine/gui/progress_indicator.h"
+#include "engine/gui/widget.h"
+
+#include <gtest/gtest.h>
+
+#include <algorithm>
+#include <string>
+#include <vector>
+
+namespace
+{
+using LocationPlay::active;
+using LocationPlay::frame;
+
+// The middle of a widget in logical pixels, which the harness's window shares.
+void clickMiddle(GameHarness& game, const Gui::Widget& widget)
+{
+    int x = widget.getWidth() / 2;
+    int y = widget.getHeight() / 2;
+    for (const Gui::Widget* w = &widget; w; w = w->getParent())
+    {
+        x += w->getX();
+        y += w->getY();
+    }
+    game.pushMouseMove(x, y);
+    game.step(frame);
+    game.pushButton(true, SDL_BUTTON_LEFT, x, y);
+    game.pushButton(false, SDL_BUTTON_LEFT, x, y);
+    game.step(frame);
+}
+
+TEST(HudPlayTest, TheAtticSafesPanelFillsAndItsConfirmedSkipSolvesTheSafe)
+{
+    GameHarness game;
+    MinigameTest::enterAtticSafe(game);
+    ASSERT_FALSE(::testing::Test::HasFatalFailure());
+    ASSERT_NE(active<FsmStates::HudStates::PuzzleOpen>(game), nullptr) << "the panel opens with the safe";
+    const FsmStates::HudStates::Puzzle& panel = *active<FsmStates::HudStates::Puzzle>(game);
+    ASSERT_NE(panel.getSkipButton(), nullptr);
+    ASSERT_NE(panel.getSkipProgress(), nullptr);
+    Gamecore::PuzzleModel& safe = *active<FsmStates::LocationStates::Puzzles::SimpleSafe::Puzzle>(game)->getModel();
+
+    game.step(frame, 10);
+    const std::uint32_t early = panel.getSkipProgress()->getState();
+    EXPECT_GT(early, 0u) << "filling";
+    EXPECT_LT(early, 1000u);
+    EXPECT_FALSE(panel.getSkipButton()->isEnabled());
+
+    ASSERT_NE(panel.getHelpButton(), nullptr);
+    GameplayTest::Recorder::seen().clear();
+    clickMiddle(game, *panel.getHelpButton());
+    EXPECT_EQ(GameplayTest::Recorder::seenAmong({"HelpMinigame"}), std::vector<std::string>{"HelpMinigame"}) << "help at any progress";
+
+    ASSERT_TRUE(LocationPlay::stepUntil(game, [&] { return panel.getSkipButton()->isEnabled(); }, 300))
+        << "the skip button wakes once the indicator is full";
+    EXPECT_EQ(panel.getSkipProgress()->getState(), 1000u);
+
+    clickMiddle(game, *panel.getSkipButton());
+    const FsmStates::IngameDialogOpen* dialog = active<FsmStates::IngameDialogOpen>(game);
+    ASSERT_NE(dialog, nullptr) << "the skip asks first";
+    EXPECT_EQ(DialogSteps::describe(dialog->getDialog()),
+              dialog->getDialog().getName() + ": " +
+                  StringBase::instance()->getString(CrcString("ui/confirmations/skip_puzzle")));
+    EXPECT_FALSE(safe.isSolved());
+
+    DialogSteps::clickButton(game, dialog->getDialog(), "button_yes");
+    ASSERT_TRUE(LocationPlay::stepUntil(game, [&] { return safe.isSolved(); }, 10));
+    EXPECT_TRUE(LocationPlay::stepUntil(
+        game, [&] { return active<FsmStates::HudStates::PuzzleOpen>(game) == nullptr; }, 10))
+        << "a solved safe hides the panel";
+    EXPECT_EQ(LocationPlay::errors(game), "");
+}
+
+TEST(HudPlayTest, AClickInTheDesksExitZoneReturnsToTheWorkshop)
+{
+    GameHarness game;
+    LocationPlay::enterNewGame(game);
+    ASSERT_FALSE(::testing::Test::HasFatalFailure());
+    Harness::post(game, LocationEvents::GotoLocation("workshop", true, false));
+    ASSERT_TRUE(LocationPlay::stepUntil(game, [&] {
+        return active<FsmStates::LocationStates::Empty>(game) &&
+               LocationPlay::location(game).getLocation()->getName() == "workshop";
+    }));
+    EXPECT_NE(active<FsmStates::HudStates::ExitSectionClosed>(game), nullptr) << "no exit from the main view";
+
+    Harness::post(game, LocationEvents::GotoSection("desk", false, false));
+    ASSERT_TRUE(LocationPlay::stepUntil(game, [&] {
+        return active<FsmStates::LocationStates::Explore>(game) &&
+               active<FsmStates::LocationStates::FadeHidden>(game) &&
+               !active<FsmStates::LocationStates::Render>(game)->isCrossfading();
+    })) << "the desk shows, no fade over it";
+    ASSERT_NE(active<FsmStates::HudStates::ExitSectionOpen>(game), nullptr);
+
+    const FsmConfigValues::Rect& zone = game.root().getConfig().hud_.fullscreenExitRect;
+    const int x = (zone.left + zone.right) / 2;
+    const int y = (zone.top + zone.bottom) / 2;
+    game.pushMouseMove(x, y);
+    game.step(frame, 2);
+    ASSERT_TRUE(game.root().getCurrentCursor().has_value());
+    EXPECT_EQ(game.root().getCurrentCursor()->text, "exit");
+    LocationPlay::EventProbe::seen().clear();
+    game.pushButton(true, SDL_BUTTON_LEFT, x, y);
+    game.pushButton(false, SDL_BUTTON_LEFT, x, y);
+    ASSERT_TRUE(LocationPlay::stepUntil(game,
+                                        [&] { return active<FsmStates::LocationStates::Empty>(game) != nullptr; }))
+        << "back in the workshop";
+    const std::vector<std::string>& seen = LocationPlay::EventProbe::seen();
+    EXPECT_EQ(std::count(seen.begin(), seen.end(), "ExitCurrentSection"), 1) << "through the exit zone";
+    EXPECT_EQ(LocationPlay::gameState(game).getModel().getCurrentSectionName(), "workshop");
+    EXPECT_TRUE(LocationPlay::stepUntil(
+        game, [&] { return active<FsmStates::HudStates::ExitSectionClosed>(game) != nullptr; }, 10));
+    EXPECT_EQ(LocationPlay::errors(game), "");
+}
+}

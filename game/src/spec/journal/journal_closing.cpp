@@ -1,0 +1,16 @@
+#include "spec/journal/journal_closing.h"
+
+#include "fini/state_registration.h"
+
+namespace FsmStates
+{
+namespace
+{
+const Fini::StateRegistration<JournalClosing> journalClosingRegistration;
+}
+
+bool JournalClosing::updateTransition(float dt)
+{
+    return ancestor<Journal>().advanceTransition(dt, false);
+}
+}
