@@ -69,12 +69,13 @@ void clickMenuButton(GameHarness& game, const char* id)
     click(game, *button);
 }
 
-std::string errors(GameHarness& game)
+std::string errors(GameHarness& game, std::string_view besides)
 {
     std::string text;
     for (int level = 0; level <= 3; ++level)
         for (const std::string& line : game.log().messagesAtLevel(level))
-            text += line + "\n";
+            if (besides.empty() || line.find(besides) == std::string::npos)
+                text += line + "\n";
     return text;
 }
 }

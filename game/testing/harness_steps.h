@@ -5,6 +5,7 @@
 
 #include <functional>
 #include <string>
+#include <string_view>
 
 namespace Gui
 {
@@ -46,6 +47,7 @@ void click(GameHarness& game, const Gui::Widget& widget);
 // Clicks the main menu's button of that id; a failure when it is missing.
 void clickMenuButton(GameHarness& game, const char* id);
 
-// The errors and failed checks logged so far, a line each.
-std::string errors(GameHarness& game);
+// The errors and failed checks logged so far, a line each, but those that
+// mention `besides` when it is given.
+std::string errors(GameHarness& game, std::string_view besides = {});
 }

@@ -42,16 +42,9 @@ Events fadeEvents()
     return events;
 }
 
-class GameplayFadeTest : public ::testing::Test
+class GameplayFadeTest : public LocationPlay::GameSuite
 {
 protected:
-    static void SetUpTestSuite()
-    {
-        game_ = std::make_unique<GameHarness>();
-        LocationPlay::enterNewGame(*game_);
-    }
-    static void TearDownTestSuite() { game_.reset(); }
-
     void SetUp() override
     {
         ASSERT_NE(active<GameplayFadeHidden>(game()), nullptr);
@@ -67,7 +60,6 @@ protected:
         EXPECT_EQ(LocationPlay::errors(game()), "");
     }
 
-    static GameHarness& game() { return *game_; }
     static GameplayFadeVisible* fade() { return active<GameplayFadeVisible>(game()); }
     static float opacity() { return fade()->getOverlay().getOpacity(); }
     static void request(const Fini::Event& event) { game().root().getFsm().processEvent(event); }
@@ -80,10 +72,7 @@ protected:
         request(GameplayEvents::FadeOut(duration, std::move(texture)));
     }
 
-    static std::unique_ptr<GameHarness> game_;
 };
-
-std::unique_ptr<GameHarness> GameplayFadeTest::game_;
 
 struct FadeCase
 {

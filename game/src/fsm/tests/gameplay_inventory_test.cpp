@@ -37,11 +37,11 @@ protected:
         model_ = &Harness::gameState(game_).getModel();
         inventory().removeAllItems();
         Recorder::seen().clear();
-        Recorder::refuseQueries() = false;
+        Recorder::refusedQueries().clear();
         game_.log().clear();
     }
 
-    void TearDown() override { Recorder::refuseQueries() = false; }
+    void TearDown() override { Recorder::refusedQueries().clear(); }
 
     Gamecore::Inventory& inventory() const { return model_->getInventory(); }
 
@@ -186,20 +186,22 @@ TEST_F(GameplayState, QueriesAnswerWhetherAStateRefused)
 {
     struct Query
     {
-        const char* asked;
+        const char* name;
         bool (FsmStates::Gameplay::*ask)();
     };
-    const Query queries[] = {{"asked exit", &FsmStates::Gameplay::queryExitCurrentSection},
-                             {"asked inventory", &FsmStates::Gameplay::queryOpenInventory},
-                             {"asked skip progress", &FsmStates::Gameplay::queryIncrementSkipPuzzleProgress},
-                             {"asked skip or hint", &FsmStates::Gameplay::queryPuzzleSkipOrHint}};
+    const Query queries[] = {{"exit", &FsmStates::Gameplay::queryExitCurrentSection},
+                             {"inventory", &FsmStates::Gameplay::queryOpenInventory},
+                             {"skip progress", &FsmStates::Gameplay::queryIncrementSkipPuzzleProgress},
+                             {"skip or hint", &FsmStates::Gameplay::queryPuzzleSkipOrHint}};
     for (const Query& query : queries)
         for (const bool refuse : {false, true, false})
         {
-            Recorder::refuseQueries() = refuse;
+            Recorder::refusedQueries().clear();
+            if (refuse)
+                Recorder::refusedQueries().insert(query.name);
             Recorder::seen().clear();
-            EXPECT_EQ((gameplay_->*query.ask)(), !refuse) << query.asked << ", refused " << refuse;
-            EXPECT_EQ(Recorder::seen(), Strings{query.asked}) << "answered at once";
+            EXPECT_EQ((gameplay_->*query.ask)(), !refuse) << query.name << ", refused " << refuse;
+            EXPECT_EQ(Recorder::seen(), Strings{std::string("asked ") + query.name}) << "answered at once";
         }
     EXPECT_EQ(Harness::errors(game_), "");
 }

@@ -15,6 +15,8 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
+
 #include <utility>
 
 namespace GameplayTest
@@ -67,10 +69,19 @@ std::vector<std::string>& Recorder::seen()
     return lines;
 }
 
-bool& Recorder::refuseQueries()
+std::set<std::string>& Recorder::refusedQueries()
 {
-    static bool refuse = false;
-    return refuse;
+    static std::set<std::string> names;
+    return names;
+}
+
+std::vector<std::string> Recorder::seenAmong(std::initializer_list<const char*> lines)
+{
+    std::vector<std::string> found;
+    for (const std::string& line : seen())
+        if (std::find(lines.begin(), lines.end(), line) != lines.end())
+            found.push_back(line);
+    return found;
 }
 
 void Recorder::declare(Fini::StateDesc& desc)
@@ -80,7 +91,8 @@ void Recorder::declare(Fini::StateDesc& desc)
                        GameplayEvents::QueryExitCurrentSection, GameplayEvents::QueryOpenInventory,
                        GameplayEvents::QueryIncrementSkipPuzzleProgress, GameplayEvents::QueryPuzzleSkipOrHint,
                        GameplayEvents::FadeInFinished, GameplayEvents::FadeOutFinished,
-                       GameplayEvents::ForceRemoveFade>(desc);
+                       GameplayEvents::ForceRemoveFade, GameplayEvents::OpenJournal, GameplayEvents::CloseJournal,
+                       GameEvents::ShowIngameDialog, GameEvents::HelpMinigame>(desc);
 }
 
 Fini::Result Recorder::react(const FsmEvents::Callbacks::InventoryItemAdded& event)
@@ -132,6 +144,7 @@ Fini::Result Recorder::note(std::string line)
 Fini::Result Recorder::query(const char* name)
 {
     seen().push_back(std::string("asked ") + name);
-    return refuseQueries() ? Fini::Result::handled() : Fini::Result::unhandled();
+    // Handling a question keeps it from the gameplay state, which takes that as a refusal.
+    return refusedQueries().count(name) ? Fini::Result::handled() : Fini::Result::unhandled();
 }
 }

@@ -1,6 +1,7 @@
 #pragma once
 
 #include "fsm/fsm_events.h"
+#include "fsm/game_events.h"
 #include "fsm/gameplay.h"
 #include "fsm/gameplay_events.h"
 #include "fsm/hud/hud_events.h"
@@ -8,7 +9,9 @@
 
 #include "fini/state_impl.h"
 
+#include <initializer_list>
 #include <optional>
+#include <set>
 #include <string>
 #include <vector>
 
@@ -34,13 +37,16 @@ public:
 // probe, the location included.
 void swapInRegionProbes(GameHarness& game);
 
-// In a region after the gameplay's own: notes what the gameplay state and its
-// fade send, and refuses the queries while told to.
+// In a region after the gameplay's own: notes what the gameplay state, its
+// fade and the HUD send, and refuses the queries it is told to refuse
+// ("exit", "inventory", "skip progress", "skip or hint").
 class Recorder : public Fini::DefaultState<FsmStates::Gameplay, Recorder, FsmStates::Gameplay::regionCount + 1>
 {
 public:
     static std::vector<std::string>& seen();
-    static bool& refuseQueries();
+    static std::set<std::string>& refusedQueries();
+    // The lines seen that are one of these, in order.
+    static std::vector<std::string> seenAmong(std::initializer_list<const char*> lines);
 
     static void declare(Fini::StateDesc& desc);
 
@@ -55,6 +61,10 @@ public:
     Fini::Result react(const GameplayEvents::FadeInFinished&) { return note("FadeInFinished"); }
     Fini::Result react(const GameplayEvents::FadeOutFinished&) { return note("FadeOutFinished"); }
     Fini::Result react(const GameplayEvents::ForceRemoveFade&) { return note("ForceRemoveFade"); }
+    Fini::Result react(const GameplayEvents::OpenJournal&) { return note("OpenJournal"); }
+    Fini::Result react(const GameplayEvents::CloseJournal&) { return note("CloseJournal"); }
+    Fini::Result react(const GameEvents::ShowIngameDialog&) { return note("ShowIngameDialog"); }
+    Fini::Result react(const GameEvents::HelpMinigame&) { return note("HelpMinigame"); }
 
 private:
     static Fini::Result note(std::string line);

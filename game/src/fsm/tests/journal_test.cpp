@@ -103,16 +103,9 @@ constexpr int BesideY = 300;
 // The paper's colour (tools/make-journal-pictures).
 constexpr std::uint32_t Paper = 0xE8D8B0;
 
-class JournalTest : public ::testing::Test
+class JournalTest : public LocationPlay::GameSuite
 {
 protected:
-    static void SetUpTestSuite()
-    {
-        game_ = std::make_unique<GameHarness>();
-        LocationPlay::enterNewGame(*game_);
-    }
-    static void TearDownTestSuite() { game_.reset(); }
-
     void SetUp() override
     {
         ASSERT_NE(active<JournalClosed>(game()), nullptr);
@@ -135,7 +128,6 @@ protected:
         EXPECT_EQ(Harness::errors(game()), "");
     }
 
-    static GameHarness& game() { return *game_; }
     static Journal& journal() { return *active<Journal>(game()); }
 
     static void request(const char* what)
@@ -189,10 +181,7 @@ protected:
     }
 
 private:
-    static std::unique_ptr<GameHarness> game_;
 };
-std::unique_ptr<GameHarness> JournalTest::game_;
-
 // Requests and frames, what the journal announced meanwhile, and where it ended.
 struct Cycle
 {

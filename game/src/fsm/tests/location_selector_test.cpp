@@ -59,15 +59,10 @@ void pressF5(GameHarness& game)
     game.step(Harness::frame);
 }
 
-class LocationSelectorTest : public ::testing::Test
+class LocationSelectorTest : public LocationPlay::GameSuite
 {
 protected:
-    static void SetUpTestSuite()
-    {
-        game_ = std::make_unique<GameHarness>(GameHarness::Options{.words = {"/dev"}});
-        LocationPlay::enterNewGame(*game_);
-    }
-    static void TearDownTestSuite() { game_.reset(); }
+    static void SetUpTestSuite() { startGame(GameHarness::Options{.words = {"/dev"}}); }
 
     void SetUp() override
     {
@@ -76,14 +71,10 @@ protected:
     }
     void TearDown() override { EXPECT_EQ(LocationPlay::errors(game()), ""); }
 
-    static GameHarness& game() { return *game_; }
     static LocationSelectorOpen* selector() { return active<LocationSelectorOpen>(game()); }
     static FsmStates::Gameplay& gameplay() { return *active<FsmStates::Gameplay>(game()); }
 
-    static std::unique_ptr<GameHarness> game_;
 };
-
-std::unique_ptr<GameHarness> LocationSelectorTest::game_;
 
 TEST_F(LocationSelectorTest, F5ListsEveryLocationInOrderWithThePlayersMarkedAndF5ClosesIt)
 {

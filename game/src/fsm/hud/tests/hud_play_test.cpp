@@ -4,7 +4,6 @@
 #include "fsm/hud/exit_section_closed.h"
 #include "fsm/hud/exit_section_open.h"
 #include "fsm/hud/hud_base.h"
-#include "fsm/hud/tests/gameplay_probe.h"
 #include "fsm/location/empty.h"
 #include "fsm/location/explore.h"
 #include "fsm/location/fade_hidden.h"
@@ -14,6 +13,7 @@
 #include "fsm/location/tests/location_play.h"
 #include "fsm/root_base.h"
 #include "fsm/tests/dialog_steps.h"
+#include "fsm/tests/gameplay_probes.h"
 #include "gamecore/location_base.h"
 #include "gamecore/model.h"
 #include "gamecore/puzzle_model.h"
@@ -73,9 +73,9 @@ TEST(HudPlayTest, TheAtticSafesPanelFillsAndItsConfirmedSkipSolvesTheSafe)
     EXPECT_FALSE(panel.getSkipButton()->isEnabled());
 
     ASSERT_NE(panel.getHelpButton(), nullptr);
-    HudTest::GameplayProbe::seen().clear();
+    GameplayTest::Recorder::seen().clear();
     clickMiddle(game, *panel.getHelpButton());
-    EXPECT_EQ(HudTest::GameplayProbe::seen(), std::vector<std::string>{"HelpMinigame"}) << "help at any progress";
+    EXPECT_EQ(GameplayTest::Recorder::seenAmong({"HelpMinigame"}), std::vector<std::string>{"HelpMinigame"}) << "help at any progress";
 
     ASSERT_TRUE(LocationPlay::stepUntil(game, [&] { return panel.getSkipButton()->isEnabled(); }, 300))
         << "the skip button wakes once the indicator is full";

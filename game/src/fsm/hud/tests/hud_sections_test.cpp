@@ -9,12 +9,12 @@
 #include "fsm/hud/journal_closed.h"
 #include "fsm/hud/journal_open.h"
 #include "fsm/hud/puzzle_closed.h"
-#include "fsm/hud/tests/gameplay_probe.h"
 #include "fsm/location/fade_visible.h"
 #include "fsm/location/ingame_dialog_open.h"
 #include "fsm/location/tests/location_play.h"
 #include "fsm/root_base.h"
 #include "fsm/tests/dialog_steps.h"
+#include "fsm/tests/gameplay_probes.h"
 #include "gamecore/message_box_data.h"
 #include "gamecore/model.h"
 #include "gamecore/reversible_animation.h"
@@ -48,39 +48,29 @@
 namespace
 {
 using namespace FsmStates::HudStates;
-using HudTest::GameplayProbe;
+using GameplayTest::Recorder;
 using LocationPlay::active;
 using Events = std::vector<std::string>;
 
-class HudSectionsTest : public ::testing::Test
+class HudSectionsTest : public LocationPlay::GameSuite
 {
 protected:
-    static void SetUpTestSuite()
-    {
-        game_ = std::make_unique<GameHarness>();
-        LocationPlay::enterNewGame(*game_);
-    }
-    static void TearDownTestSuite() { game_.reset(); }
-
     void SetUp() override
     {
         ASSERT_NE(active<FsmStates::Hud>(game()), nullptr);
-        GameplayProbe::refuseExit() = false;
-        GameplayProbe::refuseSkipOrHint() = false;
+        Recorder::refusedQueries().clear();
         game().step(LocationPlay::frame);
-        GameplayProbe::seen().clear();
+        Recorder::seen().clear();
         LocationPlay::EventProbe::seen().clear();
         game().log().clear();
     }
 
     void TearDown() override
     {
-        GameplayProbe::refuseExit() = false;
-        GameplayProbe::refuseSkipOrHint() = false;
-        EXPECT_EQ(HudTest::errorsBesideYardIdle(game()), "");
+        Recorder::refusedQueries().clear();
+        EXPECT_EQ(Harness::errors(game(), LocationPlay::yardIdleScript), "");
     }
 
-    static GameHarness& game() { return *game_; }
     template <class E>
     static bool process(const E& event)
     {
@@ -108,15 +98,17 @@ protected:
         game().pushButton(false, SDL_BUTTON_LEFT, x, y);
         game().step(LocationPlay::frame);
     }
+    // What the HUD's sections asked of the game.
+    static Events hudRequests()
+    {
+        return Recorder::seenAmong({"ShowIngameDialog", "HelpMinigame", "OpenJournal", "CloseJournal"});
+    }
     static std::size_t seen(const char* name)
     {
-        return std::count(GameplayProbe::seen().begin(), GameplayProbe::seen().end(), name);
+        return std::count(Recorder::seen().begin(), Recorder::seen().end(), name);
     }
 
-    static std::unique_ptr<GameHarness> game_;
 };
-
-std::unique_ptr<GameHarness> HudSectionsTest::game_;
 
 // ---- the exit zone ----
 
@@ -210,7 +202,9 @@ TEST_F(ExitZoneTest, OnlyAPressAndAReleaseBothInsideTheZoneAndFreeOfTheGuiLeaveT
         EXPECT_EQ(mouse(FsmEvents::MouseEvent::LeftRelease, c.release.x, c.release.y), c.releaseHandled);
         // An exit ends the zone at once: the location goes back to its main view.
         if (const ExitSectionOpen* zone = exitZone())
+        {
             EXPECT_FALSE(zone->isLeftMouseDownInZone()) << "every release forgets the press";
+        }
         EXPECT_EQ(exitZone() == nullptr, c.exits > 0);
         EXPECT_EQ(exits(), c.exits);
         game().step(LocationPlay::frame, 10);
@@ -255,8 +249,8 @@ TEST_F(ExitZoneTest, WhileAFadeShowsOrTheGameplayRefusesTheZoneTakesNeitherClick
              ASSERT_TRUE(LocationPlay::stepUntil(
                  game(), [] { return active<FsmStates::LocationStates::FadeVisible>(game()) == nullptr; }, 20));
          }},
-        {"the exit question refused", [] { GameplayProbe::refuseExit() = true; },
-         [] { GameplayProbe::refuseExit() = false; }},
+        {"the exit question refused", [] { Recorder::refusedQueries().insert("exit"); },
+         [] { Recorder::refusedQueries().clear(); }},
     };
     const Point inside{zone_.left + 1, zone_.top + 1};
     for (const Refusal& r : refusals)
@@ -389,7 +383,9 @@ TEST_F(PuzzlePanelTest, TheIndicatorShowsThousandthsAndTheSkipButtonWakesOnlyAtF
         SCOPED_TRACE(c.progress);
         EXPECT_TRUE(process(HudEvents::UpdateSkipPuzzleProgress(c.progress)));
         if (!std::isnan(c.progress))
+        {
             EXPECT_EQ(indicator(), c.indicator);
+        }
         EXPECT_EQ(skip().isEnabled(), c.skipEnabled);
     }
 }
@@ -429,7 +425,7 @@ TEST_F(PuzzlePanelTest, ASkipClickQueuesOneConfirmationAndOpensTheDialog)
     DialogSteps::clickButton(game(), dialog->getDialog(), "button_no");
     game().step(LocationPlay::frame, 3);
     EXPECT_EQ(active<FsmStates::IngameDialogOpen>(game()), nullptr);
-    EXPECT_EQ(GameplayProbe::seen(), Events{"ShowIngameDialog"}) << "declined: nothing further";
+    EXPECT_EQ(hudRequests(), Events{"ShowIngameDialog"}) << "declined: nothing further";
 }
 
 TEST_F(PuzzlePanelTest, NeitherButtonActsWhileThePanelFadesOrTheGameplayRefuses)
@@ -448,20 +444,20 @@ TEST_F(PuzzlePanelTest, NeitherButtonActsWhileThePanelFadesOrTheGameplayRefuses)
              game().step(LocationPlay::frame);
          },
          [&] { puzzle.animate(true, true); }},
-        {"the question refused", [] { GameplayProbe::refuseSkipOrHint() = true; },
-         [] { GameplayProbe::refuseSkipOrHint() = false; }},
+        {"the question refused", [] { Recorder::refusedQueries().insert("skip or hint"); },
+         [] { Recorder::refusedQueries().clear(); }},
     };
     for (const Refusal& r : refusals)
     {
         SCOPED_TRACE(r.name);
         process(HudEvents::UpdateSkipPuzzleProgress(1.0f));
         r.start();
-        GameplayProbe::seen().clear();
+        Recorder::seen().clear();
         // The callbacks as the buttons raise them: a fading panel still takes clicks.
         hudGui().onWidgetClick(skip(), std::nullopt);
         hudGui().onWidgetClick(*section_->getHelpButton(), std::nullopt);
         game().step(LocationPlay::frame);
-        EXPECT_EQ(GameplayProbe::seen(), Events{});
+        EXPECT_EQ(hudRequests(), Events{});
         EXPECT_EQ(model().getMessageCount(), messages_);
         r.end();
     }
@@ -504,7 +500,7 @@ TEST_F(JournalButtonTest, TwoClicksBeforeTheScreenAnswersOpenThenCloseAndTheFlag
     raiseClick();
     EXPECT_FALSE(section_->isJournalOpen());
     game().step(LocationPlay::frame);
-    EXPECT_EQ(GameplayProbe::seen(), (Events{"OpenJournal", "CloseJournal"}));
+    EXPECT_EQ(hudRequests(), (Events{"OpenJournal", "CloseJournal"}));
     game().step(LocationPlay::frame, 20);
     EXPECT_FALSE(section_->isJournalOpen());
 }
@@ -539,7 +535,7 @@ TEST_F(JournalButtonTest, AHiddenButtonTakesNoClicks)
     EXPECT_NE(active<JournalClosed>(game()), nullptr);
     raiseClick();
     game().step(LocationPlay::frame);
-    EXPECT_EQ(GameplayProbe::seen(), Events{});
+    EXPECT_EQ(hudRequests(), Events{});
     EXPECT_FALSE(section_->isJournalOpen());
 }
 

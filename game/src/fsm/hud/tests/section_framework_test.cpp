@@ -4,7 +4,6 @@
 // arrive before a section's layout is bound.
 #include "fsm/hud/hud_base.h"
 #include "fsm/hud/tests/fake_sections.h"
-#include "fsm/hud/tests/gameplay_probe.h"
 #include "fsm/location/tests/location_play.h"
 
 #include "engine/gui/gui_manager.h"
@@ -21,16 +20,9 @@ using namespace FakeSections;
 using LocationPlay::active;
 using Hooks = std::vector<std::string>;
 
-class SectionFrameworkTest : public ::testing::Test
+class SectionFrameworkTest : public LocationPlay::GameSuite
 {
 protected:
-    static void SetUpTestSuite()
-    {
-        game_ = std::make_unique<GameHarness>();
-        LocationPlay::enterNewGame(*game_);
-    }
-    static void TearDownTestSuite() { game_.reset(); }
-
     // Every test starts with A open and shown, B and C closed and hidden.
     void SetUp() override
     {
@@ -50,9 +42,8 @@ protected:
         game().log().clear();
     }
 
-    void TearDown() override { EXPECT_EQ(HudTest::errorsBesideYardIdle(game()), ""); }
+    void TearDown() override { EXPECT_EQ(Harness::errors(game(), LocationPlay::yardIdleScript), ""); }
 
-    static GameHarness& game() { return *game_; }
     template <class E>
     static void post(const E& event)
     {
@@ -76,10 +67,7 @@ protected:
         return section<S>().getHider()->getPos();
     }
 
-    static std::unique_ptr<GameHarness> game_;
 };
-
-std::unique_ptr<GameHarness> SectionFrameworkTest::game_;
 
 struct AnimateCase
 {

@@ -30,18 +30,10 @@ using LocationPlay::EventProbe;
 // A time step whose multiples are exact, so fade lengths come out in whole frames.
 constexpr float step = 0.125f;
 
-// One game in the start location for the whole suite: entering it is slow,
-// and every test leaves the fade region hidden again.
-class FadeTest : public ::testing::Test
+// Every test leaves the fade region hidden again.
+class FadeTest : public LocationPlay::GameSuite
 {
 protected:
-    static void SetUpTestSuite()
-    {
-        game_ = std::make_unique<GameHarness>();
-        LocationPlay::enterNewGame(*game_);
-    }
-    static void TearDownTestSuite() { game_.reset(); }
-
     void SetUp() override
     {
         ASSERT_NE(active<FadeHidden>(game()), nullptr);
@@ -55,7 +47,6 @@ protected:
         EXPECT_EQ(LocationPlay::errors(game()), "");
     }
 
-    static GameHarness& game() { return *game_; }
     static FadeVisible* fade() { return active<FadeVisible>(game()); }
     static void request(const Fini::Event& event) { game().root().getFsm().processEvent(event); }
 
@@ -71,10 +62,7 @@ protected:
         return frames;
     }
 
-    static std::unique_ptr<GameHarness> game_;
 };
-
-std::unique_ptr<GameHarness> FadeTest::game_;
 
 struct FadeCase
 {

@@ -9,6 +9,8 @@
 
 #include <gtest/gtest.h>
 
+#include <utility>
+
 namespace LocationPlay
 {
 namespace
@@ -19,6 +21,12 @@ const Fini::StateRegistration<EventProbe> eventProbeRegistration;
 FsmStates::Location& location(const GameHarness& game)
 {
     return *active<FsmStates::Location>(game);
+}
+
+void GameSuite::startGame(GameHarness::Options options)
+{
+    game_ = std::make_unique<GameHarness>(std::move(options));
+    enterNewGame(*game_);
 }
 
 void enterNewGame(GameHarness& game)

@@ -8,12 +8,18 @@
 
 #include "fini/state_impl.h"
 
+#include <gtest/gtest.h>
+
 #include <functional>
+#include <memory>
 #include <string>
 #include <vector>
 
 namespace LocationPlay
 {
+// After 20 s without input the yard's idle script calls a game function that
+// comes with the reactive texts; tests that idle that long leave its error out.
+inline constexpr const char* yardIdleScript = "/scenes/yard/idle.lua";
 using Harness::active;
 using Harness::errors;
 using Harness::frame;
@@ -31,6 +37,21 @@ inline bool stepUntil(GameHarness& game, const std::function<bool()>& condition,
 // the loading screen until the start location shows its main section with no
 // fade over it.
 void enterNewGame(GameHarness& game);
+
+// One game in the start location for a whole suite, since entering it is
+// slow; each test leaves it as it found it. A suite that needs other start
+// options calls startGame from its own SetUpTestSuite.
+class GameSuite : public ::testing::Test
+{
+protected:
+    static void SetUpTestSuite() { startGame({}); }
+    static void TearDownTestSuite() { game_.reset(); }
+    static void startGame(GameHarness::Options options);
+    static GameHarness& game() { return *game_; }
+
+private:
+    static inline std::unique_ptr<GameHarness> game_;
+};
 
 // Beside the location in the gameplay state, in a region after its own:
 // notes the location events that reach it, in order, by name.
