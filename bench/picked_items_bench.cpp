@@ -226,26 +226,9 @@ struct Game
 {
     Game() : home("orb_picked_items_home"), data(writeData())
     {
-        if (const auto refusal = program.start(data))
+        if (const auto refusal = program.startNewGame(data))
         {
             failure = *refusal;
-            return;
-        }
-        if (!program.stepUntil([&] { return program.active<FsmStates::MenuStates::ActiveStates::Main>(); }))
-        {
-            failure = "the main menu did not show";
-            return;
-        }
-        program.postEvent(FsmStates::MenuStates::ActiveStates::Main::EventStartNewGame());
-        if (!program.stepUntil([&] {
-                const FsmStates::Location* location = program.active<FsmStates::Location>();
-                const Gamecore::Section* section = location ? location->getCurrentSection() : nullptr;
-                return section && section->isViewInited() && section->isLoaded() &&
-                       program.active<FsmStates::LocationStates::MainExplore>() &&
-                       program.active<FsmStates::LocationStates::FadeHidden>() && program.active<FsmStates::Hud>();
-            }))
-        {
-            failure = "the yard did not show";
             return;
         }
         Fini::Fsm& fsm = program.root().getFsm();

@@ -49,24 +49,9 @@ struct YardProgram
 
     YardProgram()
     {
-        if (const auto refused = program.start(sampleData))
+        if (const auto refused = program.startNewGame(sampleData))
         {
             refusal = *refused;
-            return;
-        }
-        if (!program.stepUntil([&] { return program.active<FsmStates::MenuStates::ActiveStates::Main>(); }))
-        {
-            refusal = "the main menu did not show";
-            return;
-        }
-        program.postEvent(FsmStates::MenuStates::ActiveStates::Main::EventStartNewGame());
-        if (!program.stepUntil([&] {
-                const States::Render* render = program.active<States::Render>();
-                return program.active<States::Empty>() && program.active<States::FadeHidden>() &&
-                       program.active<States::TransitStates::Inactive>() && render && !render->isCrossfading();
-            }))
-        {
-            refusal = "the yard did not show";
             return;
         }
         program.postEvent(LocationEvents::SwitchScreenEffect(States::ScreenEffectGray::effectType));

@@ -143,9 +143,9 @@ TEST(InventoryPlay, RopeAndHookMakeTheGrappleThatPullsTheShardOffTheAtticBeam)
     Harness::post(game, LocationEvents::GotoLocation("attic", true, false));
     ASSERT_TRUE(stepUntil(
         game, [&] { return inSection(game, "attic") && stateOf(game, "attic.attic.beam") == "holding"; }));
-    ASSERT_TRUE(slotShowing(game, "/inventory/grapple"));
-    // What the bar's slot posts when clicked.
-    Harness::post(game, GameplayEvents::PickInventoryItem("grapple"));
+    const std::optional<std::int32_t> grappleSlot = slotShowing(game, "/inventory/grapple");
+    ASSERT_TRUE(grappleSlot);
+    Harness::click(game, active<FsmStates::HudStates::Inventory>(game)->getSlots().at(*grappleSlot).getItem());
     ASSERT_TRUE(stepUntil(game, [&] { return pickedItems(game).getActiveItemName() == "grapple"; }, 20))
         << "the grapple is carried at the cursor; " << describeInventory(game);
 

@@ -226,18 +226,12 @@ Gui::Widget* BarTest::findHudWidget(const char* id)
 
 int BarTest::layoutX(const Gui::Widget& widget)
 {
-    int x = 0;
-    for (const Gui::Widget* w = &widget; w; w = w->getParent())
-        x += w->getX();
-    return x;
+    return Harness::layoutPosition(widget).x;
 }
 
 int BarTest::layoutY(const Gui::Widget& widget)
 {
-    int y = 0;
-    for (const Gui::Widget* w = &widget; w; w = w->getParent())
-        y += w->getY();
-    return y;
+    return Harness::layoutPosition(widget).y;
 }
 
 std::string BarTest::rectOf(const Gui::Widget& widget)
@@ -248,18 +242,8 @@ std::string BarTest::rectOf(const Gui::Widget& widget)
 
 void BarTest::hover(const Gui::Widget& widget)
 {
-    game().pushMouseMove(layoutX(widget) + widget.getWidth() / 2, layoutY(widget) + widget.getHeight() / 2);
-    game().step(LocationPlay::frame);
-}
-
-void BarTest::clickWidget(const Gui::Widget& widget)
-{
-    const int x = layoutX(widget) + widget.getWidth() / 2;
-    const int y = layoutY(widget) + widget.getHeight() / 2;
+    const auto [x, y] = Harness::middleOf(widget);
     game().pushMouseMove(x, y);
-    game().step(LocationPlay::frame);
-    game().pushButton(true, SDL_BUTTON_LEFT, x, y);
-    game().pushButton(false, SDL_BUTTON_LEFT, x, y);
     game().step(LocationPlay::frame);
 }
 

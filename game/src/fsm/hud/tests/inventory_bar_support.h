@@ -109,7 +109,6 @@ protected:
     static std::string rectOf(const Gui::Widget& widget);
     // The cursor over the middle of the widget, as the player moves it.
     static void hover(const Gui::Widget& widget);
-    static void clickWidget(const Gui::Widget& widget);
 
     static const std::vector<std::string>& seen() { return Probe::seen(); }
     static std::size_t count(const char* line);

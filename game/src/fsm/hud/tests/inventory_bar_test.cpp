@@ -295,7 +295,7 @@ TEST_F(BarTest, WithAutoHideTheBarLeavesOnceTheCursorHasLeftAndAWakeBringsItBack
     give({"rope"});
     Gui::CheckBox* checkBox = bar().getAutoHideCheckBox();
     ASSERT_NE(checkBox, nullptr);
-    clickWidget(*checkBox);
+    Harness::click(game(), *checkBox);
     ASSERT_TRUE(inventory().isAutoHide());
     EXPECT_TRUE(checkBox->isChecked());
     EXPECT_EQ(hiderProgress(), 0.0f) << "switched on under the cursor, the bar stays";
@@ -369,31 +369,31 @@ TEST_F(BarTest, ClicksOnSlotsPickPutBackOrReportTheItem)
     hover(rope.getItem());
     EXPECT_EQ(seen(), (Lines{"Enter rope " + rectOf(rope.getItem())}));
     EXPECT_EQ(open().getHoveredItem(), "rope");
-    clickWidget(rope.getItem());
+    Harness::click(game(), rope.getItem());
     EXPECT_EQ(seen(), (Lines{"Enter rope " + rectOf(rope.getItem()), "Leave", "Pick rope"}))
         << "picking forgets the hovered item first";
     ASSERT_TRUE(LocationPlay::stepUntil(game(), [&] { return pickedItems().hasHeldItem(); }, 10));
 
     Probe::seen().clear();
-    clickWidget(rope.getItem());
+    Harness::click(game(), rope.getItem());
     EXPECT_EQ(seen(), (Lines{"Drop"})) << "a click on the carried item's slot puts it back";
     process(GameplayEvents::DropInventoryItem(true));
 
     Probe::seen().clear();
-    clickWidget(note.getItem());
+    Harness::click(game(), note.getItem());
     EXPECT_EQ(seen(), (Lines{"Enter velto_note " + rectOf(note.getItem()), "NonPickable velto_note"}));
 
     Probe::seen().clear();
-    clickWidget(empty.getFrame());
+    Harness::click(game(), empty.getFrame());
     EXPECT_EQ(seen(), (Lines{"Leave", "Drop"})) << "an empty slot's frame puts back what is carried";
 
     Probe::seen().clear();
     give({"hook", "key", "grapple", "pebble_a", "pebble_b", "pebble_c"});
     hover(rope.getItem());
-    clickWidget(*findHudWidget("scroll_right_button"));
+    Harness::click(game(), *findHudWidget("scroll_right_button"));
     EXPECT_EQ(seen(), (Lines{"Enter rope " + rectOf(rope.getItem()), "Leave", "Scroll 1"}));
     EXPECT_EQ(bar().getScroll().getTarget(), float(game().root().getConfig().hud_.inventoryCellSize));
-    clickWidget(*findHudWidget("scroll_left_button"));
+    Harness::click(game(), *findHudWidget("scroll_left_button"));
     EXPECT_EQ(bar().getScroll().getTarget(), 0.0f);
 }
 

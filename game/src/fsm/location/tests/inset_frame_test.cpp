@@ -54,12 +54,12 @@ class InsetFrameTest : public ::testing::Test
 public:
     void SetUp() override
     {
-        GameplayTest::Recorder::refuseQueries() = false;
+        GameplayTest::Recorder::refusedQueries().clear();
         LocationPlay::enterNewGame(game_);
         game_.log().clear();
     }
 
-    void TearDown() override { GameplayTest::Recorder::refuseQueries() = false; }
+    void TearDown() override { GameplayTest::Recorder::refusedQueries().clear(); }
 
     void request(const Fini::Event& event) { game_.root().getFsm().processEvent(event); }
     void mouse(int kind, Point at) { request(Mouse(kind, at.x, at.y)); }
@@ -98,7 +98,7 @@ public:
     {
         request(LocationEvents::SetInsetInputEnabled(true));
         LocationPlay::gameState(game_).getModel().getTutorial().resetActive();
-        GameplayTest::Recorder::refuseQueries() = false;
+        GameplayTest::Recorder::refusedQueries().clear();
     }
 
     ::testing::AssertionResult backInTheYard()
@@ -194,7 +194,7 @@ TEST_F(InsetFrameTest, TheEnableFlagATutorialAndTheExitQueryGateTheFramesInput)
                                                                                std::nullopt, std::nullopt, false);
          },
          false, false},
-        {"the gameplay keeps the player here", [](InsetFrameTest&) { GameplayTest::Recorder::refuseQueries() = true; },
+        {"the gameplay keeps the player here", [](InsetFrameTest&) { GameplayTest::Recorder::refusedQueries().insert("exit"); },
          false, true},
         {"nothing in the way", [](InsetFrameTest&) {}, true, true},
     };

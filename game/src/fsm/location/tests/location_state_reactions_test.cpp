@@ -296,7 +296,9 @@ TEST(LocationStateReactions, TheLocationAnswersWhatNoRegionHandled)
          {"HudEvents::ShowInventory animated"}, nullptr},
         {"a refresh without delay runs at once; without an inventory all three panels hide",
          [](LocationGame& game) { game.model().getInventory().setEnabled(false); },
-         process(LocationEvents::RefreshHudExclusiveSection(0.0f)), {hideAll[0], hideAll[1], hideAll[2]}, nullptr},
+         process(LocationEvents::RefreshHudExclusiveSection(0.0f)), {hideAll[0], hideAll[1], hideAll[2]}, nullptr,
+         // The closing bar refreshes itself and drops what the player holds.
+         true},
         {"a hidden-object round in a section the location lacks", nullptr,
          post(LocationEvents::StartHobRound("desk", "desk", 0, nullptr)), {}, logs("Can't find section 'desk'")},
         {"a hidden-object round in a section without one", nullptr,
