@@ -82,26 +82,9 @@ struct Game
 {
     explicit Game(int count) : data{writeData(count)}, home("orb_explore_core_home")
     {
-        if (const auto refusal = program.start(data.folder))
+        if (const auto refusal = program.startNewGame(data.folder))
         {
             failure = *refusal;
-            return;
-        }
-        if (!program.stepUntil([&] { return program.active<FsmStates::MenuStates::ActiveStates::Main>(); }))
-        {
-            failure = "the main menu did not show";
-            return;
-        }
-        program.postEvent(FsmStates::MenuStates::ActiveStates::Main::EventStartNewGame());
-        if (!program.stepUntil([&] {
-                const FsmStates::Location* location = program.active<FsmStates::Location>();
-                const Gamecore::Section* section = location ? location->getCurrentSection() : nullptr;
-                return section && section->isViewInited() && section->isLoaded() &&
-                       program.active<FsmStates::LocationStates::MainExplore>() &&
-                       program.active<FsmStates::LocationStates::FadeHidden>();
-            }))
-        {
-            failure = "the yard did not show";
             return;
         }
         section = program.active<FsmStates::LocationStates::MainExplore>()->getExploreSection();

@@ -51,26 +51,9 @@ struct Game
 {
     Game() : home("orb_hud_frame_home")
     {
-        if (const auto refusal = program.start(sampleData))
+        if (const auto refusal = program.startNewGame(sampleData))
         {
             failure = *refusal;
-            return;
-        }
-        if (!program.stepUntil([&] { return program.active<FsmStates::MenuStates::ActiveStates::Main>(); }))
-        {
-            failure = "the main menu did not show";
-            return;
-        }
-        program.postEvent(FsmStates::MenuStates::ActiveStates::Main::EventStartNewGame());
-        if (!program.stepUntil([&] {
-                const FsmStates::Location* location = program.active<FsmStates::Location>();
-                const Gamecore::Section* section = location ? location->getCurrentSection() : nullptr;
-                return section && section->isViewInited() && section->isLoaded() &&
-                       program.active<FsmStates::LocationStates::MainExplore>() &&
-                       program.active<FsmStates::LocationStates::FadeHidden>() && program.active<FsmStates::Hud>();
-            }))
-        {
-            failure = "the yard did not show";
             return;
         }
         // The panel of the puzzle the yard does not have fades out.

@@ -4,8 +4,16 @@
 // frames stepped by the benchmark: window, device, services and the machine
 // with the product's root state. The splash screens are skipped with a key as
 // soon as each shows, as a player in a hurry does.
+#include "fsm/location/fade_hidden.h"
+#include "fsm/location/main_explore.h"
+#include "fsm/location/render.h"
+#include "fsm/location/transit_inactive.h"
 #include "fsm/splash.h"
+#include "gamecore/section.h"
 #include "pc/main_loop.h"
+#include "spec/hud/hud.h"
+#include "spec/location/location.h"
+#include "spec/menu/menu_main.h"
 #include "pc/program_services.h"
 #include "spec/root.h"
 
@@ -74,6 +82,21 @@ public:
         return std::nullopt;
     }
 
+    // Starts the program and a new game from the main menu, stepping until
+    // the start location shows its main view at rest under the HUD; the
+    // reason when it did not come to that.
+    std::optional<std::string> startNewGame(const std::filesystem::path& dataFolder)
+    {
+        if (const auto refusal = start(dataFolder))
+            return refusal;
+        if (!stepUntil([&] { return active<FsmStates::MenuStates::ActiveStates::Main>(); }))
+            return "the main menu did not show";
+        postEvent(FsmStates::MenuStates::ActiveStates::Main::EventStartNewGame());
+        if (!stepUntil([&] { return isAtRestInMainView(); }))
+            return "the start location did not show";
+        return std::nullopt;
+    }
+
     FsmStates::RootBase& root() const { return *services_.root(); }
 
     template <class S>
@@ -107,6 +130,17 @@ public:
     }
 
 private:
+    bool isAtRestInMainView() const
+    {
+        namespace States = FsmStates::LocationStates;
+        const FsmStates::Location* location = active<FsmStates::Location>();
+        const Gamecore::Section* section = location ? location->getCurrentSection() : nullptr;
+        const States::Render* render = active<States::Render>();
+        return section && section->isViewInited() && section->isLoaded() && active<States::MainExplore>() &&
+               active<States::FadeHidden>() && active<States::TransitStates::Inactive>() && render &&
+               !render->isCrossfading() && active<FsmStates::Hud>();
+    }
+
     static void pressKey()
     {
         for (const Uint32 type : {SDL_KEYDOWN, SDL_KEYUP})

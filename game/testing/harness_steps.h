@@ -42,7 +42,16 @@ bool reachMainMenu(GameHarness& game);
 
 // The main menu's widget of that id; null when there is none or no menu shows.
 const Gui::Widget* menuButton(const GameHarness& game, const char* id);
-// Clicks the middle of the widget, as the player does, a frame to move and one to click.
+// A widget's place on the logical screen: its position summed with its ancestors'.
+struct LayoutPoint
+{
+    int x;
+    int y;
+};
+LayoutPoint layoutPosition(const Gui::Widget& widget);
+LayoutPoint middleOf(const Gui::Widget& widget);
+// Clicks the middle of the widget, which may lie in groups, as the player
+// does: a frame to move and one to click.
 void click(GameHarness& game, const Gui::Widget& widget);
 // Clicks the main menu's button of that id; a failure when it is missing.
 void clickMenuButton(GameHarness& game, const char* id);

@@ -6,13 +6,8 @@ function openUp()
     gotoStateOnce("workshop.workshop.cabinet", "open")
 end
 
--- Gives the three lens shards. Scripts add items to the inventory only
--- once the inventory's functions are there; until then it says so.
+-- Gives the three lens shards.
 function allShards()
-    if addInventoryItem == nil then
-        logWarning("allshards: scripts cannot add inventory items yet")
-        return
-    end
     for shard = 1, 3 do
         addInventoryItem("lens_shard")
     end

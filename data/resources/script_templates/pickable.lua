@@ -1,8 +1,9 @@
--- An item lying in a section: a click picks it up. The object's variable
--- "inventory_item" names the item the player gets.
+-- An item lying in a section: a click picks it up and it flies from the
+-- mouse into the inventory. The object's variable "inventory_item" names the
+-- item the player gets.
 
 function pickUp(this)
-    addInventoryItem(getObjectVar(this, "inventory_item"))
+    addInventoryItemFromMouse(getObjectVar(this, "inventory_item"))
     gotoState(this, "picked")
 end
 

@@ -67,6 +67,12 @@ FsmConfigValues::Spring spring(const TiXmlElement& element)
     spring.stiffness = number(element, "stiffness");
     spring.damping = number(element, "damping");
     spring.mass = number(element, "mass");
+    // Every step divides by it: none never settles, a negative one diverges.
+    if (!(spring.mass > 0.0f))
+    {
+        ORB_LOG_ERROR("invalid mass %g of spring \"%s\" (must be above 0)", spring.mass, element.Value());
+        throw InvalidValue();
+    }
     spring.eps = readAttr<float>(&element, "eps", 0.001f);
     spring.timeMul = readAttr<float>(&element, "time_mul", 1.0f);
     return spring;
@@ -363,6 +369,12 @@ void FsmConfig::readHud(const TiXmlElement& hud)
     hud_.skipPuzzleFadeTime = number(child(hud, "skip_puzzle"), "fade_time");
     const TiXmlElement& scroll = child(hud, "inventory_scroll");
     hud_.inventoryCellSize = readAttrChecked<int>(&scroll, "cell_size");
+    // The scroll position is divided into whole cells.
+    if (hud_.inventoryCellSize <= 0)
+    {
+        ORB_LOG_ERROR("invalid inventory cell size %d (must be above 0)", hud_.inventoryCellSize);
+        throw InvalidValue();
+    }
     hud_.inventoryScroll = spring(scroll);
     const TiXmlElement& panel = child(hud, "inventory_panel");
     hud_.inventoryPanel = spring(panel);

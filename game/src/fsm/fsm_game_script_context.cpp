@@ -35,6 +35,22 @@ void openLibrary(lua_State* luaState, lua_CFunction open, const char* name)
     lua_call(luaState, 1, 0);
 }
 
+// The six overloads of a fade name; the parameter types pick each member.
+template <void (GameScriptContext::*None)(), void (GameScriptContext::*Time)(float),
+          void (GameScriptContext::*TimeTexture)(float, const std::string&),
+          void (GameScriptContext::*TimeTextureMaterial)(float, const std::string&, const std::string&),
+          void (GameScriptContext::*Texture)(const std::string&),
+          void (GameScriptContext::*TextureMaterial)(const std::string&, const std::string&)>
+void defFades(TypedFunctions& functions, const std::string& name)
+{
+    functions.template def<None>(name);
+    functions.template def<Time>(name);
+    functions.template def<TimeTexture>(name);
+    functions.template def<TimeTextureMaterial>(name);
+    functions.template def<Texture>(name);
+    functions.template def<TextureMaterial>(name);
+}
+
 // Group 1, in the order scripts have always seen them.
 TypedFunctions buildTypedFunctions()
 {
@@ -46,6 +62,22 @@ TypedFunctions buildTypedFunctions()
         .def<&C::hasTimer>("hasTimer")
         .def<&C::isAnyObjectHintAvailable>("isAnyObjectHintAvailable")
         .def<&C::isMouseOverObject>("isMouseOverObject")
+        .def<&C::playTopmostAnimset>("playTopmostAnimset");
+    defFades<&C::fadeIn, &C::fadeIn, &C::fadeIn, &C::fadeIn, &C::fadeIn, &C::fadeIn>(functions, "fadeIn");
+    defFades<&C::fadeInLoc, &C::fadeInLoc, &C::fadeInLoc, &C::fadeInLoc, &C::fadeInLoc, &C::fadeInLoc>(functions,
+                                                                                                        "fadeInLoc");
+    defFades<&C::fadeOut, &C::fadeOut, &C::fadeOut, &C::fadeOut, &C::fadeOut, &C::fadeOut>(functions, "fadeOut");
+    defFades<&C::fadeOutLoc, &C::fadeOutLoc, &C::fadeOutLoc, &C::fadeOutLoc, &C::fadeOutLoc, &C::fadeOutLoc>(
+        functions, "fadeOutLoc");
+    functions.def<&C::isInSection>("isInSection")
+        .def<&C::isInLocation>("isInLocation")
+        .def<&C::startHobRound>("startHobRound")
+        .def<&C::notifyHobObjectClicked>("notifyHobObjectClicked")
+        .def<&C::notifyHobObjectFound>("notifyHobObjectFound")
+        .def<&C::setHobObjectOverlapped>("setHobObjectOverlapped")
+        .def<&C::clearHobObjectOverlapped>("clearHobObjectOverlapped")
+        .def<&C::pauseGame>("pauseGame")
+        .def<&C::unpauseGame>("unpauseGame")
         .def<&C::isLoopedSoundPlaying>("isLoopedSoundPlaying")
         .def<&C::playNamedMusicPlaylist>("playNamedMusicPlaylist")
         .def<&C::stopNamedMusicPlaylist>("stopNamedMusicPlaylist")
@@ -67,6 +99,22 @@ HandReadFunctions buildHandReadFunctions()
         .def<&C::setTooltip>("setTooltip")
         .def<&C::isInState>("isInState")
         .def<&C::getStateName>("getStateName")
+        .def<&C::addInventoryItem>("addInventoryItem")
+        .def<&C::addInventoryItemFromMouse>("addInventoryItemFromMouse")
+        .def<&C::addInventoryItemFromMessageBox>("addInventoryItemFromMessageBox")
+        .def<&C::removeInventoryItem>("removeInventoryItem")
+        .def<&C::isItemInInventory>("isItemInInventory")
+        .def<&C::wasItemInInventory>("wasItemInInventory")
+        .def<&C::isInventoryItemAssembled>("isInventoryItemAssembled")
+        .def<&C::getActiveInventoryItem>("getActiveInventoryItem")
+        .def<&C::pickInventoryItem>("pickInventoryItem")
+        .def<&C::dropInventoryItem>("dropInventoryItem")
+        .def<&C::playParticleFx>("playParticleFx")
+        .def<&C::playParticleFxSet>("playParticleFxSet")
+        .def<&C::gotoSection>("gotoSection")
+        .def<&C::gotoLocation>("gotoLocation")
+        .def<&C::lockControls>("lockControls")
+        .def<&C::unlockControls>("unlockControls")
         .def<&C::playSfx>("playSfx")
         .def<&C::playEnvSfx>("playEnvSfx")
         .def<&C::isSfxPlaying>("isSfxPlaying")

@@ -3,11 +3,17 @@
 #include "gamecore/script_context.h"
 
 #include <cstdint>
+#include <optional>
 #include <string>
 
 namespace Gamecore
 {
 class Model;
+}
+
+namespace GameplayEvents
+{
+enum class ItemSource : int;
 }
 
 namespace FsmStates
@@ -77,6 +83,64 @@ public:
     bool isAnyObjectHintAvailable();
     bool isMouseOverObject(const std::string& objectPath);
 
+    // Inventory, particle effects, topmost animations and fades
+    // (fsm_game_script_context_inventory.cpp).
+    int addInventoryItem(lua_State* luaState);
+    int addInventoryItemFromMouse(lua_State* luaState);
+    int addInventoryItemFromMessageBox(lua_State* luaState);
+    int removeInventoryItem(lua_State* luaState);
+    int isItemInInventory(lua_State* luaState);
+    int wasItemInInventory(lua_State* luaState);
+    int isInventoryItemAssembled(lua_State* luaState);
+    int getActiveInventoryItem(lua_State* luaState);
+    int pickInventoryItem(lua_State* luaState);
+    int dropInventoryItem(lua_State* luaState);
+    int playParticleFx(lua_State* luaState);
+    int playParticleFxSet(lua_State* luaState);
+    void playTopmostAnimset(float x, float y, const std::string& animsetPath);
+    void fadeIn();
+    void fadeIn(float seconds);
+    void fadeIn(float seconds, const std::string& texture);
+    void fadeIn(float seconds, const std::string& texture, const std::string& material);
+    void fadeIn(const std::string& texture);
+    void fadeIn(const std::string& texture, const std::string& material);
+    void fadeInLoc();
+    void fadeInLoc(float seconds);
+    void fadeInLoc(float seconds, const std::string& texture);
+    void fadeInLoc(float seconds, const std::string& texture, const std::string& material);
+    void fadeInLoc(const std::string& texture);
+    void fadeInLoc(const std::string& texture, const std::string& material);
+    void fadeOut();
+    void fadeOut(float seconds);
+    void fadeOut(float seconds, const std::string& texture);
+    void fadeOut(float seconds, const std::string& texture, const std::string& material);
+    void fadeOut(const std::string& texture);
+    void fadeOut(const std::string& texture, const std::string& material);
+    void fadeOutLoc();
+    void fadeOutLoc(float seconds);
+    void fadeOutLoc(float seconds, const std::string& texture);
+    void fadeOutLoc(float seconds, const std::string& texture, const std::string& material);
+    void fadeOutLoc(const std::string& texture);
+    void fadeOutLoc(const std::string& texture, const std::string& material);
+
+    // Sections, locations, hidden-object rounds, control locks and pause
+    // (fsm_game_script_context_sections.cpp).
+    int gotoSection(lua_State* luaState);
+    int gotoLocation(lua_State* luaState);
+    bool isInSection(const std::string& sectionName);
+    bool isInLocation(const std::string& locationName);
+    void startHobRound(const std::string& sectionName, const std::string& roundId);
+    void notifyHobObjectClicked(const std::string& unused);
+    void notifyHobObjectFound(const std::string& objectPath);
+    void setHobObjectOverlapped(const std::string& groupName, const std::string& targetName);
+    void clearHobObjectOverlapped(const std::string& groupName, const std::string& targetName);
+    // The body of the two above; reports each missing link and refreshes the HUD's list all the same.
+    void helper_HobObjectOverlapped(const std::string& groupName, const std::string& targetName, bool overlapped);
+    int lockControls(lua_State* luaState);
+    int unlockControls(lua_State* luaState);
+    void pauseGame();
+    void unpauseGame();
+
     // Sound, music and variables (fsm_game_script_context_sound.cpp).
     int playSfx(lua_State* luaState);
     int playEnvSfx(lua_State* luaState);
@@ -107,7 +171,30 @@ protected:
     // The body of playSfx and playEnvSfx.
     int playSfxImpl(lua_State* luaState, bool environment);
 
+    // The name of the item held at the cursor in the active location, none
+    // without one. The shell knows no location; the product's context does.
+    virtual std::optional<std::string> findItemAtCursor() const { return std::nullopt; }
+
 private:
+    enum class FadeDirection
+    {
+        In,
+        Out,
+    };
+    // The gameplay fade covers the whole screen, the location's its view.
+    enum class FadeTarget
+    {
+        Gameplay,
+        Location,
+    };
+    // The body of addInventoryItemFromMouse and addInventoryItemFromMessageBox.
+    int addFlyingInventoryItem(lua_State* luaState, GameplayEvents::ItemSource source);
+    // The body of the three inventory questions.
+    int askInventory(lua_State* luaState, bool (*question)(const Gamecore::Model& model, const std::string& item));
+    // The body of the twenty-four fade overloads.
+    void fade(FadeDirection direction, FadeTarget target, std::optional<float> seconds,
+              std::optional<std::string> texture, std::optional<std::string> material) const;
+
     GameBase& game_;
     bool journalUpdatePending_ = false;
     std::uint32_t queuedNewGoals_ = 0;

@@ -1,46 +1,96 @@
 #pragma once
 
+#include "fsm/fsm_config.h"
+#include "fsm/fsm_picked_inventory_item.h"
 #include "fsm/gameplay_events.h"
 
-#include <boost/intrusive_ptr.hpp>
+#include "interp/value_changer.h"
+#include "math/vector1.h"
+#include "math/vector3.h"
 
+#include <memory>
 #include <optional>
 #include <string>
+#include <vector>
 
-template <class Node>
-class AnimationSet;
-class SceneNode;
+class Scene2d;
 
 namespace Gamecore
 {
+class Inventory;
 class InventoryItemCombo;
 }
 
 namespace FsmStates
 {
-// The items carried between the scene and the inventory bar. So far it only
-// remembers the item held at the cursor; the flights come later.
+class GameBase;
+class Gameplay;
+class RootBase;
+
+// The item pictures outside the inventory bar, drawn in a scene of their own
+// above everything else: the item carried at the cursor, items flying into
+// their slots, and the parts and the result of a combination. The scene fades
+// out while the inventory may not be shown.
 class PickedInventoryItems
 {
 public:
-    // The cursor holds an item.
-    bool hasHeldItem() const { return heldItem_.has_value(); }
-    // The name of the item held at the cursor, if any.
-    const std::optional<std::string>& getActiveItemName() const { return heldItem_; }
+    using Item = PickedInventoryItem;
+
+    explicit PickedInventoryItems(Gameplay& owner);
+    ~PickedInventoryItems();
+    PickedInventoryItems(const PickedInventoryItems&) = delete;
+    PickedInventoryItems& operator=(const PickedInventoryItems&) = delete;
 
     void update(float dt);
     void render();
-    void requestShowInventory();
+
+    Item* pickItem(const std::string& name, std::optional<Vector3> startPos,
+                   std::optional<std::string> startPosItemName, Item::State startState, Item::Mode mode);
     // An addition changed the inventory; combo is the combination it made.
     void onItemAdded(const GameplayEvents::AddInventoryItem& event, const Gamecore::InventoryItemCombo* combo);
     void onItemRemoved(const GameplayEvents::RemoveInventoryItem& event);
     void onPickItem(const GameplayEvents::PickInventoryItem& event);
     void dropItems(bool immediately);
-    void setCursor(const boost::intrusive_ptr<AnimationSet<SceneNode>>& effect);
+    void setCursor(const Item::Effect& effect);
     void clearCursor();
     void setCursorItemVisible(bool visible);
+    void requestShowInventory();
+
+    bool hasHeldItem() const;
+    bool isHeldItemShown() const;
+    std::optional<Item::State> getHeldItemState(const std::string& name) const;
+    // PIM_Unknown when no picture has the name.
+    Item::Mode getItemMode(const std::string& name) const;
+    // The first item carried at the cursor.
+    std::optional<std::string> getActiveItemName() const;
+
+    Gameplay& getOwner() const { return owner_; }
+    GameBase& getGame() const { return game_; }
+    Gamecore::Inventory& getInventory() const;
+    const FsmConfigValues::PickedItems& getConfig() const { return config_; }
+    Scene2d& getScene() const { return *scene_; }
+    const std::vector<std::unique_ptr<Item>>& getItems() const { return pickedItems_; }
+    float getOpacity() const { return alpha_.current_.x; }
 
 private:
-    std::optional<std::string> heldItem_;
+    // Starts the members of every combination group together.
+    void syncCombineItems();
+    void updateResult(Item& result, float dt);
+    void runFlyReactions();
+    void startNextWaitingItem();
+    void updateOpacity(bool canOpen, float dt);
+    void refreshInventoryNow();
+    float fadeSpeed() const;
+
+    Gameplay& owner_;
+    GameBase& game_;
+    RootBase& root_;
+    std::unique_ptr<Scene2d> scene_;
+    const FsmConfigValues::PickedItems& config_;
+    ValueChanger<Vector1> alpha_;
+    bool forceAlphaApply_ = false;
+    bool showInventoryPending_ = false;
+    // Declared after the scene: items flag their pictures in it when they go.
+    std::vector<std::unique_ptr<Item>> pickedItems_;
 };
 }

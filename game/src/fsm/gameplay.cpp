@@ -43,7 +43,7 @@ std::optional<unsigned> inOrder(const std::array<unsigned, N>& order, unsigned i
 Gameplay::Gameplay()
     : root_(Fini::requireAncestor<RootBase>(*this)), game_(ancestor<Game>()),
       model_(game_.hasModel() ? &game_.getModel() : nullptr), renderWnd_(ancestor<Root>().getRenderWnd()),
-      pickedInventoryItems_(std::make_unique<PickedInventoryItems>()),
+      pickedInventoryItems_(std::make_unique<PickedInventoryItems>(*this)),
       locationEffectTexture_(TextureMan::instance()->createPlainTexture(locationEffectTextureName, TF_X8R8G8B8))
 {
     // Looped sounds restored from a save wait, paused, for play to begin.

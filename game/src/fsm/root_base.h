@@ -137,6 +137,8 @@ public:
     // The effect the current cursor puts on a picked-up item, or null.
     boost::intrusive_ptr<AnimationSet<SceneNode>> getPickedItemEffect() const;
     SceneObject2d* getCursorObject() const { return cursorObj_; }
+    // The last mouse position the root saw, in logical pixels.
+    const Vector2& getMousePos() const { return mousePos_; }
     // The development layout drawn over every screen; only with "/dev".
     Gui::GuiManager* getOverlayGui() const { return overlayGui_.get(); }
     bool isActive() const { return active_; }

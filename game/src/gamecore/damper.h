@@ -26,6 +26,20 @@ public:
         velocity_ = startVelocity_;
     }
 
+    // Puts the mass on its target, still but for the start velocity.
+    void jumpToTarget()
+    {
+        position_ = target_;
+        velocity_ = startVelocity_;
+    }
+
+    void setSpring(float stiffness, float damping, float mass)
+    {
+        stiffness_ = stiffness;
+        damping_ = damping;
+        mass_ = mass;
+    }
+
     void update(float dt)
     {
         while (dt > kLargestStep)
@@ -46,6 +60,7 @@ public:
     const T& getVelocity() const { return velocity_; }
     const T& getTarget() const { return target_; }
     void setTarget(const T& target) { target_ = target; }
+    void setPosition(const T& position) { position_ = position; }
 
 private:
     void step(float dt)

@@ -1,5 +1,11 @@
 #include "spec/spec_game_script_context.h"
 
+#include "fsm/fsm_picked_inventory_items.h"
+#include "fsm/game_base.h"
+#include "spec/location/location.h"
+
+#include "fini/fsm.h"
+
 namespace FsmStates
 {
 SpecGameScriptContext::SpecGameScriptContext(GameBase& game) : GameScriptContext(game) {}
@@ -12,5 +18,13 @@ void SpecGameScriptContext::registerScriptInterface(lua_State* luaState)
 void SpecGameScriptContext::registerDependentFunctions()
 {
     GameScriptContext::registerDependentFunctions();
+}
+
+std::optional<std::string> SpecGameScriptContext::findItemAtCursor() const
+{
+    const Fini::StateBase* location = getGame().getFsm().findActiveState(&Location::getStateDescriptor());
+    if (!location)
+        return std::nullopt;
+    return location->ancestor<Gameplay>().getPickedItems().getActiveItemName();
 }
 }

@@ -13,5 +13,9 @@ public:
 
     void registerScriptInterface(lua_State* luaState) override;
     void registerDependentFunctions() override;
+
+protected:
+    // From the picked items of the gameplay state around the active location.
+    std::optional<std::string> findItemAtCursor() const override;
 };
 }

@@ -3,3 +3,4 @@
 include("/scenes/common/ambience")
 
 startWind()
+global.yard_visits = (global.yard_visits or 0) + 1

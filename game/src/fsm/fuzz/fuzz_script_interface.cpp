@@ -48,6 +48,7 @@ const std::vector<std::string> words = {
     "",       "gate",  "yard.gate",  "yard",          "open",  "closed", "t",        "/sfx/gate_creak",
     "sfx/x",  "wind",  "music",      "roof.playlist", "var",   "1",      "stdafx",   "/script_templates/stdafx",
     "active", "idle",  "nothing.no", "yard.nothing",  "onTimer", "\"",   "getObjectVar(this, \"",
+    "rope",   "hook",  "lens_shard", "/particles/sample_sparks.psysl", "x.lua#f", "/common/black",
 };
 
 class Input

@@ -2,6 +2,7 @@
 
 #include "fsm/game_base.h"
 #include "fsm/gameplay_events.h"
+#include "fsm/layout_loading.h"
 #include "fsm/menu_events.h"
 #include "fsm/root_base.h"
 #include "gamecore/model.h"
@@ -11,7 +12,6 @@
 #include "engine/gui/widget.h"
 #include "engine/scene2d.h"
 #include "engine/scene_camera.h"
-#include "engine/texture_man.h"
 #include "fini/fsm.h"
 #include "fini/reaction.h"
 #include "fini/rule_functor.h"
@@ -37,7 +37,7 @@ const CrcString idleCursor("idle");
 HudBase::HudBase()
     : root_(Fini::requireAncestor<RootBase>(*this)), game_(Fini::requireAncestor<GameBase>(*this)),
       model_(game_.getModel()), appliedVisible_(model_.isHudEnabled()),
-      guiManager_(loadLayout())
+      guiManager_(loadLayoutAtOnce(layout, guiName))
 {
     // Posted before the sections' own first events: sections that open by
     // default show and are hidden again before the first frame.
@@ -50,18 +50,6 @@ HudBase::HudBase()
 }
 
 HudBase::~HudBase() = default;
-
-std::unique_ptr<Gui::GuiManager> HudBase::loadLayout()
-{
-    // Pictures first: the buttons take their size from them, and the HUD
-    // must not show half drawn.
-    TextureMan& textures = *TextureMan::instance();
-    const bool async = textures.isAsyncLoading();
-    textures.setAsyncLoading(false);
-    std::unique_ptr<Gui::GuiManager> gui = Gui::GuiManager::loadLayout(guiName, layout);
-    textures.setAsyncLoading(async);
-    return gui;
-}
 
 void HudBase::declare(Fini::StateDesc& desc)
 {

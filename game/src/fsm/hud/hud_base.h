@@ -107,7 +107,6 @@ protected:
     HudBase();
 
 private:
-    static std::unique_ptr<Gui::GuiManager> loadLayout();
     std::optional<unsigned> routeNowhere(unsigned i);
     std::optional<unsigned> routeInput(unsigned i, const Fini::Event& event);
 

@@ -222,6 +222,11 @@ struct PreparePosForInventoryItem : Fini::EventTyped<PreparePosForInventoryItem>
                                bool* startsScrolling)
         : itemName(std::move(itemName)), position(position), startsScrolling(startsScrolling)
     {
+        // Empty until the bar answers.
+        if (position)
+            position->reset();
+        if (startsScrolling)
+            *startsScrolling = false;
     }
     std::string itemName;
     std::optional<std::array<float, 3>>* position;

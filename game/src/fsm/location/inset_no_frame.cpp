@@ -18,7 +18,7 @@ void InsetNoFrame::declare(Fini::StateDesc& desc)
 
 Fini::Result InsetNoFrame::react(const LocationEvents::CreateInsetFrame& event)
 {
-    getFsm().setParameters(InsetFrame::Parameters(event));
+    getFsm().setParameters(InsetFrame::Parameters{event.guiPath, event.left, event.top, event.right, event.bottom});
     return transit<InsetFrame>();
 }
 }

@@ -7,7 +7,8 @@
 
 namespace FsmStates::LocationStates
 {
-// The inset region while no inset shows.
+// The inset region while no inset shows: a frame is created on request;
+// the frame's other events find nothing to act on.
 class InsetNoFrame : public Fini::DefaultState<Location, InsetNoFrame, 2>
 {
 public:

@@ -1,13 +1,20 @@
 #pragma once
 
+#include "fsm/fsm_events.h"
 #include "fsm/location/item_selector.h"
 
 #include "fini/state_impl.h"
 
 namespace FsmStates
 {
-// No item selection is asked for.
+// The item selector while hidden: the I key shows it, in development mode only.
 class ItemSelectorClosed : public Fini::DefaultState<ItemSelector, ItemSelectorClosed, 0>
 {
+public:
+    static constexpr int toggleKey = 73; // I
+
+    static void declare(Fini::StateDesc& desc);
+
+    Fini::Result react(const FsmEvents::KeyboardEvent& event);
 };
 }

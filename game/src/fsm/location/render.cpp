@@ -9,7 +9,6 @@
 #include "engine/material_inst.h"
 #include "engine/material_man.h"
 #include "engine/render_system.h"
-#include "engine/render_wnd.h"
 #include "engine/scene2d.h"
 #include "engine/scene_camera.h"
 #include "engine/scene_object2d.h"
@@ -164,6 +163,33 @@ void Render::renderScene(Scene2d& scene)
         camera->render(1.0f);
 }
 
+bool Render::drawsThroughEffect() const
+{
+    return screenEffect_ && screenEffect_->getType() != 0;
+}
+
+Texture& Render::renderMainToTexture()
+{
+    Texture& view = gameplay_.getLocationEffectTexture();
+    const TextureCore* core = view.getCore();
+    TextureFrame* frame = core ? core->getFrame(0) : nullptr;
+    TextureFramePlain* target = frame ? frame->asPlain() : nullptr;
+    ORB_CHECK(target);
+    if (!target)
+        return view;
+    RenderSystem& renderSystem = *RenderSystem::instance();
+    TextureFramePlain* previous = renderSystem.getCurrentRenderTarget();
+    renderSystem.setRenderTarget(target);
+    // Colour too: without a section nothing is drawn over the last picture.
+    renderSystem.clear(clearColour | clearDepth, 0, 1.0f, std::nullopt);
+    renderMain();
+    if (previous)
+        renderSystem.setRenderTarget(previous);
+    else
+        renderSystem.setWindowRenderTargets();
+    return view;
+}
+
 void Render::renderMain()
 {
     if (contentMode_ == Gamecore::Section::CM_Location)
@@ -211,23 +237,17 @@ Fini::Result Render::react(const FsmEvents::Update& event)
 
 Fini::Result Render::react(const FsmEvents::RenderToTexture&)
 {
-    if (!screenEffect_ || !screenEffect_->processesPicture())
-        return Fini::Result::unhandled();
-    RenderWnd& window = gameplay_.getRenderWnd();
-    if (TextureFramePlain* frame = window.getRenderTargetFrame())
-    {
-        RenderSystem& renderSystem = *RenderSystem::instance();
-        renderSystem.setRenderTarget(frame);
-        renderSystem.clear(clearDepth, 0, 1.0f, std::nullopt);
-        renderMain();
-        screenEffect_->renderToTexture(window);
-    }
+    if (drawsThroughEffect())
+        screenEffect_->renderToTexture(renderMainToTexture());
     return Fini::Result::unhandled();
 }
 
 Fini::Result Render::react(const FsmEvents::Render&)
 {
-    renderMain();
+    if (drawsThroughEffect())
+        screenEffect_->render(gameplay_.getLocationEffectTexture());
+    else
+        renderMain();
     return Fini::Result::unhandled();
 }
 
@@ -270,8 +290,8 @@ Fini::Result Render::react(const LocationEvents::RenderToTexture&)
         return Fini::Result::handled();
     renderSystem.setRenderTarget(capture);
     renderSystem.clear(clearColour | clearDepth, 0, 1.0f, std::nullopt);
-    if (screenEffect_ && screenEffect_->processesPicture())
-        screenEffect_->renderFromTexture(gameplay_.getRenderWnd());
+    if (drawsThroughEffect())
+        screenEffect_->render(gameplay_.getLocationEffectTexture());
     else
         renderMain();
     getFsm().processEvent(LocationEvents::RenderInsetFrame());
@@ -321,7 +341,7 @@ Fini::Result Render::react(const LocationEvents::SwitchScreenEffect& event)
     ORB_CHECK(screenEffect_ && "screenEffect_");
     if (!screenEffect_)
         return Fini::Result::unhandled();
-    return ScreenEffectSwitcher::transit(*screenEffect_, event.effectType, event.parameters);
+    return ScreenEffectSwitcher::instance().transit(*screenEffect_, event.effectType, event.parameters);
 }
 
 Fini::Result Render::react(const LocationEvents::RestartCrossfade&)

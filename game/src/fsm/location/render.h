@@ -15,6 +15,7 @@
 class Scene2d;
 class SceneNode;
 class SceneObject2d;
+class Texture;
 namespace Gamecore
 {
 class Section;
@@ -50,6 +51,14 @@ public:
     // The active screen effect registers and forgets itself here.
     void setScreenEffect(ScreenEffect* effect) { screenEffect_ = effect; }
     ScreenEffect* getScreenEffect() const { return screenEffect_; }
+    // Whether the view goes to the screen through the current effect.
+    bool drawsThroughEffect() const;
+
+    // The location's picture in the current content mode, then the crossfade
+    // layer, into the current target.
+    void renderMain();
+    // renderMain into the gameplay's location effect texture, which it answers.
+    Texture& renderMainToTexture();
 
     // Fades speed per second for a time in seconds; a time of 0 or less fades
     // at once instead of dividing by it.
@@ -83,8 +92,6 @@ private:
     // The inset's mask from its layout; left as it was when the layout is unreadable.
     void readInsetMask(const Gamecore::Section& section);
     void renderScene(Scene2d& scene);
-    // The location's picture in the current content mode, then the crossfade layer.
-    void renderMain();
     void createCrossfadeQuad();
     void showCurrentCrossfadePicture();
     float crossfadeSpeed() const;

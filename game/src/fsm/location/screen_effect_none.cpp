@@ -5,18 +5,30 @@
 
 #include "fini/state_registration.h"
 
-#include <memory>
-
 namespace FsmStates::LocationStates
 {
 namespace
 {
 const Fini::StateRegistration<ScreenEffectNone> screenEffectNoneRegistration;
-const bool noneRegistered = ScreenEffectSwitcher::registerEffect(
-    ScreenEffectNone::effectType, std::make_shared<FsmTransiterTyped<ScreenEffectNone>>());
+const bool screenEffectNoneRegistered = ScreenEffectSwitcher::instance().registerEffect(
+    ScreenEffectNone::effectType, std::make_unique<FsmTransiterTyped<ScreenEffectNone>>());
 }
 
-ScreenEffectNone::ScreenEffectNone() : StateImpl(false)
+ScreenEffectNone::ScreenEffectNone() : StateImpl(effectType), picture_(sceneName, material)
 {
+}
+
+void ScreenEffectNone::update(float dt)
+{
+    picture_.update(dt);
+}
+
+void ScreenEffectNone::renderToTexture(Texture&)
+{
+}
+
+void ScreenEffectNone::render(Texture& view)
+{
+    picture_.draw(view);
 }
 }

@@ -1,29 +1,30 @@
 #include "fsm/location/screen_effect_switcher.h"
 
 #include "fsm/fsm_transiter.h"
+#include "fsm/game_base.h"
 #include "fsm/location/location_events.h"
 
 #include "fini/state_base.h"
+#include "fini/state_cast.h"
+#include "gamecore/model.h"
 #include "logger/logger.h"
 
-#include <map>
+#include <any>
 
 namespace FsmStates::LocationStates
 {
-namespace
+ScreenEffectSwitcher& ScreenEffectSwitcher::instance()
 {
-// Filled by static initialisers of several files: made on first use.
-std::map<int, std::shared_ptr<FsmTransiter>>& effects()
-{
-    static std::map<int, std::shared_ptr<FsmTransiter>> registered;
-    return registered;
-}
+    // Made on first use: the effects register from static initialisers of
+    // other files, in no known order.
+    static ScreenEffectSwitcher switcher;
+    return switcher;
 }
 
-bool ScreenEffectSwitcher::registerEffect(int effectType, std::shared_ptr<FsmTransiter> transiter)
+bool ScreenEffectSwitcher::registerEffect(int effectType, std::unique_ptr<FsmTransiter> transiter)
 {
-    const bool added = effects().emplace(effectType, std::move(transiter)).second;
-    ORB_CHECK(added && "screen effect registered twice");
+    ORB_CHECK(transiters_.find(effectType) == transiters_.end());
+    transiters_.emplace(effectType, std::move(transiter));
     return true;
 }
 
@@ -31,15 +32,15 @@ Fini::Result ScreenEffectSwitcher::transit(
     Fini::StateBase& current, int effectType,
     const std::shared_ptr<const LocationEvents::ScreenEffectParameters>& parameters)
 {
-    const auto found = effects().find(effectType);
-    if (found == effects().end())
+    const auto found = transiters_.find(effectType);
+    if (found == transiters_.end())
     {
-        ORB_LOG_ERROR("%s::switch(): invalid screen effect type %d - ignoring switch attempt", "ScreenEffectSwitcher",
-                      effectType);
-        return Fini::Result::unhandled();
+        ORB_LOG_ERROR("%s::switch(): invalid screen effect type %d - ignoring switch attempt", className, effectType);
+        return Fini::Result::handled();
     }
     if (parameters)
-        found->second->setParams(parameters);
+        found->second->setParams(std::any(parameters));
+    Fini::requireAncestor<GameBase>(current).getModel().setScreenEffect(std::uint32_t(effectType));
     return found->second->transit(current);
 }
 }

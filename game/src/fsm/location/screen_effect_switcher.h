@@ -2,7 +2,7 @@
 
 #include "fini/result.h"
 
-#include <any>
+#include <map>
 #include <memory>
 
 class FsmTransiter;
@@ -17,17 +17,29 @@ class ScreenEffectParameters;
 
 namespace FsmStates::LocationStates
 {
-// The screen-effect states by effect type, and the switch between them.
+// The screen-effect states by effect type, and the switch between them. The
+// table is filled by the effects' static initialisers and only read after.
 class ScreenEffectSwitcher
 {
 public:
-    // At start-up; a type registered twice is a failed check. Answers true so
-    // that a registration can initialise a constant.
-    static bool registerEffect(int effectType, std::shared_ptr<FsmTransiter> transiter);
+    static constexpr const char* className = "FsmStates::LocationStates::ScreenEffectSwitcher";
+
+    static ScreenEffectSwitcher& instance();
+
+    // A type registered twice is a failed check and keeps the first
+    // transiter. Answers true so that a registration can initialise a constant.
+    bool registerEffect(int effectType, std::unique_ptr<FsmTransiter> transiter);
+    bool isRegistered(int effectType) const { return transiters_.count(effectType) != 0; }
+
     // From the current screen-effect state into the one registered for the
-    // type, which reads the parameters (when given) on entry; an unknown type
-    // is logged and changes nothing.
-    static Fini::Result transit(Fini::StateBase& current, int effectType,
-                                const std::shared_ptr<const LocationEvents::ScreenEffectParameters>& parameters);
+    // type, handing it the parameters when given; the type becomes the game
+    // model's current one. An unknown type is logged and changes nothing.
+    Fini::Result transit(Fini::StateBase& current, int effectType,
+                         const std::shared_ptr<const LocationEvents::ScreenEffectParameters>& parameters);
+
+private:
+    ScreenEffectSwitcher() = default;
+
+    std::map<int, std::unique_ptr<FsmTransiter>> transiters_;
 };
 }

@@ -3,6 +3,7 @@
 #include "fsm/location/transit_active.h"
 
 #include "fini/state_registration.h"
+#include "logger/logger.h"
 
 namespace FsmStates::LocationStates::TransitStates
 {
@@ -16,9 +17,11 @@ void Inactive::declare(Fini::StateDesc& desc)
     Fini::addReactions<Inactive, LocationEvents::Transit>(desc);
 }
 
-Fini::Result Inactive::react(const LocationEvents::Transit& event)
+Fini::Result Inactive::react(const LocationEvents::Transit& evt)
 {
-    getFsm().setParameters(Active::Parameters(event));
+    ORB_CHECK(evt.transiter);
+    ORB_CHECK(evt.requester);
+    getFsm().setParameters(Active::Parameters{evt.from, evt.to, evt.onEnterScript, evt.transiter, evt.requester});
     return transit<Active>();
 }
 }

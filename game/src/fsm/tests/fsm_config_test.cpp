@@ -140,6 +140,9 @@ TEST_F(FsmConfigTest, FragmentsConvertCheckAndFailAsAWhole)
     const std::string clipper = "clipper_texture=\"\"";
     const std::string combineFlag = "wait_for_message_box=\"no\"";
     const std::string scroll = "dir_x=\"0\" dir_y=\"-1\"";
+    // The scroll's spring, told from the frame's by the element after it.
+    const auto scrollSpringOf = [](const std::string& values) { return values + "/>\n    <inventory_panel"; };
+    const std::string scrollSpring = scrollSpringOf("stiffness=\"150\" damping=\"18\" mass=\"1\"");
     const Case cases[] = {
         {"screensaver edition under /dev", edition, "<edition type=\"screensaver\"/>", true, true, "",
          [](const FsmConfig& c) { EXPECT_EQ(c.edition_, Edition::Screensaver); }},
@@ -184,6 +187,26 @@ TEST_F(FsmConfigTest, FragmentsConvertCheckAndFailAsAWhole)
          "Invalid credits scroll direction: y must be < 0", expectDefaults},
         {"scroll normalised", scroll, "dir_x=\"3\" dir_y=\"-4\"", false, true, "",
          [](const FsmConfig& c) { EXPECT_EQ(c.credits_.scrollDirection, Vector2(0.6f, -0.8f)); }},
+        // The scroll step divides by the cell size and every spring by its mass.
+        {"no cell size", "cell_size=\"67\"", "cell_size=\"0\"", false, false,
+         "invalid inventory cell size 0 (must be above 0)", expectDefaults},
+        {"negative cell size", "cell_size=\"67\"", "cell_size=\"-67\"", false, false,
+         "invalid inventory cell size -67 (must be above 0)", expectDefaults},
+        {"scroll spring without mass", scrollSpring,
+         scrollSpringOf("stiffness=\"150\" damping=\"18\" mass=\"0\""), false, false,
+         "invalid mass 0 of spring \"inventory_scroll\" (must be above 0)", expectDefaults},
+        {"negative mass of a picked item's spring", "<attach stiffness=\"120\" damping=\"14\" mass=\"1\"/>",
+         "<attach stiffness=\"120\" damping=\"14\" mass=\"-1\"/>", false, false,
+         "invalid mass -1 of spring \"attach\" (must be above 0)", expectDefaults},
+        {"mass that is no number", scrollSpring,
+         scrollSpringOf("stiffness=\"150\" damping=\"18\" mass=\"nan\""), false, false,
+         "of spring \"inventory_scroll\" (must be above 0)", expectDefaults},
+        {"huge spring values load", scrollSpring,
+         scrollSpringOf("stiffness=\"1e30\" damping=\"1e30\" mass=\"1e30\""), false, true, "",
+         [](const FsmConfig& c) {
+             EXPECT_FLOAT_EQ(c.hud_.inventoryScroll.mass, 1e30f);
+             EXPECT_EQ(c.hud_.inventoryCellSize, 67);
+         }},
         {"number that is none", "cell_size=\"67\"", "cell_size=\"wide\"", false, false,
          "SpecFsmConfig: could not parse file \"config.xml\": TiXmlExt::AttributeException caught", expectDefaults},
         {"required element missing", "<skip_puzzle fade_time=\"0.5\"/>", "", false, false,

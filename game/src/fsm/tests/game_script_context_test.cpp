@@ -29,14 +29,20 @@ using Gamecore::ScriptContext;
 // loaders), math and string, the game's functions and `global`. Later parts
 // of the script interface add theirs here.
 const std::vector<std::string> freshGlobalNames = {
-    "_G", "_VERSION", "assert", "collectgarbage", "coroutine", "discardAllTimers", "discardTimer", "error",
-    "forceGotoState", "gcinfo", "getGlobalVar", "getObjectVar", "getStateName", "getfenv", "getmetatable", "global",
-    "gotoState", "hasTimer", "include", "ipairs", "isAnyObjectHintAvailable", "isInState", "isLoopedSoundPlaying",
-    "isMouseOverObject", "isSfxPlaying", "load", "loadstring", "logWarning", "math", "newproxy", "next", "pairs",
-    "pcall", "playEnvSfx", "playLoopedSound", "playNamedMusicPlaylist", "playSfx", "print", "rawequal", "rawget",
-    "rawset", "select", "setCursor", "setGlobalVar", "setObjectVar", "setTooltip", "setfenv", "setmetatable",
-    "startTimer", "stopLoopedSound", "stopNamedMusicPlaylist", "stopSfx", "string", "tonumber", "tostring",
-    "type", "unpack", "xpcall"};
+    "_G", "_VERSION", "addInventoryItem", "addInventoryItemFromMessageBox", "addInventoryItemFromMouse", "assert",
+    "clearHobObjectOverlapped", "collectgarbage", "coroutine", "discardAllTimers", "discardTimer",
+    "dropInventoryItem", "error", "fadeIn", "fadeInLoc", "fadeOut", "fadeOutLoc", "forceGotoState", "gcinfo",
+    "getActiveInventoryItem", "getGlobalVar", "getObjectVar", "getStateName", "getfenv", "getmetatable", "global",
+    "gotoLocation", "gotoSection", "gotoState", "hasTimer", "include", "ipairs", "isAnyObjectHintAvailable",
+    "isInLocation", "isInSection", "isInState", "isInventoryItemAssembled", "isItemInInventory",
+    "isLoopedSoundPlaying", "isMouseOverObject", "isSfxPlaying", "load", "loadstring", "lockControls", "logWarning",
+    "math", "newproxy", "next", "notifyHobObjectClicked", "notifyHobObjectFound", "pairs", "pauseGame", "pcall",
+    "pickInventoryItem", "playEnvSfx", "playLoopedSound", "playNamedMusicPlaylist", "playParticleFx",
+    "playParticleFxSet", "playSfx", "playTopmostAnimset", "print", "rawequal", "rawget", "rawset",
+    "removeInventoryItem", "select", "setCursor", "setGlobalVar", "setHobObjectOverlapped", "setObjectVar",
+    "setTooltip", "setfenv", "setmetatable", "startHobRound", "startTimer", "stopLoopedSound",
+    "stopNamedMusicPlaylist", "stopSfx", "string", "tonumber", "tostring", "type", "unlockControls", "unpack",
+    "unpauseGame", "wasItemInInventory", "xpcall"};
 
 class GameScriptContextTest : public ::testing::Test
 {

@@ -8,6 +8,7 @@
 #include "spec/menu/menu_main.h"
 
 #include "gamecore/explore_object.h"
+#include "gamecore/inventory.h"
 #include "gamecore/explore_object_state.h"
 #include "gamecore/location_base.h"
 #include "gamecore/model.h"
@@ -214,9 +215,10 @@ TEST(GameScriptPlayTest, ACheatWordTypedInDevelopmentModeRunsItsScript)
     EXPECT_NE(stateOf(*cabinet), "locked");
     Harness::post(game, LocationEvents::GotoLocation("workshop", true, false));
     EXPECT_TRUE(stepUntil(game, [&] { return stateOf(*cabinet) == "open"; })) << stateOf(*cabinet);
-    // The other word runs as well, whatever it can give yet.
+    // The other word gives the three lens shards.
     game.pushText("allshards");
     game.step(Harness::frame);
+    EXPECT_TRUE(gameState(game).getModel().getInventory().isItemAssembled("lens_shard"));
     EXPECT_EQ(Harness::errors(game), "");
 }
 }

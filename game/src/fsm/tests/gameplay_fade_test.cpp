@@ -32,6 +32,16 @@ using Events = std::vector<std::string>;
 // A time step whose multiples are exact, so fade lengths come out in whole frames.
 constexpr float step = 0.125f;
 
+// What the recorder saw but the item pictures' question of every frame.
+Events fadeEvents()
+{
+    Events events;
+    for (const std::string& line : GameplayTest::Recorder::seen())
+        if (line != "asked inventory")
+            events.push_back(line);
+    return events;
+}
+
 class GameplayFadeTest : public LocationPlay::GameSuite
 {
 protected:
@@ -97,13 +107,13 @@ TEST_F(GameplayFadeTest, AFadeInUncoversAndLeavesWhileAFadeOutStaysOpaqueAndSays
         game().step(step, c.frames - 1);
         ASSERT_NE(fade(), nullptr);
         EXPECT_NE(opacity(), c.fadeIn ? 0.0f : 1.0f) << "not over a frame early";
-        EXPECT_EQ(GameplayTest::Recorder::seen(), Events{});
+        EXPECT_EQ(fadeEvents(), Events{});
 
         game().step(step);
         if (c.fadeIn)
         {
             EXPECT_EQ(fade(), nullptr) << "gone in the frame the fade-in ended";
-            EXPECT_EQ(GameplayTest::Recorder::seen(), (Events{"FadeInFinished", "ForceRemoveFade"}));
+            EXPECT_EQ(fadeEvents(), (Events{"FadeInFinished", "ForceRemoveFade"}));
         }
         else
         {
@@ -111,7 +121,7 @@ TEST_F(GameplayFadeTest, AFadeInUncoversAndLeavesWhileAFadeOutStaysOpaqueAndSays
             EXPECT_EQ(opacity(), 1.0f);
             game().step(step, 2);
             ASSERT_NE(fade(), nullptr) << "a finished fade-out stays";
-            EXPECT_EQ(GameplayTest::Recorder::seen(), (Events{"FadeOutFinished", "FadeOutFinished", "FadeOutFinished"}));
+            EXPECT_EQ(fadeEvents(), (Events{"FadeOutFinished", "FadeOutFinished", "FadeOutFinished"}));
             request(GameplayEvents::ForceRemoveFade());
             EXPECT_EQ(fade(), nullptr);
         }
@@ -144,14 +154,14 @@ TEST_F(GameplayFadeTest, ARequestTheOtherWayTurnsTheFadeRoundFromTheOpacityReach
 
         c.firstFadeIn ? fadeOut(1.0f) : fadeIn(1.0f);
         ASSERT_NE(fade(), nullptr);
-        EXPECT_EQ(GameplayTest::Recorder::seen(), Events{c.events.front()}) << "the cut fade is finished at once, once";
+        EXPECT_EQ(fadeEvents(), Events{c.events.front()}) << "the cut fade is finished at once, once";
         EXPECT_NEAR(opacity(), c.reached, 1e-6f);
         EXPECT_EQ(fade()->getOverlay().getQuad()->getAlphaBase(), opacity());
         EXPECT_EQ(fade()->getOverlay().getQuad()->getName().text,
                   std::string(c.firstFadeIn ? "fade_out" : "fade_in"));
 
         game().step(step, c.framesAfter);
-        EXPECT_EQ(GameplayTest::Recorder::seen(), c.events) << "the rest of the way took the share of the time left";
+        EXPECT_EQ(fadeEvents(), c.events) << "the rest of the way took the share of the time left";
         if (fade())
             request(GameplayEvents::ForceRemoveFade());
     }
@@ -189,7 +199,7 @@ TEST_F(GameplayFadeTest, ARequestTheWayTheFadeAlreadyGoesIsRefusedAndChangesNoth
         EXPECT_EQ(game().log().count(c.warning), 1u);
         EXPECT_EQ(fade()->getOverlay().getQuad(), quad);
         EXPECT_EQ(opacity(), reached);
-        EXPECT_EQ(GameplayTest::Recorder::seen(), Events{});
+        EXPECT_EQ(fadeEvents(), Events{});
         if (c.duration > 0.0f)
         {
             game().step(step);

@@ -64,12 +64,15 @@ protected:
         game_.step(Harness::frame);
     }
 
-    // What the recorder saw, hint refills left out.
+    // What the recorder saw, hint refills and the item pictures' question of
+    // every frame left out; the refreshes the pictures ask for besides the
+    // gameplay's own count as one.
     Strings sent() const
     {
         Strings lines;
         for (const std::string& line : Recorder::seen())
-            if (line.rfind("hint ", 0) != 0)
+            if (line.rfind("hint ", 0) != 0 && line != "asked inventory" &&
+                !(line == "refresh" && !lines.empty() && lines.back() == line))
                 lines.push_back(line);
         return lines;
     }
@@ -156,7 +159,7 @@ TEST_F(GameplayState, RemovalTakesTheWholeSlotAndTheHeldItem)
     ASSERT_TRUE(inventory().addItem("key"));
     post(GameplayEvents::PickInventoryItem("lens_shard"));
     ASSERT_EQ(gameplay_->getPickedItems().getActiveItemName(), "lens_shard");
-    EXPECT_EQ(sent(), Strings{"picked"});
+    EXPECT_EQ(sent(), (Strings{"refresh", "picked"}));
     Recorder::seen().clear();
 
     post(GameplayEvents::RemoveInventoryItem("lens_shard"));
@@ -198,7 +201,7 @@ TEST_F(GameplayState, QueriesAnswerWhetherAStateRefused)
                 Recorder::refusedQueries().insert(query.name);
             Recorder::seen().clear();
             EXPECT_EQ((gameplay_->*query.ask)(), !refuse) << query.name << ", refused " << refuse;
-            EXPECT_EQ(sent(), Strings{std::string("asked ") + query.name}) << "answered at once";
+            EXPECT_EQ(Recorder::seen(), Strings{std::string("asked ") + query.name}) << "answered at once";
         }
     EXPECT_EQ(Harness::errors(game_), "");
 }
@@ -208,7 +211,7 @@ TEST_F(GameplayState, ATutorialStepKeepsThePlayerInTheSectionWithoutAsking)
     model_->getTutorial().activate(10, 20, CrcString("tutorial/step"), std::nullopt, std::nullopt, false);
     EXPECT_FALSE(gameplay_->queryExitCurrentSection());
     EXPECT_TRUE(gameplay_->queryOpenInventory()) << "only leaving the section is held back";
-    EXPECT_EQ(sent(), Strings{"asked inventory"});
+    EXPECT_EQ(Recorder::seen(), Strings{"asked inventory"});
 
     model_->getTutorial().resetActive();
     EXPECT_TRUE(gameplay_->queryExitCurrentSection());

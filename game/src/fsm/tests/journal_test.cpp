@@ -158,23 +158,6 @@ protected:
         return "none";
     }
 
-    // Clicks the middle of a widget that may lie in a group.
-    static void clickAbsolute(const Gui::Widget& widget)
-    {
-        int x = widget.getWidth() / 2;
-        int y = widget.getHeight() / 2;
-        for (const Gui::Widget* part = &widget; part; part = part->getParent())
-        {
-            x += part->getX();
-            y += part->getY();
-        }
-        game().pushMouseMove(x, y);
-        game().step(frame);
-        game().pushButton(true, SDL_BUTTON_LEFT, x, y);
-        game().pushButton(false, SDL_BUTTON_LEFT, x, y);
-        game().step(frame);
-    }
-
     static Gui::Widget& pageWidget()
     {
         return *journal().getGuiManagers().front().getRootWidget().findWidget(CrcString("page"), false);
@@ -496,12 +479,12 @@ TEST_F(JournalTest, TheHudJournalButtonOpensAndClosesTheJournalWhileTheGameWaits
     game().step(frame);
     ASSERT_NE(active<FsmStates::HudStates::JournalOpen>(game()), nullptr);
 
-    clickAbsolute(*button);
+    Harness::click(game(), *button);
     ASSERT_TRUE(LocationPlay::stepUntil(game(), [] { return active<JournalOpen>(game()) != nullptr; }, 20));
     EXPECT_TRUE(Harness::gameState(game()).isPaused());
     EXPECT_TRUE(Harness::gameState(game()).isPauseFlagSet());
 
-    clickAbsolute(*button);
+    Harness::click(game(), *button);
     ASSERT_TRUE(LocationPlay::stepUntil(game(), [] { return active<JournalClosed>(game()) != nullptr; }, 20));
     EXPECT_FALSE(Harness::gameState(game()).isPaused());
     // The button's own click sound is the HUD's business.

@@ -1,26 +1,34 @@
 // The location's render region in the running program, read back from the
 // window: the main view, a full-screen section, an inset clipped by its mask
 // and framed by the inset back scene, the cross-fade from the previous
-// location with the input it swallows, and its screen-effect switch.
+// location with the input it swallows, its screen-effect switch and the
+// effects it draws through, and the inset frame over the main view.
 #include "fsm/fsm_events.h"
+#include "fsm/fsm_transiter.h"
 #include "fsm/location/empty.h"
 #include "fsm/location/explore.h"
 #include "fsm/location/fade_hidden.h"
+#include "fsm/location/inset_frame.h"
 #include "fsm/location/location_events.h"
 #include "fsm/location/render.h"
 #include "fsm/location/screen_effect_none.h"
+#include "fsm/location/screen_effect_switcher.h"
 #include "fsm/location/transit_inactive.h"
 #include "spec/game.h"
 #include "spec/location/location.h"
+#include "spec/location/screen_effect/screen_effect_gray.h"
 #include "spec/menu/menu_main.h"
 #include "testing/harness_steps.h"
 
+#include "engine/render_system.h"
 #include "engine/scene_object2d.h"
+#include "engine_dx/render_system_dx.h"
 #include "fini/state_registration.h"
 #include "gamecore/location_base.h"
 #include "gamecore/model.h"
 #include "gamecore/section.h"
 #include "logger/testing/temporary_folder.h"
+#include "platform/gpu/device.h"
 
 #include <gtest/gtest.h>
 
@@ -28,9 +36,11 @@
 #include <cstdlib>
 #include <filesystem>
 #include <fstream>
+#include <functional>
 #include <regex>
 #include <sstream>
 #include <string>
+#include <vector>
 
 namespace
 {
@@ -335,4 +345,178 @@ TEST(LocationRender, TheSavedScreenEffectIsRestoredOnEntryAndAnUnknownOneIsLogge
     ASSERT_TRUE(stepUntil(game, [&] { return game.log().count(ignored) == 1; }, 20));
     EXPECT_NE(active<States::ScreenEffectNone>(game), nullptr);
     EXPECT_NE(active<States::Render>(game)->getScreenEffect(), nullptr);
+}
+
+namespace ScreenEffectDrawing
+{
+using namespace Harness;
+namespace States = FsmStates::LocationStates;
+
+// The window's picture after one draw call, on a magenta ground that shows
+// whatever the call left undrawn.
+std::vector<std::uint8_t> drawnAlone(const std::function<void()>& draw)
+{
+    RenderSystem& renderSystem = *RenderSystem::instance();
+    renderSystem.setWindowRenderTargets();
+    renderSystem.clear(3, 0xffff00ffu, 1.0f, 0u);
+    draw();
+    return RenderSystemDX::instance()->getDevice()->readPixels(
+        {0, 0, States::Render::sceneWidth, States::Render::sceneHeight});
+}
+
+std::size_t differingPixels(const std::vector<std::uint8_t>& a, const std::vector<std::uint8_t>& b)
+{
+    std::size_t count = 0;
+    for (std::size_t i = 0; i + 3 < std::min(a.size(), b.size()); i += 4)
+        count += a[i] != b[i] || a[i + 1] != b[i + 1] || a[i + 2] != b[i + 2];
+    return count + (a.size() != b.size() ? 1 : 0);
+}
+
+// The rows come from the top, 4 bytes each in blue, green, red, alpha order.
+std::uint32_t rgbAt(const std::vector<std::uint8_t>& pixels, int x, int y)
+{
+    const std::uint8_t* p = &pixels[(std::size_t(y) * States::Render::sceneWidth + std::size_t(x)) * 4];
+    return (std::uint32_t(p[2]) << 16) | (std::uint32_t(p[1]) << 8) | p[0];
+}
+
+// The gray of a colour by its luminance.
+std::uint32_t grayOf(std::uint32_t rgb)
+{
+    const float luminance =
+        0.299f * float((rgb >> 16) & 0xff) + 0.587f * float((rgb >> 8) & 0xff) + 0.114f * float(rgb & 0xff);
+    const auto level = std::uint32_t(luminance + 0.5f);
+    return (level << 16) | (level << 8) | level;
+}
+
+bool switchTo(GameHarness& game, int effect, const std::function<bool()>& shown)
+{
+    post(game, LocationEvents::SwitchScreenEffect(effect));
+    return stepUntil(game, shown, 10);
+}
+}
+
+TEST(LocationRender, ThroughTheNoEffectStateTheViewShowsPixelForPixelAsDrawnDirectly)
+{
+    using namespace ScreenEffectDrawing;
+    GameHarness game;
+    ASSERT_TRUE(startInYard(game));
+    for (const char* section : {"yard", "well"})
+    {
+        SCOPED_TRACE(section);
+        if (std::string(section) == "well")
+        {
+            post(game, LocationEvents::GotoSection("well", false, true));
+            ASSERT_TRUE(stepUntil(game, [&] { return showsSection(game, "well"); }));
+            GameHarness::Frame shown;
+            ASSERT_TRUE(showsInsetThroughItsOpening(game, shown));
+        }
+        States::Render& render = *active<States::Render>(game);
+        States::ScreenEffectNone& none = *active<States::ScreenEffectNone>(game);
+        const std::vector<std::uint8_t> direct = drawnAlone([&] { render.renderMain(); });
+        const std::vector<std::uint8_t> through = drawnAlone([&] { none.render(render.renderMainToTexture()); });
+        const std::uint32_t sky = std::string(section) == "well" ? dimmed(YardSky) : YardSky;
+        EXPECT_TRUE(near(rgbAt(direct, 100, 100), sky)) << "the view was drawn";
+        EXPECT_EQ(differingPixels(direct, through), 0u);
+    }
+}
+
+TEST(LocationRender, TheGrayEffectShowsTheLocationInGrayUntilSwitchedBack)
+{
+    using namespace ScreenEffectDrawing;
+    GameHarness game;
+    ASSERT_TRUE(startInYard(game));
+    ASSERT_TRUE(switchTo(game, States::ScreenEffectGray::effectType,
+                         [&] { return active<States::ScreenEffectGray>(game) != nullptr; }));
+    const GameHarness::Frame gray = game.captureFrame(frame);
+    EXPECT_TRUE(near(at(gray, 100, 100), grayOf(YardSky)));
+    EXPECT_EQ(active<FsmStates::Game>(game)->getModel().getScreenEffect(), 100u);
+
+    ASSERT_TRUE(switchTo(game, States::ScreenEffectNone::effectType,
+                         [&] { return active<States::ScreenEffectNone>(game) != nullptr; }));
+    EXPECT_TRUE(near(at(game.captureFrame(frame), 100, 100), YardSky));
+    EXPECT_EQ(active<FsmStates::Game>(game)->getModel().getScreenEffect(), 0u);
+    EXPECT_EQ(errors(game), "");
+}
+
+TEST(LocationRender, TheInsetFrameDrawsItsCloseButtonOverTheDimmedMainView)
+{
+    GameHarness game;
+    ASSERT_TRUE(startInYard(game));
+    // The button's disc just below its top edge, in the inset's corner beside the round opening.
+    const int x = InsetLeft + 364 + 16;
+    const int y = InsetTop + 4 + 5;
+    EXPECT_TRUE(near(at(game.captureFrame(frame), x, y), YardSky)) << "no frame before the inset";
+
+    post(game, LocationEvents::GotoSection("well", false, true));
+    ASSERT_TRUE(stepUntil(game, [&] { return showsSection(game, "well"); }));
+    ASSERT_NE(active<States::InsetFrame>(game), nullptr);
+    GameHarness::Frame picture;
+    ASSERT_TRUE(showsInsetThroughItsOpening(game, picture));
+    EXPECT_TRUE(near(at(picture, x, y), 0x5a3a28)) << "the close button at rest (tools/make-inset-pictures)";
+    EXPECT_TRUE(near(at(picture, x - 40, y), dimmed(YardSky))) << "beside it the dimmed yard";
+    EXPECT_EQ(errors(game), "");
+}
+
+TEST(LocationRender, TheSwitcherKeepsTheFirstRegistrationAndAnUnknownTypeChangesNothing)
+{
+    using namespace ScreenEffectDrawing;
+    States::ScreenEffectSwitcher& switcher = States::ScreenEffectSwitcher::instance();
+    EXPECT_TRUE(switcher.isRegistered(States::ScreenEffectNone::effectType));
+    EXPECT_TRUE(switcher.isRegistered(States::ScreenEffectGray::effectType));
+
+    GameHarness game;
+    ASSERT_TRUE(startInYard(game));
+    Gamecore::Model& model = active<FsmStates::Game>(game)->getModel();
+    ASSERT_TRUE(switchTo(game, States::ScreenEffectGray::effectType,
+                         [&] { return active<States::ScreenEffectGray>(game) != nullptr; }));
+
+    post(game, LocationEvents::SwitchScreenEffect(7));
+    game.step(frame);
+    EXPECT_EQ(game.log().count("FsmStates::LocationStates::ScreenEffectSwitcher::switch(): invalid screen effect "
+                               "type 7 - ignoring switch attempt"),
+              1u);
+    EXPECT_NE(active<States::ScreenEffectGray>(game), nullptr) << "the effect shown stays";
+    EXPECT_EQ(model.getScreenEffect(), 100u) << "and so does the model's type";
+
+    // Type 0 again, into another state: refused, and 0 still means no effect.
+    switcher.registerEffect(States::ScreenEffectNone::effectType,
+                            std::make_unique<FsmTransiterTyped<States::ScreenEffectGray>>());
+    EXPECT_EQ(game.log().count("transiters_.find(effectType) == transiters_.end()"), 1u);
+    ASSERT_TRUE(switchTo(game, States::ScreenEffectNone::effectType,
+                         [&] { return active<States::ScreenEffectNone>(game) != nullptr; }));
+
+    // Switching to the effect shown enters it anew: the new one has shown no picture yet.
+    States::Render& render = *active<States::Render>(game);
+    active<States::ScreenEffectNone>(game)->render(render.renderMainToTexture());
+    ASSERT_TRUE(active<States::ScreenEffectNone>(game)->getPicture().getQuad().hasTexture());
+    post(game, LocationEvents::SwitchScreenEffect(States::ScreenEffectNone::effectType));
+    game.step(frame);
+    ASSERT_NE(active<States::ScreenEffectNone>(game), nullptr);
+    EXPECT_FALSE(active<States::ScreenEffectNone>(game)->getPicture().getQuad().hasTexture());
+    EXPECT_EQ(render.getScreenEffect(), static_cast<States::ScreenEffect*>(active<States::ScreenEffectNone>(game)));
+}
+
+TEST(LocationRender, TheEffectOfASavedGameComesBackWhenTheGameIsContinued)
+{
+    using namespace ScreenEffectDrawing;
+    TemporaryFolder home;
+    GameHarness::Options options;
+    options.dataHome = home.path();
+    {
+        GameHarness game(options);
+        ASSERT_TRUE(startInYard(game));
+        ASSERT_TRUE(switchTo(game, States::ScreenEffectGray::effectType,
+                             [&] { return active<States::ScreenEffectGray>(game) != nullptr; }));
+        game.pushQuit();
+        game.step(frame, 3);
+        ASSERT_TRUE(game.quitRequested());
+    }
+    GameHarness game(options);
+    ASSERT_TRUE(reachMainMenu(game));
+    post(game, Main::EventResumeGame());
+    ASSERT_TRUE(stepUntil(game, [&] { return showsSection(game, "yard"); }, 300));
+    EXPECT_NE(active<States::ScreenEffectGray>(game), nullptr);
+    EXPECT_EQ(active<States::Render>(game)->getScreenEffect()->getType(), States::ScreenEffectGray::effectType);
+    EXPECT_TRUE(near(at(game.captureFrame(frame), 100, 100), grayOf(YardSky)));
+    EXPECT_EQ(errors(game), "");
 }

@@ -48,7 +48,13 @@ struct Expected
 const std::map<std::string, Expected> expectedSections{
     {"yard", {{"gate", "rope", "to_well", "to_workshop"}, {0, 0, 1024, 768}, Section::CM_Location, 780, 430, "gate"}},
     {"well", {{"hook"}, {312, 184, 712, 584}, Section::CM_Inset, 200, 250, "hook"}},
-    {"workshop", {{"cabinet", "stool", "to_yard"}, {0, 0, 1024, 768}, Section::CM_Location, 510, 400, "cabinet"}},
+    {"workshop",
+     {{"cabinet", "stool", "to_attic", "to_cellar", "to_desk", "to_yard"},
+      {0, 0, 1024, 768},
+      Section::CM_Location,
+      510,
+      400,
+      "cabinet"}},
     // The desk's pieces wait unseen until a round starts.
     {"desk",
      {{"tools-hammer", "tools-pliers", "tools-screwdriver", "tools-ruler", "trinkets-spectacles-0",
@@ -58,8 +64,8 @@ const std::map<std::string, Expected> expectedSections{
       130,
       150,
       "nothing"}},
-    {"attic", {{}, {0, 0, 1024, 768}, Section::CM_Location, 620, 140, "nothing"}},
-    {"cellar", {{"pipe"}, {0, 0, 1024, 768}, Section::CM_Location, 620, 280, "nothing"}},
+    {"attic", {{"beam", "shard", "to_safe", "to_workshop"}, {0, 0, 1024, 768}, Section::CM_Location, 620, 128, "beam"}},
+    {"cellar", {{"pipe", "to_workshop"}, {0, 0, 1024, 768}, Section::CM_Location, 620, 280, "nothing"}},
     {"fusebox", {{}, {0, 0, 1024, 768}, Section::CM_FullScreen, 100, 100, "nothing"}},
 };
 

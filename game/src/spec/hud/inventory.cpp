@@ -1,6 +1,6 @@
 #include "spec/hud/inventory.h"
 
-#include "gamecore/reversible_animation.h"
+#include "fsm/hud/inventory_closed.h"
 
 #include "fini/state_registration.h"
 
@@ -9,12 +9,5 @@ namespace FsmStates::HudStates
 namespace
 {
 const Fini::StateRegistration<Inventory> inventoryRegistration;
-const Fini::StateRegistration<InventoryOpen> inventoryOpenRegistration;
-const Fini::StateRegistration<InventoryClosed> inventoryClosedRegistration;
-}
-
-std::unique_ptr<Gamecore::ReversibleAnimation> Inventory::initGuiImpl()
-{
-    return nullptr;
 }
 }

@@ -88,23 +88,8 @@ private:
 
 const Fini::StateRegistration<SectionProbe> sectionProbeRegistration;
 
-// The widget's middle in logical pixels.
-struct Point
-{
-    int x;
-    int y;
-};
-
-Point middleOf(const Gui::Widget& widget)
-{
-    Point point{widget.getWidth() / 2, widget.getHeight() / 2};
-    for (const Gui::Widget* w = &widget; w; w = w->getParent())
-    {
-        point.x += w->getX();
-        point.y += w->getY();
-    }
-    return point;
-}
+using Point = Harness::LayoutPoint;
+using Harness::middleOf;
 
 class HudBaseTest : public ::testing::Test
 {

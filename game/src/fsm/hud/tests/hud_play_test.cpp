@@ -3,6 +3,7 @@
 // workshop desk left by a click in the exit zone.
 #include "fsm/hud/exit_section_closed.h"
 #include "fsm/hud/exit_section_open.h"
+#include "fsm/fsm_journal_open_base.h"
 #include "fsm/hud/hud_base.h"
 #include "fsm/location/empty.h"
 #include "fsm/location/explore.h"
@@ -18,11 +19,14 @@
 #include "gamecore/model.h"
 #include "gamecore/puzzle_model.h"
 #include "localization/string_base.h"
+#include "spec/hud/hud.h"
 #include "spec/hud/puzzle.h"
 #include "spec/hud/puzzle_open.h"
+#include "spec/journal/journal.h"
 #include "spec/minigames/18_simple_safe/fsm/fsm_pz18.h"
 
 #include "engine/gui/button.h"
+#include "engine/gui/gui_manager.h"
 #include "engine/gui/label.h"
 #include "engine/gui/progress_indicator.h"
 #include "engine/gui/widget.h"
@@ -38,22 +42,6 @@ namespace
 using LocationPlay::active;
 using LocationPlay::frame;
 
-// The middle of a widget in logical pixels, which the harness's window shares.
-void clickMiddle(GameHarness& game, const Gui::Widget& widget)
-{
-    int x = widget.getWidth() / 2;
-    int y = widget.getHeight() / 2;
-    for (const Gui::Widget* w = &widget; w; w = w->getParent())
-    {
-        x += w->getX();
-        y += w->getY();
-    }
-    game.pushMouseMove(x, y);
-    game.step(frame);
-    game.pushButton(true, SDL_BUTTON_LEFT, x, y);
-    game.pushButton(false, SDL_BUTTON_LEFT, x, y);
-    game.step(frame);
-}
 
 TEST(HudPlayTest, TheAtticSafesPanelFillsAndItsConfirmedSkipSolvesTheSafe)
 {
@@ -74,14 +62,14 @@ TEST(HudPlayTest, TheAtticSafesPanelFillsAndItsConfirmedSkipSolvesTheSafe)
 
     ASSERT_NE(panel.getHelpButton(), nullptr);
     GameplayTest::Recorder::seen().clear();
-    clickMiddle(game, *panel.getHelpButton());
+    Harness::click(game, *panel.getHelpButton());
     EXPECT_EQ(GameplayTest::Recorder::seenAmong({"HelpMinigame"}), std::vector<std::string>{"HelpMinigame"}) << "help at any progress";
 
     ASSERT_TRUE(LocationPlay::stepUntil(game, [&] { return panel.getSkipButton()->isEnabled(); }, 300))
         << "the skip button wakes once the indicator is full";
     EXPECT_EQ(panel.getSkipProgress()->getState(), 1000u);
 
-    clickMiddle(game, *panel.getSkipButton());
+    Harness::click(game, *panel.getSkipButton());
     const FsmStates::IngameDialogOpen* dialog = active<FsmStates::IngameDialogOpen>(game);
     ASSERT_NE(dialog, nullptr) << "the skip asks first";
     EXPECT_EQ(DialogSteps::describe(dialog->getDialog()),
@@ -108,6 +96,16 @@ TEST(HudPlayTest, AClickInTheDesksExitZoneReturnsToTheWorkshop)
                LocationPlay::location(game).getLocation()->getName() == "workshop";
     }));
     EXPECT_NE(active<FsmStates::HudStates::ExitSectionClosed>(game), nullptr) << "no exit from the main view";
+    // The yard's resources went with it; the HUD's and the journal's pictures
+    // were built there and stay.
+    const Gui::Widget* pause = active<FsmStates::Hud>(game)->getGui().getRootWidget().findWidget(
+        CrcString("pause_button"), false);
+    ASSERT_NE(pause, nullptr);
+    EXPECT_EQ(pause->getWidth(), 48) << "the pause button's picture";
+    const Gui::Widget* close = active<FsmStates::Journal>(game)->getGuiManagers().front().getRootWidget().findWidget(
+        CrcString(FsmStates::JournalOpenBase::closeButton), false);
+    ASSERT_NE(close, nullptr);
+    EXPECT_EQ(close->getWidth(), 40) << "the journal's close button's picture";
 
     Harness::post(game, LocationEvents::GotoSection("desk", false, false));
     ASSERT_TRUE(LocationPlay::stepUntil(game, [&] {

@@ -9,15 +9,21 @@
 #include "fsm/hud/journal_closed.h"
 #include "fsm/hud/journal_open.h"
 #include "fsm/hud/puzzle_closed.h"
+#include "fsm/location/empty.h"
+#include "fsm/location/explore.h"
+#include "fsm/location/fade_hidden.h"
 #include "fsm/location/fade_visible.h"
 #include "fsm/location/ingame_dialog_open.h"
+#include "fsm/location/render.h"
 #include "fsm/location/tests/location_play.h"
 #include "fsm/root_base.h"
 #include "fsm/tests/dialog_steps.h"
 #include "fsm/tests/gameplay_probes.h"
+#include "gamecore/location_base.h"
 #include "gamecore/message_box_data.h"
 #include "gamecore/model.h"
 #include "gamecore/reversible_animation.h"
+#include "gamecore/section.h"
 #include "localization/string_base.h"
 #include "spec/hud/journal.h"
 #include "spec/hud/puzzle.h"
@@ -82,22 +88,6 @@ protected:
     {
         return hudGui().getRootWidget().findWidget(CrcString(id), false);
     }
-    // A click in the middle of a HUD widget, as the player does it.
-    static void clickWidget(const Gui::Widget& widget)
-    {
-        int x = widget.getWidth() / 2;
-        int y = widget.getHeight() / 2;
-        for (const Gui::Widget* w = &widget; w; w = w->getParent())
-        {
-            x += w->getX();
-            y += w->getY();
-        }
-        game().pushMouseMove(x, y);
-        game().step(LocationPlay::frame);
-        game().pushButton(true, SDL_BUTTON_LEFT, x, y);
-        game().pushButton(false, SDL_BUTTON_LEFT, x, y);
-        game().step(LocationPlay::frame);
-    }
     // What the HUD's sections asked of the game.
     static Events hudRequests()
     {
@@ -112,13 +102,24 @@ protected:
 
 // ---- the exit zone ----
 
+// The zone belongs to full-screen sections: the tests play in the workshop's desk.
 class ExitZoneTest : public HudSectionsTest
 {
 protected:
+    static void SetUpTestSuite()
+    {
+        HudSectionsTest::SetUpTestSuite();
+        Harness::post(game(), LocationEvents::GotoLocation("workshop", true, false));
+        ASSERT_TRUE(LocationPlay::stepUntil(game(), [] {
+            return active<FsmStates::LocationStates::Empty>(game()) &&
+                   LocationPlay::location(game()).getLocation()->getName() == "workshop";
+        }));
+    }
+
     void SetUp() override
     {
         HudSectionsTest::SetUp();
-        process(HudEvents::ShowExitSection());
+        enterDesk();
         ASSERT_NE(exitZone(), nullptr);
         const FsmConfigValues::Rect& r = game().root().getConfig().hud_.fullscreenExitRect;
         zone_ = r;
@@ -130,9 +131,23 @@ protected:
     {
         process(HudEvents::HideExitSection());
         EXPECT_NE(active<ExitSectionClosed>(game()), nullptr);
-        // An exit in the main view leads to the main view again.
-        game().step(LocationPlay::frame, 10);
         HudSectionsTest::TearDown();
+    }
+
+    // In the desk with its exit zone shown; an exit left it for the workshop.
+    static void enterDesk()
+    {
+        if (LocationPlay::location(game()).getCurrentSection()->getName() != "desk")
+        {
+            Harness::post(game(), LocationEvents::GotoSection("desk", false, false));
+            ASSERT_TRUE(LocationPlay::stepUntil(game(), [] {
+                return active<FsmStates::LocationStates::Explore>(game()) &&
+                       active<FsmStates::LocationStates::FadeHidden>(game()) &&
+                       !active<FsmStates::LocationStates::Render>(game())->isCrossfading();
+            })) << "the desk shows, no fade over it";
+        }
+        if (!exitZone())
+            process(HudEvents::ShowExitSection());
     }
 
     static ExitSectionOpen* exitZone() { return active<ExitSectionOpen>(game()); }
@@ -194,13 +209,13 @@ TEST_F(ExitZoneTest, OnlyAPressAndAReleaseBothInsideTheZoneAndFreeOfTheGuiLeaveT
     {
         SCOPED_TRACE(c.name);
         // Leaving a section ends its exit zone.
-        process(HudEvents::ShowExitSection());
+        enterDesk();
         ASSERT_NE(exitZone(), nullptr);
         LocationPlay::EventProbe::seen().clear();
         EXPECT_EQ(mouse(FsmEvents::MouseEvent::LeftPress, c.press.x, c.press.y, c.pressUsedByGui), c.pressHandled);
         EXPECT_EQ(exitZone()->isLeftMouseDownInZone(), c.pressHandled);
         EXPECT_EQ(mouse(FsmEvents::MouseEvent::LeftRelease, c.release.x, c.release.y), c.releaseHandled);
-        // An exit ends the zone at once: the location goes back to its main view.
+        // An exit ends the zone at once: the location goes back to the workshop.
         if (const ExitSectionOpen* zone = exitZone())
         {
             EXPECT_FALSE(zone->isLeftMouseDownInZone()) << "every release forgets the press";
@@ -410,7 +425,7 @@ TEST_F(PuzzlePanelTest, EveryOpeningPutsTheSkipButtonToSleepAndAClosedPanelIgnor
 TEST_F(PuzzlePanelTest, ASkipClickQueuesOneConfirmationAndOpensTheDialog)
 {
     process(HudEvents::UpdateSkipPuzzleProgress(1.0f));
-    clickWidget(skip());
+    Harness::click(game(), skip());
     EXPECT_EQ(seen("ShowIngameDialog"), 1u);
     ASSERT_EQ(model().getMessageCount(), messages_ + 1);
     const FsmStates::IngameDialogOpen* dialog = active<FsmStates::IngameDialogOpen>(game());

@@ -24,6 +24,7 @@
 #include <map>
 #include <mutex>
 #include <optional>
+#include <sstream>
 #include <string>
 #include <vector>
 
@@ -304,6 +305,17 @@ TEST_F(ExploreCoreTest, MouseSequencesRunTheHandlersOfTheObjectsUnderTheCursor)
             setRecorder(*object(name).getCurrentState(), handler, false);
         if (c.heldItem)
             picked().onPickItem(GameplayEvents::PickInventoryItem(c.heldItem));
+        // An item outside the catalogue is carried as the default picture, which is logged.
+        if (c.heldItem == oddItem)
+            game_.log().clear();
+        const auto errorsBesidesTheDefaultPicture = [&] {
+            std::string kept;
+            std::istringstream lines(LocationPlay::errors(game_));
+            for (std::string line; std::getline(lines, line);)
+                if (line.find("'/not_found_item!!!'") == std::string::npos)
+                    kept += line + "\n";
+            return kept;
+        };
         if (c.tutorialObject)
             model().setTutorialObject(&object(c.tutorialObject));
         if (c.busy)
@@ -315,7 +327,7 @@ TEST_F(ExploreCoreTest, MouseSequencesRunTheHandlersOfTheObjectsUnderTheCursor)
         EXPECT_EQ(leftForOthers, c.lastLeftForOthers);
         EXPECT_EQ(core().isDropItemPending(), c.dropPending);
         EXPECT_EQ(core().getPressedObject(), nullptr);
-        EXPECT_EQ(LocationPlay::errors(game_), "");
+        EXPECT_EQ(errorsBesidesTheDefaultPicture(), "");
     }
 }
 }

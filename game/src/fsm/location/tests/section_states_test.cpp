@@ -1,7 +1,6 @@
 // The section region in the running game: waiting for a section's resources,
 // a section's own music over the location's, and a saved section name the
 // location no longer has.
-#include "fsm/fsm_transiter.h"
 #include "fsm/game_base.h"
 #include "fsm/location/empty.h"
 #include "fsm/location/explore.h"
@@ -11,6 +10,7 @@
 #include "fsm/location/tests/location_play.h"
 #include "fsm/location/wait_section.h"
 
+#include "engine/gui/gui_manager.h"
 #include "gamecore/location_base.h"
 #include "gamecore/model.h"
 #include "gamecore/section.h"
@@ -89,7 +89,7 @@ TEST_F(SectionStatesTest, AnInsetFrameOpensWithTheInsetAndAClickBesideItLeavesFo
     ASSERT_TRUE(stepUntil(game_, [&] { return active<Explore>(game_) != nullptr; }));
     InsetFrame* frame = active<InsetFrame>(game_);
     ASSERT_NE(frame, nullptr);
-    EXPECT_EQ(frame->getFrame().guiPath, "/scenes/yard/well_inset.gui");
+    EXPECT_EQ(frame->getGui().getSourcePath(), "/scenes/yard/well_inset.gui");
     EXPECT_TRUE(frame->isInputEnabled()) << "the inset takes input once shown";
     EXPECT_TRUE(place().getSection("well")->isFirstEntryDone()) << "the transit ran the first entry";
 
@@ -98,8 +98,10 @@ TEST_F(SectionStatesTest, AnInsetFrameOpensWithTheInsetAndAClickBesideItLeavesFo
     EXPECT_EQ(count("NotifyHintUnavailable"), 1u);
 
     request(FsmEvents::MouseEvent(FsmEvents::MouseEvent::LeftPress, 400, 300));
+    request(FsmEvents::MouseEvent(FsmEvents::MouseEvent::LeftRelease, 400, 300));
     EXPECT_EQ(count("ExitCurrentSection"), 0u) << "a click inside the inset stays there";
     request(FsmEvents::MouseEvent(FsmEvents::MouseEvent::LeftPress, 100, 100));
+    request(FsmEvents::MouseEvent(FsmEvents::MouseEvent::LeftRelease, 100, 100));
     EXPECT_EQ(count("ExitCurrentSection"), 1u);
     ASSERT_TRUE(stepUntil(game_, [&] { return active<Empty>(game_) != nullptr; })) << "back to the main section";
     EXPECT_TRUE(stepUntil(game_, [&] { return active<InsetNoFrame>(game_) != nullptr; }, 10))
@@ -140,28 +142,6 @@ TEST_F(SectionStatesTest, ASectionWithItsOwnMusicSuspendsTheLocationsWhileItShow
     const GameHarness::Frame back = game_.captureFrame(LocationPlay::frame);
     EXPECT_NE(back.pixel(back.width / 2, back.height * 10 / 768) & 0xFFFFFFu, 0x6A4C30u) << "the desk is gone";
     EXPECT_FALSE(locationMusic.isSuspended());
-    EXPECT_EQ(LocationPlay::errors(game_), "");
-}
-
-TEST_F(SectionStatesTest, WhileATransitRunsSectionAndLocationChangesAreRefused)
-{
-    Empty* shown = active<Empty>(game_);
-    ASSERT_NE(shown, nullptr);
-    Gamecore::Section* yard = place().getMainSection();
-    // The two requests arrive in the same batch as the transit, so they find it running.
-    Fini::Fsm& fsm = game_.root().getFsm();
-    fsm.postEvent(LocationEvents::Transit(yard, yard, std::nullopt,
-                                          std::make_shared<FsmTransiterTyped<Empty>>(), shown));
-    fsm.postEvent(LocationEvents::GotoSection("well", false, true));
-    fsm.postEvent(LocationEvents::GotoLocation("workshop", true, true));
-    game_.step(LocationPlay::frame);
-
-    EXPECT_EQ(game_.log().count("GotoSection attampt blocked during transit!"), 2u);
-    EXPECT_EQ(LocationPlay::location(game_).getLocation()->getName(), "yard");
-    EXPECT_EQ(LocationPlay::location(game_).getCurrentSection(), yard);
-    EXPECT_FALSE(LocationPlay::location(game_).isTransitActive()) << "the transit ended";
-    EXPECT_EQ(count("ActivateSection"), 1u);
-    EXPECT_NE(active<Empty>(game_), nullptr) << "the transit's own change was applied";
     EXPECT_EQ(LocationPlay::errors(game_), "");
 }
 

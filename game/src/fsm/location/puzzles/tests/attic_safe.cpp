@@ -3,6 +3,7 @@
 #include "fsm/location/empty.h"
 #include "fsm/location/render.h"
 #include "fsm/location/tests/location_play.h"
+#include "fsm/location/transit_inactive.h"
 #include "spec/minigames/18_simple_safe/fsm/fsm_pz18.h"
 
 #include "fini/state_registration.h"
@@ -81,9 +82,10 @@ void enterAtticSafe(GameHarness& game)
     ASSERT_TRUE(LocationPlay::stepUntil(game, [&] {
         return active<FsmStates::LocationStates::Puzzles::SimpleSafe::Puzzle>(game) != nullptr;
     })) << "the safe shows";
-    // Input waits for the cross-fade into the safe.
+    // Input waits for the cross-fade into the safe, changes for the end of the transit's fade-in.
     ASSERT_TRUE(LocationPlay::stepUntil(game, [&] {
-        return !active<FsmStates::LocationStates::Render>(game)->isCrossfading();
+        return !active<FsmStates::LocationStates::Render>(game)->isCrossfading() &&
+               active<FsmStates::LocationStates::TransitStates::Inactive>(game) != nullptr;
     }));
 }
 

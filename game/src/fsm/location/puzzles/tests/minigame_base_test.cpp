@@ -289,6 +289,8 @@ TEST_F(MinigameBaseTest, LeavingMarksExactlyTheNodesTheMinigameAddedForDestructi
     ASSERT_GT(all.size(), added.size());
 
     process(LocationEvents::GotoSection("attic", false, true));
+    // The fade region answers at once: the attic is handed its state with no frame between.
+    process(LocationEvents::FadeOutFinished());
     ASSERT_NE(active<Empty>(game_), nullptr);
     EXPECT_EQ(TestBoard::journal().left, 1);
     for (SceneNode* node : all)

@@ -4,6 +4,7 @@
 #include "fsm/location/empty.h"
 #include "fsm/location/puzzles/tests/attic_safe.h"
 #include "fsm/location/tests/location_play.h"
+#include "fsm/location/transit_inactive.h"
 #include "spec/minigames/18_simple_safe/fsm/fsm_pz18.h"
 
 #include "gamecore/minigame.h"
@@ -71,8 +72,11 @@ TEST_F(SimpleSafeTest, TheSkippedSafeFinishesAfterItsIdleTimeAndReturnsToTheAtti
     EXPECT_EQ(model.getAfterSolvedIdleTime(), 0.0f);
     EXPECT_EQ(runs("on_finish"), 1u);
 
-    ASSERT_TRUE(LocationPlay::stepUntil(game_, [&] { return active<Empty>(game_) != nullptr; }, 30))
-        << "back in the attic's main view";
+    // The transit back lasts until the attic has faded in; until then a new change is refused.
+    ASSERT_TRUE(LocationPlay::stepUntil(game_, [&] {
+        return active<Empty>(game_) != nullptr &&
+               active<FsmStates::LocationStates::TransitStates::Inactive>(game_) != nullptr;
+    }, 30)) << "back in the attic's main view";
     EXPECT_EQ(gameModel().getCurrentSectionName(), "attic");
     EXPECT_EQ(runs("on_exit"), 1u);
 

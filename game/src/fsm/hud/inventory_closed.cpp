@@ -1,0 +1,13 @@
+#include "fsm/hud/inventory_closed.h"
+
+#include "fsm/hud/inventory_open.h"
+
+#include "fini/state_registration.h"
+
+namespace FsmStates::HudStates
+{
+namespace
+{
+const Fini::StateRegistration<InventoryClosed> inventoryClosedRegistration;
+}
+}

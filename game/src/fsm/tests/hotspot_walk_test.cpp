@@ -1,0 +1,181 @@
+// The sample game walked by clicks on its hotspots, as the player walks it:
+// the yard, the well's inset and back by a click beside it, the workshop by a
+// cross-fade, the desk through a fade and back by the exit zone, the attic,
+// the safe, the cellar after a fade-out; the entry scripts count the visits,
+// and after Quit the saved game continues in the section it was left in.
+#include "fsm/location/empty.h"
+#include "fsm/location/explore.h"
+#include "fsm/location/fade_hidden.h"
+#include "fsm/location/fade_visible.h"
+#include "fsm/location/inset_frame.h"
+#include "fsm/location/render.h"
+#include "fsm/location/transit_inactive.h"
+#include "spec/game.h"
+#include "spec/location/location.h"
+#include "spec/menu/menu_main.h"
+#include "spec/minigames/18_simple_safe/fsm/fsm_pz18.h"
+#include "testing/harness_steps.h"
+
+#include "gamecore/explore.h"
+#include "gamecore/location_base.h"
+#include "gamecore/model.h"
+#include "gamecore/section.h"
+#include "gamecore/variable_val.h"
+#include "logger/testing/temporary_folder.h"
+
+#include <gtest/gtest.h>
+
+#include <SDL.h>
+
+#include <string>
+
+namespace HotspotWalk
+{
+using FsmStates::Location;
+namespace States = FsmStates::LocationStates;
+using namespace Harness;
+
+Gamecore::Model& model(const GameHarness& game)
+{
+    return gameState(game).getModel();
+}
+
+// "location/section" once region 1 shows the section and nothing of the
+// change runs any more; "+" while it does.
+std::string place(const GameHarness& game)
+{
+    const Location* location = active<Location>(game);
+    if (!location || !location->getLocation())
+        return "(no location)";
+    const Gamecore::Section* section = location->getCurrentSection();
+    std::string text = location->getLocation()->getName() + "/" + (section ? section->getName() : "-");
+    const bool isMain = section && section == location->getLocation()->getMainSection();
+    const States::Explore* front = active<States::Explore>(game);
+    const States::Puzzles::SimpleSafe::Puzzle* puzzle = active<States::Puzzles::SimpleSafe::Puzzle>(game);
+    const bool regionShows = isMain ? active<States::Empty>(game) != nullptr
+                                    : (front && front->getSection() == section) || puzzle != nullptr;
+    const States::Render* render = active<States::Render>(game);
+    if (!regionShows || !active<States::TransitStates::Inactive>(game) || !active<States::FadeHidden>(game) ||
+        !render || render->isCrossfading())
+        text += "+";
+    return text;
+}
+
+bool reaches(GameHarness& game, const std::string& where)
+{
+    return stepUntil(game, [&] { return place(game) == where; }, 400);
+}
+
+// A left click at a point of the 1024 x 768 screen, the pointer moved there first.
+void clickAt(GameHarness& game, int x, int y)
+{
+    game.pushMouseMove(x, y);
+    game.step(frame, 2);
+    game.pushButton(true, SDL_BUTTON_LEFT, x, y);
+    game.step(frame);
+    game.pushButton(false, SDL_BUTTON_LEFT, x, y);
+    game.step(frame);
+}
+
+// A count the entry scripts keep; scripts store numbers as their text.
+std::string visits(const GameHarness& game, const std::string& name)
+{
+    const std::optional<Gamecore::VariableVal> value = model(game).getVariable(name);
+    if (!value)
+        return "unset";
+    return value->getType() == Gamecore::VariableVal::VVT_Number ? std::to_string(int(value->getNumber()))
+                                                                  : value->getString();
+}
+
+GameHarness::Options options(const TemporaryFolder& home)
+{
+    GameHarness::Options chosen;
+    chosen.dataHome = home.path();
+    return chosen;
+}
+
+// The middle of each hotspot the walk clicks, and the exit zone.
+struct Point
+{
+    int x;
+    int y;
+};
+constexpr Point yardWell{260, 550};
+constexpr Point besideTheInset{100, 100};
+constexpr Point yardToWorkshop{960, 624};
+// The desk's corner is a top board on two legs: the board takes the click.
+constexpr Point workshopToDesk{240, 447};
+constexpr Point exitZone{512, 20};
+constexpr Point workshopToAttic{924, 100};
+constexpr Point atticToSafe{250, 430};
+constexpr Point atticToWorkshop{64, 580};
+constexpr Point workshopToCellar{924, 580};
+
+TEST(HotspotWalk, TheSampleGameIsWalkedByClicksAndContinuedInTheSavedSection)
+{
+    TemporaryFolder home;
+    {
+        GameHarness game(options(home));
+        ASSERT_TRUE(reachMainMenu(game));
+        post(game, FsmStates::MenuStates::ActiveStates::Main::EventStartNewGame());
+        ASSERT_TRUE(reaches(game, "yard/yard")) << place(game);
+        const auto click = [&](Point point) { clickAt(game, point.x, point.y); };
+
+        click(yardWell);
+        ASSERT_TRUE(reaches(game, "yard/well")) << place(game);
+        EXPECT_NE(active<States::InsetFrame>(game), nullptr) << "the well shows in its frame";
+        click(besideTheInset);
+        ASSERT_TRUE(reaches(game, "yard/yard")) << place(game);
+
+        click(yardToWorkshop);
+        game.step(frame);
+        ASSERT_NE(active<Location>(game), nullptr);
+        EXPECT_TRUE(active<States::Render>(game)->isCrossfading()) << place(game);
+        ASSERT_TRUE(reaches(game, "workshop/workshop")) << place(game);
+
+        click(workshopToDesk);
+        EXPECT_TRUE(stepUntil(game, [&] { return active<States::FadeVisible>(game) != nullptr; }, 100))
+            << "the workshop fades out before the desk shows";
+        ASSERT_TRUE(reaches(game, "workshop/desk")) << place(game);
+        EXPECT_TRUE(active<Location>(game)->getCurrentSection()->getExplore()->isHobRoundActive())
+            << "the desk's first entry starts its round";
+        click(exitZone);
+        ASSERT_TRUE(reaches(game, "workshop/workshop")) << place(game);
+
+        click(workshopToAttic);
+        ASSERT_TRUE(reaches(game, "attic/attic")) << place(game);
+        click(atticToSafe);
+        ASSERT_TRUE(reaches(game, "attic/safe")) << place(game);
+        click(exitZone);
+        ASSERT_TRUE(reaches(game, "attic/attic")) << place(game);
+        click(atticToWorkshop);
+        ASSERT_TRUE(reaches(game, "workshop/workshop")) << place(game);
+
+        click(workshopToCellar);
+        game.step(frame);
+        EXPECT_EQ(model(game).getCurrentLocationName(), "workshop") << "the cellar waits for the fade-out";
+        EXPECT_TRUE(active<Location>(game)->isGotoLocationQueued());
+        ASSERT_TRUE(reaches(game, "cellar/cellar")) << place(game);
+
+        EXPECT_EQ(visits(game, "yard_visits"), "2") << "the new game and the way back from the well";
+        EXPECT_EQ(visits(game, "workshop_visits"), "3");
+        EXPECT_EQ(visits(game, "attic_visits"), "2");
+        EXPECT_EQ(visits(game, "cellar_visits"), "1");
+        EXPECT_EQ(visits(game, "places_seen"), "4") << "each location's first entry once";
+
+        game.pushQuit();
+        game.step(frame, 3);
+        EXPECT_TRUE(game.quitRequested());
+        EXPECT_EQ(errors(game), "");
+    }
+    {
+        GameHarness game(options(home));
+        ASSERT_TRUE(reachMainMenu(game));
+        post(game, FsmStates::MenuStates::ActiveStates::Main::EventResumeGame());
+        ASSERT_TRUE(reaches(game, "cellar/cellar")) << place(game);
+        EXPECT_EQ(visits(game, "cellar_visits"), "2") << "continuing enters the cellar again";
+        EXPECT_EQ(visits(game, "places_seen"), "4");
+        EXPECT_EQ(errors(game), "");
+    }
+}
+}
