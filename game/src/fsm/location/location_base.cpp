@@ -250,6 +250,9 @@ LocationBase::~LocationBase()
 {
     if (location_)
         ORB_LOG_DEBUG("Exiting location '%s'", location_->getName().c_str());
+    // Unnamed effects have no listeners but those whose name a later effect took.
+    for (int id : unnamedSfx_)
+        root_.clearSfxCallbacks(id);
     for (const auto& [name, id] : namedSfx_)
         root_.clearSfxCallbacks(id);
     if (game_.getScriptSfxOwner() == this)
@@ -578,6 +581,10 @@ void LocationBase::onPlayUnnamedSfx(int id)
 
 void LocationBase::onPlayNamedSfx(const std::string& name, int id)
 {
+    // The earlier effect under this name plays on out of the scripts' reach,
+    // still paused with the game and its listener removed when the location is left.
+    if (const auto earlier = namedSfx_.find(name); earlier != namedSfx_.end() && earlier->second != id)
+        unnamedSfx_.push_back(earlier->second);
     namedSfx_[name] = id;
     if (game_.isPaused())
     {

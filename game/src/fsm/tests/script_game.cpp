@@ -120,9 +120,14 @@ void ScriptGame::recordHandler(const char* name)
 
 std::vector<std::string> ScriptGame::handled() const
 {
+    return handledBy(gate());
+}
+
+std::vector<std::string> ScriptGame::handledBy(Gamecore::Sections::ExploreObject& object)
+{
     // Every state appends to its own list; the lists are joined in state order.
     std::vector<std::string> lines;
-    gate().forEachState([&lines](Gamecore::Sections::ExploreObjectState& state) {
+    object.forEachState([&lines](Gamecore::Sections::ExploreObjectState& state) {
         lua_State* luaState = state.getLuaState();
         if (!luaState)
             return;

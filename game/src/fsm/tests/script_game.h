@@ -52,6 +52,8 @@ public:
     // appends "name(arguments, ...)" to the gate's handled() list.
     void recordHandler(const char* name);
     std::vector<std::string> handled() const;
+    // The same for an object found while its location was current.
+    static std::vector<std::string> handledBy(Gamecore::Sections::ExploreObject& object);
     void clearHandled();
 
     // The errors (level 3) logged since the log was last cleared.

@@ -7,7 +7,9 @@
 
 #include "fsm/fsm_game_script_context.h"
 #include "fsm/game_base.h"
+#include "fsm/game_events.h"
 #include "fsm/location/location_base.h"
+#include "fsm/location/location_events.h"
 #include "fsm/root_base.h"
 #include "snd/music_player.h"
 #include "snd/music_playlist.h"
@@ -16,6 +18,7 @@
 #include "sound/sound_stream.h"
 
 #include "gamecore/explore_object.h"
+#include "gamecore/location_base.h"
 #include "gamecore/model.h"
 #include "gamecore/variable_val.h"
 #include "logger/logger.h"
@@ -79,12 +82,13 @@ protected:
             std::filesystem::create_directories(data.folder() / "resources/sound/test");
             data.write("sound/test/long.ogg", OggTestClips::toneFile(440, 20.0, 1, 22050, 0.2));
             data.write("sound/test/blip.ogg", OggTestClips::toneFile(440, 0.05, 1, 22050, 0.2));
+            data.write("sound/test/short.ogg", OggTestClips::toneFile(440, 0.3, 1, 22050, 0.2));
         });
         // Loaded now: the game loads what its scripts name ahead, and an
         // effect whose sound is still loading ends at once.
         SoundMan& sounds = *SoundMan::instance();
         sounds.setAsyncLoading(false);
-        for (const char* name : {"/sound/test/long.ogg", "/sound/test/blip.ogg"})
+        for (const char* name : {"/sound/test/long.ogg", "/sound/test/blip.ogg", "/sound/test/short.ogg"})
             sounds_.push_back(sounds.loadResource(name));
         sounds.setAsyncLoading(true);
     }
@@ -358,5 +362,43 @@ TEST_F(ScriptSoundTest, NamedPlaylistsLoadAgainstTheScriptAndAnUnreadableOneChan
     EXPECT_EQ(game().findNamedMusicPlayer("p"), nullptr);
     EXPECT_EQ(world_->game().harness().log().messagesAtLevel(LogLevel::Warning),
               std::vector<std::string>{prefixed("stopNamedMusicPlaylist", "Can't find named music playlist 'p'")});
+}
+
+// Leaves the yard: a suite of its own, so that the others keep their location.
+class ScriptSoundLeavingTest : public ScriptSoundTest
+{
+};
+
+TEST_F(ScriptSoundLeavingTest, AnEffectWhoseNameALaterOneTookPausesWithTheGameAndIsUnheardOnceTheYardIsLeft)
+{
+    world_->recordHandler("onSfxFinished");
+    world_->run("playSfx('/sound/test/short.ogg', 'n', 'gate')");
+    const std::optional<int> earlier = location().findNamedSfx("n");
+    world_->run("playSfx('/sound/test/long.ogg', 'n', 'gate')");
+    const std::optional<int> later = location().findNamedSfx("n");
+    ASSERT_TRUE(earlier && later);
+    ASSERT_NE(later, earlier);
+
+    world_->game().harness().root().getFsm().processEvent(GameEvents::Pause());
+    EXPECT_FALSE(stepFor([&] { return !root().isSfxPlaying(*earlier); }, std::chrono::milliseconds(600)))
+        << "paused with the game";
+    world_->game().harness().root().getFsm().processEvent(GameEvents::Unpause());
+    EXPECT_TRUE(root().isSfxPlaying(*earlier));
+
+    // Held while the yard is left, so that it ends only afterwards.
+    root().pauseSfx(*earlier);
+    Gamecore::Sections::ExploreObject& gate = world_->gate();
+    world_->game().harness().root().getFsm().postEvent(LocationEvents::GotoLocation("workshop", true, false));
+    ASSERT_TRUE(stepFor(
+        [this] {
+            const FsmStates::LocationBase* current = world_->game().location();
+            return current && current->getLocation() && current->getLocation()->getName() == "workshop";
+        },
+        std::chrono::seconds(20)));
+    root().resumeSfx(*earlier);
+    EXPECT_TRUE(stepFor([&] { return !root().isSfxPlaying(*earlier); }, std::chrono::seconds(5)));
+    world_->game().harness().step(0.01f, 3);
+    EXPECT_EQ(ScriptGame::handledBy(gate), std::vector<std::string>{}) << "no handler runs for a location left behind";
+    root().stopSfx(*later);
 }
 }
