@@ -1,5 +1,7 @@
 #include "testing/harness_steps.h"
 
+#include "fsm/cutscene/cutscene_events.h"
+#include "fsm/cutscene/cutscene_opened.h"
 #include "fsm/splash.h"
 #include "spec/menu/menu_main.h"
 
@@ -38,6 +40,19 @@ bool skipSplashes(GameHarness& game, int maxFrames)
         return false;
     };
     return stepUntil(game, noSplash, maxFrames);
+}
+
+bool leaveOpeningCutscene(GameHarness& game, int maxFrames)
+{
+    const auto open = [&] { return active<FsmStates::CutsceneOpened>(game) != nullptr; };
+    if (!stepUntil(game, open, maxFrames))
+        return true;
+    post(game, CutsceneEvents::FinishCutscene(false));
+    if (!stepUntil(game, [&] { return !open(); }, maxFrames))
+        return false;
+    // The HUD takes its return in on its next frame.
+    game.step(frame);
+    return true;
 }
 
 bool reachMainMenu(GameHarness& game)

@@ -40,6 +40,11 @@ bool skipSplashes(GameHarness& game, int maxFrames = 200);
 // Skips the splashes and waits for the main menu.
 bool reachMainMenu(GameHarness& game);
 
+// Ends the cutscene a new game opens as its first location shows, without its
+// ending script, so the test starts there as before the story began; true at
+// once when none opens within the frames.
+bool leaveOpeningCutscene(GameHarness& game, int maxFrames = 10);
+
 // The main menu's widget of that id; null when there is none or no menu shows.
 const Gui::Widget* menuButton(const GameHarness& game, const char* id);
 // A widget's place on the logical screen: its position summed with its ancestors'.

@@ -1,12 +1,14 @@
 // The sample game walked by clicks on its hotspots, as the player walks it:
 // the yard, the well's inset and back by a click beside it, the workshop by a
 // cross-fade, the desk through a fade and back by the exit zone, the attic,
-// the safe, the cellar after a fade-out; the entry scripts count the visits,
-// and after Quit the saved game continues in the section it was left in.
+// the safe, the cellar after a yes to Velto's note and a fade-out; the entry
+// scripts count the visits, and after Quit the saved game continues in the
+// section it was left in.
 #include "fsm/location/empty.h"
 #include "fsm/location/explore.h"
 #include "fsm/location/fade_hidden.h"
 #include "fsm/location/fade_visible.h"
+#include "fsm/location/ingame_dialog_open.h"
 #include "fsm/location/inset_frame.h"
 #include "fsm/location/render.h"
 #include "fsm/location/transit_inactive.h"
@@ -16,6 +18,8 @@
 #include "spec/minigames/18_simple_safe/fsm/fsm_pz18.h"
 #include "testing/harness_steps.h"
 
+#include "engine/gui/gui_manager.h"
+#include "engine/gui/widget.h"
 #include "gamecore/explore.h"
 #include "gamecore/location_base.h"
 #include "gamecore/model.h"
@@ -119,6 +123,7 @@ TEST(HotspotWalk, TheSampleGameIsWalkedByClicksAndContinuedInTheSavedSection)
         ASSERT_TRUE(reachMainMenu(game));
         post(game, FsmStates::MenuStates::ActiveStates::Main::EventStartNewGame());
         ASSERT_TRUE(reaches(game, "yard/yard")) << place(game);
+        ASSERT_TRUE(Harness::leaveOpeningCutscene(game));
         const auto click = [&](Point point) { clickAt(game, point.x, point.y); };
 
         click(yardWell);
@@ -152,6 +157,13 @@ TEST(HotspotWalk, TheSampleGameIsWalkedByClicksAndContinuedInTheSavedSection)
         ASSERT_TRUE(reaches(game, "workshop/workshop")) << place(game);
 
         click(workshopToCellar);
+        // Velto's note on the cellar door asks first.
+        const FsmStates::IngameDialogOpen* note = active<FsmStates::IngameDialogOpen>(game);
+        ASSERT_NE(note, nullptr) << "the note on the cellar door asks";
+        const Gui::Widget* yes =
+            note->getDialog().getGuiManager().getRootWidget().findWidget(CrcString("button_yes"), false);
+        ASSERT_NE(yes, nullptr);
+        Harness::click(game, *yes);
         game.step(frame);
         EXPECT_EQ(model(game).getCurrentLocationName(), "workshop") << "the cellar waits for the fade-out";
         EXPECT_TRUE(active<Location>(game)->isGotoLocationQueued());

@@ -71,7 +71,7 @@ const Fini::StateRegistration<RecordingHints> recordingHintsRegistration;
 class HintsHooksTest : public LocationPlay::GameSuite
 {
 protected:
-    void TearDown() override { EXPECT_EQ(Harness::errors(game(), LocationPlay::yardIdleScript), ""); }
+    void TearDown() override { EXPECT_EQ(Harness::errors(game()), ""); }
 };
 
 TEST_F(HintsHooksTest, AClickAsksForAHintOnlyWhenAllowedAndFullAndAlwaysEndsWithItsLastHook)

@@ -98,7 +98,7 @@ protected:
         game().log().clear();
     }
 
-    void TearDown() override { EXPECT_EQ(Harness::errors(game(), LocationPlay::yardIdleScript), ""); }
+    void TearDown() override { EXPECT_EQ(Harness::errors(game()), ""); }
 
     static Gamecore::Model& model() { return active<FsmStates::Hud>(game())->getModel(); }
     static Hints& hints() { return *active<Hints>(game()); }

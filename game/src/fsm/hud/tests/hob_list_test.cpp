@@ -51,7 +51,7 @@ protected:
         game().log().clear();
     }
 
-    void TearDown() override { EXPECT_EQ(Harness::errors(game(), LocationPlay::yardIdleScript), ""); }
+    void TearDown() override { EXPECT_EQ(Harness::errors(game()), ""); }
 
     static Hob* hob() { return active<Hob>(game()); }
     static void process(const Fini::Event& event) { game().root().getFsm().processEvent(event); }
@@ -286,7 +286,7 @@ protected:
         game().log().clear();
     }
 
-    void TearDown() override { EXPECT_EQ(Harness::errors(game(), LocationPlay::yardIdleScript), ""); }
+    void TearDown() override { EXPECT_EQ(Harness::errors(game()), ""); }
 
     static Hob* hob() { return active<Hob>(game()); }
     static void process(const Fini::Event& event) { game().root().getFsm().processEvent(event); }
