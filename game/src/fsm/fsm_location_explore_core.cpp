@@ -118,11 +118,6 @@ ExploreCore::~ExploreCore()
     dropMaskOverlay();
 }
 
-bool ExploreCore::react(const HudEvents::HintRequested&)
-{
-    return false;
-}
-
 void ExploreCore::react(const LocationEvents::GetHoverExploreObject& event)
 {
     *event.object = hoveredObject_;

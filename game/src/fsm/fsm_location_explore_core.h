@@ -2,11 +2,13 @@
 
 #include "fsm/fsm_config.h"
 #include "fsm/fsm_events.h"
+#include "fsm/fsm_location_hint_search.h"
 #include "fsm/hud/hud_events.h"
 #include "fsm/location/location_events.h"
 
 #include <boost/noncopyable.hpp>
 
+#include <array>
 #include <cstdint>
 #include <memory>
 #include <vector>
@@ -18,6 +20,11 @@ namespace Gamecore::Sections
 class Explore;
 class ExploreObject;
 class ExploreObjectState;
+}
+
+namespace Gamecore
+{
+class EtherHob;
 }
 
 namespace FsmStates
@@ -68,6 +75,13 @@ public:
     virtual void render();
     virtual void onBeforeExitSection() {}
 
+    // Searches the section for a hint and shows the first target; true when
+    // one was found, shown or not.
+    bool tryShowHint(Gamecore::Sections::ExploreObjectState* savedState);
+    // The drifting round the hint search asks; the game's never runs yet.
+    void setEtherHob(Gamecore::EtherHob& etherHob) { etherHob_ = &etherHob; }
+    static Gamecore::EtherHob& idleEtherHob();
+
     Gamecore::Sections::Explore& getSection() const { return section_; }
     Gamecore::Sections::ExploreObject* getHoveredObject() const { return hoveredObject_; }
     Gamecore::Sections::ExploreObject* getPressedObject() const { return pressedObject_; }
@@ -111,6 +125,10 @@ protected:
     bool isItemHeld() const;
     void rebuildMaskOverlay();
     void dropMaskOverlay();
+    void showLocalHint(const HintSearch::HintTarget& target);
+    void showWorldHint(const HintSearch::HintTarget& target);
+    // The state's locator on the screen, the section's place added.
+    std::array<float, 2> screenPositionOf(Gamecore::Sections::ExploreObjectState& state);
 
     LocationBase& location_;
     GameBase& game_;
@@ -126,5 +144,6 @@ protected:
     std::uint32_t maskOverlayViewGeneration_ = 0;
     Gamecore::Sections::ExploreObject* pressedObject_ = nullptr;
     std::uint32_t glintIndex_ = 0;
+    Gamecore::EtherHob* etherHob_ = &idleEtherHob();
 };
 }

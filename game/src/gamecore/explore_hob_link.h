@@ -103,6 +103,7 @@ public:
     const std::optional<std::string>& getStageFirstEnterScript() const { return stageFirstEnterScript_; }
     const std::set<std::string>& getFoundIds() const { return foundIds_; }
     const std::set<std::string>& getDrawnIds() const { return drawnIds_; }
+    void clearDrawnIds() { drawnIds_.clear(); }
 
 private:
     void readTarget(ExploreHobLinkGroup& group, const TiXmlElement& element);

@@ -1,8 +1,9 @@
 #include "fsm/location/explore_base.h"
 
-#include "fsm/fsm_location_explore_core.h"
+#include "fsm/fsm_location_explore_core_hob.h"
 #include "fsm/game_base.h"
 #include "fsm/location/location_base.h"
+#include "fsm/root_base.h"
 
 #include "fini/fsm.h"
 #include "fini/reaction.h"
@@ -16,8 +17,11 @@ ExploreBase::ExploreBase(Gamecore::Sections::Explore* section) : AbstractState(s
     if (!section)
         return;
     LocationBase& location = Fini::requireAncestor<LocationBase>(*this);
-    // The hidden-object core comes with its round.
-    core_ = std::make_unique<ExploreCore>(location, location.getGame(), *section, location.getLocationsConfig());
+    if (section->isHobRoundActive())
+        core_ = std::make_unique<ExploreCoreHob>(location, location.getGame(), *section, location.getLocationsConfig(),
+                                                 location.getRoot().getConfig());
+    else
+        core_ = std::make_unique<ExploreCore>(location, location.getGame(), *section, location.getLocationsConfig());
 }
 
 ExploreBase::~ExploreBase() = default;

@@ -1,11 +1,59 @@
 #include "fsm/tutorial/tutorial_closed.h"
 
+#include "fsm/game_base.h"
+#include "fsm/tutorial/tutorial_opened_info.h"
+#include "fsm/tutorial/tutorial_opened_object.h"
+#include "gamecore/model.h"
+#include "gamecore/tutorial.h"
+
+#include "fini/fsm.h"
 #include "fini/state_registration.h"
+#include "logger/logger.h"
 
 namespace FsmStates
 {
 namespace
 {
 const Fini::StateRegistration<TutorialClosed> tutorialClosedRegistration;
+}
+
+const Fini::StateDesc* tutorialPopupFor(const Gamecore::Tutorial& tutorial, const Fini::StateDesc* objectPopup,
+                                        const Fini::StateDesc* infoPopup)
+{
+    const auto& step = tutorial.getActive();
+    if (!step)
+        return nullptr;
+    switch (step->kind_)
+    {
+    case Gamecore::Tutorial::Active::Object:
+        return objectPopup;
+    case Gamecore::Tutorial::Active::Information:
+        return infoPopup;
+    default:
+        ORB_NOENTRY();
+        return nullptr;
+    }
+}
+
+TutorialClosed::TutorialClosed()
+{
+    postEvent(GameplayEvents::RefreshTutorial());
+}
+
+void TutorialClosed::declare(Fini::StateDesc& desc)
+{
+    Fini::addReactions<TutorialClosed, GameplayEvents::RefreshTutorial>(desc);
+}
+
+Fini::Result TutorialClosed::react(const GameplayEvents::RefreshTutorial&)
+{
+    const GameBase& game = ancestor<Game>();
+    if (!game.hasModel())
+        return Fini::Result::handled();
+    if (const Fini::StateDesc* popup =
+            tutorialPopupFor(game.getModel().getTutorial(), &TutorialOpenedObject::getStateDescriptor(),
+                             &TutorialOpenedInfo::getStateDescriptor()))
+        return transit(popup);
+    return Fini::Result::handled();
 }
 }

@@ -1,3 +1,5 @@
+#include "fsm/fsm_location_hint_search.h"
+#include "gamecore/ether_hob.h"
 #include "gamecore/explore.h"
 #include "gamecore/explore_hob_link.h"
 #include "gamecore/explore_object.h"
@@ -21,7 +23,8 @@
 // script every object of it may name ("object.lua", also serving as each
 // script template and as the stage scripts of a hob child); after a second
 // one the file the include elements name
-// ("include.xml"). The section is built, saved, loaded back and destroyed.
+// ("include.xml"). The section is built, searched for a hint, saved, loaded
+// back and destroyed.
 extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size)
 {
     FuzzSupport::setUpGameSystems();
@@ -52,6 +55,11 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
             link->hasUnfoundTarget(false);
             link->findAllTargets();
         }
+
+        // Hint priorities and connected locations come from the input.
+        const Gamecore::EtherHob idleRound;
+        FsmStates::LocationStates::HintSearch hintSearch(world.model, explore, idleRound);
+        hintSearch.findCandidates(hintSearch.takeSavedState());
 
         SerializeUtils::Bytes bytes;
         std::uint32_t used = 0;

@@ -1,35 +1,26 @@
 #pragma once
 
-#include "fsm/hud/section_base.h"
-#include "fsm/hud/section_closed_base.h"
-#include "fsm/hud/section_open_base.h"
+#include "fsm/hud/hints_base.h"
+#include "fsm/hud/hud_events.h"
 #include "spec/hud/hud.h"
 
 #include "fini/ex/state_impl.h"
 
-#include <memory>
-
 namespace FsmStates::HudStates
 {
-class HintsOpen;
-class HintsClosed;
-
-// Stands in for the hint bottle until it comes: an independent section without widgets,
-// so that the HUD's show, hide and exclusive requests find their region.
-class Hints : public Fini::Ex::DefaultState<Hud, Hints, HudBase::HintsRegion, SectionBase>
+// The product's hint bottle. Its look is still to come: for now it keeps the
+// base's bare bottle and shows a hint by playing the "hints" particle set
+// where the hint points.
+class Hints : public Fini::Ex::DefaultState<Hud, Hints, HudBase::HintsRegion, HintsBase>
 {
-protected:
-    // No widgets, so nothing to hide.
-    std::unique_ptr<Gamecore::ReversibleAnimation> initGuiImpl() override;
-};
+public:
+    static void declare(Fini::StateDesc& desc);
 
-class HintsOpen : public Fini::Ex::DefaultState<Hints, HintsOpen, 0,
-                                                SectionOpenBase<HudEvents::HideHints, HintsOpen, HintsClosed, Hints>>
-{
-};
+    Fini::Result react(const HudEvents::PlayHintVfx& event);
+    Fini::Result react(const HudEvents::PlayTransitHintVfx& event);
 
-class HintsClosed
-    : public Fini::Ex::State<Hints, HintsClosed, 0, IndependentSectionClosedBase<HudEvents::ShowHints, HintsOpen>>
-{
+private:
+    // At a point of the HUD's logical screen.
+    void playParticles(float x, float y);
 };
 }

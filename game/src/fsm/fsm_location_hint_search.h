@@ -1,0 +1,84 @@
+#pragma once
+
+#include "fsm/hud/hud_events.h"
+#include "gamecore/section.h"
+#include "tinyxml_ext/crc_string.h"
+
+#include <cstdint>
+#include <limits>
+#include <optional>
+#include <string>
+#include <vector>
+
+namespace Gamecore
+{
+class EtherHob;
+class Model;
+}
+
+namespace Gamecore::Sections
+{
+class Explore;
+class ExploreObject;
+class ExploreObjectState;
+}
+
+namespace FsmStates::LocationStates
+{
+// Finds what a hint points at in one explore section: an object whose state
+// has a hint priority (a local target), else a passage behind which such
+// states wait in connected locations (a world target). It only reads; what
+// is shown and posted is the explore core's.
+class HintSearch
+{
+public:
+    using ObjectState = Gamecore::Sections::ExploreObjectState;
+
+    static constexpr std::uint32_t noPriority = std::numeric_limits<std::uint32_t>::max();
+
+    struct HintTarget
+    {
+        ObjectState* state_ = nullptr;
+        // A world target's hint states behind it, all of its lowest priority.
+        std::vector<ObjectState*> remoteHints_;
+        std::uint32_t priority_ = noPriority;
+
+        bool isWorldHint() const { return !remoteHints_.empty(); }
+    };
+
+    HintSearch(Gamecore::Model& model, Gamecore::Sections::Explore& section, const Gamecore::EtherHob& etherHob);
+
+    // The state of the model's world hint target while it is its object's
+    // current state; a target gone or changed is cleared from the model.
+    ObjectState* takeSavedState();
+
+    // Every candidate of the section, shuffled on Random15, then sorted:
+    // local before world, lower priority first, more remote hints first.
+    std::vector<HintTarget> findCandidates(ObjectState* savedState);
+
+    void saveIfHintTarget(std::vector<HintTarget>& candidates, Gamecore::Sections::ExploreObject& object,
+                          ObjectState* savedState);
+    bool checkForHintsBehindObject(Gamecore::Sections::ExploreObject& object, std::vector<std::string>& visited,
+                                   std::uint32_t& lowestPriority, std::vector<ObjectState*>& remoteHints,
+                                   ObjectState* savedState);
+    void checkForHintsInLocation(const std::string& name, std::vector<std::string>& visited,
+                                 std::uint32_t& lowestPriority, std::vector<ObjectState*>& remoteHints,
+                                 ObjectState* savedState);
+    static void checkForHintsInSection(const std::string& sectionName, Gamecore::LocationBase& location,
+                                       std::uint32_t& lowestPriority, std::vector<ObjectState*>& remoteHints,
+                                       ObjectState* savedState);
+    static void checkForLocalHintOnObject(Gamecore::Sections::ExploreObject& object, std::uint32_t& lowestPriority,
+                                          std::vector<ObjectState*>& remoteHints, ObjectState* savedState);
+
+    // The transit direction a passage's cursor names, if any.
+    static std::optional<std::int32_t> directionOfCursor(const CrcString& cursor);
+    // The group and item a hidden-object piece's name "group-item[-n]" names
+    // (logged and none for a name without "-").
+    static std::optional<HudEvents::NotifyHobHintUsed> hobHintNotice(const std::string& objectName);
+
+private:
+    Gamecore::Model& model_;
+    Gamecore::Sections::Explore& section_;
+    const Gamecore::EtherHob& etherHob_;
+};
+}

@@ -1,0 +1,97 @@
+#include "fsm/fsm_location_explore_core_hob.h"
+#include "fsm/hud/hud_events.h"
+#include "fsm/location/empty.h"
+#include "fsm/location/explore.h"
+#include "fsm/location/location_events.h"
+#include "gamecore/explore.h"
+#include "gamecore/explore_hob_link.h"
+#include "gamecore/fuzz/memory_mount.h"
+#include "gamecore/location_base.h"
+#include "spec/hud/hob.h"
+#include "spec/location/location.h"
+#include "spec/menu/menu_main.h"
+#include "testing/program_run.h"
+
+#include "engine/gui/renderable_widget.h"
+#include "engine/gui/widget.h"
+#include "fini/fsm.h"
+
+
+#include <cstddef>
+#include <cstdint>
+#include <cstdlib>
+#include <functional>
+#include <string_view>
+
+// The input is the hidden-object list's template "/hud/common/hob.tgui",
+// served from memory in front of the sample data, read by the list of the
+// running game's desk round on a reset. Whatever the file holds, the list
+// keeps only whole entries inside its containers and the game goes on.
+namespace
+{
+struct Game
+{
+    Game()
+    {
+        setenv("SDL_VIDEODRIVER", "offscreen", 0);
+        setenv("ALSOFT_DRIVERS", "null", 0);
+        setenv("ORB_FRAME_PACING", "off", 1);
+        if (run.start(ORB_GAME_DATA_DIR))
+            std::abort();
+        stepUntil([this] { return run.active<FsmStates::MenuStates::ActiveStates::Main>() != nullptr; });
+        run.postEvent(FsmStates::MenuStates::ActiveStates::Main::EventStartNewGame());
+        stepUntil([this] { return run.active<FsmStates::LocationStates::Empty>() != nullptr; });
+        run.postEvent(LocationEvents::GotoLocation("workshop", false, true));
+        stepUntil([this] { return run.active<FsmStates::LocationStates::Empty>() && isIn("workshop"); });
+        run.postEvent(LocationEvents::GotoSection("desk", false, true));
+        stepUntil([this] {
+            auto* explore = run.active<FsmStates::LocationStates::Explore>();
+            return explore && dynamic_cast<FsmStates::LocationStates::ExploreCoreHob*>(explore->getCore());
+        });
+        run.frame();
+    }
+
+    bool isIn(const char* location) const
+    {
+        auto* state = run.active<FsmStates::Location>();
+        return state && state->getLocation() && state->getLocation()->getName() == location;
+    }
+
+    void stepUntil(const std::function<bool()>& condition)
+    {
+        if (!run.stepUntil(condition))
+            std::abort();
+    }
+
+    ScopedDataHome home{"fuzz_hob_template"};
+    ProgramRun run;
+};
+}
+
+extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size)
+{
+    static Game game;
+    const FuzzSupport::MemoryMount mount(
+        {{"hud/common/hob.tgui", std::string_view(reinterpret_cast<const char*>(data), size)}});
+    game.run.root().getFsm().processEvent(HudEvents::ResetHob());
+
+    auto* hob = game.run.active<FsmStates::HudStates::Hob>();
+    auto* explore = game.run.active<FsmStates::LocationStates::Explore>();
+    if (!hob || !explore || !explore->getExploreSection())
+        std::abort();
+    const Gamecore::Sections::ExploreHobLink* link = explore->getExploreSection()->getHobLink();
+    if (!link || hob->getTargets().size() > link->getTargets().size())
+        std::abort();
+    std::size_t children = 0;
+    for (const auto& target : hob->getTargets())
+        for (const Gui::Widget* widget : {target.active_, target.inactive_, target.overlapped_})
+        {
+            if (!widget || widget->getParent() != hob->getImages())
+                std::abort();
+            ++children;
+        }
+    if (hob->getImages()->getNumChildren() != children)
+        std::abort();
+    game.run.frame();
+    return 0;
+}

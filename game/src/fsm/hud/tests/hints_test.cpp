@@ -1,0 +1,336 @@
+// The hint bottle in the running game over the sample yard: the charge and
+// its indicator, clicks on a full and an empty bottle, the emptying, a full
+// bottle clicked in the yard pointing at the next useful object, and in the
+// workshop at the locked cabinet, whose own hint script runs.
+#include "fsm/hud/hints_closed.h"
+#include "fsm/hud/hints_open.h"
+#include "fsm/hud/hud_base.h"
+#include "fsm/fsm_location_explore_core.h"
+#include "fsm/location/main_explore.h"
+#include "fsm/location/tests/location_play.h"
+#include "gamecore/ether_hob.h"
+#include "gamecore/explore_object.h"
+#include "gamecore/explore_object_state.h"
+#include "gamecore/location_base.h"
+#include "gamecore/model.h"
+#include "spec/hud/hints.h"
+
+#include "engine/gui/gui_manager.h"
+#include "engine/gui/progress_indicator.h"
+#include "engine/gui/widget.h"
+#include "engine/scene2d.h"
+#include "engine/scene_node.h"
+#include "fini/reaction.h"
+#include "fini/state_registration.h"
+
+#include <gtest/gtest.h>
+
+#include <cmath>
+#include <string>
+#include <vector>
+
+namespace HintsTesting
+{
+using namespace FsmStates::HudStates;
+using LocationPlay::active;
+
+// Beside the gameplay's regions: notes what the bottle and the hint search send.
+class HintProbe : public Fini::DefaultState<FsmStates::Gameplay, HintProbe, FsmStates::Gameplay::regionCount + 2>
+{
+public:
+    static std::vector<std::string>& seen()
+    {
+        static std::vector<std::string> lines;
+        return lines;
+    }
+
+    static void declare(Fini::StateDesc& desc)
+    {
+        Fini::addReactions<HintProbe, HudEvents::HintRequested, HudEvents::NotifyHintUsed, HudEvents::PlayHintVfx,
+                           HudEvents::PlayTransitHintVfx, HudEvents::NotifyHintUnavailable,
+                           FsmEvents::Callbacks::IngameHintUsed, FsmEvents::Callbacks::IngameHintUseFailed>(desc);
+    }
+
+    Fini::Result react(const HudEvents::HintRequested&) { return note("requested"); }
+    Fini::Result react(const HudEvents::NotifyHintUsed&) { return note("used"); }
+    Fini::Result react(const HudEvents::PlayHintVfx& event)
+    {
+        std::string line = "effect";
+        if (event.screenPosition)
+            line += " at " + std::to_string(std::lround((*event.screenPosition)[0])) + "," +
+                    std::to_string(std::lround((*event.screenPosition)[1]));
+        if (event.target)
+            line += " for searchable " + std::to_string(event.searchableIndex) + " in " +
+                    std::to_string(event.time) + " s";
+        return note(line);
+    }
+    Fini::Result react(const HudEvents::PlayTransitHintVfx& event)
+    {
+        return note("transit " + std::to_string(event.direction));
+    }
+    Fini::Result react(const HudEvents::NotifyHintUnavailable&) { return note("unavailable"); }
+    Fini::Result react(const FsmEvents::Callbacks::IngameHintUsed&) { return note("used sound"); }
+    Fini::Result react(const FsmEvents::Callbacks::IngameHintUseFailed&) { return note("failed sound"); }
+
+private:
+    static Fini::Result note(std::string line)
+    {
+        seen().push_back(std::move(line));
+        return Fini::Result::unhandled();
+    }
+};
+
+const Fini::StateRegistration<HintProbe> hintProbeRegistration;
+
+using Lines = std::vector<std::string>;
+
+constexpr const char* cabinetHintScript = "/scenes/workshop/cabinet_hint.lua";
+
+class HintsTest : public LocationPlay::GameSuite
+{
+protected:
+    void SetUp() override
+    {
+        model().setHintBottleEnabled(true);
+        model().setHintAutoRefill(false);
+        model().setForcedHintRefill(false);
+        model().setHintProgress(0.0f);
+        Harness::post(game(), HudEvents::ShowHints(true));
+        game().step(LocationPlay::frame);
+        ASSERT_NE(active<HintsOpen>(game()), nullptr);
+        HintProbe::seen().clear();
+        game().log().clear();
+    }
+
+    void TearDown() override { EXPECT_EQ(Harness::errors(game(), LocationPlay::yardIdleScript), ""); }
+
+    static Gamecore::Model& model() { return active<FsmStates::Hud>(game())->getModel(); }
+    static Hints& hints() { return *active<Hints>(game()); }
+    static std::uint32_t indicator() { return hints().getProgressIndicator()->getState(); }
+    template <class E>
+    static void process(const E& event)
+    {
+        game().root().getFsm().processEvent(event);
+    }
+    static void goTo(const char* location)
+    {
+        Harness::post(game(), LocationEvents::GotoLocation(location, true, false));
+        ASSERT_TRUE(LocationPlay::stepUntil(game(), [&] {
+            const auto* main = active<FsmStates::LocationStates::MainExplore>(game());
+            return main && main->getCore() &&
+                   LocationPlay::location(game()).getLocation()->getName() == location;
+        })) << location;
+    }
+    static const Gui::Widget& bottle()
+    {
+        const Gui::Widget* button = active<FsmStates::Hud>(game())->getGui().getRootWidget().findWidget(
+            CrcString(HintsBase::hintButtonName), false);
+        EXPECT_NE(button, nullptr);
+        return *button;
+    }
+};
+
+TEST_F(HintsTest, TheChargeGrowsWithinItsLimitsOnlyWhileTheHudIsShownAndEnabled)
+{
+    struct Case
+    {
+        const char* name;
+        float start;
+        float increment;
+        bool hudShown;
+        bool hudEnabled;
+        float charge;
+        bool forcedAfter;
+        std::uint32_t indicator;
+    };
+    const Case cases[] = {
+        {"fills up exactly", 0.999f, 0.01f, true, true, 1.0f, false, 1000},
+        {"grows", 0.25f, 0.3f, true, true, 0.55f, true, 550},
+        {"never below empty", 0.2f, -0.5f, true, true, 0.0f, true, 0},
+        {"dropped while the HUD hides", 0.5f, 0.25f, false, true, 0.5f, true, 500},
+        {"dropped while the HUD is off", 0.5f, 0.25f, true, false, 0.5f, true, 500},
+    };
+    for (const Case& testCase : cases)
+    {
+        SCOPED_TRACE(testCase.name);
+        model().setHintProgress(testCase.start);
+        process(HudEvents::NotifyHintUsed());
+        process(HudEvents::IncrementHintProgress(testCase.start));
+        model().setForcedHintRefill(true);
+        model().setHudEnabled(testCase.hudEnabled);
+        if (!testCase.hudShown)
+            process(HudEvents::Hide(true));
+        process(HudEvents::IncrementHintProgress(testCase.increment));
+        EXPECT_FLOAT_EQ(model().getHintProgress(), testCase.charge);
+        EXPECT_EQ(model().isForcedHintRefill(), testCase.forcedAfter);
+        EXPECT_EQ(indicator(), testCase.indicator);
+        model().setHudEnabled(true);
+        process(HudEvents::Show(true));
+    }
+    model().setForcedHintRefill(false);
+}
+
+TEST_F(HintsTest, AHintUsedEmptiesTheBottleEvenWhileTheHudHides)
+{
+    process(HudEvents::IncrementHintProgress(1.0f));
+    ASSERT_EQ(indicator(), 1000u);
+    process(HudEvents::Hide(true));
+    HintProbe::seen().clear();
+    process(HudEvents::NotifyHintUsed());
+    game().step(LocationPlay::frame);
+    EXPECT_EQ(model().getHintProgress(), 0.0f);
+    EXPECT_EQ(indicator(), 0u);
+    EXPECT_EQ(HintProbe::seen(), (Lines{"used", "used sound"}));
+    process(HudEvents::Show(true));
+}
+
+TEST_F(HintsTest, AClickOnABottleNotFullFailsAndChangesNothing)
+{
+    process(HudEvents::IncrementHintProgress(0.5f));
+    Harness::click(game(), bottle());
+    game().step(LocationPlay::frame);
+    EXPECT_EQ(HintProbe::seen(), (Lines{"failed sound"}));
+    EXPECT_FLOAT_EQ(model().getHintProgress(), 0.5f);
+}
+
+TEST_F(HintsTest, AClosedBottleTakesNoClicksButKeepsFilling)
+{
+    process(HudEvents::IncrementHintProgress(1.0f));
+    Harness::post(game(), HudEvents::HideHints(true));
+    game().step(LocationPlay::frame);
+    ASSERT_NE(active<HintsClosed>(game()), nullptr);
+    process(HudEvents::NotifyHintUsed());
+    process(HudEvents::IncrementHintProgress(0.25f));
+    HintProbe::seen().clear();
+    Harness::click(game(), bottle());
+    game().step(LocationPlay::frame);
+    EXPECT_EQ(HintProbe::seen(), Lines{});
+    EXPECT_FLOAT_EQ(model().getHintProgress(), 0.25f);
+}
+
+// The rope lying in the yard is the first thing to do there: the effect flies
+// to the middle of its picture (64 by 32 at 480, 620), not to the gate.
+TEST_F(HintsTest, AFullBottleClickedInTheYardPointsAtTheNextUsefulObjectAndEmpties)
+{
+    process(HudEvents::IncrementHintProgress(1.0f));
+    Harness::click(game(), bottle());
+    ASSERT_TRUE(LocationPlay::stepUntil(game(), [] { return model().getHintProgress() == 0.0f; }));
+    game().step(LocationPlay::frame);
+    EXPECT_EQ(HintProbe::seen(), (Lines{"requested", "effect at 512,636", "used", "used sound"}));
+    EXPECT_FALSE(model().getWorldHintTarget());
+}
+
+// With nothing left to do in the yard, the bottle points along the passage
+// to the workshop, whose locked cabinet waits, and remembers the cabinet;
+// pointing the way does not empty the bottle.
+TEST_F(HintsTest, WithNothingLeftInTheYardTheBottlePointsTheWayToTheWorkshop)
+{
+    std::vector<std::pair<Gamecore::Sections::ExploreObjectState*, std::optional<std::int32_t>>> taken;
+    for (const char* path : {"yard.yard.rope", "yard.yard.gate"})
+    {
+        Gamecore::Sections::ExploreObject* object = model().getExploreObjectByPath(path);
+        ASSERT_NE(object, nullptr) << path;
+        Gamecore::Sections::ExploreObjectState* state = object->getCurrentState();
+        taken.emplace_back(state, state->getHintBottlePriority());
+        state->setHintBottlePriority(std::nullopt);
+    }
+    process(HudEvents::IncrementHintProgress(1.0f));
+    Harness::click(game(), bottle());
+    game().step(LocationPlay::frame);
+    game().step(LocationPlay::frame);
+    for (const auto& [state, priority] : taken)
+        state->setHintBottlePriority(priority);
+    EXPECT_EQ(HintProbe::seen(), (Lines{"requested", "transit 4"}));
+    EXPECT_EQ(model().getHintProgress(), 1.0f);
+    ASSERT_TRUE(model().getWorldHintTarget());
+    EXPECT_EQ(model().getWorldHintTarget()->getObjectPath(), "workshop.workshop.cabinet");
+    EXPECT_EQ(model().getWorldHintTarget()->getStateName(), "locked");
+    model().resetWorldHintTarget();
+}
+
+// The product's bottle plays the "hints" particle set at the point of each
+// hint effect, as nodes of their own in the HUD's scene.
+TEST_F(HintsTest, HintEffectsPlayTheHintsParticlesWhereTheyPoint)
+{
+    SceneNode& world = active<FsmStates::Hud>(game())->getGui().getScene().getWorld();
+    const auto nodePoints = [&world] {
+        std::vector<std::string> points;
+        for (SceneNode& node : world.getChildren())
+            points.push_back(std::to_string(std::lround(node.getPosition().x)) + "," +
+                             std::to_string(std::lround(node.getPosition().y)));
+        return points;
+    };
+    const std::vector<std::string> before = nodePoints();
+    process(HudEvents::PlayHintVfx(std::nullopt, std::array<float, 2>{300.0f, 200.0f}, nullptr, nullptr, false, 0,
+                                   false, 0.0f));
+    process(HudEvents::PlayTransitHintVfx(HudEvents::PlayTransitHintVfx::GoRight, 600.0f, 100.0f));
+    std::vector<std::string> after = nodePoints();
+    ASSERT_EQ(after.size(), before.size() + 2);
+    EXPECT_EQ(std::vector<std::string>(after.end() - 2, after.end()), (Lines{"300,200", "600,100"}));
+}
+
+// A drifting round whose searchable rope waits at another point for the
+// effect's flight.
+struct DriftingRound : Gamecore::EtherHob
+{
+    bool isRunningInCurrentLocation() const override { return true; }
+    std::optional<std::int32_t> getSearchableObjectId(const Gamecore::Sections::ExploreObject& object) const override
+    {
+        return object.getName() == "rope" ? std::optional<std::int32_t>(7) : std::nullopt;
+    }
+    bool isSearchableObjectVisible(std::int32_t) const override { return true; }
+    std::optional<float> estimateSearchableObjectArrivalToHintZone(std::int32_t) const override { return 1.0f; }
+    Freeze freezeSearchableObjectForHint(std::int32_t index, float flightTime) override
+    {
+        frozen.push_back(std::to_string(index) + " for " + std::to_string(flightTime));
+        return {std::array<float, 2>{100.0f, 50.0f}, 1.5f};
+    }
+    float getHintFlightTime() const override { return 0.75f; }
+    float getHintExtraTime() const override { return 0.25f; }
+
+    std::vector<std::string> frozen;
+};
+
+TEST_F(HintsTest, AHintOnADriftingSearchableObjectFreezesItAndFliesToWhereItWaits)
+{
+    FsmStates::LocationStates::ExploreCore* core = active<FsmStates::LocationStates::MainExplore>(game())->getCore();
+    ASSERT_NE(core, nullptr);
+    DriftingRound round;
+    core->setEtherHob(round);
+    process(HudEvents::IncrementHintProgress(1.0f));
+    Harness::click(game(), bottle());
+    game().step(LocationPlay::frame);
+    game().step(LocationPlay::frame);
+    core->setEtherHob(FsmStates::LocationStates::ExploreCore::idleEtherHob());
+    EXPECT_EQ(round.frozen, Lines{"7 for 0.750000"});
+    EXPECT_EQ(HintProbe::seen(),
+              (Lines{"requested", "effect at 100,50 for searchable 7 in 1.750000 s", "used", "used sound"}));
+}
+
+// The workshop's locked cabinet has a hint script of its own: it runs in
+// place of the glint, and the hint counts as used.
+TEST_F(HintsTest, InTheWorkshopTheLockedCabinetsHintRunsItsScriptInPlaceOfTheGlint)
+{
+    goTo("workshop");
+    ASSERT_FALSE(HasFatalFailure());
+    Gamecore::Sections::ExploreObject* cabinet = model().getExploreObjectByPath("workshop.workshop.cabinet");
+    ASSERT_NE(cabinet, nullptr);
+    ASSERT_EQ(cabinet->getCurrentState()->getName(), "locked");
+    HintProbe::seen().clear();
+    game().log().clear();
+
+    process(HudEvents::IncrementHintProgress(1.0f));
+    Harness::click(game(), bottle());
+    ASSERT_TRUE(LocationPlay::stepUntil(game(), [] { return model().getHintProgress() == 0.0f; }));
+    game().step(LocationPlay::frame);
+    EXPECT_EQ(HintProbe::seen(), (Lines{"requested", "used", "used sound"})) << "no glint flies";
+    EXPECT_TRUE(game().log().contains("SELECTED HINT TARGET: object 'cabinet', state 'locked', type: LOCAL"));
+    // Its reactive text at the mouse comes with the reactive texts; until then
+    // the script's call of it is the one error, and it shows the script ran.
+    EXPECT_EQ(Harness::errors(game(), cabinetHintScript), "");
+    EXPECT_NE(Harness::errors(game()), "");
+    game().log().clear();
+
+    goTo("yard");
+}
+}
