@@ -9,7 +9,7 @@
 //   ratio hud_gameplay_frame wall <x> cpu <y>
 // (see baseline_ratio.h). Needs a display (xvfb-run -a).
 #include "baseline_ratio.h"
-#include "program_run.h"
+#include "testing/program_run.h"
 #include "window_bench_support.h"
 
 #include "fsm/gameplay.h"

@@ -12,7 +12,7 @@
 // "ratio program_start wall X cpu Y" (see baseline_ratio.h). Needs a display
 // (xvfb-run -a).
 #include "baseline_ratio.h"
-#include "program_run.h"
+#include "testing/program_run.h"
 #include "window_bench_support.h"
 
 #include "spec/game.h"

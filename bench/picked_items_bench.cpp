@@ -14,7 +14,7 @@
 // Prints "ratio <name> wall <x> cpu <y>" per pair (see baseline_ratio.h).
 // Needs a display (xvfb-run -a).
 #include "baseline_ratio.h"
-#include "program_run.h"
+#include "testing/program_run.h"
 #include "window_bench_support.h"
 
 #include "fsm/fsm_config.h"

@@ -7,7 +7,7 @@
 // finish by reading one pixel back. Prints "ratio screen_effect_frame wall X
 // cpu Y" (see baseline_ratio.h). Needs a display (xvfb-run -a).
 #include "baseline_ratio.h"
-#include "program_run.h"
+#include "testing/program_run.h"
 #include "window_bench_support.h"
 
 #include "fsm/location/empty.h"

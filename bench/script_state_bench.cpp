@@ -10,7 +10,7 @@
 //   ratio new_script_state wall <x> cpu <y>
 // (see baseline_ratio.h). Needs a display (xvfb-run -a).
 #include "baseline_ratio.h"
-#include "program_run.h"
+#include "testing/program_run.h"
 #include "window_bench_support.h"
 
 #include "fsm/fsm_game_script_context.h"

@@ -11,7 +11,7 @@
 // Needs a display (xvfb-run -a).
 #include "bare_inset_frame.h"
 #include "baseline_ratio.h"
-#include "program_run.h"
+#include "testing/program_run.h"
 #include "window_bench_support.h"
 
 #include "fsm/location/explore.h"

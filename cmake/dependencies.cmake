@@ -16,7 +16,6 @@ find_package(Boost 1.74 REQUIRED CONFIG)
 
 if(ORB_TESTS)
   find_package(GTest CONFIG REQUIRED)
-  include(GoogleTest)
 endif()
 if(ORB_BENCH)
   find_package(benchmark CONFIG REQUIRED)

@@ -10,8 +10,10 @@ function(orb_add_registering_library name)
   target_link_libraries(${name} INTERFACE "$<LINK_LIBRARY:WHOLE_ARCHIVE,${name}_archive>")
 endfunction()
 
+set(ORB_TEST_SUITES_SCRIPT ${CMAKE_CURRENT_LIST_DIR}/orb_test_suites.cmake)
+
 # orb_add_tests(NAME name SOURCES a.cpp ... LIBS lib ...)
-# One GoogleTest executable, registered with CTest test by test.
+# One GoogleTest executable, registered with CTest suite by suite.
 # Tests that draw or play sound get the headless drivers from the environment
 # set by tools/run-tests.
 function(orb_add_tests)
@@ -25,7 +27,18 @@ function(orb_add_tests)
   # The test code itself needs no optimisation and builds a fifth faster
   # without; the libraries under test keep the build's flags.
   target_compile_options(${T_NAME} PRIVATE -O0)
-  gtest_discover_tests(${T_NAME} DISCOVERY_TIMEOUT 60 PROPERTIES TIMEOUT 300)
+  # One CTest test per suite, listed once the program is linked.
+  set(suites_file "${CMAKE_CURRENT_BINARY_DIR}/${T_NAME}_suites.cmake")
+  set(include_file "${CMAKE_CURRENT_BINARY_DIR}/${T_NAME}_include.cmake")
+  add_custom_command(TARGET ${T_NAME} POST_BUILD
+    COMMAND ${CMAKE_COMMAND} -D TEST_EXECUTABLE=$<TARGET_FILE:${T_NAME}> -D TEST_TARGET=${T_NAME}
+            -D CTEST_FILE=${suites_file} -P ${ORB_TEST_SUITES_SCRIPT}
+    BYPRODUCTS ${suites_file}
+    VERBATIM)
+  file(WRITE ${include_file}
+    "if(EXISTS \"${suites_file}\")\n  include(\"${suites_file}\")\nelse()\n"
+    "  add_test(${T_NAME}_NOT_BUILT ${T_NAME}_NOT_BUILT)\nendif()\n")
+  set_property(DIRECTORY APPEND PROPERTY TEST_INCLUDE_FILES ${include_file})
 endfunction()
 
 # orb_add_fuzzer(NAME name CORPUS dir SOURCES a.cpp ... LIBS lib ...)

@@ -1,19 +1,15 @@
 #include "fsm/fsm_game_script_context.h"
 #include "fsm/script_binding/typed_function_table.h"
-#include "fsm/splash.h"
 #include "gamecore/explore.h"
 #include "gamecore/explore_object.h"
 #include "gamecore/section.h"
-#include "pc/main_loop.h"
-#include "pc/program_services.h"
 #include "spec/game.h"
 #include "spec/location/location.h"
 #include "spec/menu/menu_main.h"
-#include "spec/root.h"
+#include "testing/program_run.h"
 
 #include "fini/fsm.h"
 
-#include <SDL.h>
 #include <lua.hpp>
 
 #include <algorithm>
@@ -21,7 +17,6 @@
 #include <cstdint>
 #include <cstdlib>
 #include <cstring>
-#include <filesystem>
 #include <functional>
 #include <set>
 #include <string>
@@ -42,7 +37,6 @@
 namespace
 {
 constexpr const char* gateScript = "/scenes/yard/gate.lua";
-constexpr float frame = 0.05f;
 
 const std::vector<std::string> words = {
     "",       "gate",  "yard.gate",  "yard",          "open",  "closed", "t",        "/sfx/gate_creak",
@@ -76,69 +70,29 @@ struct Game
 {
     Game()
     {
-        static char pattern[] = "/tmp/fuzz_script_interface_XXXXXX";
-        const std::filesystem::path folder = mkdtemp(pattern);
-        std::atexit([] { std::filesystem::remove_all(pattern); });
-        std::filesystem::create_directories(folder / "home");
-        std::filesystem::create_directories(folder / "runtime");
-        std::filesystem::permissions(folder / "runtime", std::filesystem::perms::owner_all);
         setenv("SDL_VIDEODRIVER", "offscreen", 0);
         setenv("ALSOFT_DRIVERS", "null", 0);
         setenv("ORB_FRAME_PACING", "off", 1);
-        setenv("XDG_DATA_HOME", (folder / "home").c_str(), 1);
-        setenv("XDG_RUNTIME_DIR", (folder / "runtime").c_str(), 1);
-        if (services.start({nullptr, {}, ORB_GAME_DATA_DIR, &FsmStates::Root::getStateDescriptor()}))
+        if (run.start(ORB_GAME_DATA_DIR) || !run.stepUntil([this] {
+                return run.active<FsmStates::MenuStates::ActiveStates::Main>() != nullptr;
+            }))
             std::abort();
-        loop = new MainLoop(services.root());
-        stepUntil([this] { return active<FsmStates::MenuStates::ActiveStates::Main>(); });
-        services.root()->getFsm().postEvent(FsmStates::MenuStates::ActiveStates::Main::EventStartNewGame());
-        stepUntil([this] {
-            const FsmStates::Location* location = active<FsmStates::Location>();
-            const Gamecore::Section* section = location ? location->getCurrentSection() : nullptr;
-            return section && section->isLoaded() && section->getName() == "yard";
-        });
-        const FsmStates::Location* location = active<FsmStates::Location>();
-        gate = location->getCurrentSection()->getExplore()->getObject("gate");
+        run.postEvent(FsmStates::MenuStates::ActiveStates::Main::EventStartNewGame());
+        if (!run.stepUntil([this] {
+                const FsmStates::Location* location = run.active<FsmStates::Location>();
+                const Gamecore::Section* section = location ? location->getCurrentSection() : nullptr;
+                return section && section->isLoaded() && section->getName() == "yard";
+            }))
+            std::abort();
+        gate = run.active<FsmStates::Location>()->getCurrentSection()->getExplore()->getObject("gate");
         if (!gate)
             std::abort();
     }
 
-    template <class S>
-    S* active() const
-    {
-        return dynamic_cast<S*>(services.root()->getFsm().findActiveState(&S::getStateDescriptor()));
-    }
+    FsmStates::GameScriptContext& context() const { return run.active<FsmStates::Game>()->getScriptContext(); }
 
-    void stepUntil(const std::function<bool()>& condition)
-    {
-        for (int frames = 0; frames < 2000; ++frames)
-        {
-            if (active<FsmStates::Splash>())
-                pressKey();
-            loop->step(frame);
-            if (condition())
-                return;
-        }
-        std::abort();
-    }
-
-    static void pressKey()
-    {
-        for (const Uint32 type : {SDL_KEYDOWN, SDL_KEYUP})
-        {
-            SDL_Event event{};
-            event.type = type;
-            event.key.state = type == SDL_KEYDOWN ? SDL_PRESSED : SDL_RELEASED;
-            event.key.keysym.scancode = SDL_SCANCODE_SPACE;
-            event.key.keysym.sym = SDLK_SPACE;
-            SDL_PushEvent(&event);
-        }
-    }
-
-    FsmStates::GameScriptContext& context() const { return active<FsmStates::Game>()->getScriptContext(); }
-
-    ProgramServices services;
-    MainLoop* loop = nullptr;
+    ScopedDataHome home{"fuzz_script_interface"};
+    ProgramRun run;
     Gamecore::Sections::ExploreObject* gate = nullptr;
 };
 
@@ -267,6 +221,6 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
     }
     context.popExecutionRecord();
     lua_close(luaState);
-    game->loop->step(frame);
+    game->run.frame();
     return 0;
 }

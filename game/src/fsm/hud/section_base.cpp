@@ -51,7 +51,10 @@ void SectionBase::animate(bool show, bool immediate)
     {
         // Forward hides.
         const bool changed = hider_->play(!show, immediate);
-        if (!changed && !immediate)
+        // A move turned around before it left its start changes nothing, yet
+        // the move it cancels must not stay pending for ever.
+        const bool cancelsPendingMove = show ? hiding_ : showing_;
+        if (!changed && !immediate && !cancelsPendingMove)
             return;
     }
     if (show)

@@ -213,7 +213,11 @@ TEST_F(RootServicesTest, CursorsKeepTheFirstOfAnIdAndWhatWasReadBeforeDamage)
         const char* message;
     };
     const Case cases[] = {
-        {"the sample", nullptr, {"active", "exit", "goto", "holding", "idle", "pickup"}, nullptr},
+        {"the sample",
+         nullptr,
+         {"active", "exit", "exit_left", "exit_right", "go_Lforward", "go_Rforward", "go_forward", "go_left",
+          "go_right", "goto", "holding", "idle", "incorrect", "pickup"},
+         nullptr},
         {"a duplicate id",
          R"(<cursors><cursor id="idle" src="goto.png" hotspot_x="16" hotspot_y="0"/>
                      <cursor id="idle" src="idle.png" hotspot_x="0" hotspot_y="0"/></cursors>)",

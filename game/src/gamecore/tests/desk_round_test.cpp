@@ -83,7 +83,10 @@ TEST_P(SampleDeskTest, TheDeskRoundIsPlayedToItsEndOnTheBuiltSection)
     EXPECT_EQ(world.context.clicks(), 7) << "one click per piece";
     EXPECT_EQ(world.context.items(), std::vector<std::string>{"lens_shard"});
     desk.forEachObject([&](ExploreObject& piece) {
-        const bool wasTarget = link.wasFound(link.findTargetOfObject(piece)->getId());
+        const ExploreHobLinkObject* target = link.findTargetOfObject(piece);
+        if (!target)
+            return; // the cloth over the coin is no piece of the round
+        const bool wasTarget = link.wasFound(target->getId());
         EXPECT_EQ(piece.getCurrentState()->getName(), wasTarget ? "found" : "inactive_visible") << piece.getName();
     });
 

@@ -55,9 +55,9 @@ const std::map<std::string, Expected> expectedSections{
       510,
       400,
       "cabinet"}},
-    // The desk's pieces wait unseen until a round starts.
+    // The desk's pieces wait unseen until a round starts; the cloth lies over the coin.
     {"desk",
-     {{"tools-hammer", "tools-pliers", "tools-screwdriver", "tools-ruler", "trinkets-spectacles-0",
+     {{"cloth", "tools-hammer", "tools-pliers", "tools-screwdriver", "tools-ruler", "trinkets-spectacles-0",
        "trinkets-spectacles-1", "trinkets-button", "trinkets-coin", "trinkets-thimble"},
       {0, 0, 1024, 768},
       Section::CM_FullScreen,

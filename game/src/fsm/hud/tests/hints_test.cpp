@@ -1,6 +1,7 @@
 // The hint bottle in the running game over the sample yard: the charge and
-// its indicator, clicks on a full and an empty bottle, the emptying, and a
-// full bottle clicked in the yard pointing at the next useful object.
+// its indicator, clicks on a full and an empty bottle, the emptying, a full
+// bottle clicked in the yard pointing at the next useful object, and in the
+// workshop at the locked cabinet, whose own hint script runs.
 #include "fsm/hud/hints_closed.h"
 #include "fsm/hud/hints_open.h"
 #include "fsm/hud/hud_base.h"
@@ -10,6 +11,7 @@
 #include "gamecore/ether_hob.h"
 #include "gamecore/explore_object.h"
 #include "gamecore/explore_object_state.h"
+#include "gamecore/location_base.h"
 #include "gamecore/model.h"
 #include "spec/hud/hints.h"
 
@@ -82,6 +84,8 @@ const Fini::StateRegistration<HintProbe> hintProbeRegistration;
 
 using Lines = std::vector<std::string>;
 
+constexpr const char* cabinetHintScript = "/scenes/workshop/cabinet_hint.lua";
+
 class HintsTest : public LocationPlay::GameSuite
 {
 protected:
@@ -107,6 +111,15 @@ protected:
     static void process(const E& event)
     {
         game().root().getFsm().processEvent(event);
+    }
+    static void goTo(const char* location)
+    {
+        Harness::post(game(), LocationEvents::GotoLocation(location, true, false));
+        ASSERT_TRUE(LocationPlay::stepUntil(game(), [&] {
+            const auto* main = active<FsmStates::LocationStates::MainExplore>(game());
+            return main && main->getCore() &&
+                   LocationPlay::location(game()).getLocation()->getName() == location;
+        })) << location;
     }
     static const Gui::Widget& bottle()
     {
@@ -292,5 +305,32 @@ TEST_F(HintsTest, AHintOnADriftingSearchableObjectFreezesItAndFliesToWhereItWait
     EXPECT_EQ(round.frozen, Lines{"7 for 0.750000"});
     EXPECT_EQ(HintProbe::seen(),
               (Lines{"requested", "effect at 100,50 for searchable 7 in 1.750000 s", "used", "used sound"}));
+}
+
+// The workshop's locked cabinet has a hint script of its own: it runs in
+// place of the glint, and the hint counts as used.
+TEST_F(HintsTest, InTheWorkshopTheLockedCabinetsHintRunsItsScriptInPlaceOfTheGlint)
+{
+    goTo("workshop");
+    ASSERT_FALSE(HasFatalFailure());
+    Gamecore::Sections::ExploreObject* cabinet = model().getExploreObjectByPath("workshop.workshop.cabinet");
+    ASSERT_NE(cabinet, nullptr);
+    ASSERT_EQ(cabinet->getCurrentState()->getName(), "locked");
+    HintProbe::seen().clear();
+    game().log().clear();
+
+    process(HudEvents::IncrementHintProgress(1.0f));
+    Harness::click(game(), bottle());
+    ASSERT_TRUE(LocationPlay::stepUntil(game(), [] { return model().getHintProgress() == 0.0f; }));
+    game().step(LocationPlay::frame);
+    EXPECT_EQ(HintProbe::seen(), (Lines{"requested", "used", "used sound"})) << "no glint flies";
+    EXPECT_TRUE(game().log().contains("SELECTED HINT TARGET: object 'cabinet', state 'locked', type: LOCAL"));
+    // Its reactive text at the mouse comes with the reactive texts; until then
+    // the script's call of it is the one error, and it shows the script ran.
+    EXPECT_EQ(Harness::errors(game(), cabinetHintScript), "");
+    EXPECT_NE(Harness::errors(game()), "");
+    game().log().clear();
+
+    goTo("yard");
 }
 }

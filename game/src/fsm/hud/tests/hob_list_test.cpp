@@ -7,6 +7,7 @@
 #include "fsm/location/tests/location_play.h"
 #include "fsm/root_base.h"
 #include "spec/hud/hob.h"
+#include "testing/harness_steps.h"
 
 #include "engine/gui/label.h"
 #include "engine/gui/renderable_widget.h"
@@ -54,19 +55,11 @@ protected:
     void TearDown() override { EXPECT_EQ(Harness::errors(game()), ""); }
 
     static Hob* hob() { return active<Hob>(game()); }
+    // The entries show only once the panel's move has ended, a little after it looks in place.
+    static bool panelIn() { return hob()->getPanel()->getY() == 700 && !hob()->isShowing(); }
     static void process(const Fini::Event& event) { game().root().getFsm().processEvent(event); }
 
-    // Which of the entry's three looks show: "active", "overlapped", "inactive" or a mix.
-    static std::string look(const HobBase::Target& target)
-    {
-        std::string shown;
-        for (const auto& [widget, name] : {std::pair{target.active_, "active"},
-                                           std::pair{target.overlapped_, "overlapped"},
-                                           std::pair{target.inactive_, "inactive"}})
-            if (widget->isVisible())
-                shown += shown.empty() ? name : std::string("+") + name;
-        return shown;
-    }
+    static std::string look(const HobBase::Target& target) { return DeskRound::entryLook(game(), *target.object_); }
 };
 
 TEST_F(HobListTest, ImageEntriesFillOneRowOfCellsTheSizeOfTheirContainer)
@@ -101,27 +94,13 @@ bool near(std::uint32_t actual, std::uint32_t expected, int tolerance = 6)
     return true;
 }
 
-// The centre of a widget on the screen.
-std::pair<int, int> middleOf(const Gui::Widget& widget)
-{
-    int x = widget.getWidth() / 2;
-    int y = widget.getHeight() / 2;
-    for (const Gui::Widget* w = &widget; w; w = w->getParent())
-    {
-        x += w->getX();
-        y += w->getY();
-    }
-    return {x, y};
-}
-
 TEST_F(HobListTest, TheDesksListIsDrawnWithItsPicturesAndPenaltyMark)
 {
-    ASSERT_TRUE(LocationPlay::stepUntil(game(), [] { return hob()->getPanel()->getY() == 700; }))
-        << "the panel is in";
+    ASSERT_TRUE(LocationPlay::stepUntil(game(), panelIn)) << "the panel is in";
     process(HudEvents::SetHobPenaltyVisible(false));
     const GameHarness::Frame plain = game().captureFrame(LocationPlay::frame);
     ASSERT_EQ(plain.width, 1024u);
-    const auto [groundX, groundY] = middleOf(*hob()->getPenalty());
+    const auto [groundX, groundY] = Harness::middleOf(*hob()->getPenalty());
     EXPECT_TRUE(near(plain.pixel(groundX, groundY), ListGround)) << std::hex << plain.pixel(groundX, groundY);
 
     // Every entry shows its target's picture over the ground.
@@ -129,7 +108,7 @@ TEST_F(HobListTest, TheDesksListIsDrawnWithItsPicturesAndPenaltyMark)
     {
         ASSERT_TRUE(target.active_->isVisible());
         int drawn = 0;
-        const auto [cx, cy] = middleOf(*target.active_);
+        const auto [cx, cy] = Harness::middleOf(*target.active_);
         for (int y = cy - 20; y <= cy + 20; ++y)
             for (int x = cx - 20; x <= cx + 20; ++x)
                 drawn += !near(plain.pixel(x, y), ListGround);
@@ -208,6 +187,8 @@ TEST_F(HobListTest, AResetWithoutARoundEmptiesTheListAndLeavesThePanelShown)
     DeskRound::enter(game());
     ASSERT_TRUE(LocationPlay::stepUntil(game(), [] { return !hob()->getTargets().empty(); }));
     EXPECT_EQ(images->getNumChildren(), children);
+    ASSERT_TRUE(LocationPlay::stepUntil(game(), panelIn));
+    EXPECT_TRUE(images->isVisible()) << "the entries show again once the panel is in";
 }
 
 TEST_F(HobListTest, AnImageRoundIgnoresHintNotices)
@@ -381,8 +362,11 @@ TEST_F(HobTextListTest, AHintFlashesTheFirstMatchingEntryAndHoldsTheColourForThe
         return static_cast<const Gui::Label*>(entry("button").active_)->getColor() == own;
     })) << "back to its own colour";
     for (const HobBase::Target& target : hob()->getTargets())
-        if (target.object_->getId() != "button")
-            EXPECT_EQ(target.flash_.getTarget(), 0.0f) << target.object_->getId();
+    {
+        if (target.object_->getId() == "button")
+            continue;
+        EXPECT_EQ(target.flash_.getTarget(), 0.0f) << target.object_->getId();
+    }
 }
 
 // ---- a damaged template ----

@@ -124,6 +124,25 @@ TEST_F(SectionFrameworkTest, AShowTurnsARunningHideAroundWhereItStands)
     EXPECT_EQ(hooksOf('A'), (Hooks{"A animate show", "A shown"})) << "the hide never ended";
 }
 
+TEST_F(SectionFrameworkTest, AHideTurnedAroundInItsOwnFrameEndsShown)
+{
+    for (const bool startHidden : {false, true})
+    {
+        SCOPED_TRACE(startHidden ? "from hidden" : "from shown");
+        section<SectionA>().animate(!startHidden, true);
+        settle();
+        hooks().clear();
+
+        section<SectionA>().animate(startHidden, false);
+        section<SectionA>().animate(!startHidden, false);
+        settle();
+        EXPECT_FALSE(section<SectionA>().isHiding());
+        EXPECT_FALSE(section<SectionA>().isShowing());
+        EXPECT_EQ(hooksOf('A').back(), startHidden ? "A hidden" : "A shown") << "the cancelled move stayed pending";
+        EXPECT_EQ(position<SectionA>(), startHidden ? hiderLength : 0.0f);
+    }
+}
+
 TEST_F(SectionFrameworkTest, AnExclusiveSectionClosesTheOpenOneAndAnIndependentOneLeavesItAlone)
 {
     process(Show<'B'>(false));

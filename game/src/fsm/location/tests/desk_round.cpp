@@ -7,9 +7,13 @@
 #include "fsm/location/render.h"
 #include "fsm/location/transit_inactive.h"
 #include "fsm/location/tests/location_play.h"
+#include "spec/hud/hob.h"
+
+#include "engine/gui/renderable_widget.h"
 
 #include "gamecore/explore.h"
 #include "gamecore/explore_hob_link.h"
+#include "gamecore/explore_object.h"
 #include "gamecore/location_base.h"
 
 #include <gtest/gtest.h>
@@ -83,5 +87,35 @@ std::optional<std::pair<int, int>> pointOf(Gamecore::Sections::Explore& section,
 std::optional<std::pair<int, int>> emptyPoint(Gamecore::Sections::Explore& section)
 {
     return findPoint(section, [](const Gamecore::Sections::ExploreObject* picked) { return picked == nullptr; });
+}
+
+void click(GameHarness& game, const Gamecore::Sections::ExploreObject& object)
+{
+    const auto point = pointOf(desk(game), object);
+    ASSERT_TRUE(point) << object.getName() << " can be clicked";
+    game.pushMouseMove(point->first, point->second);
+    game.step(LocationPlay::frame);
+    game.pushButton(true, SDL_BUTTON_LEFT, point->first, point->second);
+    game.pushButton(false, SDL_BUTTON_LEFT, point->first, point->second);
+}
+
+std::string entryLook(GameHarness& game, const Gamecore::Sections::ExploreHobLinkObject& target)
+{
+    const auto* hob = LocationPlay::active<FsmStates::HudStates::Hob>(game);
+    if (!hob)
+        return "(no entry)";
+    for (const FsmStates::HudStates::HobBase::Target& entry : hob->getTargets())
+    {
+        if (entry.object_ != &target)
+            continue;
+        std::string shown;
+        for (const auto& [widget, name] : {std::pair{entry.active_, "active"},
+                                           std::pair{entry.overlapped_, "overlapped"},
+                                           std::pair{entry.inactive_, "inactive"}})
+            if (widget->isVisible())
+                shown += shown.empty() ? name : std::string("+") + name;
+        return shown;
+    }
+    return "(no entry)";
 }
 }

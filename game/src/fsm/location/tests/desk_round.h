@@ -3,12 +3,14 @@
 #include "testing/game_harness.h"
 
 #include <optional>
+#include <string>
 #include <utility>
 
 namespace Gamecore::Sections
 {
 class Explore;
 class ExploreHobLink;
+class ExploreHobLinkObject;
 class ExploreObject;
 }
 
@@ -31,4 +33,9 @@ std::optional<std::pair<int, int>> pointOf(Gamecore::Sections::Explore& section,
                                            const Gamecore::Sections::ExploreObject& object);
 // A point that picks nothing.
 std::optional<std::pair<int, int>> emptyPoint(Gamecore::Sections::Explore& section);
+// A left click on the object as the player makes it, at a point that picks it.
+void click(GameHarness& game, const Gamecore::Sections::ExploreObject& object);
+// Which looks the HUD list's entry of the target shows: "active", "overlapped",
+// "inactive", a mix joined by "+", or "(no entry)".
+std::string entryLook(GameHarness& game, const Gamecore::Sections::ExploreHobLinkObject& target);
 }

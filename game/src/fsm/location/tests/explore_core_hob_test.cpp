@@ -286,6 +286,8 @@ namespace
 {
 // The player's way through the desk: a click on each target still to find,
 // stage after stage, until the round ends and its finish script gives the shard.
+// The coin lies under a cloth: once its stage begins, its entry shows it
+// overlapped and it cannot be clicked until a click moves the cloth aside.
 TEST(DeskRoundPlayTest, ClickingEveryTargetEndsTheRoundAndGivesTheShard)
 {
     GameHarness game;
@@ -296,6 +298,8 @@ TEST(DeskRoundPlayTest, ClickingEveryTargetEndsTheRoundAndGivesTheShard)
     Gamecore::Sections::ExploreHobLink& link = DeskRound::link(game);
     Gamecore::Model& model = LocationPlay::gameState(game).getModel();
     ASSERT_FALSE(model.getInventory().hasItem("lens_shard"));
+    Gamecore::Sections::ExploreObject* cloth = DeskRound::desk(game).getObject("cloth");
+    ASSERT_NE(cloth, nullptr);
 
     int stages = 0;
     while (link.getCurrentStage() && stages < 4)
@@ -303,19 +307,31 @@ TEST(DeskRoundPlayTest, ClickingEveryTargetEndsTheRoundAndGivesTheShard)
         ++stages;
         const std::uint32_t stage = link.getCurrentStage()->stageIndex;
         for (Gamecore::Sections::ExploreHobLinkObject* target : link.getTargets())
+        {
+            const auto looks = [&](const char* look) { return DeskRound::entryLook(game, *target) == look; };
+            if (target->getId() == "coin")
+            {
+                ASSERT_TRUE(LocationPlay::stepUntil(game, [&] { return looks("overlapped"); }))
+                    << "the coin under the cloth: " << DeskRound::entryLook(game, *target);
+                EXPECT_FALSE(DeskRound::pointOf(DeskRound::desk(game), *target->getPieces().front()))
+                    << "the cloth hides the coin";
+                DeskRound::click(game, *cloth);
+                ASSERT_TRUE(LocationPlay::stepUntil(game, [&] {
+                    return !cloth->isChangingState() && cloth->getCurrentState()->getName() == "aside";
+                })) << "the cloth moved aside by its click";
+                ASSERT_TRUE(LocationPlay::stepUntil(game, [&] { return looks("active"); }))
+                    << "the coin uncovered: " << DeskRound::entryLook(game, *target);
+            }
             for (Gamecore::Sections::ExploreObject* piece : target->getPieces())
             {
                 ASSERT_EQ(piece->getCurrentState()->getName(), "active") << target->getId();
-                const auto point = DeskRound::pointOf(DeskRound::desk(game), *piece);
-                ASSERT_TRUE(point) << target->getId() << " can be clicked";
-                game.pushMouseMove(point->first, point->second);
-                game.step(LocationPlay::frame);
-                game.pushButton(true, SDL_BUTTON_LEFT, point->first, point->second);
-                game.pushButton(false, SDL_BUTTON_LEFT, point->first, point->second);
+                DeskRound::click(game, *piece);
+                ASSERT_FALSE(::testing::Test::HasFatalFailure()) << target->getId();
                 ASSERT_TRUE(LocationPlay::stepUntil(game, [&] {
                     return !piece->isChangingState() && piece->getCurrentState()->getName() == "found";
                 })) << target->getId() << " found by its click";
             }
+        }
         ASSERT_TRUE(LocationPlay::stepUntil(game, [&] {
             return !link.getCurrentStage() || link.getCurrentStage()->stageIndex != stage;
         })) << "stage " << stage << " ends";

@@ -1,9 +1,10 @@
 #pragma once
 
-// The whole program run in the benchmark's process on a data folder, its
-// frames stepped by the benchmark: window, device, services and the machine
-// with the product's root state. The splash screens are skipped with a key as
-// soon as each shows, as a player in a hurry does.
+// The whole program run in the caller's process on a data folder, its
+// frames stepped by the caller (benchmarks, fuzzers): window, device,
+// services and the machine with the product's root state. The splash
+// screens are skipped with a key as soon as each shows, as a player in a
+// hurry does.
 #include "fsm/location/fade_hidden.h"
 #include "fsm/location/main_explore.h"
 #include "fsm/location/render.h"
