@@ -93,6 +93,16 @@ void click(GameHarness& game, const Gui::Widget& widget)
     game.step(frame);
 }
 
+void clickAt(GameHarness& game, int x, int y, int restFrames)
+{
+    game.pushMouseMove(x, y);
+    game.step(frame, restFrames);
+    game.pushButton(true, SDL_BUTTON_LEFT, x, y);
+    game.step(frame);
+    game.pushButton(false, SDL_BUTTON_LEFT, x, y);
+    game.step(frame);
+}
+
 void clickMenuButton(GameHarness& game, const char* id)
 {
     const Gui::Widget* button = menuButton(game, id);

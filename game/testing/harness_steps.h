@@ -58,6 +58,10 @@ LayoutPoint middleOf(const Gui::Widget& widget);
 // Clicks the middle of the widget, which may lie in groups, as the player
 // does: a frame to move and one to click.
 void click(GameHarness& game, const Gui::Widget& widget);
+// A left click at a point of the logical screen: the pointer moved there and
+// resting the given frames (a carried item catches up), then a press and a
+// release a frame apart.
+void clickAt(GameHarness& game, int x, int y, int restFrames = 1);
 // Clicks the main menu's button of that id; a failure when it is missing.
 void clickMenuButton(GameHarness& game, const char* id);
 

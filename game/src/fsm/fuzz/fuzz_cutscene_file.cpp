@@ -2,16 +2,11 @@
 #include "fsm/cutscene/cutscene_opened.h"
 #include "fsm/game_events.h"
 #include "fsm/location/empty.h"
-#include "fsm/splash.h"
 #include "gamecore/fuzz/memory_mount.h"
-#include "pc/main_loop.h"
-#include "pc/program_services.h"
 #include "spec/menu/menu_main.h"
-#include "spec/root.h"
+#include "testing/program_run.h"
 
 #include "fini/fsm.h"
-
-#include <SDL.h>
 
 #include <cstddef>
 #include <cstdint>
@@ -30,8 +25,6 @@
 // at once, plays a few frames, and closes when it is finished.
 namespace
 {
-constexpr float frame = 0.05f;
-
 const char* const layout = R"(<?xml version="1.0" encoding="utf-8"?>
 <gui>
   <label id="subtitles"><position x="100" y="600"/><text font="/fonts/body.font" color="FFFFFFFF"/></label>
@@ -73,79 +66,42 @@ struct Game
 {
     Game() : voice(readSample("cutscenes/intro/arrival.ogg")), video(sampleVideo())
     {
-        static char pattern[] = "/tmp/fuzz_cutscene_file_XXXXXX";
-        const std::filesystem::path folder = mkdtemp(pattern);
-        std::atexit([] { std::filesystem::remove_all(pattern); });
-        std::filesystem::create_directories(folder / "home");
-        std::filesystem::create_directories(folder / "runtime");
-        std::filesystem::permissions(folder / "runtime", std::filesystem::perms::owner_all);
         setenv("SDL_VIDEODRIVER", "offscreen", 0);
         setenv("ALSOFT_DRIVERS", "null", 0);
         setenv("ORB_FRAME_PACING", "off", 1);
-        setenv("XDG_DATA_HOME", (folder / "home").c_str(), 1);
-        setenv("XDG_RUNTIME_DIR", (folder / "runtime").c_str(), 1);
-        if (services.start({nullptr, {}, ORB_GAME_DATA_DIR, &FsmStates::Root::getStateDescriptor()}))
+        if (run.start(ORB_GAME_DATA_DIR))
             std::abort();
-        loop = new MainLoop(services.root());
         // Sounds and videos stay open on their threads a while after the
         // cutscene closed, so they are served for the whole run.
         new FuzzSupport::MemoryMount(
             {{"cutscenes/fuzz/voice.ogg", voice}, {"cutscenes/fuzz/video.ogv", video}});
-        stepUntil([this] { return active<FsmStates::MenuStates::ActiveStates::Main>(); });
-        fsm().postEvent(FsmStates::MenuStates::ActiveStates::Main::EventStartNewGame());
-        stepUntil([this] { return active<FsmStates::LocationStates::Empty>() != nullptr; });
+        stepUntil([this] { return run.active<FsmStates::MenuStates::ActiveStates::Main>() != nullptr; });
+        run.postEvent(FsmStates::MenuStates::ActiveStates::Main::EventStartNewGame());
+        stepUntil([this] { return run.active<FsmStates::LocationStates::Empty>() != nullptr; });
         // The yard may open with a cutscene of its own.
         closeCutscene();
     }
 
-    Fini::Fsm& fsm() const { return services.root()->getFsm(); }
-
-    template <class S>
-    S* active() const
-    {
-        return dynamic_cast<S*>(fsm().findActiveState(&S::getStateDescriptor()));
-    }
-
     void closeCutscene()
     {
-        loop->step(frame);
-        if (active<FsmStates::CutsceneOpened>())
-            fsm().processEvent(CutsceneEvents::FinishCutscene(false));
-        loop->step(frame);
-        if (active<FsmStates::CutsceneOpened>())
+        run.frame();
+        if (run.active<FsmStates::CutsceneOpened>())
+            run.root().getFsm().processEvent(CutsceneEvents::FinishCutscene(false));
+        run.frame();
+        if (run.active<FsmStates::CutsceneOpened>())
             std::abort();
     }
 
     void stepUntil(const std::function<bool()>& condition)
     {
-        for (int frames = 0; frames < 2000; ++frames)
-        {
-            if (active<FsmStates::Splash>())
-                pressKey();
-            loop->step(frame);
-            if (condition())
-                return;
-        }
-        std::abort();
-    }
-
-    static void pressKey()
-    {
-        for (const Uint32 type : {SDL_KEYDOWN, SDL_KEYUP})
-        {
-            SDL_Event event{};
-            event.type = type;
-            event.key.state = type == SDL_KEYDOWN ? SDL_PRESSED : SDL_RELEASED;
-            event.key.keysym.scancode = SDL_SCANCODE_SPACE;
-            event.key.keysym.sym = SDLK_SPACE;
-            SDL_PushEvent(&event);
-        }
+        if (!run.stepUntil(condition))
+            std::abort();
     }
 
     const std::string voice;
     const std::string video;
-    ProgramServices services;
-    MainLoop* loop = nullptr;
+    ScopedDataHome home{"fuzz_cutscene_file"};
+    ProgramRun run;
 };
 }
 
@@ -158,9 +114,9 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
         {"cutscenes/fuzz/s.lua", script},
         {"cutscenes/fuzz/music.muslist", playlist},
     });
-    game.fsm().processEvent(GameEvents::StartCutscene("/cutscenes/fuzz/cutscene.xml"));
+    game.run.root().getFsm().processEvent(GameEvents::StartCutscene("/cutscenes/fuzz/cutscene.xml"));
     for (int i = 0; i < 3; ++i)
-        game.loop->step(frame);
+        game.run.frame();
     game.closeCutscene();
     return 0;
 }

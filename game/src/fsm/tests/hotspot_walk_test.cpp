@@ -70,17 +70,6 @@ bool reaches(GameHarness& game, const std::string& where)
     return stepUntil(game, [&] { return place(game) == where; }, 400);
 }
 
-// A left click at a point of the 1024 x 768 screen, the pointer moved there first.
-void clickAt(GameHarness& game, int x, int y)
-{
-    game.pushMouseMove(x, y);
-    game.step(frame, 2);
-    game.pushButton(true, SDL_BUTTON_LEFT, x, y);
-    game.step(frame);
-    game.pushButton(false, SDL_BUTTON_LEFT, x, y);
-    game.step(frame);
-}
-
 // A count the entry scripts keep; scripts store numbers as their text.
 std::string visits(const GameHarness& game, const std::string& name)
 {
@@ -124,7 +113,7 @@ TEST(HotspotWalk, TheSampleGameIsWalkedByClicksAndContinuedInTheSavedSection)
         post(game, FsmStates::MenuStates::ActiveStates::Main::EventStartNewGame());
         ASSERT_TRUE(reaches(game, "yard/yard")) << place(game);
         ASSERT_TRUE(Harness::leaveOpeningCutscene(game));
-        const auto click = [&](Point point) { clickAt(game, point.x, point.y); };
+        const auto click = [&](Point point) { Harness::clickAt(game, point.x, point.y, 2); };
 
         click(yardWell);
         ASSERT_TRUE(reaches(game, "yard/well")) << place(game);

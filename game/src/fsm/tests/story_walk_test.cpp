@@ -44,17 +44,6 @@ using LocationPlay::active;
 using LocationPlay::gameState;
 using LocationPlay::stepUntil;
 
-// The hand comes to rest over the point, then presses and releases.
-void clickAt(GameHarness& game, int x, int y)
-{
-    game.pushMouseMove(x, y);
-    game.step(Harness::frame, 5);
-    game.pushButton(true, SDL_BUTTON_LEFT, x, y);
-    game.step(Harness::frame);
-    game.pushButton(false, SDL_BUTTON_LEFT, x, y);
-    game.step(Harness::frame);
-}
-
 Gamecore::Model& model(const GameHarness& game)
 {
     return gameState(game).getModel();
@@ -131,7 +120,7 @@ TEST(StoryWalk, FromTheYardToTheCredits)
     ASSERT_NE(ok, nullptr);
     Harness::click(game, *ok);
     ASSERT_TRUE(stepUntil(game, [&] { return active<FsmStates::TutorialOpenedObject>(game) != nullptr; }, 20));
-    clickAt(game, 780, 430);
+    Harness::clickAt(game, 780, 430, 5);
     ASSERT_TRUE(stepUntil(game, [&] { return active<FsmStates::TutorialOpenedObject>(game) == nullptr; }, 20));
     EXPECT_TRUE(stepUntil(game, [&] { return stateOf(game, "yard.yard.gate") == "open"; }, 20));
 
@@ -145,7 +134,7 @@ TEST(StoryWalk, FromTheYardToTheCredits)
     ASSERT_TRUE(stepUntil(game, [&] { return inSection(game, "workshop"); }));
     pickFromBar(game, "key", "/inventory/key");
     ASSERT_FALSE(testing::Test::HasFatalFailure());
-    clickAt(game, 510, 400);
+    Harness::clickAt(game, 510, 400, 5);
     ASSERT_TRUE(stepUntil(game, [&] { return stateOf(game, "workshop.workshop.cabinet") == "open"; }, 50));
 
     // Down in the cellar the fuse box's levers are a puzzle; two clicks put all three up.
@@ -153,20 +142,20 @@ TEST(StoryWalk, FromTheYardToTheCredits)
     ASSERT_TRUE(stepUntil(game, [&] { return inSection(game, "cellar"); }));
     // The cellar comes slowly out of the dark.
     ASSERT_TRUE(stepUntil(game, [&] { return active<FsmStates::LocationStates::FadeHidden>(game) != nullptr; }));
-    clickAt(game, 670, 350);
+    Harness::clickAt(game, 670, 350, 5);
     ASSERT_TRUE(stepUntil(game, [&] { return inSection(game, "fusebox"); })) << LocationPlay::errors(game);
     EXPECT_TRUE(stepUntil(game, [&] { return active<FsmStates::HudStates::PuzzleOpen>(game) != nullptr; }, 20))
         << "the HUD's puzzle panel shows";
     EXPECT_EQ(model(game).getScriptedPuzzleCallbackObject(), "cellar.fusebox.panel");
-    clickAt(game, 290, 260);
+    Harness::clickAt(game, 290, 260, 5);
     ASSERT_TRUE(stepUntil(game, [&] { return stateOf(game, "cellar.fusebox.fuse2") == "up"; }, 20));
     EXPECT_EQ(stateOf(game, "cellar.fusebox.fuse1"), "up");
     EXPECT_EQ(stateOf(game, "cellar.fusebox.shard"), "hidden");
-    clickAt(game, 530, 260);
+    Harness::clickAt(game, 530, 260, 5);
     ASSERT_TRUE(stepUntil(game, [&] { return stateOf(game, "cellar.fusebox.shard") == "lying"; }, 20));
     EXPECT_EQ(stateOf(game, "cellar.fusebox.panel"), "open");
     EXPECT_FALSE(model(game).getScriptedPuzzleCallbackObject()) << "the solved puzzle ended itself";
-    clickAt(game, 720, 500);
+    Harness::clickAt(game, 720, 500, 5);
     ASSERT_TRUE(stepUntil(game, [&] { return model(game).getInventory().isItemAssembled("lens_shard"); }, 50));
 
     // The whole lens in the open cabinet plays its video, then Velto's last note shows.
@@ -175,7 +164,7 @@ TEST(StoryWalk, FromTheYardToTheCredits)
     pickFromBar(game, "lens_shard", "/inventory/lens_shard");
     ASSERT_FALSE(testing::Test::HasFatalFailure());
     // The open cabinet is its frame: the middle shows the wall behind.
-    clickAt(game, 444, 400);
+    Harness::clickAt(game, 444, 400, 5);
     ASSERT_TRUE(stepUntil(game, [&] { return active<FsmStates::CutsceneOpened>(game) != nullptr; }, 20))
         << LocationPlay::errors(game);
     EXPECT_EQ(model(game).getCutscene().getName(), "/cutscenes/lens.xml");

@@ -112,7 +112,9 @@ TEST_F(HintsHooksTest, AClickAsksForAHintOnlyWhenAllowedAndFullAndAlwaysEndsWith
         EXPECT_EQ(RecordingHints::seen(), testCase.expected);
         // The click itself never takes the charge.
         if (testCase.charge < 1.0f || !testCase.allowed)
+        {
             EXPECT_EQ(model.getHintProgress(), testCase.charge);
+        }
     }
 }
 }
