@@ -1,5 +1,7 @@
 #include "testing/harness_steps.h"
 
+#include "fsm/cutscene/cutscene_events.h"
+#include "fsm/cutscene/cutscene_opened.h"
 #include "fsm/splash.h"
 #include "spec/menu/menu_main.h"
 
@@ -40,6 +42,19 @@ bool skipSplashes(GameHarness& game, int maxFrames)
     return stepUntil(game, noSplash, maxFrames);
 }
 
+bool leaveOpeningCutscene(GameHarness& game, int maxFrames)
+{
+    const auto open = [&] { return active<FsmStates::CutsceneOpened>(game) != nullptr; };
+    if (!stepUntil(game, open, maxFrames))
+        return true;
+    post(game, CutsceneEvents::FinishCutscene(false));
+    if (!stepUntil(game, [&] { return !open(); }, maxFrames))
+        return false;
+    // The HUD takes its return in on its next frame.
+    game.step(frame);
+    return true;
+}
+
 bool reachMainMenu(GameHarness& game)
 {
     return skipSplashes(game) && stepUntil(game, [&] { return active<Main>(game) != nullptr; });
@@ -74,6 +89,16 @@ void click(GameHarness& game, const Gui::Widget& widget)
     game.pushMouseMove(x, y);
     game.step(frame);
     game.pushButton(true, SDL_BUTTON_LEFT, x, y);
+    game.pushButton(false, SDL_BUTTON_LEFT, x, y);
+    game.step(frame);
+}
+
+void clickAt(GameHarness& game, int x, int y, int restFrames)
+{
+    game.pushMouseMove(x, y);
+    game.step(frame, restFrames);
+    game.pushButton(true, SDL_BUTTON_LEFT, x, y);
+    game.step(frame);
     game.pushButton(false, SDL_BUTTON_LEFT, x, y);
     game.step(frame);
 }

@@ -40,6 +40,11 @@ bool skipSplashes(GameHarness& game, int maxFrames = 200);
 // Skips the splashes and waits for the main menu.
 bool reachMainMenu(GameHarness& game);
 
+// Ends the cutscene a new game opens as its first location shows, without its
+// ending script, so the test starts there as before the story began; true at
+// once when none opens within the frames.
+bool leaveOpeningCutscene(GameHarness& game, int maxFrames = 10);
+
 // The main menu's widget of that id; null when there is none or no menu shows.
 const Gui::Widget* menuButton(const GameHarness& game, const char* id);
 // A widget's place on the logical screen: its position summed with its ancestors'.
@@ -53,6 +58,10 @@ LayoutPoint middleOf(const Gui::Widget& widget);
 // Clicks the middle of the widget, which may lie in groups, as the player
 // does: a frame to move and one to click.
 void click(GameHarness& game, const Gui::Widget& widget);
+// A left click at a point of the logical screen: the pointer moved there and
+// resting the given frames (a carried item catches up), then a press and a
+// release a frame apart.
+void clickAt(GameHarness& game, int x, int y, int restFrames = 1);
 // Clicks the main menu's button of that id; a failure when it is missing.
 void clickMenuButton(GameHarness& game, const char* id);
 

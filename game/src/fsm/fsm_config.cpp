@@ -169,16 +169,16 @@ bool FsmConfig::loadFromText(std::string_view text)
             throw TiXmlExt::ElementException(fileName, "config");
         }
         read(*config);
+        if (!loadGameSpecific(*config))
+        {
+            setDefaults();
+            return false;
+        }
     }
     catch (const TiXmlExt::Exception& failure)
     {
         ORB_LOG_ERROR("%s: could not parse file \"%s\": %s caught", className().c_str(), fileName,
                       boost::core::demangle(typeid(failure).name()).c_str());
-        setDefaults();
-        return false;
-    }
-    if (!loadGameSpecific())
-    {
         setDefaults();
         return false;
     }

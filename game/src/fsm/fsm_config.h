@@ -196,7 +196,9 @@ public:
 protected:
     virtual void onInitialized() = 0;
     virtual void setGameSpecificDefaults() = 0;
-    virtual bool loadGameSpecific() = 0;
+    // The product's part of the file; false refuses the whole load. May
+    // throw the checked reader's exceptions.
+    virtual bool loadGameSpecific(const TiXmlElement& config) = 0;
 
     // The name the messages carry: the most derived class's.
     std::string className() const;

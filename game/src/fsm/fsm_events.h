@@ -1,13 +1,20 @@
 #pragma once
 
 #include "fini/event.h"
+#include "logger/logger.h"
 #include "tinyxml_ext/crc_string.h"
 
+#include <cstdint>
 #include <memory>
 #include <optional>
 #include <string>
 
 class DialogResultHandler;
+namespace Gamecore::Sections
+{
+class ExploreObject;
+class ExploreObjectState;
+}
 
 // The events every part of the game sends or receives through the machine.
 namespace FsmEvents
@@ -276,5 +283,31 @@ struct SetCursorTooltip : Fini::EventTyped<SetCursorTooltip>
     }
     std::optional<CrcString> tooltipId;
     std::string text;
+};
+
+// A script's text beside the cursor for an explore object. It repeats when,
+// on showing, the owner still has the state and the journal the values it
+// had when asked.
+struct ShowReactiveTooltip : Fini::EventTyped<ShowReactiveTooltip>
+{
+    ShowReactiveTooltip(CrcString textId, std::string ownerName, std::optional<float> width,
+                        std::optional<float> minMouseMoveHideTime, Gamecore::Sections::ExploreObject* ownerObject,
+                        Gamecore::Sections::ExploreObjectState* ownerObjectOriginalState, bool journalUpdatePending,
+                        std::uint32_t queuedNewGoals)
+        : textId(std::move(textId)), ownerName(std::move(ownerName)), width(width),
+          minMouseMoveHideTime(minMouseMoveHideTime), ownerObject_(ownerObject),
+          ownerObjectOriginalState_(ownerObjectOriginalState), journalUpdatePending(journalUpdatePending),
+          queuedNewGoals(queuedNewGoals)
+    {
+        ORB_CHECK(!ownerObjectOriginalState_ || ownerObject_);
+    }
+    CrcString textId;
+    std::string ownerName;
+    std::optional<float> width;
+    std::optional<float> minMouseMoveHideTime; // seconds
+    Gamecore::Sections::ExploreObject* ownerObject_;
+    Gamecore::Sections::ExploreObjectState* ownerObjectOriginalState_; // none during a transfer
+    bool journalUpdatePending;
+    std::uint32_t queuedNewGoals;
 };
 }

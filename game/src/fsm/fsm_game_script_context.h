@@ -8,7 +8,9 @@
 
 namespace Gamecore
 {
+class MessageBoxData;
 class Model;
+class Section;
 }
 
 namespace GameplayEvents
@@ -141,6 +143,19 @@ public:
     void pauseGame();
     void unpauseGame();
 
+    // Reactive texts, tooltips, message boxes and strings
+    // (fsm_game_script_context_messages.cpp).
+    int showReactiveText(lua_State* luaState);
+    void showReactiveTextInMousePos(const std::string& textId);
+    int showReactiveTooltip(lua_State* luaState);
+    int forceHideAllReactives(lua_State* luaState);
+    int messageBox(lua_State* luaState);
+    void messageBoxYesNo(const std::string& textId, const std::string& script);
+    void messageBoxYesNo(const std::string& textId, const std::string& script, bool removeOnOpen);
+    int messageBoxPicture(lua_State* luaState);
+    std::string getLastDialogResult();
+    int getStringNextIndex(lua_State* luaState);
+
     // Sound, music and variables (fsm_game_script_context_sound.cpp).
     int playSfx(lua_State* luaState);
     int playEnvSfx(lua_State* luaState);
@@ -156,6 +171,41 @@ public:
     void setObjectVar(const std::string& objectPath, const std::string& name, const std::string& value);
     std::string getObjectVar(const std::string& objectPath, const std::string& name);
     int include(lua_State* luaState);
+
+    // The HUD's switches, the item at the cursor, the scripted puzzle,
+    // cutscenes, the tutorial, hints, the survey screen and the end of the
+    // game (fsm_game_script_context_flow.cpp).
+    void enableHud(bool immediate);
+    void disableHud(bool immediate);
+    void enableInventory();
+    void disableInventory();
+    void enableJournal();
+    void disableJournal();
+    void enableHintBottle();
+    void disableHintBottle();
+    void setCursorItemVisible(bool visible);
+    int isInMinigame(lua_State* luaState);
+    void startScriptPuzzle(const std::string& objectPath, const std::string& progressVarName, float fillTime);
+    void endScriptPuzzle(const std::string& objectPath);
+    void startCutscene(const std::string& cutscenePath);
+    void startCutscene(const std::string& cutscenePath, bool atOnce);
+    void finishCutscene(bool runSkipScript);
+    std::uint32_t getCutsceneSubtitlesIndex();
+    std::uint32_t getNumCutsceneSubtitles();
+    void moveToNextCutsceneSubtitles();
+    bool isTextAutoAdvanceEnabled();
+    bool isTutorialEnabled();
+    void setTutorialEnabled(bool allowed);
+    void showInfoTutorial(float x, float y, const std::string& textId, const std::string& closeScript);
+    void showInfoJournalTutorial(float x, float y, const std::string& textId, const std::string& closeScript);
+    void showInfoHintBottleTutorial(float x, float y, const std::string& textId, const std::string& closeScript);
+    void showObjectTutorial(const std::string& objectPath, float x, float y, const std::string& textId);
+    void closeTutorial();
+    void enableHintAutoRefill();
+    void disableHintAutoRefill();
+    void forceRefillHint();
+    void openSurveyScreen();
+    void endGame();
 
     // Registered as logWarning and print; writes only with "/dev"
     // (fsm_game_script_context.cpp).
@@ -174,6 +224,9 @@ protected:
     // The name of the item held at the cursor in the active location, none
     // without one. The shell knows no location; the product's context does.
     virtual std::optional<std::string> findItemAtCursor() const { return std::nullopt; }
+    // The active location's current section (null before one is entered);
+    // none while no location is active.
+    virtual std::optional<Gamecore::Section*> findLocationSection() const { return std::nullopt; }
 
 private:
     enum class FadeDirection
@@ -189,8 +242,19 @@ private:
     };
     // The body of addInventoryItemFromMouse and addInventoryItemFromMessageBox.
     int addFlyingInventoryItem(lua_State* luaState, GameplayEvents::ItemSource source);
+    // Queues the box and asks the location to show it.
+    void queueMessageBox(const Gamecore::MessageBoxData& message);
     // The body of the three inventory questions.
     int askInventory(lua_State* luaState, bool (*question)(const Gamecore::Model& model, const std::string& item));
+    // Which buttons an information step of the tutorial leaves usable.
+    enum class InfoStep
+    {
+        Plain,
+        JournalButton,
+        HintButton,
+    };
+    // The body of the three information steps.
+    void showInfoStep(InfoStep step, float x, float y, const std::string& textId, const std::string& closeScript);
     // The body of the twenty-four fade overloads.
     void fade(FadeDirection direction, FadeTarget target, std::optional<float> seconds,
               std::optional<std::string> texture, std::optional<std::string> material) const;

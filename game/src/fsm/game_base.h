@@ -124,6 +124,9 @@ public:
     bool isPauseFlagSet() const { return paused_; }
     bool isPauseMenuActive() const { return pauseMenuActive_; }
     bool isCutsceneActive() const { return cutsceneActive_; }
+    // Set by the open cutscene state while it plays a video.
+    bool isVideoCutsceneActive() const { return videoCutsceneActive_; }
+    void setVideoCutsceneActive(bool active) { videoCutsceneActive_ = active; }
     bool isEndGame() const { return endGame_; }
     // Per frame, from the gameplay state.
     void updateModel(float dt);
@@ -194,6 +197,7 @@ private:
     bool paused_ = false;
     bool pauseMenuActive_ = false;
     bool cutsceneActive_ = false;
+    bool videoCutsceneActive_ = false;
     bool wasPaused_ = false;
     std::array<boost::intrusive_ptr<Texture>, 2> crossfadeRTT_;
     bool savingAllowed_ = true;

@@ -27,4 +27,15 @@ std::optional<std::string> SpecGameScriptContext::findItemAtCursor() const
         return std::nullopt;
     return location->ancestor<Gameplay>().getPickedItems().getActiveItemName();
 }
+
+std::optional<Gamecore::Section*> SpecGameScriptContext::findLocationSection() const
+{
+    const Fini::StateBase* location = getGame().getFsm().findActiveState(&Location::getStateDescriptor());
+    if (!location)
+        return std::nullopt;
+    const auto* locationBase = dynamic_cast<const LocationBase*>(location);
+    if (!locationBase)
+        return std::nullopt;
+    return locationBase->getCurrentSection();
+}
 }

@@ -17,5 +17,7 @@ public:
 protected:
     // From the picked items of the gameplay state around the active location.
     std::optional<std::string> findItemAtCursor() const override;
+    // The current section of the active location state.
+    std::optional<Gamecore::Section*> findLocationSection() const override;
 };
 }

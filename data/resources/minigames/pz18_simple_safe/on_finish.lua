@@ -1,1 +1,2 @@
--- The safe is open; the key it holds comes with the inventory's scripts.
+-- The safe is open: the cabinet's key lay in it.
+addInventoryItem("key")

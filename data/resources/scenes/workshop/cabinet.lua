@@ -1,5 +1,5 @@
 -- Velto's cabinet: locked until the item named by its variable "needs_item"
--- is used on it; it sparks as it swings open.
+-- is used on it; it sparks as it swings open. Open, it takes the whole lens.
 
 ---locked
 function onInventoryItemApplied(this, item)
@@ -18,6 +18,21 @@ function onLMouseUp(this)
 end
 
 ---open
+-- The lens belongs in the cabinet: once whole, it shows what Velto saw
+-- through it, and his last note closes the story.
+function onInventoryItemApplied(this, item)
+    if item ~= "lens_shard" then
+        showReactiveTextInMousePos("hints/wrong_item")
+    elseif not isInventoryItemAssembled("lens_shard") then
+        showReactiveTextInMousePos("hints/shards_missing")
+    else
+        dropInventoryItem()
+        removeInventoryItem("lens_shard")
+        startCutscene("/cutscenes/lens.xml")
+        messageBox("notes/last", "/scenes/workshop/last_note.lua#onLastNoteClosed")
+    end
+end
+
 function onLMouseUp(this)
     showReactiveTextInMousePos("hints/nothing_here")
 end

@@ -1,7 +1,12 @@
 -- A wobbly stool: a click nudges it and it settles again a moment later.
+-- The first nudge turns up Velto's note stuck under its seat.
 
 ---still
 function onLMouseUp(this)
+    if not global.stool_note_found then
+        global.stool_note_found = true
+        messageBoxPicture("notes/stool", nil, "note_stool.png", 160, 200)
+    end
     gotoState(this, "nudged")
 end
 

@@ -1,7 +1,20 @@
--- The stairs down to the cellar: the workshop goes dark before the cellar
--- shows, where the other passages cross-fade.
+-- The stairs down to the cellar: Velto's note on the door asks first, until
+-- the player once said yes. The workshop goes dark before the cellar shows,
+-- where the other passages cross-fade.
 
 ---active
 function onLMouseUp(this)
-    gotoLocation("lower/cellar", false)
+    if global.cellar_note_read then
+        gotoLocation("lower/cellar", false)
+    else
+        messageBoxYesNo("notes/cellar", "to_cellar.lua#onCellarNoteAnswered")
+    end
+end
+
+-- Run by the note's box once answered, in a state of its own.
+function onCellarNoteAnswered()
+    if getLastDialogResult() == "yes" then
+        global.cellar_note_read = true
+        gotoLocation("lower/cellar", false)
+    end
 end

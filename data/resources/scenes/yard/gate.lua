@@ -4,6 +4,8 @@
 
 ---closed
 function onLMouseUp(this)
+    -- The tutorial's step pointing at the gate has served its turn.
+    closeTutorial()
     incrementGlobal("gate_opened")
     if getObjectVar(this, "creaks") == "1" then
         playSfx("/sound/sfx/gate_creak.ogg", "gate_creak", this)

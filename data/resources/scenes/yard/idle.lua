@@ -1,5 +1,6 @@
--- Run when the player stays idle in the yard: a hint towards the well.
+-- Run when the player stays idle in the yard: a text floats up from the
+-- well, where the hook lies.
 
 function onIdle()
-    showReactiveTextInMousePos("hints/idle_well")
+    showReactiveText("hints/idle_well", 260, 470)
 end

@@ -34,6 +34,7 @@
 #include "gamecore/puzzle_model.h"
 #include "gamecore/section.h"
 #include "gamecore/tutorial.h"
+#include "gamecore/variable_number.h"
 #include "gamecore/variable_val.h"
 #include "logger/global_config.h"
 #include "logger/logger.h"
@@ -83,35 +84,6 @@ std::optional<unsigned> inOrder(const std::array<unsigned, N>& order, unsigned i
     if (i < order.size())
         return order[i];
     return std::nullopt;
-}
-
-// A game variable as the scripts read a number: none counts as 0, and text
-// (all scripts can store) as the number it holds.
-double readNumberVariable(const Gamecore::Model& model, const std::string& name)
-{
-    const std::optional<Gamecore::VariableVal> value = model.getVariable(name);
-    if (!value)
-        return 0.0;
-    switch (value->getType())
-    {
-    case Gamecore::VariableVal::VVT_Number:
-        return value->getNumber();
-    case Gamecore::VariableVal::VVT_String:
-    {
-        const std::string& text = value->getString();
-        char* end = nullptr;
-        const double number = std::strtod(text.c_str(), &end);
-        while (end && (*end == ' ' || *end == '\t' || *end == '\n' || *end == '\r'))
-            ++end;
-        if (end != text.c_str() && end && *end == '\0')
-            return number;
-        ORB_LOG_ERROR("Variable '%s' holds '%s', not a number", name.c_str(), text.c_str());
-        return 0.0;
-    }
-    default:
-        ORB_LOG_ERROR("Variable '%s' is not a number", name.c_str());
-        return 0.0;
-    }
 }
 
 bool isHobRoundRunning(const Gamecore::Section* section)
@@ -559,8 +531,8 @@ void LocationBase::updateScriptedMinigames(float dt)
         !ancestor<Gameplay>().queryIncrementSkipPuzzleProgress())
         return;
     const std::string& name = model_.getScriptedPuzzleProgressVarName();
-    const double grown =
-        readNumberVariable(model_, name) + static_cast<double>(model_.getScriptedPuzzleProgressFillSpeed()) * dt;
+    const double grown = Gamecore::readNumberVariable(model_, name) +
+                         static_cast<double>(model_.getScriptedPuzzleProgressFillSpeed()) * dt;
     const float value = std::max(std::min(static_cast<float>(grown), 1.0f), 0.0f);
     model_.setVariable(name, Gamecore::VariableVal(value));
     postEvent(HudEvents::UpdateSkipPuzzleProgress(value));

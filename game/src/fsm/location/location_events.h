@@ -3,6 +3,7 @@
 #include "fsm/fsm_events.h"
 
 #include "fini/event.h"
+#include "math/vector3.h"
 #include "tinyxml_ext/crc_string.h"
 
 #include <cstdint>
@@ -309,6 +310,28 @@ namespace LocationBubbleEvents
 {
 struct ForceHideAllBubbles : Fini::EventTyped<ForceHideAllBubbles>
 {
+};
+
+// A text floating in the location; what is not given comes from the
+// configuration.
+struct ShowFreeReactiveText : Fini::EventTyped<ShowFreeReactiveText>
+{
+    ShowFreeReactiveText(CrcString textId, std::optional<float> displayTime, std::optional<std::string> font,
+                         std::optional<Vector3> position)
+        : textId(std::move(textId)), displayTime(displayTime), font(std::move(font)), position(position)
+    {
+    }
+    CrcString textId;
+    std::optional<float> displayTime; // seconds
+    std::optional<std::string> font;
+    std::optional<Vector3> position;
+};
+
+// A text shown beside the cursor.
+struct ShowMouseReactiveText : Fini::EventTyped<ShowMouseReactiveText>
+{
+    explicit ShowMouseReactiveText(CrcString textId) : textId(std::move(textId)) {}
+    CrcString textId;
 };
 }
 

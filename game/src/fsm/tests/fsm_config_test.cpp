@@ -241,7 +241,7 @@ public:
 protected:
     void onInitialized() override {}
     void setGameSpecificDefaults() override { ++defaultsSet; }
-    bool loadGameSpecific() override
+    bool loadGameSpecific(const TiXmlElement&) override
     {
         mainMenuGameRootPath_ = "changed before refusing";
         return !refuse;
@@ -300,5 +300,69 @@ TEST_F(FsmConfigFileTest, ChangedFileIsReloaded)
     EXPECT_EQ(log_.messagesAtLevel(LogLevel::Warning),
               std::vector<std::string>{"SpecFsmConfig: \"/config.xml\" has changed, reloading!"});
     EXPECT_EQ(config_.maxProfiles_, 5u);
+}
+
+// The product's "mouse_reactives": the sample's values, what a left-out part
+// keeps, and what a bad value or a failed load leaves.
+TEST_F(FsmConfigTest, MouseReactivesAreReadWithDefaultsForWhatIsLeftOut)
+{
+    using Settings = SpecFsmConfigValues::MouseReactives;
+    const std::string sampleBlock = sampleText().substr(sampleText().find("<mouse_reactives>"));
+    const std::string block = sampleBlock.substr(0, sampleBlock.find("</mouse_reactives>") + 18);
+    const auto withBlock = [&](const std::string& replacement) { return sampleWith(block, replacement); };
+    struct Case
+    {
+        const char* name;
+        std::string text;
+        bool loads;
+        Settings expected;
+        const char* error;
+    };
+    const Settings defaults;
+    Settings sample;
+    sample.font = "/fonts/body";
+    sample.color = 0xFFFFF4D8;
+    sample.borderColor = 0xFF201008;
+    Settings relativeFont = defaults;
+    relativeFont.font = "/fonts/small";
+    relativeFont.border = false;
+    Settings timeOnly = defaults;
+    timeOnly.showTime = 1.5f;
+    timeOnly.mouseDisplace = {10.0f, -30.0f};
+    const Case cases[] = {
+        {"the sample", sampleText(), true, sample, ""},
+        // After the sample: what it read goes too.
+        {"the shell's part broken", sampleWith("<profiles max_quantity=\"5\"", "<profiles max_quantity=\"1\""), false,
+         defaults, "invalid max profiles quantity 1"},
+        {"no section", withBlock(""), true, defaults, ""},
+        {"a relative font without border",
+         withBlock(R"(<mouse_reactives><font src="fonts/../fonts/small" border="0"/></mouse_reactives>)"), true,
+         relativeFont, ""},
+        {"time and one offset", withBlock(R"(<mouse_reactives><show_time sec="1.5"/><mouse_displace x="10"/></mouse_reactives>)"),
+         true, timeOnly, ""},
+        {"a colour that is no number", withBlock(R"(<mouse_reactives><font color="pink"/></mouse_reactives>)"), true,
+         defaults, "Bad lexical cast 'pink' -> 'color'"},
+    };
+    for (const Case& c : cases)
+    {
+        SCOPED_TRACE(c.name);
+        startAs(false);
+        EXPECT_EQ(config_.loadFromText(c.text), c.loads);
+        const Settings& read = config_.mouseReactives_;
+        EXPECT_EQ(read.font, c.expected.font);
+        EXPECT_EQ(read.border, c.expected.border);
+        EXPECT_EQ(read.color, c.expected.color);
+        EXPECT_EQ(read.borderColor, c.expected.borderColor);
+        EXPECT_FLOAT_EQ(read.showTime, c.expected.showTime);
+        EXPECT_EQ(read.mouseDisplace, c.expected.mouseDisplace);
+        if (*c.error)
+        {
+            EXPECT_TRUE(log_.contains(c.error)) << testing::PrintToString(log_.lines());
+        }
+        else
+        {
+            EXPECT_TRUE(errors().empty()) << testing::PrintToString(errors());
+        }
+    }
 }
 }

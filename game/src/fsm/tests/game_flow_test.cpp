@@ -98,6 +98,8 @@ void saveNewGame(const TemporaryFolder& home, const std::string& savedLocation =
     reachMainMenu(game);
     Harness::clickMenuButton(game, "button_start_game");
     loadIntoLocation(game);
+    // A quit during the intro would save nothing.
+    Harness::leaveOpeningCutscene(game);
     if (!savedLocation.empty())
         gameState(game).getModel().setCurrentLocationName(savedLocation);
     game.pushQuit();
@@ -121,6 +123,8 @@ TEST(GameFlow, ANewGameIsSavedOnQuitAndContinuedInTheNextRun)
         Gamecore::Model& model = gameState(game).getModel();
         EXPECT_EQ(model.getRootPath(), savedGameRoot(game));
         EXPECT_EQ(model.getCurrentLocationName(), model.getStartLocation().substr(0, model.getStartLocation().find('.')));
+        // A quit during the intro would save nothing.
+        ASSERT_TRUE(Harness::leaveOpeningCutscene(game));
         // Where the player has gone is what the next run must find.
         model.setCurrentLocationName("workshop");
         model.setCurrentSectionName("workshop");

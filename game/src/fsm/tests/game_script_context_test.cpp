@@ -30,19 +30,26 @@ using Gamecore::ScriptContext;
 // of the script interface add theirs here.
 const std::vector<std::string> freshGlobalNames = {
     "_G", "_VERSION", "addInventoryItem", "addInventoryItemFromMessageBox", "addInventoryItemFromMouse", "assert",
-    "clearHobObjectOverlapped", "collectgarbage", "coroutine", "discardAllTimers", "discardTimer",
-    "dropInventoryItem", "error", "fadeIn", "fadeInLoc", "fadeOut", "fadeOutLoc", "forceGotoState", "gcinfo",
-    "getActiveInventoryItem", "getGlobalVar", "getObjectVar", "getStateName", "getfenv", "getmetatable", "global",
-    "gotoLocation", "gotoSection", "gotoState", "hasTimer", "include", "ipairs", "isAnyObjectHintAvailable",
-    "isInLocation", "isInSection", "isInState", "isInventoryItemAssembled", "isItemInInventory",
-    "isLoopedSoundPlaying", "isMouseOverObject", "isSfxPlaying", "load", "loadstring", "lockControls", "logWarning",
-    "math", "newproxy", "next", "notifyHobObjectClicked", "notifyHobObjectFound", "pairs", "pauseGame", "pcall",
-    "pickInventoryItem", "playEnvSfx", "playLoopedSound", "playNamedMusicPlaylist", "playParticleFx",
-    "playParticleFxSet", "playSfx", "playTopmostAnimset", "print", "rawequal", "rawget", "rawset",
-    "removeInventoryItem", "select", "setCursor", "setGlobalVar", "setHobObjectOverlapped", "setObjectVar",
-    "setTooltip", "setfenv", "setmetatable", "startHobRound", "startTimer", "stopLoopedSound",
-    "stopNamedMusicPlaylist", "stopSfx", "string", "tonumber", "tostring", "type", "unlockControls", "unpack",
-    "unpauseGame", "wasItemInInventory", "xpcall"};
+    "clearHobObjectOverlapped", "closeTutorial", "collectgarbage", "coroutine", "disableHintAutoRefill",
+    "disableHintBottle", "disableHud", "disableInventory", "disableJournal", "discardAllTimers", "discardTimer",
+    "dropInventoryItem", "enableHintAutoRefill", "enableHintBottle", "enableHud", "enableInventory", "enableJournal",
+    "endGame", "endScriptPuzzle", "error", "fadeIn", "fadeInLoc", "fadeOut", "fadeOutLoc", "finishCutscene",
+    "forceGotoState", "forceHideAllReactives", "forceRefillHint", "gcinfo", "getActiveInventoryItem",
+    "getCutsceneSubtitlesIndex", "getGlobalVar", "getLastDialogResult", "getNumCutsceneSubtitles", "getObjectVar",
+    "getStateName", "getStringNextIndex", "getfenv", "getmetatable", "global", "gotoLocation", "gotoSection",
+    "gotoState", "hasTimer", "include", "ipairs", "isAnyObjectHintAvailable", "isInLocation", "isInMinigame",
+    "isInSection", "isInState", "isInventoryItemAssembled", "isItemInInventory", "isLoopedSoundPlaying",
+    "isMouseOverObject", "isSfxPlaying", "isTextAutoAdvanceEnabled", "isTutorialEnabled", "load", "loadstring",
+    "lockControls", "logWarning", "math", "messageBox", "messageBoxPicture", "messageBoxYesNo",
+    "moveToNextCutsceneSubtitles", "newproxy", "next", "notifyHobObjectClicked", "notifyHobObjectFound",
+    "openSurveyScreen", "pairs", "pauseGame", "pcall", "pickInventoryItem", "playEnvSfx", "playLoopedSound",
+    "playNamedMusicPlaylist", "playParticleFx", "playParticleFxSet", "playSfx", "playTopmostAnimset", "print",
+    "rawequal", "rawget", "rawset", "removeInventoryItem", "select", "setCursor", "setCursorItemVisible",
+    "setGlobalVar", "setHobObjectOverlapped", "setObjectVar", "setTooltip", "setTutorialEnabled", "setfenv",
+    "setmetatable", "showInfoHintBottleTutorial", "showInfoJournalTutorial", "showInfoTutorial", "showObjectTutorial",
+    "showReactiveText", "showReactiveTextInMousePos", "showReactiveTooltip", "startCutscene", "startHobRound",
+    "startScriptPuzzle", "startTimer", "stopLoopedSound", "stopNamedMusicPlaylist", "stopSfx", "string", "tonumber",
+    "tostring", "type", "unlockControls", "unpack", "unpauseGame", "wasItemInInventory", "xpcall"};
 
 class GameScriptContextTest : public ::testing::Test
 {

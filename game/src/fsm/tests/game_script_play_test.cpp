@@ -81,16 +81,6 @@ bool showsLocation(GameHarness& game, const std::string& name)
            gameState(game).getModel().getCurrentSectionName() == std::optional<std::string>(name);
 }
 
-void clickAt(GameHarness& game, int x, int y)
-{
-    game.pushMouseMove(x, y);
-    game.step(Harness::frame);
-    game.pushButton(true, SDL_BUTTON_LEFT, x, y);
-    game.step(Harness::frame);
-    game.pushButton(false, SDL_BUTTON_LEFT, x, y);
-    game.step(Harness::frame);
-}
-
 TEST(GameScriptPlayTest, AClickOpensTheGateAndTheCreaksEndRunsItsHandlerWhichReadsWhatTheClickWrote)
 {
     GameHarness game;
@@ -100,7 +90,7 @@ TEST(GameScriptPlayTest, AClickOpensTheGateAndTheCreaksEndRunsItsHandlerWhichRea
     ASSERT_NE(gate, nullptr);
     ASSERT_EQ(stateOf(*gate), "closed");
 
-    clickAt(game, gateX, gateY);
+    Harness::clickAt(game, gateX, gateY);
     ASSERT_TRUE(stepUntil(game, [&] { return stateOf(*gate) == "open"; }, 20)) << Harness::errors(game);
     // The click's run counted the opening in a game variable and started the creak.
     EXPECT_EQ(globalText(game, "gate_opened"), "1");
@@ -121,7 +111,7 @@ TEST(GameScriptPlayTest, AVariableWrittenInOneProgramRunIsReadByAScriptInTheNext
         GameHarness game(GameHarness::Options{.dataHome = home.path()});
         LocationPlay::enterNewGame(game);
         ASSERT_FALSE(HasFatalFailure());
-        clickAt(game, gateX, gateY);
+        Harness::clickAt(game, gateX, gateY);
         ExploreObject* gate = object(game, "yard.gate");
         ASSERT_NE(gate, nullptr);
         ASSERT_TRUE(stepUntilHeard(game, [&] { return variableOf(*gate, "creaks") == "0"; }));

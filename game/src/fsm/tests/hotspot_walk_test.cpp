@@ -1,12 +1,14 @@
 // The sample game walked by clicks on its hotspots, as the player walks it:
 // the yard, the well's inset and back by a click beside it, the workshop by a
 // cross-fade, the desk through a fade and back by the exit zone, the attic,
-// the safe, the cellar after a fade-out; the entry scripts count the visits,
-// and after Quit the saved game continues in the section it was left in.
+// the safe, the cellar after a yes to Velto's note and a fade-out; the entry
+// scripts count the visits, and after Quit the saved game continues in the
+// section it was left in.
 #include "fsm/location/empty.h"
 #include "fsm/location/explore.h"
 #include "fsm/location/fade_hidden.h"
 #include "fsm/location/fade_visible.h"
+#include "fsm/location/ingame_dialog_open.h"
 #include "fsm/location/inset_frame.h"
 #include "fsm/location/render.h"
 #include "fsm/location/transit_inactive.h"
@@ -16,6 +18,8 @@
 #include "spec/minigames/18_simple_safe/fsm/fsm_pz18.h"
 #include "testing/harness_steps.h"
 
+#include "engine/gui/gui_manager.h"
+#include "engine/gui/widget.h"
 #include "gamecore/explore.h"
 #include "gamecore/location_base.h"
 #include "gamecore/model.h"
@@ -66,17 +70,6 @@ bool reaches(GameHarness& game, const std::string& where)
     return stepUntil(game, [&] { return place(game) == where; }, 400);
 }
 
-// A left click at a point of the 1024 x 768 screen, the pointer moved there first.
-void clickAt(GameHarness& game, int x, int y)
-{
-    game.pushMouseMove(x, y);
-    game.step(frame, 2);
-    game.pushButton(true, SDL_BUTTON_LEFT, x, y);
-    game.step(frame);
-    game.pushButton(false, SDL_BUTTON_LEFT, x, y);
-    game.step(frame);
-}
-
 // A count the entry scripts keep; scripts store numbers as their text.
 std::string visits(const GameHarness& game, const std::string& name)
 {
@@ -119,7 +112,8 @@ TEST(HotspotWalk, TheSampleGameIsWalkedByClicksAndContinuedInTheSavedSection)
         ASSERT_TRUE(reachMainMenu(game));
         post(game, FsmStates::MenuStates::ActiveStates::Main::EventStartNewGame());
         ASSERT_TRUE(reaches(game, "yard/yard")) << place(game);
-        const auto click = [&](Point point) { clickAt(game, point.x, point.y); };
+        ASSERT_TRUE(Harness::leaveOpeningCutscene(game));
+        const auto click = [&](Point point) { Harness::clickAt(game, point.x, point.y, 2); };
 
         click(yardWell);
         ASSERT_TRUE(reaches(game, "yard/well")) << place(game);
@@ -152,6 +146,13 @@ TEST(HotspotWalk, TheSampleGameIsWalkedByClicksAndContinuedInTheSavedSection)
         ASSERT_TRUE(reaches(game, "workshop/workshop")) << place(game);
 
         click(workshopToCellar);
+        // Velto's note on the cellar door asks first.
+        const FsmStates::IngameDialogOpen* note = active<FsmStates::IngameDialogOpen>(game);
+        ASSERT_NE(note, nullptr) << "the note on the cellar door asks";
+        const Gui::Widget* yes =
+            note->getDialog().getGuiManager().getRootWidget().findWidget(CrcString("button_yes"), false);
+        ASSERT_NE(yes, nullptr);
+        Harness::click(game, *yes);
         game.step(frame);
         EXPECT_EQ(model(game).getCurrentLocationName(), "workshop") << "the cellar waits for the fade-out";
         EXPECT_TRUE(active<Location>(game)->isGotoLocationQueued());

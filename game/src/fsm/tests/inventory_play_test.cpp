@@ -39,18 +39,6 @@ using LocationPlay::active;
 using LocationPlay::gameState;
 using LocationPlay::stepUntil;
 
-// The hand comes to rest over the point, then presses and releases a frame
-// apart: a carried item follows the cursor before it is applied.
-void clickAt(GameHarness& game, int x, int y)
-{
-    game.pushMouseMove(x, y);
-    game.step(Harness::frame, 5);
-    game.pushButton(true, SDL_BUTTON_LEFT, x, y);
-    game.step(Harness::frame);
-    game.pushButton(false, SDL_BUTTON_LEFT, x, y);
-    game.step(Harness::frame);
-}
-
 Gamecore::Inventory& inventory(const GameHarness& game)
 {
     return gameState(game).getModel().getInventory();
@@ -126,15 +114,15 @@ TEST(InventoryPlay, RopeAndHookMakeTheGrappleThatPullsTheShardOffTheAtticBeam)
     game.log().clear();
 
     // The rope lies on the grass at (480, 620), 64 by 32.
-    clickAt(game, 512, 636);
+    Harness::clickAt(game, 512, 636, 5);
     ASSERT_TRUE(stepUntil(game, [&] { return landed(game, "rope", "/inventory/rope"); }))
         << "the rope flew into the bar; " << describeInventory(game);
     EXPECT_EQ(stateOf(game, "yard.yard.rope"), "picked");
 
     // The well's rim, then the hook at (180, 240) of the inset at (312, 184).
-    clickAt(game, 260, 540);
+    Harness::clickAt(game, 260, 540, 5);
     ASSERT_TRUE(stepUntil(game, [&] { return inSection(game, "well"); }));
-    clickAt(game, 312 + 200, 184 + 260);
+    Harness::clickAt(game, 312 + 200, 184 + 260, 5);
     ASSERT_TRUE(stepUntil(game, [&] { return landed(game, "grapple", "/inventory/grapple"); }))
         << "hook and rope became the grapple; " << describeInventory(game);
     EXPECT_FALSE(inventory(game).hasItem("rope"));
@@ -150,7 +138,7 @@ TEST(InventoryPlay, RopeAndHookMakeTheGrappleThatPullsTheShardOffTheAtticBeam)
         << "the grapple is carried at the cursor; " << describeInventory(game);
 
     // The shard on the beam, 24 by 24 at (608, 116).
-    clickAt(game, 620, 128);
+    Harness::clickAt(game, 620, 128, 5);
     ASSERT_TRUE(stepUntil(game, [&] { return stateOf(game, "attic.attic.shard") == "lying"; }, 50))
         << LocationPlay::errors(game);
     EXPECT_EQ(stateOf(game, "attic.attic.beam"), "empty");

@@ -78,7 +78,7 @@ bool startInYard(GameHarness& game)
     if (!reachMainMenu(game))
         return false;
     post(game, Main::EventStartNewGame());
-    return stepUntil(game, [&] { return showsSection(game, "yard"); }, 300);
+    return stepUntil(game, [&] { return showsSection(game, "yard"); }, 300) && Harness::leaveOpeningCutscene(game);
 }
 
 // Channels within 6 of each other; alpha is not compared.

@@ -91,7 +91,8 @@ public:
 // From the splashes to a new game's first view, the yard.
 bool startNewGame(GameHarness& game)
 {
-    return reachMainMenu(game) && playFromMenu<Main::EventStartNewGame>(game) && reaches(game, "yard/yard");
+    return reachMainMenu(game) && playFromMenu<Main::EventStartNewGame>(game) && reaches(game, "yard/yard") &&
+           Harness::leaveOpeningCutscene(game);
 }
 
 GameHarness::Options options(const TemporaryFolder& home, bool development)

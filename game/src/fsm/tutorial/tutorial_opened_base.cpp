@@ -92,12 +92,12 @@ void TutorialOpenedBase::finishStep()
     std::optional<std::string> closeScript;
     if (const auto& step = tutorial_.getActive())
         closeScript = step->closeScript_;
-    // Dropped first: the script may show the next step.
+    // Dropped first, its object too: the script may show the next step.
     tutorial_.resetActive();
-    if (closeScript)
-        game_.getScriptContext().executeLuaScriptReference(*closeScript);
     if (!journal_)
         model_.setTutorialObject(nullptr);
+    if (closeScript)
+        game_.getScriptContext().executeLuaScriptReference(*closeScript);
 }
 
 Fini::Result TutorialOpenedBase::gotoClosed()

@@ -65,8 +65,11 @@ const std::map<std::string, Expected> expectedSections{
       150,
       "nothing"}},
     {"attic", {{"beam", "shard", "to_safe", "to_workshop"}, {0, 0, 1024, 768}, Section::CM_Location, 620, 128, "beam"}},
-    {"cellar", {{"pipe", "to_workshop"}, {0, 0, 1024, 768}, Section::CM_Location, 620, 280, "nothing"}},
-    {"fusebox", {{}, {0, 0, 1024, 768}, Section::CM_FullScreen, 100, 100, "nothing"}},
+    {"cellar",
+     {{"pipe", "to_fusebox", "to_workshop"}, {0, 0, 1024, 768}, Section::CM_Location, 670, 350, "to_fusebox"}},
+    // The cover plate hides the shard until the levers are up.
+    {"fusebox",
+     {{"fuse1", "fuse2", "fuse3", "panel", "shard"}, {0, 0, 1024, 768}, Section::CM_FullScreen, 280, 260, "fuse1"}},
 };
 
 // Every picture drawn under node (masks included) is its own, not the

@@ -15,6 +15,7 @@
 #include "particle/mesh/particle_mesh_component.h"
 #include "particle/scene_utils.h"
 #include "snd/music_playlist.h"
+#include "video/video_man.h"
 
 #include <gtest/gtest.h>
 #include <physfs.h>
@@ -114,6 +115,15 @@ void loadLayout(const std::string& file)
     Gui::GuiManager::loadLayout(file, file);
 }
 
+// Videos as a cutscene opens them: registered on a frame, which they size.
+void loadVideo(const std::string& file)
+{
+    const boost::intrusive_ptr<TextureFramePlain> frame = RenderTestWorld::renderSystem().createTextureFramePlain(file);
+    const VideoParameters picture = VideoMan::instance()->registerTextureFrame(file, frame.get(), false);
+    EXPECT_GT(picture.width * picture.height, 0u) << file;
+    VideoMan::instance()->unregisterTextureFrame(frame.get());
+}
+
 // Main views and splashes as the game builds them.
 void loadScene(const std::string& file)
 {
@@ -132,7 +142,8 @@ const std::map<std::string, std::function<void(const std::string&)>> loaders{
     {".ifl", loadThroughPack},     {".ogg", loadThroughPack},     {".mat", loadThroughPack},
     {".animset", loadThroughPack}, {".psysl", loadParticleLayout}, {".pset", loadParticleSet},
     {".font", loadFont},           {".anim", loadAnimation},      {".gui", loadLayout},
-    {".playlist", loadPlaylist},   {".scn", loadScene},
+    {".playlist", loadPlaylist},   {".scn", loadScene},           {".ogv", loadVideo},
+    {".muslist", loadPlaylist},
 };
 
 TEST(SampleData, EveryFileLoadsWithoutAnError)

@@ -71,7 +71,7 @@ const Fini::StateRegistration<RecordingHints> recordingHintsRegistration;
 class HintsHooksTest : public LocationPlay::GameSuite
 {
 protected:
-    void TearDown() override { EXPECT_EQ(Harness::errors(game(), LocationPlay::yardIdleScript), ""); }
+    void TearDown() override { EXPECT_EQ(Harness::errors(game()), ""); }
 };
 
 TEST_F(HintsHooksTest, AClickAsksForAHintOnlyWhenAllowedAndFullAndAlwaysEndsWithItsLastHook)
@@ -112,7 +112,9 @@ TEST_F(HintsHooksTest, AClickAsksForAHintOnlyWhenAllowedAndFullAndAlwaysEndsWith
         EXPECT_EQ(RecordingHints::seen(), testCase.expected);
         // The click itself never takes the charge.
         if (testCase.charge < 1.0f || !testCase.allowed)
+        {
             EXPECT_EQ(model.getHintProgress(), testCase.charge);
+        }
     }
 }
 }

@@ -14,6 +14,7 @@
 #include "gamecore/location_base.h"
 #include "gamecore/model.h"
 #include "spec/hud/hints.h"
+#include "spec/location/bubble_mouse_reactive.h"
 
 #include "engine/gui/gui_manager.h"
 #include "engine/gui/progress_indicator.h"
@@ -84,7 +85,6 @@ const Fini::StateRegistration<HintProbe> hintProbeRegistration;
 
 using Lines = std::vector<std::string>;
 
-constexpr const char* cabinetHintScript = "/scenes/workshop/cabinet_hint.lua";
 
 class HintsTest : public LocationPlay::GameSuite
 {
@@ -102,7 +102,7 @@ protected:
         game().log().clear();
     }
 
-    void TearDown() override { EXPECT_EQ(Harness::errors(game(), LocationPlay::yardIdleScript), ""); }
+    void TearDown() override { EXPECT_EQ(Harness::errors(game()), ""); }
 
     static Gamecore::Model& model() { return active<FsmStates::Hud>(game())->getModel(); }
     static Hints& hints() { return *active<Hints>(game()); }
@@ -325,11 +325,9 @@ TEST_F(HintsTest, InTheWorkshopTheLockedCabinetsHintRunsItsScriptInPlaceOfTheGli
     game().step(LocationPlay::frame);
     EXPECT_EQ(HintProbe::seen(), (Lines{"requested", "used", "used sound"})) << "no glint flies";
     EXPECT_TRUE(game().log().contains("SELECTED HINT TARGET: object 'cabinet', state 'locked', type: LOCAL"));
-    // Its reactive text at the mouse comes with the reactive texts; until then
-    // the script's call of it is the one error, and it shows the script ran.
-    EXPECT_EQ(Harness::errors(game(), cabinetHintScript), "");
-    EXPECT_NE(Harness::errors(game()), "");
-    game().log().clear();
+    EXPECT_TRUE(active<FsmStates::LocationStates::BubbleStates::MouseReactive>(game())->getTextScene().isShown())
+        << "the script asks for the key beside the cursor";
+    EXPECT_EQ(Harness::errors(game()), "");
 
     goTo("yard");
 }

@@ -52,7 +52,7 @@ protected:
         game().log().clear();
     }
 
-    void TearDown() override { EXPECT_EQ(Harness::errors(game(), LocationPlay::yardIdleScript), ""); }
+    void TearDown() override { EXPECT_EQ(Harness::errors(game()), ""); }
 
     static Hob* hob() { return active<Hob>(game()); }
     // The entries show only once the panel's move has ended, a little after it looks in place.
@@ -267,7 +267,7 @@ protected:
         game().log().clear();
     }
 
-    void TearDown() override { EXPECT_EQ(Harness::errors(game(), LocationPlay::yardIdleScript), ""); }
+    void TearDown() override { EXPECT_EQ(Harness::errors(game()), ""); }
 
     static Hob* hob() { return active<Hob>(game()); }
     static void process(const Fini::Event& event) { game().root().getFsm().processEvent(event); }

@@ -74,7 +74,7 @@ protected:
     void TearDown() override
     {
         Recorder::refusedQueries().clear();
-        EXPECT_EQ(Harness::errors(game(), LocationPlay::yardIdleScript), "");
+        EXPECT_EQ(Harness::errors(game()), "");
     }
 
     template <class E>

@@ -42,7 +42,7 @@ protected:
         game().log().clear();
     }
 
-    void TearDown() override { EXPECT_EQ(Harness::errors(game(), LocationPlay::yardIdleScript), ""); }
+    void TearDown() override { EXPECT_EQ(Harness::errors(game()), ""); }
 
     template <class E>
     static void post(const E& event)

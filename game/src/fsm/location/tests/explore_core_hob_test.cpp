@@ -343,6 +343,6 @@ TEST(DeskRoundPlayTest, ClickingEveryTargetEndsTheRoundAndGivesTheShard)
         return active<FsmStates::LocationStates::Explore>(game) &&
                !dynamic_cast<FsmStates::LocationStates::ExploreCoreHob*>(DeskRound::core(game));
     })) << "the plain core once the round is over";
-    EXPECT_EQ(Harness::errors(game, LocationPlay::yardIdleScript), "");
+    EXPECT_EQ(Harness::errors(game), "");
 }
 }

@@ -9,6 +9,7 @@
 #include "fsm/location/explore.h"
 #include "fsm/location/main_explore.h"
 #include "fsm/location/tests/location_play.h"
+#include "spec/location/bubble_free_reactive.h"
 
 #include "engine/scene_node.h"
 #include "gamecore/explore.h"
@@ -484,11 +485,16 @@ TEST_F(ExploreCoreTest, TheIdleScriptRunsAfterItsTimeWithoutClicks)
     mouse(Move, "gate");
     wait(idle->time * 0.75f);
     EXPECT_EQ(core().getIdleTimer(), idle->time * 0.75f) << "moves are idling";
-    EXPECT_EQ(game_.log().count("/scenes/yard/idle.lua"), 0u);
+    // The script floats a text up from the well.
+    const auto floating = [&] {
+        game_.step(Harness::frame);
+        const auto* bubble = active<FsmStates::LocationStates::BubbleStates::FreeReactive>(game_);
+        return bubble && bubble->getTextScene().isShown();
+    };
+    EXPECT_FALSE(floating());
     wait(idle->time * 0.25f);
     EXPECT_EQ(core().getIdleTimer(), 0.0f);
-    // The script's game function is not there yet; its complaint shows the script ran.
-    EXPECT_NE(game_.log().count("/scenes/yard/idle.lua"), 0u);
+    EXPECT_TRUE(floating()) << "the idle script ran";
 }
 }
 

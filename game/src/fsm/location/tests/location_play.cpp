@@ -42,6 +42,7 @@ void enterNewGame(GameHarness& game)
                                      active<FsmStates::LocationStates::FadeHidden>(game);
                           }))
         << "the location shows its main section";
+    ASSERT_TRUE(Harness::leaveOpeningCutscene(game));
 }
 
 std::vector<std::string>& EventProbe::seen()

@@ -17,9 +17,6 @@
 
 namespace LocationPlay
 {
-// After 20 s without input the yard's idle script calls a game function that
-// comes with the reactive texts; tests that idle that long leave its error out.
-inline constexpr const char* yardIdleScript = "/scenes/yard/idle.lua";
 using Harness::active;
 using Harness::errors;
 using Harness::frame;

@@ -258,6 +258,8 @@ void LocationGame::startGame(bool resume)
         throw std::runtime_error("no loading screen");
     // A game that cannot be played goes back to the main menu instead.
     stepUntil([&] { return location() != nullptr && !isActive<FsmStates::Loading>(); }, 300);
+    if (!resume && location() && !Harness::leaveOpeningCutscene(*game_))
+        throw std::runtime_error("the opening cutscene did not close");
 }
 
 FsmStates::GameBase& LocationGame::game() const

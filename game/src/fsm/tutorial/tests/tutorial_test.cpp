@@ -12,6 +12,7 @@
 #include "fsm/tutorial/tutorial_opened_journal_button.h"
 #include "fsm/tutorial/tutorial_opened_journal_info.h"
 #include "fsm/tutorial/tutorial_opened_object.h"
+#include "gamecore/explore_object.h"
 #include "gamecore/journal_base.h"
 #include "gamecore/model.h"
 #include "gamecore/tutorial.h"
@@ -68,7 +69,9 @@ protected:
     {
         data_ = std::make_unique<DataCopy>();
         data_->write("scenes/yard/tutorial_closed.lua",
-                     std::string("function onClosed()\n  error(\"") + closeScriptMark + "\")\nend\n");
+                     std::string("function onClosed()\n  error(\"") + closeScriptMark + "\")\nend\n" +
+                         "function showGateStep()\n  showObjectTutorial(\"yard.gate\", 300, 200, \"" + gateText +
+                         "\")\nend\n");
         game_ = std::make_unique<LocationGame>(LocationGame::Options{.dataFolder = data_->folder()});
         ASSERT_TRUE(game_->settleIn("yard"));
     }
@@ -421,6 +424,26 @@ TEST_F(TutorialTest, AnInformationStepClosesOnItsButtonAClickBesideItOrAKeyAndOn
         EXPECT_EQ(closeScriptRuns(), c.scriptRuns ? 1u : 0u) << "a forced close runs nothing";
         model().setTutorialObject(nullptr);
     }
+}
+
+TEST_F(TutorialTest, AStepShownByTheCloseScriptKeepsItsObject)
+{
+    Gamecore::Sections::ExploreObject* gate = model().getExploreObjectByPath(gatePath);
+    ASSERT_NE(gate, nullptr);
+    tutorial().activate(300, 200, CrcString(bottleText), "/scenes/yard/tutorial_closed.lua#showGateStep",
+                        std::nullopt, false);
+    refresh();
+    ASSERT_NE(active<TutorialOpenedInfo>(), nullptr);
+    game().harness().pushKey(true, SDL_SCANCODE_A);
+    game().harness().pushKey(false, SDL_SCANCODE_A);
+    game().step();
+    ASSERT_TRUE(tutorial().getActive().has_value()) << "the close script showed the next step";
+    ASSERT_TRUE(model().getTutorialObject().has_value());
+    EXPECT_EQ(*model().getTutorialObject(), gate->getFullPath()) << "the closed step's object was forgotten before the script ran";
+
+    game().process(GameplayEvents::ForceCloseTutorial());
+    game().step(3);
+    EXPECT_TRUE(closed());
 }
 
 struct AllowedButtonCase

@@ -1,0 +1,132 @@
+// Frames of the lens cutscene's video (the sample's 512 x 384 Theora file,
+// looped): the video cutscene's body asked each frame whether its video
+// plays, its layout refreshed, and a frame of the render system that decodes,
+// uploads and draws the picture in the layout's image; beside the video
+// manager's bare update of the same frames, which decodes and uploads only.
+// Prints "ratio video_cutscene wall X cpu Y" (see baseline_ratio.h).
+#include "baseline_ratio.h"
+
+#include "engine/animation_man.h"
+#include "engine/animation_set_man.h"
+#include "engine/gui/gui_manager.h"
+#include "engine/gui/image.h"
+#include "engine/material_man.h"
+#include "engine/render_stage.h"
+#include "engine/scene2d.h"
+#include "engine/scene_camera.h"
+#include "engine/texture_frame_plain.h"
+#include "engine/texture_man.h"
+#include "engine_dx/render_system_dx.h"
+#include "engine_dx/render_wnd_dx.h"
+#include "fsm/cutscene/video_cutscene_core.h"
+#include "logger/global_config.h"
+#include "rs/resource_system.h"
+#include "video/video_man.h"
+
+#include <benchmark/benchmark.h>
+#include <physfs.h>
+#include <tinyxml.h>
+
+#include <cstdlib>
+#include <filesystem>
+#include <memory>
+
+namespace
+{
+constexpr int kFrames = 100; // four seconds: the whole video once
+constexpr float kFrameTime = 1.0f / 25.0f;
+constexpr const char* kVideo = "/cutscenes/lens/lens.ogv";
+
+// The render system (offscreen) on the sample data, made once for the run.
+class World
+{
+public:
+    static World& instance()
+    {
+        static World world;
+        return world;
+    }
+
+    ~World()
+    {
+        AnimationSetMan::shutdown();
+        AnimationMan::shutdown();
+        RenderSystem::instance()->closeAllWindows();
+        RenderSystemDX::shutdown();
+        Rs::ResourceSystem::shutdown();
+        PHYSFS_deinit();
+    }
+
+private:
+    World()
+    {
+        GlobalConfig::initialize(false, false);
+        PHYSFS_init(nullptr);
+        const std::filesystem::path data = std::filesystem::path(__FILE__).parent_path() / "../data/resources";
+        PHYSFS_mount(data.c_str(), nullptr, 1);
+        Rs::ResourceSystem::initialize(1);
+        RenderSystemDX::initialize(L"video cutscene bench");
+        MaterialMan::instance()->setAsyncLoading(false);
+        TextureMan::instance()->setAsyncLoading(false);
+        AnimationSetMan::setPreloading(false);
+        AnimationMan::initialize();
+        AnimationSetMan::initialize();
+    }
+};
+
+// Draws the layout's scene through its camera, as the open cutscene does.
+class LayoutStage : public RenderStage
+{
+public:
+    explicit LayoutStage(Gui::GuiManager& gui) : gui_(gui) {}
+    void execute() override { gui_.getScene().getCamera()->render(1.0f); }
+
+private:
+    Gui::GuiManager& gui_;
+};
+
+void BM_Engine_VideoCutscene(benchmark::State& state)
+{
+    World::instance();
+    Gui::GuiManager gui("");
+    TiXmlDocument layout;
+    layout.Parse(R"(<gui><image id="screen"><position x="256" y="160"/></image></gui>)");
+    gui.privateLoadFromXml(*layout.RootElement(), "/bench/video_cutscene.gui");
+    auto* image = dynamic_cast<Gui::Image*>(gui.getRootWidget().findWidget(CrcString("screen"), false));
+    FsmStates::VideoCutsceneCore core(*image, kVideo, true, true);
+    RenderWnd& window = *RenderSystemDX::instance()->getRenderWnd();
+    window.addRenderStage(std::make_shared<RenderStageSetWindowRenderTarget>());
+    window.addRenderStage(std::make_shared<RenderStageClear>(3, 0xFF000000u, 1.0f));
+    window.addRenderStage(std::make_shared<LayoutStage>(gui));
+    for (auto _ : state)
+    {
+        benchmark::DoNotOptimize(core.update(kFrameTime));
+        gui.update(0.0f);
+        RenderSystem::instance()->update(kFrameTime);
+    }
+    window.clearRenderStages();
+}
+
+void BM_Bare_VideoCutscene(benchmark::State& state)
+{
+    World::instance();
+    boost::intrusive_ptr<TextureFramePlain> frame = RenderSystemDX::instance()->createTextureFramePlain("bare");
+    const VideoParameters picture = VideoMan::instance()->registerTextureFrame(kVideo, frame.get(), true);
+    frame->updateCommon(TU_Dynamic, picture.width, picture.height, TF_X8R8G8B8, nullptr, 0);
+    VideoMan::instance()->update(0.0f);
+    for (auto _ : state)
+        VideoMan::instance()->update(kFrameTime);
+    VideoMan::instance()->unregisterTextureFrame(frame.get());
+}
+
+BENCHMARK(BM_Engine_VideoCutscene)->Unit(benchmark::kMillisecond)->Iterations(kFrames);
+BENCHMARK(BM_Bare_VideoCutscene)->Unit(benchmark::kMillisecond)->Iterations(kFrames);
+} // namespace
+
+int main(int argc, char** argv)
+{
+    setenv("SDL_VIDEODRIVER", "offscreen", 0);
+    setenv("ORB_FRAME_PACING", "off", 1);
+    return BaselineRatio::runInterleaved(argc, argv,
+                                         {{"video_cutscene", "BM_Engine_VideoCutscene", "BM_Bare_VideoCutscene"}}, 15);
+}

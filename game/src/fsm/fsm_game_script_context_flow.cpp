@@ -1,0 +1,405 @@
+// The script functions that steer the game around the location: the HUD's
+// switches, the item at the cursor, the scripted puzzle, cutscenes, the
+// tutorial, the hint bottle's refill, the survey screen and the end of the
+// game. Switches live in the model and act only on change; everything else
+// is posted, except the few questions the machine answers at once.
+#include "fsm/fsm_game_script_context.h"
+
+#include "fsm/cutscene/cutscene_events.h"
+#include "fsm/fsm_config.h"
+#include "fsm/fsm_events.h"
+#include "fsm/game_base.h"
+#include "fsm/game_events.h"
+#include "fsm/gameplay_events.h"
+#include "fsm/hud/hud_events.h"
+#include "fsm/root_base.h"
+#include "fsm/script_binding/lua_text.h"
+#include "gamecore/explore_object.h"
+#include "gamecore/inventory.h"
+#include "gamecore/journal_base.h"
+#include "gamecore/minigame.h"
+#include "gamecore/model.h"
+#include "gamecore/puzzle_desc_base.h"
+#include "gamecore/section.h"
+#include "gamecore/tutorial.h"
+#include "gamecore/variable_number.h"
+#include "gamecore/variable_val.h"
+
+#include "fini/fsm.h"
+#include "logger/global_config.h"
+#include "logger/logger.h"
+#include "physfs_ext/resource_path.h"
+
+#include <lua.hpp>
+
+#include <cstdint>
+#include <optional>
+#include <string>
+
+namespace FsmStates
+{
+namespace
+{
+constexpr const char* tutorialsDisabled = "skipping tutorial (tutorials are disabled by user)";
+
+// Screen positions arrive as Lua numbers; the step keeps whole pixels.
+std::uint32_t toPixel(float coordinate)
+{
+    return static_cast<std::uint32_t>(static_cast<std::int32_t>(coordinate));
+}
+}
+
+// ---- the HUD's switches ----
+
+void GameScriptContext::enableHud(bool immediate)
+{
+    LoggerPrefix prefix(functionPrefix, getCurrentScriptName().c_str(), "FsmStates::GameScriptContext::enableHud");
+    Gamecore::Model& model = game_.getModel();
+    if (model.isHudEnabled())
+        return;
+    model.setHudEnabled(true);
+    // Without immediate the HUD notices the switch itself and animates.
+    if (immediate)
+        game_.postEvent(HudEvents::Show(true));
+}
+
+void GameScriptContext::disableHud(bool immediate)
+{
+    LoggerPrefix prefix(functionPrefix, getCurrentScriptName().c_str(), "FsmStates::GameScriptContext::disableHud");
+    Gamecore::Model& model = game_.getModel();
+    if (!model.isHudEnabled())
+        return;
+    model.setHudEnabled(false);
+    if (immediate)
+        game_.postEvent(HudEvents::Hide(true));
+}
+
+void GameScriptContext::enableInventory()
+{
+    LoggerPrefix prefix(functionPrefix, getCurrentScriptName().c_str(),
+                        "FsmStates::GameScriptContext::enableInventory");
+    Gamecore::Inventory& inventory = game_.getModel().getInventory();
+    if (inventory.isEnabled())
+        return;
+    game_.postEvent(FsmEvents::Callbacks::HudInventoryEnabled());
+    inventory.setEnabled(true);
+    game_.postEvent(HudEvents::ShowInventory(false));
+}
+
+void GameScriptContext::disableInventory()
+{
+    LoggerPrefix prefix(functionPrefix, getCurrentScriptName().c_str(),
+                        "FsmStates::GameScriptContext::disableInventory");
+    Gamecore::Inventory& inventory = game_.getModel().getInventory();
+    if (!inventory.isEnabled())
+        return;
+    inventory.setEnabled(false);
+    game_.postEvent(HudEvents::HideInventory(false));
+}
+
+void GameScriptContext::enableJournal()
+{
+    LoggerPrefix prefix(functionPrefix, getCurrentScriptName().c_str(), "FsmStates::GameScriptContext::enableJournal");
+    Gamecore::JournalBase& journal = game_.getModel().getJournal();
+    if (journal.isEnabled())
+        return;
+    game_.postEvent(FsmEvents::Callbacks::HudJournalEnabled());
+    journal.setEnabled(true);
+    game_.postEvent(HudEvents::ShowJournal(false));
+}
+
+void GameScriptContext::disableJournal()
+{
+    LoggerPrefix prefix(functionPrefix, getCurrentScriptName().c_str(),
+                        "FsmStates::GameScriptContext::disableJournal");
+    Gamecore::JournalBase& journal = game_.getModel().getJournal();
+    if (!journal.isEnabled())
+        return;
+    journal.setEnabled(false);
+    game_.postEvent(HudEvents::HideJournal(false));
+}
+
+void GameScriptContext::enableHintBottle()
+{
+    LoggerPrefix prefix(functionPrefix, getCurrentScriptName().c_str(),
+                        "FsmStates::GameScriptContext::enableHintBottle");
+    Gamecore::Model& model = game_.getModel();
+    if (model.isHintBottleEnabled())
+        return;
+    game_.postEvent(FsmEvents::Callbacks::HudHintsEnabled());
+    model.setHintBottleEnabled(true);
+    game_.postEvent(HudEvents::ShowHints(false));
+}
+
+void GameScriptContext::disableHintBottle()
+{
+    LoggerPrefix prefix(functionPrefix, getCurrentScriptName().c_str(),
+                        "FsmStates::GameScriptContext::disableHintBottle");
+    Gamecore::Model& model = game_.getModel();
+    if (!model.isHintBottleEnabled())
+        return;
+    model.setHintBottleEnabled(false);
+    game_.postEvent(HudEvents::HideHints(false));
+}
+
+void GameScriptContext::setCursorItemVisible(bool visible)
+{
+    LoggerPrefix prefix(functionPrefix, getCurrentScriptName().c_str(),
+                        "FsmStates::GameScriptContext::setCursorItemVisible");
+    game_.postEvent(FsmEvents::CursorItemVisible(visible));
+}
+
+int GameScriptContext::isInMinigame(lua_State* luaState)
+{
+    LoggerPrefix prefix(functionPrefix, getCurrentScriptName().c_str(), "FsmStates::GameScriptContext::isInMinigame");
+    const std::optional<Gamecore::Section*> section = findLocationSection();
+    if (!section)
+    {
+        lua_pushboolean(luaState, 0);
+        return 1;
+    }
+    if (!lua_isstring(luaState, 1))
+    {
+        ORB_LOG_ERROR("%s", invalidArguments);
+        return 0;
+    }
+    const Gamecore::Sections::Minigame* minigame = *section ? (*section)->getMinigame() : nullptr;
+    const bool named = minigame && minigame->getDesc().getName() == ScriptBinding::textAt(luaState, 1);
+    lua_pushboolean(luaState, named ? 1 : 0);
+    return 1;
+}
+
+// ---- the scripted puzzle ----
+
+void GameScriptContext::startScriptPuzzle(const std::string& objectPath, const std::string& progressVarName,
+                                          float fillTime)
+{
+    LoggerPrefix prefix(functionPrefix, getCurrentScriptName().c_str(),
+                        "FsmStates::GameScriptContext::startScriptPuzzle");
+    if (!(fillTime > 0.0f))
+    {
+        ORB_LOG_ERROR("Invalid fill time %f (must be > 0)", static_cast<double>(fillTime));
+        return;
+    }
+    const Gamecore::Sections::ExploreObject* object = getLoggedExploreObject(objectPath);
+    if (!object)
+        return;
+    Gamecore::Model& model = game_.getModel();
+    model.startScriptedPuzzle(object->getFullPath(), progressVarName, 1.0f / fillTime);
+    if (!model.getVariable(progressVarName))
+        model.setVariable(progressVarName, Gamecore::VariableVal(0.0f));
+    // Scripts store numbers as text: the progress they saved counts as its number.
+    const auto progress = static_cast<float>(Gamecore::readNumberVariable(model, progressVarName));
+    game_.postEvent(HudEvents::ShowPuzzle(false));
+    game_.postEvent(HudEvents::UpdateSkipPuzzleProgress(progress));
+}
+
+void GameScriptContext::endScriptPuzzle(const std::string& objectPath)
+{
+    LoggerPrefix prefix(functionPrefix, getCurrentScriptName().c_str(),
+                        "FsmStates::GameScriptContext::endScriptPuzzle");
+    const Gamecore::Sections::ExploreObject* object = getLoggedExploreObject(objectPath);
+    if (!object)
+        return;
+    Gamecore::Model& model = game_.getModel();
+    const std::optional<std::string>& running = model.getScriptedPuzzleCallbackObject();
+    if (!running || *running != object->getFullPath())
+        return;
+    model.endScriptedPuzzle();
+    game_.postEvent(HudEvents::HidePuzzle(false));
+}
+
+// ---- cutscenes ----
+
+void GameScriptContext::startCutscene(const std::string& cutscenePath)
+{
+    startCutscene(cutscenePath, false);
+}
+
+void GameScriptContext::startCutscene(const std::string& cutscenePath, bool atOnce)
+{
+    LoggerPrefix prefix(functionPrefix, getCurrentScriptName().c_str(), "FsmStates::GameScriptContext::startCutscene");
+    const GameEvents::StartCutscene event(makeAbsoluteResourcePath(cutscenePath.c_str(), getCurrentScriptName()));
+    if (atOnce)
+        game_.getFsm().processEvent(event);
+    else
+        game_.postEvent(event);
+}
+
+void GameScriptContext::finishCutscene(bool runSkipScript)
+{
+    ORB_LOG_INFO(functionPrefix, getCurrentScriptName().c_str(), "FsmStates::GameScriptContext::finishCutscene");
+    game_.postEvent(CutsceneEvents::FinishCutscene(runSkipScript));
+}
+
+std::uint32_t GameScriptContext::getCutsceneSubtitlesIndex()
+{
+    std::uint32_t index = 0;
+    std::uint32_t count = 0;
+    game_.getFsm().processEvent(CutsceneEvents::GetSubtitlesInfo(&index, &count));
+    return index;
+}
+
+std::uint32_t GameScriptContext::getNumCutsceneSubtitles()
+{
+    std::uint32_t index = 0;
+    std::uint32_t count = 0;
+    game_.getFsm().processEvent(CutsceneEvents::GetSubtitlesInfo(&index, &count));
+    return count;
+}
+
+void GameScriptContext::moveToNextCutsceneSubtitles()
+{
+    LoggerPrefix prefix(functionPrefix, getCurrentScriptName().c_str(),
+                        "FsmStates::GameScriptContext::moveToNextCutsceneSubtitles");
+    game_.postEvent(CutsceneEvents::MoveToNextSubtitles());
+}
+
+bool GameScriptContext::isTextAutoAdvanceEnabled()
+{
+    LoggerPrefix prefix(functionPrefix, getCurrentScriptName().c_str(),
+                        "FsmStates::GameScriptContext::isTextAutoAdvanceEnabled");
+    return game_.getRoot().isTextAutoAdvanceEnabled();
+}
+
+// ---- the tutorial ----
+
+bool GameScriptContext::isTutorialEnabled()
+{
+    LoggerPrefix prefix(functionPrefix, getCurrentScriptName().c_str(),
+                        "FsmStates::GameScriptContext::isTutorialEnabled");
+    ORB_CHECK(game_.getModel().getTutorial().isEnabled() == game_.getModel().getJournal().getTutorial().isEnabled());
+    return game_.getModel().getTutorial().isEnabled();
+}
+
+void GameScriptContext::setTutorialEnabled(bool allowed)
+{
+    LoggerPrefix prefix(functionPrefix, getCurrentScriptName().c_str(),
+                        "FsmStates::GameScriptContext::setTutorialEnabled");
+    Gamecore::Model& model = game_.getModel();
+    model.getTutorial().setEnabled(allowed);
+    model.getJournal().getTutorial().setEnabled(allowed);
+}
+
+void GameScriptContext::showInfoTutorial(float x, float y, const std::string& textId, const std::string& closeScript)
+{
+    LoggerPrefix prefix(functionPrefix, getCurrentScriptName().c_str(),
+                        "FsmStates::GameScriptContext::showInfoTutorial");
+    showInfoStep(InfoStep::Plain, x, y, textId, closeScript);
+}
+
+void GameScriptContext::showInfoJournalTutorial(float x, float y, const std::string& textId,
+                                                const std::string& closeScript)
+{
+    LoggerPrefix prefix(functionPrefix, getCurrentScriptName().c_str(),
+                        "FsmStates::GameScriptContext::showInfoJournalTutorial");
+    showInfoStep(InfoStep::JournalButton, x, y, textId, closeScript);
+}
+
+void GameScriptContext::showInfoHintBottleTutorial(float x, float y, const std::string& textId,
+                                                   const std::string& closeScript)
+{
+    LoggerPrefix prefix(functionPrefix, getCurrentScriptName().c_str(),
+                        "FsmStates::GameScriptContext::showInfoHintBottleTutorial");
+    showInfoStep(InfoStep::HintButton, x, y, textId, closeScript);
+}
+
+void GameScriptContext::showInfoStep(InfoStep step, float x, float y, const std::string& textId,
+                                     const std::string& closeScript)
+{
+    Gamecore::Tutorial& tutorial = game_.getModel().getTutorial();
+    if (!tutorial.isEnabled())
+    {
+        ORB_LOG_INFO("%s", tutorialsDisabled);
+        return;
+    }
+    std::optional<std::string> script;
+    if (!closeScript.empty())
+        script = makeAbsoluteResourcePath(closeScript.c_str(), getCurrentScriptName());
+    const CrcString text(textId);
+    switch (step)
+    {
+    case InfoStep::Plain:
+        tutorial.activate(toPixel(x), toPixel(y), text, script, std::nullopt, false);
+        break;
+    case InfoStep::JournalButton:
+        tutorial.activateJournalInfo(toPixel(x), toPixel(y), text, script, std::nullopt);
+        break;
+    case InfoStep::HintButton:
+        tutorial.activateHintBottleInfo(toPixel(x), toPixel(y), text, script, std::nullopt);
+        break;
+    }
+    game_.postEvent(GameplayEvents::RefreshTutorial());
+}
+
+void GameScriptContext::showObjectTutorial(const std::string& objectPath, float x, float y, const std::string& textId)
+{
+    LoggerPrefix prefix(functionPrefix, getCurrentScriptName().c_str(),
+                        "FsmStates::GameScriptContext::showObjectTutorial");
+    Gamecore::Model& model = game_.getModel();
+    if (!model.getTutorial().isEnabled())
+    {
+        ORB_LOG_INFO("%s", tutorialsDisabled);
+        return;
+    }
+    const Gamecore::Sections::ExploreObject* object = getLoggedExploreObject(objectPath);
+    if (!object)
+        return;
+    model.setTutorialObject(object);
+    model.getTutorial().activateObject(toPixel(x), toPixel(y), CrcString(textId), std::nullopt);
+    game_.postEvent(GameplayEvents::RefreshTutorial());
+}
+
+void GameScriptContext::closeTutorial()
+{
+    LoggerPrefix prefix(functionPrefix, getCurrentScriptName().c_str(), "FsmStates::GameScriptContext::closeTutorial");
+    game_.postEvent(GameplayEvents::ForceCloseTutorial());
+}
+
+// ---- hints ----
+
+void GameScriptContext::enableHintAutoRefill()
+{
+    LoggerPrefix prefix(functionPrefix, getCurrentScriptName().c_str(),
+                        "FsmStates::GameScriptContext::enableHintAutoRefill");
+    game_.getModel().setHintAutoRefill(true);
+}
+
+void GameScriptContext::disableHintAutoRefill()
+{
+    LoggerPrefix prefix(functionPrefix, getCurrentScriptName().c_str(),
+                        "FsmStates::GameScriptContext::disableHintAutoRefill");
+    game_.getModel().setHintAutoRefill(false);
+}
+
+void GameScriptContext::forceRefillHint()
+{
+    LoggerPrefix prefix(functionPrefix, getCurrentScriptName().c_str(),
+                        "FsmStates::GameScriptContext::forceRefillHint");
+    Gamecore::Model& model = game_.getModel();
+    if (model.getHintProgress() < 1.0f)
+        model.setForcedHintRefill(true);
+}
+
+// ---- the end ----
+
+void GameScriptContext::openSurveyScreen()
+{
+    LoggerPrefix prefix(functionPrefix, getCurrentScriptName().c_str(),
+                        "FsmStates::GameScriptContext::openSurveyScreen");
+    if (game_.getRoot().getConfig().edition_ != Edition::Survey)
+        return;
+    if (!GlobalConfig::instance().devMode_)
+    {
+        game_.deleteSavedGame();
+        game_.setSavingAllowed(false);
+    }
+    game_.postEvent(FsmEvents::OpenSurveyScreen());
+}
+
+void GameScriptContext::endGame()
+{
+    LoggerPrefix prefix(functionPrefix, getCurrentScriptName().c_str(), "FsmStates::GameScriptContext::endGame");
+    game_.postEvent(GameEvents::EndGame());
+}
+}

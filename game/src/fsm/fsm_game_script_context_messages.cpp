@@ -1,0 +1,226 @@
+// The script functions that talk to the player: reactive texts floating in
+// the location or beside the cursor, reactive tooltips, in-game message
+// boxes whose answer a later script reads, and the string table's next
+// variant. Texts are posted for the bubbles; a message box is queued in the
+// model, and only the request to show the queue is posted.
+#include "fsm/fsm_game_script_context.h"
+
+#include "fsm/dialog_result_handler.h"
+#include "fsm/fsm_events.h"
+#include "fsm/game_base.h"
+#include "fsm/game_events.h"
+#include "fsm/location/location_events.h"
+#include "fsm/script_binding/lua_text.h"
+#include "gamecore/explore_object.h"
+#include "gamecore/message_box_data.h"
+#include "gamecore/model.h"
+#include "localization/string_base.h"
+
+#include "fini/fsm.h"
+#include "logger/logger.h"
+#include "math/vector2.h"
+#include "math/vector3.h"
+#include "physfs_ext/resource_path.h"
+
+#include <lua.hpp>
+
+#include <optional>
+#include <string>
+
+namespace FsmStates
+{
+namespace
+{
+std::optional<float> messageNumberAt(lua_State* luaState, int index)
+{
+    if (!lua_isnumber(luaState, index))
+        return std::nullopt;
+    return static_cast<float>(lua_tonumber(luaState, index));
+}
+
+// Two numbers or none: one number alone is no pair.
+std::optional<Vector2> messageNumberPairAt(lua_State* luaState, int first)
+{
+    if (!lua_isnumber(luaState, first) || !lua_isnumber(luaState, first + 1))
+        return std::nullopt;
+    return Vector2(static_cast<float>(lua_tonumber(luaState, first)),
+                   static_cast<float>(lua_tonumber(luaState, first + 1)));
+}
+
+// Only a real boolean counts: 1 or "true" would turn the flag on unseen.
+bool removeOnOpenFlagAt(lua_State* luaState, int index)
+{
+    return lua_type(luaState, index) == LUA_TBOOLEAN && lua_toboolean(luaState, index) != 0;
+}
+}
+
+int GameScriptContext::showReactiveText(lua_State* luaState)
+{
+    LoggerPrefix prefix(functionPrefix, getCurrentScriptName().c_str(),
+                        "FsmStates::GameScriptContext::showReactiveText");
+    if (!lua_isstring(luaState, 1))
+    {
+        ORB_LOG_ERROR("%s", invalidParameters);
+        return 0;
+    }
+    std::optional<Vector3> position;
+    if (const std::optional<Vector2> point = messageNumberPairAt(luaState, 2))
+        position = Vector3(point->x, point->y, 0.0f);
+    std::optional<std::string> font;
+    if (lua_isstring(luaState, 4))
+        font = ScriptBinding::textAt(luaState, 4);
+    game_.postEvent(LocationBubbleEvents::ShowFreeReactiveText(
+        CrcString(ScriptBinding::textAt(luaState, 1)), messageNumberAt(luaState, 5), std::move(font), position));
+    return 0;
+}
+
+void GameScriptContext::showReactiveTextInMousePos(const std::string& textId)
+{
+    LoggerPrefix prefix(functionPrefix, getCurrentScriptName().c_str(),
+                        "FsmStates::GameScriptContext::showReactiveTextInMousePos");
+    game_.postEvent(LocationBubbleEvents::ShowMouseReactiveText(CrcString(textId)));
+}
+
+int GameScriptContext::showReactiveTooltip(lua_State* luaState)
+{
+    LoggerPrefix prefix(functionPrefix, getCurrentScriptName().c_str(),
+                        "FsmStates::GameScriptContext::showReactiveTooltip");
+    if (!lua_isstring(luaState, 1) || !lua_isstring(luaState, 2))
+    {
+        ORB_LOG_ERROR("%s", invalidParameters);
+        return 0;
+    }
+    Gamecore::Sections::ExploreObject* object = getLoggedExploreObject(ScriptBinding::textAt(luaState, 1));
+    if (!object)
+        return 0;
+    // The snapshots are those of the last update: the tooltip repeats only
+    // while nothing changed since.
+    game_.postEvent(TopmostBubbleEvents::ShowReactiveTooltip(
+        CrcString(ScriptBinding::textAt(luaState, 2)), object->getSectionPath(), messageNumberAt(luaState, 3),
+        messageNumberAt(luaState, 4), object, object->getCurrentStateIfStable(), journalUpdatePending_,
+        queuedNewGoals_));
+    return 0;
+}
+
+int GameScriptContext::forceHideAllReactives(lua_State* /*luaState*/)
+{
+    LoggerPrefix prefix(functionPrefix, getCurrentScriptName().c_str(),
+                        "FsmStates::GameScriptContext::forceHideAllReactives");
+    game_.postEvent(LocationBubbleEvents::ForceHideAllBubbles());
+    return 0;
+}
+
+void GameScriptContext::queueMessageBox(const Gamecore::MessageBoxData& message)
+{
+    Gamecore::Model* model = findModel();
+    ORB_CHECK(model);
+    if (!model)
+        return;
+    model->pushMessage(message);
+    game_.postEvent(GameEvents::ShowIngameDialog());
+}
+
+int GameScriptContext::messageBox(lua_State* luaState)
+{
+    LoggerPrefix prefix(functionPrefix, getCurrentScriptName().c_str(), "FsmStates::GameScriptContext::messageBox");
+    if (!lua_isstring(luaState, 1))
+    {
+        ORB_LOG_ERROR("%s", invalidParameters);
+        return 0;
+    }
+    std::optional<std::string> script;
+    if (lua_isstring(luaState, 2))
+    {
+        script = ScriptBinding::textAt(luaState, 2);
+        resolveScriptPath(*script);
+    }
+    queueMessageBox(Gamecore::MessageBoxData("message", ScriptBinding::textAt(luaState, 1), std::move(script),
+                                             std::nullopt, std::nullopt, std::nullopt, false,
+                                             removeOnOpenFlagAt(luaState, 3)));
+    return 0;
+}
+
+void GameScriptContext::messageBoxYesNo(const std::string& textId, const std::string& script)
+{
+    messageBoxYesNo(textId, script, false);
+}
+
+void GameScriptContext::messageBoxYesNo(const std::string& textId, const std::string& script, bool removeOnOpen)
+{
+    LoggerPrefix prefix(functionPrefix, getCurrentScriptName().c_str(),
+                        "FsmStates::GameScriptContext::messageBoxYesNo");
+    // Even an empty reference is resolved and kept: the answer always has a script.
+    std::string resolved = script;
+    resolveScriptPath(resolved);
+    queueMessageBox(Gamecore::MessageBoxData("confirmation", textId, std::move(resolved), std::nullopt,
+                                             std::nullopt, std::nullopt, false, removeOnOpen));
+}
+
+int GameScriptContext::messageBoxPicture(lua_State* luaState)
+{
+    LoggerPrefix prefix(functionPrefix, getCurrentScriptName().c_str(),
+                        "FsmStates::GameScriptContext::messageBoxPicture");
+    if (!lua_isstring(luaState, 1) || !lua_isstring(luaState, 3))
+    {
+        ORB_LOG_ERROR("%s", invalidParameters);
+        return 0;
+    }
+    std::optional<std::string> script;
+    if (lua_isstring(luaState, 2))
+    {
+        script = ScriptBinding::textAt(luaState, 2);
+        resolveScriptPath(*script);
+    }
+    std::string picture =
+        makeAbsoluteResourcePath(ScriptBinding::textAt(luaState, 3).c_str(), getCurrentScriptName());
+    queueMessageBox(Gamecore::MessageBoxData("message_with_picture", ScriptBinding::textAt(luaState, 1),
+                                             std::move(script), std::move(picture),
+                                             messageNumberPairAt(luaState, 4), messageNumberPairAt(luaState, 6),
+                                             false, removeOnOpenFlagAt(luaState, 8)));
+    return 0;
+}
+
+std::string GameScriptContext::getLastDialogResult()
+{
+    LoggerPrefix prefix(functionPrefix, getCurrentScriptName().c_str(),
+                        "FsmStates::GameScriptContext::getLastDialogResult");
+    const Gamecore::Model* model = findModel();
+    const std::optional<std::int32_t> answer = model ? model->getLastDialogAnswer() : std::nullopt;
+    if (!answer)
+    {
+        ORB_LOG_ERROR("no result available (no ingame dialogs closed so far)");
+        return {};
+    }
+    switch (*answer)
+    {
+    case DR_Ok:
+        return "ok";
+    case DR_Yes:
+        return "yes";
+    case DR_No:
+        return "no";
+    case DR_None:
+        // No in-game dialog ends without a button; the answer is reported all the same.
+        ORB_NOENTRY();
+        return "quit";
+    default:
+        ORB_NOENTRY();
+        return {};
+    }
+}
+
+int GameScriptContext::getStringNextIndex(lua_State* luaState)
+{
+    LoggerPrefix prefix(functionPrefix, getCurrentScriptName().c_str(),
+                        "FsmStates::GameScriptContext::getStringNextIndex");
+    if (!lua_isstring(luaState, 1))
+    {
+        ORB_LOG_ERROR("%s", invalidParameters);
+        return 0;
+    }
+    StringBase* strings = StringBase::instance();
+    const int index = strings ? strings->getStringNextIndex(CrcString(ScriptBinding::textAt(luaState, 1))) : 0;
+    lua_pushnumber(luaState, index);
+    return 1;
+}
+}

@@ -1,0 +1,77 @@
+#include "fsm/location/reactive_text_scene.h"
+
+#include "fsm/root_base.h"
+
+#include "engine/font_man.h"
+#include "engine/render_system.h"
+#include "engine/scene2d.h"
+#include "engine/scene_camera.h"
+#include "engine/scene_text.h"
+
+namespace FsmStates::LocationStates
+{
+namespace
+{
+constexpr std::uint32_t reactiveTextDepthClear = 2;
+}
+
+const SpecFsmConfigValues::MouseReactives& ReactiveTextScene::settingsOf(const RootBase& root)
+{
+    static const SpecFsmConfigValues::MouseReactives defaults;
+    const auto* product = dynamic_cast<const SpecFsmConfig*>(&root.getConfig());
+    return product ? product->mouseReactives_ : defaults;
+}
+
+ReactiveTextScene::ReactiveTextScene(const SpecFsmConfigValues::MouseReactives& settings)
+    : settings_(settings), configuredFont_(FontMan::instance()->getFont(settings.font)),
+      scene_(std::make_unique<Scene2d>("", 1024, 768)), text_(scene_->createText(CrcString("")))
+{
+    scene_->getWorld().attachChild(*text_);
+    text_->setFont(configuredFont_);
+    text_->setVisible(false);
+    text_->setBorderColor(settings.borderColor);
+    text_->setDrawBorders(settings.border);
+}
+
+ReactiveTextScene::~ReactiveTextScene() = default;
+
+void ReactiveTextScene::show(const std::string& utf8Text, const Vector2& position, float seconds,
+                             const std::optional<std::string>& font)
+{
+    text_->setFont(font ? FontMan::instance()->getFont(*font) : configuredFont_);
+    text_->setTextAndColor(utf8Text, settings_.color);
+    text_->setPosition(Vector3(position.x, position.y, 0.0f));
+    text_->setVisible(true);
+    timeLeft_ = seconds;
+}
+
+void ReactiveTextScene::hide()
+{
+    text_->setVisible(false);
+    timeLeft_ = 0.0f;
+}
+
+bool ReactiveTextScene::isShown() const
+{
+    return text_->isVisible();
+}
+
+void ReactiveTextScene::update(float dt)
+{
+    if (isShown())
+    {
+        timeLeft_ -= dt;
+        if (timeLeft_ <= 0.0f)
+            hide();
+    }
+    scene_->update(dt);
+}
+
+void ReactiveTextScene::render() const
+{
+    // Over whatever the location drew, whatever its depth.
+    RenderSystem::instance()->clear(reactiveTextDepthClear, 0, 1.0f, std::nullopt);
+    if (SceneCamera* camera = scene_->getCamera())
+        camera->render(1.0f);
+}
+}

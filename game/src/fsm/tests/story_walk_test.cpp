@@ -1,0 +1,183 @@
+// The sample game from its first location to the credits, played by mouse
+// where the story's own steps are: the intro's skip, the tutorial's steps,
+// the key on the cabinet, the fuse box's levers and shard, the whole lens in
+// the open cabinet, its video and Velto's last note. The desk's round, the
+// attic's beam and the safe are played by their own tests; their shards and
+// the key come from the model here.
+#include "fsm/cutscene/cutscene_opened.h"
+#include "fsm/loading.h"
+#include "fsm/fsm_picked_inventory_items.h"
+#include "fsm/gameplay.h"
+#include "fsm/hud/inventory_base.h"
+#include "fsm/location/explore.h"
+#include "fsm/location/fade_hidden.h"
+#include "fsm/location/ingame_dialog_open.h"
+#include "fsm/location/main_explore.h"
+#include "fsm/location/tests/location_play.h"
+#include "fsm/tests/dialog_steps.h"
+#include "fsm/tutorial/tutorial_opened_info.h"
+#include "fsm/tutorial/tutorial_opened_object.h"
+#include "spec/hud/inventory.h"
+#include "spec/hud/puzzle_open.h"
+#include "spec/menu/menu_credits.h"
+
+#include "engine/gui/gui_manager.h"
+#include "engine/gui/image.h"
+#include "engine/gui/renderable_widget_core.h"
+#include "engine/gui/widget.h"
+#include "engine/texture.h"
+#include "engine/texture_inst.h"
+#include "gamecore/explore_object.h"
+#include "gamecore/explore_object_state.h"
+#include "gamecore/inventory.h"
+#include "gamecore/model.h"
+
+#include <SDL.h>
+#include <gtest/gtest.h>
+
+#include <optional>
+#include <string>
+
+namespace StoryWalkTests
+{
+using LocationPlay::active;
+using LocationPlay::gameState;
+using LocationPlay::stepUntil;
+
+Gamecore::Model& model(const GameHarness& game)
+{
+    return gameState(game).getModel();
+}
+
+std::string stateOf(const GameHarness& game, const std::string& path)
+{
+    const Gamecore::Sections::ExploreObject* object = model(game).getExploreObjectByPath(path, nullptr);
+    const Gamecore::Sections::ExploreObjectState* state = object ? object->getCurrentStateIfStable() : nullptr;
+    return state ? state->getName() : "?";
+}
+
+bool inSection(const GameHarness& game, const char* section)
+{
+    const std::optional<std::string>& current = model(game).getCurrentSectionName();
+    return current && *current == section &&
+           (active<FsmStates::LocationStates::Explore>(game) || active<FsmStates::LocationStates::MainExplore>(game));
+}
+
+// The bar's slot showing the item's picture.
+const Gui::Widget* slotShowing(const GameHarness& game, const std::string& picture)
+{
+    const FsmStates::HudStates::InventoryBase* bar = active<FsmStates::HudStates::Inventory>(game);
+    if (!bar)
+        return nullptr;
+    for (const auto& [key, slot] : bar->getSlots())
+    {
+        const TextureInst* texture = slot.getItem().getCore().getTexture();
+        if (key >= 0 && slot.getItem().isVisible() && texture &&
+            texture->getTextureResource().getName().text == picture)
+            return &slot.getItem();
+    }
+    return nullptr;
+}
+
+// Takes the item from the bar to the cursor.
+void pickFromBar(GameHarness& game, const char* item, const std::string& picture)
+{
+    ASSERT_TRUE(stepUntil(game, [&] { return slotShowing(game, picture) != nullptr; }, 50)) << item;
+    Harness::click(game, *slotShowing(game, picture));
+    ASSERT_TRUE(stepUntil(
+        game, [&] { return active<FsmStates::Gameplay>(game)->getPickedItems().getActiveItemName() == item; }, 20))
+        << item << " is carried at the cursor";
+}
+
+const Gui::Widget* widgetOf(const Gui::GuiManager& gui, const char* id)
+{
+    return gui.getRootWidget().findWidget(CrcString(id), false);
+}
+
+TEST(StoryWalk, FromTheYardToTheCredits)
+{
+    GameHarness game;
+    ASSERT_TRUE(Harness::reachMainMenu(game));
+    Harness::clickMenuButton(game, "button_start_game");
+    ASSERT_TRUE(stepUntil(game, [&] { return active<FsmStates::Loading>(game) != nullptr; }, 10));
+
+    // The intro plays over the yard; its skip button ends it and hands over the HUD.
+    ASSERT_TRUE(stepUntil(game, [&] { return active<FsmStates::CutsceneOpened>(game) != nullptr; }));
+    EXPECT_FALSE(model(game).getInventory().isEnabled());
+    const Gui::GuiManager* intro = active<FsmStates::CutsceneOpened>(game)->getGui();
+    ASSERT_NE(intro, nullptr);
+    ASSERT_NE(widgetOf(*intro, "skip"), nullptr);
+    Harness::click(game, *widgetOf(*intro, "skip"));
+    ASSERT_TRUE(stepUntil(game, [&] { return active<FsmStates::CutsceneOpened>(game) == nullptr; }, 20));
+    EXPECT_TRUE(model(game).getInventory().isEnabled());
+    EXPECT_TRUE(model(game).getJournal().isEnabled());
+    EXPECT_TRUE(model(game).isHintBottleEnabled());
+    EXPECT_TRUE(model(game).isHintAutoRefill());
+
+    // The bottle's step closes with its button and points at the gate; the gate's click ends that one.
+    ASSERT_TRUE(stepUntil(game, [&] { return active<FsmStates::TutorialOpenedInfo>(game) != nullptr; }, 20));
+    const Gui::Widget* ok = widgetOf(active<FsmStates::TutorialOpenedInfo>(game)->getGui(), "button_ok");
+    ASSERT_NE(ok, nullptr);
+    Harness::click(game, *ok);
+    ASSERT_TRUE(stepUntil(game, [&] { return active<FsmStates::TutorialOpenedObject>(game) != nullptr; }, 20));
+    Harness::clickAt(game, 780, 430, 5);
+    ASSERT_TRUE(stepUntil(game, [&] { return active<FsmStates::TutorialOpenedObject>(game) == nullptr; }, 20));
+    EXPECT_TRUE(stepUntil(game, [&] { return stateOf(game, "yard.yard.gate") == "open"; }, 20));
+
+    Harness::post(game, GameplayEvents::AddInventoryItem("lens_shard"));
+    Harness::post(game, GameplayEvents::AddInventoryItem("lens_shard"));
+    Harness::post(game, GameplayEvents::AddInventoryItem("key"));
+    ASSERT_TRUE(stepUntil(game, [&] { return model(game).getInventory().hasItem("key"); }));
+
+    // The key opens the workshop's cabinet.
+    Harness::post(game, LocationEvents::GotoLocation("workshop", true, false));
+    ASSERT_TRUE(stepUntil(game, [&] { return inSection(game, "workshop"); }));
+    pickFromBar(game, "key", "/inventory/key");
+    ASSERT_FALSE(testing::Test::HasFatalFailure());
+    Harness::clickAt(game, 510, 400, 5);
+    ASSERT_TRUE(stepUntil(game, [&] { return stateOf(game, "workshop.workshop.cabinet") == "open"; }, 50));
+
+    // Down in the cellar the fuse box's levers are a puzzle; two clicks put all three up.
+    Harness::post(game, LocationEvents::GotoLocation("lower/cellar", false, false));
+    ASSERT_TRUE(stepUntil(game, [&] { return inSection(game, "cellar"); }));
+    // The cellar comes slowly out of the dark.
+    ASSERT_TRUE(stepUntil(game, [&] { return active<FsmStates::LocationStates::FadeHidden>(game) != nullptr; }));
+    Harness::clickAt(game, 670, 350, 5);
+    ASSERT_TRUE(stepUntil(game, [&] { return inSection(game, "fusebox"); })) << LocationPlay::errors(game);
+    EXPECT_TRUE(stepUntil(game, [&] { return active<FsmStates::HudStates::PuzzleOpen>(game) != nullptr; }, 20))
+        << "the HUD's puzzle panel shows";
+    EXPECT_EQ(model(game).getScriptedPuzzleCallbackObject(), "cellar.fusebox.panel");
+    Harness::clickAt(game, 290, 260, 5);
+    ASSERT_TRUE(stepUntil(game, [&] { return stateOf(game, "cellar.fusebox.fuse2") == "up"; }, 20));
+    EXPECT_EQ(stateOf(game, "cellar.fusebox.fuse1"), "up");
+    EXPECT_EQ(stateOf(game, "cellar.fusebox.shard"), "hidden");
+    Harness::clickAt(game, 530, 260, 5);
+    ASSERT_TRUE(stepUntil(game, [&] { return stateOf(game, "cellar.fusebox.shard") == "lying"; }, 20));
+    EXPECT_EQ(stateOf(game, "cellar.fusebox.panel"), "open");
+    EXPECT_FALSE(model(game).getScriptedPuzzleCallbackObject()) << "the solved puzzle ended itself";
+    Harness::clickAt(game, 720, 500, 5);
+    ASSERT_TRUE(stepUntil(game, [&] { return model(game).getInventory().isItemAssembled("lens_shard"); }, 50));
+
+    // The whole lens in the open cabinet plays its video, then Velto's last note shows.
+    Harness::post(game, LocationEvents::GotoLocation("workshop", true, false));
+    ASSERT_TRUE(stepUntil(game, [&] { return inSection(game, "workshop"); }));
+    pickFromBar(game, "lens_shard", "/inventory/lens_shard");
+    ASSERT_FALSE(testing::Test::HasFatalFailure());
+    // The open cabinet is its frame: the middle shows the wall behind.
+    Harness::clickAt(game, 444, 400, 5);
+    ASSERT_TRUE(stepUntil(game, [&] { return active<FsmStates::CutsceneOpened>(game) != nullptr; }, 20))
+        << LocationPlay::errors(game);
+    EXPECT_EQ(model(game).getCutscene().getName(), "/cutscenes/lens.xml");
+    ASSERT_TRUE(stepUntil(game, [&] { return active<FsmStates::CutsceneOpened>(game) == nullptr; }, 300))
+        << "the video ends by itself";
+    ASSERT_TRUE(stepUntil(game, [&] { return active<FsmStates::IngameDialogOpen>(game) != nullptr; }, 20));
+    EXPECT_EQ(active<FsmStates::IngameDialogOpen>(game)->getMessage().getTextId(), "notes/last");
+    DialogSteps::clickButton(game, active<FsmStates::IngameDialogOpen>(game)->getDialog(), "button_ok");
+
+    // The note's close script ends the game: the credits roll and no save is left.
+    ASSERT_TRUE(stepUntil(game, [&] { return active<FsmStates::MenuStates::ActiveStates::Credits>(game) != nullptr; }));
+    EXPECT_TRUE(gameState(game).isGameCompleted());
+    EXPECT_FALSE(gameState(game).isLoadGamePossible());
+    EXPECT_EQ(LocationPlay::errors(game), "");
+}
+}

@@ -1,0 +1,281 @@
+#include "engine/font_man.h"
+#include "engine/scene_text.h"
+#include "fsm/fsm_game_script_context.h"
+#include "fsm/fsm_location_explore_core.h"
+#include "fsm/game_events.h"
+#include "fsm/location/bubble_sample_reactive.h"
+#include "fsm/location/main_explore.h"
+#include "fsm/location/tests/location_play.h"
+#include "gamecore/explore.h"
+#include "gamecore/explore_object.h"
+#include "localization/string_base.h"
+#include "serialize/wide_text.h"
+#include "spec/location/bubble_free_reactive.h"
+#include "spec/location/bubble_mouse_reactive.h"
+#include "spec/topmost_bubbles/topmost_bubbles.h"
+
+#include <gtest/gtest.h>
+
+#include <cstdlib>
+#include <optional>
+#include <string>
+
+namespace BubblesTest
+{
+using FsmStates::TopmostBubbles;
+using FsmStates::LocationStates::ReactiveTextScene;
+using FsmStates::LocationStates::BubbleStates::FreeReactive;
+using FsmStates::LocationStates::BubbleStates::MouseReactive;
+using FsmStates::LocationStates::BubbleStates::SampleReactive;
+using Harness::active;
+using Harness::frame;
+using Harness::post;
+using WideText::fromUtf8;
+
+// The sample configuration's reactive texts: their colour, time and offset.
+constexpr std::uint32_t textColour = 0xFFF4D8;
+constexpr float configuredTime = 3.0f;
+constexpr float displaceX = 30.0f;
+constexpr float displaceY = -30.0f;
+
+std::wstring textOf(const char* id)
+{
+    return fromUtf8(StringBase::instance()->getString(CrcString(id)));
+}
+
+class BubblesTest : public LocationPlay::GameSuite
+{
+protected:
+    void SetUp() override
+    {
+        hideAll();
+        game().log().clear();
+    }
+
+    void TearDown() override
+    {
+        EXPECT_EQ(Harness::errors(game()), "");
+        hideAll();
+    }
+
+    void hideAll()
+    {
+        post(game(), LocationBubbleEvents::ForceHideAllBubbles());
+        game().step(frame);
+        if (TopmostBubbles* topmost = active<TopmostBubbles>(game()))
+            const_cast<ReactiveTextScene&>(topmost->getTooltipScene()).hide();
+    }
+
+    static const ReactiveTextScene& freeText() { return active<FreeReactive>(game())->getTextScene(); }
+    static const ReactiveTextScene& mouseText() { return active<MouseReactive>(game())->getTextScene(); }
+    static const ReactiveTextScene& tooltip() { return active<TopmostBubbles>(game())->getTooltipScene(); }
+
+    static Vector2 placeOf(const ReactiveTextScene& scene)
+    {
+        const Vector3& position = scene.getText().getPosition();
+        return {position.x, position.y};
+    }
+
+    // Steps while the text shows, at most the frames given; the frames it showed.
+    static int framesShown(const ReactiveTextScene& scene, int most = 60)
+    {
+        int frames = 0;
+        while (scene.isShown() && frames < most)
+        {
+            game().step(frame);
+            ++frames;
+        }
+        return frames;
+    }
+
+    // The pixels of the texts' colour in a 320 by 80 box around the text's
+    // place, the baseline of its first line.
+    static int textPixels(const GameHarness::Frame& picture, Vector2 from)
+    {
+        int count = 0;
+        for (std::uint32_t y = std::uint32_t(from.y) - 40; y < std::uint32_t(from.y) + 40; ++y)
+            for (std::uint32_t x = std::uint32_t(from.x); x < std::uint32_t(from.x) + 320; ++x)
+            {
+                const std::uint32_t rgb = picture.pixel(x, y) & 0xFFFFFF;
+                if (nearTextColour(rgb))
+                    ++count;
+            }
+        return count;
+    }
+
+    static bool nearTextColour(std::uint32_t rgb)
+    {
+        for (int shift : {0, 8, 16})
+            if (std::abs(int((rgb >> shift) & 0xFF) - int((textColour >> shift) & 0xFF)) > 24)
+                return false;
+        return true;
+    }
+};
+
+TEST_F(BubblesTest, FreeTextsShowAtTheirPlaceInTheirFontForTheirTime)
+{
+    struct Case
+    {
+        const char* name;
+        std::optional<Vector3> position;
+        std::optional<float> time;
+        std::optional<std::string> font;
+        Vector2 place;
+        float shownFor;
+        const char* expectedFont;
+    };
+    const Case cases[] = {
+        {"everything given", Vector3(120.0f, 200.0f, 0.0f), 1.0f, "/engine/fonts/system", {120.0f, 200.0f}, 1.0f,
+         "/engine/fonts/system"},
+        {"nothing given", std::nullopt, std::nullopt, std::nullopt, {FreeReactive::startX, FreeReactive::startY},
+         configuredTime, "/fonts/body"},
+    };
+    for (const Case& test : cases)
+    {
+        SCOPED_TRACE(test.name);
+        post(game(), LocationBubbleEvents::ShowFreeReactiveText(CrcString("hints/idle_well"), test.time, test.font,
+                                                                 test.position));
+        game().step(frame);
+        ASSERT_TRUE(freeText().isShown());
+        EXPECT_EQ(freeText().getText().getText(), textOf("hints/idle_well"));
+        EXPECT_EQ(placeOf(freeText()), test.place);
+        EXPECT_EQ(freeText().getText().getFont(), FontMan::instance()->getFont(test.expectedFont).get());
+        const int frames = framesShown(freeText());
+        EXPECT_NEAR(frames * frame, test.shownFor, 1.5f * frame);
+    }
+    EXPECT_FALSE(mouseText().isShown()) << "the mouse's text is another";
+}
+
+TEST_F(BubblesTest, TheTextShownAgainGoesOnAndAnotherReplacesIt)
+{
+    const auto show = [&](const char* id, float time) {
+        post(game(), LocationBubbleEvents::ShowFreeReactiveText(CrcString(id), time, std::nullopt, std::nullopt));
+        game().step(frame);
+    };
+    show("hints/idle_well", 1.0f);
+    game().step(frame, 4);
+    show("hints/idle_well", 5.0f);
+    EXPECT_LE(framesShown(freeText()), 6) << "the same text was started again";
+
+    show("hints/idle_well", 1.0f);
+    show("hints/gate_open", 1.0f);
+    EXPECT_EQ(freeText().getText().getText(), textOf("hints/gate_open"));
+    EXPECT_NEAR(framesShown(freeText()) * frame, 1.0f, 1.5f * frame);
+}
+
+TEST_F(BubblesTest, MouseTextsShowBesideTheCursorForTheConfiguredTime)
+{
+    game().pushMouseMove(300, 400);
+    game().step(frame);
+    const Vector2 mouse = game().root().getMousePos();
+    post(game(), LocationBubbleEvents::ShowMouseReactiveText(CrcString("hints/gate_open")));
+    game().step(frame);
+    ASSERT_TRUE(mouseText().isShown());
+    EXPECT_EQ(mouseText().getText().getText(), textOf("hints/gate_open"));
+    EXPECT_EQ(placeOf(mouseText()), Vector2(mouse.x + displaceX, mouse.y + displaceY));
+    EXPECT_EQ(mouseText().getText().getFont(), FontMan::instance()->getFont("/fonts/body").get());
+    EXPECT_FALSE(freeText().isShown());
+    EXPECT_NEAR(framesShown(mouseText()) * frame, configuredTime, 1.5f * frame);
+}
+
+TEST_F(BubblesTest, HidingAllBubblesHidesEveryLocationText)
+{
+    post(game(), LocationBubbleEvents::ShowFreeReactiveText(CrcString("hints/idle_well"), std::nullopt, std::nullopt,
+                                                             std::nullopt));
+    post(game(), LocationBubbleEvents::ShowMouseReactiveText(CrcString("hints/gate_open")));
+    game().step(frame);
+    ASSERT_TRUE(freeText().isShown());
+    ASSERT_TRUE(mouseText().isShown());
+    post(game(), LocationBubbleEvents::ForceHideAllBubbles());
+    game().step(frame);
+    EXPECT_FALSE(freeText().isShown());
+    EXPECT_FALSE(mouseText().isShown());
+    EXPECT_FALSE(active<SampleReactive>(game())->getTextScene().isShown()) << "the sample never shows";
+}
+
+// Drawn over the location; a paused game keeps drawing the text and its time stands still.
+TEST_F(BubblesTest, TextsAreDrawnOverTheLocationAndWaitOutAPause)
+{
+    const Vector2 place(200.0f, 300.0f);
+    const int before = textPixels(game().captureFrame(frame), place);
+    post(game(), LocationBubbleEvents::ShowFreeReactiveText(CrcString("hints/idle_well"), 0.5f, std::nullopt,
+                                                             Vector3(place.x, place.y, 0.0f)));
+    const int shown = textPixels(game().captureFrame(frame), place);
+    EXPECT_GT(shown, before + 200) << "no text drawn at its place";
+
+    post(game(), GameEvents::Pause());
+    game().step(frame, 10);
+    EXPECT_TRUE(freeText().isShown()) << "its time ran during the pause";
+    EXPECT_GT(textPixels(game().captureFrame(frame), place), before + 200) << "not drawn during the pause";
+    post(game(), GameEvents::Unpause());
+    EXPECT_LE(framesShown(freeText()), 7);
+    EXPECT_LE(textPixels(game().captureFrame(frame), place), before + 10);
+}
+
+// The yard's idle script, through the script function, floats its text from the well.
+TEST_F(BubblesTest, TheYardsIdleScriptFloatsItsTextFromTheWell)
+{
+    const std::wstring idleText = textOf("hints/idle_well");
+    ASSERT_TRUE(LocationPlay::stepUntil(
+        game(), [&] { return freeText().isShown() && freeText().getText().getText() == idleText; }, 400))
+        << "nothing shown after idling";
+    EXPECT_EQ(placeOf(freeText()), Vector2(260.0f, 470.0f));
+}
+
+TEST_F(BubblesTest, ReactiveTooltipsShowAtTheMouseAndLogWhetherTheyRepeat)
+{
+    auto* explore = active<FsmStates::LocationStates::MainExplore>(game());
+    ASSERT_TRUE(explore && explore->getCore());
+    Gamecore::Sections::ExploreObject* gate = explore->getCore()->getSection().getObject("gate");
+    ASSERT_NE(gate, nullptr);
+    const FsmStates::GameScriptContext& context = *FsmStates::GameScriptContext::scriptContextInstance;
+    const bool pending = context.isJournalUpdatePending();
+    const std::uint32_t goals = context.getQueuedNewGoals();
+    const std::string text = StringBase::instance()->getString(CrcString("hints/gate_open"));
+
+    struct Case
+    {
+        const char* name;
+        Gamecore::Sections::ExploreObjectState* state;
+        bool pendingSnapshot;
+        std::uint32_t goalsSnapshot;
+        std::optional<float> width;
+        std::optional<float> hideTime;
+        const char* line;
+        float shownFor;
+    };
+    const Case cases[] = {
+        {"owner as it was", gate->getCurrentState(), pending, goals, std::nullopt, std::nullopt,
+         "(REPEATABLE, min mouse move hide time overridden? NO)", configuredTime},
+        {"owner in a transfer", nullptr, pending, goals, 200.0f, std::nullopt,
+         "(NON-REPEATABLE, min mouse move hide time overridden? NO)", configuredTime},
+        {"a new goal since", gate->getCurrentState(), pending, goals + 1, std::nullopt, 0.5f,
+         "(NON-REPEATABLE, min mouse move hide time overridden? YES)", 0.5f},
+        {"the journal's flag changed", gate->getCurrentState(), !pending, goals, std::nullopt, std::nullopt,
+         "(NON-REPEATABLE, min mouse move hide time overridden? NO)", configuredTime},
+    };
+    game().pushMouseMove(500, 300);
+    game().step(frame);
+    const Vector2 mouse = game().root().getMousePos();
+    for (const Case& test : cases)
+    {
+        SCOPED_TRACE(test.name);
+        game().log().clear();
+        post(game(), TopmostBubbleEvents::ShowReactiveTooltip(CrcString("hints/gate_open"), "yard.gate", test.width,
+                                                               test.hideTime, gate, test.state, test.pendingSnapshot,
+                                                               test.goalsSnapshot));
+        game().step(frame);
+        EXPECT_TRUE(game().log().contains(std::string("Showing reactive tooltip ") + test.line + ": '" + text + "'"))
+            << testing::PrintToString(game().log().lines());
+        ASSERT_TRUE(tooltip().isShown());
+        EXPECT_EQ(tooltip().getText().getText(), fromUtf8(text));
+        EXPECT_EQ(placeOf(tooltip()), Vector2(mouse.x + displaceX, mouse.y + displaceY));
+        EXPECT_EQ(tooltip().getText().getAutoWidth(), !test.width);
+        if (test.width)
+        {
+            EXPECT_EQ(tooltip().getText().getWidth(), *test.width);
+        }
+        EXPECT_NEAR(framesShown(tooltip()) * frame, test.shownFor, 1.5f * frame);
+    }
+}
+}
