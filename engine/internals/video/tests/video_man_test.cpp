@@ -4,9 +4,9 @@
 #include "engine/tests/drawing_test_support.h"
 #include "engine/tests/render_test_world.h"
 #include "engine/texture_inst.h"
+#include "video/tests/drawn_colour.h"
 #include "video/tests/video_files.h"
 #include "video/video_man.h"
-#include "video/yuv_to_bgra.h"
 
 #include <gtest/gtest.h>
 
@@ -74,15 +74,6 @@ protected:
     std::shared_ptr<DrawingTest::SceneCaptureStage> capture_;
 };
 
-std::array<int, 3> converted(const Yuv& yuv)
-{
-    const std::uint8_t y[4] = {yuv[0], yuv[0], yuv[0], yuv[0]};
-    const YuvFrame frame{2, 2, 2, 1, 1, 1, y, &yuv[1], &yuv[2]};
-    std::uint8_t bgra[16];
-    YuvToBgra::convert(frame, {0, 0, 2, 2}, bgra);
-    return {bgra[2], bgra[1], bgra[0]};
-}
-
 } // namespace
 
 // Eight bands of known colour, drawn by the window after the render system
@@ -104,7 +95,7 @@ TEST_F(VideoManTest, DrawsTheBandsOfAVideoInTheirConvertedColours)
     const DrawingTest::SceneCaptureStage& picture = drawFrame(0.0f);
     for (int band = 0; band < 8; ++band)
     {
-        const std::array<int, 3> expected = converted(bands[band]);
+        const std::array<int, 3> expected = TheoraTestVideo::drawnColour(bands[band]);
         for (std::uint32_t y : {8u, 16u, 24u})
         {
             const std::array<int, 3> drawn = picture.channelsAt(band * 8 + 4, y);

@@ -141,15 +141,7 @@ protected:
     static Lines posted() { return FlowProbe::seen(); }
     static Gamecore::Model& model() { return world_->game().model(); }
     static LogCapture& log() { return world_->game().harness().log(); }
-    // The errors logged, each shortened to the expected text it ends with.
-    static Lines errors(const Lines& expected = {})
-    {
-        Lines lines = world_->errors();
-        for (std::size_t i = 0; i < lines.size() && i < expected.size(); ++i)
-            if (lines[i].ends_with(expected[i]))
-                lines[i] = expected[i];
-        return lines;
-    }
+    static Lines errors(const Lines& expected = {}) { return world_->errors(expected); }
     static bool isError(const Results& results)
     {
         return results.size() == 1 && results[0].rfind("error: ", 0) == 0;

@@ -156,4 +156,13 @@ std::vector<std::string> ScriptGame::errors()
 {
     return game_->harness().log().messagesAtLevel(LogLevel::Error);
 }
+
+std::vector<std::string> ScriptGame::errors(const std::vector<std::string>& expected)
+{
+    std::vector<std::string> lines = errors();
+    for (std::size_t i = 0; i < lines.size() && i < expected.size(); ++i)
+        if (lines[i].ends_with(expected[i]))
+            lines[i] = expected[i];
+    return lines;
+}
 }

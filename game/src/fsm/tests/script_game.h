@@ -58,6 +58,9 @@ public:
 
     // The errors (level 3) logged since the log was last cleared.
     std::vector<std::string> errors();
+    // The same, each shortened to the expected text it ends with: the log
+    // prefix names the script and the function.
+    std::vector<std::string> errors(const std::vector<std::string>& expected);
 
 private:
     LocationTesting::DataCopy data_;

@@ -66,16 +66,7 @@ protected:
     static Lines posted() { return TransitProbe::seenOf(postedByScripts); }
     static Gamecore::Model& model() { return world_->game().model(); }
     static LogCapture& log() { return world_->game().harness().log(); }
-    // The errors logged, each shortened to the expected text it ends with:
-    // the log prefix names the script and the function.
-    static Lines errors(const Lines& expected = {})
-    {
-        Lines lines = world_->errors();
-        for (std::size_t i = 0; i < lines.size() && i < expected.size(); ++i)
-            if (lines[i].ends_with(expected[i]))
-                lines[i] = expected[i];
-        return lines;
-    }
+    static Lines errors(const Lines& expected = {}) { return world_->errors(expected); }
     static std::string root() { return model().getRootPath(); }
 
     static std::unique_ptr<ScriptGame> world_;
