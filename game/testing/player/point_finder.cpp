@@ -1,0 +1,1 @@
+#include "testing/player/point_finder.h"

@@ -1,0 +1,1 @@
+#include "testing/player/step_file.h"
