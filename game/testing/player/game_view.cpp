@@ -253,8 +253,10 @@ std::string GameView::describe() const
                     std::to_string(inventory.getActiveItemCount(slot).value_or(1));
         text += inventory.isEnabled() ? "\n" : " (bar disabled)\n";
     }
-    if (!heldItem().empty())
-        text += "held: " + heldItem() + "\n";
+    if (const FsmStates::Gameplay* gameplay = active<FsmStates::Gameplay>(game_))
+        for (const auto& item : gameplay->getPickedItems().getItems())
+            text += "picture outside the bar: " + item->getItemName() + " (state " + std::to_string(item->getState()) +
+                    ", mode " + std::to_string(item->getMode()) + ")\n";
     std::string shown;
     const std::pair<Layout, const char*> layouts[] = {{Layout::Menu, "menu"},         {Layout::Hud, "hud"},
                                                       {Layout::Dialog, "dialog"},     {Layout::Cutscene, "cutscene"},

@@ -23,7 +23,7 @@ struct Options
     // Frames of failed steps and mismatched pictures with their differences.
     std::filesystem::path output{};
     // How long a wait may take before the step fails.
-    std::chrono::seconds ceiling{180};
+    std::chrono::seconds ceiling{120};
     // The user data folder holding the profile; the run's own when empty.
     std::filesystem::path dataHome{};
     std::uint32_t seed = 1;

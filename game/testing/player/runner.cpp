@@ -38,8 +38,6 @@ using Clock = std::chrono::steady_clock;
 
 // Game time that lets springs, fades and flights come to rest after a wait.
 constexpr float settleSeconds = 0.3f;
-// Frames between a settled state and the picture taken of it.
-constexpr int pictureFrames = 10;
 constexpr std::size_t reportedLogLines = 20;
 
 std::string pictureFileName(const std::string& name)
@@ -142,7 +140,7 @@ void Runner::perform(const Step& step)
     case StepKind::HobRound:
         return playRound(step.name);
     case StepKind::Screenshot:
-        return takePicture(step.name);
+        return takePicture(step.name, step.count);
     case StepKind::Restart:
         return restart();
     }
@@ -326,47 +324,51 @@ void Runner::playRound(const std::string& sectionName)
     waitFor("the round of '" + sectionName + "'",
             [&] { return view().isSettledIn(sectionName) && round() != nullptr; });
     const Gamecore::Sections::Explore& section = *view().exploreSection(sectionName);
-    while (round())
+    for (;;)
     {
-        // The next target that shows and takes a click; some lie under others for a while.
-        std::optional<std::string> target;
+        // The next target that shows and takes a click. When every target
+        // left lies under something else the step ends, so that the script
+        // can move the cover and play on.
+        const Gamecore::Sections::ExploreObject* target = nullptr;
+        bool covered = false;
         waitFor("a target of the round to click", [&] {
+            target = nullptr;
+            covered = false;
             if (!round())
                 return true;
-            target.reset();
             if (!view().isSettledIn(sectionName))
                 return false;
-            for (const std::string& piece : round()->getCurrentStage()->pieceNames)
-            {
-                const Gamecore::Sections::ExploreObject* object = section.getObject(piece);
-                const Gamecore::Sections::ExploreObjectState* state =
-                    object ? object->getCurrentStateIfStable() : nullptr;
-                if (state && state->getName() == "active" && findPoint(section, *object))
-                {
-                    target = piece;
-                    return true;
-                }
-            }
-            return false;
+            bool changing = false;
+            bool active = false;
+            section.forEachObject([&](const Gamecore::Sections::ExploreObject& object) {
+                changing = changing || object.isChangingState();
+                const Gamecore::Sections::ExploreObjectState* state = object.getCurrentStateIfStable();
+                if (target || !state || state->getName() != "active" || !round()->findTargetOfObject(object))
+                    return;
+                active = true;
+                if (findPoint(section, object))
+                    target = &object;
+            });
+            covered = !target && active && !changing;
+            return target || covered;
         });
         if (!target)
-            break;
-        const Gamecore::Sections::ExploreObject& object = *section.getObject(*target);
-        const SectionPoint point = *findPoint(section, object);
+            return;
+        const SectionPoint point = *findPoint(section, *target);
         const Gamecore::Section::Rect& rect = section.getRect();
         clickLogical(rect.left + point.x, rect.top + point.y);
-        waitFor("the target '" + *target + "' to be found", [&] {
-            const Gamecore::Sections::ExploreObjectState* state = object.getCurrentStateIfStable();
+        waitFor("the target '" + target->getName() + "' to be found", [&] {
+            const Gamecore::Sections::ExploreObjectState* state = target->getCurrentStateIfStable();
             return !round() || !state || state->getName() != "active";
         });
     }
 }
 
-void Runner::takePicture(const std::string& name)
+void Runner::takePicture(const std::string& name, int frames)
 {
     if (!options_.comparePictures)
         return;
-    for (int n = 1; n < pictureFrames; ++n)
+    for (int n = 1; n < frames; ++n)
         frame();
     const GameHarness::Frame shot = game().captureFrame(options_.frameTime);
     ++frames_;

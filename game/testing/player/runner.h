@@ -52,7 +52,7 @@ private:
     void clickExit();
     void takeFromBar(const std::string& item);
     void playRound(const std::string& section);
-    void takePicture(const std::string& name);
+    void takePicture(const std::string& name, int frames);
     void restart();
     void wait(const Step& step);
     std::function<bool()> condition(const Step& step, std::string& what) const;

@@ -188,12 +188,13 @@ private:
         }
         else if (first == "screenshot")
         {
-            expectWords(2, "screenshot <name>");
+            expectWords(2, 3, "screenshot <name> [frames]");
             const std::string_view name = words_[1];
             if (name.find_first_not_of("abcdefghijklmnopqrstuvwxyz0123456789_") != std::string_view::npos)
                 fail("screenshot name '" + std::string(name) + "' may hold only lower-case letters, digits and '_'");
             step_.kind = StepKind::Screenshot;
             step_.name = name;
+            step_.count = words_.size() == 3 ? positiveCount(words_[2], "'screenshot'") : defaultPictureFrames;
         }
         else
             fail("unknown step '" + std::string(first) + "'");
@@ -254,7 +255,7 @@ private:
             step_.wait = WaitKind::Item;
             step_.name = words_[2];
             if (words_.size() == 4)
-                step_.count = positiveCount(words_[3]);
+                step_.count = positiveCount(words_[3], "'wait item'");
         }
         else if (what == "cutscene")
         {
@@ -301,12 +302,12 @@ private:
                  "': expected location, section, state, held, item, cutscene, dialog, widget, credits, log or menu");
     }
 
-    int positiveCount(std::string_view word) const
+    int positiveCount(std::string_view word, std::string_view step) const
     {
         int count = 0;
         const auto [end, error] = std::from_chars(word.data(), word.data() + word.size(), count);
         if (error != std::errc{} || end != word.data() + word.size() || count < 1)
-            fail("'wait item' needs a positive count, not '" + std::string(word) + "'");
+            fail(std::string(step) + " needs a positive count, not '" + std::string(word) + "'");
         return count;
     }
 

@@ -21,7 +21,7 @@ enum class StepKind
     Text,        // text <characters>: the rest of the line
     Wait,        // wait <condition>
     HobRound,    // hob_round <section>
-    Screenshot,  // screenshot <name>
+    Screenshot,  // screenshot <name> [frames]: taken that many frames on, 10 unless given
     Restart,     // restart: the program is closed and started again on the same profile
 };
 
@@ -52,6 +52,9 @@ enum class Layout
     Tutorial,
 };
 
+// Frames between a settled state and the picture taken of it.
+constexpr int defaultPictureFrames = 10;
+
 struct ObjectPath
 {
     std::string location;
@@ -70,7 +73,7 @@ struct Step
     Layout layout = Layout::Hud;
     ObjectPath object{};   // ClickObject, Use, wait state
     std::string name{};    // item, widget id, location, section, state, key, picture name, text, log text
-    int count = 1;         // wait item
+    int count = 1;         // wait item; the frames before a screenshot
 };
 
 // A step file that cannot be read: what() names the file and the line.

@@ -35,6 +35,13 @@ Step waitFor(WaitKind wait, std::string source, std::string name = {}, int count
     return s;
 }
 
+Step shot(std::string source, std::string name, int frames)
+{
+    Step s = step(StepKind::Screenshot, std::move(source), std::move(name));
+    s.count = frames;
+    return s;
+}
+
 Step withLayout(Layout layout, Step s)
 {
     s.layout = layout;
@@ -89,7 +96,8 @@ TEST(StepFile, ReadsEachKindOfStep)
         {"wait menu", waitFor(WaitKind::Menu, "wait menu")},
         {"wait  log Saved #2 of 3", waitFor(WaitKind::Log, "wait  log Saved #2 of 3", "Saved #2 of 3")},
         {"hob_round attic", step(StepKind::HobRound, "hob_round attic", "attic")},
-        {"screenshot after_gate_2", step(StepKind::Screenshot, "screenshot after_gate_2", "after_gate_2")},
+        {"screenshot after_gate_2", shot("screenshot after_gate_2", "after_gate_2", defaultPictureFrames)},
+        {"screenshot credits 240", shot("screenshot credits 240", "credits", 240)},
     };
     for (const auto& c : cases)
     {
@@ -167,10 +175,11 @@ TEST(StepFile, RejectsBadLinesSayingWhatWasExpected)
         {"wait credits roll", "too many words: expected 'wait credits'"},
         {"wait menu # main\nwait log", "play.steps:2: expected 'wait log <text>' with at least one character"},
         {"hob_round", "expected 'hob_round <section>'"},
-        {"screenshot", "expected 'screenshot <name>'"},
+        {"screenshot", "expected 'screenshot <name> [frames]'"},
+        {"screenshot credits -1", "'screenshot' needs a positive count, not '-1'"},
         {"screenshot Gate", "screenshot name 'Gate' may hold only lower-case letters, digits and '_'"},
         {"screenshot ../gate", "screenshot name '../gate'"},
-        {"screenshot gate shot", "too many words"},
+        {"screenshot gate 10 more", "too many words"},
     };
     for (const auto& c : cases)
     {
