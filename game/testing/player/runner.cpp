@@ -76,10 +76,11 @@ GameView Runner::view() const
 
 void Runner::startGame()
 {
-    Random15::seed(options_.seed);
     GameHarness::Options chosen;
     chosen.dataHome = dataHome_;
     game_ = std::make_unique<GameHarness>(chosen);
+    // The root seeds it with the time of day as it starts.
+    Random15::seed(options_.seed);
 }
 
 Outcome Runner::run(const std::vector<Step>& steps)
