@@ -175,6 +175,12 @@ void Runner::settle()
 
 void Runner::clickLogical(int x, int y)
 {
+    // Draws of the generator on the loading thread would make what the click
+    // leads to, such as a round's targets, depend on the machine's speed;
+    // each click starts from the same generator with nothing loading.
+    if (view().model())
+        waitFor("the locations to load", [&] { return !view().model()->isLoadingLocations(); });
+    Random15::seed(options_.seed);
     const auto [windowX, windowY] = game().window().transformToWindowSpace(uint32_t(x), uint32_t(y));
     const int wx = int(windowX);
     const int wy = int(windowY);

@@ -60,12 +60,7 @@ TEST(ProgramSmoke, ReachesTheMainMenuOnARealDisplayAndClosesOnTerminate)
 {
     TemporaryFolder root;
     const fs::path installed = root / "installed";
-    fs::create_directories(installed);
-    std::error_code notLinked;
-    fs::create_hard_link(ORBELLINE_PATH, installed / "orbelline", notLinked);
-    if (notLinked)
-        fs::copy_file(ORBELLINE_PATH, installed / "orbelline");
-    fs::create_directory_symlink(fs::path(ORB_GAME_DATA_DIR) / "resources", installed / "resources");
+    const fs::path program = installProgramCopy(ORBELLINE_PATH, installed, fs::path(ORB_GAME_DATA_DIR));
     const fs::path home = root / "home";
     const fs::path runtime = root / "runtime";
     const fs::path temporary = root / "tmp";
@@ -84,7 +79,7 @@ TEST(ProgramSmoke, ReachesTheMainMenuOnARealDisplayAndClosesOnTerminate)
                                               {"XDG_DATA_HOME", (home / ".local" / "share").string()},
                                               {"XDG_RUNTIME_DIR", runtime.string()},
                                               {"TMPDIR", temporary.string()}};
-    ProgramRun game(installed / "orbelline", {"/log"}, environment, root / "stderr.txt");
+    ProgramRun game(program, {"/log"}, environment, root / "stderr.txt");
 
     const fs::path logs = installed / "logs";
     const auto end = std::chrono::steady_clock::now() + menuLimit;
