@@ -12,6 +12,7 @@
 #include "fsm/game_events.h"
 #include "fsm/gameplay_events.h"
 #include "fsm/hud/hud_events.h"
+#include "fsm/location/location_events.h"
 #include "fsm/root_base.h"
 #include "fsm/script_binding/lua_text.h"
 #include "gamecore/explore_object.h"
@@ -207,6 +208,9 @@ void GameScriptContext::endScriptPuzzle(const std::string& objectPath)
         return;
     model.endScriptedPuzzle();
     game_.postEvent(HudEvents::HidePuzzle(false));
+    // The panel took the inventory's place; without this the bar stayed away
+    // until the section changed, and items given meanwhile never landed.
+    game_.postEvent(LocationEvents::RefreshHudExclusiveSection(0.0f));
 }
 
 // ---- cutscenes ----

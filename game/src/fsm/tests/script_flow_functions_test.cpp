@@ -316,9 +316,11 @@ TEST_F(FlowFunctionsTest, TheLocationFillsTheScriptedPuzzleAndThePanelShowsItUnt
     run("endScriptPuzzle('to_well')");
     EXPECT_TRUE(model().getScriptedPuzzleCallbackObject());
     EXPECT_EQ(posted(), Lines{});
+    model().getInventory().setEnabled(true);
     run("endScriptPuzzle('gate')");
     EXPECT_FALSE(model().getScriptedPuzzleCallbackObject());
-    EXPECT_EQ(posted(), Lines{"HidePuzzle 0"});
+    EXPECT_EQ(posted(), (Lines{"HidePuzzle 0", "ShowInventory 0"})) << "the bar comes back in the panel's place";
+    model().getInventory().setEnabled(false);
     const Results kept = run("return global.lever");
     world_->game().step(3);
     EXPECT_EQ(run("return global.lever"), kept) << "nothing fills a puzzle that ended";

@@ -144,3 +144,18 @@ std::string ProgramRun::errors() const
     text << in.rdbuf();
     return text.str();
 }
+
+std::filesystem::path installProgramCopy(const std::filesystem::path& program, const std::filesystem::path& folder,
+                                         const std::optional<std::filesystem::path>& dataFolder)
+{
+    namespace fs = std::filesystem;
+    fs::create_directories(folder);
+    const fs::path copy = folder / program.filename();
+    std::error_code notLinked;
+    fs::create_hard_link(program, copy, notLinked);
+    if (notLinked)
+        fs::copy_file(program, copy);
+    if (dataFolder)
+        fs::create_directory_symlink(*dataFolder / "resources", folder / "resources");
+    return copy;
+}

@@ -38,3 +38,9 @@ private:
     std::optional<int> rawStatus_;
     std::filesystem::path errorsFile_;
 };
+
+// A copy of the program in the folder (a hard link where the file system
+// allows), beside a link to the data folder's "resources" when one is given,
+// so that its "logs" folder is the caller's own.
+std::filesystem::path installProgramCopy(const std::filesystem::path& program, const std::filesystem::path& folder,
+                                         const std::optional<std::filesystem::path>& dataFolder);

@@ -78,15 +78,8 @@ protected:
     // The program in a folder of its own, beside the sample data unless told otherwise.
     fs::path installedCopy(bool withData = true)
     {
-        const fs::path folder = root_ / "installed";
-        fs::create_directories(folder);
-        std::error_code notLinked;
-        fs::create_hard_link(ORBELLINE_PATH, folder / "orbelline", notLinked);
-        if (notLinked)
-            fs::copy_file(ORBELLINE_PATH, folder / "orbelline");
-        if (withData)
-            fs::create_directory_symlink(fs::path(ORB_GAME_DATA_DIR) / "resources", folder / "resources");
-        return folder / "orbelline";
+        return installProgramCopy(ORBELLINE_PATH, root_ / "installed",
+                                  withData ? std::optional<fs::path>(ORB_GAME_DATA_DIR) : std::nullopt);
     }
 
     TemporaryFolder root_;

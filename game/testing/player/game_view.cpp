@@ -1,0 +1,274 @@
+#include "testing/player/game_view.h"
+
+#include "fsm/cutscene/cutscene_opened.h"
+#include "fsm/fsm_picked_inventory_item.h"
+#include "fsm/fsm_picked_inventory_items.h"
+#include "fsm/gameplay.h"
+#include "fsm/location/empty.h"
+#include "fsm/location/explore.h"
+#include "fsm/location/fade_hidden.h"
+#include "fsm/location/ingame_dialog_open.h"
+#include "fsm/location/render.h"
+#include "fsm/location/transit_inactive.h"
+#include "fsm/system_dialog_open.h"
+#include "fsm/tutorial/tutorial_opened_info.h"
+#include "fsm/tutorial/tutorial_opened_journal_button.h"
+#include "fsm/tutorial/tutorial_opened_journal_info.h"
+#include "fsm/tutorial/tutorial_opened_object.h"
+#include "spec/game.h"
+#include "spec/hud/hud.h"
+#include "spec/journal/journal.h"
+#include "spec/journal/journal_open.h"
+#include "spec/location/location.h"
+#include "spec/menu/menu_credits.h"
+#include "spec/menu/menu_main.h"
+#include "testing/harness_steps.h"
+
+#include "engine/gui/button.h"
+#include "engine/gui/checkbox.h"
+#include "engine/gui/gui_manager.h"
+#include "engine/gui/widget.h"
+#include "gamecore/explore.h"
+#include "gamecore/explore_object.h"
+#include "gamecore/explore_object_state.h"
+#include "gamecore/inventory.h"
+#include "gamecore/location_base.h"
+#include "gamecore/message_box_data.h"
+#include "gamecore/model.h"
+#include "gamecore/section.h"
+
+namespace Player
+{
+using Harness::active;
+namespace States = FsmStates::LocationStates;
+
+namespace
+{
+bool shownWithAncestors(const Gui::Widget& widget)
+{
+    for (const Gui::Widget* w = &widget; w; w = w->getParent())
+        if (!w->isVisible())
+            return false;
+    return true;
+}
+
+const Gui::GuiManager* tutorialLayout(const GameHarness& game)
+{
+    if (const auto* s = active<FsmStates::TutorialOpenedInfo>(game))
+        return &s->getGui();
+    if (const auto* s = active<FsmStates::TutorialOpenedObject>(game))
+        return &s->getGui();
+    if (const auto* s = active<FsmStates::TutorialOpenedJournalInfo>(game))
+        return &s->getGui();
+    if (const auto* s = active<FsmStates::TutorialOpenedJournalButton>(game))
+        return &s->getGui();
+    return nullptr;
+}
+}
+
+Gamecore::Model* GameView::model() const
+{
+    const FsmStates::Game* game = active<FsmStates::Game>(game_);
+    return game ? &game->getModel() : nullptr;
+}
+
+std::string GameView::location() const
+{
+    const FsmStates::Location* location = active<FsmStates::Location>(game_);
+    return location && location->getLocation() ? location->getLocation()->getName() : std::string();
+}
+
+std::string GameView::section() const
+{
+    const FsmStates::Location* location = active<FsmStates::Location>(game_);
+    const Gamecore::Section* section = location ? location->getCurrentSection() : nullptr;
+    return section ? section->getName() : std::string();
+}
+
+bool GameView::isSettledIn(const std::string& name) const
+{
+    const FsmStates::Location* location = active<FsmStates::Location>(game_);
+    if (!location || !location->getLocation())
+        return false;
+    Gamecore::Section* section = location->getCurrentSection();
+    if (!section || section->getName() != name)
+        return false;
+    bool regionShows = true;
+    if (section == location->getLocation()->getMainSection())
+        regionShows = active<States::Empty>(game_) != nullptr;
+    else if (section->getExplore())
+    {
+        const States::Explore* front = active<States::Explore>(game_);
+        regionShows = front && front->getSection() == section;
+    }
+    const States::Render* render = active<States::Render>(game_);
+    return regionShows && active<States::TransitStates::Inactive>(game_) && active<States::FadeHidden>(game_) &&
+           render && !render->isCrossfading() && !location->isGotoLocationQueued() &&
+           !location->getModel().isInputLocked();
+}
+
+const Gamecore::Sections::Explore* GameView::exploreSection(const std::string& name) const
+{
+    const FsmStates::Location* location = active<FsmStates::Location>(game_);
+    Gamecore::Section* section = location ? location->getCurrentSection() : nullptr;
+    if (!section || section->getName() != name || !section->isViewInited() || !section->isLoaded())
+        return nullptr;
+    return section->getExplore();
+}
+
+const Gamecore::Sections::ExploreObject* GameView::object(const ObjectPath& path) const
+{
+    Gamecore::Model* game = model();
+    return game ? game->getExploreObjectByPath(path.dotted(), nullptr) : nullptr;
+}
+
+std::string GameView::objectState(const ObjectPath& path) const
+{
+    const Gamecore::Sections::ExploreObject* found = object(path);
+    if (!found)
+        return "(none)";
+    const Gamecore::Sections::ExploreObjectState* state = found->getCurrentStateIfStable();
+    return state ? state->getName() : "(changing)";
+}
+
+std::string GameView::heldItem() const
+{
+    const FsmStates::Gameplay* gameplay = active<FsmStates::Gameplay>(game_);
+    return gameplay ? gameplay->getPickedItems().getActiveItemName().value_or("") : std::string();
+}
+
+int GameView::itemCount(const std::string& item) const
+{
+    Gamecore::Model* game = model();
+    if (!game)
+        return 0;
+    const Gamecore::Inventory& inventory = game->getInventory();
+    for (std::size_t slot = 0; slot < inventory.getSlotCount(); ++slot)
+        if (inventory.getActiveItemName(slot) == item)
+            return static_cast<int>(inventory.getActiveItemCount(slot).value_or(1));
+    return 0;
+}
+
+bool GameView::inventoryAtRest() const
+{
+    const FsmStates::Gameplay* gameplay = active<FsmStates::Gameplay>(game_);
+    if (!gameplay)
+        return true;
+    for (const auto& item : gameplay->getPickedItems().getItems())
+        if (item->getState() != FsmStates::PickedInventoryItem::PIS_Held)
+            return false;
+    return true;
+}
+
+bool GameView::cutsceneOpen() const
+{
+    return active<FsmStates::CutsceneOpened>(game_) != nullptr;
+}
+
+bool GameView::menuShown() const
+{
+    return active<FsmStates::MenuStates::ActiveStates::Main>(game_) != nullptr;
+}
+
+bool GameView::creditsShown() const
+{
+    return active<FsmStates::MenuStates::ActiveStates::Credits>(game_) != nullptr;
+}
+
+std::optional<std::string> GameView::dialog() const
+{
+    if (const auto* open = active<FsmStates::IngameDialogOpen>(game_))
+        return open->getMessage().getTextId();
+    if (const auto* open = active<FsmStates::SystemDialogOpen>(game_))
+        return open->getDialog().getName();
+    return std::nullopt;
+}
+
+const Gui::GuiManager* GameView::layout(Layout layout) const
+{
+    switch (layout)
+    {
+    case Layout::Menu:
+        if (const auto* menu = active<FsmStates::MenuStates::ActiveStates::Main>(game_))
+            return &menu->getGui();
+        return nullptr;
+    case Layout::Hud:
+        if (const auto* hud = active<FsmStates::Hud>(game_))
+            return &hud->getGui();
+        return nullptr;
+    case Layout::Dialog:
+        if (const auto* open = active<FsmStates::IngameDialogOpen>(game_))
+            return &open->getDialog().getGuiManager();
+        if (const auto* open = active<FsmStates::SystemDialogOpen>(game_))
+            return &open->getDialog().getGuiManager();
+        return nullptr;
+    case Layout::Cutscene:
+        if (const auto* cutscene = active<FsmStates::CutsceneOpened>(game_))
+            return cutscene->getGui();
+        return nullptr;
+    case Layout::Journal:
+        if (active<FsmStates::JournalOpen>(game_))
+            if (const auto* journal = active<FsmStates::Journal>(game_); !journal->getGuiManagers().empty())
+                return &journal->getGuiManagers().front();
+        return nullptr;
+    case Layout::Tutorial:
+        return tutorialLayout(game_);
+    }
+    return nullptr;
+}
+
+const Gui::Widget* GameView::visibleWidget(Layout which, const std::string& id) const
+{
+    const Gui::GuiManager* gui = layout(which);
+    const Gui::Widget* widget = gui ? gui->getRootWidget().findWidget(CrcString(id.c_str()), false) : nullptr;
+    if (!widget || !shownWithAncestors(*widget))
+        return nullptr;
+    if (const auto* button = dynamic_cast<const Gui::Button*>(widget); button && !button->isEnabled())
+        return nullptr;
+    if (const auto* box = dynamic_cast<const Gui::CheckBox*>(widget); box && !box->isEnabled())
+        return nullptr;
+    return widget;
+}
+
+std::string GameView::describe() const
+{
+    std::string text = "location: " + (location().empty() ? std::string("(none)") : location()) +
+                       ", section: " + (section().empty() ? std::string("(none)") : section()) + "\n";
+    const FsmStates::Location* place = active<FsmStates::Location>(game_);
+    if (Gamecore::Section* shown = place ? place->getCurrentSection() : nullptr; shown && shown->getExplore())
+    {
+        text += "objects:";
+        shown->getExplore()->forEachObject([&](const Gamecore::Sections::ExploreObject& object) {
+            const Gamecore::Sections::ExploreObjectState* state = object.getCurrentStateIfStable();
+            text += " " + object.getName() + "=" + (state ? state->getName() : std::string("(changing)"));
+        });
+        text += "\n";
+    }
+    if (Gamecore::Model* game = model())
+    {
+        text += "inventory:";
+        const Gamecore::Inventory& inventory = game->getInventory();
+        for (std::size_t slot = 0; slot < inventory.getSlotCount(); ++slot)
+            text += " " + inventory.getActiveItemName(slot) + "x" +
+                    std::to_string(inventory.getActiveItemCount(slot).value_or(1));
+        text += inventory.isEnabled() ? "\n" : " (bar disabled)\n";
+    }
+    if (const FsmStates::Gameplay* gameplay = active<FsmStates::Gameplay>(game_))
+        for (const auto& item : gameplay->getPickedItems().getItems())
+            text += "picture outside the bar: " + item->getItemName() + " (state " + std::to_string(item->getState()) +
+                    ", mode " + std::to_string(item->getMode()) + ")\n";
+    std::string shown;
+    const std::pair<Layout, const char*> layouts[] = {{Layout::Menu, "menu"},         {Layout::Hud, "hud"},
+                                                      {Layout::Dialog, "dialog"},     {Layout::Cutscene, "cutscene"},
+                                                      {Layout::Journal, "journal"},   {Layout::Tutorial, "tutorial"}};
+    for (const auto& [which, name] : layouts)
+        if (layout(which))
+            shown += std::string(" ") + name;
+    if (const std::optional<std::string> open = dialog())
+        shown += " (dialog " + *open + ")";
+    if (creditsShown())
+        shown += " credits";
+    text += "layouts:" + (shown.empty() ? std::string(" none") : shown) + "\n";
+    return text;
+}
+}

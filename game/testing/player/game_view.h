@@ -1,0 +1,74 @@
+#pragma once
+
+#include "testing/player/step_file.h"
+
+#include <optional>
+#include <string>
+
+class GameHarness;
+
+namespace Gamecore
+{
+class Model;
+class Section;
+}
+namespace Gamecore::Sections
+{
+class Explore;
+class ExploreObject;
+}
+namespace Gui
+{
+class GuiManager;
+class Widget;
+}
+
+namespace Player
+{
+// What the player can tell of the running game: where it is, what the
+// objects and the inventory show, which layouts are up. Read only.
+class GameView
+{
+public:
+    explicit GameView(const GameHarness& game) : game_(game) {}
+
+    // None before a game runs.
+    Gamecore::Model* model() const;
+    std::string location() const;
+    // The section shown, "" when none.
+    std::string section() const;
+    // The section shows in its region with no fade, transition or cross-fade
+    // running, so it takes clicks.
+    bool isSettledIn(const std::string& section) const;
+    // The current section when it is the named explore section with its view built.
+    const Gamecore::Sections::Explore* exploreSection(const std::string& section) const;
+
+    const Gamecore::Sections::ExploreObject* object(const ObjectPath& path) const;
+    // The current state's name; "(changing)" while it changes, "(none)" when there is no such object.
+    std::string objectState(const ObjectPath& path) const;
+
+    // The item carried at the cursor, "" when none.
+    std::string heldItem() const;
+    // How many of the item the inventory holds: its count, or 1 for an item without one.
+    int itemCount(const std::string& item) const;
+    // No picture flies to or from the bar.
+    bool inventoryAtRest() const;
+
+    bool cutsceneOpen() const;
+    bool menuShown() const;
+    bool creditsShown() const;
+    // The text id of the in-game message, or the name of the system dialog, that shows.
+    std::optional<std::string> dialog() const;
+
+    const Gui::GuiManager* layout(Layout layout) const;
+    // The widget, when its layout shows and it and its ancestors are visible.
+    const Gui::Widget* visibleWidget(Layout layout, const std::string& id) const;
+
+    // Location, section, the section's objects and states, inventory, held
+    // item and the layouts that show, a line each.
+    std::string describe() const;
+
+private:
+    const GameHarness& game_;
+};
+}

@@ -1,0 +1,181 @@
+#include "testing/player/point_finder.h"
+
+#include "gamecore/explore.h"
+#include "gamecore/explore_object.h"
+#include "gamecore/explore_object_state.h"
+
+#include "engine/mesh.h"
+#include "engine/mesh_component.h"
+#include "engine/mesh_inst.h"
+#include "engine/scene_node.h"
+#include "math/aabb.h"
+
+#include <algorithm>
+#include <array>
+#include <cmath>
+#include <cstddef>
+#include <limits>
+#include <mutex>
+#include <optional>
+#include <vector>
+
+namespace Player
+{
+namespace
+{
+using Gamecore::Sections::Explore;
+using Gamecore::Sections::ExploreObject;
+
+// A rectangle of section points, right and bottom excluded.
+struct Area
+{
+    int left = 0;
+    int top = 0;
+    int right = 0;
+    int bottom = 0;
+};
+
+void addMeshBoxes(SceneNode& node, Aabb& box)
+{
+    for (SceneNodeComponent* component : node.getComponents())
+    {
+        const MeshComponent* meshComponent = component->asMeshComponent();
+        const MeshInst* inst = meshComponent ? meshComponent->getMeshInst() : nullptr;
+        if (inst && inst->getMesh())
+            box.addTransformedBox(node.getWorldMatrix(), inst->getMesh()->getBoundingBox());
+    }
+    for (SceneNode& child : node.getChildren())
+        addMeshBoxes(child, box);
+}
+
+// Where the pick's rays can meet the object's current hit area at all: the
+// section's points under its meshes' boxes. Empty when it has none.
+Area reachableArea(const Explore& section, const ExploreObject& object)
+{
+    const Gamecore::Sections::ExploreObjectState* state = object.getCurrentState();
+    if (!state || !state->hasView())
+        return {};
+    Aabb box;
+    addMeshBoxes(*state->getMaskRoot(), box);
+    if (!box.isValid())
+        return {};
+    const Gamecore::Section::Rect& rect = section.getRect();
+    const int width = rect.right - rect.left;
+    const int height = rect.bottom - rect.top;
+    // A texel's worth beyond the box, for the rounding of the box's corners.
+    return {std::clamp(static_cast<int>(std::floor(box.min_.x)) - 1, 0, width),
+            std::clamp(static_cast<int>(std::floor(box.min_.y)) - 1, 0, height),
+            std::clamp(static_cast<int>(std::ceil(box.max_.x)) + 2, 0, width),
+            std::clamp(static_cast<int>(std::ceil(box.max_.y)) + 2, 0, height)};
+}
+
+// Which points of a regular grid over an area pick the object.
+class HitGrid
+{
+public:
+    // Points sit in the middle of their cells, so coarse grids keep off the area's edges.
+    HitGrid(const Explore& section, const ExploreObject& object, const Area& area, int step)
+        : area_(area), step_(step), offset_(step / 2), columns_(cellsAcross(area.right - area.left)),
+          rows_(cellsAcross(area.bottom - area.top))
+    {
+        hits_.assign(static_cast<std::size_t>(columns_ * rows_), false);
+        for (int row = 0; row < rows_; ++row)
+            for (int column = 0; column < columns_; ++column)
+            {
+                const SectionPoint point = pointAt(column, row);
+                if (section.pickObject(static_cast<unsigned>(point.x), static_cast<unsigned>(point.y)) == &object)
+                {
+                    hits_[index(column, row)] = true;
+                    ++hitCount_;
+                }
+            }
+    }
+
+    // The hit with the most hitting neighbours, the one nearest the hits'
+    // middle among equals; none without hits.
+    std::optional<SectionPoint> mostInteriorHit() const
+    {
+        if (hitCount_ == 0)
+            return std::nullopt;
+        double middleColumn = 0.0;
+        double middleRow = 0.0;
+        forEachHit([&](int column, int row) {
+            middleColumn += column;
+            middleRow += row;
+        });
+        middleColumn /= static_cast<double>(hitCount_);
+        middleRow /= static_cast<double>(hitCount_);
+
+        int bestNeighbours = -1;
+        double bestDistance = std::numeric_limits<double>::max();
+        SectionPoint best;
+        forEachHit([&](int column, int row) {
+            const int neighbours = hittingNeighbours(column, row);
+            const double distance =
+                (column - middleColumn) * (column - middleColumn) + (row - middleRow) * (row - middleRow);
+            if (neighbours > bestNeighbours || (neighbours == bestNeighbours && distance < bestDistance))
+            {
+                bestNeighbours = neighbours;
+                bestDistance = distance;
+                best = pointAt(column, row);
+            }
+        });
+        return best;
+    }
+
+private:
+    int cellsAcross(int length) const { return std::max(0, (length - offset_ + step_ - 1) / step_); }
+
+    template <class Function>
+    void forEachHit(Function function) const
+    {
+        for (int row = 0; row < rows_; ++row)
+            for (int column = 0; column < columns_; ++column)
+                if (hits_[index(column, row)])
+                    function(column, row);
+    }
+
+    int hittingNeighbours(int column, int row) const
+    {
+        int count = 0;
+        for (int dy = -1; dy <= 1; ++dy)
+            for (int dx = -1; dx <= 1; ++dx)
+                if ((dx != 0 || dy != 0) && isHit(column + dx, row + dy))
+                    ++count;
+        return count;
+    }
+
+    bool isHit(int column, int row) const
+    {
+        return column >= 0 && row >= 0 && column < columns_ && row < rows_ && hits_[index(column, row)];
+    }
+
+    std::size_t index(int column, int row) const { return static_cast<std::size_t>(row * columns_ + column); }
+
+    SectionPoint pointAt(int column, int row) const
+    {
+        return {area_.left + offset_ + column * step_, area_.top + offset_ + row * step_};
+    }
+
+    Area area_;
+    int step_;
+    int offset_;
+    int columns_;
+    int rows_;
+    std::vector<bool> hits_;
+    std::size_t hitCount_ = 0;
+};
+}
+
+std::optional<SectionPoint> findPoint(const Explore& section, const ExploreObject& object)
+{
+    // One view throughout: the loader thread may not swap it between the picks.
+    const std::lock_guard lock(section.getViewLock());
+    const Area area = reachableArea(section, object);
+    // Coarse first; the finer grids only for objects too small to meet it.
+    for (const int step : std::array{8, 2, 1})
+        if (std::optional<SectionPoint> point = HitGrid(section, object, area, step).mostInteriorHit())
+            return point;
+    return std::nullopt;
+}
+}

@@ -1,0 +1,507 @@
+#include "testing/player/runner.h"
+
+#include "testing/harness_steps.h"
+#include "testing/player/game_view.h"
+#include "testing/player/picture.h"
+#include "testing/player/point_finder.h"
+
+#include "fsm/fsm_config.h"
+#include "fsm/hud/inventory_base.h"
+#include "fsm/root_base.h"
+#include "fsm/splash.h"
+#include "spec/hud/inventory.h"
+
+#include "engine/gui/gui_manager.h"
+#include "engine/gui/image.h"
+#include "engine/gui/widget.h"
+#include "engine/render_wnd.h"
+#include "gamecore/explore.h"
+#include "gamecore/explore_hob_link.h"
+#include "gamecore/explore_object.h"
+#include "gamecore/explore_object_state.h"
+#include "gamecore/inventory.h"
+#include "gamecore/model.h"
+#include "gamecore/section.h"
+#include "math/random15.h"
+
+#include <SDL.h>
+
+#include <algorithm>
+#include <cmath>
+#include <sstream>
+
+namespace Player
+{
+namespace
+{
+using Clock = std::chrono::steady_clock;
+
+// Game time that lets springs, fades and flights come to rest after a wait.
+constexpr float settleSeconds = 0.3f;
+constexpr std::size_t reportedLogLines = 20;
+
+std::string pictureFileName(const std::string& name)
+{
+    return name + ".png";
+}
+
+bool interactive(const Gamecore::Sections::ExploreObject& object)
+{
+    const Gamecore::Sections::ExploreObjectState* state = object.getCurrentStateIfStable();
+    return state && state->isInteractive();
+}
+}
+
+Runner::Runner(std::string fileName, const Options& options) : fileName_(std::move(fileName)), options_(options)
+{
+    if (options_.dataHome.empty())
+        dataHome_ = ownDataHome_.emplace().path();
+    else
+        dataHome_ = options_.dataHome;
+}
+
+Runner::~Runner() = default;
+
+GameHarness& Runner::game()
+{
+    if (!game_)
+        startGame();
+    return *game_;
+}
+
+GameView Runner::view() const
+{
+    return GameView(*game_);
+}
+
+void Runner::startGame()
+{
+    GameHarness::Options chosen;
+    chosen.dataHome = dataHome_;
+    game_ = std::make_unique<GameHarness>(chosen);
+    // The root seeds it with the time of day as it starts.
+    Random15::seed(options_.seed);
+}
+
+Outcome Runner::run(const std::vector<Step>& steps)
+{
+    const Clock::time_point start = Clock::now();
+    Outcome outcome;
+    outcome.passed = true;
+    for (const Step& step : steps)
+    {
+        try
+        {
+            perform(step);
+        }
+        catch (const Failure& failure)
+        {
+            outcome.passed = false;
+            outcome.report = report(step, failure.what());
+            break;
+        }
+    }
+    outcome.frames = frames_;
+    outcome.seconds = std::chrono::duration<double>(Clock::now() - start).count();
+    return outcome;
+}
+
+void Runner::perform(const Step& step)
+{
+    switch (step.kind)
+    {
+    case StepKind::NewGame:
+        return clickMenu("button_start_game");
+    case StepKind::Continue:
+        return clickMenu("button_resume_game");
+    case StepKind::ClickObject:
+        return clickObject(step.object);
+    case StepKind::ClickWidget:
+        return clickWidget(step.layout, step.name);
+    case StepKind::ClickExit:
+        return clickExit();
+    case StepKind::Use:
+        takeFromBar(step.name);
+        return clickObject(step.object);
+    case StepKind::Key:
+    {
+        const SDL_Scancode key = SDL_GetScancodeFromName(step.name.c_str());
+        game().pushKey(true, key);
+        frame();
+        game().pushKey(false, key);
+        frame();
+        return;
+    }
+    case StepKind::Text:
+        game().pushText(step.name.c_str());
+        frame();
+        return;
+    case StepKind::Wait:
+        return wait(step);
+    case StepKind::HobRound:
+        return playRound(step.name);
+    case StepKind::Screenshot:
+        return takePicture(step.name, step.count);
+    case StepKind::Restart:
+        return restart();
+    }
+}
+
+void Runner::frame()
+{
+    if (!game().step(options_.frameTime))
+        throw Failure("the program ended");
+    ++frames_;
+}
+
+void Runner::waitFor(const std::string& what, const std::function<bool()>& condition)
+{
+    const Clock::time_point start = Clock::now();
+    while (!condition())
+    {
+        if (Clock::now() - start > options_.ceiling)
+            throw Failure("waited " + std::to_string(options_.ceiling.count()) + " s for " + what);
+        frame();
+    }
+    settle();
+}
+
+void Runner::settle()
+{
+    const int frames = std::max(2, int(std::lround(settleSeconds / options_.frameTime)));
+    for (int n = 0; n < frames; ++n)
+        frame();
+}
+
+void Runner::clickLogical(int x, int y)
+{
+    // Draws of the generator on the loading thread would make what the click
+    // leads to, such as a round's targets, depend on the machine's speed;
+    // each click starts from the same generator with nothing loading.
+    if (view().model())
+        waitFor("the locations to load", [&] { return !view().model()->isLoadingLocations(); });
+    Random15::seed(options_.seed);
+    const auto [windowX, windowY] = game().window().transformToWindowSpace(uint32_t(x), uint32_t(y));
+    const int wx = int(windowX);
+    const int wy = int(windowY);
+    game().pushMouseMove(wx, wy);
+    frame();
+    frame();
+    game().pushButton(true, SDL_BUTTON_LEFT, wx, wy);
+    frame();
+    game().pushButton(false, SDL_BUTTON_LEFT, wx, wy);
+    frame();
+}
+
+void Runner::clickWidget(Layout layout, const std::string& id)
+{
+    waitFor("the widget '" + id + "' to show enabled", [&] {
+        if (const Gui::GuiManager* gui = view().layout(layout);
+            gui && !gui->getRootWidget().findWidget(CrcString(id.c_str()), false))
+            throw Failure("the layout has no widget '" + id + "'");
+        return view().visibleWidget(layout, id) != nullptr;
+    });
+    const Gui::Widget* widget = view().visibleWidget(layout, id);
+    if (!widget)
+        throw Failure("the widget '" + id + "' went away");
+    const Harness::LayoutPoint middle = Harness::middleOf(*widget);
+    clickLogical(middle.x, middle.y);
+}
+
+void Runner::clickMenu(const char* button)
+{
+    game();
+    waitFor("the main menu", [&] {
+        if (Harness::active<FsmStates::Splash>(*game_))
+        {
+            game_->pushKey(true, SDL_SCANCODE_SPACE);
+            game_->pushKey(false, SDL_SCANCODE_SPACE);
+        }
+        return view().menuShown();
+    });
+    clickWidget(Layout::Menu, button);
+}
+
+void Runner::clickObject(const ObjectPath& path)
+{
+    std::optional<SectionPoint> point;
+    waitFor(path.location + "/" + path.section + " to show " + path.object + " ready for a click", [&] {
+        const GameView game = view();
+        if (game.location() != path.location || !game.isSettledIn(path.section))
+            return false;
+        const Gamecore::Sections::Explore* section = game.exploreSection(path.section);
+        if (!section)
+            return false;
+        const Gamecore::Sections::ExploreObject* object = game.object(path);
+        if (!object)
+            throw Failure("the section has no object '" + path.object + "'");
+        if (object->isChangingState() || !interactive(*object))
+            return false;
+        point = findPoint(*section, *object);
+        return point.has_value();
+    });
+    // The wait let frames pass: the object may have moved since.
+    const Gamecore::Sections::Explore* section = view().exploreSection(path.section);
+    const Gamecore::Sections::ExploreObject* object = view().object(path);
+    if (section && object)
+        point = findPoint(*section, *object);
+    if (!section || !object || !point)
+        throw Failure("no point of the section picks " + path.object + " any more");
+    const Gamecore::Section::Rect& rect = section->getRect();
+    clickLogical(rect.left + point->x, rect.top + point->y);
+}
+
+void Runner::clickExit()
+{
+    waitFor("a close-up to leave", [&] {
+        const std::string section = view().section();
+        return !section.empty() && view().isSettledIn(section);
+    });
+    const FsmStates::Location* location = Harness::active<FsmStates::Location>(game());
+    const Gamecore::Section* section = location ? location->getCurrentSection() : nullptr;
+    if (!section)
+        throw Failure("no section shows");
+    const Gamecore::Section::Rect& rect = section->getRect();
+    const RenderWnd& window = game().window();
+    const int width = int(window.getLogicalWidth());
+    const int height = int(window.getLogicalHeight());
+    if (rect.left <= 0 && rect.top <= 0 && rect.right >= width && rect.bottom >= height)
+    {
+        // A full-screen section is left through the HUD's exit zone.
+        const FsmConfigValues::Rect& zone = game().root().getConfig().hud_.fullscreenExitRect;
+        clickLogical((zone.left + zone.right) / 2, (zone.top + zone.bottom) / 2);
+        return;
+    }
+    // An inset closes on a click beside it: the middle of the widest margin.
+    const int margins[] = {rect.left, rect.top, width - rect.right, height - rect.bottom};
+    switch (std::max_element(std::begin(margins), std::end(margins)) - std::begin(margins))
+    {
+    case 0:
+        return clickLogical(rect.left / 2, height / 2);
+    case 1:
+        return clickLogical(width / 2, rect.top / 2);
+    case 2:
+        return clickLogical((rect.right + width) / 2, height / 2);
+    default:
+        return clickLogical(width / 2, (rect.bottom + height) / 2);
+    }
+}
+
+void Runner::takeFromBar(const std::string& item)
+{
+    const auto bar = [&] { return Harness::active<FsmStates::HudStates::Inventory>(*game_); };
+    const auto index = [&]() -> std::optional<int> {
+        const Gamecore::Inventory& inventory = view().model()->getInventory();
+        for (std::size_t slot = 0; slot < inventory.getSlotCount(); ++slot)
+            if (inventory.getActiveItemName(slot) == item)
+                return int(slot) - inventory.getFirstVisibleSlot();
+        return std::nullopt;
+    };
+    waitFor("the item '" + item + "' in the bar", [&] {
+        return view().model() && bar() && view().inventoryAtRest() && index() &&
+               bar()->getScroll().isResting(1e-4f);
+    });
+    // Scrolls until the item's slot shows; each click moves the row by one.
+    for (int scrolls = 0;; ++scrolls)
+    {
+        const int slot = *index();
+        const auto& slots = bar()->getSlots();
+        if (const auto shown = slots.find(slot); shown != slots.end() && shown->second.getItem().isVisible())
+        {
+            const Harness::LayoutPoint middle = Harness::middleOf(shown->second.getItem());
+            clickLogical(middle.x, middle.y);
+            break;
+        }
+        if (scrolls > int(view().model()->getInventory().getSlotCount()))
+            throw Failure("the bar does not scroll to '" + item + "'");
+        clickWidget(Layout::Hud, slot < 0 ? FsmStates::HudStates::InventoryBase::scrollLeftButtonName
+                                          : FsmStates::HudStates::InventoryBase::scrollRightButtonName);
+        waitFor("the bar to stop scrolling", [&] { return bar()->getScroll().isResting(1e-4f); });
+    }
+    waitFor("the item '" + item + "' at the cursor", [&] { return view().heldItem() == item; });
+}
+
+void Runner::playRound(const std::string& sectionName)
+{
+    const auto round = [&]() -> const Gamecore::Sections::ExploreHobLink* {
+        const Gamecore::Sections::Explore* section = view().exploreSection(sectionName);
+        const Gamecore::Sections::ExploreHobLink* link = section ? section->getHobLink() : nullptr;
+        return link && section->isHobRoundActive() ? link : nullptr;
+    };
+    waitFor("the round of '" + sectionName + "'",
+            [&] { return view().isSettledIn(sectionName) && round() != nullptr; });
+    const Gamecore::Sections::Explore& section = *view().exploreSection(sectionName);
+    for (;;)
+    {
+        // The next target that shows and takes a click. When every target
+        // left lies under something else the step ends, so that the script
+        // can move the cover and play on.
+        const Gamecore::Sections::ExploreObject* target = nullptr;
+        bool covered = false;
+        waitFor("a target of the round to click", [&] {
+            target = nullptr;
+            covered = false;
+            if (!round())
+                return true;
+            if (!view().isSettledIn(sectionName))
+                return false;
+            bool changing = false;
+            bool active = false;
+            section.forEachObject([&](const Gamecore::Sections::ExploreObject& object) {
+                changing = changing || object.isChangingState();
+                const Gamecore::Sections::ExploreObjectState* state = object.getCurrentStateIfStable();
+                if (target || !state || state->getName() != "active" || !round()->findTargetOfObject(object))
+                    return;
+                active = true;
+                if (findPoint(section, object))
+                    target = &object;
+            });
+            covered = !target && active && !changing;
+            return target || covered;
+        });
+        if (!target)
+            return;
+        const SectionPoint point = *findPoint(section, *target);
+        const Gamecore::Section::Rect& rect = section.getRect();
+        clickLogical(rect.left + point.x, rect.top + point.y);
+        waitFor("the target '" + target->getName() + "' to be found", [&] {
+            const Gamecore::Sections::ExploreObjectState* state = target->getCurrentStateIfStable();
+            return !round() || !state || state->getName() != "active";
+        });
+    }
+}
+
+void Runner::takePicture(const std::string& name, int frames)
+{
+    if (!options_.comparePictures)
+        return;
+    for (int n = 1; n < frames; ++n)
+        frame();
+    const GameHarness::Frame shot = game().captureFrame(options_.frameTime);
+    ++frames_;
+    const Picture picture{shot.width, shot.height, shot.pixels};
+    const std::filesystem::path reference = options_.references / pictureFileName(name);
+    if (options_.bless)
+    {
+        std::filesystem::create_directories(options_.references);
+        if (!savePng(picture, reference))
+            throw Failure("cannot write " + reference.string());
+        return;
+    }
+    const std::optional<Picture> expected = loadPng(reference);
+    std::filesystem::create_directories(options_.output);
+    if (!expected)
+    {
+        savePng(picture, options_.output / pictureFileName(name));
+        throw Failure("no reference picture " + reference.string() + "; the frame is in " +
+                      (options_.output / pictureFileName(name)).string());
+    }
+    const Comparison comparison = compare(*expected, picture);
+    if (comparison.matches)
+        return;
+    savePng(picture, options_.output / pictureFileName(name));
+    savePng(comparison.difference, options_.output / pictureFileName(name + "_difference"));
+    std::ostringstream text;
+    text << "the picture '" << name << "' differs from " << reference.string() << ": " << comparison.pixelsBeyond
+         << " pixels beyond the tolerance, largest difference " << comparison.largestDifference
+         << "; frame and difference are in " << options_.output.string();
+    throw Failure(text.str());
+}
+
+void Runner::restart()
+{
+    if (!game().quitRequested())
+    {
+        // As the window's close button does.
+        game_->pushQuit();
+        const Clock::time_point start = Clock::now();
+        while (game_->step(options_.frameTime))
+        {
+            ++frames_;
+            if (Clock::now() - start > options_.ceiling)
+                throw Failure("the program did not end after its window was closed");
+        }
+    }
+    game_.reset();
+    startGame();
+}
+
+void Runner::wait(const Step& step)
+{
+    std::string what;
+    const std::function<bool()> holds = condition(step, what);
+    waitFor(what, holds);
+}
+
+std::function<bool()> Runner::condition(const Step& step, std::string& what) const
+{
+    switch (step.wait)
+    {
+    case WaitKind::Location:
+        what = "the location '" + step.name + "'";
+        return [this, name = step.name] { return view().location() == name; };
+    case WaitKind::Section:
+        what = "the section '" + step.name + "' to show";
+        return [this, name = step.name] { return view().isSettledIn(name); };
+    case WaitKind::State:
+        what = step.object.dotted() + " in the state '" + step.name + "'";
+        return [this, path = step.object, name = step.name] { return view().objectState(path) == name; };
+    case WaitKind::Held:
+        what = "the item '" + step.name + "' at the cursor";
+        return [this, name = step.name] { return view().heldItem() == name; };
+    case WaitKind::Item:
+        what = std::to_string(step.count) + " of the item '" + step.name + "' in the inventory, at rest";
+        return [this, name = step.name, count = step.count] {
+            return view().itemCount(name) >= count && view().inventoryAtRest();
+        };
+    case WaitKind::CutsceneOpen:
+        what = "a cutscene to open";
+        return [this] { return view().cutsceneOpen(); };
+    case WaitKind::CutsceneClosed:
+        what = "the cutscene to close";
+        return [this] { return !view().cutsceneOpen(); };
+    case WaitKind::Dialog:
+        what = step.name.empty() ? std::string("a dialog") : "the dialog '" + step.name + "'";
+        return [this, name = step.name] {
+            const std::optional<std::string> open = view().dialog();
+            return open && (name.empty() || *open == name);
+        };
+    case WaitKind::Widget:
+        what = "the widget '" + step.name + "' to show enabled";
+        return [this, layout = step.layout, name = step.name] { return view().visibleWidget(layout, name) != nullptr; };
+    case WaitKind::Credits:
+        what = "the credits";
+        return [this] { return view().creditsShown(); };
+    case WaitKind::Log:
+        what = "a log line with '" + step.name + "'";
+        return [this, text = step.name] { return game_->log().contains(text); };
+    case WaitKind::Menu:
+        what = "the main menu";
+        return [this] { return view().menuShown(); };
+    }
+    return [] { return false; };
+}
+
+std::string Runner::report(const Step& step, const std::string& failure)
+{
+    std::ostringstream text;
+    text << fileName_ << ":" << step.line << ": '" << step.source << "' failed: " << failure << "\n";
+    if (!game_)
+        return text.str();
+    text << view().describe();
+    const std::vector<std::string> lines = game_->log().lines();
+    text << "last log lines:\n";
+    for (std::size_t n = lines.size() > reportedLogLines ? lines.size() - reportedLogLines : 0; n < lines.size(); ++n)
+        text << "  " << lines[n] << "\n";
+    if (!options_.output.empty() && !game_->quitRequested())
+    {
+        const GameHarness::Frame shot = game_->captureFrame(options_.frameTime);
+        const std::filesystem::path file =
+            options_.output / (std::filesystem::path(fileName_).stem().string() + "_line" + std::to_string(step.line) + ".png");
+        std::filesystem::create_directories(options_.output);
+        if (savePng(Picture{shot.width, shot.height, shot.pixels}, file))
+            text << "frame: " << file.string() << "\n";
+    }
+    return text.str();
+}
+}

@@ -1,0 +1,69 @@
+#pragma once
+
+#include "testing/game_harness.h"
+#include "testing/player/player.h"
+#include "testing/player/step_file.h"
+
+#include "logger/testing/temporary_folder.h"
+
+#include <chrono>
+#include <functional>
+#include <memory>
+#include <optional>
+#include <stdexcept>
+#include <string>
+#include <vector>
+
+namespace Player
+{
+class GameView;
+
+// Runs the steps of one file in order on a game it starts itself; the first
+// step that fails ends the run with a report of what the game showed.
+class Runner
+{
+public:
+    Runner(std::string fileName, const Options& options);
+    ~Runner();
+
+    Outcome run(const std::vector<Step>& steps);
+
+private:
+    struct Failure : std::runtime_error
+    {
+        using std::runtime_error::runtime_error;
+    };
+
+    void perform(const Step& step);
+    void startGame();
+    GameHarness& game();
+    GameView view() const;
+
+    void frame();
+    // Steps frames until the condition holds, then lets what moved come to
+    // rest; fails past the ceiling, whatever the frame count.
+    void waitFor(const std::string& what, const std::function<bool()>& condition);
+    void settle();
+
+    void clickLogical(int x, int y);
+    void clickWidget(Layout layout, const std::string& id);
+    void clickMenu(const char* button);
+    void clickObject(const ObjectPath& path);
+    void clickExit();
+    void takeFromBar(const std::string& item);
+    void playRound(const std::string& section);
+    void takePicture(const std::string& name, int frames);
+    void restart();
+    void wait(const Step& step);
+    std::function<bool()> condition(const Step& step, std::string& what) const;
+
+    std::string report(const Step& step, const std::string& failure);
+
+    std::string fileName_;
+    Options options_;
+    std::optional<TemporaryFolder> ownDataHome_;
+    std::filesystem::path dataHome_;
+    std::unique_ptr<GameHarness> game_;
+    long frames_ = 0;
+};
+}

@@ -1,0 +1,348 @@
+#include "testing/player/step_file.h"
+
+#include <SDL.h>
+
+#include <array>
+#include <charconv>
+#include <fstream>
+#include <optional>
+#include <sstream>
+#include <utility>
+
+namespace Player
+{
+std::string ObjectPath::dotted() const
+{
+    return location + "." + section + "." + object;
+}
+
+namespace
+{
+constexpr std::string_view blanks = " \t\r";
+
+std::string_view trimmed(std::string_view text)
+{
+    const auto first = text.find_first_not_of(blanks);
+    if (first == std::string_view::npos)
+        return {};
+    return text.substr(first, text.find_last_not_of(blanks) - first + 1);
+}
+
+std::vector<std::string_view> wordsOf(std::string_view text)
+{
+    std::vector<std::string_view> words;
+    std::size_t at = 0;
+    while ((at = text.find_first_not_of(blanks, at)) != std::string_view::npos)
+    {
+        const auto end = std::min(text.find_first_of(blanks, at), text.size());
+        words.push_back(text.substr(at, end - at));
+        at = end;
+    }
+    return words;
+}
+
+// The text after the first `count` words and the one blank that ends them,
+// kept as written; empty when nothing follows.
+std::string_view restAfterWords(std::string_view line, std::size_t count)
+{
+    std::size_t at = 0;
+    for (std::size_t i = 0; i < count; ++i)
+    {
+        at = line.find_first_not_of(blanks, at);
+        at = line.find_first_of(blanks, at);
+        if (at == std::string_view::npos)
+            return {};
+    }
+    return line.substr(at + 1);
+}
+
+constexpr std::array<std::pair<std::string_view, Layout>, 6> layouts{{
+    {"menu", Layout::Menu},
+    {"hud", Layout::Hud},
+    {"dialog", Layout::Dialog},
+    {"cutscene", Layout::Cutscene},
+    {"journal", Layout::Journal},
+    {"tutorial", Layout::Tutorial},
+}};
+
+// One line read into a step; each check throws with the line's place.
+class LineReader
+{
+public:
+    LineReader(std::string_view fileName, int number, std::string_view line) : fileName_(fileName), line_(line)
+    {
+        step_.line = number;
+    }
+
+    // None for a blank line or a comment.
+    std::optional<Step> read()
+    {
+        const auto leading = wordsOf(line_);
+        if (leading.empty() || leading[0].front() == '#')
+            return std::nullopt;
+        // Typed text and awaited log text may hold "#".
+        const bool verbatim =
+            leading[0] == "text" || (leading[0] == "wait" && leading.size() > 1 && leading[1] == "log");
+        const std::string_view withoutComment = verbatim ? line_ : line_.substr(0, line_.find('#'));
+        step_.source = std::string(trimmed(withoutComment));
+        words_ = wordsOf(withoutComment);
+        readStep();
+        return std::move(step_);
+    }
+
+private:
+    [[noreturn]] void fail(const std::string& reason) const
+    {
+        throw StepFileError(std::string(fileName_) + ":" + std::to_string(step_.line) + ": " + reason);
+    }
+
+    // Between `least` and `most` words, `form` showing what was expected.
+    void expectWords(std::size_t least, std::size_t most, std::string_view form) const
+    {
+        if (words_.size() < least)
+            fail("expected '" + std::string(form) + "'");
+        if (words_.size() > most)
+            fail("too many words: expected '" + std::string(form) + "'");
+    }
+
+    void expectWords(std::size_t count, std::string_view form) const { expectWords(count, count, form); }
+
+    ObjectPath objectPath(std::string_view text, std::string_view step) const
+    {
+        const auto first = text.find('/');
+        const auto second = first == std::string_view::npos ? first : text.find('/', first + 1);
+        ObjectPath path;
+        if (second != std::string_view::npos && text.find('/', second + 1) == std::string_view::npos)
+            path = {std::string(text.substr(0, first)), std::string(text.substr(first + 1, second - first - 1)),
+                    std::string(text.substr(second + 1))};
+        if (path.location.empty() || path.section.empty() || path.object.empty())
+            fail("'" + std::string(step) + "' needs <location>/<section>/<object>, not '" + std::string(text) + "'");
+        return path;
+    }
+
+    Layout layout(std::string_view word) const
+    {
+        for (const auto& [name, value] : layouts)
+            if (word == name)
+                return value;
+        fail("unknown layout '" + std::string(word) + "': expected menu, hud, dialog, cutscene, journal or tutorial");
+    }
+
+    // Text that runs to the end of the line after `count` words.
+    std::string verbatimRest(std::size_t count, std::string_view form) const
+    {
+        const std::string_view rest = restAfterWords(line_, count);
+        if (rest.empty())
+            fail("expected '" + std::string(form) + "' with at least one character");
+        return std::string(rest);
+    }
+
+    void readStep()
+    {
+        const std::string_view first = words_[0];
+        const auto withoutArguments = [&](StepKind kind)
+        {
+            expectWords(1, first);
+            step_.kind = kind;
+        };
+        if (first == "new_game")
+            withoutArguments(StepKind::NewGame);
+        else if (first == "continue")
+            withoutArguments(StepKind::Continue);
+        else if (first == "restart")
+            withoutArguments(StepKind::Restart);
+        else if (first == "click")
+            readClick();
+        else if (first == "use")
+        {
+            constexpr std::string_view form = "use <item> on <location>/<section>/<object>";
+            expectWords(4, form);
+            if (words_[2] != "on")
+                fail("expected '" + std::string(form) + "', not '" + std::string(words_[2]) + "' for 'on'");
+            step_.kind = StepKind::Use;
+            step_.name = words_[1];
+            step_.object = objectPath(words_[3], "use");
+        }
+        else if (first == "key")
+        {
+            // Some names are two words, such as "Left Shift".
+            expectWords(2, words_.size(), "key <name>");
+            const std::string name(words_[1].data(), words_.back().data() + words_.back().size());
+            if (SDL_GetScancodeFromName(name.c_str()) == SDL_SCANCODE_UNKNOWN)
+                fail("unknown key '" + name + "': expected an SDL scancode name such as Return or Left Shift");
+            step_.kind = StepKind::Key;
+            step_.name = name;
+        }
+        else if (first == "text")
+        {
+            step_.kind = StepKind::Text;
+            step_.name = verbatimRest(1, "text <characters>");
+        }
+        else if (first == "wait")
+            readWait();
+        else if (first == "hob_round")
+        {
+            expectWords(2, "hob_round <section>");
+            step_.kind = StepKind::HobRound;
+            step_.name = words_[1];
+        }
+        else if (first == "screenshot")
+        {
+            expectWords(2, 3, "screenshot <name> [frames]");
+            const std::string_view name = words_[1];
+            if (name.find_first_not_of("abcdefghijklmnopqrstuvwxyz0123456789_") != std::string_view::npos)
+                fail("screenshot name '" + std::string(name) + "' may hold only lower-case letters, digits and '_'");
+            step_.kind = StepKind::Screenshot;
+            step_.name = name;
+            step_.count = words_.size() == 3 ? positiveCount(words_[2], "'screenshot'") : defaultPictureFrames;
+        }
+        else
+            fail("unknown step '" + std::string(first) + "'");
+    }
+
+    void readClick()
+    {
+        const std::string_view what = words_.size() > 1 ? words_[1] : std::string_view{};
+        if (what == "object")
+        {
+            expectWords(3, "click object <location>/<section>/<object>");
+            step_.kind = StepKind::ClickObject;
+            step_.object = objectPath(words_[2], "click object");
+        }
+        else if (what == "widget")
+        {
+            expectWords(4, "click widget <layout> <id>");
+            step_.kind = StepKind::ClickWidget;
+            step_.layout = layout(words_[2]);
+            step_.name = words_[3];
+        }
+        else if (what == "exit")
+        {
+            expectWords(2, "click exit");
+            step_.kind = StepKind::ClickExit;
+        }
+        else
+            fail("expected 'click object', 'click widget' or 'click exit', not '" + std::string(words_[0]) +
+                 (what.empty() ? "" : " ") + std::string(what) + "'");
+    }
+
+    void readWait()
+    {
+        step_.kind = StepKind::Wait;
+        const std::string_view what = words_.size() > 1 ? words_[1] : std::string_view{};
+        const auto withName = [&](WaitKind kind, std::string_view form)
+        {
+            expectWords(3, form);
+            step_.wait = kind;
+            step_.name = words_[2];
+        };
+        if (what == "location")
+            withName(WaitKind::Location, "wait location <name>");
+        else if (what == "section")
+            withName(WaitKind::Section, "wait section <name>");
+        else if (what == "held")
+            withName(WaitKind::Held, "wait held <item>");
+        else if (what == "state")
+        {
+            expectWords(4, "wait state <location>/<section>/<object> <state>");
+            step_.wait = WaitKind::State;
+            step_.object = objectPath(words_[2], "wait state");
+            step_.name = words_[3];
+        }
+        else if (what == "item")
+        {
+            expectWords(3, 4, "wait item <item> [count]");
+            step_.wait = WaitKind::Item;
+            step_.name = words_[2];
+            if (words_.size() == 4)
+                step_.count = positiveCount(words_[3], "'wait item'");
+        }
+        else if (what == "cutscene")
+        {
+            constexpr std::string_view form = "wait cutscene open|closed";
+            expectWords(3, form);
+            if (words_[2] == "open")
+                step_.wait = WaitKind::CutsceneOpen;
+            else if (words_[2] == "closed")
+                step_.wait = WaitKind::CutsceneClosed;
+            else
+                fail("expected '" + std::string(form) + "', not '" + std::string(words_[2]) + "'");
+        }
+        else if (what == "dialog")
+        {
+            expectWords(2, 3, "wait dialog [text id]");
+            step_.wait = WaitKind::Dialog;
+            if (words_.size() == 3)
+                step_.name = words_[2];
+        }
+        else if (what == "widget")
+        {
+            expectWords(4, "wait widget <layout> <id>");
+            step_.wait = WaitKind::Widget;
+            step_.layout = layout(words_[2]);
+            step_.name = words_[3];
+        }
+        else if (what == "credits")
+        {
+            expectWords(2, "wait credits");
+            step_.wait = WaitKind::Credits;
+        }
+        else if (what == "menu")
+        {
+            expectWords(2, "wait menu");
+            step_.wait = WaitKind::Menu;
+        }
+        else if (what == "log")
+        {
+            step_.wait = WaitKind::Log;
+            step_.name = verbatimRest(2, "wait log <text>");
+        }
+        else
+            fail("unknown wait '" + std::string(what) +
+                 "': expected location, section, state, held, item, cutscene, dialog, widget, credits, log or menu");
+    }
+
+    int positiveCount(std::string_view word, std::string_view step) const
+    {
+        int count = 0;
+        const auto [end, error] = std::from_chars(word.data(), word.data() + word.size(), count);
+        if (error != std::errc{} || end != word.data() + word.size() || count < 1)
+            fail(std::string(step) + " needs a positive count, not '" + std::string(word) + "'");
+        return count;
+    }
+
+    std::string_view fileName_;
+    std::string_view line_;
+    std::vector<std::string_view> words_;
+    Step step_;
+};
+} // namespace
+
+std::vector<Step> parseSteps(std::string_view text, std::string_view fileName)
+{
+    std::vector<Step> steps;
+    int number = 0;
+    std::size_t at = 0;
+    while (at < text.size())
+    {
+        const auto end = std::min(text.find('\n', at), text.size());
+        std::string_view line = text.substr(at, end - at);
+        if (!line.empty() && line.back() == '\r')
+            line.remove_suffix(1);
+        at = end + 1;
+        if (auto step = LineReader(fileName, ++number, line).read())
+            steps.push_back(std::move(*step));
+    }
+    return steps;
+}
+
+std::vector<Step> readStepFile(const std::filesystem::path& file)
+{
+    std::ifstream in(file, std::ios::binary);
+    if (!in)
+        throw StepFileError(file.string() + ": cannot be read");
+    std::ostringstream text;
+    text << in.rdbuf();
+    return parseSteps(text.str(), file.string());
+}
+} // namespace Player

@@ -1,0 +1,90 @@
+#pragma once
+
+#include <filesystem>
+#include <stdexcept>
+#include <string>
+#include <string_view>
+#include <vector>
+
+// The steps a play script is made of, one a line, "#" starting a comment.
+namespace Player
+{
+enum class StepKind
+{
+    NewGame,     // new_game
+    Continue,    // continue
+    ClickObject, // click object <location>/<section>/<object>
+    ClickWidget, // click widget <layout> <id>
+    ClickExit,   // click exit: the full-screen section's exit zone
+    Use,         // use <item> on <location>/<section>/<object>
+    Key,         // key <name>, an SDL scancode name such as Escape or Return
+    Text,        // text <characters>: the rest of the line
+    Wait,        // wait <condition>
+    HobRound,    // hob_round <section>
+    Screenshot,  // screenshot <name> [frames]: taken that many frames on, 10 unless given
+    Restart,     // restart: the program is closed and started again on the same profile
+};
+
+enum class WaitKind
+{
+    Location,       // wait location <name>
+    Section,        // wait section <name>: shown and taking clicks
+    State,          // wait state <location>/<section>/<object> <state>
+    Held,           // wait held <item>: carried at the cursor
+    Item,           // wait item <item> [count]: in the inventory, at least count of it
+    CutsceneOpen,   // wait cutscene open
+    CutsceneClosed, // wait cutscene closed
+    Dialog,         // wait dialog [text id]
+    Widget,         // wait widget <layout> <id>: shown and enabled
+    Credits,        // wait credits
+    Log,            // wait log <text>: a logged line holding the rest of the line
+    Menu,           // wait menu: the main menu shows
+};
+
+// The layouts `click widget` and `wait widget` name.
+enum class Layout
+{
+    Menu,
+    Hud,
+    Dialog,
+    Cutscene,
+    Journal,
+    Tutorial,
+};
+
+// Frames between a settled state and the picture taken of it.
+constexpr int defaultPictureFrames = 10;
+
+struct ObjectPath
+{
+    std::string location;
+    std::string section;
+    std::string object;
+    // "location.section.object", as the model names it.
+    std::string dotted() const;
+};
+
+struct Step
+{
+    int line = 0;
+    std::string source; // the line as written, without its comment
+    StepKind kind = StepKind::NewGame;
+    WaitKind wait = WaitKind::Location;
+    Layout layout = Layout::Hud;
+    ObjectPath object{};   // ClickObject, Use, wait state
+    std::string name{};    // item, widget id, location, section, state, key, picture name, text, log text
+    int count = 1;         // wait item; the frames before a screenshot
+};
+
+// A step file that cannot be read: what() names the file and the line.
+class StepFileError : public std::runtime_error
+{
+public:
+    using std::runtime_error::runtime_error;
+};
+
+// Every step of the text, checked before any runs; throws StepFileError with
+// "<file>:<line>: <reason>" at the first bad line.
+std::vector<Step> parseSteps(std::string_view text, std::string_view fileName);
+std::vector<Step> readStepFile(const std::filesystem::path& file);
+}

@@ -1,0 +1,60 @@
+// The sample game played from its scripts by mouse and keyboard, at the
+// frame time the game usually runs with and at a slow one. Pictures are
+// compared at the first only. ORB_PLAYER_BLESS=1 writes the frames of the
+// screenshot steps as the new references instead.
+#include "testing/player/player.h"
+
+#include <gtest/gtest.h>
+
+#include <cstdlib>
+#include <iostream>
+#include <string>
+
+namespace
+{
+struct Run
+{
+    const char* script;
+    float frameTime;
+};
+
+Player::Options optionsFor(const Run& run)
+{
+    Player::Options options;
+    options.frameTime = run.frameTime;
+    options.comparePictures = run.frameTime == Player::Options().frameTime;
+    const char* bless = std::getenv("ORB_PLAYER_BLESS");
+    options.bless = options.comparePictures && bless && std::string(bless) == "1";
+    options.references = ORB_PLAYER_REFERENCES;
+    options.output = std::filesystem::path(ORB_PLAYER_OUTPUT) / testing::UnitTest::GetInstance()->current_test_suite()->name();
+    return options;
+}
+
+void play(const Run& run)
+{
+    const Player::Outcome outcome = Player::play(std::filesystem::path(ORB_PLAYER_SCRIPTS) / run.script, optionsFor(run));
+    std::cout << run.script << " at 1/" << int(1.0f / run.frameTime + 0.5f) << " s: " << outcome.frames << " frames in "
+              << outcome.seconds << " s\n";
+    EXPECT_TRUE(outcome.passed) << outcome.report;
+}
+
+TEST(PlayThroughAt60, FromTheYardToTheCredits)
+{
+    play({"play_through.steps", 1.0f / 60.0f});
+}
+
+TEST(PlayThroughAt10, FromTheYardToTheCredits)
+{
+    play({"play_through.steps", 0.1f});
+}
+
+TEST(ContinueAt60, QuitInTheWorkshopThenContinueToTheCredits)
+{
+    play({"continue.steps", 1.0f / 60.0f});
+}
+
+TEST(ContinueAt10, QuitInTheWorkshopThenContinueToTheCredits)
+{
+    play({"continue.steps", 0.1f});
+}
+}

@@ -1,0 +1,78 @@
+// How a play script fails: before the first frame for a bad line, at once
+// for a name that names nothing, past the ceiling for a wait that never
+// holds; each with a report of what the game showed and its last frame.
+#include "testing/player/player.h"
+
+#include "logger/testing/temporary_folder.h"
+
+#include <gtest/gtest.h>
+
+#include <fstream>
+#include <string>
+#include <vector>
+
+namespace
+{
+namespace fs = std::filesystem;
+
+// The new game's yard, the intro skipped.
+const std::string inTheYard = "new_game\n"
+                              "wait cutscene open\n"
+                              "click widget cutscene skip\n"
+                              "wait cutscene closed\n";
+
+struct FailingScript
+{
+    const char* name;
+    std::string text;
+    // Fragments the report holds.
+    std::vector<std::string> report;
+    bool startsTheGame;
+};
+
+class PlayerFailureTest : public testing::TestWithParam<FailingScript>
+{
+};
+
+TEST_P(PlayerFailureTest, StopsAtItsLineWithAReport)
+{
+    const FailingScript& script = GetParam();
+    TemporaryFolder folder;
+    const fs::path file = folder / (std::string(script.name) + ".steps");
+    std::ofstream(file) << script.text;
+    Player::Options options;
+    options.frameTime = 0.1f;
+    options.comparePictures = false;
+    options.ceiling = std::chrono::seconds(5);
+    options.output = folder / "output";
+
+    const Player::Outcome outcome = Player::play(file, options);
+
+    EXPECT_FALSE(outcome.passed);
+    for (const std::string& fragment : script.report)
+        EXPECT_NE(outcome.report.find(fragment), std::string::npos) << fragment << "\nin:\n" << outcome.report;
+    if (!script.startsTheGame)
+    {
+        EXPECT_EQ(outcome.frames, 0);
+        return;
+    }
+    const fs::path frame = folder / "output" / (std::string(script.name) + "_line5.png");
+    EXPECT_TRUE(fs::exists(frame)) << "the frame of the failed step";
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Scripts, PlayerFailureTest,
+    testing::Values(
+        FailingScript{"bad_line", inTheYard + "jump over the gate\n", {"bad_line.steps:5: unknown step 'jump'"}, false},
+        FailingScript{"no_object",
+                      inTheYard + "click object yard/yard/unicorn\n",
+                      {"no_object.steps:5: 'click object yard/yard/unicorn' failed: the section has no object 'unicorn'",
+                       "location: yard, section: yard", "gate=closed", "inventory:", "last log lines:"},
+                      true},
+        FailingScript{"wait_runs_out",
+                      inTheYard + "wait location nowhere\n",
+                      {"wait_runs_out.steps:5: 'wait location nowhere' failed: waited 5 s for the location 'nowhere'",
+                       "location: yard, section: yard", "rope=", "layouts: hud tutorial"},
+                      true}),
+    [](const testing::TestParamInfo<FailingScript>& info) { return std::string(info.param.name); });
+}

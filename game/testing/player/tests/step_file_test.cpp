@@ -1,0 +1,225 @@
+#include "testing/player/step_file.h"
+
+#include "logger/testing/temporary_folder.h"
+
+#include <gtest/gtest.h>
+
+#include <fstream>
+#include <tuple>
+
+namespace Player
+{
+namespace
+{
+auto fieldsOf(const Step& step)
+{
+    return std::tuple(step.source, step.kind, step.wait, step.layout, step.object.location, step.object.section,
+                      step.object.object, step.name, step.count);
+}
+
+Step step(StepKind kind, std::string source, std::string name = {}, ObjectPath object = {})
+{
+    Step s;
+    s.kind = kind;
+    s.source = std::move(source);
+    s.name = std::move(name);
+    s.object = std::move(object);
+    return s;
+}
+
+Step waitFor(WaitKind wait, std::string source, std::string name = {}, int count = 1)
+{
+    Step s = step(StepKind::Wait, std::move(source), std::move(name));
+    s.wait = wait;
+    s.count = count;
+    return s;
+}
+
+Step shot(std::string source, std::string name, int frames)
+{
+    Step s = step(StepKind::Screenshot, std::move(source), std::move(name));
+    s.count = frames;
+    return s;
+}
+
+Step withLayout(Layout layout, Step s)
+{
+    s.layout = layout;
+    return s;
+}
+
+Step withObject(ObjectPath object, Step s)
+{
+    s.object = std::move(object);
+    return s;
+}
+
+TEST(StepFile, ReadsEachKindOfStep)
+{
+    const ObjectPath gate{"yard", "front", "gate"};
+    const struct
+    {
+        const char* line;
+        Step expected;
+    } cases[] = {
+        {"new_game", step(StepKind::NewGame, "new_game")},
+        {"  continue\t# from the menu ", step(StepKind::Continue, "continue")},
+        {"restart", step(StepKind::Restart, "restart")},
+        {"click exit", step(StepKind::ClickExit, "click exit")},
+        {"click object yard/front/gate", step(StepKind::ClickObject, "click object yard/front/gate", "", gate)},
+        {"click widget journal close_button",
+         withLayout(Layout::Journal, step(StepKind::ClickWidget, "click widget journal close_button", "close_button"))},
+        {"click widget tutorial next",
+         withLayout(Layout::Tutorial, step(StepKind::ClickWidget, "click widget tutorial next", "next"))},
+        {"use key_rusty on yard/front/gate#opens it",
+         step(StepKind::Use, "use key_rusty on yard/front/gate", "key_rusty", gate)},
+        {"key Escape", step(StepKind::Key, "key Escape", "Escape")},
+        {"key Left Shift # two words", step(StepKind::Key, "key Left Shift", "Left Shift")},
+        {"text Hello #1  ", step(StepKind::Text, "text Hello #1", "Hello #1  ")},
+        {"text  x", step(StepKind::Text, "text  x", " x")},
+        {"wait location cellar", waitFor(WaitKind::Location, "wait location cellar", "cellar")},
+        {"wait section stairs", waitFor(WaitKind::Section, "wait section stairs", "stairs")},
+        {"wait state yard/front/gate open",
+         withObject(gate, waitFor(WaitKind::State, "wait state yard/front/gate open", "open"))},
+        {"wait held lamp", waitFor(WaitKind::Held, "wait held lamp", "lamp")},
+        {"wait item coin", waitFor(WaitKind::Item, "wait item coin", "coin")},
+        {"wait item coin 3 # all of them", waitFor(WaitKind::Item, "wait item coin 3", "coin", 3)},
+        {"wait cutscene open", waitFor(WaitKind::CutsceneOpen, "wait cutscene open")},
+        {"wait cutscene closed", waitFor(WaitKind::CutsceneClosed, "wait cutscene closed")},
+        {"wait dialog", waitFor(WaitKind::Dialog, "wait dialog")},
+        {"wait dialog greeting_1", waitFor(WaitKind::Dialog, "wait dialog greeting_1", "greeting_1")},
+        {"wait widget hud inventory_up",
+         withLayout(Layout::Hud, waitFor(WaitKind::Widget, "wait widget hud inventory_up", "inventory_up"))},
+        {"wait widget menu new_game",
+         withLayout(Layout::Menu, waitFor(WaitKind::Widget, "wait widget menu new_game", "new_game"))},
+        {"wait credits", waitFor(WaitKind::Credits, "wait credits")},
+        {"wait menu", waitFor(WaitKind::Menu, "wait menu")},
+        {"wait  log Saved #2 of 3", waitFor(WaitKind::Log, "wait  log Saved #2 of 3", "Saved #2 of 3")},
+        {"hob_round attic", step(StepKind::HobRound, "hob_round attic", "attic")},
+        {"screenshot after_gate_2", shot("screenshot after_gate_2", "after_gate_2", defaultPictureFrames)},
+        {"screenshot credits 240", shot("screenshot credits 240", "credits", 240)},
+    };
+    for (const auto& c : cases)
+    {
+        SCOPED_TRACE(c.line);
+        std::vector<Step> steps;
+        ASSERT_NO_THROW(steps = parseSteps(c.line, "play.steps"));
+        ASSERT_EQ(steps.size(), 1u);
+        EXPECT_EQ(steps[0].line, 1);
+        EXPECT_EQ(fieldsOf(steps[0]), fieldsOf(c.expected));
+    }
+}
+
+// The message of the StepFileError that reading throws.
+template <typename Read> std::string errorOf(Read read)
+{
+    try
+    {
+        read();
+    }
+    catch (const StepFileError& error)
+    {
+        return error.what();
+    }
+    return "no error";
+}
+
+std::string parseError(std::string_view text)
+{
+    return errorOf([&] { parseSteps(text, "play.steps"); });
+}
+
+TEST(StepFile, RejectsBadLinesSayingWhatWasExpected)
+{
+    const struct
+    {
+        const char* line;
+        const char* message;
+    } cases[] = {
+        {"jump", "play.steps:1: unknown step 'jump'"},
+        {"new_game now", "play.steps:1: too many words: expected 'new_game'"},
+        {"click exit # twice\n click exit now", "play.steps:2: too many words: expected 'click exit'"},
+        {"click", "play.steps:1: expected 'click object', 'click widget' or 'click exit', not 'click'"},
+        {"click door", "not 'click door'"},
+        {"click object", "play.steps:1: expected 'click object <location>/<section>/<object>'"},
+        {"click object yard/gate", "'click object' needs <location>/<section>/<object>, not 'yard/gate'"},
+        {"click object yard//gate", "needs <location>/<section>/<object>, not 'yard//gate'"},
+        {"click object yard/front/gate/", "not 'yard/front/gate/'"},
+        {"click object /front/gate", "not '/front/gate'"},
+        {"click widget hud", "expected 'click widget <layout> <id>'"},
+        {"click widget shop buy", "unknown layout 'shop': expected menu, hud, dialog, cutscene, journal or tutorial"},
+        {"use key_rusty yard/front/gate", "expected 'use <item> on <location>/<section>/<object>'"},
+        {"use key_rusty at yard/front/gate", "not 'at' for 'on'"},
+        {"use key_rusty on yard/front", "'use' needs <location>/<section>/<object>, not 'yard/front'"},
+        {"key", "expected 'key <name>'"},
+        {"key Foo", "play.steps:1: unknown key 'Foo'"},
+        {"text", "expected 'text <characters>' with at least one character"},
+        {"text ", "expected 'text <characters>' with at least one character"},
+        {"wait", "unknown wait '': expected location, section, state"},
+        {"wait for_it", "unknown wait 'for_it'"},
+        {"wait location", "expected 'wait location <name>'"},
+        {"wait section a b", "too many words: expected 'wait section <name>'"},
+        {"wait state yard/front/gate", "expected 'wait state <location>/<section>/<object> <state>'"},
+        {"wait state yard.front.gate open", "'wait state' needs <location>/<section>/<object>, not 'yard.front.gate'"},
+        {"wait item", "expected 'wait item <item> [count]'"},
+        {"wait item coin 0", "'wait item' needs a positive count, not '0'"},
+        {"wait item coin -2", "not '-2'"},
+        {"wait item coin 2x", "not '2x'"},
+        {"wait item coin 99999999999", "not '99999999999'"},
+        {"wait item coin 2 3", "too many words"},
+        {"wait cutscene", "expected 'wait cutscene open|closed'"},
+        {"wait cutscene shut", "expected 'wait cutscene open|closed', not 'shut'"},
+        {"wait dialog a b", "too many words: expected 'wait dialog [text id]'"},
+        {"wait widget journal", "expected 'wait widget <layout> <id>'"},
+        {"wait widget pause resume", "unknown layout 'pause'"},
+        {"wait credits roll", "too many words: expected 'wait credits'"},
+        {"wait menu # main\nwait log", "play.steps:2: expected 'wait log <text>' with at least one character"},
+        {"hob_round", "expected 'hob_round <section>'"},
+        {"screenshot", "expected 'screenshot <name> [frames]'"},
+        {"screenshot credits -1", "'screenshot' needs a positive count, not '-1'"},
+        {"screenshot Gate", "screenshot name 'Gate' may hold only lower-case letters, digits and '_'"},
+        {"screenshot ../gate", "screenshot name '../gate'"},
+        {"screenshot gate 10 more", "too many words"},
+    };
+    for (const auto& c : cases)
+    {
+        SCOPED_TRACE(c.line);
+        EXPECT_NE(parseError(c.line).find(c.message), std::string::npos) << parseError(c.line);
+    }
+}
+
+TEST(StepFile, NumbersLinesCountingBlanksAndComments)
+{
+    const std::string text = "# a play\n"
+                             "\n"
+                             "new_game\r\n"
+                             "   \t\n"
+                             "  # waits\n"
+                             "wait location yard\n";
+    const std::vector<Step> steps = parseSteps(text, "play.steps");
+    ASSERT_EQ(steps.size(), 2u);
+    EXPECT_EQ(steps[0].line, 3);
+    EXPECT_EQ(steps[0].source, "new_game");
+    EXPECT_EQ(steps[1].line, 6);
+    // A bad line after good ones is named by its own number.
+    EXPECT_EQ(parseError(text + "\nwait location yard\njump\n"), "play.steps:9: unknown step 'jump'");
+}
+
+TEST(StepFile, ReadsAFileAndNamesItInErrors)
+{
+    TemporaryFolder folder;
+    const auto file = folder / "play.steps";
+    std::ofstream(file) << "new_game\n# then\nkey Return\n";
+    const std::vector<Step> steps = readStepFile(file);
+    ASSERT_EQ(steps.size(), 2u);
+    EXPECT_EQ(steps[1].line, 3);
+    EXPECT_EQ(steps[1].name, "Return");
+
+    std::ofstream(file, std::ios::app) << "key Foo\n";
+    EXPECT_EQ(errorOf([&] { readStepFile(file); }),
+              file.string() + ":4: unknown key 'Foo': expected an SDL scancode name such as Return or Left Shift");
+    const auto missing = folder / "missing.steps";
+    EXPECT_EQ(errorOf([&] { readStepFile(missing); }), missing.string() + ": cannot be read");
+}
+} // namespace
+} // namespace Player
