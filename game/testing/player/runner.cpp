@@ -37,7 +37,7 @@ namespace
 using Clock = std::chrono::steady_clock;
 
 // Game time that lets springs, fades and flights come to rest after a wait.
-constexpr float settleSeconds = 0.3f;
+constexpr float settleSeconds = 0.1f;
 constexpr std::size_t reportedLogLines = 20;
 
 std::string pictureFileName(const std::string& name)

@@ -228,8 +228,9 @@ TEST_F(MinigameBaseTest, TheSkipProgressGrowsOnlyWhileTheGamesTimeRuns)
         {"a state below the gameplay state takes the question", [] { HudProbe::holdSkipProgress() = true; },
          [] { HudProbe::holdSkipProgress() = false; }, false},
     };
-    // The safe's configuration allows the skip after 20 s: 0.05 a second.
-    ASSERT_FLOAT_EQ(model().getConfig().getSkipSpeed(), 0.05f);
+    // The safe's configuration allows the skip after 6 s.
+    constexpr float speed = 1.0f / 6.0f;
+    ASSERT_FLOAT_EQ(model().getConfig().getSkipSpeed(), speed);
     constexpr int frames = 10;
     for (const auto& c : cases)
     {
@@ -240,7 +241,7 @@ TEST_F(MinigameBaseTest, TheSkipProgressGrowsOnlyWhileTheGamesTimeRuns)
         game_.step(frame, frames);
         const float grown = model().getSkipProgress() - before;
         if (c.grows)
-            EXPECT_NEAR(grown, frames * frame * 0.05f, 1e-4f) << c.name;
+            EXPECT_NEAR(grown, frames * frame * speed, 1e-4f) << c.name;
         else
             EXPECT_EQ(grown, 0.0f) << c.name;
         const auto updates = std::count(HudProbe::seen().begin(), HudProbe::seen().end(), "UpdateSkipPuzzleProgress");
