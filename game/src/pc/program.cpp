@@ -7,11 +7,8 @@
 #include "platform/system/message_box.h"
 #include "tinyxml_ext/tinyxml_ext_exceptions.h"
 
-#include <boost/core/demangle.hpp>
-
 #include <exception>
 #include <string>
-#include <typeinfo>
 
 namespace
 {
@@ -20,16 +17,6 @@ void reportFatalError(const ProgramServices& services, const std::string& text)
     if (services.canLog())
         ORB_LOG(LogLevel::Emergency, "%s", text.c_str());
     Platform::showErrorMessage("Error", text);
-}
-
-// Damaged data is thrown without a std::exception base.
-std::string describe(const TiXmlExt::Exception& error)
-{
-    if (const auto* attribute = dynamic_cast<const TiXmlExt::AttributeException*>(&error))
-        return "attribute \"" + attribute->attrName + "\" of <" + attribute->elementName + ">";
-    if (const auto* element = dynamic_cast<const TiXmlExt::ElementException*>(&error))
-        return "element <" + element->childName + "> in <" + element->elementName + ">";
-    return boost::core::demangle(typeid(error).name());
 }
 }
 
@@ -52,7 +39,7 @@ int runProgram(const ProgramSetup& setup)
     }
     catch (const TiXmlExt::Exception& error)
     {
-        reportFatalError(services, "The game stopped on damaged data: " + describe(error) + ".");
+        reportFatalError(services, "The game stopped on damaged data: " + TiXmlExt::describe(error) + ".");
     }
     catch (const std::exception& error)
     {
