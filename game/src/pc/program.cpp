@@ -12,11 +12,12 @@
 
 namespace
 {
-void reportFatalError(const ProgramServices& services, const std::string& text)
+// The log keeps the bare message; the player is shown a friendlier text.
+void reportFatalError(const ProgramServices& services, const std::string& message, const std::string& shown)
 {
     if (services.canLog())
-        ORB_LOG(LogLevel::Emergency, "%s", text.c_str());
-    Platform::showErrorMessage("Error", text);
+        ORB_LOG_ERROR("Exception!!! %s", message.c_str());
+    Platform::showErrorMessage("Error", shown);
 }
 }
 
@@ -35,15 +36,17 @@ int runProgram(const ProgramSetup& setup)
     }
     catch (int code)
     {
-        reportFatalError(services, "The game stopped on a fatal error (code " + std::to_string(code) + ").");
+        const std::string message = "code " + std::to_string(code);
+        reportFatalError(services, message, "The game stopped on a fatal error (" + message + ").");
     }
     catch (const TiXmlExt::Exception& error)
     {
-        reportFatalError(services, "The game stopped on damaged data: " + TiXmlExt::describe(error) + ".");
+        const std::string message = TiXmlExt::describe(error);
+        reportFatalError(services, message, "The game stopped on damaged data: " + message + ".");
     }
     catch (const std::exception& error)
     {
-        reportFatalError(services, std::string("The game stopped on a fatal error: ") + error.what());
+        reportFatalError(services, error.what(), std::string("The game stopped on a fatal error: ") + error.what());
     }
     return static_cast<int>(ExitStatus::FatalError);
 }
