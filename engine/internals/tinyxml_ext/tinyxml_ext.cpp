@@ -3,7 +3,11 @@
 #include "logger/logger.h"
 #include "physfs_ext/physfs_ext.h"
 
+#include "tinyxml_ext/tinyxml_ext_exceptions.h"
+
+#include <boost/core/demangle.hpp>
 #include <boost/lexical_cast.hpp>
+#include <typeinfo>
 
 #include <vector>
 
@@ -198,4 +202,13 @@ int countChildElements(const TiXmlElement* element, const char* name)
         ++count;
     return count;
 }
+}
+
+std::string TiXmlExt::describe(const Exception& error)
+{
+    if (const auto* attribute = dynamic_cast<const AttributeException*>(&error))
+        return "attribute \"" + attribute->attrName + "\" of <" + attribute->elementName + ">";
+    if (const auto* element = dynamic_cast<const ElementException*>(&error))
+        return "element <" + element->childName + "> in <" + element->elementName + ">";
+    return boost::core::demangle(typeid(error).name());
 }

@@ -36,4 +36,8 @@ public:
     std::string elementName;
     std::string childName;
 };
+
+// What the exception names, for messages: the attribute or element, or the
+// exception's class.
+std::string describe(const Exception& error);
 }

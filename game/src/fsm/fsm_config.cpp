@@ -1,5 +1,6 @@
 #include "fsm/fsm_config.h"
 
+#include "gamecore/damper.h"
 #include "logger/global_config.h"
 #include "logger/logger.h"
 #include "physfs_ext/physfs_ext.h"
@@ -55,6 +56,9 @@ std::uint32_t color(const TiXmlElement& element, const char* name)
     return value;
 }
 
+// Far beyond any wanted speed-up: the spring would jump rather than move.
+constexpr float kMostTimeMul = 100.0f;
+
 // The time of a stock that refills in `seconds`, as the share refilled per second.
 float refillRate(float seconds)
 {
@@ -70,11 +74,25 @@ FsmConfigValues::Spring spring(const TiXmlElement& element)
     // Every step divides by it: none never settles, a negative one diverges.
     if (!(spring.mass > 0.0f))
     {
-        ORB_LOG_ERROR("invalid mass %g of spring \"%s\" (must be above 0)", spring.mass, element.Value());
+        ORB_LOG_ERROR("%s: invalid mass %g of spring \"%s\" (must be above 0)", FsmConfig::fileName, spring.mass,
+                      element.Value());
+        throw InvalidValue();
+    }
+    if (!Gamecore::Damper<float>::settles(spring.stiffness, spring.damping, spring.mass))
+    {
+        ORB_LOG_ERROR("%s: spring \"%s\" of stiffness %g, damping %g and mass %g never comes to rest at steps of %g s",
+                      FsmConfig::fileName, element.Value(), spring.stiffness, spring.damping, spring.mass,
+                      Gamecore::Damper<float>::kLargestStep);
         throw InvalidValue();
     }
     spring.eps = readAttr<float>(&element, "eps", 0.001f);
     spring.timeMul = readAttr<float>(&element, "time_mul", 1.0f);
+    if (!(spring.timeMul > 0.0f && spring.timeMul <= kMostTimeMul))
+    {
+        ORB_LOG_ERROR("%s: invalid time_mul %g of spring \"%s\" (must be above 0 and at most %g)",
+                      FsmConfig::fileName, spring.timeMul, element.Value(), kMostTimeMul);
+        throw InvalidValue();
+    }
     return spring;
 }
 
@@ -383,6 +401,13 @@ void FsmConfig::readHud(const TiXmlElement& hud)
     hud_.inventoryPanelActiveRect = rect(child(panel, "active_rect"));
     hud_.inventoryPanelY = positions(panel);
     hud_.inventoryItemsReplaceFadeSpeed = number(child(hud, "inventory_items"), "replace_fade_speed");
+    // A slot's fade of no speed never ends; a negative one runs away.
+    if (!(hud_.inventoryItemsReplaceFadeSpeed > 0.0f))
+    {
+        ORB_LOG_ERROR("%s: invalid replace_fade_speed %g of \"inventory_items\" (must be above 0)", fileName,
+                      hud_.inventoryItemsReplaceFadeSpeed);
+        throw InvalidValue();
+    }
     const TiXmlElement& hobPanel = child(child(hud, "hob"), "panel");
     hud_.hobPanel = spring(hobPanel);
     hud_.hobPanelHideTime = number(hobPanel, "hide_time");

@@ -1,5 +1,7 @@
 #pragma once
 
+#include "logger/logger.h"
+
 #include <type_traits>
 
 namespace Gamecore
@@ -12,6 +14,23 @@ class Damper
 {
 public:
     static constexpr float kLargestStep = 0.033f;
+    // Over two minutes of motion, so that one call never loops for long; a
+    // longer time is cut there.
+    static constexpr float kLongestUpdate = 4000 * kLargestStep;
+
+    // Whether the spring comes to rest from any start. One step maps the
+    // offset from the target e and the velocity v to
+    //   v' = (1 - ch/m) v - (kh/m) e,   e' = e + h v',
+    // whose eigenvalues lie inside the unit circle exactly when k > 0, c > 0
+    // and k h^2 + 2 c h < 4 m (Jury's test). A shorter step only shrinks the
+    // left side, so the shorter last step of an update settles too.
+    static bool settles(float stiffness, float damping, float mass)
+    {
+        const double h = kLargestStep;
+        const double k = stiffness;
+        const double c = damping;
+        return k > 0.0 && c > 0.0 && mass > 0.0f && k * h * h + 2.0 * c * h < 4.0 * double(mass);
+    }
 
     Damper(float stiffness, float damping, float mass, const T& startVelocity = T())
         : startVelocity_(startVelocity), stiffness_(stiffness), damping_(damping), mass_(mass)
@@ -42,6 +61,11 @@ public:
 
     void update(float dt)
     {
+        if (dt > kLongestUpdate)
+        {
+            ORB_LOG_WARNING("spring update of %g s cut to %g s", double(dt), double(kLongestUpdate));
+            dt = kLongestUpdate;
+        }
         while (dt > kLargestStep)
         {
             step(kLargestStep);

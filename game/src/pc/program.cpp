@@ -7,29 +7,17 @@
 #include "platform/system/message_box.h"
 #include "tinyxml_ext/tinyxml_ext_exceptions.h"
 
-#include <boost/core/demangle.hpp>
-
 #include <exception>
 #include <string>
-#include <typeinfo>
 
 namespace
 {
-void reportFatalError(const ProgramServices& services, const std::string& text)
+// The log keeps the bare message; the player is shown a friendlier text.
+void reportFatalError(const ProgramServices& services, const std::string& message, const std::string& shown)
 {
     if (services.canLog())
-        ORB_LOG(LogLevel::Emergency, "%s", text.c_str());
-    Platform::showErrorMessage("Error", text);
-}
-
-// Damaged data is thrown without a std::exception base.
-std::string describe(const TiXmlExt::Exception& error)
-{
-    if (const auto* attribute = dynamic_cast<const TiXmlExt::AttributeException*>(&error))
-        return "attribute \"" + attribute->attrName + "\" of <" + attribute->elementName + ">";
-    if (const auto* element = dynamic_cast<const TiXmlExt::ElementException*>(&error))
-        return "element <" + element->childName + "> in <" + element->elementName + ">";
-    return boost::core::demangle(typeid(error).name());
+        ORB_LOG_ERROR("Exception!!! %s", message.c_str());
+    Platform::showErrorMessage("Error", shown);
 }
 }
 
@@ -48,15 +36,17 @@ int runProgram(const ProgramSetup& setup)
     }
     catch (int code)
     {
-        reportFatalError(services, "The game stopped on a fatal error (code " + std::to_string(code) + ").");
+        const std::string message = "code " + std::to_string(code);
+        reportFatalError(services, message, "The game stopped on a fatal error (" + message + ").");
     }
     catch (const TiXmlExt::Exception& error)
     {
-        reportFatalError(services, "The game stopped on damaged data: " + describe(error) + ".");
+        const std::string message = TiXmlExt::describe(error);
+        reportFatalError(services, message, "The game stopped on damaged data: " + message + ".");
     }
     catch (const std::exception& error)
     {
-        reportFatalError(services, std::string("The game stopped on a fatal error: ") + error.what());
+        reportFatalError(services, error.what(), std::string("The game stopped on a fatal error: ") + error.what());
     }
     return static_cast<int>(ExitStatus::FatalError);
 }

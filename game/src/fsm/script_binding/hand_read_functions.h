@@ -1,10 +1,10 @@
 #pragma once
 
+#include "fsm/script_binding/caught_exception.h"
 #include "logger/logger.h"
 
 #include <lua.hpp>
 
-#include <exception>
 #include <string>
 #include <type_traits>
 #include <utility>
@@ -27,8 +27,8 @@ struct HandReadMember<int (Class_::*)(lua_State*)>
 // Hand-read functions: plain Lua C functions without upvalues, each
 // forwarding the Lua state to a member of the live instance (*Instance) and
 // answering that member's count of pushed results. The members read their
-// arguments themselves and never raise; a C++ exception is caught at the
-// edge and logged.
+// arguments themselves and never raise; a C++ exception of any kind is
+// caught at the edge and logged.
 //   functions.def<&Context::startTimer>("startTimer");
 template <class Target, Target* const* Instance>
 class HandReadFunctions
@@ -67,9 +67,9 @@ public:
         {
             return (static_cast<Class*>(target)->*Member)(luaState);
         }
-        catch (const std::exception& exception)
+        catch (...)
         {
-            ORB_LOG_ERROR("%s", exception.what());
+            ORB_LOG_ERROR("%s", caughtExceptionText().c_str());
             return 0;
         }
     }

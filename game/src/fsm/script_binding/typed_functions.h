@@ -1,11 +1,11 @@
 #pragma once
 
+#include "fsm/script_binding/caught_exception.h"
 #include "fsm/script_binding/lua_text.h"
 #include "fsm/script_binding/typed_function_table.h"
 
 #include <lua.hpp>
 
-#include <exception>
 #include <string>
 #include <tuple>
 #include <type_traits>
@@ -89,9 +89,10 @@ int invoke(lua_State* luaState, void* target, std::index_sequence<I...>)
             return 1;
         }
     }
-    catch (const std::exception& exception)
+    catch (...)
     {
-        lua_pushstring(luaState, exception.what());
+        const std::string text = caughtExceptionText();
+        lua_pushlstring(luaState, text.data(), text.size());
         return -1;
     }
 }

@@ -231,6 +231,68 @@ TEST_F(FsmConfigTest, FragmentsConvertCheckAndFailAsAWhole)
     }
 }
 
+// Springs are stepped at the damper's largest step: a spring that would
+// diverge or swing for ever there, a time multiplier of none or an absurd
+// one, and a fade of no speed each fail the load with a line naming the
+// file, the element and the value.
+TEST_F(FsmConfigTest, SpringsThatNeverSettleAndStillFadesAreRefused)
+{
+    struct Case
+    {
+        const char* name;
+        std::string from;
+        std::string to;
+        // The refusal's line; none when the sample loads.
+        std::string error;
+    };
+    const std::string attach = "<attach stiffness=\"120\" damping=\"14\" mass=\"1\"";
+    const std::string detachTime = "time_mul=\"1.2\"";
+    const std::string frame = "<frame stiffness=\"150\" damping=\"18\"";
+    const std::string flash = "<color_flash stiffness=\"60\"";
+    const std::string fade = "replace_fade_speed=\"2\"";
+    const Case cases[] = {
+        {"no time multiplier", attach, attach + " time_mul=\"0\"",
+         "config.xml: invalid time_mul 0 of spring \"attach\" (must be above 0 and at most 100)"},
+        {"negative time multiplier", detachTime, "time_mul=\"-1.2\"", "invalid time_mul -1.2 of spring \"detach\""},
+        {"absurd time multiplier", detachTime, "time_mul=\"1e6\"", "invalid time_mul 1e+06 of spring \"detach\""},
+        {"time multiplier that is no number", detachTime, "time_mul=\"nan\"", "nan of spring \"detach\""},
+        {"largest time multiplier", detachTime, "time_mul=\"100\"", ""},
+        {"undamped, it swings for ever", frame, "<frame stiffness=\"150\" damping=\"0\"",
+         "config.xml: spring \"frame\" of stiffness 150, damping 0 and mass 1 never comes to rest at steps of 0.033 s"},
+        {"negative damping", frame, "<frame stiffness=\"150\" damping=\"-18\"", "spring \"frame\" of stiffness 150"},
+        {"no stiffness, it never reaches its target", flash, "<color_flash stiffness=\"0\"",
+         "spring \"color_flash\" of stiffness 0, damping 6"},
+        // Damping 18 at mass 1 allows a stiffness below (4 - 2 * 18 * 0.033) / 0.033^2, about 2582.
+        {"stiff, still settling", frame, "<frame stiffness=\"2500\" damping=\"18\"", ""},
+        {"too stiff, it diverges", frame, "<frame stiffness=\"2700\" damping=\"18\"",
+         "spring \"frame\" of stiffness 2700, damping 18 and mass 1 never comes to rest"},
+        {"too damped, it diverges", "<inventory_scroll cell_size=\"67\" stiffness=\"150\" damping=\"18\"",
+         "<inventory_scroll cell_size=\"67\" stiffness=\"150\" damping=\"130\"",
+         "spring \"inventory_scroll\" of stiffness 150, damping 130 and mass 1 never comes to rest"},
+        {"a fade of no speed", fade, "replace_fade_speed=\"0\"",
+         "config.xml: invalid replace_fade_speed 0 of \"inventory_items\" (must be above 0)"},
+        {"a fade running backwards", fade, "replace_fade_speed=\"-2\"", "invalid replace_fade_speed -2"},
+    };
+    for (const Case& c : cases)
+    {
+        SCOPED_TRACE(c.name);
+        startAs(false);
+        const bool refused = !c.error.empty();
+        EXPECT_EQ(config_.loadFromText(sampleWith(c.from, c.to)), !refused);
+        if (refused)
+        {
+            EXPECT_TRUE(log_.contains(c.error)) << testing::PrintToString(log_.lines());
+            expectDefaults(config_);
+            EXPECT_FLOAT_EQ(config_.hud_.inventoryItemsReplaceFadeSpeed, 1.0f);
+            EXPECT_FLOAT_EQ(config_.locations_.pickedItems.detach.timeMul, 1.0f);
+        }
+        else
+        {
+            EXPECT_TRUE(errors().empty()) << testing::PrintToString(errors());
+        }
+    }
+}
+
 // Counts the product's hooks and can refuse its own part of the load.
 class ProductConfig : public FsmConfig
 {

@@ -536,8 +536,9 @@ INSTANTIATE_TEST_SUITE_P(Choreography, Combination,
 TEST_F(PickedItems, AFlightThatCannotSettleIsEstimatedAtTheCapWithAWarning)
 {
     ASSERT_NO_FATAL_FAILURE(start([](const LocationTesting::DataCopy& data) {
-        data.replace("config.xml", R"(<combine pos_x="512" pos_y="384" stiffness="100")",
-                     R"(<combine pos_x="512" pos_y="384" stiffness="0")");
+        // Stable at the damper's step, but it swings for hours before it rests.
+        data.replace("config.xml", R"(<combine pos_x="512" pos_y="384" stiffness="100" damping="14")",
+                     R"(<combine pos_x="512" pos_y="384" stiffness="100" damping="0.001")");
     }));
     ASSERT_NO_FATAL_FAILURE(hold({"hook"}));
     moveMouse(900, 100);

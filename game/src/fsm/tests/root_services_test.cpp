@@ -9,6 +9,8 @@
 #include "engine/render_wnd.h"
 #include "engine/scene_object2d.h"
 #include "logger/global_config.h"
+#include "particle/mesh/particle_mesh_component.h"
+#include "particle/particle_emitter.h"
 #include "platform/system/keyboard_layouts.h"
 #include "serialize/serialize_archive.h"
 #include "serialize/serializer.h"
@@ -19,6 +21,7 @@
 
 #include <algorithm>
 #include <fstream>
+#include <sstream>
 
 namespace
 {
@@ -376,6 +379,43 @@ TEST_F(RootServicesTest, OnlyTheCursorWithParticlesShowsThem)
     wantCursor("idle");
     game.step(0.1f);
     EXPECT_FALSE(particles->isEnabled());
+}
+
+// Leaving a location clears the cursor's particles: with its emitters
+// stopped and its live particles removed, none is left to wait for. The
+// trail here has a terminator that ignores the age, so a spark once born
+// never dies; the exit must not wait for it.
+TEST_F(RootServicesTest, CursorParticlesThatNeverDieAreClearedAtOnce)
+{
+    std::ifstream layout(ORB_SHELL_FIXTURES_DIR "/endless_trail.psysl");
+    std::ostringstream endlessTrail;
+    endlessTrail << layout.rdbuf();
+    ASSERT_FALSE(endlessTrail.str().empty());
+    RootTestData data({}, {{"cursors/trail.psysl", endlessTrail.str()}});
+    GameHarness game({data.path(), {}});
+    FsmStates::RootBase& root = game.root();
+    SceneNode* particles = root.getCursors().at(CrcString("pickup")).particles;
+    ASSERT_NE(particles, nullptr);
+    const auto liveCount = [particles] {
+        unsigned count = 0;
+        for (SceneNodeComponent* component : particles->getComponents())
+            if (ParticleMesh::Component* mesh = ParticleMesh::asParticleComponent(*component))
+                count += mesh->getEmitter()->liveCount();
+        return count;
+    };
+    wantCursor("pickup");
+    game.step(0.1f, 20);
+    ASSERT_GE(liveCount(), 15u) << "one spark every 0.1 s for 2 s, none dead";
+    EXPECT_TRUE(game.log().messagesAtLevel(LogLevel::Error).empty()) << testing::PrintToString(game.log().lines());
+
+    game.log().clear();
+    root.getFsm().processEvent(FsmEvents::ForceClearCursorParticles());
+    EXPECT_EQ(liveCount(), 0u);
+    EXPECT_TRUE(particles->isEnabled());
+    EXPECT_TRUE(ParticleMesh::isEmittingRecursive(*particles)) << "emitting again, as before";
+    EXPECT_TRUE(game.log().lines().empty()) << testing::PrintToString(game.log().lines());
+    game.step(0.1f);
+    EXPECT_GT(liveCount(), 0u) << "the trail goes on";
 }
 
 TEST_F(RootServicesTest, WindowedModeOnlyWhereAllowed)

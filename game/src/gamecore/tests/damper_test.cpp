@@ -1,11 +1,13 @@
 // The spring damper: long frames are cut into small steps, and the one-float
 // and three-component dampers move alike.
 #include "gamecore/damper.h"
+#include "logger/testing/log_capture.h"
 #include "math/vector3.h"
 
 #include <gtest/gtest.h>
 
 #include <cmath>
+#include <limits>
 
 using Gamecore::Damper;
 
@@ -80,4 +82,67 @@ TEST(DamperTest, RestsOnlyWhenBothSpeedAndDistanceAreSmall)
         EXPECT_EQ(damper.isResting(0.01f), c.resting);
     }
 }
+
+// The stability test agrees with the steps themselves: springs on either side
+// of k h^2 + 2 c h = 4 m, and at the edges k = 0 and c = 0, run for 100 s.
+TEST(DamperTest, SettlesExactlyWhenItsStepsComeToRest)
+{
+    const struct
+    {
+        float stiffness;
+        float damping;
+        float mass;
+        bool settles;
+    } springs[] = {
+        {120.0f, 14.0f, 1.0f, true}, // the sample's
+        {1.0f, 1.0f, 1.0f, true},    // the default
+        {1e30f, 1e30f, 1e30f, true},
+        {3000.0f, 10.0f, 1.0f, true}, // stiffness alone decides
+        {3400.0f, 10.0f, 1.0f, false},
+        {100.0f, 58.0f, 1.0f, true}, // damping alone decides
+        {100.0f, 62.0f, 1.0f, false},
+        {10.0f, 59.0f, 1.0f, true},
+        {10.0f, 61.0f, 1.0f, false},
+        {2400.0f, 60.0f, 4.0f, true}, // mass allows more of both
+        {7000.0f, 20.0f, 2.0f, false},
+        {0.0f, 10.0f, 1.0f, false}, // never pulled to its target
+        {100.0f, 0.0f, 1.0f, false}, // swings for ever
+        {100.0f, -1.0f, 1.0f, false},
+        {-5.0f, 10.0f, 1.0f, false},
+    };
+    for (const auto& spring : springs)
+    {
+        SCOPED_TRACE(testing::Message() << spring.stiffness << " " << spring.damping << " " << spring.mass);
+        EXPECT_EQ(Damper<float>::settles(spring.stiffness, spring.damping, spring.mass), spring.settles);
+        Damper<float> damper(spring.stiffness, spring.damping, spring.mass);
+        damper.reset(1.0f, 0.0f);
+        for (int step = 0; step < 3000; ++step)
+            damper.update(Damper<float>::kLargestStep);
+        EXPECT_EQ(damper.isResting(1e-6f), spring.settles) << damper.getPosition();
+    }
 }
+
+// A stalled frame or a runaway time multiplier asks for years of motion: the
+// call moves the spring as far as its longest update and warns.
+TEST(DamperTest, AHugeTimeIsCutToTheLongestUpdateWithAWarning)
+{
+    const float times[] = {1e9f, std::numeric_limits<float>::max(), std::numeric_limits<float>::infinity()};
+    for (const float dt : times)
+    {
+        SCOPED_TRACE(dt);
+        LogCapture log;
+        Damper<float> huge(100.0f, 1.0f, 1.0f);
+        Damper<float> longest(100.0f, 1.0f, 1.0f);
+        huge.reset(0.0f, 10.0f);
+        longest.reset(0.0f, 10.0f);
+        huge.update(dt);
+        EXPECT_TRUE(log.contains("spring update of")) << testing::PrintToString(log.lines());
+        log.clear();
+        longest.update(Damper<float>::kLongestUpdate);
+        EXPECT_TRUE(log.lines().empty()) << testing::PrintToString(log.lines());
+        EXPECT_EQ(huge.getPosition(), longest.getPosition());
+        EXPECT_EQ(huge.getVelocity(), longest.getVelocity());
+    }
+}
+}
+

@@ -190,15 +190,17 @@ TEST_F(ProgramTest, WindowFailureIsLoggedAndShownWithTheFatalStatus)
     const auto game = start({"/log"}, {{"SDL_VIDEODRIVER", "no_such_driver"}}, program);
     EXPECT_EQ(game->wait(endLimit), 3);
     const std::string errors = game->errors();
-    const std::string shown = "Error: The game stopped on a fatal error";
+    // The box tells the player; the log keeps the bare message.
+    const std::string shown = "Error: The game stopped on a fatal error: ";
     ASSERT_EQ(errors.rfind(shown, 0), 0u) << errors;
-    const std::string text = errors.substr(std::string("Error: ").size(), errors.find('\n') - 7);
+    const std::string message = errors.substr(shown.size(), errors.find('\n') - shown.size());
+    ASSERT_FALSE(message.empty()) << errors;
 
     const fs::path logs = program.parent_path() / "logs";
     ASSERT_TRUE(fs::is_directory(logs));
     const std::set<std::string> files = filesUnder(logs);
     ASSERT_EQ(files.size(), 1u);
-    EXPECT_NE(contentsOf(logs / *files.begin()).find(" - M: " + text + "\n"), std::string::npos)
+    EXPECT_NE(contentsOf(logs / *files.begin()).find(" - E: Exception!!! " + message + "\n"), std::string::npos)
         << contentsOf(logs / *files.begin());
 }
 }

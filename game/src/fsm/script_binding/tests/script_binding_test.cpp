@@ -1,8 +1,10 @@
 #include "fsm/script_binding/hand_read_functions.h"
 #include "fsm/script_binding/typed_functions.h"
 
+#include "engine/gui/gui_exceptions.h"
 #include "logger/global_config.h"
 #include "logger/testing/log_capture.h"
+#include "tinyxml_ext/tinyxml_ext_exceptions.h"
 
 #include <gtest/gtest.h>
 #include <lua.hpp>
@@ -73,6 +75,23 @@ public:
     void fadeS(const std::string& a) { calls.push_back("fade(" + a + ")"); }
     void fadeSS(const std::string& a, const std::string& b) { calls.push_back("fade(" + a + "," + b + ")"); }
     void throwing(const std::string& what) { throw std::runtime_error(what); }
+    // Throws the kind named, as the engine's readers and layouts do.
+    void throwKind(const std::string& kind)
+    {
+        if (kind == "std")
+            throw std::runtime_error("model gone");
+        if (kind == "gui file")
+            throw Gui::ExceptionFileReadError("hud/missing.gui");
+        if (kind == "gui element")
+            throw Gui::ExceptionXml_RequiredElementMissing("frame", "dialog");
+        if (kind == "gui format")
+            throw Gui::ExceptionXml_BadValueFormat();
+        if (kind == "xml attribute")
+            throw TiXmlExt::AttributeException("section", "id");
+        if (kind == "xml element")
+            throw TiXmlExt::ElementException("object", "state");
+        throw 42;
+    }
 
     int note(lua_State* luaState)
     {
@@ -89,6 +108,11 @@ public:
         return 0;
     }
     int handThrowing(lua_State* /*luaState*/) { throw std::runtime_error("hand-read failure"); }
+    int handThrowKind(lua_State* luaState)
+    {
+        throwKind(lua_tostring(luaState, 1));
+        return 0;
+    }
     // A hand-read function that answers its count.
     int count(lua_State* luaState)
     {
@@ -142,7 +166,8 @@ const Typed& typedFunctions()
             .def<&R::fadeNSS>("fade")
             .def<&R::fadeS>("fade")
             .def<&R::fadeSS>("fade")
-            .def<&R::throwing>("throwing");
+            .def<&R::throwing>("throwing")
+            .def<&R::throwKind>("throwKind");
         return table;
     }();
     return functions;
@@ -152,7 +177,10 @@ const HandRead& handReadFunctions()
 {
     static const HandRead functions = [] {
         HandRead table;
-        table.def<&Recorder::note>("note").def<&Recorder::handThrowing>("handThrowing").def<&Recorder::count>("count");
+        table.def<&Recorder::note>("note")
+            .def<&Recorder::handThrowing>("handThrowing")
+            .def<&Recorder::count>("count")
+            .def<&Recorder::handThrowKind>("handThrowKind");
         return table;
     }();
     return functions;
@@ -274,6 +302,50 @@ TEST_F(BoundState, HandReadFunctionsForwardToTheInstanceAndNeverRaise)
     EXPECT_TRUE(log.hasFailedCheck("target"));
 }
 
+// No kind of C++ exception crosses into Lua: a typed function raises a Lua
+// error with the exception's text, a hand-read one logs it, and the script
+// and the program go on. The engine's data errors, which have no base of the
+// standard library, are told by their class and what they name.
+TEST_F(BoundState, EveryKindOfExceptionStopsAtTheEdgeWithItsText)
+{
+    const struct
+    {
+        const char* kind;
+        const char* text;
+    } cases[] = {
+        {"std", "model gone"},
+        {"gui file", "Gui::ExceptionFileReadError \"hud/missing.gui\""},
+        {"gui element", "Gui::ExceptionXml_RequiredElementMissing <frame> in <dialog>"},
+        {"gui format", "Gui::ExceptionXml_BadValueFormat"},
+        {"xml attribute", "attribute \"id\" of <section>"},
+        {"xml element", "element <state> in <object>"},
+        {"int", "unknown C++ exception"},
+    };
+    LogCapture log;
+    for (const auto& c : cases)
+    {
+        SCOPED_TRACE(c.kind);
+        const std::string kind = std::string("'") + c.kind + "'";
+        recorder.calls.clear();
+        const std::string error = run(luaState.get(), "s('before') throwKind(" + kind + ") s('after')");
+        EXPECT_NE(error.find(c.text), std::string::npos) << error;
+        EXPECT_EQ(recorder.calls, std::vector<std::string>{"s(before)"});
+
+        recorder.calls.clear();
+        EXPECT_EQ(run(luaState.get(), "local ok, message = pcall(throwKind, " + kind + ") note(ok, message) s('on')"),
+                  "");
+        ASSERT_EQ(recorder.calls.size(), 2u);
+        EXPECT_EQ(recorder.calls[0].rfind("note boolean:false string:", 0), 0u) << recorder.calls[0];
+        EXPECT_NE(recorder.calls[0].find(c.text), std::string::npos) << recorder.calls[0];
+
+        recorder.calls.clear();
+        log.clear();
+        EXPECT_EQ(run(luaState.get(), "handThrowKind(" + kind + ") s('after')"), "");
+        EXPECT_EQ(recorder.calls, std::vector<std::string>{"s(after)"});
+        EXPECT_TRUE(log.contains(c.text)) << testing::PrintToString(log.lines());
+    }
+}
+
 // Registration shares the tables built once: states filled on several
 // threads at the same time call their own target.
 TEST(BoundStateThreads, StatesFilledOnSeveralThreadsCallTheirOwnTargets)
@@ -312,7 +384,7 @@ TEST(BoundTable, RepeatedNamesGainOverloadsInOrder)
                                                      {LUA_TNUMBER, LUA_TSTRING, LUA_TSTRING},
                                                      {LUA_TSTRING},
                                                      {LUA_TSTRING, LUA_TSTRING}}));
-    EXPECT_EQ(typedFunctions().getFunctions().size(), 19u);
+    EXPECT_EQ(typedFunctions().getFunctions().size(), 20u);
     EXPECT_EQ(typedFunctions().getFunctions()[15].name, "yesNo");
 }
 }
