@@ -198,6 +198,41 @@ TEST_F(ModelTest, ExploreObjectPathsOfOneTwoAndThreeComponents)
     EXPECT_EQ(where(model.getExploreObjectByPath("a.hall.door")), "a.hall.door");
 }
 
+TEST_F(ModelTest, WorldHintTargetChecksTheObjectAndItsState)
+{
+    scratch_.write("hint/game_config.xml", R"(<game_config><start_location src="a.loc"/></game_config>)");
+    scratch_.write("hint/a.loc", R"(<location><sections><main_explore name="hall">
+  <object name="door"><state name="shut|open"/></object><object name="draught"/>
+</main_explore></sections></location>)");
+    Model model("/scratch/hint", 0);
+    const struct
+    {
+        const char* object;
+        const char* state;
+        const char* failedCheck; // none: the target is set
+    } cases[] = {
+        {"a.hall.door", "shut", nullptr},
+        {"a.hall.window", "shut", "getExploreObjectByPath(objectFullPath, NULL)"},
+        {"a.hall.draught", "shut", "getExploreObjectByPath(objectFullPath, NULL)->getCurrentState()"},
+        {"a.hall.door", "open",
+         "getExploreObjectByPath(objectFullPath, NULL)->getCurrentState()->getName() == stateName"},
+    };
+    for (const auto& c : cases)
+    {
+        LogCapture::instance().clear();
+        model.resetWorldHintTarget();
+        model.setWorldHintTarget(c.object, c.state);
+        if (c.failedCheck)
+            EXPECT_TRUE(LogCapture::instance().hasFailedCheck(c.failedCheck)) << c.object << " " << c.state;
+        else
+        {
+            EXPECT_FALSE(LogCapture::instance().contains("!!! debug check")) << c.object;
+            ASSERT_TRUE(model.getWorldHintTarget());
+            EXPECT_EQ(model.getWorldHintTarget()->getObjectPath(), c.object);
+        }
+    }
+}
+
 class ModelRecordTest : public ModelTest, public ::testing::WithParamInterface<ArchiveForm>
 {
 protected:
