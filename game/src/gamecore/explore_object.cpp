@@ -124,8 +124,8 @@ bool ExploreObject::gotoState(const std::string& name, bool force)
     if (!enterState(*next, force))
         return false;
 
-    // After the view lock is let go: the priorities reach the resource
-    // system and other locations' load locks, which come before view locks.
+    // After the view lock is let go: the priorities call the resource system,
+    // whose loader threads take view locks inside a resource's loading mutex.
     if (previousState_)
     {
         if (!previousState_->getSections().empty() || !currentState_->getSections().empty())

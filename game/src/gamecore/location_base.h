@@ -117,8 +117,7 @@ public:
     // Held while the location loads, reloads or saves, and by other threads
     // than the main one while they read it; the main thread alone clears or
     // reloads a loaded location, so it reads one without the lock. Lock
-    // order: a location's load lock, then its sections' view locks, then the
-    // resource system's locks.
+    // order: a location's load lock before its sections' view locks.
     std::mutex& getLoadLock() { return loadLock_; }
 
 protected:
