@@ -120,13 +120,17 @@ public:
 #define ORB_LOG_DEBUG(...) ORB_LOG(::LogLevel::Debug, __VA_ARGS__)
 
 // A failed check is logged at level 1 and execution goes on.
-#define ORB_CHECK(condition)                                                                      \
+#define ORB_CHECK(condition) ORB_CHECK_AS(condition, #condition)
+
+// The same, reporting text for the condition: the check's established
+// wording where the code tests it in another form.
+#define ORB_CHECK_AS(condition, shown)                                                            \
     do                                                                                            \
     {                                                                                             \
         if (!(condition))                                                                         \
         {                                                                                         \
             ORB_LOGGER_HEAD(::LogLevel::Alert)                                                    \
-                .message("!!! debug check (%s) failed at %s, line %d (function %s) !!!", #condition, \
+                .message("!!! debug check (%s) failed at %s, line %d (function %s) !!!", shown,   \
                          __FILE__, __LINE__, orbLogFunctionName_.text);                          \
         }                                                                                         \
     } while (0)

@@ -121,7 +121,23 @@ bool ExploreObject::gotoState(const std::string& name, bool force)
         ORB_LOG_ERROR("ExploreObject::gotoState: trying to go in unexistent state '%s'", name.c_str());
         return false;
     }
+    if (!enterState(*next, force))
+        return false;
 
+    // After the view lock is let go: the priorities call the resource system,
+    // whose loader threads take view locks inside a resource's loading mutex.
+    if (previousState_)
+    {
+        if (!previousState_->getSections().empty() || !currentState_->getSections().empty())
+            section_.getLocation().updateSectionsPriorities();
+        if (!previousState_->getLocations().empty() || !currentState_->getLocations().empty())
+            section_.getLocation().getModel().updateSectionsPriorities();
+    }
+    return true;
+}
+
+bool ExploreObject::enterState(ExploreObjectState& next, bool force)
+{
     // A loader thread may be building or tearing down the section's view.
     const std::lock_guard lock(section_.getViewLock());
     const bool viewShown = !section_.isViewBuilding() && hasView_;
@@ -132,51 +148,42 @@ bool ExploreObject::gotoState(const std::string& name, bool force)
         {
             ORB_LOG_ERROR("ExploreObject::gotoState: trying to change state of object '%s' to '%s' while it is in "
                           "transfer from state to state",
-                          name_.c_str(), name.c_str());
+                          name_.c_str(), next.getName().c_str());
             return false;
         }
         currentTransfer_->doInterrupt();
         currentTransfer_->setStarted(false);
         currentTransfer_->setFinished(true);
         currentTransfer_.reset();
-        currentState_ = next;
+        currentState_ = &next;
         stateEntered_ = false;
         ORB_CHECK(hasView());
         if (viewShown)
-            showStateView(*next);
+            showStateView(next);
+        return true;
     }
-    else
+
+    previousState_ = currentState_;
+    if (previousState_ && viewShown)
+        if (SceneNode* root = previousState_->getRoot())
+            root->setEnabled(false);
+
+    const std::string from = previousState_ ? previousState_->getName() : std::string();
+    currentState_ = &next;
+    stateEntered_ = false;
+
+    if (viewShown)
     {
-        previousState_ = currentState_;
-        if (previousState_ && viewShown)
-            if (SceneNode* root = previousState_->getRoot())
-                root->setEnabled(false);
-
-        const std::string from = previousState_ ? previousState_->getName() : std::string();
-        currentState_ = next;
-        stateEntered_ = false;
-
-        if (viewShown)
+        const auto transfer = transfers_.find({from, next.getName()});
+        if (transfer == transfers_.end())
+            showStateView(next);
+        else
         {
-            const auto transfer = transfers_.find({from, name});
-            if (transfer == transfers_.end())
-                showStateView(*next);
-            else
-            {
-                currentTransfer_ = transfer->second;
-                currentTransfer_->setStarted(true);
-                currentTransfer_->setFinished(false);
-                currentTransfer_->doStart(*this, from, name);
-            }
+            currentTransfer_ = transfer->second;
+            currentTransfer_->setStarted(true);
+            currentTransfer_->setFinished(false);
+            currentTransfer_->doStart(*this, from, next.getName());
         }
-    }
-
-    if (previousState_)
-    {
-        if (!previousState_->getSections().empty() || !currentState_->getSections().empty())
-            section_.getLocation().updateSectionsPriorities();
-        if (!previousState_->getLocations().empty() || !currentState_->getLocations().empty())
-            section_.getLocation().getModel().updateSectionsPriorities();
     }
     return true;
 }

@@ -102,6 +102,8 @@ public:
     const Helpers::ResourcePack& getResourcePack() const { return resourcePack_; }
 
 private:
+    // Steps of gotoState done under the view lock; false while a transfer runs without force.
+    bool enterState(ExploreObjectState& next, bool force);
     // Calls the function with each described state and its chunk (the
     // script's header and the state's part), until it returns false.
     using StateChunkFunction = std::function<bool(ExploreObjectState& state, const std::string& chunk)>;

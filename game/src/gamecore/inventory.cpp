@@ -116,60 +116,62 @@ bool Inventory::removeItem(const std::string& name, bool removeAll)
     const InventoryItemDescription* description = getItemDescription(name);
     if (!description)
         return false;
-    const auto foundItem = findActiveItem(name);
-    if (foundItem == activeItems_.end())
+    const auto found = findActiveItem(name);
+    if (found == activeItems_.end())
     {
         ORB_LOG_ERROR("%s::removeItem '%s' failed. There is no such item in inventory.", className(*this).c_str(),
                       name.c_str());
         return false;
     }
+    const std::size_t foundItem = static_cast<std::size_t>(found - activeItems_.begin());
     if (description->getMaxCount())
     {
-        ORB_CHECK(foundItem->currentCount_);
-        const std::uint32_t units = foundItem->currentCount_.value_or(1);
+        ORB_CHECK(activeItems_[foundItem].currentCount_);
+        const std::uint32_t units = activeItems_[foundItem].currentCount_.value_or(1);
         if (units > 1 && !removeAll)
         {
-            foundItem->currentCount_ = units - 1;
+            activeItems_[foundItem].currentCount_ = units - 1;
             return true;
         }
     }
-    activeItems_.erase(foundItem);
+    activeItems_.erase(found);
     return true;
 }
 
-bool Inventory::replaceItem(const std::string& oldName, const std::string& newName)
+bool Inventory::replaceItem(const std::string& itemNameOld, const std::string& itemNameNew)
 {
-    ORB_CHECK(oldName != newName);
-    const InventoryItemDescription* oldDescription = getItemDescription(oldName);
-    const InventoryItemDescription* newDescription = getItemDescription(newName);
+    ORB_CHECK(itemNameOld != itemNameNew);
+    const InventoryItemDescription* oldDescription = getItemDescription(itemNameOld);
+    const InventoryItemDescription* newDescription = getItemDescription(itemNameNew);
     if (!oldDescription || !newDescription)
         return false;
-    const auto foundItem = findActiveItem(oldName);
-    const auto heldNew = findActiveItem(newName);
-    if (heldNew != activeItems_.end() && heldNew != foundItem)
+    const auto found = findActiveItem(itemNameOld);
+    const auto heldNew = findActiveItem(itemNameNew);
+    if (heldNew != activeItems_.end() && heldNew != found)
     {
         ORB_LOG_ERROR("%s::replaceItem failed. Item \"%s\" is already in inventory.", className(*this).c_str(),
-                      newName.c_str());
+                      itemNameNew.c_str());
         return false;
     }
-    if (foundItem == activeItems_.end())
+    if (found == activeItems_.end())
     {
         ORB_LOG_ERROR("%s::replaceItem failed. Item \"%s\" is not in inventory.", className(*this).c_str(),
-                      oldName.c_str());
+                      itemNameOld.c_str());
         return false;
     }
+    const std::size_t foundItem = static_cast<std::size_t>(found - activeItems_.begin());
     if (oldDescription->getMaxCount())
     {
-        ORB_CHECK(foundItem->currentCount_);
-        if (foundItem->currentCount_.value_or(1) > 1)
+        ORB_CHECK(activeItems_[foundItem].currentCount_);
+        if (activeItems_[foundItem].currentCount_.value_or(1) > 1)
             ORB_LOG_WARNING("%s::replaceItem: replacing multiple instances of \"%s\" with one instance of \"%s\"!",
-                            className(*this).c_str(), oldName.c_str(), newName.c_str());
+                            className(*this).c_str(), itemNameOld.c_str(), itemNameNew.c_str());
     }
-    rememberAdded(newName);
-    foundItem->name_ = newName;
-    foundItem->currentCount_.reset();
+    rememberAdded(itemNameNew);
+    activeItems_[foundItem].name_ = itemNameNew;
+    activeItems_[foundItem].currentCount_.reset();
     if (newDescription->getMaxCount())
-        foundItem->currentCount_ = 1;
+        activeItems_[foundItem].currentCount_ = 1;
     return true;
 }
 
@@ -187,16 +189,20 @@ bool Inventory::wasItemEverAdded(const std::string& name) const
 
 bool Inventory::isItemAssembled(const std::string& name) const
 {
-    const InventoryItemDescription* description = getItemDescription(name);
-    if (!description)
+    const InventoryItemDescription* desc = getItemDescription(name);
+    if (!desc)
         return false;
     const auto foundItem = findActiveItem(name);
     if (foundItem == activeItems_.end())
         return false;
-    const auto& maxCount = description->getMaxCount();
+    // A slot has a count exactly when its item is collectable.
+    if (!foundItem->currentCount_)
+        ORB_CHECK(!desc->getMaxCount());
+    else
+        ORB_CHECK(desc->getMaxCount());
+    const auto& maxCount = desc->getMaxCount();
     if (!maxCount)
         return true;
-    ORB_CHECK(foundItem->currentCount_);
     return foundItem->currentCount_.value_or(1) == *maxCount;
 }
 

@@ -59,7 +59,7 @@ public:
     // Takes one unit of a collectable item, or all of them with removeAll, or the item.
     bool removeItem(const std::string& name, bool removeAll);
     // The new item takes the old item's slot, with one unit when it is collectable.
-    bool replaceItem(const std::string& oldName, const std::string& newName);
+    bool replaceItem(const std::string& itemNameOld, const std::string& itemNameNew);
     // Empties every slot; the ever-added list, fly reactions and settings stay.
     void removeAllItems() { activeItems_.clear(); }
 

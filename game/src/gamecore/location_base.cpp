@@ -20,6 +20,7 @@
 #include <physfs.h>
 #include <tinyxml.h>
 
+#include <algorithm>
 #include <array>
 #include <filesystem>
 #include <typeinfo>
@@ -290,17 +291,35 @@ void LocationBase::serialize(SerializeArchive& arc)
 bool LocationBase::hasNeighbour(const LocationBase& other, unsigned maxDistance) const
 {
     ORB_CHECK(maxDistance > 0);
-    for (const std::string& name : neighbours_)
+    // The neighbours to follow are gathered under this location's lock and
+    // followed after it is let go, so that no thread holds two load locks.
+    std::vector<const LocationBase*> reachable;
     {
-        if (other.getPath().find(name) != std::string::npos)
-            return true;
-        if (maxDistance <= 1)
-            continue;
-        const LocationBase* neighbour = model_.findLocation(name);
-        if (neighbour && canLeadTo(neighbour->getPath()) && neighbour->hasNeighbour(other, maxDistance - 1))
-            return true;
+        const std::unique_lock lock = lockUnlessMainThread();
+        if (!loaded_)
+            return false;
+        for (const std::string& name : neighbours_)
+        {
+            if (other.getPath().find(name) != std::string::npos)
+                return true;
+            if (maxDistance <= 1)
+                continue;
+            const LocationBase* neighbour = model_.findLocation(name);
+            if (neighbour && canLeadTo(neighbour->getPath()))
+                reachable.push_back(neighbour);
+        }
     }
-    return false;
+    return std::any_of(reachable.begin(), reachable.end(), [&](const LocationBase* neighbour) {
+        return neighbour->hasNeighbour(other, maxDistance - 1);
+    });
+}
+
+std::unique_lock<std::mutex> LocationBase::lockUnlessMainThread() const
+{
+    std::unique_lock lock(loadLock_, std::defer_lock);
+    if (!model_.isMainThread())
+        lock.lock();
+    return lock;
 }
 
 bool LocationBase::canLeadTo(const std::string& locationPath) const

@@ -65,10 +65,13 @@ public:
 
     const std::vector<std::string>& getNeighbours() const { return neighbours_; }
     // Whether other is a neighbour, or (with maxDistance above 1) a neighbour
-    // of a neighbour this location can currently lead to, and so on.
+    // of a neighbour this location can currently lead to, and so on. Only
+    // loaded locations count. Any thread: off the main thread each location
+    // is read under its load lock.
     bool hasNeighbour(const LocationBase& other, unsigned maxDistance) const;
     // Whether an explore object that is not changing state leads to the
-    // location in its current state's scripts.
+    // location in its current state's scripts. On the main thread, or under
+    // the load lock.
     bool canLeadTo(const std::string& locationPath) const;
 
     const boost::intrusive_ptr<MusicPlaylist>& getMusicPlaylist() const { return musicPlaylist_; }
@@ -111,6 +114,10 @@ public:
 
     void update(float dt);
 
+    // Held while the location loads, reloads or saves, and by other threads
+    // than the main one while they read it; the main thread alone clears or
+    // reloads a loaded location, so it reads one without the lock. Lock
+    // order: a location's load lock before its sections' view locks.
     std::mutex& getLoadLock() { return loadLock_; }
 
 protected:
@@ -121,6 +128,7 @@ private:
     void loadSections(const TiXmlElement& list);
     void restoreFromPendingArchive();
     bool mainSectionLeadsTo(const std::string& sectionName) const;
+    std::unique_lock<std::mutex> lockUnlessMainThread() const;
 
     std::string path_;
     std::string name_;
@@ -131,7 +139,7 @@ private:
     boost::intrusive_ptr<MusicPlaylist> musicPlaylist_;
     CallbackSystem<LocationReloadCallback> reloadListeners_;
     std::atomic<bool> loaded_ = false;
-    std::mutex loadLock_;
+    mutable std::mutex loadLock_;
     std::mutex archiveLock_;
     boost::intrusive_ptr<SerializeArchive> pendingArchive_;
 };

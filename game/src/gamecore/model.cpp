@@ -283,12 +283,13 @@ void Model::removeVariable(const std::string& name)
 void Model::setWorldHintTarget(const std::string& objectFullPath, const std::string& stateName)
 {
     const Sections::ExploreObject* object = getExploreObjectByPath(objectFullPath, nullptr);
-    ORB_CHECK(object);
+    ORB_CHECK_AS(object, "getExploreObjectByPath(objectFullPath, NULL)");
     const Sections::ExploreObjectState* state = object ? object->getCurrentState() : nullptr;
-    ORB_CHECK(state);
+    ORB_CHECK_AS(state, "getExploreObjectByPath(objectFullPath, NULL)->getCurrentState()");
     if (!state)
         return;
-    ORB_CHECK(state->getName() == stateName);
+    ORB_CHECK_AS(state->getName() == stateName,
+                 "getExploreObjectByPath(objectFullPath, NULL)->getCurrentState()->getName() == stateName");
     worldHintTarget_.emplace(objectFullPath, stateName);
 }
 

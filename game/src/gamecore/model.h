@@ -129,6 +129,9 @@ public:
     void markLoadingFailed() { loadingFailed_ = true; }
     bool isLoadingFailed() const { return loadingFailed_; }
 
+    // On the thread that made the model, the game's main thread.
+    bool isMainThread() const { return std::this_thread::get_id() == mainThread_; }
+
     unsigned getLocationNeighboursToLoadMaxDistance() const { return neighbourDistance_; }
     void setLocationNeighboursToLoadMaxDistance(unsigned maxDistance);
 
@@ -190,6 +193,7 @@ private:
     void loadUnlessUnloadable(LocationBase& location);
     bool isWaitingToLoad(const LocationBase& location) const;
 
+    const std::thread::id mainThread_ = std::this_thread::get_id();
     std::string rootPath_;
     int edition_;
     bool playable_ = true;

@@ -1,26 +1,111 @@
 #pragma once
 
+#include <algorithm>
+#include <cstddef>
 #include <map>
+#include <memory>
 #include <mutex>
 #include <thread>
+#include <vector>
 
 namespace Gamecore
 {
-// One entry per thread, made on first use and kept (empty) afterwards. The
-// lock is held only to find the entry: each thread touches its own entry
-// alone, and map nodes never move, so the reference stays valid.
+namespace PerThreadTableDetail
+{
+// The tables the calling thread has an entry in. When the thread ends, it
+// drops its entry from each table that still exists.
+class ThreadEntries
+{
+public:
+    using Drop = void (*)(void* table);
+
+    ThreadEntries() = default;
+    ThreadEntries(const ThreadEntries&) = delete;
+    ThreadEntries& operator=(const ThreadEntries&) = delete;
+    ~ThreadEntries()
+    {
+        for (const Known& known : known_)
+            if (const std::shared_ptr<void> table = known.table.lock())
+                known.drop(table.get());
+    }
+
+    void* find(const void* table) const
+    {
+        for (const Known& known : known_)
+            if (known.key == table && !known.table.expired())
+                return known.entry;
+        return nullptr;
+    }
+
+    void add(const std::shared_ptr<void>& table, void* entry, Drop drop)
+    {
+        // Tables gone meanwhile are forgotten here, off the lookup path.
+        std::erase_if(known_, [](const Known& known) { return known.table.expired(); });
+        known_.push_back({table, table.get(), entry, drop});
+    }
+
+private:
+    struct Known
+    {
+        std::weak_ptr<void> table;
+        const void* key;
+        void* entry;
+        Drop drop;
+    };
+    std::vector<Known> known_;
+};
+
+inline ThreadEntries& ofThisThread()
+{
+    static thread_local ThreadEntries entries;
+    return entries;
+}
+}
+
+// One entry per thread, made on first use and dropped when the thread ends.
+// The lock is taken only to make or drop an entry: a thread finds its own
+// through a cache of its own, touches it alone, and map nodes never move.
 template <class Entry>
 class PerThreadTable
 {
 public:
     Entry& ofThisThread()
     {
-        std::lock_guard<std::mutex> lock(mutex_);
-        return entries_[std::this_thread::get_id()];
+        PerThreadTableDetail::ThreadEntries& known = PerThreadTableDetail::ofThisThread();
+        if (void* entry = known.find(shared_.get()))
+            return *static_cast<Entry*>(entry);
+        Entry* made = nullptr;
+        {
+            const std::lock_guard lock(shared_->mutex);
+            made = &shared_->entries[std::this_thread::get_id()];
+        }
+        known.add(shared_, made, &Shared::dropThisThread);
+        return *made;
+    }
+
+    // The threads that have an entry now.
+    std::size_t size() const
+    {
+        const std::lock_guard lock(shared_->mutex);
+        return shared_->entries.size();
     }
 
 private:
-    std::mutex mutex_;
-    std::map<std::thread::id, Entry> entries_;
+    // Shared with the threads' caches, which only hold it weakly: the entries
+    // go with the table, or with their thread when it ends first.
+    struct Shared
+    {
+        static void dropThisThread(void* table)
+        {
+            Shared& shared = *static_cast<Shared*>(table);
+            const std::lock_guard lock(shared.mutex);
+            shared.entries.erase(std::this_thread::get_id());
+        }
+
+        std::mutex mutex;
+        std::map<std::thread::id, Entry> entries;
+    };
+
+    std::shared_ptr<Shared> shared_ = std::make_shared<Shared>();
 };
 }

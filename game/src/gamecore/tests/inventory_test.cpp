@@ -8,6 +8,7 @@
 
 #include <gtest/gtest.h>
 
+#include <functional>
 #include <optional>
 #include <string>
 #include <vector>
@@ -254,6 +255,40 @@ TEST_F(InventoryTest, CollectableSlotWithoutCountIsOneUnit)
     EXPECT_TRUE(inventory_->isItemAssembled("coin"));
     EXPECT_EQ(slots(), (std::vector<std::string>{"rope", "coin x2", "key"}));
     EXPECT_TRUE(log_.hasFailedCheck("foundItem->currentCount_"));
+}
+
+// A saved slot whose count disagrees with its item (a collectable item
+// without a count, a plain one with a count): each operation reports its own
+// check. Naming an item as its own replacement is reported too.
+TEST_F(InventoryTest, EachOperationReportsItsOwnCheck)
+{
+    const struct
+    {
+        const char* what;
+        std::function<void(Inventory&)> operation;
+        const char* check;
+    } cases[] = {
+        {"add", [](Inventory& inventory) { inventory.addItem("shard"); }, "foundItem->currentCount_"},
+        {"remove", [](Inventory& inventory) { inventory.removeItem("shard", false); },
+         "activeItems_[foundItem].currentCount_"},
+        {"replace", [](Inventory& inventory) { inventory.replaceItem("shard", "hook"); },
+         "activeItems_[foundItem].currentCount_"},
+        {"collectable without count assembled", [](Inventory& inventory) { inventory.isItemAssembled("shard"); },
+         "!desc->getMaxCount()"},
+        {"plain with count assembled", [](Inventory& inventory) { inventory.isItemAssembled("key"); },
+         "desc->getMaxCount()"},
+        {"replace by itself", [](Inventory& inventory) { inventory.replaceItem("rope", "rope"); },
+         "itemNameOld != itemNameNew"},
+    };
+    SavedInventory record;
+    record.slots = {slot("shard", std::nullopt), slot("key", 2), slot("rope", std::nullopt)};
+    for (const auto& c : cases)
+    {
+        load(record);
+        log_.clear();
+        c.operation(*inventory_);
+        EXPECT_TRUE(log_.hasFailedCheck(c.check)) << c.what;
+    }
 }
 
 TEST_F(InventoryTest, EverAddedListsEachNameOnceInOrderOfFirstAddition)

@@ -13,11 +13,13 @@
 #include "gamecore/tests/test_script_context.h"
 #include "helpers/tests/logged_errors.h"
 
+#include "gamecore/tests/pump_until.h"
 #include "rs/resource_system.h"
 #include "rs/tests/virtual_folder.h"
 #include "serialize/serializer_binary.h"
 #include "tinyxml_ext/tinyxml_ext_exceptions.h"
 
+#include <physfs.h>
 #include <tinyxml.h>
 
 #include <gtest/gtest.h>
@@ -408,5 +410,170 @@ TEST_F(LocationSaveTest, AReloadWaitsForTheLoadLockAndReadsTheFileAgain)
     EXPECT_TRUE(a.isLoaded());
     EXPECT_FALSE(a.getSection("side"));
     EXPECT_EQ(a.getNeighbours(), Strings{"x"});
+}
+
+// A model that tells, from another thread, whether a section's view lock is
+// free each time it makes a section's resource, as recomputed priorities do.
+class ViewLockProbeModel : public Gamecore::Model
+{
+public:
+    ViewLockProbeModel()
+        : Model("/game", 0, [](const std::string& path, Model& model) { return std::make_unique<LocationBase>(path, model); })
+    {
+    }
+
+    Rs::Resource* createResource(const CrcString& name) override
+    {
+        if (probed)
+            freeWhileCreating.push_back(std::async(std::launch::async, [this] {
+                                            const std::unique_lock lock(probed->getViewLock(), std::try_to_lock);
+                                            return lock.owns_lock();
+                                        }).get());
+        return Model::createResource(name);
+    }
+
+    const Section* probed = nullptr;
+    std::vector<bool> freeWhileCreating;
+};
+
+// A loader thread takes a section's view lock while it holds a resource's
+// loading mutex: a state change lets the view lock go before it reaches the
+// resource system.
+TEST_F(LocationTest, AStateChangeRecomputesThePrioritiesAfterLettingTheViewLockGo)
+{
+    folder_.write("/game/a.loc", locationFile("", mainWithDoor("a") + "<explore name='side'/>"));
+    ViewLockProbeModel model;
+    model.stopLoadLocations(true);
+    model.initialize(context_);
+    LocationBase& a = location(model, "/game/a.loc");
+    {
+        const std::lock_guard lock(a.getLoadLock());
+        a.loadFromXmlFile();
+    }
+    model.setCurrentLocationName("a");
+    door(a).findState("open")->setSections({"side"});
+    model.probed = a.getMainSection();
+
+    ASSERT_TRUE(door(a).gotoState("open"));
+    EXPECT_EQ(model.freeWhileCreating, (std::vector<bool>{true, true}));
+    a.clear();
+}
+
+// The sample game as it ships, loading behind the player: the neighbour
+// distance its configuration gives machines with 512 MB or more, goto
+// hotspots leading from location to location, and the priorities recomputed
+// on the main thread while the loading thread fills the locations in.
+class SampleGameLoadingTest : public ::testing::Test
+{
+protected:
+    // Resolves a hotspot's location the way the game's context does: the
+    // object's "src" variable, a path under the game folder.
+    class SampleScriptContext : public GamecoreTest::TestScriptContext
+    {
+    public:
+        void preprocessDependentArg(std::string& argument, const std::string& /*scriptPath*/,
+                                    const Gamecore::Sections::ExploreObject* object) override
+        {
+            const std::string call = "getObjectVar(this, \"";
+            const std::size_t closing = argument.find('"', call.size());
+            if (!object || !argument.starts_with(call) || closing == std::string::npos)
+                return;
+            if (const std::string* value = object->findVariable(argument.substr(call.size(), closing - call.size())))
+                argument = "\"" + *value + "\"";
+        }
+        std::string resolveLocationPath(const std::string& locationName) override
+        {
+            return locationName.starts_with("/") ? locationName : "/scenes/" + locationName + ".loc";
+        }
+    };
+
+    SampleGameLoadingTest()
+    {
+        if (!PHYSFS_isInit())
+            PHYSFS_init(nullptr);
+        PHYSFS_mount(sampleData_.c_str(), nullptr, 1);
+        Rs::ResourceSystem::initialize(0);
+        context_.initDependencyParser();
+        log_.clear();
+    }
+
+    ~SampleGameLoadingTest() override
+    {
+        Rs::ResourceSystem::shutdown();
+        PHYSFS_unmount(sampleData_.c_str());
+    }
+
+    // The distance of the configuration's policy for the most memory.
+    static unsigned shippedNeighbourDistance()
+    {
+        TiXmlDocument config((std::string(ORB_TEST_DATA_DIR) + "/../../../data/resources/config.xml").c_str());
+        EXPECT_TRUE(config.LoadFile());
+        unsigned distance = 1;
+        int mostMemory = -1;
+        const TiXmlElement* policies = TiXmlHandle(&config)
+                                           .FirstChildElement("config")
+                                           .FirstChildElement("locations")
+                                           .FirstChildElement("neighbours_to_load")
+                                           .ToElement();
+        for (const TiXmlElement* policy = policies ? policies->FirstChildElement("policy") : nullptr; policy;
+             policy = policy->NextSiblingElement("policy"))
+        {
+            int memory = 0;
+            int maxDistance = 0;
+            policy->QueryIntAttribute("memory", &memory);
+            policy->QueryIntAttribute("max_distance", &maxDistance);
+            if (memory > mostMemory)
+            {
+                mostMemory = memory;
+                distance = static_cast<unsigned>(maxDistance);
+            }
+        }
+        return distance;
+    }
+
+    const std::string sampleData_ = std::string(ORB_TEST_DATA_DIR) + "/../../../data/resources";
+    LogCapture& log_ = LogCapture::instance();
+    SampleScriptContext context_;
+};
+
+// The player continues in the workshop and walks into the cellar, which
+// loads at once while the thread loads the attic; every frame recomputes the
+// priorities, and with hot reloads a location's file changes as well.
+TEST_F(SampleGameLoadingTest, PrioritiesAndReloadsOnTheMainThreadMeetTheLoadingThreadSafely)
+{
+    const unsigned distance = shippedNeighbourDistance();
+    ASSERT_EQ(distance, 2u);
+    for (const bool hotReloads : {false, true})
+    {
+        SCOPED_TRACE(hotReloads ? "with hot reloads" : "priorities only");
+        Gamecore::Model model("/scenes", 0);
+        model.setLocationNeighboursToLoadMaxDistance(distance);
+        model.setCurrentLocationName("workshop");
+        model.initialize(context_);
+        ASSERT_TRUE(model.getLocation("cellar"));
+        int frame = 0;
+        const auto frameUntilLoaded = [&] {
+            model.updateSectionsPriorities();
+            LocationBase& changed = *model.findLocation(++frame % 2 ? "attic" : "yard");
+            if (hotReloads && changed.isLoaded())
+                changed.reload();
+            return !model.isLoadingLocations();
+        };
+        ASSERT_TRUE(GamecoreTest::pumpUntil(frameUntilLoaded));
+        model.loadLocations();
+        ASSERT_TRUE(GamecoreTest::pumpUntil(frameUntilLoaded));
+        ASSERT_TRUE(model.areAllLocationsLoaded());
+
+        // The workshop leads to the attic, whose neighbour is the workshop
+        // only; the yard leads back to the workshop and so on to the cellar:
+        // at distance 2 every main view gets a priority.
+        model.updateSectionsPriorities();
+        for (const char* name : {"attic", "cellar", "yard"})
+        {
+            const Section* main = model.findLocation(name)->getMainSection();
+            ASSERT_TRUE(main && main->getResourceGroup()) << name;
+        }
+        EXPECT_EQ(loggedErrors(log_), Strings{});
+    }
 }
 }

@@ -17,6 +17,9 @@
 
 #include <gtest/gtest.h>
 
+#include <fstream>
+#include <functional>
+#include <iterator>
 #include <memory>
 #include <string>
 #include <vector>
@@ -198,63 +201,233 @@ TEST_F(ModelTest, ExploreObjectPathsOfOneTwoAndThreeComponents)
     EXPECT_EQ(where(model.getExploreObjectByPath("a.hall.door")), "a.hall.door");
 }
 
-class ModelRecordTest : public ModelTest, public ::testing::WithParamInterface<ArchiveForm>
+TEST_F(ModelTest, WorldHintTargetChecksTheObjectAndItsState)
+{
+    scratch_.write("hint/game_config.xml", R"(<game_config><start_location src="a.loc"/></game_config>)");
+    scratch_.write("hint/a.loc", R"(<location><sections><main_explore name="hall">
+  <object name="door"><state name="shut|open"/></object><object name="draught"/>
+</main_explore></sections></location>)");
+    Model model("/scratch/hint", 0);
+    const struct
+    {
+        const char* object;
+        const char* state;
+        const char* failedCheck; // none: the target is set
+    } cases[] = {
+        {"a.hall.door", "shut", nullptr},
+        {"a.hall.window", "shut", "getExploreObjectByPath(objectFullPath, NULL)"},
+        {"a.hall.draught", "shut", "getExploreObjectByPath(objectFullPath, NULL)->getCurrentState()"},
+        {"a.hall.door", "open",
+         "getExploreObjectByPath(objectFullPath, NULL)->getCurrentState()->getName() == stateName"},
+    };
+    for (const auto& c : cases)
+    {
+        LogCapture::instance().clear();
+        model.resetWorldHintTarget();
+        model.setWorldHintTarget(c.object, c.state);
+        if (c.failedCheck)
+            EXPECT_TRUE(LogCapture::instance().hasFailedCheck(c.failedCheck)) << c.object << " " << c.state;
+        else
+        {
+            EXPECT_FALSE(LogCapture::instance().contains("!!! debug check")) << c.object;
+            ASSERT_TRUE(model.getWorldHintTarget());
+            EXPECT_EQ(model.getWorldHintTarget()->getObjectPath(), c.object);
+        }
+    }
+}
+
+// Every field of the model's record away from its default. The loading-failed
+// flag stays false: a record with it set is refused (below).
+void fillRecord(Model& model)
+{
+    model.raisePauseCount();
+    model.raisePauseCount();
+    model.setHudEnabled(false);
+    model.setHintBottleEnabled(true);
+    model.setHintAutoRefill(true);
+    model.setForcedHintRefill(true);
+    model.setHintProgress(0.75f);
+    model.setWorldHintTarget("a.hall.door", "shut");
+    Gamecore::Inventory& inventory = model.getInventory();
+    inventory.setEnabled(true);
+    inventory.addItem("rope");
+    inventory.addItem("lens_shard");
+    inventory.addItem("lens_shard");
+    inventory.addItem("key");
+    inventory.removeItem("key", true);
+    inventory.setFirstVisibleSlot(1);
+    inventory.setAutoHide(true);
+    inventory.addItemFlyReaction("rope", "shine");
+    model.setScreenEffect(3);
+    model.setCurrentLocationName("/x/workshop.loc");
+    model.setCurrentSectionName("desk");
+    model.setPreviousSectionName("workshop");
+    model.setVariable("count", Gamecore::VariableVal(7.0f));
+    model.setVariable("name", Gamecore::VariableVal(std::string("velto")));
+    model.setVariable("seen", Gamecore::VariableVal(true));
+    model.pushMessage(Gamecore::MessageBoxData("message_with_picture", "messages/found", "after.lua", "/pictures/map.png",
+                                               Vector2(64.0f, 32.0f), Vector2(0.5f, 1.0f), true, true));
+    model.pushMessage(Gamecore::MessageBoxData("confirmation", "messages/sure", std::nullopt, std::nullopt,
+                                               std::nullopt, std::nullopt, false, false));
+    model.setLastDialogAnswer(2);
+    model.getJournal().setEnabled(true);
+    model.getJournal().getTutorial().setEnabled(false);
+    model.getJournal().getTutorial().activateJournalInfo(10, 20, "tutorial/journal", "close.lua", Vector2(1.0f, 2.0f));
+    model.getTutorial().setEnabled(false);
+    model.getTutorial().activate(300, 200, "tutorial/door", "door_closed.lua", Vector2(0.25f, 0.75f), true);
+    model.getCutscene().setName("intro");
+    model.setTutorialObject(model.getExploreObjectByPath("a.hall.door"));
+    model.setInputLocked(true);
+    model.startScriptedPuzzle("a.b.lever", "progress", 0.5f);
+}
+
+void expectFilledRecord(Model& model)
+{
+    EXPECT_FALSE(model.isLoadingFailed());
+    EXPECT_EQ(model.getPauseCount(), 2);
+    EXPECT_FALSE(model.isHudEnabled());
+    EXPECT_TRUE(model.isHintBottleEnabled());
+    EXPECT_TRUE(model.isHintAutoRefill());
+    EXPECT_TRUE(model.isForcedHintRefill());
+    EXPECT_FLOAT_EQ(model.getHintProgress(), 0.75f);
+    ASSERT_TRUE(model.getWorldHintTarget());
+    EXPECT_EQ(model.getWorldHintTarget()->getObjectPath(), "a.hall.door");
+    EXPECT_EQ(model.getWorldHintTarget()->getStateName(), "shut");
+
+    const Gamecore::Inventory& inventory = model.getInventory();
+    EXPECT_TRUE(inventory.isEnabled());
+    ASSERT_EQ(inventory.getSlotCount(), 2u);
+    EXPECT_EQ(inventory.getActiveItemName(0), "rope");
+    EXPECT_EQ(inventory.getActiveItemCount(0), std::nullopt);
+    EXPECT_EQ(inventory.getActiveItemName(1), "lens_shard");
+    EXPECT_EQ(inventory.getActiveItemCount(1), 2u);
+    EXPECT_TRUE(inventory.wasItemEverAdded("key"));
+    EXPECT_EQ(inventory.getFirstVisibleSlot(), 1);
+    EXPECT_TRUE(inventory.isAutoHide());
+    ASSERT_EQ(inventory.getItemFlyReactionCount(), 1u);
+    std::string item;
+    std::string reaction;
+    inventory.getItemFlyReaction(0, item, reaction);
+    EXPECT_EQ(item + " " + reaction, "rope shine");
+
+    EXPECT_EQ(model.getScreenEffect(), 3u);
+    EXPECT_EQ(model.getCurrentLocationName(), "workshop");
+    EXPECT_EQ(model.getCurrentSectionName(), "desk");
+    EXPECT_EQ(model.getPreviousSectionName(), "workshop");
+    EXPECT_EQ(model.getVariable("stale"), std::nullopt);
+    ASSERT_TRUE(model.getVariable("count") && model.getVariable("name") && model.getVariable("seen"));
+    EXPECT_FLOAT_EQ(model.getVariable("count")->getNumber(), 7.0f);
+    EXPECT_EQ(model.getVariable("name")->getString(), "velto");
+    EXPECT_TRUE(model.getVariable("seen")->getBool());
+
+    ASSERT_EQ(model.getMessageCount(), 2u);
+    const Gamecore::MessageBoxData& first = model.getFirstMessage();
+    EXPECT_EQ(first.getKind(), "message_with_picture");
+    EXPECT_EQ(first.getTextId(), "messages/found");
+    EXPECT_EQ(first.getScript(), "after.lua");
+    EXPECT_EQ(first.getPicture(), "/pictures/map.png");
+    ASSERT_TRUE(first.getPictureSize() && first.getPicturePivot());
+    EXPECT_EQ(*first.getPictureSize(), Vector2(64.0f, 32.0f));
+    EXPECT_EQ(*first.getPicturePivot(), Vector2(0.5f, 1.0f));
+    EXPECT_TRUE(first.isAnsweredByHandler());
+    EXPECT_TRUE(first.isRemovedOnOpen());
+    model.popMessage();
+    const Gamecore::MessageBoxData& second = model.getFirstMessage();
+    EXPECT_EQ(second.getKind(), "confirmation");
+    EXPECT_EQ(second.getScript(), std::nullopt);
+    EXPECT_EQ(second.getPicture(), std::nullopt);
+    EXPECT_EQ(second.getPictureSize(), std::nullopt);
+    EXPECT_FALSE(second.isAnsweredByHandler());
+
+    EXPECT_EQ(model.getLastDialogAnswer(), 2);
+    EXPECT_TRUE(model.getJournal().isEnabled());
+    const Gamecore::Tutorial& journalTutorial = model.getJournal().getTutorial();
+    EXPECT_FALSE(journalTutorial.isEnabled());
+    ASSERT_TRUE(journalTutorial.getActive());
+    EXPECT_TRUE(journalTutorial.getActive()->journalButtonAllowed_);
+    EXPECT_EQ(journalTutorial.getActive()->closeScript_, "close.lua");
+
+    const Gamecore::Tutorial& tutorial = model.getTutorial();
+    EXPECT_FALSE(tutorial.isEnabled());
+    ASSERT_TRUE(tutorial.getActive());
+    const Gamecore::Tutorial::Active& step = *tutorial.getActive();
+    EXPECT_EQ(step.kind_, Gamecore::Tutorial::Active::Information);
+    EXPECT_EQ(step.x_, 300u);
+    EXPECT_EQ(step.y_, 200u);
+    EXPECT_EQ(step.anchor_, Vector2(0.25f, 0.75f));
+    EXPECT_TRUE(step.arrowHidden_);
+    EXPECT_EQ(step.textId_, CrcString("tutorial/door"));
+    EXPECT_EQ(step.closeScript_, "door_closed.lua");
+    EXPECT_FALSE(step.journalButtonAllowed_);
+    EXPECT_FALSE(step.hintButtonAllowed_);
+
+    EXPECT_EQ(model.getCutscene().getName(), "intro");
+    EXPECT_EQ(model.getTutorialObject(), "a.hall.door");
+    EXPECT_TRUE(model.isInputLocked());
+    EXPECT_EQ(model.getScriptedPuzzleCallbackObject(), "a.b.lever");
+    EXPECT_EQ(model.getScriptedPuzzleProgressVarName(), "progress");
+    EXPECT_FLOAT_EQ(model.getScriptedPuzzleProgressFillSpeed(), 0.5f);
+}
+
+class ModelRecordTest : public ModelTest
 {
 protected:
     void SetUp() override
     {
         ModelTest::SetUp();
         scratch_.write("rec/game_config.xml", R"(<game_config><start_location src="a.loc"/></game_config>)");
+        scratch_.write("rec/a.loc", R"(<location><sections>
+  <main_explore name="hall"><object name="door"><state name="shut|open"/></object></main_explore>
+</sections></location>)");
+    }
+
+    // A model whose record was loaded over a few stale values.
+    void loadInto(Model& model, const std::function<void(Model&)>& load)
+    {
+        model.setVariable("stale", Gamecore::VariableVal(true));
+        model.pushMessage(Gamecore::MessageBoxData("message", "messages/stale", std::nullopt, std::nullopt,
+                                                   std::nullopt, std::nullopt, false, false));
+        load(model);
     }
 };
 
-TEST_P(ModelRecordTest, RecordComesBackInTheSameState)
+class ModelRecordFormTest : public ModelRecordTest, public ::testing::WithParamInterface<ArchiveForm>
+{
+};
+
+TEST_P(ModelRecordFormTest, RecordComesBackInTheSameState)
 {
     SerializeTest::StoredArchive stored(GetParam());
     {
         Model saved("/scratch/rec", 0);
-        saved.raisePauseCount();
-        saved.setHudEnabled(false);
-        saved.setHintBottleEnabled(true);
-        saved.setForcedHintRefill(true);
-        saved.setHintProgress(0.75f);
-        saved.setScreenEffect(3);
-        saved.setCurrentLocationName("/x/workshop.loc");
-        saved.setCurrentSectionName("desk");
-        saved.setPreviousSectionName("workshop");
-        saved.setVariable("count", Gamecore::VariableVal(7.0f));
-        saved.setVariable("name", Gamecore::VariableVal(std::string("velto")));
-        saved.setLastDialogAnswer(2);
-        saved.setInputLocked(true);
-        saved.startScriptedPuzzle("a.b.lever", "progress", 0.5f);
+        fillRecord(saved);
         stored.save(saved);
     }
     Model loaded("/scratch/rec", 0);
-    loaded.setVariable("stale", Gamecore::VariableVal(true));
-    stored.load(loaded);
-
-    EXPECT_EQ(loaded.getPauseCount(), 1);
-    EXPECT_FALSE(loaded.isHudEnabled());
-    EXPECT_TRUE(loaded.isHintBottleEnabled());
-    EXPECT_FALSE(loaded.isHintAutoRefill());
-    EXPECT_TRUE(loaded.isForcedHintRefill());
-    EXPECT_FLOAT_EQ(loaded.getHintProgress(), 0.75f);
-    EXPECT_EQ(loaded.getScreenEffect(), 3u);
-    EXPECT_EQ(loaded.getCurrentLocationName(), "workshop");
-    EXPECT_EQ(loaded.getCurrentSectionName(), "desk");
-    EXPECT_EQ(loaded.getPreviousSectionName(), "workshop");
-    EXPECT_EQ(loaded.getVariable("stale"), std::nullopt);
-    ASSERT_TRUE(loaded.getVariable("count"));
-    EXPECT_FLOAT_EQ(loaded.getVariable("count")->getNumber(), 7.0f);
-    EXPECT_EQ(loaded.getVariable("name")->getString(), "velto");
-    EXPECT_EQ(loaded.getLastDialogAnswer(), 2);
-    EXPECT_TRUE(loaded.isInputLocked());
-    EXPECT_EQ(loaded.getScriptedPuzzleCallbackObject(), "a.b.lever");
-    EXPECT_EQ(loaded.getScriptedPuzzleProgressVarName(), "progress");
-    EXPECT_FLOAT_EQ(loaded.getScriptedPuzzleProgressFillSpeed(), 0.5f);
+    loadInto(loaded, [&](Model& model) { stored.load(model); });
+    expectFilledRecord(loaded);
 }
 
-TEST_P(ModelRecordTest, RecordSavedAfterLoadingFailedIsRefused)
+// The binary layout as the game wrote it, read field by field and written
+// again byte for byte.
+TEST_F(ModelRecordTest, AWrittenRecordReadsFieldByFieldAndIsWrittenIdentically)
+{
+    std::ifstream file(std::string(ORB_TEST_DATA_DIR) + "/tests/golden/model_record.bin", std::ios::binary);
+    const SerializeUtils::Bytes written{std::istreambuf_iterator<char>(file), std::istreambuf_iterator<char>()};
+    ASSERT_FALSE(written.empty());
+
+    Model loaded("/scratch/rec", 0);
+    loadInto(loaded, [&](Model& model) {
+        SerializeArchiveBinVecLoading arc(written);
+        arc % model;
+    });
+    SerializeTest::StoredArchive again(ArchiveForm::Binary);
+    again.save(loaded);
+    EXPECT_EQ(again.savedBytes(), written);
+    expectFilledRecord(loaded);
+}
+
+TEST_P(ModelRecordFormTest, RecordSavedAfterLoadingFailedIsRefused)
 {
     SerializeTest::StoredArchive stored(GetParam());
     {
@@ -268,7 +441,7 @@ TEST_P(ModelRecordTest, RecordSavedAfterLoadingFailedIsRefused)
     EXPECT_EQ(loaded.getPauseCount(), 0);
 }
 
-INSTANTIATE_TEST_SUITE_P(Forms, ModelRecordTest, ::testing::Values(ArchiveForm::Binary, ArchiveForm::Xml),
+INSTANTIATE_TEST_SUITE_P(Forms, ModelRecordFormTest, ::testing::Values(ArchiveForm::Binary, ArchiveForm::Xml),
                          [](const auto& info) { return SerializeTest::archiveFormName(info.param); });
 
 enum class Store

@@ -10,8 +10,10 @@
 
 #include <gtest/gtest.h>
 #include <physfs.h>
+#include <tinyxml.h>
 
 #include <chrono>
+#include <condition_variable>
 #include <cstdio>
 #include <filesystem>
 #include <mutex>
@@ -211,4 +213,91 @@ INSTANTIATE_TEST_SUITE_P(
                       UnloadableCase{"throwing", "<location><sections><bogus name='s'/></sections></location>",
                                      "Unknown section type 'bogus'", true}),
     [](const ::testing::TestParamInfo<UnloadableCase>& info) { return std::string(info.param.name); });
+
+// Counts the loads of its locations; the first load waits in its last step,
+// with the location not yet loaded, until the test opens the gate.
+class GatedModel : public Model
+{
+public:
+    explicit GatedModel(const std::string& rootPath)
+        : Model(rootPath, 0, [this](const std::string& path, Model& model) {
+              return std::make_unique<GatedLocation>(path, model, *this);
+          })
+    {
+    }
+
+    bool waitUntilFirstLoadWaits()
+    {
+        std::unique_lock lock(mutex_);
+        return changed_.wait_for(lock, std::chrono::seconds(20), [&] { return loads_ > 0; });
+    }
+    void openGate()
+    {
+        const std::lock_guard lock(mutex_);
+        open_ = true;
+        changed_.notify_all();
+    }
+    int loads() const
+    {
+        const std::lock_guard lock(mutex_);
+        return loads_;
+    }
+
+private:
+    class GatedLocation : public Gamecore::LocationBase
+    {
+    public:
+        GatedLocation(const std::string& path, Model& model, GatedModel& gate)
+            : LocationBase(path, model), gate_(gate)
+        {
+        }
+
+    protected:
+        void loadSpecXml(const TiXmlElement& /*root*/) override
+        {
+            std::unique_lock lock(gate_.mutex_);
+            ++gate_.loads_;
+            gate_.changed_.notify_all();
+            gate_.changed_.wait(lock, [&] { return gate_.open_; });
+        }
+
+    private:
+        GatedModel& gate_;
+    };
+
+    mutable std::mutex mutex_;
+    std::condition_variable changed_;
+    int loads_ = 0;
+    bool open_ = false;
+};
+
+// The main thread asks for the location the thread is loading: it waits for
+// the load lock and then finds the location loaded, so its sections are made
+// once.
+TEST_F(ModelThreadTest, ALocationAskedForDuringItsLoadIsLoadedOnce)
+{
+    scratch_.write("once/game_config.xml", "<game_config><start_location src=\"m.loc\"/></game_config>");
+    scratch_.write("once/m.loc", "<location><sections><main_explore name=\"hall\"><object name=\"door\">"
+                                 "<state name=\"shut\"/></object></main_explore><explore name=\"side\"/>"
+                                 "</sections></location>");
+    GatedModel model("/scratch/once");
+    model.initialize(context_);
+    ASSERT_TRUE(model.waitUntilFirstLoadWaits());
+    EXPECT_FALSE(model.findLocation("m")->isLoaded());
+
+    // Opened once this thread waits for the lock, past the check before it.
+    std::thread opener([&] {
+        std::this_thread::sleep_for(std::chrono::milliseconds(100));
+        model.openGate();
+    });
+    Gamecore::LocationBase* asked = model.getLocation("m");
+    opener.join();
+    ASSERT_TRUE(waitForLoading(model));
+
+    ASSERT_NE(asked, nullptr);
+    EXPECT_TRUE(asked->isLoaded());
+    EXPECT_EQ(model.loads(), 1);
+    EXPECT_FALSE(LogCapture::instance().contains("trying to add a section with the same name"));
+    EXPECT_TRUE(asked->getSection("hall") && asked->getSection("side"));
+}
 }
