@@ -21,7 +21,9 @@
 template <class Node>
 class AnimationSetInst;
 
-// Told when a set instance finishes or goes while it still plays.
+// Told when a set instance finishes or goes while it still plays. A handler
+// may drop the last hold on the instance, deleting itself with it: the
+// instance lives until the notice returns.
 template <class Node>
 class AnimationSetCallback : public Callback<AnimationSetCallback<Node>>
 {
