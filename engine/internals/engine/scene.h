@@ -53,7 +53,8 @@ public:
     SceneNode* createNode(const CrcString& name);
     SceneBone* createBone(const CrcString& name);
     SceneObject2d* createObject2d(const CrcString& name);
-    // Cell counts must be above 0; the alpha is clamped to 0..1.
+    // Cell counts as ScenePatch2d::isGridAllowed takes them; the alpha is
+    // clamped to 0..1.
     ScenePatch2d* createPatch2d(const CrcString& name, unsigned cellsX, unsigned cellsY, float defaultVertexAlpha);
     SceneTexturedLine2d* createTexturedLine2d(const CrcString& name);
     // Text nodes drawn with the material "materials/text".
