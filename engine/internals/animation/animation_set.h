@@ -230,6 +230,11 @@ private:
         member.animation = createStored(animation);
         if (member.animation)
             arc % static_cast<Serializable&>(*member.animation);
+        // It would fail a check at every frame it plays.
+        if (member.animation && member.animation->isEmpty()) {
+            ORB_LOG_ERROR("AnimationSet \"%s\": a stored key animation has 0 keys; left out", name_.text.c_str());
+            member.animation = nullptr;
+        }
         if (member.animation && member.applier && member.animation->getValueType() != member.applier->getValueType()) {
             ORB_LOG_ERROR("AnimationSet \"%s\": a stored animation does not fit its applier; left out",
                           name_.text.c_str());
