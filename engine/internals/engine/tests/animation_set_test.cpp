@@ -19,6 +19,7 @@
 #include <gtest/gtest.h>
 
 #include <cmath>
+#include <cstring>
 #include <functional>
 #include <string>
 #include <vector>
@@ -587,11 +588,14 @@ TEST_F(NodeRecordTest, DamagedSlotCountIsRefusedBeforeAllocating)
     auto at = std::search(bytes.begin(), bytes.end(), name.begin(), name.end());
     ASSERT_NE(at, bytes.end());
     bool patched = false;
-    for (auto it = at + name.size(); it + 8 <= bytes.begin() + size; ++it) {
-        // component count 0 then slot count 1, each an Uint32 tag (6) and its value.
-        const uint32_t* words = reinterpret_cast<const uint32_t*>(&*it);
+    for (auto it = at + name.size(); it + 16 <= bytes.begin() + size; ++it) {
+        // component count 0 then slot count 1, each an Uint32 tag (6) and its
+        // value; copied, as the bytes need not be aligned.
+        uint32_t words[4];
+        std::memcpy(words, &*it, sizeof(words));
         if (words[0] == 6 && words[1] == 0 && words[2] == 6 && words[3] == 1) {
-            const_cast<uint32_t*>(words)[3] = 0x7FFFFFFF;
+            const uint32_t huge = 0x7FFFFFFF;
+            std::memcpy(&*(it + 12), &huge, sizeof(huge));
             patched = true;
             break;
         }
