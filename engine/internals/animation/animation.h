@@ -68,6 +68,8 @@ public:
     virtual void releaseResources() {}
     // The AnimationValueType of the values it yields; -1 for none.
     virtual int getValueType() const { return -1; }
+    // Nothing to evaluate, as keys without any key: readers refuse it.
+    virtual bool isEmpty() const { return false; }
 
 private:
     friend void intrusive_ptr_add_ref(Animation* animation);

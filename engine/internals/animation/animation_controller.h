@@ -141,6 +141,10 @@ public:
         return nullptr;
     }
 
+    // A finish notice may destroy its source: release its instance, remove
+    // sets, delete its listener. The instance keeps itself alive while it
+    // notifies and the walk skips emptied slots. The owner is not to be
+    // deleted from inside: it is marked and deleted by its scene later.
     void update(float dt)
     {
         if (!enabled_)

@@ -70,6 +70,7 @@ public:
     AnimationKeys() : interpolator_(&AnimationKeysInterpolatorConst<T>::instance()) {}
 
     std::uint32_t getNumKeys() const { return std::uint32_t(keys_.size()); }
+    bool isEmpty() const override { return keys_.empty(); }
     const Key& getKey(std::uint32_t index) const { return keys_[index]; }
     bool isCyclic() const { return cyclic_; }
     void setCyclic(bool cyclic) { cyclic_ = cyclic; }

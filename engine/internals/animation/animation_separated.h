@@ -51,6 +51,8 @@ public:
     void setTrack(int axis, Track track) { tracks_[axis] = std::move(track); }
     const Track& getTrack(int axis) const { return tracks_[axis]; }
 
+    bool isEmpty() const override { return !tracks_[0] && !tracks_[1] && !tracks_[2]; }
+
     float getLength() const override
     {
         float length = 0.0f;
@@ -93,6 +95,10 @@ public:
                 track->setInterpolator(AnimationKeysInterpolatorLinear<float>::instance());
             }
             arc % static_cast<Serializable&>(*track);
+            if (arc.isLoading() && track->isEmpty()) {
+                ORB_LOG_ERROR("a stored key track has 0 keys; left out");
+                track.reset();
+            }
         }
     }
 

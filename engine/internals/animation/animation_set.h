@@ -21,7 +21,9 @@
 template <class Node>
 class AnimationSetInst;
 
-// Told when a set instance finishes or goes while it still plays.
+// Told when a set instance finishes or goes while it still plays. A handler
+// may drop the last hold on the instance, deleting itself with it: the
+// instance lives until the notice returns.
 template <class Node>
 class AnimationSetCallback : public Callback<AnimationSetCallback<Node>>
 {
@@ -228,6 +230,11 @@ private:
         member.animation = createStored(animation);
         if (member.animation)
             arc % static_cast<Serializable&>(*member.animation);
+        // It would fail a check at every frame it plays.
+        if (member.animation && member.animation->isEmpty()) {
+            ORB_LOG_ERROR("AnimationSet \"%s\": a stored key animation has 0 keys; left out", name_.text.c_str());
+            member.animation = nullptr;
+        }
         if (member.animation && member.applier && member.animation->getValueType() != member.applier->getValueType()) {
             ORB_LOG_ERROR("AnimationSet \"%s\": a stored animation does not fit its applier; left out",
                           name_.text.c_str());

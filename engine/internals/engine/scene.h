@@ -32,6 +32,8 @@ public:
 
     void serialize(SerializeArchive& arc) override;
 
+    // Deletes the marked nodes (the tree's and the loose ones) first, then
+    // steps the tree.
     void update(float dt);
     void forceRefresh(SceneNode* node = nullptr);
     // Prepares a node (the world when none) and every descendant for drawing,
@@ -42,12 +44,17 @@ public:
     void updateDirtyAncestors(SceneNode& node);
     // True when the given node itself was deleted.
     bool deleteMarkedNodes(SceneNode& node);
+    // Called by SceneNode: a marked node without a parent waits here for the
+    // next update, since it may have been marked from inside its own update.
+    void deleteLater(SceneNode& node);
+    void forgetMarked(const SceneNode& node);
 
     // Node factories; the new node is attached nowhere.
     SceneNode* createNode(const CrcString& name);
     SceneBone* createBone(const CrcString& name);
     SceneObject2d* createObject2d(const CrcString& name);
-    // Cell counts must be above 0; the alpha is clamped to 0..1.
+    // Cell counts as ScenePatch2d::isGridAllowed takes them; the alpha is
+    // clamped to 0..1.
     ScenePatch2d* createPatch2d(const CrcString& name, unsigned cellsX, unsigned cellsY, float defaultVertexAlpha);
     SceneTexturedLine2d* createTexturedLine2d(const CrcString& name);
     // Text nodes drawn with the material "materials/text".
@@ -71,8 +78,11 @@ public:
     const std::vector<View*>& getExtraViews() const { return extraViews_; }
 
 private:
+    void deleteMarkedLooseNodes();
+
     std::string name_;
     SceneNode* world_ = nullptr;
+    std::vector<SceneNode*> markedLoose_;
     std::vector<const SceneLight*> lights_;
     std::vector<View*> extraViews_;
 };

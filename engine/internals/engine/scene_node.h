@@ -58,7 +58,11 @@ public:
     // Loading factory used by node records.
     static SceneNode* create(Scene& scene, SerializeArchive& arc);
 
-    // Per-frame operations driven by the scene.
+    // Per-frame operations driven by the scene. A handler called from inside
+    // them (an animation notice, a component) may destroy its source, such as
+    // its animation instance, a set or itself: the dispatchers notice and stop
+    // touching it. The node itself is never deleted inside its own update: a
+    // handler marks it, and the scene deletes it at its next update.
     virtual void update(float dt);
     virtual void updateComponents(float dt);
     virtual void postUpdate(float dt) {}
@@ -95,6 +99,8 @@ public:
     const Components& getComponents() const { return components_; }
     void notifyComponentsRefreshed();
 
+    // Deleted by the scene's next update, before any node is updated, with
+    // or without a parent; the scene's world is only flagged.
     void markForDestruction();
     bool isMarkedForDestruction() const { return markedForDestruction_; }
     void setEnabled(bool enabled);

@@ -19,6 +19,13 @@ class TextureInst;
 class ScenePatch2d : public SceneNode
 {
 public:
+    // Grids far beyond any picture's need: the mesh grows with the cells.
+    static constexpr unsigned MaxCellsPerSide = 512;
+    static constexpr unsigned MaxCells = 65536;
+    // At least one cell a side, within the bounds above.
+    static bool isGridAllowed(unsigned cellsX, unsigned cellsY);
+
+    // A grid that is not allowed fails a check and becomes one cell.
     ScenePatch2d(Scene& scene, const CrcString& name, unsigned cellsX, unsigned cellsY, float defaultVertexAlpha);
     ScenePatch2d(const ScenePatch2d& source, Scene& scene);
     ~ScenePatch2d() override;
@@ -26,7 +33,7 @@ public:
     int getType() const override { return SNT_Patch2d; }
     SceneNode* cloneSelf(Scene& scene) const override { return new ScenePatch2d(*this, scene); }
     void refresh() override;
-    void updateBeforeRender() override { updateMeshVertices(); }
+    void updateBeforeRender() override;
 
     void setTexture(TextureInst* textureInst);
     TextureInst* getTexture() const { return textureInst_.get(); }
@@ -35,7 +42,8 @@ public:
     MeshComponent* getMeshComponent() const { return meshComponent_; }
 
     float getPatchAlpha() const { return patchAlpha_; }
-    // Clamped to 0..1; also the mesh component's own opacity.
+    // Clamped to 0..1; also the mesh component's own opacity, whose factor
+    // (a fade) multiplies into the vertex colours on top of it.
     void setPatchAlpha(float alpha);
     float getAlphaFactor() const { return alphaFactor_; }
     void setAlphaFactor(float factor);
@@ -71,6 +79,8 @@ private:
     void initMesh();
     void updateMeshVertices();
     void refreshSize();
+    void followComponentOpacity();
+    float finalOpacity() const;
     template <class T>
     void storeGeometry(T& field, const T& value)
     {
@@ -90,6 +100,8 @@ private:
     boost::intrusive_ptr<TextureInst> textureInst_;
     MeshComponent* meshComponent_ = nullptr;
     float patchAlpha_ = 1.0f;
+    // The final opacity the vertex colours were built with.
+    float builtOpacity_ = 1.0f;
     float alphaFactor_ = 1.0f;
     bool visible_ = true;
     bool geometryDirty_ = true;

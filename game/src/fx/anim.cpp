@@ -31,8 +31,9 @@ void Anim::onAnimationFinished(SceneNodeAnimationSetInst& instance, SceneNode&)
 {
     checkOwnInstance(instance);
     listeners_.processCallbacks(&AnimCallback::onAnimEnded, *this);
-    // A parentless node goes at once; the instance keeps itself alive while
-    // it notifies, so this object may still release it.
+    // The node goes at its scene's next update, parent or not: this runs
+    // inside the node's own update. The instance keeps itself alive while it
+    // notifies, so this object may still release it.
     node_.markForDestruction();
     delete this;
 }

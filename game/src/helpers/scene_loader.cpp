@@ -208,6 +208,13 @@ ScenePatch2d* createPatch2dFromXml(Scene& scene, SceneNodeAnimationSetCallback* 
     if (const TiXmlElement* discretization = element.FirstChildElement("discretization")) {
         segmentsX = TiXmlExt::readAttrChecked<unsigned>(discretization, "segments_x");
         segmentsY = TiXmlExt::readAttrChecked<unsigned>(discretization, "segments_y");
+        if (!ScenePatch2d::isGridAllowed(segmentsX, segmentsY)) {
+            ORB_LOG_ERROR("createPatch2dFromXml(): %ux%u segments in \"%s\" refused (1 to %u a side, %u in all), "
+                          "using 1x1",
+                          segmentsX, segmentsY, path.c_str(), ScenePatch2d::MaxCellsPerSide, ScenePatch2d::MaxCells);
+            segmentsX = 1;
+            segmentsY = 1;
+        }
     } else {
         ORB_LOG_WARNING("createPatch2dFromXml(): no discretization specified, defaulting to %dx%d segments!", 1, 1);
     }

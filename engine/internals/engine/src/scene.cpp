@@ -10,6 +10,8 @@
 #include "logger/logger.h"
 #include "serialize/serialize_archive.h"
 
+#include <algorithm>
+
 Scene::Scene(const std::string& name)
     : name_(name)
 {
@@ -28,6 +30,7 @@ Scene::~Scene()
     ORB_CHECK(world_);
     if (world_)
         delete world_;
+    deleteMarkedLooseNodes();
 }
 
 Scene* Scene::clone(const Scene& other)
@@ -50,6 +53,7 @@ void Scene::serialize(SerializeArchive& arc)
 
 void Scene::update(float dt)
 {
+    deleteMarkedLooseNodes();
     deleteMarkedNodes(*world_);
     lights_.clear();
     extraViews_.clear();
@@ -72,6 +76,29 @@ bool Scene::deleteMarkedNodes(SceneNode& node)
         deleteMarkedNodes(child);
     }
     return false;
+}
+
+void Scene::deleteLater(SceneNode& node)
+{
+    if (std::find(markedLoose_.begin(), markedLoose_.end(), &node) == markedLoose_.end())
+        markedLoose_.push_back(&node);
+}
+
+void Scene::forgetMarked(const SceneNode& node)
+{
+    std::erase(markedLoose_, &node);
+}
+
+void Scene::deleteMarkedLooseNodes()
+{
+    // Each deletion takes the node and its marked descendants off the list; a
+    // node attached since it was marked goes with its tree instead.
+    while (!markedLoose_.empty()) {
+        SceneNode* node = markedLoose_.back();
+        markedLoose_.pop_back();
+        if (!node->getParent())
+            delete node;
+    }
 }
 
 void Scene::updateRecursive(SceneNode& node, float dt)

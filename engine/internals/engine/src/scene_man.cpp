@@ -121,6 +121,8 @@ std::unique_ptr<Scene> SceneMan::loadSceneArchive(const std::string& sceneName, 
     const std::unique_ptr<PHYSFS_File, PhysFsFileCloser> file(PHYSFS_openRead(path.c_str()));
     if (!file)
         return nullptr;
+    // What the records refuse is reported under the file's name.
+    LoggerPrefix prefix("%s", path.c_str());
     SerializeArchiveBinFileLoading archive(file.get());
     auto scene = std::make_unique<Scene>(sceneName);
     scene->serialize(archive);

@@ -97,6 +97,8 @@ SceneNode::~SceneNode()
         detach();
     while (!components_.empty())
         delete removeComponent(components_.size() - 1);
+    if (markedForDestruction_)
+        scene_->forgetMarked(*this);
 }
 
 SceneNode* SceneNode::create(Scene& scene, SerializeArchive& arc)
@@ -228,7 +230,7 @@ void SceneNode::markForDestruction()
 {
     markedForDestruction_ = true;
     if (!parent_ && this != &scene_->getWorld())
-        delete this;
+        scene_->deleteLater(*this);
 }
 
 void SceneNode::setEnabled(bool enabled)

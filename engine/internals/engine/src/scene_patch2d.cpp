@@ -29,7 +29,18 @@ float clampUnit(float value)
 {
     return std::clamp(value, 0.0f, 1.0f);
 }
+
+unsigned allowedOrOne(bool allowed, unsigned cells)
+{
+    return allowed ? cells : 1u;
+}
 } // namespace
+
+bool ScenePatch2d::isGridAllowed(unsigned cellsX, unsigned cellsY)
+{
+    return cellsX > 0 && cellsY > 0 && cellsX <= MaxCellsPerSide && cellsY <= MaxCellsPerSide &&
+           cellsX * cellsY <= MaxCells;
+}
 
 ScenePatch2d* Scene::createPatch2d(const CrcString& name, unsigned cellsX, unsigned cellsY, float defaultVertexAlpha)
 {
@@ -42,12 +53,11 @@ ScenePatch2d::ScenePatch2d(Scene& scene, const CrcString& name, unsigned cellsX,
                            float defaultVertexAlpha)
     : SceneNode(scene, name)
     , texRect_(0.0f, 0.0f, 1.0f, 1.0f)
-    , discretizationX_(cellsX)
-    , discretizationY_(cellsY)
+    , discretizationX_(allowedOrOne(isGridAllowed(cellsX, cellsY), cellsX))
+    , discretizationY_(allowedOrOne(isGridAllowed(cellsX, cellsY), cellsY))
     , defaultVertexAlpha_(clampUnit(defaultVertexAlpha))
 {
-    ORB_CHECK(discretizationX_ > 0);
-    ORB_CHECK(discretizationY_ > 0);
+    ORB_CHECK(isGridAllowed(cellsX, cellsY));
     if (MaterialMan* materials = MaterialMan::instance())
         materialInst_ = materials->loadResource("/materials/quad_tex")->createInst();
     mesh_ = createPatchMesh();
@@ -186,10 +196,31 @@ void ScenePatch2d::refresh()
 {
     storeGeometry(sizeScaleAddition_, 1.0f);
     SceneNode::refresh();
-    if (meshComponent_ && meshComponent_->getFinalOpacity() != patchAlpha_)
-        setPatchAlpha(meshComponent_->getFinalOpacity());
+    followComponentOpacity();
     refreshSize();
     updateMeshVertices();
+}
+
+void ScenePatch2d::updateBeforeRender()
+{
+    followComponentOpacity();
+    updateMeshVertices();
+}
+
+// The component's opacity is the patch alpha, also when animations or a
+// recursive opacity set it there; its factor is a fade that only multiplies
+// into the colours, so it never compounds into the base.
+void ScenePatch2d::followComponentOpacity()
+{
+    if (meshComponent_)
+        patchAlpha_ = meshComponent_->getOpacity();
+    if (finalOpacity() != builtOpacity_)
+        geometryDirty_ = true;
+}
+
+float ScenePatch2d::finalOpacity() const
+{
+    return meshComponent_ ? meshComponent_->getFinalOpacity() : patchAlpha_;
 }
 
 void ScenePatch2d::refreshSize()
@@ -240,7 +271,8 @@ void ScenePatch2d::updateMeshVertices()
         return;
     geometryDirty_ = false;
     const float s = sizeScale_ * sizeScaleAddition_;
-    const float a = patchAlpha_ * alphaFactor_;
+    builtOpacity_ = finalOpacity();
+    const float a = builtOpacity_ * alphaFactor_;
     const uint32_t columns = discretizationX_ + 1;
     const uint32_t rows = discretizationY_ + 1;
 
@@ -255,9 +287,8 @@ void ScenePatch2d::updateMeshVertices()
     const Vector2 offset = useTexelOffset_ && renderSystem ? renderSystem->getTexelOffset() : Vector2(0.0f, 0.0f);
     const Vector2 p0 = -pivot_ - offset;
     const Vector2 p1 = p0 + Vector2(width_ * s, height_ * s);
-    // Cell counts of 0 only failed their checks; such a patch has no cells.
-    const float du = discretizationX_ ? 1.0f / float(discretizationX_) : 0.0f;
-    const float dv = discretizationY_ ? 1.0f / float(discretizationY_) : 0.0f;
+    const float du = 1.0f / float(discretizationX_);
+    const float dv = 1.0f / float(discretizationY_);
 
     Vector3* positions = vd.getPositions();
     float* uv = vd.getTexChannelCoords(0);

@@ -19,6 +19,7 @@
 #include <gtest/gtest.h>
 
 #include <cmath>
+#include <cstring>
 #include <functional>
 #include <string>
 #include <vector>
@@ -534,6 +535,47 @@ TEST_F(NodeRecordTest, ControllerRoundTrip)
     expectNear(copy->getPosition(), {0, 5.005f, 0});
 }
 
+TEST_F(NodeRecordTest, KeyAnimationsAndTracksWithoutKeysAreLeftOutAtRead)
+{
+    SceneNode& target = node("target");
+    SetPtr set = new SceneNodeAnimationSet(CrcString("hollow"));
+    set->addAnimation(new AnimationKeysVector3, 0, false, 0.0f, 1.0f, &positionApplier);
+    boost::intrusive_ptr<AnimationEulerSeparated> turn = new AnimationEulerSeparated;
+    turn->setTrack(0, new AnimationKeysFloat);
+    turn->setTrack(1, floatLine(0, 0, 1));
+    turn->setTrack(2, floatLine(0, 1, 1));
+    set->addAnimation(turn, 1, false, 0.0f, 1.0f, &rotationApplier);
+    boost::intrusive_ptr<AnimationVec3Separated> still = new AnimationVec3Separated;
+    for (int axis = 0; axis < 3; ++axis)
+        still->setTrack(axis, new AnimationKeysFloat);
+    set->addAnimation(still, 2, false, 0.0f, 1.0f, &positionApplier);
+    bind(target, set);
+
+    uint32_t size = 0;
+    const SerializeUtils::Bytes bytes = save(scene_, size);
+    LogCapture& log = LogCapture::instance();
+    log.clear(); // binding evaluated the empty keys once
+    Scene loaded("loaded");
+    SerializeArchiveBinVecLoading loading(bytes.data(), size);
+    loaded.serialize(loading);
+
+    EXPECT_EQ(log.count("AnimationSet \"hollow\": a stored key animation has 0 keys; left out"), 2u);
+    EXPECT_EQ(log.count("a stored key track has 0 keys; left out"), 4u);
+    SceneNode* copy = loaded.getWorld().findNode("target");
+    ASSERT_NE(copy, nullptr);
+    const SceneNodeAnimationSetBase& read = copy->getAnimationController().getSlots().at(0)->instance->getSet();
+    ASSERT_EQ(read.getNumAnimations(), 3u);
+    EXPECT_EQ(read.getAnimation(0), nullptr);
+    const auto* readTurn = dynamic_cast<const AnimationEulerSeparated*>(read.getAnimation(1));
+    ASSERT_NE(readTurn, nullptr);
+    EXPECT_FALSE(readTurn->getTrack(0));
+    EXPECT_TRUE(readTurn->getTrack(2));
+    EXPECT_EQ(read.getAnimation(2), nullptr);
+    for (float dt : {0.0f, 0.5f, 0.5f})
+        loaded.update(dt);
+    EXPECT_FALSE(log.contains("debug check"));
+}
+
 TEST_F(NodeRecordTest, DamagedSlotCountIsRefusedBeforeAllocating)
 {
     SceneNode& target = node("target");
@@ -546,11 +588,14 @@ TEST_F(NodeRecordTest, DamagedSlotCountIsRefusedBeforeAllocating)
     auto at = std::search(bytes.begin(), bytes.end(), name.begin(), name.end());
     ASSERT_NE(at, bytes.end());
     bool patched = false;
-    for (auto it = at + name.size(); it + 8 <= bytes.begin() + size; ++it) {
-        // component count 0 then slot count 1, each an Uint32 tag (6) and its value.
-        const uint32_t* words = reinterpret_cast<const uint32_t*>(&*it);
+    for (auto it = at + name.size(); it + 16 <= bytes.begin() + size; ++it) {
+        // component count 0 then slot count 1, each an Uint32 tag (6) and its
+        // value; copied, as the bytes need not be aligned.
+        uint32_t words[4];
+        std::memcpy(words, &*it, sizeof(words));
         if (words[0] == 6 && words[1] == 0 && words[2] == 6 && words[3] == 1) {
-            const_cast<uint32_t*>(words)[3] = 0x7FFFFFFF;
+            const uint32_t huge = 0x7FFFFFFF;
+            std::memcpy(&*(it + 12), &huge, sizeof(huge));
             patched = true;
             break;
         }

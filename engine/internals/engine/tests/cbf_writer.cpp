@@ -107,7 +107,7 @@ Writer& Writer::animationSet(const AnimationSet& set)
     float length = 0.0f;
     for (const Member& member : set.members) {
         f32(member.start).u32(member.priority).f32(member.weight).flag(member.looped).i32(member.applier);
-        if (member.keys.empty()) {
+        if (member.keys.empty() && !member.positionKeys) {
             i32(4);
             continue;
         }

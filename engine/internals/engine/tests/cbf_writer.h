@@ -39,7 +39,8 @@ struct Mesh
 };
 
 // One member of an animation set: a position key animation (type 1) when
-// keys are given, else a float key animation (type 4), which has no record.
+// keys are given or positionKeys is set, else a float key animation (type 4),
+// which has no record.
 struct Member
 {
     float start = 0.0f;
@@ -49,6 +50,7 @@ struct Member
     int applier = 1;
     std::vector<std::pair<Vector3, float>> keys; // value, time step
     std::optional<std::int32_t> storedKeyCount{};
+    bool positionKeys = false;
 };
 
 struct AnimationSet

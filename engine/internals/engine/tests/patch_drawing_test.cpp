@@ -1,4 +1,7 @@
+#include "animation/animation_constant.h"
 #include "engine/scene2d.h"
+#include "engine/scene_node_animation_set.h"
+#include "engine/scene_node_appliers.h"
 #include "engine/scene_patch2d.h"
 #include "engine/tests/drawing_test_support.h"
 #include "engine/tests/render_test_world.h"
@@ -71,5 +74,41 @@ TEST(PatchDrawingTest, VertexAlphasFadeThePictureAcrossItsCells)
                               return blendOverBlack(x < 432 ? 0x00FF00u : 0xFFFFFFu, 127.0f / 255.0f);
                           }),
               0);
+}
+
+TEST(PatchDrawingTest, AFadeScalesThePatchAlphaWithoutWearingItDown)
+{
+    auto white = RenderTestWorld::makeTexture("test/patch_fade", 32, 32, [](uint32_t, uint32_t) { return ~0u; });
+    const auto brightness = [](const SceneCaptureStage& frame) { return int(frame.rgbAt(116, 116) & 0xFF); };
+    const int half = int(blendOverBlack(0xFFFFFFu, 127.0f / 255.0f) & 0xFF);
+    const int quarter = int(blendOverBlack(0xFFFFFFu, 63.0f / 255.0f) & 0xFF);
+    // An opacity animation on the additive layer, and a factor set between
+    // the update and the drawing, as the inventory bar sets it.
+    for (const bool byAnimation : {true, false}) {
+        SCOPED_TRACE(byAnimation ? "animated fade" : "fade set before drawing");
+        Scene2d scene("patch_fade", RenderTestWorld::window());
+        ScenePatch2d* patch = scene.createPatch2d("faded", 1, 1, 1.0f);
+        scene.getWorld().attachChild(*patch);
+        patch->setTexture(white->createInst().get());
+        patch->setPosition({100.0f, 100.0f, 0.0f});
+        patch->setPatchAlpha(0.5f);
+        SceneNodeAnimationSetPtr fade = new SceneNodeAnimationSet(CrcString("fade"));
+        fade->addAnimation(new AnimationConstant<float>(0.5f), 1, true, 0.0f, 1.0f,
+                           &SceneNodeRenderableOpacityAnimationApplier::instance());
+        if (byAnimation)
+            patch->getAnimationController().addAnimationSet(fade->createInst(*patch, nullptr), 1.0f);
+
+        for (int frame = 0; frame < 6; ++frame) {
+            scene.update(1.0f / 60.0f);
+            if (!byAnimation)
+                patch->setRenderableOpacityAdditionRecursive(0.5f);
+            EXPECT_NEAR(brightness(*drawFrame(scene)), quarter, 3) << "frame " << frame;
+        }
+        EXPECT_EQ(patch->getPatchAlpha(), 0.5f);
+
+        patch->getAnimationController().removeAllAnimationSets();
+        scene.update(1.0f / 60.0f);
+        EXPECT_NEAR(brightness(*drawFrame(scene)), half, 3) << "after the fade";
+    }
 }
 }

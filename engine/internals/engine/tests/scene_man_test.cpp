@@ -271,6 +271,32 @@ TEST_F(SceneManTest, DamagedOrForeignArchivesAreRefusedBeforeTheyAllocate)
     }
 }
 
+TEST_F(SceneManTest, AKeyAnimationWithoutKeysIsLeftOutUnderTheFileName)
+{
+    Cbf::Member hollow{0.0f, 0, 1.0f, false, 1, {}};
+    hollow.positionKeys = true;
+    const Cbf::Member moves{0.0f, 1, 1.0f, false, 1, {{Vector3(0, 0, 0), 0.0f}, {Vector3(4, 0, 0), 2.0f}}};
+    Cbf::Node lamp = plainNode("lamp");
+    lamp.sets = {Cbf::AnimationSet{"hollow", {hollow, moves}, true}};
+    Cbf::Node world = plainNode("world");
+    world.children = {{1, {lamp}}};
+    files_.write("/scenes/hollow.cbf", Cbf::sceneFile(world));
+
+    const boost::intrusive_ptr<ResourceScene> loaded = load("/scenes/hollow");
+    ASSERT_NE(loaded.get(), defaultScene());
+    EXPECT_TRUE(log_.contains("/scenes/hollow.cbf : AnimationSet \"hollow\": a stored key animation has 0 keys; "
+                              "left out"));
+    const std::unique_ptr<Scene> copy(Scene::clone(*loaded->scene));
+    const SceneNode& node = childAt(copy->getWorld(), 0);
+    const AnimationSet<SceneNode>& set = node.getAnimationController().getSlots().at(0)->instance->getSet();
+    ASSERT_EQ(set.getNumAnimations(), 2u);
+    EXPECT_FALSE(set.getMember(0).animation);
+    EXPECT_TRUE(set.getMember(1).isPlayable());
+    for (float dt : {0.0f, 0.5f, 0.5f})
+        copy->update(dt);
+    EXPECT_FALSE(log_.contains("debug check"));
+}
+
 TEST_F(SceneManTest, ExtensionsAreTriedInOrder)
 {
     const auto worldNamed = [](const std::string& name) { return Cbf::sceneFile(plainNode(name)); };

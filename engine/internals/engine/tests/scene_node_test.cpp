@@ -275,15 +275,37 @@ TEST_F(SceneNodeTest, MarkedNodesDieAtTheNextUpdateBeforeAnyNodeIsUpdated)
     EXPECT_EQ(journal_, expected);
 }
 
-TEST_F(SceneNodeTest, MarkingDetachedNodeDeletesItAtOnceButWorldOnlyFlags)
+TEST_F(SceneNodeTest, MarkedLooseNodesDieAtTheNextUpdateButWorldOnlyFlags)
 {
     auto* loose = new JournalNode(scene_, "loose", journal_);
+    auto* twice = new JournalNode(scene_, "twice", journal_);
+    auto* adopted = new JournalNode(scene_, "adopted", journal_);
+    auto* holder = new JournalNode(scene_, "holder", journal_);
+    auto* held = new JournalNode(scene_, "held", journal_);
+    holder->attachChild(*held);
     loose->markForDestruction();
-    EXPECT_EQ(journal_, Journal{"~loose"});
+    twice->markForDestruction();
+    twice->markForDestruction();
+    adopted->markForDestruction();
+    scene_.getWorld().attachChild(*adopted); // now goes with the tree
+    held->detach();
+    held->markForDestruction();
+    holder->attachChild(*held); // marked, then deleted with its holder
+    delete holder;
+    EXPECT_EQ(journal_, (Journal{"~holder", "~held"})) << "only flagged";
 
+    journal_.clear();
     scene_.getWorld().markForDestruction();
     scene_.update(0.0f);
+    EXPECT_EQ(journal_, (Journal{"~twice", "~loose", "~adopted"}));
     EXPECT_TRUE(scene_.getWorld().isMarkedForDestruction());
+
+    journal_.clear();
+    {
+        Scene gone("gone");
+        (new JournalNode(gone, "orphan", journal_))->markForDestruction();
+    }
+    EXPECT_EQ(journal_, Journal{"~orphan"}) << "a marked loose node dies with its scene";
 }
 
 TEST_F(SceneNodeTest, MarkedComponentsAreDeletedAfterTheUpdatePass)

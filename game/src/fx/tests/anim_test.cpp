@@ -24,6 +24,16 @@ private:
     int& deleted_;
 };
 
+class CountedNode : public SceneNode
+{
+public:
+    CountedNode(Scene& scene, const char* name, int& deleted) : SceneNode(scene, CrcString(name)), deleted_(deleted) {}
+    ~CountedNode() override { ++deleted_; }
+
+private:
+    int& deleted_;
+};
+
 class EndRecorder : public Fx::AnimCallback
 {
 public:
@@ -83,19 +93,19 @@ TEST_F(FxAnimTest, PlaysOnceThenTellsListenersFlagsTheNodeAndDeletesItself)
     EXPECT_FALSE(LogCapture::instance().contains("debug check"));
 }
 
-TEST_F(FxAnimTest, AParentlessNodeIsDeletedInsideTheNotification)
+TEST_F(FxAnimTest, AParentlessNodeEndsInsideItsOwnUpdateAndGoesAtTheSceneUpdate)
 {
-    auto* node = new SceneNode(scene_, "loose");
+    int nodesDeleted = 0;
+    auto* node = new CountedNode(scene_, "loose", nodesDeleted);
     new CountedAnim(*node, "/fx/slide", deleted_);
-    // The node's own update would run on inside its deleted controller, so the
-    // instance is stepped from here, holding it as the scene would not.
-    const SceneNodeAnimationSetInstPtr instance =
-        node->getAnimationController().findAnimationSet(CrcString("/fx/slide"))->instance;
-    instance->update(2.0f);
-    ASSERT_EQ(deleted_, 0);
-    instance->update(0.0f);
+    node->update(2.0f); // reaches the end
+    node->update(0.1f); // the finish is told inside the node's own update
     EXPECT_EQ(deleted_, 1);
-    EXPECT_EQ(&instance->getSet(), AnimationSetMan::instance()->findAnimationSet("/fx/slide").get());
+    EXPECT_TRUE(node->isMarkedForDestruction());
+    EXPECT_EQ(nodesDeleted, 0) << "the node outlives its own update";
+
+    scene_.update(0.1f);
+    EXPECT_EQ(nodesDeleted, 1);
     EXPECT_FALSE(LogCapture::instance().contains("debug check"));
 }
 

@@ -299,6 +299,32 @@ TEST_F(SceneLoaderTest, FailuresAreReportedAndLoadingGoesOn)
     }
 }
 
+TEST_F(SceneLoaderTest, PatchGridsOutOfBoundsAreRefusedForOneCell)
+{
+    const struct
+    {
+        unsigned x, y;
+        bool allowed;
+    } cases[] = {{0, 4, false},   {4, 0, false},    {513, 1, false},     {1, 513, false},     {300, 300, false},
+                 {3000, 3000, false}, {65535, 65537, false}, {512, 128, true}, {1, 512, true}};
+    for (const auto& c : cases) {
+        const std::string grid = std::to_string(c.x) + "x" + std::to_string(c.y);
+        SCOPED_TRACE(grid);
+        for (SceneNode& node : root_.getChildren())
+            node.markForDestruction();
+        scene_.deleteMarkedNodes(root_);
+        log().clear();
+        load(R"(<patch2d name="p"><discretization segments_x=")" + std::to_string(c.x) + R"(" segments_y=")" +
+             std::to_string(c.y) + R"("/><vertex_alpha default="1"/></patch2d><node name="after"/>)");
+        ASSERT_EQ(names(), (std::vector<std::string>{"p", "after"}));
+        const auto& patch = as<ScenePatch2d>(first());
+        EXPECT_EQ(patch.getDiscretizationX(), c.allowed ? c.x : 1u);
+        EXPECT_EQ(patch.getDiscretizationY(), c.allowed ? c.y : 1u);
+        EXPECT_EQ(log().contains(grid + " segments in \"/scratch/test.scn\" refused"), !c.allowed);
+        EXPECT_FALSE(log().contains("debug check"));
+    }
+}
+
 TEST_F(SceneLoaderTest, PatchWithoutVertexAlphaWarnsTwice)
 {
     load("<patch2d/>");
