@@ -101,7 +101,10 @@ bool GameScriptContext::isInLocation(const std::string& locationName)
 void GameScriptContext::startHobRound(const std::string& sectionName, const std::string& roundId)
 {
     LoggerPrefix prefix(functionPrefix, getCurrentScriptName().c_str(), "FsmStates::GameScriptContext::startHobRound");
-    game_.postEvent(LocationEvents::StartHobRound(sectionName, roundId, 0, getCurrentExploreObject()));
+    std::optional<Gamecore::Sections::ExploreObjectHandle> caller;
+    if (const Gamecore::Sections::ExploreObject* object = getCurrentExploreObject())
+        caller.emplace(*object);
+    game_.postEvent(LocationEvents::StartHobRound(sectionName, roundId, 0, std::move(caller)));
 }
 
 void GameScriptContext::notifyHobObjectClicked(const std::string& /*unused*/)
@@ -117,7 +120,7 @@ void GameScriptContext::notifyHobObjectFound(const std::string& objectPath)
     LoggerPrefix prefix(functionPrefix, getCurrentScriptName().c_str(),
                         "FsmStates::GameScriptContext::notifyHobObjectFound");
     if (Gamecore::Sections::ExploreObject* object = getLoggedExploreObject(objectPath))
-        game_.postEvent(LocationEvents::NotifyHobObjectFound(object));
+        game_.postEvent(LocationEvents::NotifyHobObjectFound(Gamecore::Sections::ExploreObjectHandle(*object)));
 }
 
 void GameScriptContext::setHobObjectOverlapped(const std::string& groupName, const std::string& targetName)
