@@ -587,7 +587,8 @@ Fini::Result GameBase::react(const FsmEvents::Update& event)
 
 Gamecore::Sections::ExploreObject* GameBase::resolve(const Gamecore::Sections::ExploreObjectHandle& object) const
 {
-    return model_ ? object.resolve(*model_) : nullptr;
+    ORB_CHECK(isGameInitialized());
+    return isGameInitialized() ? object.resolve(*model_) : nullptr;
 }
 
 Fini::Result GameBase::react(const GameEvents::GotoObjectState& event)
