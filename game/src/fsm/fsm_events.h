@@ -1,5 +1,7 @@
 #pragma once
 
+#include "gamecore/explore_object_handle.h"
+
 #include "fini/event.h"
 #include "logger/logger.h"
 #include "tinyxml_ext/crc_string.h"
@@ -10,11 +12,6 @@
 #include <string>
 
 class DialogResultHandler;
-namespace Gamecore::Sections
-{
-class ExploreObject;
-class ExploreObjectState;
-}
 
 // The events every part of the game sends or receives through the machine.
 namespace FsmEvents
@@ -291,22 +288,20 @@ struct SetCursorTooltip : Fini::EventTyped<SetCursorTooltip>
 struct ShowReactiveTooltip : Fini::EventTyped<ShowReactiveTooltip>
 {
     ShowReactiveTooltip(CrcString textId, std::string ownerName, std::optional<float> width,
-                        std::optional<float> minMouseMoveHideTime, Gamecore::Sections::ExploreObject* ownerObject,
-                        Gamecore::Sections::ExploreObjectState* ownerObjectOriginalState, bool journalUpdatePending,
-                        std::uint32_t queuedNewGoals)
+                        std::optional<float> minMouseMoveHideTime, Gamecore::Sections::ExploreObjectHandle owner,
+                        std::optional<std::string> ownerState, bool journalUpdatePending, std::uint32_t queuedNewGoals)
         : textId(std::move(textId)), ownerName(std::move(ownerName)), width(width),
-          minMouseMoveHideTime(minMouseMoveHideTime), ownerObject_(ownerObject),
-          ownerObjectOriginalState_(ownerObjectOriginalState), journalUpdatePending(journalUpdatePending),
-          queuedNewGoals(queuedNewGoals)
+          minMouseMoveHideTime(minMouseMoveHideTime), owner(std::move(owner)), ownerState(std::move(ownerState)),
+          journalUpdatePending(journalUpdatePending), queuedNewGoals(queuedNewGoals)
     {
-        ORB_CHECK(!ownerObjectOriginalState_ || ownerObject_);
     }
     CrcString textId;
     std::string ownerName;
     std::optional<float> width;
     std::optional<float> minMouseMoveHideTime; // seconds
-    Gamecore::Sections::ExploreObject* ownerObject_;
-    Gamecore::Sections::ExploreObjectState* ownerObjectOriginalState_; // none during a transfer
+    Gamecore::Sections::ExploreObjectHandle owner;
+    // The name of the owner's state when asked; none during a transfer.
+    std::optional<std::string> ownerState;
     bool journalUpdatePending;
     std::uint32_t queuedNewGoals;
 };

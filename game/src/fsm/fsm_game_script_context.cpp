@@ -290,6 +290,14 @@ Gamecore::Model* GameScriptContext::findModel() const
     return game_.hasModel() ? &game_.getModel() : nullptr;
 }
 
+Gamecore::Model* GameScriptContext::findLoggedModel() const
+{
+    Gamecore::Model* model = findModel();
+    if (!model)
+        ORB_LOG_ERROR("no game model");
+    return model;
+}
+
 Gamecore::Sections::ExploreObject* GameScriptContext::getLoggedExploreObject(const std::string& path) const
 {
     LoggerPrefix prefix(functionPrefix, getCurrentScriptName().c_str(),

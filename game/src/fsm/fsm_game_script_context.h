@@ -53,6 +53,9 @@ public:
     GameBase& getGame() const { return game_; }
     // Null between games.
     Gamecore::Model* findModel() const;
+    // The same, logging "no game model" when there is none: for the functions
+    // that cannot act without one.
+    Gamecore::Model* findLoggedModel() const;
 
     std::uint32_t getFrameCounter() const { return frameCounter_; }
     void incrementFrameCounter() { ++frameCounter_; }

@@ -55,10 +55,10 @@ std::uint32_t toPixel(float coordinate)
 void GameScriptContext::enableHud(bool immediate)
 {
     LoggerPrefix prefix(functionPrefix, getCurrentScriptName().c_str(), "FsmStates::GameScriptContext::enableHud");
-    Gamecore::Model& model = game_.getModel();
-    if (model.isHudEnabled())
+    Gamecore::Model* model = findLoggedModel();
+    if (!model || model->isHudEnabled())
         return;
-    model.setHudEnabled(true);
+    model->setHudEnabled(true);
     // Without immediate the HUD notices the switch itself and animates.
     if (immediate)
         game_.postEvent(HudEvents::Show(true));
@@ -67,10 +67,10 @@ void GameScriptContext::enableHud(bool immediate)
 void GameScriptContext::disableHud(bool immediate)
 {
     LoggerPrefix prefix(functionPrefix, getCurrentScriptName().c_str(), "FsmStates::GameScriptContext::disableHud");
-    Gamecore::Model& model = game_.getModel();
-    if (!model.isHudEnabled())
+    Gamecore::Model* model = findLoggedModel();
+    if (!model || !model->isHudEnabled())
         return;
-    model.setHudEnabled(false);
+    model->setHudEnabled(false);
     if (immediate)
         game_.postEvent(HudEvents::Hide(true));
 }
@@ -79,7 +79,10 @@ void GameScriptContext::enableInventory()
 {
     LoggerPrefix prefix(functionPrefix, getCurrentScriptName().c_str(),
                         "FsmStates::GameScriptContext::enableInventory");
-    Gamecore::Inventory& inventory = game_.getModel().getInventory();
+    Gamecore::Model* model = findLoggedModel();
+    if (!model)
+        return;
+    Gamecore::Inventory& inventory = model->getInventory();
     if (inventory.isEnabled())
         return;
     game_.postEvent(FsmEvents::Callbacks::HudInventoryEnabled());
@@ -91,7 +94,10 @@ void GameScriptContext::disableInventory()
 {
     LoggerPrefix prefix(functionPrefix, getCurrentScriptName().c_str(),
                         "FsmStates::GameScriptContext::disableInventory");
-    Gamecore::Inventory& inventory = game_.getModel().getInventory();
+    Gamecore::Model* model = findLoggedModel();
+    if (!model)
+        return;
+    Gamecore::Inventory& inventory = model->getInventory();
     if (!inventory.isEnabled())
         return;
     inventory.setEnabled(false);
@@ -101,7 +107,10 @@ void GameScriptContext::disableInventory()
 void GameScriptContext::enableJournal()
 {
     LoggerPrefix prefix(functionPrefix, getCurrentScriptName().c_str(), "FsmStates::GameScriptContext::enableJournal");
-    Gamecore::JournalBase& journal = game_.getModel().getJournal();
+    Gamecore::Model* model = findLoggedModel();
+    if (!model)
+        return;
+    Gamecore::JournalBase& journal = model->getJournal();
     if (journal.isEnabled())
         return;
     game_.postEvent(FsmEvents::Callbacks::HudJournalEnabled());
@@ -113,7 +122,10 @@ void GameScriptContext::disableJournal()
 {
     LoggerPrefix prefix(functionPrefix, getCurrentScriptName().c_str(),
                         "FsmStates::GameScriptContext::disableJournal");
-    Gamecore::JournalBase& journal = game_.getModel().getJournal();
+    Gamecore::Model* model = findLoggedModel();
+    if (!model)
+        return;
+    Gamecore::JournalBase& journal = model->getJournal();
     if (!journal.isEnabled())
         return;
     journal.setEnabled(false);
@@ -124,11 +136,11 @@ void GameScriptContext::enableHintBottle()
 {
     LoggerPrefix prefix(functionPrefix, getCurrentScriptName().c_str(),
                         "FsmStates::GameScriptContext::enableHintBottle");
-    Gamecore::Model& model = game_.getModel();
-    if (model.isHintBottleEnabled())
+    Gamecore::Model* model = findLoggedModel();
+    if (!model || model->isHintBottleEnabled())
         return;
     game_.postEvent(FsmEvents::Callbacks::HudHintsEnabled());
-    model.setHintBottleEnabled(true);
+    model->setHintBottleEnabled(true);
     game_.postEvent(HudEvents::ShowHints(false));
 }
 
@@ -136,10 +148,10 @@ void GameScriptContext::disableHintBottle()
 {
     LoggerPrefix prefix(functionPrefix, getCurrentScriptName().c_str(),
                         "FsmStates::GameScriptContext::disableHintBottle");
-    Gamecore::Model& model = game_.getModel();
-    if (!model.isHintBottleEnabled())
+    Gamecore::Model* model = findLoggedModel();
+    if (!model || !model->isHintBottleEnabled())
         return;
-    model.setHintBottleEnabled(false);
+    model->setHintBottleEnabled(false);
     game_.postEvent(HudEvents::HideHints(false));
 }
 
@@ -182,15 +194,17 @@ void GameScriptContext::startScriptPuzzle(const std::string& objectPath, const s
         ORB_LOG_ERROR("Invalid fill time %f (must be > 0)", static_cast<double>(fillTime));
         return;
     }
+    Gamecore::Model* model = findLoggedModel();
+    if (!model)
+        return;
     const Gamecore::Sections::ExploreObject* object = getLoggedExploreObject(objectPath);
     if (!object)
         return;
-    Gamecore::Model& model = game_.getModel();
-    model.startScriptedPuzzle(object->getFullPath(), progressVarName, 1.0f / fillTime);
-    if (!model.getVariable(progressVarName))
-        model.setVariable(progressVarName, Gamecore::VariableVal(0.0f));
+    model->startScriptedPuzzle(object->getFullPath(), progressVarName, 1.0f / fillTime);
+    if (!model->getVariable(progressVarName))
+        model->setVariable(progressVarName, Gamecore::VariableVal(0.0f));
     // Scripts store numbers as text: the progress they saved counts as its number.
-    const auto progress = static_cast<float>(Gamecore::readNumberVariable(model, progressVarName));
+    const auto progress = static_cast<float>(Gamecore::readNumberVariable(*model, progressVarName));
     game_.postEvent(HudEvents::ShowPuzzle(false));
     game_.postEvent(HudEvents::UpdateSkipPuzzleProgress(progress));
 }
@@ -199,14 +213,16 @@ void GameScriptContext::endScriptPuzzle(const std::string& objectPath)
 {
     LoggerPrefix prefix(functionPrefix, getCurrentScriptName().c_str(),
                         "FsmStates::GameScriptContext::endScriptPuzzle");
+    Gamecore::Model* model = findLoggedModel();
+    if (!model)
+        return;
     const Gamecore::Sections::ExploreObject* object = getLoggedExploreObject(objectPath);
     if (!object)
         return;
-    Gamecore::Model& model = game_.getModel();
-    const std::optional<std::string>& running = model.getScriptedPuzzleCallbackObject();
+    const std::optional<std::string>& running = model->getScriptedPuzzleCallbackObject();
     if (!running || *running != object->getFullPath())
         return;
-    model.endScriptedPuzzle();
+    model->endScriptedPuzzle();
     game_.postEvent(HudEvents::HidePuzzle(false));
     // The panel took the inventory's place; without this the bar stayed away
     // until the section changed, and items given meanwhile never landed.
@@ -272,17 +288,23 @@ bool GameScriptContext::isTutorialEnabled()
 {
     LoggerPrefix prefix(functionPrefix, getCurrentScriptName().c_str(),
                         "FsmStates::GameScriptContext::isTutorialEnabled");
+    Gamecore::Model* model = findLoggedModel();
+    if (!model)
+        return false;
+    // Written out as the failed check's logged text has it; the model exists here.
     ORB_CHECK(game_.getModel().getTutorial().isEnabled() == game_.getModel().getJournal().getTutorial().isEnabled());
-    return game_.getModel().getTutorial().isEnabled();
+    return model->getTutorial().isEnabled();
 }
 
 void GameScriptContext::setTutorialEnabled(bool allowed)
 {
     LoggerPrefix prefix(functionPrefix, getCurrentScriptName().c_str(),
                         "FsmStates::GameScriptContext::setTutorialEnabled");
-    Gamecore::Model& model = game_.getModel();
-    model.getTutorial().setEnabled(allowed);
-    model.getJournal().getTutorial().setEnabled(allowed);
+    Gamecore::Model* model = findLoggedModel();
+    if (!model)
+        return;
+    model->getTutorial().setEnabled(allowed);
+    model->getJournal().getTutorial().setEnabled(allowed);
 }
 
 void GameScriptContext::showInfoTutorial(float x, float y, const std::string& textId, const std::string& closeScript)
@@ -311,7 +333,10 @@ void GameScriptContext::showInfoHintBottleTutorial(float x, float y, const std::
 void GameScriptContext::showInfoStep(InfoStep step, float x, float y, const std::string& textId,
                                      const std::string& closeScript)
 {
-    Gamecore::Tutorial& tutorial = game_.getModel().getTutorial();
+    Gamecore::Model* model = findLoggedModel();
+    if (!model)
+        return;
+    Gamecore::Tutorial& tutorial = model->getTutorial();
     if (!tutorial.isEnabled())
     {
         ORB_LOG_INFO("%s", tutorialsDisabled);
@@ -340,8 +365,10 @@ void GameScriptContext::showObjectTutorial(const std::string& objectPath, float 
 {
     LoggerPrefix prefix(functionPrefix, getCurrentScriptName().c_str(),
                         "FsmStates::GameScriptContext::showObjectTutorial");
-    Gamecore::Model& model = game_.getModel();
-    if (!model.getTutorial().isEnabled())
+    Gamecore::Model* model = findLoggedModel();
+    if (!model)
+        return;
+    if (!model->getTutorial().isEnabled())
     {
         ORB_LOG_INFO("%s", tutorialsDisabled);
         return;
@@ -349,8 +376,8 @@ void GameScriptContext::showObjectTutorial(const std::string& objectPath, float 
     const Gamecore::Sections::ExploreObject* object = getLoggedExploreObject(objectPath);
     if (!object)
         return;
-    model.setTutorialObject(object);
-    model.getTutorial().activateObject(toPixel(x), toPixel(y), CrcString(textId), std::nullopt);
+    model->setTutorialObject(object);
+    model->getTutorial().activateObject(toPixel(x), toPixel(y), CrcString(textId), std::nullopt);
     game_.postEvent(GameplayEvents::RefreshTutorial());
 }
 
@@ -366,23 +393,31 @@ void GameScriptContext::enableHintAutoRefill()
 {
     LoggerPrefix prefix(functionPrefix, getCurrentScriptName().c_str(),
                         "FsmStates::GameScriptContext::enableHintAutoRefill");
-    game_.getModel().setHintAutoRefill(true);
+    Gamecore::Model* model = findLoggedModel();
+    if (!model)
+        return;
+    model->setHintAutoRefill(true);
 }
 
 void GameScriptContext::disableHintAutoRefill()
 {
     LoggerPrefix prefix(functionPrefix, getCurrentScriptName().c_str(),
                         "FsmStates::GameScriptContext::disableHintAutoRefill");
-    game_.getModel().setHintAutoRefill(false);
+    Gamecore::Model* model = findLoggedModel();
+    if (!model)
+        return;
+    model->setHintAutoRefill(false);
 }
 
 void GameScriptContext::forceRefillHint()
 {
     LoggerPrefix prefix(functionPrefix, getCurrentScriptName().c_str(),
                         "FsmStates::GameScriptContext::forceRefillHint");
-    Gamecore::Model& model = game_.getModel();
-    if (model.getHintProgress() < 1.0f)
-        model.setForcedHintRefill(true);
+    Gamecore::Model* model = findLoggedModel();
+    if (!model)
+        return;
+    if (model->getHintProgress() < 1.0f)
+        model->setForcedHintRefill(true);
 }
 
 // ---- the end ----

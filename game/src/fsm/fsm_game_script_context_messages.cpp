@@ -12,6 +12,7 @@
 #include "fsm/location/location_events.h"
 #include "fsm/script_binding/lua_text.h"
 #include "gamecore/explore_object.h"
+#include "gamecore/explore_object_state.h"
 #include "gamecore/message_box_data.h"
 #include "gamecore/model.h"
 #include "localization/string_base.h"
@@ -93,12 +94,15 @@ int GameScriptContext::showReactiveTooltip(lua_State* luaState)
     Gamecore::Sections::ExploreObject* object = getLoggedExploreObject(ScriptBinding::textAt(luaState, 1));
     if (!object)
         return 0;
+    std::optional<std::string> state;
+    if (const Gamecore::Sections::ExploreObjectState* stable = object->getCurrentStateIfStable())
+        state = stable->getName();
     // The snapshots are those of the last update: the tooltip repeats only
     // while nothing changed since.
     game_.postEvent(TopmostBubbleEvents::ShowReactiveTooltip(
         CrcString(ScriptBinding::textAt(luaState, 2)), object->getSectionPath(), messageNumberAt(luaState, 3),
-        messageNumberAt(luaState, 4), object, object->getCurrentStateIfStable(), journalUpdatePending_,
-        queuedNewGoals_));
+        messageNumberAt(luaState, 4), Gamecore::Sections::ExploreObjectHandle(*object), std::move(state),
+        journalUpdatePending_, queuedNewGoals_));
     return 0;
 }
 

@@ -26,6 +26,7 @@ namespace FsmStates
 namespace
 {
 using Gamecore::Sections::ExploreObject;
+using Gamecore::Sections::ExploreObjectHandle;
 using Gamecore::Sections::ExploreObjectState;
 }
 
@@ -33,14 +34,14 @@ void GameScriptContext::gotoState(const std::string& objectPath, const std::stri
 {
     LoggerPrefix prefix("gotoState(%s, %s)", objectPath.c_str(), stateName.c_str());
     if (ExploreObject* object = getLoggedExploreObject(objectPath))
-        game_.postEvent(GameEvents::GotoObjectState(object, stateName, false));
+        game_.postEvent(GameEvents::GotoObjectState(ExploreObjectHandle(*object), stateName, false));
 }
 
 void GameScriptContext::forceGotoState(const std::string& objectPath, const std::string& stateName)
 {
     LoggerPrefix prefix("forceGotoState(%s, %s)", objectPath.c_str(), stateName.c_str());
     if (ExploreObject* object = getLoggedExploreObject(objectPath))
-        game_.postEvent(GameEvents::GotoObjectState(object, stateName, true));
+        game_.postEvent(GameEvents::GotoObjectState(ExploreObjectHandle(*object), stateName, true));
 }
 
 int GameScriptContext::startTimer(lua_State* luaState)
@@ -55,7 +56,8 @@ int GameScriptContext::startTimer(lua_State* luaState)
     const std::string timerName = ScriptBinding::textAt(luaState, 2);
     const float seconds = static_cast<float>(lua_tonumber(luaState, 3));
     if (ExploreObject* object = getLoggedExploreObject(objectPath))
-        game_.postEvent(GameEvents::StartObjectTimer(getCurrentScriptName(), object, timerName, seconds));
+        game_.postEvent(
+            GameEvents::StartObjectTimer(getCurrentScriptName(), ExploreObjectHandle(*object), timerName, seconds));
     return 0;
 }
 
@@ -70,7 +72,7 @@ int GameScriptContext::discardTimer(lua_State* luaState)
     const std::string objectPath = ScriptBinding::textAt(luaState, 1);
     const std::string timerName = ScriptBinding::textAt(luaState, 2);
     if (ExploreObject* object = getLoggedExploreObject(objectPath))
-        game_.postEvent(GameEvents::DiscardObjectTimer(object, timerName));
+        game_.postEvent(GameEvents::DiscardObjectTimer(ExploreObjectHandle(*object), timerName));
     return 0;
 }
 
@@ -79,7 +81,7 @@ void GameScriptContext::discardAllTimers(const std::string& objectPath)
     LoggerPrefix prefix(functionPrefix, getCurrentScriptName().c_str(),
                         "FsmStates::GameScriptContext::discardAllTimers");
     if (ExploreObject* object = getLoggedExploreObject(objectPath))
-        game_.postEvent(GameEvents::DiscardAllObjectTimers(object));
+        game_.postEvent(GameEvents::DiscardAllObjectTimers(ExploreObjectHandle(*object)));
 }
 
 bool GameScriptContext::hasTimer(const std::string& objectPath, const std::string& timerName)
@@ -101,7 +103,7 @@ int GameScriptContext::setCursor(lua_State* luaState)
     // An empty name is an override too: scripts cannot remove one.
     std::string cursor = ScriptBinding::textAt(luaState, 2);
     if (ExploreObject* object = getLoggedExploreObject(objectPath))
-        game_.postEvent(GameEvents::SetObjectCursor(object, std::move(cursor)));
+        game_.postEvent(GameEvents::SetObjectCursor(ExploreObjectHandle(*object), std::move(cursor)));
     return 0;
 }
 
@@ -120,7 +122,7 @@ int GameScriptContext::setTooltip(lua_State* luaState)
     if (!id.empty())
         tooltip = std::move(id);
     if (ExploreObject* object = getLoggedExploreObject(objectPath))
-        game_.postEvent(GameEvents::SetObjectTooltip(object, std::move(tooltip)));
+        game_.postEvent(GameEvents::SetObjectTooltip(ExploreObjectHandle(*object), std::move(tooltip)));
     return 0;
 }
 

@@ -46,12 +46,14 @@ int GameScriptContext::gotoSection(lua_State* luaState)
         return 0;
     }
     const std::string name = ScriptBinding::textAt(luaState, 1);
-    Gamecore::Model& model = game_.getModel();
-    const std::optional<std::string>& current = model.getCurrentSectionName();
+    Gamecore::Model* model = findLoggedModel();
+    if (!model)
+        return 0;
+    const std::optional<std::string>& current = model->getCurrentSectionName();
     if (current && *current == name)
         return 0;
     const bool firstEnter = flagAt(luaState, 2, false);
-    const Gamecore::LocationBase* location = model.getLocation(model.getCurrentLocationName());
+    const Gamecore::LocationBase* location = model->getLocation(model->getCurrentLocationName());
     if (!location || !location->getSection(name))
     {
         ORB_LOG_ERROR("section '%s' not found", name.c_str());
@@ -71,12 +73,14 @@ int GameScriptContext::gotoLocation(lua_State* luaState)
         return 0;
     }
     const std::string path = resolveLocationPath(ScriptBinding::textAt(luaState, 1));
-    Gamecore::Model& model = game_.getModel();
-    if (path == resolveLocationPath(model.getCurrentLocationName()))
+    Gamecore::Model* model = findLoggedModel();
+    if (!model)
+        return 0;
+    if (path == resolveLocationPath(model->getCurrentLocationName()))
         return 0;
     const bool crossfade = flagAt(luaState, 2, true);
     const bool immediate = flagAt(luaState, 3, false);
-    if (!model.getLocation(path))
+    if (!model->getLocation(path))
     {
         ORB_LOG_ERROR("location '%s' not found", path.c_str());
         return 0;
@@ -88,28 +92,40 @@ int GameScriptContext::gotoLocation(lua_State* luaState)
 bool GameScriptContext::isInSection(const std::string& sectionName)
 {
     LoggerPrefix prefix(functionPrefix, getCurrentScriptName().c_str(), "FsmStates::GameScriptContext::isInSection");
-    const std::optional<std::string>& current = game_.getModel().getCurrentSectionName();
+    Gamecore::Model* model = findLoggedModel();
+    if (!model)
+        return false;
+    const std::optional<std::string>& current = model->getCurrentSectionName();
     return current && *current == sectionName;
 }
 
 bool GameScriptContext::isInLocation(const std::string& locationName)
 {
     LoggerPrefix prefix(functionPrefix, getCurrentScriptName().c_str(), "FsmStates::GameScriptContext::isInLocation");
-    return resolveLocationPath(locationName) == resolveLocationPath(game_.getModel().getCurrentLocationName());
+    Gamecore::Model* model = findLoggedModel();
+    if (!model)
+        return false;
+    return resolveLocationPath(locationName) == resolveLocationPath(model->getCurrentLocationName());
 }
 
 void GameScriptContext::startHobRound(const std::string& sectionName, const std::string& roundId)
 {
     LoggerPrefix prefix(functionPrefix, getCurrentScriptName().c_str(), "FsmStates::GameScriptContext::startHobRound");
-    game_.postEvent(LocationEvents::StartHobRound(sectionName, roundId, 0, getCurrentExploreObject()));
+    std::optional<Gamecore::Sections::ExploreObjectHandle> caller;
+    if (const Gamecore::Sections::ExploreObject* object = getCurrentExploreObject())
+        caller.emplace(*object);
+    game_.postEvent(LocationEvents::StartHobRound(sectionName, roundId, 0, std::move(caller)));
 }
 
 void GameScriptContext::notifyHobObjectClicked(const std::string& /*unused*/)
 {
     LoggerPrefix prefix(functionPrefix, getCurrentScriptName().c_str(),
                         "FsmStates::GameScriptContext::notifyHobObjectClicked");
+    Gamecore::Model* model = findLoggedModel();
+    if (!model)
+        return;
     game_.postEvent(LocationEvents::NotifyHobObjectClicked());
-    game_.postEvent(FsmEvents::Callbacks::HobItemFound(game_.getModel().getCurrentSectionName()));
+    game_.postEvent(FsmEvents::Callbacks::HobItemFound(model->getCurrentSectionName()));
 }
 
 void GameScriptContext::notifyHobObjectFound(const std::string& objectPath)
@@ -117,7 +133,7 @@ void GameScriptContext::notifyHobObjectFound(const std::string& objectPath)
     LoggerPrefix prefix(functionPrefix, getCurrentScriptName().c_str(),
                         "FsmStates::GameScriptContext::notifyHobObjectFound");
     if (Gamecore::Sections::ExploreObject* object = getLoggedExploreObject(objectPath))
-        game_.postEvent(LocationEvents::NotifyHobObjectFound(object));
+        game_.postEvent(LocationEvents::NotifyHobObjectFound(Gamecore::Sections::ExploreObjectHandle(*object)));
 }
 
 void GameScriptContext::setHobObjectOverlapped(const std::string& groupName, const std::string& targetName)
@@ -176,24 +192,28 @@ int GameScriptContext::unlockControls(lua_State* /*luaState*/)
 void GameScriptContext::pauseGame()
 {
     LoggerPrefix prefix(functionPrefix, getCurrentScriptName().c_str(), "FsmStates::GameScriptContext::pauseGame");
-    Gamecore::Model& model = game_.getModel();
-    if (!model.isPauseable())
+    Gamecore::Model* model = findLoggedModel();
+    if (!model)
+        return;
+    if (!model->isPauseable())
     {
         ORB_LOG_ERROR("failed!");
         return;
     }
-    model.raisePauseCount();
+    model->raisePauseCount();
 }
 
 void GameScriptContext::unpauseGame()
 {
     LoggerPrefix prefix(functionPrefix, getCurrentScriptName().c_str(), "FsmStates::GameScriptContext::unpauseGame");
-    Gamecore::Model& model = game_.getModel();
-    if (!model.isPauseable() || model.getPauseCount() <= 0)
+    Gamecore::Model* model = findLoggedModel();
+    if (!model)
+        return;
+    if (!model->isPauseable() || model->getPauseCount() <= 0)
     {
         ORB_LOG_ERROR("failed!");
         return;
     }
-    model.lowerPauseCount();
+    model->lowerPauseCount();
 }
 }

@@ -11,7 +11,6 @@
 
 #include <algorithm>
 #include <array>
-#include <filesystem>
 #include <utility>
 
 namespace FsmStates::LocationStates
@@ -19,12 +18,6 @@ namespace FsmStates::LocationStates
 namespace
 {
 using Gamecore::Sections::ExploreObject;
-
-// Locations are named by path or by name alike; a visit is one per file.
-std::string hintLocationKey(const std::string& name)
-{
-    return std::filesystem::path(name).stem().string();
-}
 
 bool hintComesFirst(const HintSearch::HintTarget& a, const HintSearch::HintTarget& b)
 {
@@ -95,7 +88,7 @@ void HintSearch::saveIfHintTarget(std::vector<HintTarget>& candidates, ExploreOb
         return;
     }
     HintTarget worldTarget{state, {}, noPriority};
-    std::vector<std::string> visited{hintLocationKey(object.getSection().getLocation().getName())};
+    std::vector<std::string> visited{object.getSection().getLocation().getPath()};
     if (!checkForHintsBehindObject(object, visited, worldTarget.priority_, worldTarget.remoteHints_, savedState))
         return;
     ORB_CHECK(worldTarget.isWorldHint());
@@ -122,11 +115,14 @@ void HintSearch::checkForHintsInLocation(const std::string& name, std::vector<st
                                          std::uint32_t& lowestPriority, std::vector<ObjectState*>& remoteHints,
                                          ObjectState* savedState)
 {
-    const std::string key = hintLocationKey(name);
+    // A visit is one per location file: the one the model finds for the
+    // name, else the name, so that no two unknown names hide each other.
+    const Gamecore::LocationBase* known = model_.findLocation(name);
+    const std::string& key = known ? known->getPath() : name;
     if (std::find(visited.begin(), visited.end(), key) != visited.end())
         return;
     visited.push_back(key);
-    Gamecore::LocationBase* location = model_.findLocation(name) ? model_.getLocation(name) : nullptr;
+    Gamecore::LocationBase* location = known ? model_.getLocation(name) : nullptr;
     if (!location)
     {
         ORB_LOG_ERROR("location \"%s\" not found", name.c_str());

@@ -585,62 +585,57 @@ Fini::Result GameBase::react(const FsmEvents::Update& event)
     return Fini::Result::unhandled();
 }
 
-Fini::Result GameBase::react(const GameEvents::GotoObjectState& event)
+Gamecore::Sections::ExploreObject* GameBase::resolve(const Gamecore::Sections::ExploreObjectHandle& object) const
 {
     ORB_CHECK(isGameInitialized());
-    ORB_CHECK(event.object);
-    if (isGameInitialized() && event.object)
-        event.object->gotoState(event.state, event.force);
+    return isGameInitialized() ? object.resolve(*model_) : nullptr;
+}
+
+Fini::Result GameBase::react(const GameEvents::GotoObjectState& event)
+{
+    if (Gamecore::Sections::ExploreObject* object = resolve(event.object))
+        object->gotoState(event.state, event.force);
     return Fini::Result::handled();
 }
 
 Fini::Result GameBase::react(const GameEvents::StartObjectTimer& event)
 {
-    ORB_CHECK(isGameInitialized());
-    ORB_CHECK(event.object);
-    if (isGameInitialized() && event.object && !event.object->startTimer(event.timer, event.seconds))
+    Gamecore::Sections::ExploreObject* object = resolve(event.object);
+    if (object && !object->startTimer(event.timer, event.seconds))
         ORB_LOG_ERROR("%s", event.scriptName.c_str());
     return Fini::Result::handled();
 }
 
 Fini::Result GameBase::react(const GameEvents::DiscardObjectTimer& event)
 {
-    ORB_CHECK(isGameInitialized());
-    ORB_CHECK(event.object);
-    if (isGameInitialized() && event.object)
-        event.object->discardTimer(event.timer);
+    if (Gamecore::Sections::ExploreObject* object = resolve(event.object))
+        object->discardTimer(event.timer);
     return Fini::Result::handled();
 }
 
 Fini::Result GameBase::react(const GameEvents::DiscardAllObjectTimers& event)
 {
-    ORB_CHECK(isGameInitialized());
-    ORB_CHECK(event.object);
-    if (isGameInitialized() && event.object)
-        event.object->discardAllTimers();
+    if (Gamecore::Sections::ExploreObject* object = resolve(event.object))
+        object->discardAllTimers();
     return Fini::Result::handled();
 }
 
 Fini::Result GameBase::react(const GameEvents::SetObjectCursor& event)
 {
-    ORB_CHECK(isGameInitialized());
-    ORB_CHECK(event.object);
-    if (isGameInitialized() && event.object)
-        event.object->setCursorOverride(event.cursor ? std::optional<CrcString>(CrcString(*event.cursor))
-                                                     : std::nullopt);
+    if (Gamecore::Sections::ExploreObject* object = resolve(event.object))
+        object->setCursorOverride(event.cursor ? std::optional<CrcString>(CrcString(*event.cursor)) : std::nullopt);
     return Fini::Result::handled();
 }
 
 Fini::Result GameBase::react(const GameEvents::SetObjectTooltip& event)
 {
-    ORB_CHECK(isGameInitialized());
-    ORB_CHECK(event.object);
-    if (!isGameInitialized() || !event.object)
+    Gamecore::Sections::ExploreObject* object = resolve(event.object);
+    if (!object)
         return Fini::Result::handled();
-    Gamecore::Sections::ExploreObjectState* state = event.object->getCurrentStateIfStable();
+    Gamecore::Sections::ExploreObjectState* state = object->getCurrentStateIfStable();
     if (!state)
         ORB_LOG_ERROR("Trying to set tooltip while object '%s' is not in stable state",
-                      event.object->getSectionPath().c_str());
+                      object->getSectionPath().c_str());
     else
         state->setTooltip(event.tooltip);
     return Fini::Result::handled();

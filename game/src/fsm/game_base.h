@@ -25,6 +25,11 @@ class TextureFrame;
 namespace Gamecore
 {
 class Model;
+namespace Sections
+{
+class ExploreObject;
+class ExploreObjectHandle;
+}
 }
 
 namespace FsmStates
@@ -177,6 +182,8 @@ private:
     void onPause();
     void onUnpause();
     SoundThread& loopedSoundThread(bool environment) const;
+    // The object a request names, in the model now; none (logged) when it is gone.
+    Gamecore::Sections::ExploreObject* resolve(const Gamecore::Sections::ExploreObjectHandle& object) const;
 
     RootBase& root_;
     std::unique_ptr<GameScriptContext> scriptContext_;

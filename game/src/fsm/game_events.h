@@ -1,5 +1,7 @@
 #pragma once
 
+#include "gamecore/explore_object_handle.h"
+
 #include "fini/event.h"
 
 #include <cstdint>
@@ -8,13 +10,10 @@
 #include <string>
 
 class FsmTransiter;
-namespace Gamecore::Sections
-{
-class ExploreObject;
-}
 
 // The events of the game in progress: pause, cutscenes, the reset chain that
-// replaces the model, and the requests of object scripts.
+// replaces the model, and the requests of object scripts. A request names its
+// object by a handle: a reload or a reset may come before it is applied.
 namespace GameEvents
 {
 struct Pause : Fini::EventTyped<Pause>
@@ -105,11 +104,11 @@ struct GameResetChain_2_AfterReset : Fini::EventTyped<GameResetChain_2_AfterRese
 
 struct GotoObjectState : Fini::EventTyped<GotoObjectState>
 {
-    GotoObjectState(Gamecore::Sections::ExploreObject* object, std::string state, bool force)
-        : object(object), state(std::move(state)), force(force)
+    GotoObjectState(Gamecore::Sections::ExploreObjectHandle object, std::string state, bool force)
+        : object(std::move(object)), state(std::move(state)), force(force)
     {
     }
-    Gamecore::Sections::ExploreObject* object;
+    Gamecore::Sections::ExploreObjectHandle object;
     std::string state;
     // Set by forceGotoState: a running transfer does not stop it.
     bool force;
@@ -117,52 +116,52 @@ struct GotoObjectState : Fini::EventTyped<GotoObjectState>
 
 struct StartObjectTimer : Fini::EventTyped<StartObjectTimer>
 {
-    StartObjectTimer(std::string scriptName, Gamecore::Sections::ExploreObject* object, std::string timer,
+    StartObjectTimer(std::string scriptName, Gamecore::Sections::ExploreObjectHandle object, std::string timer,
                      float seconds)
-        : scriptName(std::move(scriptName)), object(object), timer(std::move(timer)), seconds(seconds)
+        : scriptName(std::move(scriptName)), object(std::move(object)), timer(std::move(timer)), seconds(seconds)
     {
     }
     // The posting script, named when the object refuses the timer.
     std::string scriptName;
-    Gamecore::Sections::ExploreObject* object;
+    Gamecore::Sections::ExploreObjectHandle object;
     std::string timer;
     float seconds;
 };
 
 struct DiscardObjectTimer : Fini::EventTyped<DiscardObjectTimer>
 {
-    DiscardObjectTimer(Gamecore::Sections::ExploreObject* object, std::string timer)
-        : object(object), timer(std::move(timer))
+    DiscardObjectTimer(Gamecore::Sections::ExploreObjectHandle object, std::string timer)
+        : object(std::move(object)), timer(std::move(timer))
     {
     }
-    Gamecore::Sections::ExploreObject* object;
+    Gamecore::Sections::ExploreObjectHandle object;
     std::string timer;
 };
 
 struct DiscardAllObjectTimers : Fini::EventTyped<DiscardAllObjectTimers>
 {
-    explicit DiscardAllObjectTimers(Gamecore::Sections::ExploreObject* object) : object(object) {}
-    Gamecore::Sections::ExploreObject* object;
+    explicit DiscardAllObjectTimers(Gamecore::Sections::ExploreObjectHandle object) : object(std::move(object)) {}
+    Gamecore::Sections::ExploreObjectHandle object;
 };
 
 struct SetObjectCursor : Fini::EventTyped<SetObjectCursor>
 {
-    SetObjectCursor(Gamecore::Sections::ExploreObject* object, std::optional<std::string> cursor)
-        : object(object), cursor(std::move(cursor))
+    SetObjectCursor(Gamecore::Sections::ExploreObjectHandle object, std::optional<std::string> cursor)
+        : object(std::move(object)), cursor(std::move(cursor))
     {
     }
-    Gamecore::Sections::ExploreObject* object;
+    Gamecore::Sections::ExploreObjectHandle object;
     // None clears the override.
     std::optional<std::string> cursor;
 };
 
 struct SetObjectTooltip : Fini::EventTyped<SetObjectTooltip>
 {
-    SetObjectTooltip(Gamecore::Sections::ExploreObject* object, std::optional<std::string> tooltip)
-        : object(object), tooltip(std::move(tooltip))
+    SetObjectTooltip(Gamecore::Sections::ExploreObjectHandle object, std::optional<std::string> tooltip)
+        : object(std::move(object)), tooltip(std::move(tooltip))
     {
     }
-    Gamecore::Sections::ExploreObject* object;
+    Gamecore::Sections::ExploreObjectHandle object;
     // A text id; none clears the tooltip.
     std::optional<std::string> tooltip;
 };

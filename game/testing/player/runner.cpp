@@ -28,6 +28,7 @@
 
 #include <algorithm>
 #include <cmath>
+#include <cstdint>
 #include <sstream>
 
 namespace Player
@@ -326,22 +327,24 @@ void Runner::playRound(const std::string& sectionName)
     const auto round = [&]() -> const Gamecore::Sections::ExploreHobLink* {
         const Gamecore::Sections::Explore* section = view().exploreSection(sectionName);
         const Gamecore::Sections::ExploreHobLink* link = section ? section->getHobLink() : nullptr;
-        return link && section->isHobRoundActive() ? link : nullptr;
+        return link && section->isHobRoundActive() && link->getCurrentStage() ? link : nullptr;
     };
     waitFor("the round of '" + sectionName + "'",
             [&] { return view().isSettledIn(sectionName) && round() != nullptr; });
     const Gamecore::Sections::Explore& section = *view().exploreSection(sectionName);
+    // The step plays the stage it found; a later one may need the script to
+    // move a cover first.
+    const std::uint32_t stage = round()->getCurrentStage()->stageIndex;
+    const auto stageGoesOn = [&] { return round() && round()->getCurrentStage()->stageIndex == stage; };
     for (;;)
     {
-        // The next target that shows and takes a click. When every target
-        // left lies under something else the step ends, so that the script
-        // can move the cover and play on.
+        // The next target that shows and takes a click.
         const Gamecore::Sections::ExploreObject* target = nullptr;
         bool covered = false;
         waitFor("a target of the round to click", [&] {
             target = nullptr;
             covered = false;
-            if (!round())
+            if (!stageGoesOn())
                 return true;
             if (!view().isSettledIn(sectionName))
                 return false;
@@ -359,6 +362,9 @@ void Runner::playRound(const std::string& sectionName)
             covered = !target && active && !changing;
             return target || covered;
         });
+        if (covered)
+            throw Failure("waited for a target of the round to click, but every target left of stage " +
+                          std::to_string(stage) + " lies under something else");
         if (!target)
             return;
         const SectionPoint point = *findPoint(section, *target);
@@ -366,7 +372,7 @@ void Runner::playRound(const std::string& sectionName)
         clickLogical(rect.left + point.x, rect.top + point.y);
         waitFor("the target '" + target->getName() + "' to be found", [&] {
             const Gamecore::Sections::ExploreObjectState* state = target->getCurrentStateIfStable();
-            return !round() || !state || state->getName() != "active";
+            return !stageGoesOn() || !state || state->getName() != "active";
         });
     }
 }

@@ -819,7 +819,14 @@ Fini::Result LocationBase::react(const LocationEvents::LockControls& event)
 Fini::Result LocationBase::react(const LocationEvents::StartHobRound& event)
 {
     LoggerPrefix prefix("%s::react(StartHobRound)", className().c_str());
-    Gamecore::LocationBase* location = event.caller ? &event.caller->getSection().getLocation() : location_;
+    Gamecore::LocationBase* location = location_;
+    if (event.caller)
+    {
+        Gamecore::Sections::ExploreObject* caller = event.caller->resolve(model_);
+        if (!caller)
+            return Fini::Result::handled();
+        location = &caller->getSection().getLocation();
+    }
     Gamecore::Section* section = location ? location->getSection(event.section) : nullptr;
     if (!section)
     {
@@ -852,13 +859,15 @@ Fini::Result LocationBase::react(const LocationEvents::NotifyHobObjectClicked&)
 
 Fini::Result LocationBase::react(const LocationEvents::NotifyHobObjectFound& event)
 {
-    ORB_CHECK(event.object);
-    Gamecore::Sections::ExploreHobLink* hobLink = event.object ? event.object->getSection().getHobLink() : nullptr;
+    Gamecore::Sections::ExploreObject* object = event.object.resolve(model_);
+    if (!object)
+        return Fini::Result::handled();
+    Gamecore::Sections::ExploreHobLink* hobLink = object->getSection().getHobLink();
     ORB_CHECK(hobLink);
     // A section without a round has no target to complete.
     if (!hobLink)
         return Fini::Result::handled();
-    if (const Gamecore::Sections::ExploreHobLinkObject* target = hobLink->findTargetOfObject(*event.object);
+    if (const Gamecore::Sections::ExploreHobLinkObject* target = hobLink->findTargetOfObject(*object);
         target && target->countUnfoundTargets() == 0)
         hobLink->addFoundId(target->getId());
     return Fini::Result::handled();

@@ -2,6 +2,8 @@
 
 #include "fsm/fsm_events.h"
 
+#include "gamecore/explore_object_handle.h"
+
 #include "fini/event.h"
 #include "math/vector3.h"
 #include "tinyxml_ext/crc_string.h"
@@ -277,15 +279,16 @@ struct LockControls : Fini::EventTyped<LockControls>
 
 struct StartHobRound : Fini::EventTyped<StartHobRound>
 {
-    StartHobRound(std::string section, std::string roundId, int stage, Gamecore::Sections::ExploreObject* caller)
-        : section(std::move(section)), roundId(std::move(roundId)), stage(stage), caller(caller)
+    StartHobRound(std::string section, std::string roundId, int stage,
+                  std::optional<Gamecore::Sections::ExploreObjectHandle> caller)
+        : section(std::move(section)), roundId(std::move(roundId)), stage(stage), caller(std::move(caller))
     {
     }
     std::string section;
     std::string roundId;
     int stage;
     // The calling object names the location; none means the current one.
-    Gamecore::Sections::ExploreObject* caller;
+    std::optional<Gamecore::Sections::ExploreObjectHandle> caller;
 };
 
 struct NotifyHobObjectClicked : Fini::EventTyped<NotifyHobObjectClicked>
@@ -294,8 +297,8 @@ struct NotifyHobObjectClicked : Fini::EventTyped<NotifyHobObjectClicked>
 
 struct NotifyHobObjectFound : Fini::EventTyped<NotifyHobObjectFound>
 {
-    explicit NotifyHobObjectFound(Gamecore::Sections::ExploreObject* object) : object(object) {}
-    Gamecore::Sections::ExploreObject* object;
+    explicit NotifyHobObjectFound(Gamecore::Sections::ExploreObjectHandle object) : object(std::move(object)) {}
+    Gamecore::Sections::ExploreObjectHandle object;
 };
 
 struct RefreshHudExclusiveSection : Fini::EventTyped<RefreshHudExclusiveSection>

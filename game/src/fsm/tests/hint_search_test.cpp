@@ -191,6 +191,41 @@ TEST_F(HintSearchTest, AMissingLocationIsLoggedAndItsBranchSkipped)
     EXPECT_EQ(log_.count("location \"/test/nowhere.loc\" not found"), 1u);
 }
 
+TEST_F(HintSearchTest, AVisitIsOnePerLocationFileTheModelFinds)
+{
+    struct Case
+    {
+        const char* name;
+        std::vector<std::string> connected;
+        Lines expected;
+        // Names whose "not found" is logged once each.
+        std::vector<std::string> missing;
+    };
+    const Case cases[] = {
+        {"two unknown files of one name in different folders are each reported",
+         {"/test/ch1/cellar.loc", "/test/ch2/cellar.loc"},
+         {},
+         {"/test/ch1/cellar.loc", "/test/ch2/cellar.loc"}},
+        {"a name the model finds in another folder is searched as the file it finds, once",
+         {"/test/ch2/hall.loc", "/test/ch1/hall.loc"},
+         {"WORLD door 4 1"},
+         {}},
+        {"one location under two spellings is searched once", {"/test/far.loc", "far"}, {"WORLD door 6 1"}, {}},
+    };
+    Explore& here = section(*world_.location, "main", {"door"});
+    section(location("far"), "main", {"x:6"});
+    section(location("ch1/hall"), "main", {"h:4"});
+    for (const Case& testCase : cases)
+    {
+        SCOPED_TRACE(testCase.name);
+        log_.clear();
+        connect(here, "door", testCase.connected);
+        EXPECT_EQ(search(here), testCase.expected);
+        for (const std::string& name : testCase.missing)
+            EXPECT_EQ(log_.count("location \"" + name + "\" not found"), 1u) << name;
+    }
+}
+
 TEST_F(HintSearchTest, EqualCandidatesComeOutInTheShuffledOrder)
 {
     Explore& here = section(*world_.location, "main", {"a:1", "b:1"});

@@ -84,8 +84,7 @@ public:
     {
         return note("tooltip " + e.textId.text + " of " + e.ownerName + " width " + optionalNumber(e.width) +
                     " hide " + optionalNumber(e.minMouseMoveHideTime) + " object " +
-                    (e.ownerObject_ ? e.ownerObject_->getName() : "-") + " state " +
-                    (e.ownerObjectOriginalState_ ? e.ownerObjectOriginalState_->getName() : "-") + " journal " +
+                    e.owner.getName() + " state " + e.ownerState.value_or("-") + " journal " +
                     (e.journalUpdatePending ? "pending" : "quiet") + " " + std::to_string(e.queuedNewGoals));
     }
     Fini::Result react(const GameEvents::ShowIngameDialog&) { return note("dialog"); }

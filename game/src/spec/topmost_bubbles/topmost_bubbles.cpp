@@ -3,6 +3,8 @@
 #include "engine/scene_text.h"
 #include "fsm/fsm_game_script_context.h"
 #include "gamecore/explore_object.h"
+#include "gamecore/explore_object_state.h"
+#include "gamecore/model.h"
 #include "localization/string_base.h"
 #include "logger/logger.h"
 #include "spec/root.h"
@@ -61,8 +63,12 @@ Fini::Result TopmostBubbles::react(const TopmostBubbleEvents::ShowReactiveToolti
 bool TopmostBubbles::isRepeatable(const TopmostBubbleEvents::ShowReactiveTooltip& event)
 {
     const GameScriptContext* context = GameScriptContext::scriptContextInstance;
-    return event.ownerObjectOriginalState_ && event.ownerObject_->getCurrentState() == event.ownerObjectOriginalState_ &&
-           context && context->isJournalUpdatePending() == event.journalUpdatePending &&
-           context->getQueuedNewGoals() == event.queuedNewGoals;
+    if (!event.ownerState || !context || context->isJournalUpdatePending() != event.journalUpdatePending ||
+        context->getQueuedNewGoals() != event.queuedNewGoals)
+        return false;
+    const Gamecore::Model* model = context->findModel();
+    const Gamecore::Sections::ExploreObject* owner = model ? event.owner.resolve(*model) : nullptr;
+    const Gamecore::Sections::ExploreObjectState* state = owner ? owner->getCurrentState() : nullptr;
+    return state && state->getName() == *event.ownerState;
 }
 }

@@ -1,6 +1,7 @@
 // How a play script fails: before the first frame for a bad line, at once
-// for a name that names nothing, past the ceiling for a wait that never
-// holds; each with a report of what the game showed and its last frame.
+// for a name that names nothing or a round whose targets left are all
+// covered, past the ceiling for a wait that never holds; each with a report
+// of what the game showed and its last frame.
 #include "testing/player/player.h"
 
 #include "logger/testing/temporary_folder.h"
@@ -21,6 +22,16 @@ const std::string inTheYard = "new_game\n"
                               "click widget cutscene skip\n"
                               "wait cutscene closed\n";
 
+// At the desk's round, the tutorial done and the gate open as the play-through has them.
+const std::string atTheDesk = inTheYard + "wait widget tutorial button_ok\n"
+                                          "click widget tutorial button_ok\n"
+                                          "click object yard/yard/gate\n"
+                                          "wait state yard/yard/gate open\n"
+                                          "click object yard/yard/to_workshop\n"
+                                          "wait section workshop\n"
+                                          "click object workshop/workshop/to_desk\n"
+                                          "wait section desk\n";
+
 struct FailingScript
 {
     const char* name;
@@ -28,6 +39,8 @@ struct FailingScript
     // Fragments the report holds.
     std::vector<std::string> report;
     bool startsTheGame;
+    // The failing line, whose frame is kept.
+    int line = 5;
 };
 
 class PlayerFailureTest : public testing::TestWithParam<FailingScript>
@@ -56,7 +69,8 @@ TEST_P(PlayerFailureTest, StopsAtItsLineWithAReport)
         EXPECT_EQ(outcome.frames, 0);
         return;
     }
-    const fs::path frame = folder / "output" / (std::string(script.name) + "_line5.png");
+    const fs::path frame =
+        folder / "output" / (std::string(script.name) + "_line" + std::to_string(script.line) + ".png");
     EXPECT_TRUE(fs::exists(frame)) << "the frame of the failed step";
 }
 
@@ -73,6 +87,14 @@ INSTANTIATE_TEST_SUITE_P(
                       inTheYard + "wait location nowhere\n",
                       {"wait_runs_out.steps:5: 'wait location nowhere' failed: waited 5 s for the location 'nowhere'",
                        "location: yard, section: yard", "rope=", "layouts: hud tutorial"},
-                      true}),
+                      true},
+        // The first step plays the first stage; the second finds the coin of
+        // the next under the cloth that nobody moved.
+        FailingScript{"round_covered",
+                      atTheDesk + "hob_round desk\nhob_round desk\n",
+                      {"round_covered.steps:14: 'hob_round desk' failed: waited for a target of the round to click, "
+                       "but every target left of stage 1 lies under something else",
+                       "location: workshop, section: desk", "cloth=covering", "last log lines:"},
+                      true, 14}),
     [](const testing::TestParamInfo<FailingScript>& info) { return std::string(info.param.name); });
 }

@@ -146,6 +146,9 @@ TEST_F(HintsTest, TheChargeGrowsWithinItsLimitsOnlyWhileTheHudIsShownAndEnabled)
     const Case cases[] = {
         {"fills up exactly", 0.999f, 0.01f, true, true, 1.0f, false, 1000},
         {"grows", 0.25f, 0.3f, true, true, 0.55f, true, 550},
+        // The indicator truncates: a bottle not quite full never shows full.
+        {"just short of full", 0.2f, 0.7996f, true, true, 0.9996f, true, 999},
+        {"thousandths cut, not rounded", 0.25f, 0.2006f, true, true, 0.4506f, true, 450},
         {"never below empty", 0.2f, -0.5f, true, true, 0.0f, true, 0},
         {"dropped while the HUD hides", 0.5f, 0.25f, false, true, 0.5f, true, 500},
         {"dropped while the HUD is off", 0.5f, 0.25f, true, false, 0.5f, true, 500},

@@ -300,9 +300,9 @@ TEST(LocationStateReactions, TheLocationAnswersWhatNoRegionHandled)
          // The closing bar refreshes itself and drops what the player holds.
          true},
         {"a hidden-object round in a section the location lacks", nullptr,
-         post(LocationEvents::StartHobRound("desk", "desk", 0, nullptr)), {}, logs("Can't find section 'desk'")},
+         post(LocationEvents::StartHobRound("desk", "desk", 0, std::nullopt)), {}, logs("Can't find section 'desk'")},
         {"a hidden-object round in a section without one", nullptr,
-         post(LocationEvents::StartHobRound("yard", "desk", 0, nullptr)), {}, logs("Can't find hob linkage")},
+         post(LocationEvents::StartHobRound("yard", "desk", 0, std::nullopt)), {}, logs("Can't find hob linkage")},
         {"a round started through an object of another location starts there, without a reset here", nullptr,
          processing([](LocationGame& game) {
              Gamecore::LocationBase* workshop = game.model().getLocation("workshop");
@@ -311,7 +311,8 @@ TEST(LocationStateReactions, TheLocationAnswersWhatNoRegionHandled)
              Gamecore::Sections::ExploreObject* caller = nullptr;
              main->forEachObject([&](Gamecore::Sections::ExploreObject& o) { caller = caller ? caller : &o; });
              ASSERT_NE(caller, nullptr);
-             game.post(LocationEvents::StartHobRound("desk", "desk", 0, caller));
+             game.post(
+                 LocationEvents::StartHobRound("desk", "desk", 0, Gamecore::Sections::ExploreObjectHandle(*caller)));
          }),
          {},
          [](LocationGame& game) {
@@ -324,7 +325,8 @@ TEST(LocationStateReactions, TheLocationAnswersWhatNoRegionHandled)
          {"HudEvents::UpdateHob"}, nullptr},
         {"a found object of a section without a round is only logged", inSection("well"),
          processing([](LocationGame& game) {
-             game.post(LocationEvents::NotifyHobObjectFound(&object(game, "well", "hook")));
+             game.post(LocationEvents::NotifyHobObjectFound(
+                 Gamecore::Sections::ExploreObjectHandle(object(game, "well", "hook"))));
          }),
          {},
          [](LocationGame& game) { EXPECT_TRUE(game.harness().log().hasFailedCheck("hobLink")); }},

@@ -165,7 +165,7 @@ std::string TransitProbe::describe(const LocationEvents::NotifyHobObjectClicked&
 
 std::string TransitProbe::describe(const LocationEvents::NotifyHobObjectFound& event)
 {
-    return "NotifyHobObjectFound " + (event.object ? event.object->getName() : "-");
+    return "NotifyHobObjectFound " + event.object.getName();
 }
 
 std::string TransitProbe::describe(const LocationEvents::LockControls& event)

@@ -8,6 +8,7 @@
 #include "fsm/location/tests/location_play.h"
 #include "gamecore/explore.h"
 #include "gamecore/explore_object.h"
+#include "gamecore/explore_object_state.h"
 #include "localization/string_base.h"
 #include "serialize/wide_text.h"
 #include "spec/location/bubble_free_reactive.h"
@@ -236,7 +237,7 @@ TEST_F(BubblesTest, ReactiveTooltipsShowAtTheMouseAndLogWhetherTheyRepeat)
     struct Case
     {
         const char* name;
-        Gamecore::Sections::ExploreObjectState* state;
+        std::optional<std::string> state;
         bool pendingSnapshot;
         std::uint32_t goalsSnapshot;
         std::optional<float> width;
@@ -245,13 +246,13 @@ TEST_F(BubblesTest, ReactiveTooltipsShowAtTheMouseAndLogWhetherTheyRepeat)
         float shownFor;
     };
     const Case cases[] = {
-        {"owner as it was", gate->getCurrentState(), pending, goals, std::nullopt, std::nullopt,
+        {"owner as it was", gate->getCurrentState()->getName(), pending, goals, std::nullopt, std::nullopt,
          "(REPEATABLE, min mouse move hide time overridden? NO)", configuredTime},
-        {"owner in a transfer", nullptr, pending, goals, 200.0f, std::nullopt,
+        {"owner in a transfer", std::nullopt, pending, goals, 200.0f, std::nullopt,
          "(NON-REPEATABLE, min mouse move hide time overridden? NO)", configuredTime},
-        {"a new goal since", gate->getCurrentState(), pending, goals + 1, std::nullopt, 0.5f,
+        {"a new goal since", gate->getCurrentState()->getName(), pending, goals + 1, std::nullopt, 0.5f,
          "(NON-REPEATABLE, min mouse move hide time overridden? YES)", 0.5f},
-        {"the journal's flag changed", gate->getCurrentState(), !pending, goals, std::nullopt, std::nullopt,
+        {"the journal's flag changed", gate->getCurrentState()->getName(), !pending, goals, std::nullopt, std::nullopt,
          "(NON-REPEATABLE, min mouse move hide time overridden? NO)", configuredTime},
     };
     game().pushMouseMove(500, 300);
@@ -261,9 +262,10 @@ TEST_F(BubblesTest, ReactiveTooltipsShowAtTheMouseAndLogWhetherTheyRepeat)
     {
         SCOPED_TRACE(test.name);
         game().log().clear();
-        post(game(), TopmostBubbleEvents::ShowReactiveTooltip(CrcString("hints/gate_open"), "yard.gate", test.width,
-                                                               test.hideTime, gate, test.state, test.pendingSnapshot,
-                                                               test.goalsSnapshot));
+        post(game(), TopmostBubbleEvents::ShowReactiveTooltip(
+                         CrcString("hints/gate_open"), "yard.gate", test.width, test.hideTime,
+                         Gamecore::Sections::ExploreObjectHandle(*gate), test.state, test.pendingSnapshot,
+                         test.goalsSnapshot));
         game().step(frame);
         EXPECT_TRUE(game().log().contains(std::string("Showing reactive tooltip ") + test.line + ": '" + text + "'"))
             << testing::PrintToString(game().log().lines());
