@@ -10,6 +10,7 @@
 #include "fsm/root_base.h"
 #include "fsm/splash.h"
 #include "spec/hud/inventory.h"
+#include "spec/location/location.h"
 
 #include "engine/gui/gui_manager.h"
 #include "engine/gui/image.h"
