@@ -159,10 +159,14 @@ void CheckBox::setChecked(bool checked)
 void CheckBox::onClick()
 {
     ORB_CHECK(isEnabled());
+    const Liveness::Watch self = watchLiveness();
     setChecked(!checked_);
     changeState(stateByMousePosition());
+    if (!self.isAlive())
+        return;
     notifyClick(WT_CheckBox);
-    getGuiManager().onWidgetChange(*this, WT_CheckBox);
+    if (self.isAlive())
+        getGuiManager().onWidgetChange(*this, WT_CheckBox);
 }
 
 void CheckBox::setStateView(bool checked, RenderableResourcePtr resource, State state)

@@ -84,8 +84,9 @@ bool Slider::onLeftButtonUp(int, int)
 {
     if (state_ == SS_Clicked) {
         unlockEventsOnSelf();
-        onClick();
         grabOffset_.reset();
+        // Last: the click's observers may destroy the slider.
+        onClick();
     }
     return true;
 }
@@ -96,8 +97,10 @@ void Slider::onClick()
     const GuiManager& manager = getGuiManager();
     const std::optional<int> x = manager.getMouseX();
     const std::optional<int> y = manager.getMouseY();
+    const Liveness::Watch self = watchLiveness();
     changeState(x && y && isPointInside(*x, *y) ? SS_Hover : SS_Normal);
-    notifyClick(WT_Slider);
+    if (self.isAlive())
+        notifyClick(WT_Slider);
 }
 
 void Slider::load(const TiXmlElement& element, const std::string& layoutPath)
