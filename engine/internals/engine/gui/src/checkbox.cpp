@@ -85,8 +85,11 @@ void CheckBox::onAttachToParent(Widget* newParent)
 bool CheckBox::onLeftButtonDown(int, int)
 {
     if (state_ != CBS_Disabled) {
+        // The state's observers may destroy the check box.
+        const Liveness::Watch self = watchLiveness();
         changeState(CBS_Clicked);
-        getGuiManager().setFocusedWidget(this);
+        if (self.isAlive())
+            getGuiManager().setFocusedWidget(this);
     }
     return true;
 }

@@ -72,7 +72,11 @@ bool Slider::onLeftButtonDown(int x, int y)
 {
     if (state_ == SS_Disabled)
         return true;
+    // The state's observers may destroy the slider.
+    const Liveness::Watch self = watchLiveness();
     changeState(SS_Clicked);
+    if (!self.isAlive())
+        return true;
     grabOffset_ = Vector2(float(x - getX()), float(y - getY()));
     GuiManager& manager = getGuiManager();
     manager.setFocusedWidget(this);

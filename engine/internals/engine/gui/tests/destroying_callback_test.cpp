@@ -43,29 +43,32 @@ const char* victimName(Victim victim)
     return "?";
 }
 
-// Runs its action once, on the first click or mouse enter it hears.
+enum class Trigger
+{
+    Click,
+    Enter,
+    StateChange
+};
+
+// Runs its action once, on the first event of its kind it hears.
 class DestroyingCallback : public Gui::WidgetEventCallback
 {
 public:
-    DestroyingCallback(bool onEnter, std::function<void()> action) : onEnter_(onEnter), action_(std::move(action)) {}
-    void onClick(const CrcString&) override
+    DestroyingCallback(Trigger trigger, std::function<void()> action) : trigger_(trigger), action_(std::move(action))
     {
-        if (!onEnter_)
-            fire();
     }
-    void onMouseEnter(const CrcString&, int, int) override
-    {
-        if (onEnter_)
-            fire();
-    }
+    void onClick(const CrcString&) override { fire(Trigger::Click); }
+    void onMouseEnter(const CrcString&, int, int) override { fire(Trigger::Enter); }
+    void onStateChanged(const CrcString&) override { fire(Trigger::StateChange); }
 
 private:
-    void fire()
+    void fire(Trigger trigger)
     {
-        if (std::function<void()> action = std::exchange(action_, nullptr))
-            action();
+        if (trigger == trigger_)
+            if (std::function<void()> action = std::exchange(action_, nullptr))
+                action();
     }
-    bool onEnter_;
+    Trigger trigger_;
     std::function<void()> action_;
 };
 
@@ -140,14 +143,15 @@ protected:
     }
 
     // The manager's observers hear common events before the ids' observers.
-    void addDestroyer(bool fromManager, bool onEnter, Victim victim, const char* id)
+    void addDestroyer(bool fromManager, Trigger trigger, Victim victim, const char* id)
     {
         auto action = [this, victim, id] { destroy(victim, id); };
         if (fromManager)
             manager_->addManagerCallback(
-                *new DestroyingManagerCallback(onEnter ? Gui::CE_MouseEnter : Gui::CE_Click, action), true);
+                *new DestroyingManagerCallback(trigger == Trigger::Enter ? Gui::CE_MouseEnter : Gui::CE_Click, action),
+                true);
         else
-            manager_->addWidgetEventCallback(CrcString(id), *new DestroyingCallback(onEnter, action), true);
+            manager_->addWidgetEventCallback(CrcString(id), *new DestroyingCallback(trigger, action), true);
     }
 
     void mouse(int type, int x, int y)
@@ -198,7 +202,7 @@ TEST_F(DestroyingCallbackTest, ClickObserverMayDestroyTheClickedWidgetItsTreeOrT
                 SCOPED_TRACE(std::string(fromManager ? "manager observer" : "id observer") + " of " + target.id +
                              " destroys " + victimName(victim));
                 open();
-                addDestroyer(fromManager, false, victim, target.id);
+                addDestroyer(fromManager, Trigger::Click, victim, target.id);
                 addRecorder();
                 click(target);
                 EXPECT_EQ(manager_ == nullptr, victim == Victim::Manager);
@@ -226,7 +230,7 @@ TEST_F(DestroyingCallbackTest, MouseEnterObserverMayDestroyTheEnteredWidgetItsTr
             SCOPED_TRACE(std::string(fromManager ? "manager observer" : "id observer") + " destroys " +
                          victimName(victim));
             open();
-            addDestroyer(fromManager, true, victim, target.id);
+            addDestroyer(fromManager, Trigger::Enter, victim, target.id);
             addRecorder();
             mouse(Gui::MET_MouseMove, target.x, target.y);
             EXPECT_EQ(manager_ == nullptr, victim == Victim::Manager);
@@ -243,6 +247,25 @@ TEST_F(DestroyingCallbackTest, MouseEnterObserverMayDestroyTheEnteredWidgetItsTr
                       victim == Victim::Layout);
             expectNoDanglingReference();
             log_.clear();
+            manager_.reset();
+        }
+}
+
+TEST_F(DestroyingCallbackTest, PressedStateObserverMayDestroyThePressedWidgetItsTreeOrTheManager)
+{
+    for (const Target& target : kTargets)
+        for (const Victim victim : kVictims) {
+            SCOPED_TRACE(std::string("state observer of ") + target.id + " destroys " + victimName(victim));
+            open();
+            // Hovered before the observer listens: the press changes the state next.
+            mouse(Gui::MET_MouseMove, target.x, target.y);
+            addDestroyer(false, Trigger::StateChange, victim, target.id);
+            mouse(Gui::MET_LeftButtonDown, target.x, target.y);
+            EXPECT_EQ(manager_ == nullptr, victim == Victim::Manager);
+            expectNoDanglingReference();
+            mouse(Gui::MET_LeftButtonUp, target.x, target.y);
+            mouse(Gui::MET_MouseMove, kEmptySpot, kEmptySpot);
+            expectNoDanglingReference();
             manager_.reset();
         }
 }
