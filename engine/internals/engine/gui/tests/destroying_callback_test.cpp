@@ -234,8 +234,7 @@ TEST_F(DestroyingCallbackTest, MouseEnterObserverMayDestroyTheEnteredWidgetItsTr
             addRecorder();
             mouse(Gui::MET_MouseMove, target.x, target.y);
             EXPECT_EQ(manager_ == nullptr, victim == Victim::Manager);
-            if (manager_)
-                EXPECT_EQ(manager_->getHoverWidget(), nullptr);
+            EXPECT_TRUE(!manager_ || !manager_->getHoverWidget());
             expectNoDanglingReference();
             // The next move leaves nothing behind; coming back finds what is there now.
             log_.clear();
