@@ -98,7 +98,9 @@ struct CallbackSystemDefaultTag
 // The subject half: a list of observers of the interface T. Tag tells apart
 // several lists of the same T in one class. Observers may be added while the
 // list is walked (they are called in the same walk) and may be destroyed
-// meanwhile; the subject itself must not be destroyed during a walk.
+// meanwhile. An observer may also destroy the subject itself: every walk on it
+// stops after that call, and the links it held (with the observers they own)
+// go when the outermost walk ends.
 template <class T, class Tag = CallbackSystemDefaultTag>
 class CallbackSystem
 {
@@ -111,8 +113,18 @@ public:
 
     ~CallbackSystem()
     {
-        ORB_CHECK(!processing_);
-        shells_.clear_and_dispose([](Shell* shell) { delete shell; });
+        if (!walk_)
+        {
+            shells_.clear_and_dispose([](Shell* shell) { delete shell; });
+            return;
+        }
+        Walk* outermost = walk_;
+        for (Walk* walk = walk_; walk; walk = walk->outer)
+        {
+            walk->subjectDestroyed = true;
+            outermost = walk;
+        }
+        outermost->orphans.splice(outermost->orphans.end(), shells_);
     }
 
     void addCallback(T& observer, bool managed = false)
@@ -128,28 +140,18 @@ public:
     template <class Method, class... Args>
     void processCallbacks(Method method, Args&&... args)
     {
-        const bool outermost = !processing_;
-        processing_ = true;
-        struct Restore
-        {
-            bool& processing;
-            bool outermost;
-            ~Restore()
-            {
-                if (outermost)
-                    processing = false;
-            }
-        } restore{processing_, outermost};
-
+        Walk walk(*this);
         for (auto it = shells_.begin(); it != shells_.end();)
         {
             Shell& shell = *it;
             if (shell.callback_)
             {
                 (static_cast<T*>(shell.callback_)->*method)(args...);
+                if (walk.subjectDestroyed)
+                    return;
                 ++it;
             }
-            else if (outermost)
+            else if (walk.isOutermost())
                 it = shells_.erase_and_dispose(it, [](Shell* dead) { delete dead; });
             else
                 ++it;
@@ -157,6 +159,30 @@ public:
     }
 
 private:
-    CallbackShellSubjectList<Shell> shells_;
-    bool processing_ = false;
+    using ShellList = CallbackShellSubjectList<Shell>;
+
+    // One running walk, on the stack of processCallbacks; walks nest.
+    struct Walk
+    {
+        explicit Walk(CallbackSystem& subject) : subject(subject), outer(subject.walk_) { subject.walk_ = this; }
+        ~Walk()
+        {
+            if (!subjectDestroyed)
+                subject.walk_ = outer;
+            orphans.clear_and_dispose([](Shell* shell) { delete shell; });
+        }
+        Walk(const Walk&) = delete;
+        Walk& operator=(const Walk&) = delete;
+
+        bool isOutermost() const { return outer == nullptr; }
+
+        CallbackSystem& subject;
+        Walk* outer;
+        bool subjectDestroyed = false;
+        // The links of a subject destroyed during this walk.
+        ShellList orphans;
+    };
+
+    ShellList shells_;
+    Walk* walk_ = nullptr;
 };

@@ -8,6 +8,8 @@
 #include "logger/logger.h"
 #include "tinyxml_ext/tinyxml_ext.h"
 
+#include <boost/core/demangle.hpp>
+
 #include <string>
 #include <typeinfo>
 
@@ -87,7 +89,8 @@ void saveDistribution(const Distribution<T>& distribution, TiXmlElement* element
         XmlNumber::set(TiXmlExt::addChildElement(child, "to"), "value", range->to());
         return;
     }
-    ORB_LOG_ERROR("Unknown %s distribution '%s'", typeName<T>(), typeid(distribution).name());
+    ORB_LOG_ERROR("Unknown %s distribution '%s'", typeName<T>(),
+                  boost::core::demangle(typeid(distribution).name()).c_str());
     throw TiXmlExt::Exception();
 }
 
@@ -143,6 +146,6 @@ void saveDistributionVector(const Distribution<Vector3>& distribution, TiXmlElem
         saveDistribution(*random->length(), TiXmlExt::addChildElement(child, "length"));
         return;
     }
-    ORB_LOG_ERROR("Unknown Vector3 distribution '%s'", typeid(distribution).name());
+    ORB_LOG_ERROR("Unknown Vector3 distribution '%s'", boost::core::demangle(typeid(distribution).name()).c_str());
     throw TiXmlExt::Exception();
 }

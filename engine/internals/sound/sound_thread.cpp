@@ -8,6 +8,9 @@ namespace
 {
 constexpr int fadeSleepMilliseconds = 20;
 constexpr int idleSleepMilliseconds = 2000;
+
+// Shared by every thread: a handle never names a stream of another thread either.
+std::atomic<std::uint64_t> lastGeneration{0};
 }
 
 SoundThread::SoundThread() : SoundThread(std::make_unique<WakeableSleep>()) {}
@@ -28,31 +31,32 @@ SoundThread::~SoundThread()
     fadingOut_.clear();
 }
 
-SoundStream* SoundThread::playSound(const char* name, bool looped, float fadeTime)
+SoundStreamHandle SoundThread::playSound(const char* name, bool looped, float fadeTime)
 {
     std::unique_ptr<SoundStream> stream = SoundSystem::instance().createStream(name, looped);
     if (!stream)
         return nullptr;
-    SoundStream* handle = stream.get();
+    const SoundStreamHandle handle(++lastGeneration);
     {
         std::lock_guard lock(mutex_);
         if (fadeTime > 0.0f)
-            fadingIn_.push_back(Fade{std::move(stream), fadeTime, 0.0f});
+            fadingIn_.push_back(Fade{{handle, std::move(stream)}, fadeTime, 0.0f});
         else
-            playing_.push_back(std::move(stream));
+            playing_.push_back(Held{handle, std::move(stream)});
     }
     wake();
     return handle;
 }
 
-void SoundThread::stopSound(SoundStream* stream, float fadeTime)
+void SoundThread::stopSound(SoundStreamHandle handle, float fadeTime)
 {
+    if (!handle)
+        return;
     bool fadeStarted = false;
     {
         std::lock_guard lock(mutex_);
-        const auto samePlaying = [stream](const std::unique_ptr<SoundStream>& s) { return s.get() == stream; };
-        const auto sameFade = [stream](const Fade& fade) { return fade.stream.get() == stream; };
-        if (auto it = std::find_if(playing_.begin(), playing_.end(), samePlaying); it != playing_.end())
+        const auto same = [handle](const Held& held) { return held.handle == handle; };
+        if (auto it = std::find_if(playing_.begin(), playing_.end(), same); it != playing_.end())
         {
             if (fadeTime > 0.0f)
             {
@@ -61,18 +65,18 @@ void SoundThread::stopSound(SoundStream* stream, float fadeTime)
             }
             playing_.erase(it);
         }
-        else if (auto in = std::find_if(fadingIn_.begin(), fadingIn_.end(), sameFade); in != fadingIn_.end())
+        else if (auto in = std::find_if(fadingIn_.begin(), fadingIn_.end(), same); in != fadingIn_.end())
         {
             if (fadeTime > 0.0f)
             {
                 // The fade-out starts at the level the fade-in had reached.
                 const float level = std::min(in->elapsed / in->duration, 1.0f);
-                fadingOut_.push_back(Fade{std::move(in->stream), fadeTime, fadeTime * (1.0f - level)});
+                fadingOut_.push_back(Fade{std::move(static_cast<Held&>(*in)), fadeTime, fadeTime * (1.0f - level)});
                 fadeStarted = true;
             }
             fadingIn_.erase(in);
         }
-        else if (auto out = std::find_if(fadingOut_.begin(), fadingOut_.end(), sameFade); out != fadingOut_.end())
+        else if (auto out = std::find_if(fadingOut_.begin(), fadingOut_.end(), same); out != fadingOut_.end())
         {
             if (fadeTime > 0.0f)
             {
@@ -89,57 +93,38 @@ void SoundThread::stopSound(SoundStream* stream, float fadeTime)
         wake();
 }
 
-SoundStream* SoundThread::findLocked(SoundStream* stream)
+SoundStream* SoundThread::findLocked(SoundStreamHandle handle)
 {
-    if (!stream)
+    if (!handle)
         return nullptr;
-    for (const std::unique_ptr<SoundStream>& playing : playing_)
-        if (playing.get() == stream)
-            return stream;
+    for (const Held& held : playing_)
+        if (held.handle == handle)
+            return held.stream.get();
     for (const std::list<Fade>* fades : {&fadingIn_, &fadingOut_})
         for (const Fade& fade : *fades)
-            if (fade.stream.get() == stream)
-                return stream;
+            if (fade.handle == handle)
+                return fade.stream.get();
     return nullptr;
 }
 
-bool SoundThread::hasSound(SoundStream* stream)
+bool SoundThread::hasSound(SoundStreamHandle handle)
 {
-    std::lock_guard lock(mutex_);
-    return findLocked(stream) != nullptr;
+    return useSound(handle, [](SoundStream&) {});
 }
 
-bool SoundThread::setSoundVolume(SoundStream* stream, float volume)
+bool SoundThread::setSoundVolume(SoundStreamHandle handle, float volume)
 {
-    std::lock_guard lock(mutex_);
-    if (SoundStream* held = findLocked(stream))
-    {
-        held->setVolume(volume);
-        return true;
-    }
-    return false;
+    return useSound(handle, [volume](SoundStream& stream) { stream.setVolume(volume); });
 }
 
-bool SoundThread::pauseSound(SoundStream* stream)
+bool SoundThread::pauseSound(SoundStreamHandle handle)
 {
-    std::lock_guard lock(mutex_);
-    if (SoundStream* held = findLocked(stream))
-    {
-        held->pause();
-        return true;
-    }
-    return false;
+    return useSound(handle, [](SoundStream& stream) { stream.pause(); });
 }
 
-bool SoundThread::unpauseSound(SoundStream* stream)
+bool SoundThread::unpauseSound(SoundStreamHandle handle)
 {
-    std::lock_guard lock(mutex_);
-    if (SoundStream* held = findLocked(stream))
-    {
-        held->unpause();
-        return true;
-    }
-    return false;
+    return useSound(handle, [](SoundStream& stream) { stream.unpause(); });
 }
 
 void SoundThread::setVolume(float volume)
@@ -173,7 +158,7 @@ int SoundThread::passLocked(float dt)
 {
     const float gain = getGain();
     for (auto it = playing_.begin(); it != playing_.end();)
-        it = (*it)->update(gain) ? std::next(it) : playing_.erase(it);
+        it = it->stream->update(gain) ? std::next(it) : playing_.erase(it);
 
     for (auto it = fadingIn_.begin(); it != fadingIn_.end();)
     {
@@ -190,7 +175,7 @@ int SoundThread::passLocked(float dt)
         }
         else if (it->elapsed >= it->duration)
         {
-            playing_.push_back(std::move(it->stream));
+            playing_.push_back(std::move(static_cast<Held&>(*it)));
             it = fadingIn_.erase(it);
         }
         else

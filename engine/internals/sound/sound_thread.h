@@ -1,5 +1,6 @@
 #pragma once
 
+#include "sound/sound_stream_handle.h"
 #include "sound/sound_system.h"
 #include "sound/sound_thread_timing.h"
 
@@ -12,9 +13,9 @@
 class SoundStream;
 
 // A volume group with a worker of its own that owns, feeds and fades the
-// streams started on it. Other code keeps plain stream handles: the worker
-// deletes streams that end, so each use of a handle goes through the thread,
-// which checks and uses it in one step under its lock.
+// streams started on it. Other code keeps stream handles: the worker deletes
+// streams that end, so each use of a handle goes through the thread, which
+// finds and uses the stream in one step under its lock.
 class SoundThread : public SoundThreadFriendSoundSystem
 {
 public:
@@ -25,15 +26,25 @@ public:
     SoundThread& operator=(const SoundThread&) = delete;
 
     // The new stream's handle, or null when it cannot be opened.
-    SoundStream* playSound(const char* name, bool looped, float fadeTime);
+    SoundStreamHandle playSound(const char* name, bool looped, float fadeTime);
     // Ignores streams the thread does not hold.
-    void stopSound(SoundStream* stream, float fadeTime);
-    bool hasSound(SoundStream* stream);
+    void stopSound(SoundStreamHandle handle, float fadeTime);
+    bool hasSound(SoundStreamHandle handle);
 
     // Each does nothing and answers false when the stream is gone.
-    bool setSoundVolume(SoundStream* stream, float volume);
-    bool pauseSound(SoundStream* stream);
-    bool unpauseSound(SoundStream* stream);
+    bool setSoundVolume(SoundStreamHandle handle, float volume);
+    bool pauseSound(SoundStreamHandle handle);
+    bool unpauseSound(SoundStreamHandle handle);
+    // Calls use(SoundStream&) under the lock; the stream must not leak out of it.
+    template <class Use>
+    bool useSound(SoundStreamHandle handle, Use&& use)
+    {
+        std::lock_guard lock(mutex_);
+        SoundStream* held = findLocked(handle);
+        if (held)
+            use(*held);
+        return held != nullptr;
+    }
 
     void setVolume(float volume);
     void setMuted(bool muted);
@@ -45,20 +56,24 @@ public:
     void wake();
 
 private:
-    struct Fade
+    struct Held
     {
+        SoundStreamHandle handle;
         std::unique_ptr<SoundStream> stream;
+    };
+    struct Fade : Held
+    {
         float duration;
         float elapsed;
     };
 
     void threadFunc();
     // Under the lock; null when the thread does not hold the stream.
-    SoundStream* findLocked(SoundStream* stream);
+    SoundStream* findLocked(SoundStreamHandle handle);
     int passLocked(float dt);
 
     std::mutex mutex_;
-    std::list<std::unique_ptr<SoundStream>> playing_;
+    std::list<Held> playing_;
     std::list<Fade> fadingIn_;
     std::list<Fade> fadingOut_;
     std::atomic<float> volume_{1.0f};

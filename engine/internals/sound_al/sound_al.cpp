@@ -5,12 +5,13 @@
 #include "logger/logger.h"
 
 #include <AL/al.h>
+#include <boost/core/demangle.hpp>
 
 #include <typeinfo>
 
 SoundAL::SoundAL(const char* name) : SoundCore(CrcString(name))
 {
-    LoggerPrefix prefix("%s - '%s'", typeid(*this).name(), name);
+    LoggerPrefix prefix("%s - '%s'", boost::core::demangle(typeid(*this).name()).c_str(), name);
     alGetError();
     ALuint buffer = 0;
     alGenBuffers(1, &buffer);

@@ -5,6 +5,7 @@
 #include "logger/logger.h"
 
 #include <AL/al.h>
+#include <boost/core/demangle.hpp>
 #include <physfs.h>
 
 #include <cstdio>
@@ -59,7 +60,7 @@ ov_callbacks fileCallbacks()
 SoundStreamAL::SoundStreamAL(PHYSFS_File* file, std::string name, bool looped)
     : file_(file), name_(std::move(name)), looped_(looped)
 {
-    LoggerPrefix prefix("%s - '%s'", typeid(*this).name(), name_.c_str());
+    LoggerPrefix prefix("%s - '%s'", boost::core::demangle(typeid(*this).name()).c_str(), name_.c_str());
     for (std::uint32_t& buffer : buffers_)
     {
         alGetError();

@@ -258,6 +258,8 @@ void VideoPlayer::convertLastFrame(std::uint8_t* destination)
                          yuv.y,                       yuv.u,                        yuv.v};
     const PictureRect picture{state_.info.offset_x, state_.info.offset_y, state_.info.frame_width,
                               state_.info.frame_height};
-    if (!YuvToBgra::convert(frame, picture, destination))
+    // Theora codes every picture in video range: its colour spaces differ in
+    // primaries only, and its headers have no flag for full range.
+    if (!YuvToBgra::convert(frame, picture, YuvRange::Video, destination))
         ORB_VIDEO_FAIL("decoded frame is smaller than its picture");
 }

@@ -6,7 +6,7 @@
 namespace
 {
 
-// Luma plus a chroma term lies within -278..533; a table clamps it without branches.
+// Luma plus a chroma term lies within -278..534; a table clamps it without branches.
 constexpr int ClampOffset = 288;
 
 struct ClampTable
@@ -27,37 +27,48 @@ inline std::uint8_t clamp255(int value)
     return clampTable.values[value + ClampOffset];
 }
 
-// The chroma terms of one 2 by 2 block, U and V as offsets from 128.
-struct Chroma
+// One store a pixel: byte stores of its parts stall on partial registers.
+inline void store(int blue, int green, int red, std::uint8_t* pixel)
+{
+    const std::uint32_t bgra = std::uint32_t(clamp255(blue)) | std::uint32_t(clamp255(green)) << 8 |
+                               std::uint32_t(clamp255(red)) << 16 | 0xFF000000u;
+    std::memcpy(pixel, &bgra, 4);
+}
+
+// The chroma terms of one 2 by 2 block of full range, U and V as offsets from 128.
+struct FullRangeChroma
 {
     int blue;
     int green;
     int red;
 
-    Chroma(int u, int v) : blue((222 * u) / 128), green((43 * u + 89 * v) / 128), red((175 * v) / 128) {}
+    FullRangeChroma(int u, int v) : blue((222 * u) / 128), green((43 * u + 89 * v) / 128), red((175 * v) / 128) {}
 
-    // One store a pixel: byte stores of its parts stall on partial registers.
+    void write(int luma, std::uint8_t* pixel) const { store(luma + blue, luma - green, luma + red, pixel); }
+};
+
+// The same of video range, in 1/256: luma scaled by 255/219, chroma by 255/224
+// before the same colour matrix.
+struct VideoRangeChroma
+{
+    int blue;
+    int green;
+    int red;
+
+    VideoRangeChroma(int u, int v) : blue(516 * u), green(100 * u + 208 * v), red(409 * v) {}
+
     void write(int luma, std::uint8_t* pixel) const
     {
-        const std::uint32_t bgra = std::uint32_t(clamp255(luma + blue)) |
-                                   std::uint32_t(clamp255(luma - green)) << 8 |
-                                   std::uint32_t(clamp255(luma + red)) << 16 | 0xFF000000u;
-        std::memcpy(pixel, &bgra, 4);
+        const int scaled = 298 * (luma - 16) + 128;
+        store((scaled + blue) >> 8, (scaled - green) >> 8, (scaled + red) >> 8, pixel);
     }
 };
 
-} // namespace
-
-bool YuvToBgra::convert(const YuvFrame& frame, const PictureRect& picture, std::uint8_t* destination)
+template <class Chroma>
+void convertRows(const YuvFrame& frame, const PictureRect& picture, std::uint8_t* destination)
 {
-    if (picture.width == 0 || picture.height == 0)
-        return true;
     const std::uint64_t right = std::uint64_t(picture.x) + picture.width;
     const std::uint64_t bottom = std::uint64_t(picture.y) + picture.height;
-    if (!frame.y || !frame.u || !frame.v || right > frame.yWidth || bottom > frame.yHeight ||
-        (right + 1) / 2 > frame.uvWidth || (bottom + 1) / 2 > frame.uvHeight)
-        return false;
-
     std::uint8_t* out = destination;
     for (std::uint32_t row = picture.y; row < bottom; ++row)
     {
@@ -84,5 +95,22 @@ bool YuvToBgra::convert(const YuvFrame& frame, const PictureRect& picture, std::
             out += 4;
         }
     }
+}
+
+} // namespace
+
+bool YuvToBgra::convert(const YuvFrame& frame, const PictureRect& picture, YuvRange range, std::uint8_t* destination)
+{
+    if (picture.width == 0 || picture.height == 0)
+        return true;
+    const std::uint64_t right = std::uint64_t(picture.x) + picture.width;
+    const std::uint64_t bottom = std::uint64_t(picture.y) + picture.height;
+    if (!frame.y || !frame.u || !frame.v || right > frame.yWidth || bottom > frame.yHeight ||
+        (right + 1) / 2 > frame.uvWidth || (bottom + 1) / 2 > frame.uvHeight)
+        return false;
+    if (range == YuvRange::Video)
+        convertRows<VideoRangeChroma>(frame, picture, destination);
+    else
+        convertRows<FullRangeChroma>(frame, picture, destination);
     return true;
 }

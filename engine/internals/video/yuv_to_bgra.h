@@ -27,6 +27,15 @@ struct PictureRect
     std::uint32_t height = 0;
 };
 
+// How the samples span their bytes. Video range has black at luma 16 and
+// white at 235, chroma within 16..240, and is stretched to 0..255; full range
+// uses every byte as it is.
+enum class YuvRange
+{
+    Video,
+    Full
+};
+
 // Converts the picture of a 4:2:0 frame to rows of blue, green, red and
 // alpha bytes (width × 4 bytes a row, packed), alpha always 255. Pixels
 // share the chroma of their 2 by 2 block in the whole frame, so a picture at
@@ -35,5 +44,5 @@ class YuvToBgra
 {
 public:
     // False, and nothing written, when the picture does not lie inside the frame.
-    static bool convert(const YuvFrame& frame, const PictureRect& picture, std::uint8_t* destination);
+    static bool convert(const YuvFrame& frame, const PictureRect& picture, YuvRange range, std::uint8_t* destination);
 };

@@ -339,7 +339,7 @@ bool GameBase::playLoopedSound(const std::string& file, const std::string& name,
         return false;
     }
     SoundThread& thread = loopedSoundThread(environment);
-    SoundStream* stream = thread.playSound(file.c_str(), true, fadeIn);
+    SoundStreamHandle stream = thread.playSound(file.c_str(), true, fadeIn);
     if (!stream)
     {
         ORB_LOG_ERROR("%s::playLoopedSound(): failed to start sound stream from \"%s\"!", className().c_str(),
@@ -360,7 +360,7 @@ bool GameBase::stopLoopedSound(const std::string& name, float fadeOut)
 {
     for (const bool environment : {false, true})
     {
-        std::map<std::string, SoundStream*>& sounds = environment ? loopedSoundsEnv_ : loopedSoundsFx_;
+        std::map<std::string, SoundStreamHandle>& sounds = environment ? loopedSoundsEnv_ : loopedSoundsFx_;
         const auto found = sounds.find(name);
         if (found == sounds.end())
             continue;
@@ -377,9 +377,9 @@ bool GameBase::hasLoopedSound(const std::string& name) const
     return loopedSoundsFx_.contains(name) || loopedSoundsEnv_.contains(name);
 }
 
-SoundStream* GameBase::findLoopedSound(const std::string& name) const
+SoundStreamHandle GameBase::findLoopedSound(const std::string& name) const
 {
-    for (const std::map<std::string, SoundStream*>* sounds : {&loopedSoundsFx_, &loopedSoundsEnv_})
+    for (const std::map<std::string, SoundStreamHandle>* sounds : {&loopedSoundsFx_, &loopedSoundsEnv_})
         if (const auto found = sounds->find(name); found != sounds->end())
             return found->second;
     return nullptr;
@@ -419,8 +419,11 @@ void GameBase::saveLoopedSounds(SerializeArchive& arc)
     for (const bool environment : {false, true})
     {
         std::vector<LoopedSoundsRecord::Sound>& sounds = environment ? record.environment : record.effects;
-        for (const auto& [name, stream] : environment ? loopedSoundsEnv_ : loopedSoundsFx_)
-            sounds.push_back({name, stream->getName()});
+        // A stream that failed and ended is not saved.
+        for (const auto& looped : environment ? loopedSoundsEnv_ : loopedSoundsFx_)
+            loopedSoundThread(environment).useSound(looped.second, [&](const SoundStream& held) {
+                sounds.push_back({looped.first, held.getName()});
+            });
     }
     record.serialize(arc);
 }

@@ -3,6 +3,8 @@
 #include "fsm/fsm_events.h"
 #include "fsm/game_events.h"
 
+#include "sound/sound_stream_handle.h"
+
 #include "fini/ex/abstract_state.h"
 
 #include <boost/intrusive_ptr.hpp>
@@ -18,7 +20,6 @@ class MusicPlayer;
 class MusicPlaylist;
 class SerializeArchive;
 class Serializer;
-class SoundStream;
 class SoundThread;
 class Texture;
 class TextureFrame;
@@ -100,7 +101,7 @@ public:
     bool stopLoopedSound(const std::string& name, float fadeOut);
     bool hasLoopedSound(const std::string& name) const;
     // The stream of either map; null when neither holds the name.
-    SoundStream* findLoopedSound(const std::string& name) const;
+    SoundStreamHandle findLoopedSound(const std::string& name) const;
     void stopAllLoopedSounds();
     void pauseAllLoopedSounds();
     void unpauseAllLoopedSounds();
@@ -199,8 +200,8 @@ private:
     };
 
     std::map<std::string, NamedMusicPlayer> namedMusicPlayers_;
-    std::map<std::string, SoundStream*> loopedSoundsFx_;
-    std::map<std::string, SoundStream*> loopedSoundsEnv_;
+    std::map<std::string, SoundStreamHandle> loopedSoundsFx_;
+    std::map<std::string, SoundStreamHandle> loopedSoundsEnv_;
     bool paused_ = false;
     bool pauseMenuActive_ = false;
     bool cutsceneActive_ = false;

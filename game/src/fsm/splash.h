@@ -3,13 +3,14 @@
 #include "fsm/fsm_events.h"
 #include "fsm/system.h"
 
+#include "sound/sound_stream_handle.h"
+
 #include "engine/scene_node_animation_set.h"
 #include "fini/state_impl.h"
 
 #include <memory>
 
 class Scene2d;
-class SoundStream;
 
 namespace FsmStates
 {
@@ -36,7 +37,7 @@ public:
 
     unsigned getIndex() const { return index_; }
     // The splash's sound as started on the effects thread; null when it has none.
-    SoundStream* getSound() const { return sound_; }
+    SoundStreamHandle getSound() const { return sound_; }
 
     void onAnimationFinished(AnimationSetInst<SceneNode>& instance, SceneNode& node) override;
 
@@ -55,7 +56,7 @@ private:
     System& system_;
     unsigned index_ = 0;
     std::unique_ptr<Scene2d> scene_;
-    SoundStream* sound_ = nullptr;
+    SoundStreamHandle sound_;
     unsigned animatedNodes_ = 0;
 };
 }

@@ -101,7 +101,7 @@ void MusicPlayer::update(float dt)
 void MusicPlayer::runPauseFade(float dt)
 {
     PauseFade& fade = *playingTrack_->pauseFade;
-    SoundStream* stream = playingTrack_->soundStream_;
+    SoundStreamHandle stream = playingTrack_->soundStream_;
     // Without a fade time the fade completes at once, whatever the frame time.
     const float step = forceFadeoutTime_ > 0.0f ? dt / forceFadeoutTime_ : std::numeric_limits<float>::infinity();
     if (fade.direction == PauseFade::Down)

@@ -2,6 +2,8 @@
 
 #include "snd/music_playlist.h"
 
+#include "sound/sound_stream_handle.h"
+
 #include "intrusive_ptr/intrusive_ptr_base.h"
 
 #include <boost/intrusive_ptr.hpp>
@@ -9,7 +11,6 @@
 #include <cstdint>
 #include <optional>
 
-class SoundStream;
 class SoundThread;
 
 // Plays a playlist's tracks one after another as streams on a sound thread,
@@ -43,7 +44,7 @@ public:
     struct PlayingTrack
     {
         // Null while a silence runs.
-        SoundStream* soundStream_ = nullptr;
+        SoundStreamHandle soundStream_;
         std::uint32_t id = 0;
         std::optional<PauseFade> pauseFade;
         std::optional<Silence> silence;

@@ -6,6 +6,7 @@
 #include "physfs_ext/resource_path.h"
 #include "tinyxml_ext/tinyxml_ext.h"
 
+#include <boost/core/demangle.hpp>
 #include <boost/tokenizer.hpp>
 
 #include <algorithm>
@@ -55,12 +56,12 @@ boost::intrusive_ptr<MusicPlaylist> MusicPlaylist::create(const std::string& fil
     catch (const TiXmlExt::Exception& exception)
     {
         ORB_LOG_ERROR("MusicPlaylist::create(): could not parse file \"%s\": %s caught", fileName.c_str(),
-                      typeid(exception).name());
+                      boost::core::demangle(typeid(exception).name()).c_str());
     }
     catch (const std::exception& exception)
     {
         ORB_LOG_ERROR("MusicPlaylist::create(): failed to load playlist from file \"%s\": %s caught (%s)",
-                      fileName.c_str(), typeid(exception).name(), exception.what());
+                      fileName.c_str(), boost::core::demangle(typeid(exception).name()).c_str(), exception.what());
     }
     return new MusicPlaylist();
 }
@@ -80,7 +81,8 @@ MusicPlaylist::MusicPlaylist(const TiXmlElement* root, const std::string& fileNa
         ++position;
         if (std::find(seen.begin(), seen.end(), id) != seen.end())
         {
-            ORB_LOG_ERROR("%s: duplicate track id %d", typeid(*this).name(), int(id));
+            ORB_LOG_ERROR("%s: duplicate track id %d", boost::core::demangle(typeid(*this).name()).c_str(),
+                          int(id));
             throw TiXmlExt::AttributeException(TiXmlExt::getElementPath(element), "id");
         }
         seen.push_back(id);
@@ -117,7 +119,8 @@ MusicPlaylist::MusicPlaylist(const TiXmlElement* root, const std::string& fileNa
                 ++it;
                 continue;
             }
-            ORB_LOG_ERROR("%s: track %d is followed by unknown track %d in \"%s\"", typeid(*this).name(), int(id),
+            ORB_LOG_ERROR("%s: track %d is followed by unknown track %d in \"%s\"",
+                          boost::core::demangle(typeid(*this).name()).c_str(), int(id),
                           int(*it), fileName_.c_str());
             it = next.erase(it);
         }

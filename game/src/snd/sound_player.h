@@ -17,7 +17,9 @@ class SoundThread;
 
 // The game's front end for short sounds: effects and environment sounds by
 // id, with fades, pauses and a callback when an effect ends by itself.
-// Main thread only.
+// A finish callback may stop effects or clear their callbacks, its own among
+// them: the callback list stops its walk when it is cleared, and update holds
+// each effect while it runs. Main thread only.
 class SoundPlayer
 {
 public:

@@ -216,3 +216,44 @@ TEST_F(CallbackTest, ObserverCopyHasNoLinks)
     subject.notify(1);
     EXPECT_EQ(journal, (Journal{"original:1"}));
 }
+
+TEST_F(CallbackTest, ObserverThatDestroysTheSubjectEndsTheWalk)
+{
+    Journal journal;
+    auto subject = std::make_unique<Subject>();
+    NamedListener destroyer("destroyer", journal);
+    destroyer.action = [&] {
+        subject.reset();
+        journal.push_back("destroyer returns");
+    };
+    NamedListener after("after", journal);
+    subject->addCallback(destroyer);
+    subject->addCallback(*new NamedListener("owned", journal), true);
+    subject->addCallback(after);
+    subject->notify(1);
+    // The owned observer outlives the call that destroyed its subject.
+    EXPECT_EQ(journal, (Journal{"destroyer:1", "destroyer returns", "~owned"}));
+    EXPECT_TRUE(client().lines().empty());
+}
+
+TEST_F(CallbackTest, SubjectDestroyedInANestedWalkEndsTheOuterWalkToo)
+{
+    Journal journal;
+    auto subject = std::make_unique<Subject>();
+    NamedListener outer("outer", journal);
+    outer.action = [&] {
+        outer.action = nullptr;
+        subject->notify(2);
+    };
+    NamedListener destroyer("destroyer", journal);
+    destroyer.action = [&] {
+        if (subject)
+            subject.reset();
+    };
+    NamedListener last("last", journal);
+    subject->addCallback(outer);
+    subject->addCallback(destroyer);
+    subject->addCallback(last);
+    subject->notify(1);
+    EXPECT_EQ(journal, (Journal{"outer:1", "outer:2", "destroyer:2"}));
+}

@@ -176,10 +176,10 @@ TEST(DistributionXml, SavingAnUnknownClassLogsAndThrows)
     TiXmlElement* element = TiXmlExt::addChildElement(&document, "distribution");
     Constant constant;
     EXPECT_THROW(saveDistribution<float>(constant, element), TiXmlExt::Exception);
-    EXPECT_TRUE(log.contains("Unknown float distribution"));
+    EXPECT_TRUE(log.contains("Unknown float distribution '") && log.contains("::Constant'"));
     Up up;
     EXPECT_THROW(saveDistributionVector(up, element), TiXmlExt::Exception);
-    EXPECT_TRUE(log.contains("Unknown Vector3 distribution"));
+    EXPECT_TRUE(log.contains("Unknown Vector3 distribution '") && log.contains("::Up'"));
 }
 
 TEST(InterpTrackXml, ReadsLoopFlagsAndKeysInTimeOrder)

@@ -1,6 +1,7 @@
 #pragma once
 
 #include "callback/callback.h"
+#include "callback/liveness.h"
 #include "engine/gui/gui_callbacks.h"
 #include "engine/gui/localizer.h"
 #include "engine/gui/shortcut.h"
@@ -26,6 +27,12 @@ class Widget;
 // One loaded GUI layout: its 2D scene of 1024 by 768 logical pixels, its
 // widget tree and the per-screen input state. Game states forward it mouse
 // and key events, update it once a frame and draw its scene.
+//
+// Observers of widget events (the manager's, each id's and every widget's) may
+// destroy the widget the event came from, any other widget, the whole tree or
+// the manager: the dispatch watches what it still needs after each call and
+// touches nothing that died. A destroyed widget gets no further events and
+// leaves no hover, focus, lock or drag reference behind.
 class GuiManager
 {
 public:
@@ -135,9 +142,14 @@ private:
     };
     using ShortcutTable = std::map<Shortcut, ShortcutEntry>;
 
+    // The id is a copy: the widget may be gone before the last observer runs.
     template <class Method, class... Args>
-    void notifyWidgetCallbacks(const Widget& widget, Method method, Args... args);
-    void notifyManagerCallbacks(const Widget& widget, CommonEvent event);
+    void notifyWidgetCallbacks(std::optional<CrcString> id, Method method, Args... args);
+    // The type when the widget's common event is heard by the manager's observers.
+    static std::optional<WidgetType> commonEventType(const Widget& widget, CommonEvent event,
+                                                     std::optional<WidgetType> type);
+    void notifyCommonEvent(CommonEvent event, std::optional<WidgetType> type);
+    void notifyHoverChange(Widget& widget, bool entered, int x, int y);
     bool handleMouseEvent(int type, std::optional<int> x, std::optional<int> y, int value);
     int lowerCase(int value) const;
     Shortcut normalized(Shortcut shortcut) const;
@@ -153,7 +165,7 @@ private:
     Widget* focusedWidget_ = nullptr;
     Widget* lockedWidget_ = nullptr;
     Widget* draggedWidget_ = nullptr;
-    std::map<CrcString, std::shared_ptr<WidgetCallbacks>> widgetCallbacks_;
+    std::map<CrcString, WidgetCallbacks> widgetCallbacks_;
     WidgetCallbacks allWidgetCallbacks_;
     ShortcutTable buttonShortcuts_;
     ShortcutTable checkBoxShortcuts_;
@@ -170,5 +182,6 @@ private:
     std::optional<std::wstring> alphabet_;
     std::vector<Widget*> inputWidgets_;
     bool allWidgetsReceiveInput_ = true;
+    Liveness liveness_;
 };
 }

@@ -1,5 +1,6 @@
 #pragma once
 
+#include "callback/liveness.h"
 #include "engine/gui/gui_types.h"
 #include "tinyxml_ext/crc_string.h"
 
@@ -124,6 +125,10 @@ public:
     // The attributes and child elements every widget element shares.
     void loadCommonXml(const TiXmlElement& element, const std::string& layoutPath);
 
+    // Observers the widget's events reach may destroy it: a caller that goes on
+    // touching the widget after such a call watches it first.
+    Liveness::Watch watchLiveness() const { return liveness_.watch(); }
+
     // Event entry points of the manager.
     bool onMouseEvent(int type, int x, int y, int value);
     bool onKeyEvent(int type, int key);
@@ -159,6 +164,7 @@ private:
     void unlinkChild(size_t index);
 
     GuiManager& manager_;
+    Liveness liveness_;
     bool isContainer_ = false;
     std::optional<CrcString> id_;
     Widget* parent_ = nullptr;

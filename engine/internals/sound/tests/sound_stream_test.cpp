@@ -5,6 +5,7 @@
 
 #include <AL/al.h>
 
+#include <algorithm>
 #include <chrono>
 #include <cstdlib>
 #include <future>
@@ -130,6 +131,10 @@ TEST_F(SoundStreamTest, StreamsThatCannotStartGiveEverythingBack)
     log().clear();
     EXPECT_EQ(open("fine", OggTestClips::toneFile(440, 0.2), false), nullptr);
     EXPECT_TRUE(log().contains("no sources available"));
+    const std::vector<std::string> errors = log().messagesAtLevel(3);
+    EXPECT_NE(std::find(errors.begin(), errors.end(), "SoundStreamAL - 'music/fine' : no sources available"),
+              errors.end())
+        << "the class named as written";
     for (std::uint32_t source : taken)
         system().releaseSource(source);
 }

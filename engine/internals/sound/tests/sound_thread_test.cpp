@@ -7,6 +7,7 @@
 #include <AL/al.h>
 
 #include <chrono>
+#include <map>
 #include <set>
 #include <thread>
 
@@ -28,14 +29,23 @@ protected:
         SoundWorld::TearDown();
     }
 
-    SoundStream* play(float fadeTime) { return (*thread_)->playSound("music/loop", true, fadeTime); }
+    SoundStreamHandle play(float fadeTime) { return (*thread_)->playSound("music/loop", true, fadeTime); }
     void step(int milliseconds) { thread_->timing().step(milliseconds); }
 
-    static float gain(SoundStream* stream)
+    float gain(SoundStreamHandle stream)
     {
         ALfloat value = -1;
-        alGetSourcef(*dynamic_cast<SoundStreamAL*>(stream)->getSource(), AL_GAIN, &value);
+        (*thread_)->useSound(stream, [&](SoundStream& held) {
+            alGetSourcef(*dynamic_cast<SoundStreamAL&>(held).getSource(), AL_GAIN, &value);
+        });
         return value;
+    }
+    // Where the thread holds the stream; null when it is gone.
+    const SoundStream* address(SoundStreamHandle stream)
+    {
+        const SoundStream* at = nullptr;
+        (*thread_)->useSound(stream, [&](SoundStream& held) { at = &held; });
+        return at;
     }
 
     std::optional<SteppedThread> thread_;
@@ -55,7 +65,7 @@ TEST_F(SoundThreadTest, WaitsShortenWithEveryPlayingStream)
 TEST_F(SoundThreadTest, AFadeInRisesToTheFullGainAndThenPlays)
 {
     (*thread_)->setVolume(0.8f);
-    SoundStream* stream = play(2.0f);
+    SoundStreamHandle stream = play(2.0f);
     ASSERT_NE(stream, nullptr);
     for (const float level : {0.25f, 0.5f, 0.75f})
     {
@@ -70,7 +80,7 @@ TEST_F(SoundThreadTest, AFadeInRisesToTheFullGainAndThenPlays)
 
 TEST_F(SoundThreadTest, StoppingDuringAFadeInFadesOutFromTheLevelReached)
 {
-    SoundStream* stream = play(2.0f);
+    SoundStreamHandle stream = play(2.0f);
     step(600);
     EXPECT_NEAR(gain(stream), 0.3f, 1e-5);
     (*thread_)->stopSound(stream, 1.0f);
@@ -82,7 +92,7 @@ TEST_F(SoundThreadTest, StoppingDuringAFadeInFadesOutFromTheLevelReached)
 
 TEST_F(SoundThreadTest, ANewStopTimeTakesOverTheRestOfAFadeOut)
 {
-    SoundStream* stream = play(0.0f);
+    SoundStreamHandle stream = play(0.0f);
     step(0);
     (*thread_)->stopSound(stream, 1.0f);
     step(500);
@@ -96,12 +106,12 @@ TEST_F(SoundThreadTest, ANewStopTimeTakesOverTheRestOfAFadeOut)
 
 TEST_F(SoundThreadTest, StoppingWithoutFadeDeletesFromEveryList)
 {
-    SoundStream* playing = play(0.0f);
-    SoundStream* fadingIn = play(2.0f);
-    SoundStream* fadingOut = play(0.0f);
+    SoundStreamHandle playing = play(0.0f);
+    SoundStreamHandle fadingIn = play(2.0f);
+    SoundStreamHandle fadingOut = play(0.0f);
     step(100);
     (*thread_)->stopSound(fadingOut, 1.0f);
-    for (SoundStream* stream : {playing, fadingIn, fadingOut})
+    for (SoundStreamHandle stream : {playing, fadingIn, fadingOut})
     {
         EXPECT_TRUE((*thread_)->hasSound(stream));
         (*thread_)->stopSound(stream, 0.0f);
@@ -117,7 +127,7 @@ TEST_F(SoundThreadTest, StoppingWithoutFadeDeletesFromEveryList)
 
 TEST_F(SoundThreadTest, APausedStreamKeepsItsFadeTime)
 {
-    SoundStream* stream = play(2.0f);
+    SoundStreamHandle stream = play(2.0f);
     step(500);
     EXPECT_TRUE((*thread_)->pauseSound(stream));
     step(1000);
@@ -129,8 +139,8 @@ TEST_F(SoundThreadTest, APausedStreamKeepsItsFadeTime)
 
 TEST_F(SoundThreadTest, MutingWakesTheWorkerAndSilencesEveryStream)
 {
-    SoundStream* first = play(0.0f);
-    SoundStream* second = play(1.0f);
+    SoundStreamHandle first = play(0.0f);
+    SoundStreamHandle second = play(1.0f);
     step(1000);
     const int wakes = thread_->timing().wakes();
     (*thread_)->setMuted(true);
@@ -154,6 +164,33 @@ TEST_F(SoundThreadTest, ThreadsJoinAndLeaveTheRegistry)
     EXPECT_EQ(SoundSystem::instance().registeredThreadCount(), 1u);
 }
 
+// An ended stream's memory may well hold the next stream: the ended one's
+// handle must not name it.
+TEST_F(SoundThreadTest, TheHandleOfAnEndedStreamNeverNamesALaterOneAtItsAddress)
+{
+    std::map<const SoundStream*, SoundStreamHandle> ended;
+    for (int round = 0; round < 64; ++round)
+    {
+        const SoundStreamHandle stream = play(0.0f);
+        ASSERT_NE(stream, nullptr);
+        const SoundStream* at = address(stream);
+        ASSERT_NE(at, nullptr);
+        if (const auto old = ended.find(at); old != ended.end())
+        {
+            EXPECT_NE(old->second, stream);
+            EXPECT_FALSE((*thread_)->hasSound(old->second));
+            EXPECT_FALSE((*thread_)->setSoundVolume(old->second, 0.5f));
+            EXPECT_FALSE((*thread_)->pauseSound(old->second));
+            (*thread_)->stopSound(old->second, 0.0f);
+            EXPECT_TRUE((*thread_)->hasSound(stream));
+            return;
+        }
+        (*thread_)->stopSound(stream, 0.0f);
+        ended.emplace(at, stream);
+    }
+    GTEST_SKIP() << "no later stream was allocated where an ended one lay (as under AddressSanitizer)";
+}
+
 using SoundThreadRaces = SoundWorld;
 
 // The worker deletes a stream when it ends while the main thread still uses
@@ -164,7 +201,7 @@ TEST_F(SoundThreadRaces, HandlesOfStreamsThatEndStaySafeToUse)
     SoundThread thread;
     for (int round = 0; round < 3; ++round)
     {
-        SoundStream* stream = thread.playSound("music/blip", false, 0.0f);
+        SoundStreamHandle stream = thread.playSound("music/blip", false, 0.0f);
         ASSERT_NE(stream, nullptr);
         const auto end = std::chrono::steady_clock::now() + std::chrono::seconds(5);
         while (thread.hasSound(stream) && std::chrono::steady_clock::now() < end)

@@ -47,9 +47,9 @@ Yuv frameMarker(int frame)
     return {std::uint8_t(16 + 8 * frame), 128, 128};
 }
 
-int frameOfLuma(int luma)
+int frameOfGrey(int grey)
 {
-    return int(std::lround((luma - 16) / 8.0));
+    return int(std::lround(grey * 219.0 / 255.0 / 8.0));
 }
 
 Clip markedFrames(int frames)

@@ -36,8 +36,9 @@ std::vector<std::uint8_t> encode(const Clip& clip);
 
 // A frame whose every pixel tells its index: luma 16 + 8 × index.
 Yuv frameMarker(int frame);
-// The index a luma value marks (the nearest one).
-int frameOfLuma(int luma);
+// The index of the marker drawn in this grey (the nearest one): the player
+// stretches video-range luma by 255/219.
+int frameOfGrey(int grey);
 // A 16 x 16 clip of the given number of frames, each filled with its marker.
 Clip markedFrames(int frames);
 }

@@ -65,7 +65,7 @@ protected:
     }
 
     // The frame index the drawn grey picture marks.
-    int shownFrame(float dt) { return TheoraTestVideo::frameOfLuma(drawFrame(dt).channelsAt(8, 8)[0]); }
+    int shownFrame(float dt) { return TheoraTestVideo::frameOfGrey(drawFrame(dt).channelsAt(8, 8)[0]); }
 
     VideoFiles files_;
     Scene2d scene_;
@@ -104,6 +104,22 @@ TEST_F(VideoManTest, DrawsTheBandsOfAVideoInTheirConvertedColours)
         }
     }
     EXPECT_EQ(picture.channelsAt(70, 16), (std::array<int, 3>{0, 0, 0})) << "nothing right of the picture";
+}
+
+// Theora codes video range: its white and black fill the whole byte range when drawn.
+TEST_F(VideoManTest, DrawsVideoRangeWhiteAsWhiteAndBlackAsBlack)
+{
+    Clip clip;
+    clip.colour = [](int, std::uint32_t, std::uint32_t y) { return y < 16 ? Yuv{235, 128, 128} : Yuv{16, 128, 128}; };
+    show("white_black.ogv", clip);
+    const DrawingTest::SceneCaptureStage& picture = drawFrame(0.0f);
+    for (const std::uint32_t x : {4u, 16u, 28u})
+    {
+        const std::array<int, 3> white = picture.channelsAt(x, 6);
+        for (int channel = 0; channel < 3; ++channel)
+            EXPECT_NEAR(white[channel], 255, 2) << "white at " << x;
+        EXPECT_EQ(picture.channelsAt(x, 26), (std::array<int, 3>{0, 0, 0})) << "black at " << x;
+    }
 }
 
 TEST_F(VideoManTest, FramesAdvanceWithTheRenderSystemAndStandStillWhilePaused)

@@ -1,4 +1,5 @@
 #include "logger/testing/log_capture.h"
+#include "video/tests/drawn_colour.h"
 #include "video/tests/video_files.h"
 #include "video/video_player.h"
 
@@ -6,6 +7,7 @@
 
 #include <boost/intrusive_ptr.hpp>
 
+#include <array>
 #include <stdexcept>
 #include <vector>
 
@@ -35,7 +37,7 @@ protected:
         if (size == 0)
             return -1;
         EXPECT_EQ(size, buffer_.size());
-        return TheoraTestVideo::frameOfLuma(buffer_[buffer_.size() / 2 + 1]);
+        return TheoraTestVideo::frameOfGrey(buffer_[buffer_.size() / 2 + 1]);
     }
 
     VideoFiles files_;
@@ -70,11 +72,11 @@ TEST_F(VideoPlayerTest, DeliversThePictureCutFromTheCodedFrame)
     for (const Probe& p : {Probe{3, 3, 60, 90}, Probe{36, 3, 180, 90}, Probe{3, 20, 60, 170}, Probe{36, 20, 180, 170}})
     {
         const std::uint8_t* pixel = &buffer_[(p.y * 40 + p.x) * 4];
-        const int blue = std::clamp(p.luma + 222 * (p.u - 128) / 128, 0, 255);
-        const int green = std::clamp(p.luma - 43 * (p.u - 128) / 128, 0, 255);
-        EXPECT_NEAR(pixel[0], blue, 4) << p.x << "," << p.y;
-        EXPECT_NEAR(pixel[1], green, 4) << p.x << "," << p.y;
-        EXPECT_NEAR(pixel[2], p.luma, 4) << p.x << "," << p.y;
+        const std::array<int, 3> rgb =
+            TheoraTestVideo::drawnColour({std::uint8_t(p.luma), std::uint8_t(p.u), std::uint8_t(128)});
+        EXPECT_NEAR(pixel[0], rgb[2], 4) << p.x << "," << p.y;
+        EXPECT_NEAR(pixel[1], rgb[1], 4) << p.x << "," << p.y;
+        EXPECT_NEAR(pixel[2], rgb[0], 4) << p.x << "," << p.y;
     }
 }
 

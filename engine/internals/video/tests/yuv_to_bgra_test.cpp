@@ -36,7 +36,7 @@ std::array<int, 3> bgrOf(const std::vector<std::uint8_t>& out, std::size_t pixel
 
 } // namespace
 
-TEST(YuvToBgraTest, ConvertsWithTruncatedIntegerTermsAndClamps)
+TEST(YuvToBgraTest, ConvertsFullRangeWithTruncatedIntegerTermsAndClamps)
 {
     struct Case
     {
@@ -58,10 +58,48 @@ TEST(YuvToBgraTest, ConvertsWithTruncatedIntegerTermsAndClamps)
         planes.u[0] = std::uint8_t(c.u);
         planes.v[0] = std::uint8_t(c.v);
         std::vector<std::uint8_t> out(2 * 2 * 4, 0x77);
-        ASSERT_TRUE(YuvToBgra::convert(planes.frame(), {0, 0, 2, 2}, out.data()));
+        ASSERT_TRUE(YuvToBgra::convert(planes.frame(), {0, 0, 2, 2}, YuvRange::Full, out.data()));
         for (std::size_t pixel = 0; pixel < 4; ++pixel)
         {
             EXPECT_EQ(bgrOf(out, pixel), c.bgr) << "Y " << c.y << " U " << c.u << " V " << c.v;
+            EXPECT_EQ(out[pixel * 4 + 3], 255) << "opaque";
+        }
+    }
+}
+
+// Video range: luma 16..235 and chroma 16..240 stretched to 0..255, in 1/256
+// with rounding: (298 (Y - 16) + 516 U + 128) >> 8 blue, (298 (Y - 16) - 100 U
+// - 208 V + 128) >> 8 green, (298 (Y - 16) + 409 V + 128) >> 8 red.
+TEST(YuvToBgraTest, StretchesVideoRangeToFullBytes)
+{
+    struct Case
+    {
+        int y, u, v;
+        std::array<int, 3> bgr;
+    };
+    const Case cases[] = {
+        {235, 128, 128, {255, 255, 255}}, // white
+        {16, 128, 128, {0, 0, 0}},        // black
+        {126, 128, 128, {128, 128, 128}}, // 298 * 110 / 256 = 128.05
+        {0, 128, 128, {0, 0, 0}},         // below black
+        {255, 128, 128, {255, 255, 255}}, // above white
+        {82, 90, 240, {0, 0, 255}},       // the encoder's pure red
+        {145, 54, 34, {0, 255, 0}},       // and pure green, within a step
+        {41, 240, 110, {255, 0, 0}},      // and pure blue, within a step
+    };
+    for (const Case& c : cases)
+    {
+        Planes planes(2, 2);
+        std::fill(planes.y.begin(), planes.y.end(), std::uint8_t(c.y));
+        planes.u[0] = std::uint8_t(c.u);
+        planes.v[0] = std::uint8_t(c.v);
+        std::vector<std::uint8_t> out(2 * 2 * 4, 0x77);
+        ASSERT_TRUE(YuvToBgra::convert(planes.frame(), {0, 0, 2, 2}, YuvRange::Video, out.data()));
+        for (std::size_t pixel = 0; pixel < 4; ++pixel)
+        {
+            const std::array<int, 3> bgr = bgrOf(out, pixel);
+            for (int channel = 0; channel < 3; ++channel)
+                EXPECT_NEAR(bgr[channel], c.bgr[channel], 2) << "Y " << c.y << " U " << c.u << " V " << c.v;
             EXPECT_EQ(out[pixel * 4 + 3], 255) << "opaque";
         }
     }
@@ -81,7 +119,7 @@ TEST(YuvToBgraTest, ConvertsOnlyThePictureAtItsOffsets)
     for (const PictureRect picture : {PictureRect{2, 2, 4, 2}, PictureRect{1, 1, 5, 3}, PictureRect{0, 0, 8, 6}})
     {
         std::vector<std::uint8_t> out(picture.width * picture.height * 4);
-        ASSERT_TRUE(YuvToBgra::convert(planes.frame(), picture, out.data()));
+        ASSERT_TRUE(YuvToBgra::convert(planes.frame(), picture, YuvRange::Full, out.data()));
         for (std::uint32_t row = 0; row < picture.height; ++row)
             for (std::uint32_t column = 0; column < picture.width; ++column)
             {
@@ -103,10 +141,10 @@ TEST(YuvToBgraTest, RefusesAPictureOutsideTheFrame)
     std::vector<std::uint8_t> out(16 * 16 * 4, 0x55);
     for (const PictureRect picture : {PictureRect{1, 0, 8, 6}, PictureRect{0, 1, 8, 6}, PictureRect{0, 0, 9, 2},
                                       PictureRect{0xFFFFFFFFu, 0, 2, 2}})
-        EXPECT_FALSE(YuvToBgra::convert(planes.frame(), picture, out.data()));
+        EXPECT_FALSE(YuvToBgra::convert(planes.frame(), picture, YuvRange::Full, out.data()));
 
     YuvFrame narrowChroma = planes.frame();
     narrowChroma.uvWidth = 3;
-    EXPECT_FALSE(YuvToBgra::convert(narrowChroma, {0, 0, 8, 6}, out.data()));
+    EXPECT_FALSE(YuvToBgra::convert(narrowChroma, {0, 0, 8, 6}, YuvRange::Full, out.data()));
     EXPECT_TRUE(std::all_of(out.begin(), out.end(), [](std::uint8_t b) { return b == 0x55; }));
 }

@@ -111,9 +111,9 @@ void CutsceneOpened::declare(Fini::StateDesc& desc)
                        GameplayEvents::QueryIncrementSkipPuzzleProgress>(desc);
 }
 
-std::vector<SoundStream*> CutsceneOpened::getTrackStreams() const
+std::vector<SoundStreamHandle> CutsceneOpened::getTrackStreams() const
 {
-    std::vector<SoundStream*> streams;
+    std::vector<SoundStreamHandle> streams;
     for (const Track& track : streams_)
         if (track.thread->hasSound(track.stream))
             streams.push_back(track.stream);
@@ -203,7 +203,7 @@ void CutsceneOpened::syncPause(bool paused)
     // The player's own flag; its bare pause and resume are the stack's fades.
     if (musicPlayer_->isPaused() != paused)
         musicPlayer_->setPaused(paused);
-    const auto sync = [paused](SoundThread& thread, SoundStream* stream, bool& streamPaused) {
+    const auto sync = [paused](SoundThread& thread, SoundStreamHandle stream, bool& streamPaused) {
         if (streamPaused == paused || !thread.hasSound(stream))
             return;
         if (paused ? thread.pauseSound(stream) : thread.unpauseSound(stream))

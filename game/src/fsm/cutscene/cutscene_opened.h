@@ -5,6 +5,8 @@
 #include "fsm/gameplay.h"
 #include "fsm/gameplay_events.h"
 
+#include "sound/sound_stream_handle.h"
+
 #include "fini/state_impl.h"
 #include "math/vector2.h"
 
@@ -17,7 +19,6 @@
 #include <vector>
 
 class MusicPlayer;
-class SoundStream;
 class SoundThread;
 class TiXmlElement;
 namespace Gui
@@ -95,8 +96,8 @@ public:
     Gui::GuiManager* getGui() const { return gui_.get(); }
     MusicPlayer& getMusicPlayer() const { return *musicPlayer_; }
     // The sound tracks this cutscene started, on the threads that play them.
-    std::vector<SoundStream*> getTrackStreams() const;
-    SoundStream* getVoiceStream() const { return voiceStream_; }
+    std::vector<SoundStreamHandle> getTrackStreams() const;
+    SoundStreamHandle getVoiceStream() const { return voiceStream_; }
 
     Fini::Result react(const FsmEvents::KeyboardEvent& event);
     Fini::Result react(const FsmEvents::MouseEvent& event);
@@ -113,7 +114,7 @@ public:
 private:
     struct Track
     {
-        SoundStream* stream;
+        SoundStreamHandle stream;
         SoundThread* thread;
         bool paused;
     };
@@ -146,7 +147,7 @@ private:
     std::uint32_t currentIndex_ = 0;
     boost::intrusive_ptr<MusicPlayer> musicPlayer_;
     std::vector<Track> streams_;
-    SoundStream* voiceStream_ = nullptr;
+    SoundStreamHandle voiceStream_;
     bool voicePaused_ = false;
     std::optional<std::string> pendingVoice_;
     float elapsed_ = 0.0f;

@@ -200,7 +200,7 @@ void CutsceneOpened::readSoundTrack(const TiXmlElement& track, const std::string
     const std::string type = TiXmlExt::readAttr<std::string>(&track, "type", "music");
 
     const auto start = [&](SoundThread& thread) {
-        if (SoundStream* stream = thread.playSound(src.c_str(), looped, 0.0f))
+        if (SoundStreamHandle stream = thread.playSound(src.c_str(), looped, 0.0f))
             streams_.push_back({stream, &thread, false});
         else
             ORB_LOG_ERROR("failed to start stream '%s'", src.c_str());

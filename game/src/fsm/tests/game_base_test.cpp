@@ -10,6 +10,7 @@
 #include "serialize/serialize_archive.h"
 #include "serialize/serializer.h"
 #include "sound/sound_stream.h"
+#include "sound/sound_thread.h"
 
 #include <gtest/gtest.h>
 
@@ -124,8 +125,12 @@ protected:
 
     bool streamPaused(const std::string& name) const
     {
-        SoundStream* stream = game().findLoopedSound(name);
-        return stream && stream->isPaused();
+        const SoundStreamHandle stream = game().findLoopedSound(name);
+        bool paused = false;
+        const auto read = [&](const SoundStream& held) { paused = held.isPaused(); };
+        FsmStates::RootBase& root = harness_->root();
+        return (root.getSoundFxThread().useSound(stream, read) || root.getSoundEnvThread().useSound(stream, read)) &&
+               paused;
     }
 
     std::optional<RootTestData> data_;

@@ -16,6 +16,7 @@
 #include "sound/sound.h"
 #include "sound/sound_man.h"
 #include "sound/sound_stream.h"
+#include "sound/sound_thread.h"
 
 #include "gamecore/explore_object.h"
 #include "gamecore/location_base.h"
@@ -120,8 +121,12 @@ protected:
 
     std::string loopedSound(const std::string& name) const
     {
-        const SoundStream* stream = game().findLoopedSound(name);
-        return stream ? "'" + stream->getName() + "'" : "-";
+        const SoundStreamHandle stream = game().findLoopedSound(name);
+        std::string file;
+        const auto read = [&](const SoundStream& held) { file = held.getName(); };
+        return root().getSoundFxThread().useSound(stream, read) || root().getSoundEnvThread().useSound(stream, read)
+                   ? "'" + file + "'"
+                   : "-";
     }
 
     // Steps small frames until the condition holds or the wall-clock limit

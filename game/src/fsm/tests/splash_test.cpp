@@ -59,7 +59,7 @@ std::string moveSet(bool looped)
 }
 
 // Whether the effects thread lets go of the sound within the limit.
-bool soundEndsWithin(GameHarness& game, SoundStream* sound, std::chrono::milliseconds limit)
+bool soundEndsWithin(GameHarness& game, SoundStreamHandle sound, std::chrono::milliseconds limit)
 {
     const auto end = std::chrono::steady_clock::now() + limit;
     while (game.root().getSoundFxThread().hasSound(sound))
@@ -143,7 +143,7 @@ TEST(Splash, AKeyPressOrALeftClickSkipsTheSplash)
         GameHarness game;
         game.step(frame);
         ASSERT_EQ(shownIndex(game), 0);
-        SoundStream* const sound = activeSplash(game)->getSound();
+        SoundStreamHandle const sound = activeSplash(game)->getSound();
         c.input(game);
         game.step(frame);
         EXPECT_EQ(shownIndex(game), c.skips ? 1 : 0);

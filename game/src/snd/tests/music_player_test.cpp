@@ -9,6 +9,8 @@
 #include "math/random15.h"
 
 #include <chrono>
+#include <optional>
+#include <string>
 #include <thread>
 
 namespace
@@ -45,9 +47,31 @@ protected:
         return made;
     }
 
-    static SoundStream* stream(const MusicPlayer& player)
+    static SoundStreamHandle stream(const MusicPlayer& player)
     {
         return player.getPlayingTrack() ? player.getPlayingTrack()->soundStream_ : nullptr;
+    }
+
+    // Reads the stream under its thread's lock; nothing when it is gone.
+    template <class Read>
+    auto readStream(SoundStreamHandle handle, Read read)
+    {
+        std::optional<decltype(read(std::declval<const SoundStream&>()))> value;
+        (**thread_).useSound(handle, [&](const SoundStream& held) { value = read(held); });
+        return value;
+    }
+    std::optional<std::string> streamName(const MusicPlayer& player)
+    {
+        return readStream(stream(player), [](const SoundStream& held) { return held.getName(); });
+    }
+    // -1 when the stream is gone.
+    float volume(SoundStreamHandle handle)
+    {
+        return readStream(handle, [](const SoundStream& held) { return held.getVolume(); }).value_or(-1.0f);
+    }
+    std::optional<bool> paused(SoundStreamHandle handle)
+    {
+        return readStream(handle, [](const SoundStream& held) { return held.isPaused(); });
     }
 
     // Lets the worker start the clip, the clip run out and the worker notice.
@@ -69,7 +93,7 @@ TEST_F(MusicPlayerTest, TracksFollowEachOtherAfterTheirSilences)
     EXPECT_EQ(stream(*music), nullptr);
     music->update(0.25f);
     ASSERT_NE(stream(*music), nullptr);
-    EXPECT_EQ(stream(*music)->getName(), "/music/blip.ogg");
+    EXPECT_EQ(streamName(*music), "/music/blip.ogg");
     letStreamEnd();
     music->update(0.0f); // ended: silence after
     EXPECT_EQ(stream(*music), nullptr);
@@ -79,26 +103,26 @@ TEST_F(MusicPlayerTest, TracksFollowEachOtherAfterTheirSilences)
     EXPECT_EQ(stream(*music), nullptr);
     music->update(0.25f);
     ASSERT_NE(stream(*music), nullptr);
-    EXPECT_EQ(stream(*music)->getName(), "/music/long.ogg");
+    EXPECT_EQ(streamName(*music), "/music/long.ogg");
 }
 
 TEST_F(MusicPlayerTest, PauseFadesDownThenPausesAndResumeFadesUp)
 {
     auto music = player(2.0f, R"(<track src="long.ogg"/>)");
     music->update(0.0f);
-    SoundStream* playing = stream(*music);
+    SoundStreamHandle playing = stream(*music);
     ASSERT_NE(playing, nullptr);
     music->setPaused(true);
     music->update(1.0f);
-    EXPECT_FLOAT_EQ(playing->getVolume(), 0.5f);
+    EXPECT_FLOAT_EQ(volume(playing), 0.5f);
     music->update(1.0f);
-    EXPECT_TRUE(playing->isPaused());
+    EXPECT_EQ(paused(playing), true);
     music->setPaused(false);
-    EXPECT_FALSE(playing->isPaused());
+    EXPECT_EQ(paused(playing), false);
     music->update(1.0f);
-    EXPECT_FLOAT_EQ(playing->getVolume(), 0.5f);
+    EXPECT_FLOAT_EQ(volume(playing), 0.5f);
     music->update(1.0f);
-    EXPECT_FLOAT_EQ(playing->getVolume(), 1.0f);
+    EXPECT_FLOAT_EQ(volume(playing), 1.0f);
     EXPECT_FALSE(music->getPlayingTrack()->pauseFade);
 }
 
@@ -106,14 +130,14 @@ TEST_F(MusicPlayerTest, AResumeDuringTheFadeDownTurnsItAround)
 {
     auto music = player(2.0f, R"(<track src="long.ogg"/>)");
     music->update(0.0f);
-    SoundStream* playing = stream(*music);
+    SoundStreamHandle playing = stream(*music);
     music->pause();
     music->update(0.5f);
-    EXPECT_FLOAT_EQ(playing->getVolume(), 0.75f);
+    EXPECT_FLOAT_EQ(volume(playing), 0.75f);
     music->resume();
     music->update(0.5f);
-    EXPECT_FLOAT_EQ(playing->getVolume(), 1.0f);
-    EXPECT_FALSE(playing->isPaused());
+    EXPECT_FLOAT_EQ(volume(playing), 1.0f);
+    EXPECT_EQ(paused(playing), false);
 }
 
 // Without a fade time the fade ends at once, even in a frame of no time.
@@ -121,14 +145,14 @@ TEST_F(MusicPlayerTest, ZeroFadeTimeCompletesAtOnce)
 {
     auto music = player(0.0f, R"(<track src="long.ogg"/>)");
     music->update(0.0f);
-    SoundStream* playing = stream(*music);
+    SoundStreamHandle playing = stream(*music);
     music->pause();
     music->update(0.0f);
-    EXPECT_TRUE(playing->isPaused());
+    EXPECT_EQ(paused(playing), true);
     music->resume();
     music->update(0.0f);
     EXPECT_FALSE(music->getPlayingTrack()->pauseFade);
-    EXPECT_EQ(playing->getVolume(), 1.0f);
+    EXPECT_EQ(volume(playing), 1.0f);
 }
 
 TEST_F(MusicPlayerTest, StackSuspendsTheOldTopAndResumesIt)
@@ -142,12 +166,12 @@ TEST_F(MusicPlayerTest, StackSuspendsTheOldTopAndResumesIt)
     stack.push(b);
     EXPECT_TRUE(a->isSuspended());
     a->update(1.0f);
-    EXPECT_TRUE(stream(*a)->isPaused());
+    EXPECT_EQ(paused(stream(*a)), true);
     stack.remove(b);
     EXPECT_FALSE(a->isSuspended());
     a->update(1.0f);
-    EXPECT_FLOAT_EQ(stream(*a)->getVolume(), 1.0f);
-    EXPECT_FALSE(stream(*a)->isPaused());
+    EXPECT_FLOAT_EQ(volume(stream(*a)), 1.0f);
+    EXPECT_EQ(paused(stream(*a)), false);
 
     stack.push(b);
     stack.remove(a);
@@ -162,13 +186,13 @@ TEST_F(MusicPlayerTest, ForcedStopFadesOutUnlessPaused)
 {
     auto music = player(1.0f, R"(<track src="long.ogg"/>)");
     music->update(0.0f);
-    SoundStream* fading = stream(*music);
+    SoundStreamHandle fading = stream(*music);
     music->forceStopCurrentPlayingTrack();
     EXPECT_TRUE(thread_->operator*().hasSound(fading));
 
     auto paused = player(1.0f, R"(<track src="other.ogg"/>)");
     paused->update(0.0f);
-    SoundStream* held = stream(*paused);
+    SoundStreamHandle held = stream(*paused);
     paused->setPaused(true);
     paused->forceStopCurrentPlayingTrack();
     EXPECT_FALSE((**thread_).hasSound(held));
@@ -178,7 +202,7 @@ TEST_F(MusicPlayerTest, ANewPlaylistKeepsASharedTrackAndReplacesOthers)
 {
     auto music = player(1.0f, R"(<track src="long.ogg"/>)");
     music->update(0.0f);
-    SoundStream* playing = stream(*music);
+    SoundStreamHandle playing = stream(*music);
     music->setPlaylist(playlist(R"(<track id="4" src="other.ogg"/><track id="9" src="long.ogg"/>)"));
     EXPECT_EQ(stream(*music), playing);
     EXPECT_EQ(music->getPlayingTrack()->id, 9u);
@@ -188,7 +212,7 @@ TEST_F(MusicPlayerTest, ANewPlaylistKeepsASharedTrackAndReplacesOthers)
     EXPECT_EQ(music->getPlayingTrack()->id, 2u);
     music->update(0.5f);
     ASSERT_NE(stream(*music), nullptr);
-    EXPECT_EQ(stream(*music)->getName(), "/music/other.ogg");
+    EXPECT_EQ(streamName(*music), "/music/other.ogg");
 }
 
 TEST_F(MusicPlayerTest, UnplayableTracksAreSkippedAndBrokenPlaylistsStaySilent)

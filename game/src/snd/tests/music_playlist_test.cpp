@@ -17,6 +17,15 @@ protected:
         return MusicPlaylist::create("/music/place/list.xml");
     }
 
+    // Whether an error message starts with the text: class names come first, as written.
+    bool errorStartsWith(const std::string& text)
+    {
+        for (const std::string& message : log().messagesAtLevel(3))
+            if (message.rfind(text, 0) == 0)
+                return true;
+        return false;
+    }
+
     static std::vector<std::uint32_t> ids(const MusicPlaylist& playlist)
     {
         std::vector<std::uint32_t> result;
@@ -94,7 +103,7 @@ TEST_F(MusicPlaylistTest, FollowersWithoutATrackAreSkipped)
     EXPECT_TRUE(playlist->getTrack(1)->next.empty());
     EXPECT_EQ(playlist->getNextTrack(0u), 1u);
     EXPECT_EQ(playlist->getNextTrack(1u), std::nullopt);
-    EXPECT_TRUE(log().contains("followed by unknown track 9"));
+    EXPECT_TRUE(errorStartsWith("MusicPlaylist: track 0 is followed by unknown track 9"));
 }
 
 TEST_F(MusicPlaylistTest, BrokenFilesGiveAnEmptyPlaylist)
@@ -103,13 +112,15 @@ TEST_F(MusicPlaylistTest, BrokenFilesGiveAnEmptyPlaylist)
     {
         const char* xml; // null: no file
         const char* line;
+        const char* errorStart = nullptr; // of some error message
     };
     const Case cases[] = {
         {nullptr, "could not open file"},
         {"<playlist><track src='a'>", "could not parse file"},
         {"<!-- nothing but a comment -->", "XML has no root element"},
-        {"<songs><track src='a'/></songs>", "caught"},
-        {"<playlist><track id='1' src='a'/><track id='1' src='b'/></playlist>", "duplicate track id 1"},
+        {"<songs><track src='a'/></songs>", ": TiXmlExt::ElementException caught"},
+        {"<playlist><track id='1' src='a'/><track id='1' src='b'/></playlist>", "duplicate track id 1",
+         "MusicPlaylist: duplicate track id 1"},
         {"<playlist><track id='1'/></playlist>", "absent attribute"},
     };
     for (const Case& c : cases)
@@ -120,6 +131,10 @@ TEST_F(MusicPlaylistTest, BrokenFilesGiveAnEmptyPlaylist)
         ASSERT_NE(playlist, nullptr);
         EXPECT_TRUE(playlist->getTracks().empty()) << c.line;
         EXPECT_TRUE(log().contains(c.line)) << c.line;
+        if (c.errorStart)
+        {
+            EXPECT_TRUE(errorStartsWith(c.errorStart)) << c.errorStart;
+        }
         EXPECT_EQ(playlist->getNextTrack(std::nullopt), std::nullopt);
     }
 }

@@ -5,6 +5,7 @@
 #include "sound/sound.h"
 
 #include <chrono>
+#include <optional>
 #include <thread>
 
 namespace
@@ -138,6 +139,51 @@ TEST_F(SoundPlayerTest, EffectsWithoutASourceEndAtTheFirstUpdate)
     player_->update(0.0f);
     EXPECT_EQ(callback.finished, (std::vector<int>{id}));
     EXPECT_FALSE(player_->isSfxPlaying(id));
+    for (std::uint32_t source : taken)
+        system().releaseSource(source);
+}
+
+// When its effect ends, clears the callbacks of the given effects, as the
+// location does that the ending effect's script leaves.
+class ClearingCallback : public SoundFxCallback
+{
+public:
+    ClearingCallback(SoundPlayer& player, std::vector<int>& heard) : player_(player), heard_(heard) {}
+    void onSfxFinished(int id) override
+    {
+        heard_.push_back(id);
+        for (int clear : cleared)
+            player_.clearSfxCallbacks(clear);
+    }
+
+    std::vector<int> cleared;
+
+private:
+    SoundPlayer& player_;
+    std::vector<int>& heard_;
+};
+
+TEST_F(SoundPlayerTest, AFinishCallbackMayClearTheCallbacksOfItsOwnAndOtherEffects)
+{
+    // Without a free source every effect ends at the next update, in order.
+    std::vector<std::uint32_t> taken;
+    while (std::optional<std::uint32_t> source = system().acquireSource())
+        taken.push_back(*source);
+    for (const bool owned : {false, true})
+    {
+        SCOPED_TRACE(owned ? "owned callback" : "callback of the caller");
+        std::vector<int> heard;
+        std::optional<ClearingCallback> held;
+        ClearingCallback* clearing = owned ? new ClearingCallback(*player_, heard) : &held.emplace(*player_, heard);
+        const int first = player_->playSfx("sounds/long", false, false, clearing, owned);
+        RecordingCallback other;
+        const int second = play("sounds/long", 0.0f, &other);
+        clearing->cleared = {first, second};
+        player_->update(0.0f);
+        EXPECT_EQ(heard, std::vector<int>{first});
+        EXPECT_TRUE(other.finished.empty());
+        EXPECT_EQ(player_->getSfxCount(), 0u);
+    }
     for (std::uint32_t source : taken)
         system().releaseSource(source);
 }

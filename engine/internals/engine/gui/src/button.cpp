@@ -77,7 +77,11 @@ bool Button::onLeftButtonDown(int x, int y)
 {
     if (state_ == BS_Disabled || isStateForced())
         return true;
+    // The state's observers may destroy the button.
+    const Liveness::Watch self = watchLiveness();
     changeState(BS_Clicked);
+    if (!self.isAlive())
+        return true;
     getGuiManager().setFocusedWidget(this);
     return RenderableWidget::onLeftButtonDown(x, y);
 }

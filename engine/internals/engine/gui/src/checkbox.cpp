@@ -85,8 +85,11 @@ void CheckBox::onAttachToParent(Widget* newParent)
 bool CheckBox::onLeftButtonDown(int, int)
 {
     if (state_ != CBS_Disabled) {
+        // The state's observers may destroy the check box.
+        const Liveness::Watch self = watchLiveness();
         changeState(CBS_Clicked);
-        getGuiManager().setFocusedWidget(this);
+        if (self.isAlive())
+            getGuiManager().setFocusedWidget(this);
     }
     return true;
 }
@@ -159,10 +162,14 @@ void CheckBox::setChecked(bool checked)
 void CheckBox::onClick()
 {
     ORB_CHECK(isEnabled());
+    const Liveness::Watch self = watchLiveness();
     setChecked(!checked_);
     changeState(stateByMousePosition());
+    if (!self.isAlive())
+        return;
     notifyClick(WT_CheckBox);
-    getGuiManager().onWidgetChange(*this, WT_CheckBox);
+    if (self.isAlive())
+        getGuiManager().onWidgetChange(*this, WT_CheckBox);
 }
 
 void CheckBox::setStateView(bool checked, RenderableResourcePtr resource, State state)

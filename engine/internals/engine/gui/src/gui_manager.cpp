@@ -192,6 +192,7 @@ bool GuiManager::onMouseEvent(int type, std::optional<int> x, std::optional<int>
 
 bool GuiManager::handleMouseEvent(int type, std::optional<int> x, std::optional<int> y, int value)
 {
+    const Liveness::Watch self = liveness_.watch();
     const int rx = x ? *x : lastX_.value_or(-1);
     const int ry = y ? *y : lastY_.value_or(-1);
     lastX_ = x;
@@ -200,7 +201,7 @@ bool GuiManager::handleMouseEvent(int type, std::optional<int> x, std::optional<
 
     if (draggedWidget_) {
         if (hasPosition && isInputAllowed(*draggedWidget_) && type == MET_LeftButtonUp) {
-            Widget& dropped = *draggedWidget_;
+            const std::optional<CrcString> dropped = draggedWidget_->getId();
             draggedWidget_ = nullptr;
             notifyWidgetCallbacks(dropped, &WidgetEventCallback::onDrop, *x, *y);
         }
@@ -219,23 +220,28 @@ bool GuiManager::handleMouseEvent(int type, std::optional<int> x, std::optional<
         picked = nullptr;
         result = true;
     }
+    const Liveness::Watch pickedWatch = picked ? picked->watchLiveness() : Liveness::Watch();
     if (picked != hoverWidget_) {
         if (Widget* left = hoverWidget_) {
             hoverWidget_ = nullptr;
-            left->onMouseLeave();
-            notifyManagerCallbacks(*left, CE_MouseLeave);
-            notifyWidgetCallbacks(*left, &WidgetEventCallback::onMouseLeave, rx, ry);
+            notifyHoverChange(*left, false, rx, ry);
+            if (!self.isAlive())
+                return true;
         }
-        if (picked) {
-            picked->onMouseEnter();
-            notifyManagerCallbacks(*picked, CE_MouseEnter);
-            notifyWidgetCallbacks(*picked, &WidgetEventCallback::onMouseEnter, rx, ry);
+        if (picked && pickedWatch.isAlive()) {
+            // Set before the observers run: destroying the widget clears it.
+            hoverWidget_ = picked;
+            notifyHoverChange(*picked, true, rx, ry);
+            if (!self.isAlive())
+                return true;
         }
-        hoverWidget_ = picked;
     }
-    if (picked) {
+    if (picked && pickedWatch.isAlive()) {
+        const std::optional<CrcString> id = picked->getId();
         result = picked->onMouseEvent(type, rx, ry, value);
-        notifyWidgetCallbacks(*picked, &WidgetEventCallback::onMouseEvent, rx, ry);
+        if (!self.isAlive())
+            return true;
+        notifyWidgetCallbacks(id, &WidgetEventCallback::onMouseEvent, rx, ry);
     }
     return result;
 }
@@ -288,10 +294,7 @@ bool GuiManager::isInputAllowed(const Widget& widget) const
 
 void GuiManager::addWidgetEventCallback(const CrcString& id, WidgetEventCallback& callback, bool owned)
 {
-    std::shared_ptr<WidgetCallbacks>& list = widgetCallbacks_[id];
-    if (!list)
-        list = std::make_shared<WidgetCallbacks>();
-    list->addCallback(callback, owned);
+    widgetCallbacks_[id].addCallback(callback, owned);
 }
 
 void GuiManager::removeWidgetEventCallbacks(const CrcString& id)
@@ -310,50 +313,70 @@ void GuiManager::addManagerCallback(GuiManagerCallback& callback, bool owned)
 }
 
 template <class Method, class... Args>
-void GuiManager::notifyWidgetCallbacks(const Widget& widget, Method method, Args... args)
+void GuiManager::notifyWidgetCallbacks(std::optional<CrcString> id, Method method, Args... args)
 {
-    if (!widget.getId())
+    if (!id)
         return;
-    // A copy of the id and a share of the list: a callback may destroy the
-    // widget or remove the list while it runs.
-    const CrcString id = *widget.getId();
-    const auto it = widgetCallbacks_.find(id);
-    if (it != widgetCallbacks_.end()) {
-        const std::shared_ptr<WidgetCallbacks> list = it->second;
-        list->processCallbacks(method, id, args...);
-    }
-    allWidgetCallbacks_.processCallbacks(method, id, args...);
+    const Liveness::Watch self = liveness_.watch();
+    // Removing the id's list or destroying the manager ends its walk.
+    const auto it = widgetCallbacks_.find(*id);
+    if (it != widgetCallbacks_.end())
+        it->second.processCallbacks(method, *id, args...);
+    if (self.isAlive())
+        allWidgetCallbacks_.processCallbacks(method, *id, args...);
 }
 
-void GuiManager::notifyManagerCallbacks(const Widget& widget, CommonEvent event)
+std::optional<WidgetType> GuiManager::commonEventType(const Widget& widget, CommonEvent event,
+                                                      std::optional<WidgetType> type)
 {
-    const std::optional<WidgetType> type = widget.getWidgetType();
-    if (type && widget.isCommonEventEnabled(event))
+    return type && widget.isCommonEventEnabled(event) ? type : std::nullopt;
+}
+
+void GuiManager::notifyCommonEvent(CommonEvent event, std::optional<WidgetType> type)
+{
+    if (type)
         managerCallbacks_.processCallbacks(&GuiManagerCallback::onWidgetEvent, *this, event, *type);
+}
+
+void GuiManager::notifyHoverChange(Widget& widget, bool entered, int x, int y)
+{
+    const Liveness::Watch self = liveness_.watch();
+    const CommonEvent event = entered ? CE_MouseEnter : CE_MouseLeave;
+    const std::optional<WidgetType> type = commonEventType(widget, event, widget.getWidgetType());
+    const std::optional<CrcString> id = widget.getId();
+    if (entered)
+        widget.onMouseEnter();
+    else
+        widget.onMouseLeave();
+    if (!self.isAlive())
+        return;
+    notifyCommonEvent(event, type);
+    if (self.isAlive())
+        notifyWidgetCallbacks(id, entered ? &WidgetEventCallback::onMouseEnter : &WidgetEventCallback::onMouseLeave, x,
+                              y);
 }
 
 void GuiManager::onWidgetClick(Widget& widget, std::optional<WidgetType> type)
 {
-    if (type && widget.isCommonEventEnabled(CE_Click))
-        managerCallbacks_.processCallbacks(&GuiManagerCallback::onWidgetEvent, *this, CE_Click, *type);
-    notifyWidgetCallbacks(widget, &WidgetEventCallback::onClick);
+    const Liveness::Watch self = liveness_.watch();
+    const std::optional<CrcString> id = widget.getId();
+    notifyCommonEvent(CE_Click, commonEventType(widget, CE_Click, type));
+    if (self.isAlive())
+        notifyWidgetCallbacks(id, &WidgetEventCallback::onClick);
 }
 
 void GuiManager::onWidgetChange(Widget& widget, WidgetType type)
 {
-    if (widget.isCommonEventEnabled(CE_ChangeValue))
-        managerCallbacks_.processCallbacks(&GuiManagerCallback::onWidgetEvent, *this, CE_ChangeValue, type);
-    notifyWidgetCallbacks(widget, &WidgetEventCallback::onChanged);
+    const Liveness::Watch self = liveness_.watch();
+    const std::optional<CrcString> id = widget.getId();
+    notifyCommonEvent(CE_ChangeValue, commonEventType(widget, CE_ChangeValue, type));
+    if (self.isAlive())
+        notifyWidgetCallbacks(id, &WidgetEventCallback::onChanged);
 }
 
 void GuiManager::onWidgetStateChange(const CrcString& id)
 {
-    const auto it = widgetCallbacks_.find(id);
-    if (it != widgetCallbacks_.end()) {
-        const std::shared_ptr<WidgetCallbacks> list = it->second;
-        list->processCallbacks(&WidgetEventCallback::onStateChanged, id);
-    }
-    allWidgetCallbacks_.processCallbacks(&WidgetEventCallback::onStateChanged, id);
+    notifyWidgetCallbacks(id, &WidgetEventCallback::onStateChanged);
 }
 
 void GuiManager::onWidgetDrag(Widget& widget, bool needAutoMove)
@@ -361,7 +384,7 @@ void GuiManager::onWidgetDrag(Widget& widget, bool needAutoMove)
     ORB_CHECK(!needAutoMove);
     ORB_CHECK(!draggedWidget_);
     draggedWidget_ = &widget;
-    notifyWidgetCallbacks(widget, &WidgetEventCallback::onDragStart);
+    notifyWidgetCallbacks(widget.getId(), &WidgetEventCallback::onDragStart);
 }
 
 void GuiManager::forgetWidget(const Widget& widget)

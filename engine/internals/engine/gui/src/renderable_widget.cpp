@@ -162,7 +162,11 @@ bool RenderableWidget::onLeftButtonUp(int x, int y)
 
 void RenderableWidget::finishClick(std::optional<WidgetType> type)
 {
+    // The state's observers may destroy the widget.
+    const Liveness::Watch self = watchLiveness();
     onClickImpl();
+    if (!self.isAlive())
+        return;
     dragTimer_ = 0.0f;
     notifyClick(type);
 }

@@ -72,7 +72,11 @@ bool Slider::onLeftButtonDown(int x, int y)
 {
     if (state_ == SS_Disabled)
         return true;
+    // The state's observers may destroy the slider.
+    const Liveness::Watch self = watchLiveness();
     changeState(SS_Clicked);
+    if (!self.isAlive())
+        return true;
     grabOffset_ = Vector2(float(x - getX()), float(y - getY()));
     GuiManager& manager = getGuiManager();
     manager.setFocusedWidget(this);
@@ -84,8 +88,9 @@ bool Slider::onLeftButtonUp(int, int)
 {
     if (state_ == SS_Clicked) {
         unlockEventsOnSelf();
-        onClick();
         grabOffset_.reset();
+        // Last: the click's observers may destroy the slider.
+        onClick();
     }
     return true;
 }
@@ -96,8 +101,10 @@ void Slider::onClick()
     const GuiManager& manager = getGuiManager();
     const std::optional<int> x = manager.getMouseX();
     const std::optional<int> y = manager.getMouseY();
+    const Liveness::Watch self = watchLiveness();
     changeState(x && y && isPointInside(*x, *y) ? SS_Hover : SS_Normal);
-    notifyClick(WT_Slider);
+    if (self.isAlive())
+        notifyClick(WT_Slider);
 }
 
 void Slider::load(const TiXmlElement& element, const std::string& layoutPath)

@@ -36,6 +36,18 @@ std::string scriptedWith(const std::string& texts, const std::string& layoutElem
     return buttons + layoutElement + "<subtitles>" + texts + "</subtitles><scripted/>";
 }
 
+// Whether the stream is paused, on whichever of the root's threads plays it.
+bool streamPaused(const FsmStates::RootBase& root, SoundStreamHandle stream)
+{
+    bool paused = false;
+    const auto read = [&](const SoundStream& held) { paused = held.isPaused(); };
+    for (SoundThread* thread : {&root.getSoundFxThread(), &root.getSoundEnvThread(), &root.getMusicThread()})
+        if (thread->useSound(stream, read))
+            return paused;
+    ADD_FAILURE() << "the stream is gone";
+    return false;
+}
+
 class CutscenePlay : public CutsceneSuite
 {
 protected:
@@ -218,9 +230,9 @@ TEST_F(CutscenePlay, ThePauseHoldsMusicTracksVoiceAndClock)
         R"(<sound_track src="/sound/sfx/wind.ogg" looped="1"/>)");
     ASSERT_NE(cutscene, nullptr);
     game().step(0.5f);
-    const std::vector<SoundStream*> tracks = cutscene->getTrackStreams();
+    const std::vector<SoundStreamHandle> tracks = cutscene->getTrackStreams();
     ASSERT_EQ(tracks.size(), 2u);
-    SoundStream* voice = cutscene->getVoiceStream();
+    SoundStreamHandle voice = cutscene->getVoiceStream();
     ASSERT_NE(voice, nullptr);
     const float clock = cutscene->getElapsed();
 
@@ -229,9 +241,9 @@ TEST_F(CutscenePlay, ThePauseHoldsMusicTracksVoiceAndClock)
     game().step(0.5f, 3);
     EXPECT_TRUE(cutscene->isPaused());
     EXPECT_TRUE(cutscene->getMusicPlayer().isPaused());
-    for (SoundStream* track : tracks)
-        EXPECT_TRUE(track->isPaused());
-    EXPECT_TRUE(voice->isPaused());
+    for (SoundStreamHandle track : tracks)
+        EXPECT_TRUE(streamPaused(game().harness().root(), track));
+    EXPECT_TRUE(streamPaused(game().harness().root(), voice));
     EXPECT_EQ(cutscene->getElapsed(), clock);
 
     // A text shown during the pause starts its voice only when the pause ends.
@@ -240,10 +252,10 @@ TEST_F(CutscenePlay, ThePauseHoldsMusicTracksVoiceAndClock)
     game().game().process(FsmStates::MenuStates::Events::Close());
     game().step(0.5f);
     EXPECT_FALSE(cutscene->getMusicPlayer().isPaused());
-    for (SoundStream* track : tracks)
-        EXPECT_FALSE(track->isPaused());
+    for (SoundStreamHandle track : tracks)
+        EXPECT_FALSE(streamPaused(game().harness().root(), track));
     ASSERT_NE(cutscene->getVoiceStream(), nullptr);
-    EXPECT_FALSE(cutscene->getVoiceStream()->isPaused());
+    EXPECT_FALSE(streamPaused(game().harness().root(), cutscene->getVoiceStream()));
     EXPECT_EQ(cutscene->getElapsed(), clock + 0.5f);
 }
 
@@ -320,7 +332,7 @@ TEST_F(CutscenePlay, ClosingShowsTheHudAfterTheGameHeardTheEnd)
     ASSERT_NE(cutscene, nullptr);
     EXPECT_EQ(music.size(), players + 1) << "the cutscene's own player on top";
     ASSERT_EQ(cutscene->getTrackStreams().size(), 1u);
-    SoundStream* track = cutscene->getTrackStreams().front();
+    SoundStreamHandle track = cutscene->getTrackStreams().front();
     EXPECT_TRUE(game().game().game().isCutsceneActive());
     EXPECT_FALSE(game().game().model().getCutscene().getName()->empty());
     CutsceneProbe::noted().clear();

@@ -102,7 +102,7 @@ protected:
     // The frame index the grey picture in the image marks.
     int shownFrame(float dt)
     {
-        return TheoraTestVideo::frameOfLuma(drawFrame(dt).channelsAt(imageX + 8, imageY + 8)[0]);
+        return TheoraTestVideo::frameOfGrey(drawFrame(dt).channelsAt(imageX + 8, imageY + 8)[0]);
     }
 
     VideoFiles files_;

@@ -45,7 +45,7 @@ unsigned drawnBand(unsigned rgb)
     const std::uint8_t luma[4] = {y, y, y, y};
     const YuvFrame frame{2, 2, 2, 1, 1, 1, luma, &u, &v};
     std::uint8_t bgra[16];
-    YuvToBgra::convert(frame, {0, 0, 2, 2}, bgra);
+    YuvToBgra::convert(frame, {0, 0, 2, 2}, YuvRange::Video, bgra);
     return unsigned(bgra[2]) << 16 | unsigned(bgra[1]) << 8 | bgra[0];
 }
 
