@@ -34,6 +34,18 @@ std::array<int, 3> bgrOf(const std::vector<std::uint8_t>& out, std::size_t pixel
     return {out[pixel * 4], out[pixel * 4 + 1], out[pixel * 4 + 2]};
 }
 
+// The four pixels of a 2 by 2 frame of one colour, converted in the range.
+std::vector<std::uint8_t> convertedBlock(int y, int u, int v, YuvRange range)
+{
+    Planes planes(2, 2);
+    std::fill(planes.y.begin(), planes.y.end(), std::uint8_t(y));
+    planes.u[0] = std::uint8_t(u);
+    planes.v[0] = std::uint8_t(v);
+    std::vector<std::uint8_t> out(2 * 2 * 4, 0x77);
+    EXPECT_TRUE(YuvToBgra::convert(planes.frame(), {0, 0, 2, 2}, range, out.data()));
+    return out;
+}
+
 } // namespace
 
 TEST(YuvToBgraTest, ConvertsFullRangeWithTruncatedIntegerTermsAndClamps)
@@ -53,12 +65,7 @@ TEST(YuvToBgraTest, ConvertsFullRangeWithTruncatedIntegerTermsAndClamps)
     };
     for (const Case& c : cases)
     {
-        Planes planes(2, 2);
-        std::fill(planes.y.begin(), planes.y.end(), std::uint8_t(c.y));
-        planes.u[0] = std::uint8_t(c.u);
-        planes.v[0] = std::uint8_t(c.v);
-        std::vector<std::uint8_t> out(2 * 2 * 4, 0x77);
-        ASSERT_TRUE(YuvToBgra::convert(planes.frame(), {0, 0, 2, 2}, YuvRange::Full, out.data()));
+        const std::vector<std::uint8_t> out = convertedBlock(c.y, c.u, c.v, YuvRange::Full);
         for (std::size_t pixel = 0; pixel < 4; ++pixel)
         {
             EXPECT_EQ(bgrOf(out, pixel), c.bgr) << "Y " << c.y << " U " << c.u << " V " << c.v;
@@ -89,12 +96,7 @@ TEST(YuvToBgraTest, StretchesVideoRangeToFullBytes)
     };
     for (const Case& c : cases)
     {
-        Planes planes(2, 2);
-        std::fill(planes.y.begin(), planes.y.end(), std::uint8_t(c.y));
-        planes.u[0] = std::uint8_t(c.u);
-        planes.v[0] = std::uint8_t(c.v);
-        std::vector<std::uint8_t> out(2 * 2 * 4, 0x77);
-        ASSERT_TRUE(YuvToBgra::convert(planes.frame(), {0, 0, 2, 2}, YuvRange::Video, out.data()));
+        const std::vector<std::uint8_t> out = convertedBlock(c.y, c.u, c.v, YuvRange::Video);
         for (std::size_t pixel = 0; pixel < 4; ++pixel)
         {
             const std::array<int, 3> bgr = bgrOf(out, pixel);
