@@ -6,6 +6,7 @@
 #include "engine/texture_inst.h"
 #include "engine_dx/texture_loader_dx.h"
 #include "logger/global_config.h"
+#include "rs/resource_system.h"
 #include "rs/typed/extension_resource_loader_factory.h"
 
 #include <cstddef>
@@ -29,12 +30,17 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
     std::ofstream(ScratchFolder::path() / "fuzz.ifl", std::ios::binary | std::ios::trunc)
         .write(reinterpret_cast<const char*>(data), std::streamsize(size));
 
-    const boost::intrusive_ptr<TextureInst> inst = TextureMan::instance()->loadResource("/fuzz")->createInst();
-    for (float dt : {0.0f, 0.04f, 0.5f, 100.0f, 0.01f})
+    const boost::intrusive_ptr<Texture> texture = TextureMan::instance()->loadResource("/fuzz");
     {
-        inst->update(dt);
-        inst->getCurrentFrame();
-        inst->getFrameProgress();
+        const boost::intrusive_ptr<TextureInst> inst = texture->createInst();
+        for (float dt : {0.0f, 0.04f, 0.5f, 100.0f, 0.01f})
+        {
+            inst->update(dt);
+            inst->getCurrentFrame();
+            inst->getFrameProgress();
+        }
     }
+    // The manager keeps what it loaded: the next input must be read anew.
+    Rs::ResourceSystem::instance().processResourceNow(*texture, Rs::PJ_Unload);
     return 0;
 }
