@@ -4,7 +4,6 @@
 #include "sound_al/sound_stream_al.h"
 
 #include <AL/al.h>
-#include <ogg/ogg.h>
 
 #include <chrono>
 #include <cstdlib>
@@ -140,17 +139,7 @@ TEST_F(SoundStreamTest, StreamsThatCannotStartGiveEverythingBack)
 // refused. Now the links before the damage play and the damage is logged once.
 TEST_F(SoundStreamTest, AChainedFileWithACutLinkPlaysUpToTheDamage)
 {
-    // The second link: only the beginning page of a stream with another serial number.
-    const std::string second = OggTestClips::toneFile(660, 0.2);
-    std::string link = second.substr(0, second.find("OggS", 4));
-    link[14] ^= 1;
-    ogg_page page{};
-    page.header = reinterpret_cast<unsigned char*>(link.data());
-    page.header_len = 27 + static_cast<unsigned char>(link[26]);
-    page.body = page.header + page.header_len;
-    page.body_len = long(link.size()) - page.header_len;
-    ogg_page_checksum_set(&page);
-    const std::string file = OggTestClips::toneFile(440, 0.2) + link;
+    const std::string file = OggTestClips::toneFile(440, 0.2) + OggTestClips::cutLink(OggTestClips::toneFile(660, 0.2));
     for (const bool looped : {false, true})
     {
         log().clear();
