@@ -24,32 +24,11 @@ ov_callbacks fileCallbacks()
             PHYSFS_readBytes(static_cast<PHYSFS_File*>(source), destination, PHYSFS_uint64(itemSize) * itemCount);
         return read <= 0 ? 0 : std::size_t(read) / itemSize * itemSize;
     };
-    callbacks.seek_func = [](void* source, ogg_int64_t offset, int origin) -> int {
-        PHYSFS_File* file = static_cast<PHYSFS_File*>(source);
-        ogg_int64_t target;
-        switch (origin)
-        {
-        case SEEK_SET:
-            target = offset;
-            break;
-        case SEEK_CUR:
-        {
-            const PHYSFS_sint64 position = PHYSFS_tell(file);
-            if (position < 0)
-                return -1;
-            target = position + offset;
-            break;
-        }
-        case SEEK_END:
-            target = PHYSFS_fileLength(file) + offset;
-            break;
-        default:
-            return -1;
-        }
-        if (target < 0)
-            return -1;
-        return PHYSFS_seek(file, PHYSFS_uint64(target)) ? 0 : -1;
-    };
+    // Without seeking the decoder reads the file from its start only: a
+    // seekable open walks every chained link first, and libvorbisfile loses
+    // memory when a later link's headers are damaged. Looping reopens the
+    // file itself.
+    callbacks.seek_func = nullptr;
     // The stream closes the file itself; it must stay open for looping.
     callbacks.close_func = [](void*) { return 0; };
     callbacks.tell_func = [](void* source) { return long(PHYSFS_tell(static_cast<PHYSFS_File*>(source))); };
@@ -162,6 +141,11 @@ std::size_t SoundStreamAL::fill(bool& dataEnded)
             filled += std::size_t(got);
             restartedWithoutData = false;
             continue;
+        }
+        if (got < 0 && !damageReported_)
+        {
+            damageReported_ = true;
+            ORB_LOG_ERROR("SoundStreamAL: '%s' is damaged: decoding stopped with error %ld", name_.c_str(), got);
         }
         if (looped_ && !restartedWithoutData && reinit())
         {

@@ -64,6 +64,8 @@ private:
     int channels_ = 0;
     long rate_ = 0;
     int bitstream_ = 0;
+    // Damaged data is logged once, not on every pass of a loop.
+    bool damageReported_ = false;
     float volume_ = 1.0f;
     int pauseCount_ = 0;
     float lastGain_ = 0.0f;

@@ -27,6 +27,9 @@ orb_add_tests(NAME video_tests
     ${PROJECT_SOURCE_DIR}/engine/internals/engine/tests/render_test_world.cpp
     ${PROJECT_SOURCE_DIR}/engine/internals/engine/tests/drawing_test_support.cpp
   LIBS orb_sound orb_scene orb_test_support orb_theora_test_video)
+if(TARGET video_tests)
+  target_compile_definitions(video_tests PRIVATE ORB_SAMPLE_DATA_DIR="${PROJECT_SOURCE_DIR}/data/resources")
+endif()
 
 orb_add_fuzzer(NAME fuzz_video_player
   CORPUS ${ORB_VIDEO}/fuzz/video_corpus

@@ -40,6 +40,7 @@ void VideoPlayer::init(const std::string& fileName, bool looped)
         ORB_LOG_ERROR("failed to open file '%s'", fileName.c_str());
         return;
     }
+    fileName_ = fileName;
     looped_ = looped;
     doInit();
 }
@@ -235,6 +236,7 @@ std::uint32_t VideoPlayer::readData(std::uint8_t* destination, std::size_t capac
         {
             if (readChunk() > 0)
                 continue;
+            reportCut();
             if (!looped_)
                 playing_ = false;
             else
@@ -246,6 +248,14 @@ std::uint32_t VideoPlayer::readData(std::uint8_t* destination, std::size_t capac
         return 0;
     convertLastFrame(destination);
     return frameSize_;
+}
+
+void VideoPlayer::reportCut()
+{
+    if (state_.stream.e_o_s || cutReported_)
+        return;
+    cutReported_ = true;
+    ORB_LOG_ERROR("VideoPlayer: video '%s' is cut short: its data ends before its last page", fileName_.c_str());
 }
 
 void VideoPlayer::convertLastFrame(std::uint8_t* destination)

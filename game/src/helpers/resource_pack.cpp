@@ -100,6 +100,10 @@ void walkFolder(const std::string& folder, bool recursive, const std::function<v
         return;
     const bool endsWithSlash = !folder.empty() && folder.back() == '/';
     for (char** entry = entries; *entry; ++entry) {
+        // An archive member named with "//" shows an empty name standing for
+        // the folder itself: walking it would never end.
+        if (!**entry)
+            continue;
         std::string name = *entry;
         std::replace(name.begin(), name.end(), '\\', '/');
         const std::string path = endsWithSlash ? folder + name : folder + "/" + name;

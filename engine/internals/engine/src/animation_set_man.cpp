@@ -169,6 +169,10 @@ void AnimationSetMan::walkFolder(const std::string& folder)
     if (!entries)
         return;
     for (char** entry = entries; *entry && !stopRequested_.load(); ++entry) {
+        // An archive member named with "//" shows an empty name standing for
+        // the folder itself: walking it would never end.
+        if (!**entry)
+            continue;
         std::string path = folder;
         if (path.empty() || path.back() != '/')
             path += '/';

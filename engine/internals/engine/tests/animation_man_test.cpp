@@ -7,6 +7,7 @@
 #include "engine/scene_node_appliers.h"
 #include "engine/zoom_value.h"
 #include "logger/testing/log_capture.h"
+#include "physfs_ext/tests/lying_zip.h"
 #include "rs/tests/virtual_folder.h"
 
 #include <gtest/gtest.h>
@@ -325,6 +326,21 @@ TEST_F(AnimationManagersTest, PreloadingFindsEverySetFileWithTheExactExtension)
     EXPECT_TRUE(manager.findAnimationSet("/a/b/walk"));
     EXPECT_TRUE(manager.findAnimationSet("/d/jump"));
     EXPECT_FALSE(manager.findAnimationSet("/c/run"));
+}
+
+// PhysicsFS lists a member named "sets//walk.animset" as an empty name in
+// "sets" that leads back to "sets": the walk went round until its stack ran out.
+TEST_F(AnimationManagersTest, PreloadingEndsOverAnArchiveMemberNamedWithADoubleSlash)
+{
+    files_.write("/anims/slide.anim", floatKeysFile(10));
+    const std::string set =
+        R"(<animation_set><animation applier="alpha3d" priority="0" weight="1" start="0" looped="0" src="/anims/slide"/></animation_set>)";
+    files_.mountArchive("/resources.pak", lyingZip("sets//walk.animset", set, std::uint32_t(set.size())));
+    files_.write("/d/jump.animset", set);
+    AnimationSetMan& manager = sets(true);
+    waitForPreloading(manager);
+    EXPECT_TRUE(LogCapture::instance().contains("--- ALL ANIMATIONS ARE LOADED ---"));
+    EXPECT_TRUE(manager.findAnimationSet("/d/jump"));
 }
 
 // The walk and the main thread load, look up, reload and play sets that share

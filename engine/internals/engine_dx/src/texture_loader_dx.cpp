@@ -7,7 +7,9 @@
 #include "physfs_ext/physfs_ext.h"
 #include "physfs_ext/resource_path.h"
 #include "rs/typed/extension_resource_loader_factory.h"
+#include "rs/typed/resource_name.h"
 
+#include <algorithm>
 #include <charconv>
 #include <physfs.h>
 #include <string_view>
@@ -34,6 +36,24 @@ std::vector<std::string_view> splitWords(std::string_view line)
     }
     return words;
 }
+
+// The frame lists this thread is reading, innermost last. A list loaded at
+// once that names one of them, itself among them, would wait for its own load.
+thread_local std::vector<std::string> listsBeingRead;
+
+class ListBeingRead
+{
+public:
+    explicit ListBeingRead(const std::string& name) { listsBeingRead.push_back(name); }
+    ~ListBeingRead() { listsBeingRead.pop_back(); }
+    ListBeingRead(const ListBeingRead&) = delete;
+    ListBeingRead& operator=(const ListBeingRead&) = delete;
+
+    static bool contains(const std::string& name)
+    {
+        return std::find(listsBeingRead.begin(), listsBeingRead.end(), name) != listsBeingRead.end();
+    }
+};
 
 } // namespace
 
@@ -187,6 +207,7 @@ std::unique_ptr<TextureCore> DXTextureLoaderIFL::load()
     if (!file)
         return nullptr;
 
+    const ListBeingRead reading(resource_.getName().text);
     auto core = std::make_unique<TextureCore>(resource_.getName());
     const std::string_view text(reinterpret_cast<const char*>(file.get()), size);
     std::size_t position = 0;
@@ -201,6 +222,12 @@ std::unique_ptr<TextureCore> DXTextureLoaderIFL::load()
             continue;
 
         const std::string picture = makeAbsoluteResourcePath(std::string(words[0]).c_str(), path_);
+        if (ListBeingRead::contains(normalizeResourceName(picture.c_str())))
+        {
+            ORB_LOG_ERROR("ifl texture \"%s\": frame \"%s\" names a frame list that contains it", path_.c_str(),
+                          picture.c_str());
+            continue;
+        }
         float duration = FrameListTimeUnit;
         if (words.size() > 1)
         {

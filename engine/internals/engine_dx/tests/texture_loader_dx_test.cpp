@@ -13,9 +13,13 @@
 #include <physfs.h>
 #include <png.h>
 
+#include <chrono>
+#include <cstdio>
+#include <cstdlib>
 #include <cstring>
 #include <filesystem>
 #include <fstream>
+#include <future>
 #include <optional>
 #include <string>
 #include <utility>
@@ -180,6 +184,44 @@ TEST_F(TextureLoaderTest, FrameListsReferToTheirPictures)
     }
     EXPECT_EQ(core->getFrame(1)->asPlain()->getWidth(), 2u);
     EXPECT_EQ(LogCapture::instance().count("is no frame count"), 1u);
+}
+
+// A list loaded at once that named itself, or a list naming it, waited for
+// its own load for ever.
+TEST_F(TextureLoaderTest, FrameListsNamingAListThatContainsThemSkipThatFrame)
+{
+    write("spark01.png", png(1, 1, {1, 1, 1}));
+    write("self.ifl", std::string("Self.png 2\nspark01.png\n"));
+    write("ping.ifl", std::string("pong.png\n"));
+    write("pong.ifl", std::string("ping.tga\nspark01.png\n"));
+    struct Case
+    {
+        const char* list;
+        const char* refused; // the frame logged as refused
+        std::size_t frames;
+    };
+    const Case cases[] = {{"self", "/loader/Self.png", 1}, {"ping", "/loader/ping.tga", 1}};
+
+    std::promise<void> loaded;
+    auto watchdog = std::async(std::launch::async, [done = loaded.get_future()] {
+        if (done.wait_for(std::chrono::seconds(30)) == std::future_status::timeout)
+        {
+            std::fputs("a frame list waits for its own load\n", stderr);
+            std::_Exit(1);
+        }
+    });
+    for (const Case& c : cases)
+    {
+        LogCapture::instance().clear();
+        boost::intrusive_ptr<Texture> texture = load(c.list);
+        // The watchdog must be released: no early return.
+        EXPECT_EQ(texture->getCore() ? texture->getCore()->getFrameCount() : 0u, c.frames) << c.list;
+        EXPECT_EQ(LogCapture::instance().count(std::string("frame \"") + c.refused +
+                                               "\" names a frame list that contains it"),
+                  1u)
+            << c.list;
+    }
+    loaded.set_value();
 }
 
 TEST_F(TextureLoaderTest, UnloadingReturnsToTheDefault)

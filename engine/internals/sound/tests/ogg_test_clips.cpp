@@ -97,4 +97,16 @@ std::string toneFile(double frequency, double seconds, int channels, long rate, 
 {
     return encode(tone(frequency, seconds, channels, rate, amplitude), channels, rate);
 }
+std::string cutLink(const std::string& file)
+{
+    std::string link = file.substr(0, file.find("OggS", 4));
+    link[14] ^= 1;
+    ogg_page page{};
+    page.header = reinterpret_cast<unsigned char*>(link.data());
+    page.header_len = 27 + static_cast<unsigned char>(link[26]);
+    page.body = page.header + page.header_len;
+    page.body_len = long(link.size()) - page.header_len;
+    ogg_page_checksum_set(&page);
+    return link;
+}
 }

@@ -11,6 +11,9 @@ namespace OggTestClips
 std::vector<std::int16_t> tone(double frequency, double seconds, int channels, long rate, double amplitude);
 // An Ogg Vorbis file of the samples; no samples gives a stream of headers only.
 std::string encode(const std::vector<std::int16_t>& samples, int channels, long rate);
+// The beginning page of file alone, under another serial number: appended to
+// a clip, a chained link whose headers are cut off.
+std::string cutLink(const std::string& file);
 // encode(tone(...)).
 std::string toneFile(double frequency, double seconds, int channels = 2, long rate = 44100, double amplitude = 0.5);
 }

@@ -139,6 +139,23 @@ TEST_F(SoundStreamTest, StreamsThatCannotStartGiveEverythingBack)
         system().releaseSource(source);
 }
 
+// Opening walked every chained link first and lost memory inside
+// libvorbisfile when a later link's headers were cut off; the stream was
+// refused. Now the links before the damage play and the damage is logged once.
+TEST_F(SoundStreamTest, AChainedFileWithACutLinkPlaysUpToTheDamage)
+{
+    const std::string file = OggTestClips::toneFile(440, 0.2) + OggTestClips::cutLink(OggTestClips::toneFile(660, 0.2));
+    for (const bool looped : {false, true})
+    {
+        log().clear();
+        std::unique_ptr<SoundStream> stream = open("chained", file, looped);
+        ASSERT_NE(stream, nullptr) << looped;
+        EXPECT_TRUE(stream->update(1.0f)) << looped;
+        EXPECT_EQ(sourceInt(*stream, AL_BUFFERS_QUEUED), 1) << looped;
+        EXPECT_EQ(log().count("SoundStreamAL: 'music/chained' is damaged"), 1u) << looped;
+    }
+}
+
 TEST_F(SoundStreamTest, ALoopedFileWithoutAudioEnds)
 {
     std::unique_ptr<SoundStream> stream = open("empty", OggTestClips::encode({}, 2, 44100), true);

@@ -213,6 +213,16 @@ TEST_F(LoadFromOgg, BrokenDataIsLoggedAndGivesNothing)
     EXPECT_EQ(decodeWholeOgg(reinterpret_cast<const std::uint8_t*>(text.data()), text.size()), std::nullopt);
 }
 
+// Opening walked every chained link and lost memory inside libvorbisfile
+// when a later link's headers were cut off, with nothing logged.
+TEST_F(LoadFromOgg, AChainedClipWithACutLinkIsLoggedAndGivesNothing)
+{
+    const std::string clip = OggTestClips::toneFile(440, 0.2) + OggTestClips::cutLink(OggTestClips::toneFile(660, 0.2));
+    log().clear();
+    EXPECT_EQ(system().loadFromOgg("chained", reinterpret_cast<const std::uint8_t*>(clip.data()), clip.size()), nullptr);
+    EXPECT_TRUE(log().contains("Error while decoding ogg file"));
+}
+
 TEST_F(LoadFromOgg, StreamNamesOpenTheLowerCaseOggFile)
 {
     write("/music/theme.ogg", OggTestClips::toneFile(440, 0.2));

@@ -8,6 +8,8 @@
 #include <boost/intrusive_ptr.hpp>
 
 #include <array>
+#include <fstream>
+#include <iterator>
 #include <stdexcept>
 #include <vector>
 
@@ -238,4 +240,37 @@ TEST_F(VideoPlayerTest, AFrameLargerThanTheBufferIsRefused)
     auto player = open("marked.ogv", markedFrames(1));
     std::vector<std::uint8_t> small(16 * 16 * 4 - 1);
     EXPECT_THROW(player->readData(small.data(), small.size(), 0.0f), std::runtime_error);
+}
+
+// A cut file used to play out to its last whole frame with nothing logged.
+TEST_F(VideoPlayerTest, AVideoCutShortIsLoggedOnceByName)
+{
+    std::ifstream file(ORB_SAMPLE_DATA_DIR "/cutscenes/lens/lens.ogv", std::ios::binary);
+    const std::vector<std::uint8_t> whole{std::istreambuf_iterator<char>(file), std::istreambuf_iterator<char>()};
+    ASSERT_GT(whole.size(), 12000u);
+    struct Case
+    {
+        const char* what;
+        std::size_t keep;
+        bool looped;
+        std::size_t errors;
+    };
+    const Case cases[] = {
+        {"whole", whole.size(), false, 0},
+        {"cut inside a page", 12000, false, 1},
+        {"cut before the last page", 12915, false, 1},
+        {"cut and looped", 12000, true, 1},
+    };
+    for (const Case& c : cases)
+    {
+        LogCapture::instance().clear();
+        boost::intrusive_ptr<VideoPlayer> player(new VideoPlayer);
+        player->init(files_.add("lens.ogv", std::vector<std::uint8_t>(whole.begin(), whole.begin() + c.keep)), c.looped);
+        const VideoParameters size = player->getVideoParameters();
+        std::vector<std::uint8_t> frame(std::size_t(size.width) * size.height * 4);
+        for (int update = 0; update < 200 && (update == 0 || player->isPlaying()); ++update)
+            player->readData(frame.data(), frame.size(), 0.1f);
+        EXPECT_EQ(player->isPlaying(), c.looped) << c.what;
+        EXPECT_EQ(LogCapture::instance().count("VideoPlayer: video 'videos/lens.ogv' is cut short"), c.errors) << c.what;
+    }
 }

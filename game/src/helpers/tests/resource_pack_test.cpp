@@ -2,6 +2,7 @@
 #include "helpers/resource_pack.h"
 
 #include "logger/testing/log_capture.h"
+#include "physfs_ext/tests/lying_zip.h"
 #include "rs/tests/virtual_folder.h"
 
 #include <gtest/gtest.h>
@@ -110,6 +111,16 @@ TEST_F(ResourcePackTest, AFolderWalkTakesFilesOfKnownTypesAndSubfoldersOnlyWhenR
     missing.addDirectory("/nowhere", true);
     EXPECT_EQ(listsOf(missing), Lists{});
     EXPECT_FALSE(missing.isChanged());
+}
+
+// PhysicsFS lists a member named "pack//theme.ogg" as an empty name in
+// "pack" that leads back to "pack": the walk went round until its stack ran out.
+TEST_F(ResourcePackTest, AFolderWalkEndsOverAnArchiveMemberNamedWithADoubleSlash)
+{
+    folder_.mountArchive("/resources.pak", lyingZip("pack//theme.ogg", "x", 1));
+    folder_.write("/pack/back.png", "x");
+    pack_.addDirectory("/pack", true);
+    EXPECT_EQ(listsOf(pack_), (Lists{.textures = {"/pack/back.png"}}));
 }
 
 TEST_F(ResourcePackTest, NormalizeSortsEveryListAndDropsRepeatsOnceAfterAChange)
