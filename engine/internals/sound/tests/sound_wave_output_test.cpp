@@ -1,11 +1,17 @@
 // These tests record what OpenAL really mixes, through its WAV-file writer
-// instead of the null device. The writer mixes in real time, so each test
-// waits as long as its sound plays.
+// instead of the null device. The writer mixes in real time, but a loaded
+// machine may run it late and in bursts, so the tests wait for and measure in
+// the sound mixed into the file, never the wall clock.
 #include "sound_test_world.h"
 
 #include "sound/sound.h"
 #include "sound/sound_stream.h"
 #include "sound/sound_thread.h"
+#include "sound_al/sound_stream_al.h"
+
+#include <AL/al.h>
+#include <AL/alc.h>
+#include <AL/alext.h>
 
 #include <chrono>
 #include <cmath>
@@ -64,6 +70,45 @@ std::vector<float> readMix()
     return left;
 }
 
+// The device's clock: the sound it has mixed so far, which is the recording's length.
+std::int64_t mixedMicroseconds()
+{
+    ALCdevice* device = alcGetContextsDevice(alcGetCurrentContext());
+    const auto getInteger64 =
+        reinterpret_cast<LPALCGETINTEGER64VSOFT>(alcGetProcAddress(device, "alcGetInteger64vSOFT"));
+    ALCint64SOFT nanoseconds = 0;
+    getInteger64(device, ALC_DEVICE_CLOCK_SOFT, 1, &nanoseconds);
+    return nanoseconds / 1000;
+}
+
+void waitMixed(double seconds)
+{
+    const std::int64_t until = mixedMicroseconds() + std::int64_t(seconds * 1e6);
+    while (mixedMicroseconds() < until)
+        std::this_thread::sleep_for(std::chrono::milliseconds(2));
+}
+
+// A sound thread starts its streams on its own worker, whenever that runs.
+// The stream must outlast the wait: the worker deletes streams that end.
+void waitUntilStarted(SoundStream* stream)
+{
+    const ALuint source = *dynamic_cast<SoundStreamAL&>(*stream).getSource();
+    ALint state = AL_INITIAL;
+    while (state == AL_INITIAL)
+    {
+        std::this_thread::sleep_for(std::chrono::milliseconds(2));
+        alGetSourcei(source, AL_SOURCE_STATE, &state);
+    }
+}
+
+// A worker whose clock is the sound mixed, so a fade moves on with the
+// recording even when the writer runs late and catches up in a burst.
+class MixClock : public WakeableSleep
+{
+public:
+    std::int64_t nowMicroseconds() override { return mixedMicroseconds(); }
+};
+
 float rms(const std::vector<float>& mix, std::size_t begin, std::size_t end)
 {
     double sum = 0;
@@ -95,6 +140,7 @@ protected:
         SoundWorld::SetUp();
         startSoundSystem();
         ASSERT_TRUE(SoundSystem::instance().isAvailable());
+        ASSERT_TRUE(alcIsExtensionPresent(alcGetContextsDevice(alcGetCurrentContext()), "ALC_SOFT_device_clock"));
     }
 
     // Closes the device, which finishes the file.
@@ -103,8 +149,6 @@ protected:
         SoundSystemAL::shutdown();
         return readMix();
     }
-
-    static void wait(int milliseconds) { std::this_thread::sleep_for(std::chrono::milliseconds(milliseconds)); }
 };
 
 TEST_F(WaveOutputTest, HalfTheVolumeGivesHalfTheLevel)
@@ -117,9 +161,9 @@ TEST_F(WaveOutputTest, HalfTheVolumeGivesHalfTheLevel)
         std::unique_ptr<SoundInst> soft = sound->createInst(thread);
         soft->getCoreInst().setVolume(0.5f);
         loud->getCoreInst().play();
-        wait(500);
+        waitMixed(0.5);
         soft->getCoreInst().play();
-        wait(500);
+        waitMixed(0.5);
     }
     const std::vector<float> mix = finish();
     const auto [loudBegin, loudEnd] = soundRun(mix, 0);
@@ -134,11 +178,13 @@ TEST_F(WaveOutputTest, HalfTheVolumeGivesHalfTheLevel)
 
 TEST_F(WaveOutputTest, AFadeInRisesSteadily)
 {
-    write("/music/tone.ogg", OggTestClips::toneFile(1000, 2.0, 2, 44100, 0.5));
+    write("/music/tone.ogg", OggTestClips::toneFile(1000, 4.0, 2, 44100, 0.5));
     {
-        SoundThread thread;
-        ASSERT_NE(thread.playSound("music/tone", false, 1.0f), nullptr);
-        wait(1600);
+        SoundThread thread(std::make_unique<MixClock>());
+        SoundStream* stream = thread.playSound("music/tone", false, 1.0f);
+        ASSERT_NE(stream, nullptr);
+        waitUntilStarted(stream);
+        waitMixed(1.6);
     }
     const std::vector<float> mix = finish();
     const auto [begin, end] = soundRun(mix, 0);
@@ -161,8 +207,10 @@ TEST_F(WaveOutputTest, ALoopedStreamPlaysWithoutGapsOrClicks)
     write("/music/loop.ogg", OggTestClips::toneFile(440, 0.5, 2, 44100, 0.5));
     {
         SoundThread thread;
-        ASSERT_NE(thread.playSound("music/loop", true, 0.0f), nullptr);
-        wait(3400); // past the end of the first refill
+        SoundStream* stream = thread.playSound("music/loop", true, 0.0f);
+        ASSERT_NE(stream, nullptr);
+        waitUntilStarted(stream);
+        waitMixed(3.4); // past the end of the first refill
     }
     const std::vector<float> mix = finish();
     const auto [begin, end] = soundRun(mix, 0);
@@ -183,8 +231,11 @@ TEST_F(WaveOutputTest, AMutedThreadIsSilent)
         thread.setMuted(true);
         std::unique_ptr<SoundInst> inst = SoundMan::instance()->loadResource("sounds/tone")->createInst(thread);
         inst->getCoreInst().play();
-        ASSERT_NE(thread.playSound("music/tone", false, 0.0f), nullptr);
-        wait(500);
+        // Looped, so it still plays when the worker gets to it.
+        SoundStream* stream = thread.playSound("music/tone", true, 0.0f);
+        ASSERT_NE(stream, nullptr);
+        waitUntilStarted(stream);
+        waitMixed(0.5);
     }
     const std::vector<float> mix = finish();
     ASSERT_GT(mix.size(), 10000u);

@@ -50,12 +50,16 @@ protected:
         return player.getPlayingTrack() ? player.getPlayingTrack()->soundStream_ : nullptr;
     }
 
-    // Lets the worker start the clip, the clip run out and the worker notice.
-    void letStreamEnd()
+    // Lets the worker start the clip, the clip run out and the worker notice,
+    // however late the mixer plays it here.
+    void letStreamEnd(SoundStream* stream)
     {
         thread_->timing().step(0);
-        std::this_thread::sleep_for(std::chrono::milliseconds(150));
-        thread_->timing().step(0);
+        while ((*thread_)->hasSound(stream))
+        {
+            std::this_thread::sleep_for(std::chrono::milliseconds(5));
+            thread_->timing().step(0);
+        }
     }
 
     std::optional<SteppedThread> thread_;
@@ -70,7 +74,7 @@ TEST_F(MusicPlayerTest, TracksFollowEachOtherAfterTheirSilences)
     music->update(0.25f);
     ASSERT_NE(stream(*music), nullptr);
     EXPECT_EQ(stream(*music)->getName(), "/music/blip.ogg");
-    letStreamEnd();
+    letStreamEnd(stream(*music));
     music->update(0.0f); // ended: silence after
     EXPECT_EQ(stream(*music), nullptr);
     music->update(0.5f); // silence after done: next track's silence before
@@ -209,7 +213,7 @@ TEST_F(MusicPlayerTest, AFollowerWithoutATrackIsNeverChosen)
     auto music = player(0.0f, R"(<track src="blip.ogg" next="7 1"/><track src="long.ogg"/>)");
     Random15::setSource([] { return 0; });
     music->update(0.0f);
-    letStreamEnd();
+    letStreamEnd(stream(*music));
     music->update(0.0f);
     music->update(0.0f);
     Random15::setSource({});
