@@ -13,6 +13,7 @@
 #include <AL/alc.h>
 #include <AL/alext.h>
 
+#include <atomic>
 #include <chrono>
 #include <cmath>
 #include <cstdlib>
@@ -81,6 +82,11 @@ std::int64_t mixedMicroseconds()
     return nanoseconds / 1000;
 }
 
+std::size_t mixedSamples()
+{
+    return std::size_t(mixedMicroseconds() * 44100 / 1000000);
+}
+
 void waitMixed(double seconds)
 {
     const std::int64_t until = mixedMicroseconds() + std::int64_t(seconds * 1e6);
@@ -101,12 +107,39 @@ void waitUntilStarted(SoundStream* stream)
     }
 }
 
-// A worker whose clock is the sound mixed, so a fade moves on with the
-// recording even when the writer runs late and catches up in a burst.
+void waitUntilFullGain(SoundStream* stream)
+{
+    const ALuint source = *dynamic_cast<SoundStreamAL&>(*stream).getSource();
+    ALfloat gain = 0;
+    while (gain < 0.999f)
+    {
+        std::this_thread::sleep_for(std::chrono::milliseconds(2));
+        alGetSourcef(source, AL_GAIN, &gain);
+    }
+}
+
+// A worker whose clock is the sound mixed since start(), so a fade moves on
+// with the recording even when the writer runs late and catches up in a
+// burst. Before start() the clock stands still: the worker adds the time
+// since its previous pass to a new fade, and a worker that runs late must
+// not carry the fade on before its stream plays.
 class MixClock : public WakeableSleep
 {
 public:
-    std::int64_t nowMicroseconds() override { return mixedMicroseconds(); }
+    std::int64_t nowMicroseconds() override
+    {
+        const std::int64_t start = start_;
+        return start < 0 ? 0 : mixedMicroseconds() - start;
+    }
+    // The position in the recording where the clock starts.
+    std::size_t start()
+    {
+        start_ = mixedMicroseconds();
+        return std::size_t(start_ * 44100 / 1000000);
+    }
+
+private:
+    std::atomic<std::int64_t> start_{-1};
 };
 
 float rms(const std::vector<float>& mix, std::size_t begin, std::size_t end)
@@ -179,26 +212,38 @@ TEST_F(WaveOutputTest, HalfTheVolumeGivesHalfTheLevel)
 TEST_F(WaveOutputTest, AFadeInRisesSteadily)
 {
     write("/music/tone.ogg", OggTestClips::toneFile(1000, 4.0, 2, 44100, 0.5));
+    std::size_t fadeStart = 0, fadeEnd = 0;
     {
-        SoundThread thread(std::make_unique<MixClock>());
-        SoundStream* stream = thread.playSound("music/tone", false, 1.0f);
+        auto clock = std::make_unique<MixClock>();
+        MixClock& mixClock = *clock;
+        SoundThread thread(std::move(clock));
+        SoundStream* stream = thread.playSound("music/tone", false, 2.0f);
         ASSERT_NE(stream, nullptr);
         waitUntilStarted(stream);
-        waitMixed(1.6);
+        fadeStart = mixClock.start();
+        waitUntilFullGain(stream);
+        fadeEnd = mixedSamples();
+        waitMixed(0.3);
     }
     const std::vector<float> mix = finish();
-    const auto [begin, end] = soundRun(mix, 0);
-    ASSERT_GT(end - begin, 44100u);
-    // Tenths of a second through the fade, then the full level.
-    std::vector<float> levels;
-    for (int tenth = 1; tenth <= 12; ++tenth)
-        levels.push_back(rms(mix, begin + std::size_t(tenth) * 4410 - 2205, begin + std::size_t(tenth) * 4410));
-    for (std::size_t i = 1; i < 9; ++i)
-        EXPECT_GT(levels[i], levels[i - 1]) << i;
-    const float full = levels[11];
-    EXPECT_LT(levels[1], 0.35f * full);
-    EXPECT_NEAR(levels[4] / full, 0.45f, 0.15f);
-    EXPECT_NEAR(levels[10] / full, 1.0f, 0.05f);
+    ASSERT_GT(mix.size(), fadeEnd + 11025);
+    const float full = rms(mix, fadeEnd + 2205, fadeEnd + 11025);
+    EXPECT_GT(full, 0.3f);
+    // Twentieths of the fade. A late worker holds a level longer, but the
+    // sound never runs ahead of the fade and never falls back.
+    float previous = 0;
+    int between = 0;
+    for (int twentieth = 1; twentieth < 20; ++twentieth)
+    {
+        const std::size_t at = fadeStart + std::size_t(twentieth) * 4410;
+        const float level = rms(mix, at - 2205, at) / full;
+        EXPECT_LE(level, float(twentieth) / 20.0f + 0.05f) << twentieth;
+        EXPECT_GE(level, previous - 0.01f) << twentieth;
+        between += level > 0.2f && level < 0.8f;
+        previous = level;
+    }
+    // Rising through the middle, not jumping to the full level.
+    EXPECT_GE(between, 3);
 }
 
 TEST_F(WaveOutputTest, ALoopedStreamPlaysWithoutGapsOrClicks)
