@@ -69,10 +69,16 @@ TEST_F(SoundStreamTest, ALoopedStreamFillsTheRestOfABufferFromTheStart)
     ASSERT_NE(stream, nullptr);
     EXPECT_TRUE(stream->update(1.0f));
     EXPECT_EQ(sourceInt(*stream, AL_BUFFERS_QUEUED), 1);
-    std::this_thread::sleep_for(std::chrono::milliseconds(450));
-    EXPECT_EQ(sourceInt(*stream, AL_SOURCE_STATE), AL_PLAYING);
+    // Played past the clip's end, however late the mixer runs here.
     ALfloat offset = 0;
-    alGetSourcef(source(*stream), AL_SEC_OFFSET, &offset);
+    ALint state = AL_PLAYING;
+    while (state == AL_PLAYING && offset <= 0.3f)
+    {
+        std::this_thread::sleep_for(std::chrono::milliseconds(5));
+        alGetSourcef(source(*stream), AL_SEC_OFFSET, &offset);
+        state = sourceInt(*stream, AL_SOURCE_STATE);
+    }
+    EXPECT_EQ(state, AL_PLAYING);
     EXPECT_GT(offset, 0.3f);
 }
 

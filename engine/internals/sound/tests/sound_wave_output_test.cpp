@@ -1,12 +1,19 @@
 // These tests record what OpenAL really mixes, through its WAV-file writer
-// instead of the null device. The writer mixes in real time, so each test
-// waits as long as its sound plays.
+// instead of the null device. The writer mixes in real time, but a loaded
+// machine may run it late and in bursts, so the tests wait for and measure in
+// the sound mixed into the file, never the wall clock.
 #include "sound_test_world.h"
 
 #include "sound/sound.h"
 #include "sound/sound_stream.h"
 #include "sound/sound_thread.h"
+#include "sound_al/sound_stream_al.h"
 
+#include <AL/al.h>
+#include <AL/alc.h>
+#include <AL/alext.h>
+
+#include <atomic>
 #include <chrono>
 #include <cmath>
 #include <cstdlib>
@@ -64,6 +71,86 @@ std::vector<float> readMix()
     return left;
 }
 
+// The device's clock: the sound it has mixed so far, which is the recording's length.
+std::int64_t mixedMicroseconds()
+{
+    ALCdevice* device = alcGetContextsDevice(alcGetCurrentContext());
+    const auto getInteger64 =
+        reinterpret_cast<LPALCGETINTEGER64VSOFT>(alcGetProcAddress(device, "alcGetInteger64vSOFT"));
+    ALCint64SOFT nanoseconds = 0;
+    getInteger64(device, ALC_DEVICE_CLOCK_SOFT, 1, &nanoseconds);
+    return nanoseconds / 1000;
+}
+
+std::size_t mixedSamples()
+{
+    return std::size_t(mixedMicroseconds() * 44100 / 1000000);
+}
+
+void waitMixed(double seconds)
+{
+    const std::int64_t until = mixedMicroseconds() + std::int64_t(seconds * 1e6);
+    while (mixedMicroseconds() < until)
+        std::this_thread::sleep_for(std::chrono::milliseconds(2));
+}
+
+// A sound thread starts its streams on its own worker, whenever that runs.
+// The stream must outlast the wait: the worker deletes streams that end.
+ALuint sourceOf(SoundThread& thread, SoundStreamHandle stream)
+{
+    ALuint source = 0;
+    const bool held = thread.useSound(
+        stream, [&](SoundStream& playing) { source = *dynamic_cast<SoundStreamAL&>(playing).getSource(); });
+    EXPECT_TRUE(held);
+    return source;
+}
+
+void waitUntilStarted(SoundThread& thread, SoundStreamHandle stream)
+{
+    const ALuint source = sourceOf(thread, stream);
+    ALint state = AL_INITIAL;
+    while (state == AL_INITIAL)
+    {
+        std::this_thread::sleep_for(std::chrono::milliseconds(2));
+        alGetSourcei(source, AL_SOURCE_STATE, &state);
+    }
+}
+
+void waitUntilFullGain(SoundThread& thread, SoundStreamHandle stream)
+{
+    const ALuint source = sourceOf(thread, stream);
+    ALfloat gain = 0;
+    while (gain < 0.999f)
+    {
+        std::this_thread::sleep_for(std::chrono::milliseconds(2));
+        alGetSourcef(source, AL_GAIN, &gain);
+    }
+}
+
+// A worker whose clock is the sound mixed since start(), so a fade moves on
+// with the recording even when the writer runs late and catches up in a
+// burst. Before start() the clock stands still: the worker adds the time
+// since its previous pass to a new fade, and a worker that runs late must
+// not carry the fade on before its stream plays.
+class MixClock : public WakeableSleep
+{
+public:
+    std::int64_t nowMicroseconds() override
+    {
+        const std::int64_t start = start_;
+        return start < 0 ? 0 : mixedMicroseconds() - start;
+    }
+    // The position in the recording where the clock starts.
+    std::size_t start()
+    {
+        start_ = mixedMicroseconds();
+        return std::size_t(start_ * 44100 / 1000000);
+    }
+
+private:
+    std::atomic<std::int64_t> start_{-1};
+};
+
 float rms(const std::vector<float>& mix, std::size_t begin, std::size_t end)
 {
     double sum = 0;
@@ -95,6 +182,7 @@ protected:
         SoundWorld::SetUp();
         startSoundSystem();
         ASSERT_TRUE(SoundSystem::instance().isAvailable());
+        ASSERT_TRUE(alcIsExtensionPresent(alcGetContextsDevice(alcGetCurrentContext()), "ALC_SOFT_device_clock"));
     }
 
     // Closes the device, which finishes the file.
@@ -103,8 +191,6 @@ protected:
         SoundSystemAL::shutdown();
         return readMix();
     }
-
-    static void wait(int milliseconds) { std::this_thread::sleep_for(std::chrono::milliseconds(milliseconds)); }
 };
 
 TEST_F(WaveOutputTest, HalfTheVolumeGivesHalfTheLevel)
@@ -117,9 +203,9 @@ TEST_F(WaveOutputTest, HalfTheVolumeGivesHalfTheLevel)
         std::unique_ptr<SoundInst> soft = sound->createInst(thread);
         soft->getCoreInst().setVolume(0.5f);
         loud->getCoreInst().play();
-        wait(500);
+        waitMixed(0.5);
         soft->getCoreInst().play();
-        wait(500);
+        waitMixed(0.5);
     }
     const std::vector<float> mix = finish();
     const auto [loudBegin, loudEnd] = soundRun(mix, 0);
@@ -134,25 +220,39 @@ TEST_F(WaveOutputTest, HalfTheVolumeGivesHalfTheLevel)
 
 TEST_F(WaveOutputTest, AFadeInRisesSteadily)
 {
-    write("/music/tone.ogg", OggTestClips::toneFile(1000, 2.0, 2, 44100, 0.5));
+    write("/music/tone.ogg", OggTestClips::toneFile(1000, 4.0, 2, 44100, 0.5));
+    std::size_t fadeStart = 0, fadeEnd = 0;
     {
-        SoundThread thread;
-        ASSERT_NE(thread.playSound("music/tone", false, 1.0f), nullptr);
-        wait(1600);
+        auto clock = std::make_unique<MixClock>();
+        MixClock& mixClock = *clock;
+        SoundThread thread(std::move(clock));
+        const SoundStreamHandle stream = thread.playSound("music/tone", false, 2.0f);
+        ASSERT_NE(stream, nullptr);
+        waitUntilStarted(thread, stream);
+        fadeStart = mixClock.start();
+        waitUntilFullGain(thread, stream);
+        fadeEnd = mixedSamples();
+        waitMixed(0.3);
     }
     const std::vector<float> mix = finish();
-    const auto [begin, end] = soundRun(mix, 0);
-    ASSERT_GT(end - begin, 44100u);
-    // Tenths of a second through the fade, then the full level.
-    std::vector<float> levels;
-    for (int tenth = 1; tenth <= 12; ++tenth)
-        levels.push_back(rms(mix, begin + std::size_t(tenth) * 4410 - 2205, begin + std::size_t(tenth) * 4410));
-    for (std::size_t i = 1; i < 9; ++i)
-        EXPECT_GT(levels[i], levels[i - 1]) << i;
-    const float full = levels[11];
-    EXPECT_LT(levels[1], 0.35f * full);
-    EXPECT_NEAR(levels[4] / full, 0.45f, 0.15f);
-    EXPECT_NEAR(levels[10] / full, 1.0f, 0.05f);
+    ASSERT_GT(mix.size(), fadeEnd + 11025);
+    const float full = rms(mix, fadeEnd + 2205, fadeEnd + 11025);
+    EXPECT_GT(full, 0.3f);
+    // Twentieths of the fade. A late worker holds a level longer, but the
+    // sound never runs ahead of the fade and never falls back.
+    float previous = 0;
+    int between = 0;
+    for (int twentieth = 1; twentieth < 20; ++twentieth)
+    {
+        const std::size_t at = fadeStart + std::size_t(twentieth) * 4410;
+        const float level = rms(mix, at - 2205, at) / full;
+        EXPECT_LE(level, float(twentieth) / 20.0f + 0.05f) << twentieth;
+        EXPECT_GE(level, previous - 0.01f) << twentieth;
+        between += level > 0.2f && level < 0.8f;
+        previous = level;
+    }
+    // Rising through the middle, not jumping to the full level.
+    EXPECT_GE(between, 3);
 }
 
 TEST_F(WaveOutputTest, ALoopedStreamPlaysWithoutGapsOrClicks)
@@ -161,8 +261,10 @@ TEST_F(WaveOutputTest, ALoopedStreamPlaysWithoutGapsOrClicks)
     write("/music/loop.ogg", OggTestClips::toneFile(440, 0.5, 2, 44100, 0.5));
     {
         SoundThread thread;
-        ASSERT_NE(thread.playSound("music/loop", true, 0.0f), nullptr);
-        wait(3400); // past the end of the first refill
+        const SoundStreamHandle stream = thread.playSound("music/loop", true, 0.0f);
+        ASSERT_NE(stream, nullptr);
+        waitUntilStarted(thread, stream);
+        waitMixed(3.4); // past the end of the first refill
     }
     const std::vector<float> mix = finish();
     const auto [begin, end] = soundRun(mix, 0);
@@ -183,8 +285,11 @@ TEST_F(WaveOutputTest, AMutedThreadIsSilent)
         thread.setMuted(true);
         std::unique_ptr<SoundInst> inst = SoundMan::instance()->loadResource("sounds/tone")->createInst(thread);
         inst->getCoreInst().play();
-        ASSERT_NE(thread.playSound("music/tone", false, 0.0f), nullptr);
-        wait(500);
+        // Looped, so it still plays when the worker gets to it.
+        const SoundStreamHandle stream = thread.playSound("music/tone", true, 0.0f);
+        ASSERT_NE(stream, nullptr);
+        waitUntilStarted(thread, stream);
+        waitMixed(0.5);
     }
     const std::vector<float> mix = finish();
     ASSERT_GT(mix.size(), 10000u);

@@ -74,12 +74,16 @@ protected:
         return readStream(handle, [](const SoundStream& held) { return held.isPaused(); });
     }
 
-    // Lets the worker start the clip, the clip run out and the worker notice.
-    void letStreamEnd()
+    // Lets the worker start the clip, the clip run out and the worker notice,
+    // however late the mixer plays it here.
+    void letStreamEnd(SoundStreamHandle stream)
     {
         thread_->timing().step(0);
-        std::this_thread::sleep_for(std::chrono::milliseconds(150));
-        thread_->timing().step(0);
+        while ((*thread_)->hasSound(stream))
+        {
+            std::this_thread::sleep_for(std::chrono::milliseconds(5));
+            thread_->timing().step(0);
+        }
     }
 
     std::optional<SteppedThread> thread_;
@@ -94,7 +98,7 @@ TEST_F(MusicPlayerTest, TracksFollowEachOtherAfterTheirSilences)
     music->update(0.25f);
     ASSERT_NE(stream(*music), nullptr);
     EXPECT_EQ(streamName(*music), "/music/blip.ogg");
-    letStreamEnd();
+    letStreamEnd(stream(*music));
     music->update(0.0f); // ended: silence after
     EXPECT_EQ(stream(*music), nullptr);
     music->update(0.5f); // silence after done: next track's silence before
@@ -233,7 +237,7 @@ TEST_F(MusicPlayerTest, AFollowerWithoutATrackIsNeverChosen)
     auto music = player(0.0f, R"(<track src="blip.ogg" next="7 1"/><track src="long.ogg"/>)");
     Random15::setSource([] { return 0; });
     music->update(0.0f);
-    letStreamEnd();
+    letStreamEnd(stream(*music));
     music->update(0.0f);
     music->update(0.0f);
     Random15::setSource({});
