@@ -106,7 +106,7 @@ struct Game
     }
 
     GeneratedData data;
-    ScopedDataHome home;
+    ScopedUserFolders home;
     ProgramRun program;
     std::optional<std::string> failure;
     Gamecore::Sections::Explore* section = nullptr;

@@ -75,7 +75,7 @@ struct Game
         return withHud ? program.active<FsmStates::Hud>() != nullptr : program.active<NoHud>() != nullptr;
     }
 
-    ScopedDataHome home;
+    ScopedUserFolders home;
     ProgramRun program;
     std::optional<std::string> failure;
 };

@@ -50,7 +50,7 @@ bool inLocationOf(const ProgramRun& program, bool mainMenuGame)
 void BM_Engine_ProgramStart(benchmark::State& state)
 {
     // Made in the loop, left after it: stopping the program is not timed.
-    std::optional<ScopedDataHome> home;
+    std::optional<ScopedUserFolders> home;
     std::optional<ProgramRun> run;
     for (auto _ : state)
     {

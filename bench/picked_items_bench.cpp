@@ -268,7 +268,7 @@ struct Game
         return bare ? program.active<BareQuads>() != nullptr : program.active<FsmStates::TopmostBubbles>() != nullptr;
     }
 
-    ScopedDataHome home;
+    ScopedUserFolders home;
     fs::path data;
     ProgramRun program;
     FsmStates::Gameplay* gameplay = nullptr;

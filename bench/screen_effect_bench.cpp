@@ -43,7 +43,7 @@ const fs::path sampleData = fs::path(__FILE__).parent_path() / "../data";
 // The yard shows with the gray effect; null with the reason when it did not come to that.
 struct YardProgram
 {
-    ScopedDataHome home{"orb_screen_effect_home"};
+    ScopedUserFolders home{"orb_screen_effect_home"};
     ProgramRun program;
     std::string refusal;
 

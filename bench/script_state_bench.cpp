@@ -43,7 +43,7 @@ struct Program
             failure = "the game state did not start";
     }
 
-    ScopedDataHome home;
+    ScopedUserFolders home;
     ProgramRun run;
     std::optional<std::string> failure;
 };

@@ -82,7 +82,7 @@ bool wellAtRest(const ProgramRun& program)
 
 void measureWellFrames(benchmark::State& state, const fs::path& dataFolder, int contentMode)
 {
-    ScopedDataHome home("orb_section_frame_home");
+    ScopedUserFolders home("orb_section_frame_home");
     ProgramRun program;
     if (const auto refusal = program.start(dataFolder))
     {

@@ -30,23 +30,34 @@
 #include <optional>
 #include <string>
 
-// A user data folder of its own for one run, so that every run makes its
-// profile anew as a first start does.
-class ScopedDataHome
+// User folders of its own for one run: a fresh profile, as a first start
+// makes, and a runtime folder for the single-instance lock, so that runs in
+// processes side by side (benchmarks, fuzzer jobs) never stop one another.
+class ScopedUserFolders
 {
 public:
-    explicit ScopedDataHome(const std::string& name)
-        : folder_(std::filesystem::temp_directory_path() / (name + "_" + std::to_string(getpid())))
+    explicit ScopedUserFolders(const std::string& name = "orb_run") : folder_(makeFolder(name))
     {
-        std::filesystem::remove_all(folder_);
-        std::filesystem::create_directories(folder_);
-        setenv("XDG_DATA_HOME", folder_.c_str(), 1);
+        std::filesystem::create_directory(folder_ / "data");
+        // The program keeps its lock only in a runtime folder nobody else can write.
+        std::filesystem::create_directory(folder_ / "runtime");
+        std::filesystem::permissions(folder_ / "runtime", std::filesystem::perms::owner_all);
+        setenv("XDG_DATA_HOME", (folder_ / "data").c_str(), 1);
+        setenv("XDG_RUNTIME_DIR", (folder_ / "runtime").c_str(), 1);
     }
-    ~ScopedDataHome() { std::filesystem::remove_all(folder_); }
-    ScopedDataHome(const ScopedDataHome&) = delete;
-    ScopedDataHome& operator=(const ScopedDataHome&) = delete;
+    ~ScopedUserFolders() { std::filesystem::remove_all(folder_); }
+    ScopedUserFolders(const ScopedUserFolders&) = delete;
+    ScopedUserFolders& operator=(const ScopedUserFolders&) = delete;
 
 private:
+    static std::filesystem::path makeFolder(const std::string& name)
+    {
+        std::string pattern = (std::filesystem::temp_directory_path() / (name + "_XXXXXX")).string();
+        if (!mkdtemp(pattern.data()))
+            std::abort();
+        return pattern;
+    }
+
     std::filesystem::path folder_;
 };
 

@@ -14,6 +14,7 @@
 #include <filesystem>
 #include <fstream>
 #include <functional>
+#include <optional>
 #include <sstream>
 #include <string>
 #include <string_view>
@@ -71,10 +72,7 @@ struct Game
         setenv("ORB_FRAME_PACING", "off", 1);
         if (run.start(ORB_GAME_DATA_DIR))
             std::abort();
-        // Sounds and videos stay open on their threads a while after the
-        // cutscene closed, so they are served for the whole run.
-        new FuzzSupport::MemoryMount(
-            {{"cutscenes/fuzz/voice.ogg", voice}, {"cutscenes/fuzz/video.ogv", video}});
+        media.emplace(FuzzSupport::MemoryFiles{{"cutscenes/fuzz/voice.ogg", voice}, {"cutscenes/fuzz/video.ogv", video}});
         stepUntil([this] { return run.active<FsmStates::MenuStates::ActiveStates::Main>() != nullptr; });
         run.postEvent(FsmStates::MenuStates::ActiveStates::Main::EventStartNewGame());
         stepUntil([this] { return run.active<FsmStates::LocationStates::Empty>() != nullptr; });
@@ -100,7 +98,10 @@ struct Game
 
     const std::string voice;
     const std::string video;
-    ScopedDataHome home{"fuzz_cutscene_file"};
+    ScopedUserFolders home{"fuzz_cutscene_file"};
+    // Sounds and videos stay open on their threads a while after the
+    // cutscene closed, so they are served until the program has stopped.
+    std::optional<FuzzSupport::MemoryMount> media;
     ProgramRun run;
 };
 }

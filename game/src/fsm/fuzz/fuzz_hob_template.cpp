@@ -63,7 +63,7 @@ struct Game
             std::abort();
     }
 
-    ScopedDataHome home{"fuzz_hob_template"};
+    ScopedUserFolders home{"fuzz_hob_template"};
     ProgramRun run;
 };
 }

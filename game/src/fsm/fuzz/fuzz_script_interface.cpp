@@ -18,6 +18,7 @@
 #include <cstdlib>
 #include <cstring>
 #include <functional>
+#include <optional>
 #include <set>
 #include <string>
 #include <string_view>
@@ -65,35 +66,62 @@ private:
     std::size_t position_ = 0;
 };
 
-// The program in the yard, started on the first input and kept to the end.
-struct Game
+// The program, kept from input to input. Each input finds the yard's gate
+// anew: an earlier input may have left the yard, reloaded it or asked the
+// program to quit, and then the program starts again on a fresh profile.
+class Game
 {
+public:
     Game()
     {
         setenv("SDL_VIDEODRIVER", "offscreen", 0);
         setenv("ALSOFT_DRIVERS", "null", 0);
         setenv("ORB_FRAME_PACING", "off", 1);
-        if (run.start(ORB_GAME_DATA_DIR) || !run.stepUntil([this] {
-                return run.active<FsmStates::MenuStates::ActiveStates::Main>() != nullptr;
+        startInYard();
+    }
+
+    Gamecore::Sections::ExploreObject& gate()
+    {
+        if (Gamecore::Sections::ExploreObject* gate = yardGate())
+            return *gate;
+        run_.reset();
+        home_.reset();
+        startInYard();
+        return *yardGate();
+    }
+
+    FsmStates::GameScriptContext& context() const { return run_->active<FsmStates::Game>()->getScriptContext(); }
+
+    void frame() { run_->frame(); }
+
+private:
+    void startInYard()
+    {
+        home_.emplace("fuzz_script_interface");
+        run_.emplace();
+        if (run_->start(ORB_GAME_DATA_DIR) || !run_->stepUntil([this] {
+                return run_->active<FsmStates::MenuStates::ActiveStates::Main>() != nullptr;
             }))
             std::abort();
-        run.postEvent(FsmStates::MenuStates::ActiveStates::Main::EventStartNewGame());
-        if (!run.stepUntil([this] {
-                const FsmStates::Location* location = run.active<FsmStates::Location>();
-                const Gamecore::Section* section = location ? location->getCurrentSection() : nullptr;
-                return section && section->isLoaded() && section->getName() == "yard";
-            }))
-            std::abort();
-        gate = run.active<FsmStates::Location>()->getCurrentSection()->getExplore()->getObject("gate");
-        if (!gate)
+        run_->postEvent(FsmStates::MenuStates::ActiveStates::Main::EventStartNewGame());
+        if (!run_->stepUntil([this] { return yardGate() != nullptr; }))
             std::abort();
     }
 
-    FsmStates::GameScriptContext& context() const { return run.active<FsmStates::Game>()->getScriptContext(); }
+    // The gate while the game stands in the loaded yard; null otherwise.
+    Gamecore::Sections::ExploreObject* yardGate() const
+    {
+        if (MainLoopState::instance().quit_ || !run_->active<FsmStates::Game>())
+            return nullptr;
+        FsmStates::Location* location = run_->active<FsmStates::Location>();
+        Gamecore::Section* section = location ? location->getCurrentSection() : nullptr;
+        if (!section || !section->isLoaded() || section->getName() != "yard" || !section->getExplore())
+            return nullptr;
+        return section->getExplore()->getObject("gate");
+    }
 
-    ScopedDataHome home{"fuzz_script_interface"};
-    ProgramRun run;
-    Gamecore::Sections::ExploreObject* gate = nullptr;
+    std::optional<ScopedUserFolders> home_;
+    std::optional<ProgramRun> run_;
 };
 
 // The globals a state holds with Lua's own three libraries.
@@ -193,13 +221,14 @@ bool matchesSomeSignature(lua_State* luaState, const ScriptBinding::TypedFunctio
 
 extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size)
 {
-    static Game* game = new Game();
-    FsmStates::GameScriptContext& context = game->context();
+    static Game game;
+    Gamecore::Sections::ExploreObject& gate = game.gate();
+    FsmStates::GameScriptContext& context = game.context();
 
     lua_State* luaState = luaL_newstate();
     context.registerScriptInterface(luaState);
     const std::vector<std::string> names = gameFunctionNames(luaState);
-    context.pushExecutionRecord(gateScript, game->gate);
+    context.pushExecutionRecord(gateScript, &gate);
     Input input(data, size);
     for (int calls = 0; calls < 32 && !input.empty(); ++calls)
     {
@@ -221,6 +250,6 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
     }
     context.popExecutionRecord();
     lua_close(luaState);
-    game->run.frame();
+    game.frame();
     return 0;
 }

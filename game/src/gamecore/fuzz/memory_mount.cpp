@@ -157,6 +157,9 @@ MemoryMount::MemoryMount(const MemoryFiles& files, const char* mountPoint) : arc
 
 MemoryMount::~MemoryMount()
 {
+    // A mount kept to the end of the program went with the file system.
+    if (!PHYSFS_isInit())
+        return;
     if (!PHYSFS_unmount(name_.c_str()))
         std::abort();
 }
