@@ -82,4 +82,7 @@ public:
     explicit ExceptionXml_RecursiveReference(std::string path) : ExceptionXml(7), path(std::move(path)) {}
     std::string path;
 };
+
+// The exception's class and what it points at (a path or an element), for logs.
+std::string describe(const Exception& error);
 }

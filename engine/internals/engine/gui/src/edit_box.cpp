@@ -28,7 +28,6 @@ namespace
 const WidgetFactory::Registration editBoxRegistration("editbox", &WidgetFactory::create<EditBox>);
 
 constexpr const char* kEditBoxClassName = "Gui::EditBox";
-constexpr std::uint32_t kOpaqueBlack = 0xFF000000u;
 constexpr float kBlinkPeriod = 0.5f;
 constexpr float kBlinkOnTime = 0.25f;
 
@@ -111,7 +110,7 @@ void EditBox::loadText(const TiXmlElement& text, const std::string& layoutPath)
     if (const char* font = TiXmlExt::attributeText(&text, "font"))
         storeAndRefresh(font_, FontMan::instance()->getFont(makeAbsoluteResourcePath(font, layoutPath)));
     if (const char* colour = TiXmlExt::attributeText(&text, "color"))
-        storeAndRefresh(colour_, LayoutAttributes::colourOr(colour, kOpaqueBlack));
+        storeAndRefresh(colour_, LayoutAttributes::colourOr(colour, LayoutAttributes::kOpaqueBlack));
     if (const auto interval = readOptional<float>(text, "interval_mul"))
         storeAndRefresh(intervalMul_, *interval);
     if (const auto multiline = readOptional<bool>(text, "multiline"))

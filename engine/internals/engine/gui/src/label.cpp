@@ -19,7 +19,6 @@ namespace
 {
 const WidgetFactory::Registration labelRegistration("label", &WidgetFactory::create<Label>);
 
-constexpr std::uint32_t kOpaqueBlack = 0xFF000000u;
 
 std::string nameOf(const std::optional<CrcString>& id)
 {
@@ -29,7 +28,7 @@ std::string nameOf(const std::optional<CrcString>& id)
 // Opaque black when the attribute is absent or unreadable.
 std::uint32_t readColour(const TiXmlElement& element, const char* name)
 {
-    return LayoutAttributes::colourOr(TiXmlExt::attributeText(&element, name), kOpaqueBlack);
+    return LayoutAttributes::colourOr(TiXmlExt::attributeText(&element, name), LayoutAttributes::kOpaqueBlack);
 }
 } // namespace
 

@@ -40,5 +40,7 @@ TextAlignHor horizontalAlignment(const std::string& word);
 TextAlignVert verticalAlignment(const std::string& word);
 
 // Up to eight hexadecimal digits, ARGB; the fallback when none can be read.
+// The colour texts default to when a layout gives none.
+inline constexpr std::uint32_t kOpaqueBlack = 0xFF000000u;
 std::uint32_t colourOr(const char* text, std::uint32_t fallback);
 }
