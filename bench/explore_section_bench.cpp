@@ -26,6 +26,7 @@
 #include "engine_dx/render_system_dx.h"
 #include "logger/global_config.h"
 #include "rs/resource_system.h"
+#include "sound_al/sound_system_al.h"
 
 #include <benchmark/benchmark.h>
 #include <lua.hpp>
@@ -57,6 +58,8 @@ struct Yard
         PHYSFS_mount(dataFolder.c_str(), nullptr, 1);
         Rs::ResourceSystem::initialize(1);
         RenderSystemDX::initialize(L"explore bench");
+        // The yard's sounds load with its view.
+        SoundSystemAL::initialize();
         MaterialMan::instance()->setAsyncLoading(false);
         TextureMan::instance()->setAsyncLoading(false);
         AnimationMan::initialize();

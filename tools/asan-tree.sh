@@ -1,6 +1,6 @@
 # Sourced by tools/run-sanitized and tools/fuzz-campaign: the clang tree under
-# AddressSanitizer and UndefinedBehaviorSanitizer that builds the fuzzers and
-# the memory-safety tests.
+# AddressSanitizer and UndefinedBehaviorSanitizer that builds every unit test
+# and every fuzzer.
 asan_tree=build/asan
 configure_asan_tree() {
   # Sanitizers need little optimisation; line tables keep their reports readable and build fast.
@@ -13,3 +13,7 @@ configure_asan_tree() {
 asan_program() {
   find "$asan_tree" -type f -name "$1" -perm -u+x | head -n 1
 }
+# Every fuzzer checks its inputs for leaks as it runs them; the check at exit
+# would only see the graphics driver's own, unloaded with it.
+export ASAN_FUZZ_OPTIONS=detect_leaks=1:leak_check_at_exit=0
+export UBSAN_OPTIONS=halt_on_error=1:print_stacktrace=1

@@ -24,6 +24,7 @@ public:
     ThreadEntries& operator=(const ThreadEntries&) = delete;
     ~ThreadEntries()
     {
+        ended() = true;
         for (const Known& known : known_)
             if (const std::shared_ptr<void> table = known.table.lock())
                 known.drop(table.get());
@@ -44,6 +45,14 @@ public:
         known_.push_back({table, table.get(), entry, drop});
     }
 
+    // Set once the thread's cache is gone: objects ended after it as the
+    // thread ends (at exit, the main thread's statics) still use tables.
+    static bool& ended()
+    {
+        static thread_local bool value = false;
+        return value;
+    }
+
 private:
     struct Known
     {
@@ -55,10 +64,13 @@ private:
     std::vector<Known> known_;
 };
 
-inline ThreadEntries& ofThisThread()
+// None once the thread's cache has ended.
+inline ThreadEntries* ofThisThread()
 {
+    if (ThreadEntries::ended())
+        return nullptr;
     static thread_local ThreadEntries entries;
-    return entries;
+    return &entries;
 }
 }
 
@@ -71,15 +83,18 @@ class PerThreadTable
 public:
     Entry& ofThisThread()
     {
-        PerThreadTableDetail::ThreadEntries& known = PerThreadTableDetail::ofThisThread();
-        if (void* entry = known.find(shared_.get()))
-            return *static_cast<Entry*>(entry);
+        PerThreadTableDetail::ThreadEntries* known = PerThreadTableDetail::ofThisThread();
+        if (known)
+            if (void* entry = known->find(shared_.get()))
+                return *static_cast<Entry*>(entry);
         Entry* made = nullptr;
         {
             const std::lock_guard lock(shared_->mutex);
             made = &shared_->entries[std::this_thread::get_id()];
         }
-        known.add(shared_, made, &Shared::dropThisThread);
+        // Past the thread's cache the entry stays until the table goes.
+        if (known)
+            known->add(shared_, made, &Shared::dropThisThread);
         return *made;
     }
 

@@ -2,7 +2,7 @@
 #include "engine/material.h"
 #include "engine/material_core.h"
 #include "engine/material_inst.h"
-#include "rs/resource_man.h"
+#include "rs/typed/engine_resource_loaders.h"
 #include "engine/render_queue.h"
 #include "engine/tests/recording_render_system.h"
 #include "engine/view.h"
@@ -73,6 +73,11 @@ public:
     View* clone(SceneCamera*) const override { return nullptr; }
 };
 
+// Materials read their default core from their manager's loaders.
+class MaterialLoaders : public EngineResourceLoaders<Material, MaterialCore>
+{
+};
+
 class RenderQueueTest : public ::testing::Test
 {
 protected:
@@ -91,7 +96,7 @@ protected:
     }
 
     std::vector<std::string> journal_;
-    Rs::ResourceManTyped<Material> manager_;
+    MaterialLoaders manager_;
     std::vector<boost::intrusive_ptr<Material>> materials_;
     CameraView view_;
     RenderQueue queue_;

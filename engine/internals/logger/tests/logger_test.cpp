@@ -1,5 +1,7 @@
 #include "logger/testing/logging_test.h"
 
+#include <gmock/gmock.h>
+
 #include <cstdlib>
 #include <cstring>
 #include <string>
@@ -138,7 +140,9 @@ TEST_F(LoggerTest, AnArgumentThatFailsACheckKeepsTheOuterMessage)
     ORB_LOG_WARNING("value %d", valueAfterAFailedCheck());
     ASSERT_EQ(client().lines().size(), 2u);
     EXPECT_NE(client().lines()[0].message.find("debug check (1 + 1 == 3) failed"), std::string::npos);
-    EXPECT_EQ(client().lines()[0].functionName, "{anonymous}::valueAfterAFailedCheck");
+    // Each compiler spells the anonymous namespace its own way.
+    EXPECT_THAT(client().lines()[0].functionName,
+                testing::AnyOf("{anonymous}::valueAfterAFailedCheck", "(anonymous namespace)::valueAfterAFailedCheck"));
     const CapturingClient::Line outer = client().lines()[1];
     EXPECT_EQ(outer.message, "value 7");
     EXPECT_EQ(outer.level, LogLevel::Warning);

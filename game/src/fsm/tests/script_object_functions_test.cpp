@@ -324,7 +324,7 @@ TEST_F(ObjectFunctionsTest, TheExploreStateShowsTheOverridesAndAnswersWhatIsUnde
     EXPECT_EQ(world_->run("return isMouseOverObject('gate')"), Results{"false"});
 
     // What the player sees over the gate: the cursor and tooltip scripts set.
-    const auto shown = [&] {
+    const auto shown = [&, x = x, y = y] {
         std::optional<CrcString> cursor;
         std::optional<CrcString> tooltip;
         std::string text;

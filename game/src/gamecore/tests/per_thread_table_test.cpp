@@ -59,4 +59,31 @@ TEST(PerThreadTableTest, ATableGoneBeforeItsThreadLeavesNothingBehind)
     EXPECT_EQ(table->size(), 0u);
     EXPECT_TRUE(table->ofThisThread().empty());
 }
+
+// Objects ended as their thread ends, after the thread's own cache (the
+// main thread's statics at exit), still find an entry of their own.
+TEST(PerThreadTableTest, UsableWhileItsThreadEnds)
+{
+    Table table;
+    std::atomic<std::size_t> sizeAtEnd = 0;
+    std::thread thread([&] {
+        struct UsesTheTableLast
+        {
+            Table& table;
+            std::atomic<std::size_t>& sizeAtEnd;
+            ~UsesTheTableLast()
+            {
+                table.ofThisThread().push_back("ending");
+                EXPECT_EQ(table.ofThisThread(), std::vector<std::string>{"ending"});
+                sizeAtEnd = table.size();
+            }
+        };
+        // Made before the cache, so ended after it.
+        static thread_local UsesTheTableLast last{table, sizeAtEnd};
+        table.ofThisThread().push_back("running");
+    });
+    thread.join();
+    EXPECT_EQ(sizeAtEnd, 1u);
+    EXPECT_EQ(table.ofThisThread(), std::vector<std::string>{});
+}
 }

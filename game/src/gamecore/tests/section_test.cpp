@@ -261,8 +261,9 @@ TEST_F(SectionTest, ScriptsResolvedAndTheirResourcesPackedButNotSectionsOrLocati
 
 TEST_F(SectionTest, ViewBuiltOnTheLoaderThreadReadyOnceItsTexturesLoadedAndTornDown)
 {
-    GamecoreTest::TestModel test;
+    // Probes outlive the model, which tears the sections down.
     Probe probe;
+    GamecoreTest::TestModel test;
     ProbeSection& section = addHall(test, probe);
 
     test.location->updateSectionPriority(section, 0);
@@ -312,7 +313,7 @@ TEST_F(SectionTest, ViewBuiltOnTheLoaderThreadReadyOnceItsTexturesLoadedAndTornD
 
 TEST_F(SectionTest, SectionDestroyedWhileViewsAreBuiltIsDestroyedOnceAndAQueuedOneNeverGetsAView)
 {
-    GamecoreTest::TestModel test;
+    // Probes and the latch outlive the model, which tears the sections down.
     Probe busy;
     Probe queued;
     // The loader thread stays in busy's initScene until the main thread lets it go.
@@ -320,6 +321,7 @@ TEST_F(SectionTest, SectionDestroyedWhileViewsAreBuiltIsDestroyedOnceAndAQueuedO
     std::condition_variable changed;
     bool entered = false;
     bool release = false;
+    GamecoreTest::TestModel test;
     busy.duringInitScene = [&] {
         std::unique_lock lock(mutex);
         entered = true;
@@ -361,8 +363,9 @@ TEST_F(SectionTest, SectionDestroyedWhileViewsAreBuiltIsDestroyedOnceAndAQueuedO
 
 TEST_F(SectionTest, SectionWithoutResourceDestroyedAtOnce)
 {
-    GamecoreTest::TestModel test;
+    // Probes outlive the model, which tears the sections down.
     Probe probe;
+    GamecoreTest::TestModel test;
     ProbeSection& section = addHall(test, probe);
     EXPECT_EQ(test.location->getMainSection(), &section);
     test.location->unloadSection(section, true);
@@ -403,8 +406,9 @@ TEST_F(SectionTest, ResourceOfAnUnknownSectionDoesNothing)
 
 TEST_F(SectionTest, PrioritiesOfTheCurrentLocationAndUnloadedOthers)
 {
-    GamecoreTest::TestModel test;
+    // Probes outlive the model, which tears the sections down.
     Probe probes[5];
+    GamecoreTest::TestModel test;
     ProbeSection& main = addHall(test, probes[0], "main");
     ProbeSection& near = addHall(test, probes[1], "near", false);
     ProbeSection& far = addHall(test, probes[2], "far", false);
@@ -462,8 +466,9 @@ TEST_F(SectionTest, PrioritiesOfTheCurrentLocationAndUnloadedOthers)
 
 TEST_F(SectionTest, WithoutFreeGroupsTheRequestGoesOnWithoutOne)
 {
-    GamecoreTest::TestModel test;
+    // Probes outlive the model, which tears the sections down.
     Probe probe;
+    GamecoreTest::TestModel test;
     ProbeSection& section = addHall(test, probe);
     Rs::ResourceSystem& system = Rs::ResourceSystem::instance();
     std::vector<Rs::Group> taken;
@@ -482,8 +487,9 @@ TEST_F(SectionTest, WithoutFreeGroupsTheRequestGoesOnWithoutOne)
 
 TEST_F(SectionTest, TwoSectionsOfOneNameAndTwoMainSectionsKeepTheFirst)
 {
-    GamecoreTest::TestModel test;
+    // Probes outlive the model, which tears the sections down.
     Probe probes[3];
+    GamecoreTest::TestModel test;
     ProbeSection& first = addHall(test, probes[0], "main");
     EXPECT_EQ(&addHall(test, probes[1], "main", false), &first);
     EXPECT_EQ(probes[1].destroyed, 1);
