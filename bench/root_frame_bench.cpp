@@ -71,8 +71,17 @@ void BM_Engine_RootFrame(benchmark::State& state)
     }
     SDL_GL_SetSwapInterval(0);
     FsmStates::RootBase& root = *services.root();
-    while (!root.getFsm().findActiveState(&FsmStates::Game::getStateDescriptor()))
+    // The splashes pass within seconds; a game that never comes is reported, not waited for.
+    constexpr int kMostStartFrames = 60 * 60;
+    for (int frame = 0; !root.getFsm().findActiveState(&FsmStates::Game::getStateDescriptor()); ++frame)
+    {
+        if (frame == kMostStartFrames)
+        {
+            state.SkipWithError("the game state never came");
+            return;
+        }
         root.processFrame(kStep);
+    }
     for (int i = 0; i < WindowBench::kWarmUpFrames; ++i)
         root.processFrame(kStep);
     WindowBench::MainThreadCpu cpu(state);

@@ -22,8 +22,11 @@
 #include "fini/fsm.h"
 
 #include <SDL.h>
+#include <dlfcn.h>
+#include <link.h>
 #include <unistd.h>
 
+#include <cstddef>
 #include <cstdlib>
 #include <filesystem>
 #include <functional>
@@ -90,6 +93,7 @@ public:
                 services_.start({nullptr, {}, dataFolder, &FsmStates::Root::getStateDescriptor()}))
             return refusal->message;
         SDL_GL_SetSwapInterval(0);
+        keepLoadedLibraries();
         loop_.emplace(services_.root());
         return std::nullopt;
     }
@@ -151,6 +155,21 @@ private:
         return section && section->isViewInited() && section->isLoaded() && active<States::MainExplore>() &&
                active<States::FadeHidden>() && active<States::TransitStates::Inactive>() && render &&
                !render->isCrossfading() && active<FsmStates::Hud>();
+    }
+
+    // Every library loaded by now stays loaded, the graphics driver among
+    // them: a run that ends and starts again within one process (fuzzers)
+    // would otherwise unload it, and the leak checker take what its globals
+    // held for leaks of ours.
+    static void keepLoadedLibraries()
+    {
+        dl_iterate_phdr(
+            [](dl_phdr_info* info, std::size_t, void*) {
+                if (info->dlpi_name && *info->dlpi_name)
+                    dlopen(info->dlpi_name, RTLD_LAZY | RTLD_NOLOAD | RTLD_NODELETE);
+                return 0;
+            },
+            nullptr);
     }
 
     static void pressKey()

@@ -35,6 +35,6 @@ if(TARGET particles_layout_tests)
 endif()
 
 orb_add_fuzzer(NAME fuzz_particles_layout
-  CORPUS ${ORB_PARTICLES_LAYOUT}/tests/layouts
+  CORPUS ${ORB_PARTICLES_LAYOUT}/tests/fuzz_corpus
   SOURCES ${ORB_PARTICLES_LAYOUT}/tests/particles_layout_fuzzer.cpp
   LIBS orb_particles)

@@ -32,6 +32,11 @@ std::unique_ptr<Byte[]> readOpenFile(PHYSFS_File* file, std::uint64_t length, st
     // each time it fills.
     constexpr std::uint64_t firstRead = 4u << 20;
     count = 0;
+    if (length > largestWholeFile)
+    {
+        ORB_LOG_ERROR("PhysFsExt: a file of %llu bytes is too large to read whole", static_cast<unsigned long long>(length));
+        return nullptr;
+    }
     std::uint64_t capacity = std::min(length, firstRead);
     auto data = std::make_unique_for_overwrite<Byte[]>(capacity + extra);
     for (;;)

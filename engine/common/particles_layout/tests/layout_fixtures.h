@@ -9,7 +9,7 @@
 #include <sstream>
 #include <string>
 
-// The hand-written layouts of tests/layouts, which also seed the fuzzer.
+// The hand-written layouts of tests/layouts, which also seed the fuzzer (tests/fuzz_corpus).
 inline std::string layoutText(const std::string& fileName)
 {
     std::ifstream file(std::string(ORB_PARTICLE_LAYOUTS_DIR) + "/" + fileName);

@@ -38,6 +38,7 @@
 #include <filesystem>
 #include <limits>
 #include <mutex>
+#include <vector>
 
 using namespace ColladaDOM141;
 
@@ -64,6 +65,28 @@ std::string trimmed(const char* message)
     while (!text.empty() && (text.back() == '\n' || text.back() == '\r'))
         text.pop_back();
     return text;
+}
+
+// Longer names would overrun the DOM's copy of them (no standard name comes near).
+constexpr std::size_t longestColladaElementName = 100;
+
+// The longest element name in the tree under root.
+std::size_t longestElementName(const xmlNode* root)
+{
+    std::size_t longest = 0;
+    std::vector<const xmlNode*> pending{root};
+    while (!pending.empty()) {
+        const xmlNode* node = pending.back();
+        pending.pop_back();
+        for (; node; node = node->next) {
+            if (node->type != XML_ELEMENT_NODE)
+                continue;
+            longest = std::max(longest, std::strlen(reinterpret_cast<const char*>(node->name)));
+            if (node->children)
+                pending.push_back(node->children);
+        }
+    }
+    return longest;
 }
 
 // DOM messages go to the log instead of standard output.
@@ -391,7 +414,14 @@ void Import::run(const char* data, std::size_t size)
                       error && error->message ? trimmed(error->message).c_str() : "not well-formed");
         fail("Error while opening DOM from DAE");
     }
+    const std::size_t longestName = longestElementName(xmlDocGetRootElement(wellFormed));
     xmlFreeDoc(wellFormed);
+    // The DOM copies the names of elements it does not know into 128 bytes.
+    if (longestName > longestColladaElementName) {
+        ORB_LOG_ERROR("COLLADA document \"%s\": an element name of %zu characters", scene_.getName().c_str(),
+                      longestName);
+        fail("Error while opening DOM from DAE");
+    }
 
     dae_ = std::make_unique<DAE>(nullptr, nullptr, "1.4.1");
     document_ = dae_->openFromMemory141(scene_.getName(), text.c_str());

@@ -586,6 +586,15 @@ TEST_F(ColladaImportTest, UnreadableDocumentsGiveNoScene)
     expectFailure(readFixture("reader_loop.dae"), "Error while opening DOM from DAE");
     EXPECT_TRUE(LogCapture::instance().contains("COLLADA document \"" + DocumentPath + "\": "));
     EXPECT_EQ(Collada::Import::fromFile("loaded_anim", "/scenes/missing.dae"), nullptr);
+
+    // An extension element whose name would overrun the DOM's copy of it.
+    const std::string longName(130, 'n');
+    expectFailure(document("<extra><technique profile=\"any\"><" + longName + "/></technique></extra>"),
+                  "COLLADA document \"" + DocumentPath + "\": an element name of 130 characters");
+    const std::string longestAllowed(100, 'n');
+    LogCapture::instance().clear();
+    load(document("<extra><technique profile=\"any\"><" + longestAllowed + "/></technique></extra>"));
+    EXPECT_FALSE(LogCapture::instance().contains("an element name of"));
 }
 
 } // namespace

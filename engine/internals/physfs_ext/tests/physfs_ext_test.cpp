@@ -69,10 +69,10 @@ TEST_F(PhysFsExtTest, FilesOfManyReadsArriveWhole)
 }
 
 // A lying entry would have the whole claim allocated and zeroed up front.
-TEST_F(PhysFsExtTest, AnArchiveEntryClaimingGigabytesCostsOnlyWhatItHolds)
+TEST_F(PhysFsExtTest, AnArchiveEntryClaimingHundredsOfMegabytesCostsOnlyWhatItHolds)
 {
-    constexpr std::uint32_t fourGiB = 0xffffff00u;
-    const std::string archive = lyingZip("huge.bin", "small", fourGiB);
+    constexpr std::uint32_t claimed = 200u << 20;
+    const std::string archive = lyingZip("huge.bin", "small", claimed);
     folder_.mountArchive("resources.pak", archive);
     const AllocationCeiling ceiling(64u << 20);
     std::size_t size = 0;
@@ -83,6 +83,31 @@ TEST_F(PhysFsExtTest, AnArchiveEntryClaimingGigabytesCostsOnlyWhatItHolds)
     EXPECT_EQ(client().lines()[0].level, LogLevel::Warning);
     EXPECT_EQ(client().lines()[0].message, "PhysFsExt::bufferFromFile: Can't read file 'huge.bin'");
     EXPECT_EQ(client().lines()[1].message, "PhysFsExt::stringFromFile: Can't read file 'Huge.bin'");
+}
+
+// This entry's extra field hides its data, so what PhysicsFS inflates runs
+// past the end of the archive and keeps coming, up to the 4 GiB it claims.
+TEST_F(PhysFsExtTest, AnEntryClaimingMoreThanAnyGameFileIsRefusedUnread)
+{
+    const std::string archive(
+        "\x50\x4b\x03\x04\x14\x00\x00\x00\x08\x00\x00\x00\x21\x00\x00\x00"
+        "\x00\x00\x0a\x00\x00\x00\x00\xff\xff\xff\x08\x00\x10\x00\x68\x75"
+        "\x67\x65\x2e\x62\x69\x6e\x01\x05\x00\xfa\xff\x73\x6d\x61\x6c\x6c"
+        "\x50\x4b\x01\x02\x14\x00\x14\x00\x00\x00\x08\x00\x00\x00\x21\x00"
+        "\x00\x00\x00\x00\x0a\x00\x00\x00\x00\xff\xff\xff\x08\x00\x00\x00"
+        "\x00\x00\x00\x00\x00\x00\x00\x00\x00\x00\x00\x00\x00\x00\x68\x75"
+        "\x67\x65\x2e\x62\x69\x6e\x50\x4b\x05\x06\x00\x00\x00\x00\x01\x00"
+        "\x01\x00\x36\x00\x00\x00\x30\x00\x00\x00\x00\x00",
+        124);
+    folder_.mountArchive("resources.pak", archive);
+    const AllocationCeiling ceiling(64u << 20);
+    std::size_t size = 0;
+    EXPECT_EQ(PhysFsExt::bufferFromFile("huge.bin", size), nullptr);
+    EXPECT_LE(ceiling.largestRequest(), 1u << 20);
+    ASSERT_EQ(client().lines().size(), 2u);
+    EXPECT_EQ(client().lines()[0].level, LogLevel::Error);
+    EXPECT_EQ(client().lines()[0].message, "PhysFsExt: a file of 4294967040 bytes is too large to read whole");
+    EXPECT_EQ(client().lines()[1].message, "PhysFsExt::bufferFromFile: Can't read file 'huge.bin'");
 }
 
 TEST_F(PhysFsExtTest, AnArchiveEntryThatTellsTheTruthReads)
