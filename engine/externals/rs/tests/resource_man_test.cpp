@@ -211,15 +211,15 @@ TEST_F(ResourceManTest, AFailedReloadOfANameNeverLoadedStoresTheDefault)
 }
 
 // A lying entry would have the whole claim allocated and zeroed up front.
-TEST_F(ResourceManTest, AnArchiveEntryClaimingGigabytesIsAReadError)
+TEST_F(ResourceManTest, AnArchiveEntryClaimingHundredsOfMegabytesIsAReadError)
 {
-    constexpr std::uint32_t fourGiB = 0xffffff00u;
-    files_.mountArchive("/resources.pak", lyingZip("fonts/huge.fnt", "small", fourGiB));
+    constexpr std::uint32_t claimed = 200u << 20;
+    files_.mountArchive("/resources.pak", lyingZip("fonts/huge.fnt", "small", claimed));
     const AllocationCeiling ceiling(64u << 20);
     EXPECT_EQ(fonts().loadResource("/fonts/huge"), fonts().getDefaultResource());
     EXPECT_LE(ceiling.largestRequest(), 8u << 20);
     EXPECT_EQ(fonts().reads, 0);
     EXPECT_EQ(LogCapture::instance().messagesAtLevel(LogLevel::Critical),
-              (std::vector<std::string>{"file read error! bytesRead == 5 of 4294967040",
+              (std::vector<std::string>{"file read error! bytesRead == 5 of 209715200",
                                         "FontMan: resource \"/fonts/huge\" load failed. Replacing with default"}));
 }
