@@ -13,6 +13,7 @@
 #include <cstdlib>
 #include <cstring>
 #include <stdexcept>
+#include <string>
 
 namespace
 {
@@ -45,6 +46,9 @@ public:
 
 uint32_t GameHarness::Frame::pixel(uint32_t x, uint32_t y) const
 {
+    if (x >= width || y >= height)
+        throw std::out_of_range("pixel (" + std::to_string(x) + ", " + std::to_string(y) + ") outside the " +
+                                std::to_string(width) + "x" + std::to_string(height) + " frame");
     const uint8_t* p = &pixels[(static_cast<std::size_t>(y) * width + x) * 4];
     return (uint32_t(p[3]) << 24) | (uint32_t(p[2]) << 16) | (uint32_t(p[1]) << 8) | p[0];
 }

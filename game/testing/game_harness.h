@@ -43,7 +43,7 @@ public:
         uint32_t height = 0;
         // Rows from the top, 4 bytes each in blue, green, red, alpha order.
         std::vector<uint8_t> pixels;
-        // ARGB.
+        // ARGB; a point outside the frame throws std::out_of_range.
         uint32_t pixel(uint32_t x, uint32_t y) const;
     };
 

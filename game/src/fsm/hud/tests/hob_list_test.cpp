@@ -21,6 +21,7 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <cstdint>
 #include <cstdlib>
 #include <filesystem>
@@ -103,14 +104,15 @@ TEST_F(HobListTest, TheDesksListIsDrawnWithItsPicturesAndPenaltyMark)
     const auto [groundX, groundY] = Harness::middleOf(*hob()->getPenalty());
     EXPECT_TRUE(near(plain.pixel(groundX, groundY), ListGround)) << std::hex << plain.pixel(groundX, groundY);
 
-    // Every entry shows its target's picture over the ground.
+    // Every entry shows its target's picture over the ground; the lowest
+    // entries reach past the bottom of the screen.
     for (const HobBase::Target& target : hob()->getTargets())
     {
         ASSERT_TRUE(target.active_->isVisible());
         int drawn = 0;
         const auto [cx, cy] = Harness::middleOf(*target.active_);
-        for (int y = cy - 20; y <= cy + 20; ++y)
-            for (int x = cx - 20; x <= cx + 20; ++x)
+        for (int y = std::max(cy - 20, 0); y <= std::min(cy + 20, int(plain.height) - 1); ++y)
+            for (int x = std::max(cx - 20, 0); x <= std::min(cx + 20, int(plain.width) - 1); ++x)
                 drawn += !near(plain.pixel(x, y), ListGround);
         EXPECT_GT(drawn, 100) << target.object_->getId();
     }
