@@ -148,6 +148,11 @@ bool ResourceSystem::hasUrgentWork()
     return anyQueuedOrRunning([](const Resource& resource) { return resource.getPriority() == 0; });
 }
 
+bool ResourceSystem::isIdle()
+{
+    return !anyQueuedOrRunning([](const Resource&) { return true; });
+}
+
 template <class Predicate>
 bool ResourceSystem::anyQueuedOrRunning(Predicate predicate)
 {

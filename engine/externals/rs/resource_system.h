@@ -73,6 +73,8 @@ public:
     bool areGroupsLoaded(std::uint64_t mask);
     // True while any resource of priority 0 is queued or being iterated.
     bool hasUrgentWork();
+    // True when no resource at all is queued or being iterated, whatever its groups.
+    bool isIdle();
     std::uint64_t getStaticGroupMask() const { return staticGroup_ ? staticGroup_->mask_ : 0; }
 
     // The calling thread's current groups: those of its loader-thread record,

@@ -338,3 +338,15 @@ TEST_F(ResourceSystemTest, DestroyingAManagerUnloadsWhatItHoldsAtOnce)
     EXPECT_TRUE(system().areGroupsLoaded(~std::uint64_t(0)));
     man_ = std::make_unique<ScriptedMan>();
 }
+
+// Idle means no work on any resource, whatever its groups: a test that
+// deletes the files its resources read waits for this.
+TEST_F(ResourceSystemTest, IdleOnlyOnceNothingAtAllIsQueuedOrRunning)
+{
+    EXPECT_TRUE(system().isIdle());
+    const boost::intrusive_ptr<ScriptedResource> resource(&queueLoad("/queued"));
+    EXPECT_FALSE(system().isIdle());
+    drain();
+    EXPECT_TRUE(resource->isLoaded());
+    EXPECT_TRUE(system().isIdle());
+}

@@ -119,9 +119,10 @@ include("helper.lua")
     }
     static void TearDownTestSuite()
     {
-        // Textures the views asked for may still be on the loader thread: let
-        // them load before their files go, or they fail in the next suite.
-        pumpUntil([] { return Rs::ResourceSystem::instance().areGroupsLoaded(~std::uint64_t(0)); });
+        // Textures the views asked for may still be on the loader thread, some
+        // with their groups already released: let all work end before their
+        // files go, or it fails in the next suite.
+        pumpUntil([] { return Rs::ResourceSystem::instance().isIdle(); });
         delete scratch_;
     }
 
