@@ -12,7 +12,12 @@ sanitized_flags="-O1 -g1"
 # Test programs that belong with the shipped build: the program's own tests
 # and the automated player. The release tree runs them; the sanitizer trees leave them out.
 release_tests=(orbelline_tests program_run_tests player_tests player_smoke_tests player_run_tests player_play_tests)
-release_tests_regex="^($(IFS='|'; echo "${release_tests[*]}"))/"
+# The CTest names of every suite of the given test programs, as a regular expression.
+programs_regex() {
+  local IFS='|'
+  echo "^($*)/"
+}
+release_tests_regex=$(programs_regex "${release_tests[@]}")
 
 # Runs a command as one named stage of the run and says how long it took.
 stage() {
