@@ -241,7 +241,6 @@ TEST(LocationRender, TheCrossfadeLaysThePreviousPictureOverTheNewLocationAndSwal
 
     // Clicks and keys reach nothing behind Render; the cursor is idle.
     FsmStates::Game& gameState = *active<FsmStates::Game>(game);
-    const auto sectionBefore = gameState.getModel().getCurrentSectionName();
     game.pushMouseMove(500, 400);
     game.pushButton(true, SDL_BUTTON_LEFT, 500, 400);
     game.pushButton(false, SDL_BUTTON_LEFT, 500, 400);
@@ -269,7 +268,9 @@ TEST(LocationRender, TheCrossfadeLaysThePreviousPictureOverTheNewLocationAndSwal
     EXPECT_EQ(render->getCrossfadeQuad(), nullptr);
     game.step(frame);
     EXPECT_TRUE(near(at(game.captureFrame(frame), 100, 100), WorkshopWall));
-    EXPECT_EQ(gameState.getModel().getCurrentSectionName(), sectionBefore);
+    // The workshop's section may still be loading; once it shows, the click has taken the player nowhere else.
+    ASSERT_TRUE(stepUntil(game, [&] { return showsSection(game, "workshop"); }));
+    EXPECT_EQ(gameState.getModel().getCurrentSectionName(), std::optional<std::string>("workshop"));
 
     // A restart lays the last captured picture over the view again.
     post(game, LocationEvents::RestartCrossfade());

@@ -97,6 +97,8 @@ TEST_F(SectionStatesTest, AnInsetFrameOpensWithTheInsetAndAClickBesideItLeavesFo
     request(HudEvents::HintRequested());
     EXPECT_EQ(count("NotifyHintUnavailable"), 1u);
 
+    // Clicks are told inside from outside by the inset's view, which a busy machine may still be building.
+    ASSERT_TRUE(stepUntil(game_, [&] { return place().getSection("well")->isViewInited(); }));
     request(FsmEvents::MouseEvent(FsmEvents::MouseEvent::LeftPress, 400, 300));
     request(FsmEvents::MouseEvent(FsmEvents::MouseEvent::LeftRelease, 400, 300));
     EXPECT_EQ(count("ExitCurrentSection"), 0u) << "a click inside the inset stays there";
