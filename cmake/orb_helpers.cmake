@@ -5,39 +5,94 @@
 # "<name>" links all of its objects into every user, directly or through other
 # libraries. Sources, include folders and dependencies go on "<name>_archive".
 function(orb_add_registering_library name)
-  add_library(${name}_archive STATIC ${ARGN})
+  add_library(${name}_archive ${ORB_LIBRARY_TYPE} ${ARGN})
   add_library(${name} INTERFACE)
-  target_link_libraries(${name} INTERFACE "$<LINK_LIBRARY:WHOLE_ARCHIVE,${name}_archive>")
+  if(ORB_SHARED_LIBS)
+    # A shared library keeps all of its objects.
+    target_link_libraries(${name} INTERFACE ${name}_archive)
+  else()
+    target_link_libraries(${name} INTERFACE "$<LINK_LIBRARY:WHOLE_ARCHIVE,${name}_archive>")
+  endif()
 endfunction()
 
 set(ORB_TEST_SUITES_SCRIPT ${CMAKE_CURRENT_LIST_DIR}/orb_test_suites.cmake)
+set(ORB_TEST_PCH_SOURCE ${CMAKE_CURRENT_LIST_DIR}/test_pch.cpp)
 
-# orb_add_tests(NAME name SOURCES a.cpp ... LIBS lib ...)
+# The headers every test program parses, precompiled once. The programs of
+# the game's harness share a second one that adds its header. A program may
+# add include folders and definitions to those the headers were compiled
+# with, so one precompiled header serves programs of different libraries.
+function(orb_use_test_pch target libs)
+  if(orb_game_harness IN_LIST libs OR orb_game_player IN_LIST libs)
+    set(producer orb_test_pch_harness)
+    set(producer_libs orb_game_harness)
+  else()
+    set(producer orb_test_pch)
+    set(producer_libs "")
+  endif()
+  if(NOT TARGET ${producer})
+    add_library(${producer} OBJECT ${ORB_TEST_PCH_SOURCE})
+    # Compiled as the programs are: position-independent code would not match.
+    set_target_properties(${producer} PROPERTIES POSITION_INDEPENDENT_CODE OFF)
+    target_link_libraries(${producer} PRIVATE ${producer_libs} GTest::gtest GTest::gmock)
+    target_compile_options(${producer} PRIVATE ${ORB_TEST_COMPILE_OPTIONS})
+    target_precompile_headers(${producer} PRIVATE
+      <gtest/gtest.h> <gmock/gmock.h>
+      <algorithm> <filesystem> <functional> <map> <memory> <optional> <set> <string> <vector>)
+    if(producer_libs)
+      target_precompile_headers(${producer} PRIVATE
+        ${PROJECT_SOURCE_DIR}/game/testing/game_harness.h ${PROJECT_SOURCE_DIR}/game/testing/harness_steps.h)
+    endif()
+  endif()
+  set_target_properties(${target} PROPERTIES POSITION_INDEPENDENT_CODE OFF)
+  target_precompile_headers(${target} REUSE_FROM ${producer})
+endfunction()
+
+# The test code itself needs no optimisation (it builds a fifth faster
+# without) and no coverage counters for the fuzzers; the libraries under test
+# keep the build's flags.
+set(ORB_TEST_COMPILE_OPTIONS -O0)
+if(ORB_FUZZ)
+  list(APPEND ORB_TEST_COMPILE_OPTIONS -fno-sanitize=fuzzer-no-link)
+endif()
+
+# orb_add_tests(NAME name [SHIPPED] SOURCES a.cpp ... LIBS lib ...)
 # One GoogleTest executable, registered with CTest suite by suite.
+# SHIPPED marks the tests of the shipped build (the program and the automated
+# player): target "shipped_tests" builds them, CTest label "shipped" runs them;
+# every other test program belongs to target "unit_tests" and label "unit".
 # Tests that draw or play sound get the headless drivers from the environment
 # set by tools/run-tests.
 function(orb_add_tests)
-  cmake_parse_arguments(T "" "NAME" "SOURCES;LIBS" ${ARGN})
+  cmake_parse_arguments(T "SHIPPED" "NAME" "SOURCES;LIBS" ${ARGN})
   if(NOT ORB_TESTS)
     return()
+  endif()
+  if(T_SHIPPED)
+    set(label shipped)
+  else()
+    set(label unit)
   endif()
   add_executable(${T_NAME} ${T_SOURCES})
   target_link_libraries(${T_NAME} PRIVATE ${T_LIBS} GTest::gtest GTest::gmock GTest::gtest_main)
   target_compile_definitions(${T_NAME} PRIVATE ORB_TEST_DATA_DIR="${CMAKE_CURRENT_SOURCE_DIR}")
-  # The test code itself needs no optimisation and builds a fifth faster
-  # without; the libraries under test keep the build's flags.
-  target_compile_options(${T_NAME} PRIVATE -O0)
+  target_compile_options(${T_NAME} PRIVATE ${ORB_TEST_COMPILE_OPTIONS})
+  if(ORB_TEST_PCH)
+    orb_use_test_pch(${T_NAME} "${T_LIBS}")
+  endif()
+  set_property(GLOBAL APPEND PROPERTY ORB_TESTS_${label} ${T_NAME})
   # One CTest test per suite, listed once the program is linked.
   set(suites_file "${CMAKE_CURRENT_BINARY_DIR}/${T_NAME}_suites.cmake")
   set(include_file "${CMAKE_CURRENT_BINARY_DIR}/${T_NAME}_include.cmake")
   add_custom_command(TARGET ${T_NAME} POST_BUILD
     COMMAND ${CMAKE_COMMAND} -D TEST_EXECUTABLE=$<TARGET_FILE:${T_NAME}> -D TEST_TARGET=${T_NAME}
-            -D CTEST_FILE=${suites_file} -P ${ORB_TEST_SUITES_SCRIPT}
+            -D TEST_LABEL=${label} -D CTEST_FILE=${suites_file} -P ${ORB_TEST_SUITES_SCRIPT}
     BYPRODUCTS ${suites_file}
     VERBATIM)
   file(WRITE ${include_file}
     "if(EXISTS \"${suites_file}\")\n  include(\"${suites_file}\")\nelse()\n"
-    "  add_test(${T_NAME}_NOT_BUILT ${T_NAME}_NOT_BUILT)\nendif()\n")
+    "  add_test(${T_NAME}/NOT_BUILT ${T_NAME}_NOT_BUILT)\n"
+    "  set_tests_properties(${T_NAME}/NOT_BUILT PROPERTIES LABELS ${label})\nendif()\n")
   set_property(DIRECTORY APPEND PROPERTY TEST_INCLUDE_FILES ${include_file})
 endfunction()
 

@@ -1,6 +1,6 @@
 # Run after a test program is linked: lists its suites and writes one CTest
 # test per suite, so that a suite sharing one running game among its tests
-# starts it once. Inputs: TEST_EXECUTABLE, TEST_TARGET, CTEST_FILE.
+# starts it once. Inputs: TEST_EXECUTABLE, TEST_TARGET, TEST_LABEL, CTEST_FILE.
 execute_process(
   COMMAND "${TEST_EXECUTABLE}" --gtest_list_tests
   OUTPUT_VARIABLE listing
@@ -21,7 +21,7 @@ foreach(line IN LISTS lines)
   if(NOT suite MATCHES "^DISABLED_")
     string(APPEND content
       "add_test([=[${TEST_TARGET}/${suite}]=] [=[${TEST_EXECUTABLE}]=] [=[--gtest_filter=${suite}.*]=])\n"
-      "set_tests_properties([=[${TEST_TARGET}/${suite}]=] PROPERTIES TIMEOUT 900)\n")
+      "set_tests_properties([=[${TEST_TARGET}/${suite}]=] PROPERTIES TIMEOUT 900 LABELS ${TEST_LABEL})\n")
   endif()
 endforeach()
 file(WRITE "${CTEST_FILE}" "${content}")

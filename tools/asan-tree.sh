@@ -6,7 +6,7 @@ asan_tree=build/asan
 configure_asan_tree() {
   CC=clang CXX=clang++ cmake -S . -B "$asan_tree" -G Ninja -DCMAKE_BUILD_TYPE=RelWithDebInfo \
     -DCMAKE_C_FLAGS_RELWITHDEBINFO="$sanitized_flags" -DCMAKE_CXX_FLAGS_RELWITHDEBINFO="$sanitized_flags" \
-    -DORB_FUZZ=ON -DORB_BENCH=OFF -DORB_SANITIZE=address,undefined -DORB_UNITY=ON >/dev/null
+    -DORB_FUZZ=ON -DORB_BENCH=OFF -DORB_SANITIZE=address,undefined -DORB_UNITY=ON -DORB_TEST_PCH=ON -DORB_SHARED_LIBS=ON >/dev/null
 }
 # The path of a program built in the tree.
 asan_program() {

@@ -60,7 +60,7 @@ GameHarness::GameHarness() : GameHarness(Options())
 GameHarness::GameHarness(Options options)
     : videoDriver_("SDL_VIDEODRIVER", orDefault("SDL_VIDEODRIVER", "offscreen")),
       audioDriver_("ALSOFT_DRIVERS", orDefault("ALSOFT_DRIVERS", "null")),
-      shaderCache_("MESA_SHADER_CACHE_DISABLE", "true"),
+      shaderCache_("MESA_SHADER_CACHE_DISABLE", orDefault("MESA_SHADER_CACHE_DISABLE", "true")),
       framePacing_("ORB_FRAME_PACING", "off"),
       home_("HOME", (folder_ / "home").string()),
       dataHome_("XDG_DATA_HOME", (options.dataHome.empty() ? folder_ / "data" : options.dataHome).string()),
