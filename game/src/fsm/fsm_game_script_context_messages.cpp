@@ -120,6 +120,9 @@ void GameScriptContext::queueMessageBox(const Gamecore::MessageBoxData& message)
     ORB_CHECK(model);
     if (!model)
         return;
+    // The box still shows, with the id itself for its text.
+    if (StringBase* strings = StringBase::instance(); strings && !strings->hasString(CrcString(message.getTextId())))
+        ORB_LOG_ERROR("string id \"%s\" is not in the string table", message.getTextId().c_str());
     model->pushMessage(message);
     game_.postEvent(GameEvents::ShowIngameDialog());
 }

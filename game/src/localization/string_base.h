@@ -27,6 +27,7 @@ public:
     StringBase& operator=(const StringBase&) = delete;
     ~StringBase() override = default;
 
+    bool hasString(const CrcString& id) const { return providers_.contains(id); }
     // A missing id is logged and shown as "<id>".
     std::string getString(const CrcString& id);
     // A missing id is logged and gives 0.

@@ -4,6 +4,7 @@
 #include "fsm/location/ingame_dialog_closed.h"
 #include "fsm/message_box_picture_centre.h"
 #include "helpers/confirmation_dialog_result_handler.h"
+#include "localization/string_base.h"
 
 #include "engine/gui/gui_manager.h"
 #include "engine/gui/image.h"
@@ -11,6 +12,7 @@
 #include "fini/state_registration.h"
 #include "gamecore/model.h"
 #include "gamecore/script_context.h"
+#include "tinyxml_ext/crc_string.h"
 
 namespace FsmStates
 {
@@ -35,9 +37,17 @@ private:
     Gamecore::Model& model_;
 };
 
+// Scripts queue a string id; the skip question arrives as its text already.
+std::string promptOf(const Gamecore::MessageBoxData& message)
+{
+    StringBase* strings = StringBase::instance();
+    const CrcString id(message.getTextId());
+    return strings && strings->hasString(id) ? strings->getString(id) : message.getTextId();
+}
+
 DialogBase::Parameters parametersOf(const Gamecore::MessageBoxData& message, Fini::Fsm& fsm)
 {
-    DialogBase::Parameters parameters{message.getKind(),        message.getTextId(),        message.getPicture(),
+    DialogBase::Parameters parameters{message.getKind(),        promptOf(message),          message.getPicture(),
                                       message.getPictureSize(), message.getPicturePivot(), nullptr};
     // The box asking whether to skip the mini-game.
     if (message.isAnsweredByHandler())

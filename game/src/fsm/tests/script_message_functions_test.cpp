@@ -23,6 +23,7 @@
 #include "gamecore/message_box_data.h"
 #include "gamecore/model.h"
 #include "gamecore/section.h"
+#include "localization/string_base.h"
 #include "logger/logger.h"
 #include "math/random15.h"
 
@@ -97,6 +98,12 @@ private:
     }
 };
 const Fini::StateRegistration<MessageEventProbe> messageEventProbeRegistration;
+
+// What the player reads for a string id of the sample's table.
+std::string textOf(const char* id)
+{
+    return StringBase::instance()->getString(CrcString(id));
+}
 
 std::string invalid(const char* function)
 {
@@ -312,7 +319,11 @@ TEST_F(MessageFunctionsTest, MessageBoxesQueueTheirRecordsFieldByFieldAndAskForT
         {"messageBox('notes/stool', '/read.lua', 1)",
          {{.kind = "message", .text = "notes/stool", .script = "/read.lua"}},
          {}},
-        {"messageBox(7)", {{.kind = "message", .text = "7"}}, {}},
+        // An id the string table lacks is queued as it stands, and said.
+        {"messageBox(7)", {{.kind = "message", .text = "7"}}, {R"(string id "7" is not in the string table)"}},
+        {"messageBoxYesNo('notes/none', 'answer.lua')",
+         {{.kind = "confirmation", .text = "notes/none", .script = yard + "answer.lua"}},
+         {R"(string id "notes/none" is not in the string table)"}},
         {"messageBox()", {}, {invalid("messageBox")}},
         {"messageBox({}, 'read.lua')", {}, {invalid("messageBox")}},
         {"messageBoxYesNo('notes/cellar', '../workshop/answer.lua')",
@@ -467,9 +478,9 @@ TEST_F(MessageAnswersTest, EachBoxsScriptReadsTheAnswerToItsOwnBoxAndTheAnswerSt
                           "messageBoxYesNo('notes/cellar', 'answer.lua') return getLastDialogResult()"),
               Results{"''"});
     expectProblems(*world_, {none});
-    EXPECT_EQ(shown(), "message: notes/stool");
+    EXPECT_EQ(shown(), "message: " + textOf("notes/stool"));
     answer("button_ok");
-    EXPECT_EQ(shown(), "confirmation: notes/cellar") << "the second box follows the first";
+    EXPECT_EQ(shown(), "confirmation: " + textOf("notes/cellar")) << "the second box follows the first";
     answer("button_no");
     EXPECT_EQ(shown(), "");
     EXPECT_EQ(world_->run("return global.answers, getLastDialogResult(), getLastDialogResult()"),
@@ -537,7 +548,7 @@ protected:
 TEST_F(VeltoNotesTest, TheStoolShowsItsPictureNoteOnceAndTheCellarNoteAsksUntilAYes)
 {
     click("stool");
-    EXPECT_EQ(shown(), "message_with_picture: notes/stool");
+    EXPECT_EQ(shown(), "message_with_picture: " + textOf("notes/stool"));
     const auto* open = Harness::active<FsmStates::IngameDialogOpen>(game_.harness());
     ASSERT_NE(open, nullptr);
     EXPECT_EQ(open->getMessage().getPicture(), std::optional<std::string>("/scenes/workshop/note_stool.png"));
@@ -555,7 +566,7 @@ TEST_F(VeltoNotesTest, TheStoolShowsItsPictureNoteOnceAndTheCellarNoteAsksUntilA
     EXPECT_EQ(shown(), "") << "the note is found once";
 
     click("to_cellar");
-    EXPECT_EQ(shown(), "confirmation: notes/cellar");
+    EXPECT_EQ(shown(), "confirmation: " + textOf("notes/cellar"));
     answer("button_no");
     game_.step(30);
     EXPECT_EQ(game_.model().getCurrentLocationName(), "workshop") << "no is no";

@@ -16,6 +16,8 @@
 #include "engine/gui/image.h"
 #include "gamecore/message_box_data.h"
 #include "gamecore/model.h"
+#include "localization/string_base.h"
+#include "tinyxml_ext/crc_string.h"
 
 #include <gtest/gtest.h>
 
@@ -132,6 +134,33 @@ TEST(IngameDialog, QueuedBoxesShowOneAfterAnotherWithTheHudLockedWhileEachShows)
         EXPECT_EQ(countRecorded("GameEvents::SkipMinigame"), 0u);
         EXPECT_EQ(game.errors(), "");
     }
+}
+
+TEST(IngameDialog, AStringIdShowsItsTextAndAnyOtherTextShowsAsItStands)
+{
+    LocationGame game;
+    ASSERT_TRUE(game.settleIn("yard"));
+    const std::string cellarNote = StringBase::instance()->getString(CrcString("notes/cellar"));
+    ASSERT_TRUE(cellarNote.starts_with("Velto's note on the cellar door")) << cellarNote;
+    struct Case
+    {
+        Box box;
+        std::string shown;
+    };
+    const Case cases[] = {
+        {{.kind = "confirmation", .text = "notes/cellar"}, "confirmation: " + cellarNote},
+        {{.text = "Skip this puzzle?"}, "message: Skip this puzzle?"},
+    };
+    for (const Case& c : cases)
+    {
+        SCOPED_TRACE(c.box.text);
+        queue(game, c.box);
+        game.step();
+        EXPECT_EQ(shown(game), c.shown);
+        answer(game, c.box.kind == "confirmation" ? "button_yes" : "button_ok");
+        game.step();
+    }
+    EXPECT_EQ(game.errors(), "");
 }
 
 TEST(IngameDialog, ClosingRunsTheBoxScriptAndTheSkipQuestionPostsTheSkipOnlyWhenConfirmed)
