@@ -1,5 +1,7 @@
 #pragma once
 
+#include "math/aabb.h"
+
 #include "engine/font.h"
 #include "engine/scene_node.h"
 #include "engine/text_layout.h"
@@ -59,6 +61,9 @@ public:
     float getAlpha() const;
     void setVisible(bool visible);
     bool isVisible() const;
+
+    // The box the text's glyphs, and their borders when drawn, cover around the node's position.
+    Aabb getDrawnBounds() const;
 
     const std::wstring& getText() const { return text_; }
     std::uint32_t getColor() const { return colour_; }

@@ -292,6 +292,15 @@ void SceneText::flagIfOpacityChanged()
         textDirty_ = true;
 }
 
+Aabb SceneText::getDrawnBounds() const
+{
+    if (!font_)
+        return {};
+    const bool borders = drawBorders_ && font_->supportsBorders();
+    return font_->fillMesh(nullptr, text_, colour_, horAlign_, vertAlign_, borders, width_, height_, fontLineHeight(),
+                           pivot_);
+}
+
 void SceneText::updateSize()
 {
     if (!canTakeResources() || !(autoWidth_ || autoHeight_))

@@ -8,6 +8,8 @@
 #include "engine/scene_camera.h"
 #include "engine/scene_text.h"
 
+#include <algorithm>
+
 namespace FsmStates::LocationStates
 {
 namespace
@@ -40,7 +42,16 @@ void ReactiveTextScene::show(const std::string& utf8Text, const Vector2& positio
 {
     text_->setFont(font ? FontMan::instance()->getFont(*font) : configuredFont_);
     text_->setTextAndColor(utf8Text, settings_.color);
-    text_->setPosition(Vector3(position.x, position.y, 0.0f));
+    // Near an edge the text moves in, so that it is read whole; one larger than
+    // the screen starts at its left or top.
+    const Aabb drawn = text_->getDrawnBounds();
+    const auto inside = [](float at, float low, float high, float screen) {
+        return std::max(-low, std::min(at, screen - high));
+    };
+    text_->setPosition(drawn.isValid() ? Vector3(inside(position.x, drawn.min_.x, drawn.max_.x, float(scene_->getWidth())),
+                                                 inside(position.y, drawn.min_.y, drawn.max_.y, float(scene_->getHeight())),
+                                                 0.0f)
+                                       : Vector3(position.x, position.y, 0.0f));
     text_->setVisible(true);
     timeLeft_ = seconds;
 }

@@ -17,6 +17,8 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
+#include <array>
 #include <cstdlib>
 #include <optional>
 #include <string>
@@ -179,6 +181,46 @@ TEST_F(BubblesTest, MouseTextsShowBesideTheCursorForTheConfiguredTime)
     EXPECT_NEAR(framesShown(mouseText()) * frame, configuredTime, 1.5f * frame);
 }
 
+// The pixels a frame changed from another, as a box: left, top, right, bottom (inclusive).
+std::array<std::uint32_t, 4> changedBox(const GameHarness::Frame& before, const GameHarness::Frame& after)
+{
+    std::array<std::uint32_t, 4> box{after.width, after.height, 0, 0};
+    for (std::uint32_t y = 0; y < after.height; ++y)
+        for (std::uint32_t x = 0; x < after.width; ++x)
+            if ((before.pixel(x, y) & 0xFFFFFF) != (after.pixel(x, y) & 0xFFFFFF))
+                box = {std::min(box[0], x), std::min(box[1], y), std::max(box[2], x), std::max(box[3], y)};
+    return box;
+}
+
+// Near an edge the text moves in rather than losing its end.
+TEST_F(BubblesTest, AMouseTextNearAnEdgeIsDrawnWholeInsideTheScreen)
+{
+    struct Case
+    {
+        const char* name;
+        int x, y;
+    };
+    const Case cases[] = {{"middle", 300, 400}, {"right edge", 1010, 400}, {"bottom edge", 300, 760},
+                          {"top left corner", 2, 2}};
+    std::optional<std::array<std::uint32_t, 2>> size;
+    for (const Case& c : cases)
+    {
+        SCOPED_TRACE(c.name);
+        hideAll();
+        game().pushMouseMove(c.x, c.y);
+        game().step(frame);
+        const GameHarness::Frame before = game().captureFrame(0.0f);
+        post(game(), LocationBubbleEvents::ShowMouseReactiveText(CrcString("hints/shards_missing")));
+        const GameHarness::Frame after = game().captureFrame(0.0f);
+        const auto [left, top, right, bottom] = changedBox(before, after);
+        ASSERT_LT(left, right) << "no text drawn";
+        const std::array<std::uint32_t, 2> drawn{right - left, bottom - top};
+        if (!size)
+            size = drawn;
+        EXPECT_EQ(drawn, *size) << "the whole text, as in the middle";
+    }
+}
+
 TEST_F(BubblesTest, HidingAllBubblesHidesEveryLocationText)
 {
     post(game(), LocationBubbleEvents::ShowFreeReactiveText(CrcString("hints/idle_well"), std::nullopt, std::nullopt,
@@ -271,7 +313,9 @@ TEST_F(BubblesTest, ReactiveTooltipsShowAtTheMouseAndLogWhetherTheyRepeat)
             << testing::PrintToString(game().log().lines());
         ASSERT_TRUE(tooltip().isShown());
         EXPECT_EQ(tooltip().getText().getText(), fromUtf8(text));
-        EXPECT_EQ(placeOf(tooltip()), Vector2(mouse.x + displaceX, mouse.y + displaceY));
+        // Beside the cursor, moved in where the text would pass the screen's right edge.
+        const float right = tooltip().getText().getDrawnBounds().max_.x;
+        EXPECT_EQ(placeOf(tooltip()), Vector2(std::min(mouse.x + displaceX, 1024.0f - right), mouse.y + displaceY));
         EXPECT_EQ(tooltip().getText().getAutoWidth(), !test.width);
         if (test.width)
         {
