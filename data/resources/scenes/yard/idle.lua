@@ -1,6 +1,8 @@
 -- Run when the player stays idle in the yard: a text floats up from the
--- well, where the hook lies.
+-- well while the hook still lies there.
 
 function onIdle()
-    showReactiveText("hints/idle_well", 260, 470)
+    if not wasItemInInventory("hook") then
+        showReactiveText("hints/idle_well", 260, 470)
+    end
 end

@@ -9,6 +9,8 @@
 #include "gamecore/explore.h"
 #include "gamecore/explore_object.h"
 #include "gamecore/explore_object_state.h"
+#include "gamecore/inventory.h"
+#include "gamecore/model.h"
 #include "localization/string_base.h"
 #include "serialize/wide_text.h"
 #include "spec/location/bubble_free_reactive.h"
@@ -263,6 +265,26 @@ TEST_F(BubblesTest, TheYardsIdleScriptFloatsItsTextFromTheWell)
         game(), [&] { return freeText().isShown() && freeText().getText().getText() == idleText; }, 400))
         << "nothing shown after idling";
     EXPECT_EQ(placeOf(freeText()), Vector2(260.0f, 470.0f));
+}
+
+// A game of its own: the hook, once held, stays held.
+class YardIdleTest : public LocationPlay::GameSuite
+{
+};
+
+TEST_F(YardIdleTest, TheWellGlintsOnlyWhileTheHookLiesInIt)
+{
+    const std::wstring idleText = textOf("hints/idle_well");
+    const auto glints = [&] {
+        const auto* free = active<FreeReactive>(game());
+        return free && free->getTextScene().isShown() && free->getTextScene().getText().getText() == idleText;
+    };
+    ASSERT_TRUE(LocationPlay::stepUntil(game(), glints, 400)) << "nothing shown after idling";
+    post(game(), LocationBubbleEvents::ForceHideAllBubbles());
+    game().step(frame);
+    ASSERT_FALSE(glints());
+    Harness::gameState(game()).getModel().getInventory().addItem("hook");
+    EXPECT_FALSE(LocationPlay::stepUntil(game(), glints, 400)) << "the well glints with the hook taken";
 }
 
 TEST_F(BubblesTest, ReactiveTooltipsShowAtTheMouseAndLogWhetherTheyRepeat)
