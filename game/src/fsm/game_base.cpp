@@ -291,6 +291,12 @@ void GameBase::deleteSavedGame()
 {
     if (!model_)
         return;
+    discardSavedGame();
+    root_.getSerializer().flush();
+}
+
+void GameBase::discardSavedGame()
+{
     Serializer& serializer = root_.getSerializer();
     serializer.deleteArchive(model_->getRootPath());
     serializer.deleteArchive(model_->getRootPath() + "ext");
@@ -302,7 +308,6 @@ void GameBase::deleteSavedGame()
         {
         }
     }
-    serializer.flush();
 }
 
 void GameBase::resetGame(const std::string& rootPath, bool newGame)
@@ -732,13 +737,16 @@ Fini::Result GameBase::react(const GameEvents::EndGame&)
 {
     ORB_CHECK(!endGame_);
     getFsm().processEvent(GameEvents::PrepareForExit());
-    deleteSavedGame();
+    // The saved game goes and the mark comes in one write of the store, so
+    // that no end of the program in between loses the mark.
+    if (model_)
+        discardSavedGame();
     if (SerializeArchivePtr arc = openSaveArchive(gameCompletedArchive, 0))
     {
         bool completed = true;
         *arc % completed;
-        root_.getSerializer().flush();
     }
+    root_.getSerializer().flush();
     endGame_ = true;
     postEvent(GameplayEvents::ForceRemoveFade());
     postEvent(MenuStates::Events::RestartMenuMusic());

@@ -172,6 +172,9 @@ protected:
     virtual void applyPostReleaseUpdate(unsigned updateIndex) = 0;
 
 private:
+    // Drops the saved game from the store in memory; the caller writes the store.
+    void discardSavedGame();
+
     // Registered last: input goes to the menu first.
     std::optional<unsigned> routeInput(unsigned i, const Fini::Event& event);
     // The most derived class's name, for log lines.

@@ -241,9 +241,12 @@ TEST_F(GameState, EndGameDeletesTheSaveAndQuitNoLongerSaves)
     ASSERT_TRUE(hasArchive(gameRoot()));
     EXPECT_FALSE(game().isGameCompleted());
 
+    harness().log().clear();
     harness().root().getFsm().processEvent(GameEvents::EndGame());
     EXPECT_TRUE(game().isEndGame());
     EXPECT_TRUE(game().isGameCompleted());
+    // One write of the store: a kill cannot leave the save gone without the mark.
+    EXPECT_EQ(harness().log().count("copying \""), 1u) << testing::PrintToString(harness().log().lines());
     for (const std::string& name : {gameRoot(), std::string("room"), std::string("hall"), std::string("looped_sounds")})
         EXPECT_FALSE(hasArchive(name)) << name;
 
