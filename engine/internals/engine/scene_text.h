@@ -1,10 +1,9 @@
 #pragma once
 
-#include "math/aabb.h"
-
 #include "engine/font.h"
 #include "engine/scene_node.h"
 #include "engine/text_layout.h"
+#include "math/aabb.h"
 #include "math/vector2.h"
 
 #include <boost/intrusive_ptr.hpp>
@@ -95,6 +94,8 @@ private:
     void bindFontTextures();
     float finalOpacity() const;
     float fontLineHeight() const;
+    // The text laid out with the node's font, alignment, box and pivot; into mesh when one is given.
+    Aabb layOut(Mesh* mesh, std::uint32_t colour, bool borders) const;
     void flagIfOpacityChanged();
 
     FontPtr font_;

@@ -296,8 +296,12 @@ Aabb SceneText::getDrawnBounds() const
 {
     if (!font_)
         return {};
-    const bool borders = drawBorders_ && font_->supportsBorders();
-    return font_->fillMesh(nullptr, text_, colour_, horAlign_, vertAlign_, borders, width_, height_, fontLineHeight(),
+    return layOut(nullptr, colour_, drawBorders_ && font_->supportsBorders());
+}
+
+Aabb SceneText::layOut(Mesh* mesh, std::uint32_t colour, bool borders) const
+{
+    return font_->fillMesh(mesh, text_, colour, horAlign_, vertAlign_, borders, width_, height_, fontLineHeight(),
                            pivot_);
 }
 
@@ -337,12 +341,9 @@ void SceneText::updateMesh()
     updateSize();
     const std::uint32_t colour = multiplyColourAlpha(colour_, meshAlpha_);
     const std::uint32_t borderColour = multiplyColourAlpha(borderColour_, meshAlpha_);
-    const float lineHeight = fontLineHeight();
-    font_->fillMesh(charsMesh_.get(), text_, colour, horAlign_, vertAlign_, false, width_, height_, lineHeight,
-                    pivot_);
+    layOut(charsMesh_.get(), colour, false);
     if (drawBorders_ && font_->supportsBorders())
-        font_->fillMesh(bordersMesh_.get(), text_, borderColour, horAlign_, vertAlign_, true, width_, height_,
-                        lineHeight, pivot_);
+        layOut(bordersMesh_.get(), borderColour, true);
     else
     {
         bordersMesh_->lockIndices().setIndices(nullptr, 0);

@@ -44,14 +44,13 @@ void ReactiveTextScene::show(const std::string& utf8Text, const Vector2& positio
     text_->setTextAndColor(utf8Text, settings_.color);
     // Near an edge the text moves in, so that it is read whole; one larger than
     // the screen starts at its left or top.
-    const Aabb drawn = text_->getDrawnBounds();
-    const auto inside = [](float at, float low, float high, float screen) {
-        return std::max(-low, std::min(at, screen - high));
-    };
-    text_->setPosition(drawn.isValid() ? Vector3(inside(position.x, drawn.min_.x, drawn.max_.x, float(scene_->getWidth())),
-                                                 inside(position.y, drawn.min_.y, drawn.max_.y, float(scene_->getHeight())),
-                                                 0.0f)
-                                       : Vector3(position.x, position.y, 0.0f));
+    Vector3 place(position.x, position.y, 0.0f);
+    if (const Aabb drawn = text_->getDrawnBounds(); drawn.isValid())
+    {
+        place.x = std::max(-drawn.min_.x, std::min(place.x, float(scene_->getWidth()) - drawn.max_.x));
+        place.y = std::max(-drawn.min_.y, std::min(place.y, float(scene_->getHeight()) - drawn.max_.y));
+    }
+    text_->setPosition(place);
     text_->setVisible(true);
     timeLeft_ = seconds;
 }
