@@ -19,15 +19,20 @@
 #include "spec/hud/hud.h"
 #include "spec/journal/journal.h"
 #include "spec/journal/journal_open.h"
+#include "spec/location/bubble_free_reactive.h"
+#include "spec/location/bubble_mouse_reactive.h"
 #include "spec/location/location.h"
 #include "spec/menu/menu_credits.h"
 #include "spec/menu/menu_main.h"
+#include "spec/topmost_bubbles/topmost_bubbles.h"
 #include "testing/harness_steps.h"
 
 #include "engine/gui/button.h"
 #include "engine/gui/checkbox.h"
 #include "engine/gui/gui_manager.h"
+#include "engine/gui/label.h"
 #include "engine/gui/widget.h"
+#include "engine/scene_text.h"
 #include "gamecore/explore.h"
 #include "gamecore/explore_object.h"
 #include "gamecore/explore_object_state.h"
@@ -50,6 +55,20 @@ bool shownWithAncestors(const Gui::Widget& widget)
         if (!w->isVisible())
             return false;
     return true;
+}
+
+constexpr Layout everyLayout[] = {Layout::Menu,     Layout::Hud,     Layout::Dialog,
+                                  Layout::Cutscene, Layout::Journal, Layout::Tutorial};
+
+void addLabelTexts(const Gui::Widget& widget, std::vector<std::wstring>& texts)
+{
+    if (!widget.isVisible())
+        return;
+    if (const auto* label = dynamic_cast<const Gui::Label*>(&widget);
+        label && !label->getTextNode().getText().empty())
+        texts.push_back(label->getTextNode().getText());
+    for (const Gui::Widget* child : widget.getChildren())
+        addLabelTexts(*child, texts);
 }
 
 const Gui::GuiManager* tutorialLayout(const GameHarness& game)
@@ -228,6 +247,26 @@ const Gui::Widget* GameView::visibleWidget(Layout which, const std::string& id) 
     if (const auto* box = dynamic_cast<const Gui::CheckBox*>(widget); box && !box->isEnabled())
         return nullptr;
     return widget;
+}
+
+std::vector<std::wstring> GameView::visibleTexts() const
+{
+    std::vector<std::wstring> texts;
+    for (Layout which : everyLayout)
+        if (const Gui::GuiManager* gui = layout(which))
+            for (const Gui::Widget* top : gui->getRootWidget().getChildren())
+                addLabelTexts(*top, texts);
+    const auto addScene = [&](const States::ReactiveTextScene& scene) {
+        if (!scene.getText().getText().empty())
+            texts.push_back(scene.getText().getText());
+    };
+    if (const auto* bubble = active<States::BubbleStates::MouseReactive>(game_))
+        addScene(bubble->getTextScene());
+    if (const auto* bubble = active<States::BubbleStates::FreeReactive>(game_))
+        addScene(bubble->getTextScene());
+    if (const auto* bubbles = active<FsmStates::TopmostBubbles>(game_))
+        addScene(bubbles->getTooltipScene());
+    return texts;
 }
 
 std::string GameView::describe() const

@@ -4,6 +4,7 @@
 
 #include <optional>
 #include <string>
+#include <vector>
 
 class GameHarness;
 
@@ -63,6 +64,10 @@ public:
     const Gui::GuiManager* layout(Layout layout) const;
     // The widget, when its layout shows and it and its ancestors are visible.
     const Gui::Widget* visibleWidget(Layout layout, const std::string& id) const;
+
+    // The texts of the labels that show in every layout and of the floating
+    // texts and tooltip over the location.
+    std::vector<std::wstring> visibleTexts() const;
 
     // Location, section, the section's objects and states, inventory, held
     // item and the layouts that show, a line each.

@@ -26,6 +26,8 @@ struct Options
     std::chrono::seconds ceiling{120};
     // The user data folder holding the profile; the run's own when empty.
     std::filesystem::path dataHome{};
+    // The folder holding "resources"; the sample game's when empty.
+    std::filesystem::path dataFolder{};
     std::uint32_t seed = 1;
 };
 

@@ -23,6 +23,7 @@
 #include "gamecore/inventory.h"
 #include "gamecore/model.h"
 #include "gamecore/section.h"
+#include "localization/string_base.h"
 #include "math/random15.h"
 
 #include <SDL.h>
@@ -80,7 +81,10 @@ void Runner::startGame()
 {
     GameHarness::Options chosen;
     chosen.dataHome = dataHome_;
+    if (!options_.dataFolder.empty())
+        chosen.dataFolder = options_.dataFolder;
     game_ = std::make_unique<GameHarness>(chosen);
+    errorsSeen_ = 0;
     // The root seeds it with the time of day as it starts.
     Random15::seed(options_.seed);
 }
@@ -95,6 +99,7 @@ Outcome Runner::run(const std::vector<Step>& steps)
         try
         {
             perform(step);
+            checkWhatShows();
         }
         catch (const Failure& failure)
         {
@@ -487,6 +492,30 @@ std::function<bool()> Runner::condition(const Step& step, std::string& what) con
         return [this] { return view().menuShown(); };
     }
     return [] { return false; };
+}
+
+void Runner::checkWhatShows()
+{
+    if (!game_)
+        return;
+    const std::vector<std::string> errors = game_->log().errors();
+    if (errors.size() > errorsSeen_)
+    {
+        const std::string& first = errors[errorsSeen_];
+        errorsSeen_ = errors.size();
+        throw Failure("the game logged an error: " + first);
+    }
+    const StringBase* strings = StringBase::instance();
+    if (!strings)
+        return;
+    for (const std::wstring& text : view().visibleTexts())
+    {
+        if (!std::all_of(text.begin(), text.end(), [](wchar_t c) { return c > L' ' && c < 0x7f; }))
+            continue;
+        const std::string narrow(text.begin(), text.end());
+        if (strings->hasString(CrcString(narrow.c_str())))
+            throw Failure("the screen shows the string id '" + narrow + "' instead of its text");
+    }
 }
 
 std::string Runner::report(const Step& step, const std::string& failure)

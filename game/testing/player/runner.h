@@ -57,6 +57,10 @@ private:
     void wait(const Step& step);
     std::function<bool()> condition(const Step& step, std::string& what) const;
 
+    // Fails on an error logged since the last look, or on a text that shows
+    // a string id instead of its text.
+    void checkWhatShows();
+
     std::string report(const Step& step, const std::string& failure);
 
     std::string fileName_;
@@ -65,5 +69,6 @@ private:
     std::filesystem::path dataHome_;
     std::unique_ptr<GameHarness> game_;
     long frames_ = 0;
+    std::size_t errorsSeen_ = 0;
 };
 }

@@ -55,6 +55,15 @@ std::vector<std::string> LogCapture::messagesAtLevel(int level) const
     return texts;
 }
 
+std::vector<std::string> LogCapture::errors() const
+{
+    std::vector<std::string> texts;
+    for (const CapturingClient::Line& line : client_.linesSince(mark_))
+        if (line.level <= LogLevel::Error)
+            texts.push_back(line.message);
+    return texts;
+}
+
 bool LogCapture::contains(const std::string& text) const
 {
     return count(text) > 0;

@@ -23,6 +23,8 @@ public:
 
     std::vector<std::string> lines() const;
     std::vector<std::string> messagesAtLevel(int level) const;
+    // The messages logged as errors or worse, failed checks included.
+    std::vector<std::string> errors() const;
     // Whether some line contains the text.
     bool contains(const std::string& text) const;
     // How many lines contain the text.

@@ -9,6 +9,7 @@
 #include <gtest/gtest.h>
 
 #include <fstream>
+#include <iterator>
 #include <string>
 #include <vector>
 
@@ -97,4 +98,59 @@ INSTANTIATE_TEST_SUITE_P(
                        "location: workshop, section: desk", "cloth=covering", "last log lines:"},
                       true, 14}),
     [](const testing::TestParamInfo<FailingScript>& info) { return std::string(info.param.name); });
+
+// A wrong text fails the step after which it shows or is logged, though the
+// step itself succeeds: here the tutorial's first text, changed in a copy of
+// the sample data. The tutorial opens as the cutscene closes, in one step or
+// the next.
+struct WrongText
+{
+    const char* name;
+    const char* tutorialText;
+    const char* report;
+};
+
+class PlayerTextTest : public testing::TestWithParam<WrongText>
+{
+};
+
+TEST_P(PlayerTextTest, FailsTheStepAfterWhichItShows)
+{
+    const WrongText& wrong = GetParam();
+    TemporaryFolder folder;
+    const fs::path data = folder / "data";
+    fs::copy(ORB_GAME_DATA_DIR, data, fs::copy_options::recursive);
+    const fs::path strings = data / "resources" / "strings.xml";
+    std::string table;
+    {
+        std::ifstream in(strings);
+        table.assign(std::istreambuf_iterator<char>(in), {});
+    }
+    const std::string original = "<hint_bottle text=\"When the bottle is full,\\nclick it for a hint.\"/>";
+    const std::size_t at = table.find(original);
+    ASSERT_NE(at, std::string::npos);
+    table.replace(at, original.size(), wrong.tutorialText);
+    std::ofstream(strings) << table;
+    const fs::path file = folder / "tutorial.steps";
+    std::ofstream(file) << inTheYard + "wait widget tutorial button_ok\n";
+    Player::Options options;
+    options.frameTime = 0.1f;
+    options.comparePictures = false;
+    options.ceiling = std::chrono::seconds(20);
+    options.dataFolder = data;
+
+    const Player::Outcome outcome = Player::play(file, options);
+
+    EXPECT_FALSE(outcome.passed);
+    EXPECT_NE(outcome.report.find(wrong.report), std::string::npos) << outcome.report;
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Texts, PlayerTextTest,
+    testing::Values(WrongText{"IdAsText", "<hint_bottle text=\"notes/cellar\"/>",
+                              "failed: the screen shows the string id 'notes/cellar' instead of its text"},
+                    WrongText{"MissingId", "",
+                              "failed: the game logged an error: "
+                              "StringBase::getString(): string \"tutorial/hint_bottle\" not found"}),
+    [](const testing::TestParamInfo<WrongText>& info) { return std::string(info.param.name); });
 }
