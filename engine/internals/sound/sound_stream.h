@@ -19,4 +19,10 @@ public:
     virtual void pause() = 0;
     virtual void unpause() = 0;
     virtual bool isPaused() const = 0;
+    // Takes effect at the end of the data the stream is decoding now.
+    virtual void setLooped(bool looped) = 0;
+    // How long the stream can go on without an update: until its source
+    // finishes a buffer that can be refilled, or, once its data has ended,
+    // until it finishes playing. Infinity while nothing plays down.
+    virtual float secondsUntilNeeded() const = 0;
 };

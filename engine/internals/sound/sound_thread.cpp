@@ -3,11 +3,24 @@
 #include "sound/sound_stream.h"
 
 #include <algorithm>
+#include <cmath>
 
 namespace
 {
 constexpr int fadeSleepMilliseconds = 20;
 constexpr int idleSleepMilliseconds = 2000;
+// A stream that needs an update soon is seen a little after it is due, once
+// the mixer has surely moved on; never sooner than this, so a mixer that runs
+// late is waited for without spinning.
+constexpr int dueMarginMilliseconds = 10;
+
+int millisecondsUntilNeeded(const SoundStream& stream)
+{
+    const float seconds = stream.secondsUntilNeeded();
+    if (!(seconds * 1000.0f < float(idleSleepMilliseconds)))
+        return idleSleepMilliseconds;
+    return int(std::ceil(seconds * 1000.0f)) + dueMarginMilliseconds;
+}
 
 // Shared by every thread: a handle never names a stream of another thread either.
 std::atomic<std::uint64_t> lastGeneration{0};
@@ -199,7 +212,10 @@ int SoundThread::passLocked(float dt)
 
     if (!fadingIn_.empty() || !fadingOut_.empty())
         return fadeSleepMilliseconds;
-    return idleSleepMilliseconds / (int(playing_.size()) + 1);
+    int wait = idleSleepMilliseconds / (int(playing_.size()) + 1);
+    for (const Held& held : playing_)
+        wait = std::min(wait, millisecondsUntilNeeded(*held.stream));
+    return wait;
 }
 
 void SoundThread::threadFunc()

@@ -8,8 +8,10 @@
 #include <boost/core/demangle.hpp>
 #include <physfs.h>
 
+#include <algorithm>
 #include <cstdio>
 #include <cstring>
+#include <limits>
 #include <typeinfo>
 
 namespace
@@ -170,55 +172,74 @@ void SoundStreamAL::applyGain()
     alSourcef(*source_, AL_GAIN, volume_ * lastGain_);
 }
 
+int SoundStreamAL::sourceInt(int what) const
+{
+    ALint value = 0;
+    alGetSourcei(*source_, what, &value);
+    return value;
+}
+
+void SoundStreamAL::refillPlayedBuffers()
+{
+    // Buffers leave the queue oldest first, so they stay in the order 0, 1, 2.
+    for (int played = sourceInt(AL_BUFFERS_PROCESSED); played > 0 && queuedCount_ > 0; --played)
+    {
+        ALuint unqueued = 0;
+        alSourceUnqueueBuffers(*source_, 1, &unqueued);
+        oldestQueued_ = (oldestQueued_ + 1) % int(buffers_.size());
+        --queuedCount_;
+    }
+    const ALenum format = channels_ > 1 ? AL_FORMAT_STEREO16 : AL_FORMAT_MONO16;
+    while (nextBuffer_ && queuedCount_ < int(buffers_.size()))
+    {
+        const int index = *nextBuffer_;
+        bool dataEnded = false;
+        const std::size_t decoded = fill(dataEnded);
+        if (dataEnded)
+            nextBuffer_.reset();
+        if (decoded == 0)
+            break;
+        if (!dataEnded)
+            nextBuffer_ = (index + 1) % int(buffers_.size());
+        ALuint filling = buffers_[std::size_t(index)];
+        alBufferData(filling, format, decodeBuffer_.get(), ALsizei(decoded), ALsizei(rate_));
+        alSourceQueueBuffers(*source_, 1, &filling);
+        bufferSeconds_[std::size_t(index)] = float(decoded) / float(2 * std::max(channels_, 1) * rate_);
+        ++queuedCount_;
+    }
+}
+
 bool SoundStreamAL::update(float gain)
 {
     lastGain_ = gain;
-    if (!nextBuffer_)
-    {
-        if (!sourcePlayingOrPaused())
-            return false;
-        applyGain();
-        return true;
-    }
-    // The buffer to fill next is the oldest queued one: with all three
-    // queued it waits until the source has finished it.
-    ALint queued = 0, processed = 0;
-    alGetSourcei(*source_, AL_BUFFERS_QUEUED, &queued);
-    alGetSourcei(*source_, AL_BUFFERS_PROCESSED, &processed);
-    if (queued >= ALint(buffers_.size()) && processed == 0)
-    {
-        applyGain();
-        return true;
-    }
-    const std::uint32_t filling = buffers_[std::size_t(*nextBuffer_)];
-
-    bool dataEnded = false;
-    const std::size_t decoded = fill(dataEnded);
-    if (dataEnded)
-        nextBuffer_.reset();
-    else
-        nextBuffer_ = (*nextBuffer_ + 1) % 3;
-    if (decoded == 0)
-        return true;
-
-    const ALenum format = channels_ > 1 ? AL_FORMAT_STEREO16 : AL_FORMAT_MONO16;
-    if (processed > 0)
-    {
-        alGetError();
-        ALuint unqueued = 0;
-        alSourceUnqueueBuffers(*source_, 1, &unqueued);
-    }
-    alBufferData(filling, format, decodeBuffer_.get(), ALsizei(decoded), ALsizei(rate_));
-    ALuint toQueue = filling;
-    alSourceQueueBuffers(*source_, 1, &toQueue);
+    refillPlayedBuffers();
     applyGain();
-    if (!sourcePlayingOrPaused())
-    {
-        alSourcePlay(*source_);
-        if (pauseCount_ >= 1)
-            alSourcePause(*source_);
-    }
+    if (sourcePlayingOrPaused())
+        return true;
+    // Not started yet, or it ran dry because this update came late: it goes
+    // on at once with the fresh data just queued. A stopped source counts
+    // every queued buffer as played, so the refill has replaced them all.
+    if (queuedCount_ == 0)
+        return nextBuffer_.has_value();
+    alSourcePlay(*source_);
+    if (pauseCount_ >= 1)
+        alSourcePause(*source_);
     return true;
+}
+
+float SoundStreamAL::secondsUntilNeeded() const
+{
+    if (queuedCount_ == 0 || sourceInt(AL_SOURCE_STATE) != AL_PLAYING)
+        return std::numeric_limits<float>::infinity();
+    ALfloat played = 0;
+    alGetSourcef(*source_, AL_SEC_OFFSET, &played);
+    // While data is left, a refill is due once the oldest buffer is done;
+    // after that, the end of the last one ends the stream.
+    const int upTo = nextBuffer_ ? 1 : queuedCount_;
+    float queued = 0;
+    for (int i = 0; i < upTo; ++i)
+        queued += bufferSeconds_[std::size_t((oldestQueued_ + i) % int(buffers_.size()))];
+    return std::max(queued - played, 0.0f);
 }
 
 void SoundStreamAL::setVolume(float volume)

@@ -15,7 +15,9 @@ struct PHYSFS_File;
 
 // An Ogg Vorbis file decoded piece by piece into three buffers queued in turn
 // on one pooled source. Its owning sound thread calls every operation under
-// its lock.
+// its lock. Each update refills every buffer the source has finished, so a
+// late update catches up at once, and a source that ran dry goes on from
+// fresh data.
 class SoundStreamAL : public SoundStream
 {
 public:
@@ -38,6 +40,8 @@ public:
     void pause() override;
     void unpause() override;
     bool isPaused() const override { return pauseCount_ > 0; }
+    void setLooped(bool looped) override { looped_ = looped; }
+    float secondsUntilNeeded() const override;
 
     std::optional<std::uint32_t> getSource() const { return source_; }
 
@@ -47,15 +51,23 @@ private:
     bool reinit();
     // Decodes into the decode buffer; sets dataEnded when the data ran out.
     std::size_t fill(bool& dataEnded);
+    // Unqueues what the source has played and queues fresh data in its place.
+    void refillPlayedBuffers();
+    int sourceInt(int what) const;
     void applyGain();
     bool sourcePlayingOrPaused() const;
     void releaseAll();
 
     PHYSFS_File* file_;
     const std::string name_;
-    const bool looped_;
+    bool looped_;
     std::array<std::uint32_t, 3> buffers_{};
+    // Seconds of sound in each buffer, for how long the queue lasts.
+    std::array<float, 3> bufferSeconds_{};
     int buffersMade_ = 0;
+    // The oldest queued buffer: the next one the source finishes.
+    int oldestQueued_ = 0;
+    int queuedCount_ = 0;
     std::unique_ptr<std::uint8_t[]> decodeBuffer_;
     std::optional<int> nextBuffer_ = 0;
     std::optional<std::uint32_t> source_;

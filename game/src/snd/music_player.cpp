@@ -1,5 +1,6 @@
 #include "snd/music_player.h"
 
+#include "sound/sound_stream.h"
 #include "sound/sound_thread.h"
 
 #include "logger/logger.h"
@@ -32,6 +33,8 @@ void MusicPlayer::setPlaylist(const boost::intrusive_ptr<MusicPlaylist>& playlis
         {
             playlist_ = playlist;
             playingTrack_->id = *same;
+            const bool looped = playlist_->repeatsWithoutPause(*same);
+            thread_.useSound(playingTrack_->soundStream_, [looped](SoundStream& stream) { stream.setLooped(looped); });
             return;
         }
         forceStopCurrentPlayingTrack();
@@ -63,39 +66,53 @@ void MusicPlayer::update(float dt)
     if ((paused_ || suspended_) && !playingTrack_->pauseFade)
         return;
 
-    if (playingTrack_->silence)
+    if (!playingTrack_->silence)
     {
-        Silence& silence = *playingTrack_->silence;
-        silence.timeLeft -= dt;
-        if (silence.timeLeft > 0.0f)
+        ORB_CHECK(playingTrack_->soundStream_);
+        if (thread_.hasSound(playingTrack_->soundStream_))
+        {
+            if (playingTrack_->pauseFade)
+                runPauseFade(dt);
             return;
-        if (silence.action == Silence::StartTrack)
-        {
-            const MusicPlaylist::Track* track = playlist_->getTrack(playingTrack_->id);
-            ORB_CHECK(track);
-            playingTrack_->silence.reset();
-            playingTrack_->soundStream_ = track ? thread_.playSound(track->path.c_str(), false, track->fadeInTime) : nullptr;
-            if (!playingTrack_->soundStream_)
-                setNextPlayingTrack();
         }
-        else
-        {
-            playingTrack_->silence.reset();
-            setNextPlayingTrack();
-        }
-        return;
-    }
-
-    ORB_CHECK(playingTrack_->soundStream_);
-    if (!thread_.hasSound(playingTrack_->soundStream_))
-    {
         playingTrack_->soundStream_ = nullptr;
         const MusicPlaylist::Track* track = playlist_->getTrack(playingTrack_->id);
         playingTrack_->silence = Silence{track ? track->silenceAfter : 0.0f, Silence::NextTrack};
         playingTrack_->pauseFade.reset();
+        // The frame went to the track that ended.
+        dt = 0.0f;
     }
-    if (playingTrack_->pauseFade)
-        runPauseFade(dt);
+    runSilences(dt);
+}
+
+void MusicPlayer::runSilences(float dt)
+{
+    // Silences that are over go on in the same frame, so that tracks without
+    // pauses meet; one start at most, as a track that cannot start moves on.
+    while (playingTrack_ && playingTrack_->silence)
+    {
+        Silence& silence = *playingTrack_->silence;
+        silence.timeLeft -= dt;
+        dt = 0.0f;
+        if (silence.timeLeft > 0.0f)
+            return;
+        const Silence::Action action = silence.action;
+        playingTrack_->silence.reset();
+        if (action == Silence::NextTrack)
+        {
+            setNextPlayingTrack();
+            continue;
+        }
+        const MusicPlaylist::Track* track = playlist_->getTrack(playingTrack_->id);
+        ORB_CHECK(track);
+        playingTrack_->soundStream_ =
+            track ? thread_.playSound(track->path.c_str(), playlist_->repeatsWithoutPause(playingTrack_->id),
+                                      track->fadeInTime)
+                  : nullptr;
+        if (!playingTrack_->soundStream_)
+            setNextPlayingTrack();
+        return;
+    }
 }
 
 void MusicPlayer::runPauseFade(float dt)

@@ -14,7 +14,8 @@
 class SoundThread;
 
 // Plays a playlist's tracks one after another as streams on a sound thread,
-// with the silences between them, pause fades and forced stops. Its owner
+// with the silences between them, pause fades and forced stops. A track that
+// only follows itself without pauses plays on as one looped stream. Its owner
 // updates it once a frame on the main thread.
 class MusicPlayer : public virtual IntrusivePtrBase
 {
@@ -72,6 +73,7 @@ public:
 
 private:
     void runPauseFade(float dt);
+    void runSilences(float dt);
 
     SoundThread& thread_;
     const float forceFadeoutTime_;

@@ -141,6 +141,13 @@ std::optional<std::uint32_t> MusicPlaylist::findTrackBySrc(const Track& track) c
     return std::nullopt;
 }
 
+bool MusicPlaylist::repeatsWithoutPause(std::uint32_t id) const
+{
+    const Track* track = getTrack(id);
+    return track && track->next == std::vector<std::uint32_t>{id} && track->silenceBefore <= 0.0f &&
+           track->silenceAfter <= 0.0f;
+}
+
 std::optional<std::uint32_t> MusicPlaylist::getNextTrack(std::optional<std::uint32_t> current) const
 {
     if (current)

@@ -38,6 +38,9 @@ public:
     const Track* getTrack(std::uint32_t id) const;
     // The id of the first track, in id order, with the same path.
     std::optional<std::uint32_t> findTrackBySrc(const Track& track) const;
+    // The track can only follow itself, with no silence between its rounds:
+    // it plays on as one looped stream.
+    bool repeatsWithoutPause(std::uint32_t id) const;
     // A random follower of the current track; the smallest id without one.
     std::optional<std::uint32_t> getNextTrack(std::optional<std::uint32_t> current) const;
 

@@ -64,11 +64,12 @@ TEST_F(SoundStreamTest, AShortStreamQueuesOneBufferAndEndsAfterTheSourceStops)
 
 TEST_F(SoundStreamTest, ALoopedStreamFillsTheRestOfABufferFromTheStart)
 {
-    // A tenth of a refill: one buffer holds the clip many times over.
+    // A tenth of a refill: one buffer holds the clip many times over, and
+    // the first update fills all three.
     std::unique_ptr<SoundStream> stream = open("loop", OggTestClips::toneFile(440, 0.2), true);
     ASSERT_NE(stream, nullptr);
     EXPECT_TRUE(stream->update(1.0f));
-    EXPECT_EQ(sourceInt(*stream, AL_BUFFERS_QUEUED), 1);
+    EXPECT_EQ(sourceInt(*stream, AL_BUFFERS_QUEUED), 3);
     // Played past the clip's end, however late the mixer runs here.
     ALfloat offset = 0;
     ALint state = AL_PLAYING;
@@ -157,7 +158,7 @@ TEST_F(SoundStreamTest, AChainedFileWithACutLinkPlaysUpToTheDamage)
         std::unique_ptr<SoundStream> stream = open("chained", file, looped);
         ASSERT_NE(stream, nullptr) << looped;
         EXPECT_TRUE(stream->update(1.0f)) << looped;
-        EXPECT_EQ(sourceInt(*stream, AL_BUFFERS_QUEUED), 1) << looped;
+        EXPECT_EQ(sourceInt(*stream, AL_BUFFERS_QUEUED), looped ? 3 : 1) << looped;
         EXPECT_EQ(log().count("SoundStreamAL: 'music/chained' is damaged"), 1u) << looped;
     }
 }

@@ -62,6 +62,16 @@ TEST_F(SoundThreadTest, WaitsShortenWithEveryPlayingStream)
     }
 }
 
+// The end of a stream is seen when it plays out, not up to a second later:
+// the music that follows it must not wait.
+TEST_F(SoundThreadTest, TheWorkerWakesWhenAStreamPlaysOut)
+{
+    write("/music/short.ogg", OggTestClips::toneFile(440, 0.3));
+    ASSERT_NE((*thread_)->playSound("music/short", false, 0.0f), nullptr);
+    step(0);
+    EXPECT_LE(thread_->timing().lastWait(), 300 + 10);
+}
+
 TEST_F(SoundThreadTest, AFadeInRisesToTheFullGainAndThenPlays)
 {
     (*thread_)->setVolume(0.8f);

@@ -1,198 +1,10 @@
-// These tests record what OpenAL really mixes, through its WAV-file writer
-// instead of the null device. The writer mixes in real time, but a loaded
-// machine may run it late and in bursts, so the tests wait for and measure in
-// the sound mixed into the file, never the wall clock.
-#include "sound_test_world.h"
+#include "machine_load.h"
+#include "wave_recording.h"
 
 #include "sound/sound.h"
-#include "sound/sound_stream.h"
-#include "sound/sound_thread.h"
-#include "sound_al/sound_stream_al.h"
-
-#include <AL/al.h>
-#include <AL/alc.h>
-#include <AL/alext.h>
-
-#include <atomic>
-#include <chrono>
-#include <cmath>
-#include <cstdlib>
-#include <cstring>
-#include <fstream>
-#include <iterator>
-#include <thread>
 
 namespace
 {
-const std::filesystem::path& outputFolder()
-{
-    static const std::filesystem::path folder = [] {
-        char pattern[] = "/tmp/orb_sound_wave_XXXXXX";
-        return std::filesystem::path(::mkdtemp(pattern));
-    }();
-    return folder;
-}
-
-std::filesystem::path waveFile()
-{
-    return outputFolder() / "mix.wav";
-}
-
-// Before OpenAL reads its configuration on first use.
-const bool waveWriterConfigured = [] {
-    const std::filesystem::path conf = outputFolder() / "alsoft.conf";
-    std::ofstream(conf) << "[general]\nfrequency = 44100\nchannels = stereo\nsample-type = int16\n"
-                        << "[wave]\nfile = " << waveFile().string() << "\n";
-    ::setenv("ALSOFT_CONF", conf.c_str(), 1);
-    ::setenv("ALSOFT_DRIVERS", "wave", 1);
-    std::atexit([] { std::filesystem::remove_all(outputFolder()); });
-    return true;
-}();
-
-// The left channel of the recording.
-std::vector<float> readMix()
-{
-    std::ifstream in(waveFile(), std::ios::binary);
-    const std::string bytes((std::istreambuf_iterator<char>(in)), std::istreambuf_iterator<char>());
-    std::size_t at = 12;
-    while (at + 8 <= bytes.size() && bytes.compare(at, 4, "data") != 0)
-    {
-        std::uint32_t size;
-        std::memcpy(&size, bytes.data() + at + 4, 4);
-        at += 8 + size;
-    }
-    std::vector<float> left;
-    for (std::size_t i = at + 8; i + 4 <= bytes.size(); i += 4)
-    {
-        std::int16_t sample;
-        std::memcpy(&sample, bytes.data() + i, 2);
-        left.push_back(float(sample) / 32768.0f);
-    }
-    return left;
-}
-
-// The device's clock: the sound it has mixed so far, which is the recording's length.
-std::int64_t mixedMicroseconds()
-{
-    ALCdevice* device = alcGetContextsDevice(alcGetCurrentContext());
-    const auto getInteger64 =
-        reinterpret_cast<LPALCGETINTEGER64VSOFT>(alcGetProcAddress(device, "alcGetInteger64vSOFT"));
-    ALCint64SOFT nanoseconds = 0;
-    getInteger64(device, ALC_DEVICE_CLOCK_SOFT, 1, &nanoseconds);
-    return nanoseconds / 1000;
-}
-
-std::size_t mixedSamples()
-{
-    return std::size_t(mixedMicroseconds() * 44100 / 1000000);
-}
-
-void waitMixed(double seconds)
-{
-    const std::int64_t until = mixedMicroseconds() + std::int64_t(seconds * 1e6);
-    while (mixedMicroseconds() < until)
-        std::this_thread::sleep_for(std::chrono::milliseconds(2));
-}
-
-// A sound thread starts its streams on its own worker, whenever that runs.
-// The stream must outlast the wait: the worker deletes streams that end.
-ALuint sourceOf(SoundThread& thread, SoundStreamHandle stream)
-{
-    ALuint source = 0;
-    const bool held = thread.useSound(
-        stream, [&](SoundStream& playing) { source = *dynamic_cast<SoundStreamAL&>(playing).getSource(); });
-    EXPECT_TRUE(held);
-    return source;
-}
-
-void waitUntilStarted(SoundThread& thread, SoundStreamHandle stream)
-{
-    const ALuint source = sourceOf(thread, stream);
-    ALint state = AL_INITIAL;
-    while (state == AL_INITIAL)
-    {
-        std::this_thread::sleep_for(std::chrono::milliseconds(2));
-        alGetSourcei(source, AL_SOURCE_STATE, &state);
-    }
-}
-
-void waitUntilFullGain(SoundThread& thread, SoundStreamHandle stream)
-{
-    const ALuint source = sourceOf(thread, stream);
-    ALfloat gain = 0;
-    while (gain < 0.999f)
-    {
-        std::this_thread::sleep_for(std::chrono::milliseconds(2));
-        alGetSourcef(source, AL_GAIN, &gain);
-    }
-}
-
-// A worker whose clock is the sound mixed since start(), so a fade moves on
-// with the recording even when the writer runs late and catches up in a
-// burst. Before start() the clock stands still: the worker adds the time
-// since its previous pass to a new fade, and a worker that runs late must
-// not carry the fade on before its stream plays.
-class MixClock : public WakeableSleep
-{
-public:
-    std::int64_t nowMicroseconds() override
-    {
-        const std::int64_t start = start_;
-        return start < 0 ? 0 : mixedMicroseconds() - start;
-    }
-    // The position in the recording where the clock starts.
-    std::size_t start()
-    {
-        start_ = mixedMicroseconds();
-        return std::size_t(start_ * 44100 / 1000000);
-    }
-
-private:
-    std::atomic<std::int64_t> start_{-1};
-};
-
-float rms(const std::vector<float>& mix, std::size_t begin, std::size_t end)
-{
-    double sum = 0;
-    for (std::size_t i = begin; i < end; ++i)
-        sum += double(mix[i]) * mix[i];
-    return float(std::sqrt(sum / double(std::max<std::size_t>(end - begin, 1))));
-}
-
-// Start and end of the first run of sound after position from.
-std::pair<std::size_t, std::size_t> soundRun(const std::vector<float>& mix, std::size_t from)
-{
-    std::size_t begin = from;
-    while (begin < mix.size() && std::fabs(mix[begin]) < 0.01f)
-        ++begin;
-    std::size_t end = begin, quiet = 0;
-    for (; end < mix.size() && quiet < 2000; ++end)
-        quiet = std::fabs(mix[end]) < 0.01f ? quiet + 1 : 0;
-    return {begin, end - quiet};
-}
-
-class WaveOutputTest : public SoundWorld
-{
-protected:
-    WaveOutputTest() { startSystem_ = false; }
-
-    void SetUp() override
-    {
-        ASSERT_TRUE(waveWriterConfigured);
-        SoundWorld::SetUp();
-        startSoundSystem();
-        ASSERT_TRUE(SoundSystem::instance().isAvailable());
-        ASSERT_TRUE(alcIsExtensionPresent(alcGetContextsDevice(alcGetCurrentContext()), "ALC_SOFT_device_clock"));
-    }
-
-    // Closes the device, which finishes the file.
-    std::vector<float> finish()
-    {
-        SoundSystemAL::shutdown();
-        return readMix();
-    }
-};
-
 TEST_F(WaveOutputTest, HalfTheVolumeGivesHalfTheLevel)
 {
     write("/sounds/tone.ogg", OggTestClips::toneFile(1000, 0.3, 1, 44100, 0.5));
@@ -255,25 +67,76 @@ TEST_F(WaveOutputTest, AFadeInRisesSteadily)
     EXPECT_GE(between, 3);
 }
 
-TEST_F(WaveOutputTest, ALoopedStreamPlaysWithoutGapsOrClicks)
+// Past the end of all three buffers, so that refills must keep up while
+// the machine is busy.
+TEST_F(WaveOutputTest, ALoopedStreamPlaysWithoutGapsOrClicksOnABusyMachine)
 {
     // 220 whole periods: the end meets the start.
     write("/music/loop.ogg", OggTestClips::toneFile(440, 0.5, 2, 44100, 0.5));
+    std::size_t start = 0, stop = 0;
     {
+        MachineLoad load;
         SoundThread thread;
         const SoundStreamHandle stream = thread.playSound("music/loop", true, 0.0f);
         ASSERT_NE(stream, nullptr);
         waitUntilStarted(thread, stream);
-        waitMixed(3.4); // past the end of the first refill
+        start = mixedSamples();
+        waitMixed(10.0);
+        stop = mixedSamples();
     }
     const std::vector<float> mix = finish();
-    const auto [begin, end] = soundRun(mix, 0);
-    ASSERT_GT(end - begin, std::size_t(3.1 * 44100));
+    const std::size_t begin = expectSoundWithoutGap(mix, start, stop);
     float largestStep = 0;
-    for (std::size_t i = begin + 1; i < end; ++i)
+    for (std::size_t i = begin + 1; i < std::min(stop, mix.size()); ++i)
         largestStep = std::max(largestStep, std::fabs(mix[i] - mix[i - 1]));
     // The steepest step of the tone itself is 2 pi 440 / 44100 of its amplitude.
     EXPECT_LT(largestStep, 0.5f * 0.0627f * 1.5f);
+}
+
+// A source that ran dry because its updates came late goes on with the data
+// that follows, not with what it had played already.
+TEST_F(WaveOutputTest, AStreamThatRanDryGoesOnFromWhereItStopped)
+{
+    // Four buffers' worth of a tone whose level rises throughout: anything
+    // played twice falls back. At 192 kHz a buffer holds 0.68 s.
+    constexpr long rate = 192000;
+    std::vector<std::int16_t> rising = OggTestClips::tone(440, 4 * 131072.0 / rate, 2, rate, 1.0);
+    for (std::size_t i = 0; i < rising.size(); ++i)
+        rising[i] = std::int16_t(float(rising[i]) * (0.05f + 0.45f * float(i) / float(rising.size())));
+    write("/music/rising.ogg", OggTestClips::encode(rising, 2, rate));
+    {
+        std::unique_ptr<SoundStream> stream = SoundSystem::instance().createStream("music/rising", false);
+        ASSERT_NE(stream, nullptr);
+        const ALuint source = *dynamic_cast<SoundStreamAL&>(*stream).getSource();
+        const auto state = [source] {
+            ALint value = 0;
+            alGetSourcei(source, AL_SOURCE_STATE, &value);
+            return value;
+        };
+        for (int i = 0; i < 3; ++i)
+            ASSERT_TRUE(stream->update(1.0f));
+        while (state() == AL_PLAYING)
+            std::this_thread::sleep_for(std::chrono::milliseconds(2));
+        waitMixed(0.2);
+        ASSERT_TRUE(stream->update(1.0f));
+        EXPECT_EQ(state(), AL_PLAYING);
+        while (stream->update(1.0f))
+            std::this_thread::sleep_for(std::chrono::milliseconds(2));
+    }
+    const std::vector<float> mix = finish();
+    // The level of every 50 ms of sound; where it ran dry is left out.
+    float previous = 0;
+    int windows = 0;
+    for (std::size_t at = soundRun(mix, 0).first; at + 2205 <= mix.size(); at += 2205)
+    {
+        if (longestSilence(mix, at, at + 2205) > 100)
+            continue;
+        const float level = rms(mix, at, at + 2205);
+        ASSERT_GE(level, previous * 0.95f) << "fell back at " << float(at) / 44100 << " s";
+        previous = std::max(previous, level);
+        ++windows;
+    }
+    EXPECT_GT(windows, 40);
 }
 
 TEST_F(WaveOutputTest, AMutedThreadIsSilent)

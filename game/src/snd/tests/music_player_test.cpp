@@ -110,6 +110,39 @@ TEST_F(MusicPlayerTest, TracksFollowEachOtherAfterTheirSilences)
     EXPECT_EQ(streamName(*music), "/music/long.ogg");
 }
 
+TEST_F(MusicPlayerTest, TracksWithoutSilencesFollowInTheSameFrame)
+{
+    auto music = player(0.0f, R"(<track src="blip.ogg" next="1"/><track src="long.ogg"/>)");
+    music->update(0.0f);
+    ASSERT_NE(stream(*music), nullptr);
+    letStreamEnd(stream(*music));
+    music->update(0.016f);
+    EXPECT_EQ(streamName(*music), "/music/long.ogg");
+}
+
+// Taken over by a playlist that pauses after the same track, a track that
+// was repeating plays out its round and the pause follows.
+TEST_F(MusicPlayerTest, ARepeatingTrackEndsItsRoundWhenANewPlaylistPausesAfterIt)
+{
+    auto music = player(0.0f, R"(<track src="blip.ogg"/>)");
+    music->update(0.0f);
+    const SoundStreamHandle playing = stream(*music);
+    ASSERT_NE(playing, nullptr);
+    music->setPlaylist(playlist(R"(<track src="blip.ogg" silence_after="1"/>)"));
+    EXPECT_EQ(stream(*music), playing);
+    const auto end = std::chrono::steady_clock::now() + std::chrono::seconds(5);
+    thread_->timing().step(0);
+    while ((*thread_)->hasSound(playing) && std::chrono::steady_clock::now() < end)
+    {
+        std::this_thread::sleep_for(std::chrono::milliseconds(5));
+        thread_->timing().step(0);
+    }
+    EXPECT_FALSE((*thread_)->hasSound(playing)) << "still repeating";
+    music->update(0.0f);
+    ASSERT_TRUE(music->getPlayingTrack()->silence);
+    EXPECT_FLOAT_EQ(music->getPlayingTrack()->silence->timeLeft, 1.0f);
+}
+
 TEST_F(MusicPlayerTest, PauseFadesDownThenPausesAndResumeFadesUp)
 {
     auto music = player(2.0f, R"(<track src="long.ogg"/>)");

@@ -56,6 +56,26 @@ TEST_F(MusicPlaylistTest, TracksReadTheirAttributesAndPaths)
     EXPECT_EQ(playlist->findTrackBySrc(b), 1u);
 }
 
+TEST_F(MusicPlaylistTest, OnlyATrackThatFollowsItselfWithoutPausesRepeatsWithoutOne)
+{
+    const struct
+    {
+        const char* tracks;
+        bool repeats;
+    } cases[] = {
+        {R"(<track src="a.ogg"/>)", true},
+        {R"(<track src="a.ogg" next="0"/><track src="b.ogg"/>)", true},
+        {R"(<track src="a.ogg" silence_before="1"/>)", false},
+        {R"(<track src="a.ogg" silence_after="0.5"/>)", false},
+        {R"(<track src="a.ogg" next="0;1"/><track src="b.ogg"/>)", false},
+        {R"(<track src="a.ogg" next="1"/><track src="b.ogg"/>)", false},
+    };
+    for (const auto& c : cases)
+        EXPECT_EQ(load(std::string("<playlist>") + c.tracks + "</playlist>")->repeatsWithoutPause(0), c.repeats)
+            << c.tracks;
+    EXPECT_FALSE(load(R"(<playlist><track src="a.ogg"/></playlist>)")->repeatsWithoutPause(7));
+}
+
 TEST_F(MusicPlaylistTest, IdsDefaultToThePositionAmongTracks)
 {
     EXPECT_EQ(ids(*load(R"(<playlist><track src="a"/><track src="b"/><track src="c"/></playlist>)")),
