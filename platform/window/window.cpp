@@ -130,11 +130,6 @@ bool Window::isMinimized() const
     return (SDL_GetWindowFlags(window_) & SDL_WINDOW_MINIMIZED) != 0;
 }
 
-void Window::minimize()
-{
-    SDL_MinimizeWindow(window_);
-}
-
 bool Window::hasInputFocus() const
 {
     return (SDL_GetWindowFlags(window_) & SDL_WINDOW_INPUT_FOCUS) != 0;
@@ -154,6 +149,28 @@ void Window::setFullscreen(bool fullscreen)
 bool Window::isFullscreen() const
 {
     return (SDL_GetWindowFlags(window_) & SDL_WINDOW_FULLSCREEN_DESKTOP) != 0;
+}
+
+void Window::returnToFullscreen()
+{
+    if (coversDisplay())
+        return;
+    // SDL still counts the window as full screen and ignores a request for
+    // the mode it believes it is in.
+    SDL_SetWindowFullscreen(window_, 0);
+    SDL_SetWindowFullscreen(window_, SDL_WINDOW_FULLSCREEN_DESKTOP);
+}
+
+bool Window::coversDisplay() const
+{
+    SDL_Rect display;
+    const int index = SDL_GetWindowDisplayIndex(window_);
+    if (index < 0 || SDL_GetDisplayBounds(index, &display) != 0)
+        return true;
+    SDL_Rect window;
+    SDL_GetWindowPosition(window_, &window.x, &window.y);
+    SDL_GetWindowSize(window_, &window.w, &window.h);
+    return SDL_RectEquals(&window, &display);
 }
 
 void Window::confineCursor(const std::optional<Rect>& rect)

@@ -76,13 +76,15 @@ public:
     void restorePlacement(const Placement& placement, uint32_t clientWidth, uint32_t clientHeight);
 
     bool isMinimized() const;
-    void minimize();
     bool hasInputFocus() const;
     bool hasMouseFocus() const;
 
     // Borderless, on top, covering the whole display; false returns to a framed window.
     void setFullscreen(bool fullscreen);
     bool isFullscreen() const;
+    // Covers the display again with a full-screen window that the window
+    // manager or a minimise took out of full screen.
+    void returnToFullscreen();
 
     // Keeps the cursor inside the rectangle (client pixels; right and bottom
     // exclusive); nullopt frees it.
@@ -98,6 +100,7 @@ public:
 
 private:
     Window(std::shared_ptr<VideoSystem> video, SDL_Window* window);
+    bool coversDisplay() const;
 
     std::shared_ptr<VideoSystem> video_;
     SDL_Window* window_;

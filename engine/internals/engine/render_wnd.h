@@ -113,7 +113,9 @@ public:
     virtual void clipCursor(int32_t left, int32_t top, int32_t right, int32_t bottom) = 0;
     virtual void unclipCursor() = 0;
     virtual void setClientSize(uint32_t width, uint32_t height) = 0;
-    virtual void minimize() = 0;
+    // Covers the display again when something took the full-screen window
+    // out of full screen while it was inactive.
+    virtual void returnToFullscreen() = 0;
     virtual void prepareWindowForFullscreenImpl(uint32_t width, uint32_t height) = 0;
     virtual void restoreWindowAfterFullscreenImpl(uint32_t width, uint32_t height) = 0;
     virtual void setSystemCursorVisible(bool visible) = 0;

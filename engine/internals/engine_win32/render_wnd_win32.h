@@ -39,7 +39,7 @@ public:
     void clipCursor(int32_t left, int32_t top, int32_t right, int32_t bottom) override;
     void unclipCursor() override;
     void setClientSize(uint32_t width, uint32_t height) override;
-    void minimize() override;
+    void returnToFullscreen() override;
     void prepareWindowForFullscreenImpl(uint32_t width, uint32_t height) override;
     void restoreWindowAfterFullscreenImpl(uint32_t width, uint32_t height) override;
     void setSystemCursorVisible(bool visible) override;

@@ -489,7 +489,7 @@ std::optional<unsigned> RootBase::routeUpdate(unsigned i, const Fini::Event& eve
 
 std::optional<unsigned> RootBase::routeRender(unsigned i, const Fini::Event& event)
 {
-    if (renderSuspended_ || event.isHandled())
+    if (event.isHandled())
         return std::nullopt;
     return i < regionCount ? std::optional<unsigned>(i) : std::nullopt;
 }
@@ -788,7 +788,6 @@ void RootBase::onActiveChanged(RenderWnd&, bool active)
     {
         inputSuspended_ = true;
         inputResumeCountdown_.reset();
-        renderSuspended_ = rendererIsFullScreen();
         if (autoPause())
         {
             muteSoundThreads(true);
@@ -798,7 +797,6 @@ void RootBase::onActiveChanged(RenderWnd&, bool active)
     else
     {
         inputResumeCountdown_ = inputResumeUpdates;
-        renderSuspended_ = false;
         if (autoPause())
             muteSoundThreads(false);
     }

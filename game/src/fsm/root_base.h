@@ -143,7 +143,6 @@ public:
     Gui::GuiManager* getOverlayGui() const { return overlayGui_.get(); }
     bool isActive() const { return active_; }
     bool isInputSuspended() const { return inputSuspended_; }
-    bool isRenderSuspended() const { return renderSuspended_; }
     // Set and cleared by the system dialog's states.
     void setSystemDialogActive(bool active) { systemDialogActive_ = active; }
     const std::optional<CrcString>& getCurrentCursor() const { return currentCursor_; }
@@ -242,7 +241,6 @@ private:
     bool active_ = true;
     bool inputSuspended_ = false;
     std::optional<int> inputResumeCountdown_;
-    bool renderSuspended_ = false;
     bool systemDialogActive_ = false;
     bool processingUpdate_ = false;
     bool processingRender_ = false;

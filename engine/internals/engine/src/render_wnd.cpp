@@ -325,8 +325,12 @@ void RenderWnd::setWindowSize(uint32_t width, uint32_t height)
 void RenderWnd::setActive(bool active)
 {
     active_ = active;
+    // An inactive full-screen window is not minimised (that would take it out
+    // of full screen): it stays shown under the window that took the focus.
     if (active)
     {
+        if (fullscreenWindow() == this)
+            returnToFullscreen();
         if (deactivateTimer_)
         {
             deactivateTimer_.reset();
@@ -336,8 +340,6 @@ void RenderWnd::setActive(bool active)
         clipUpdatePending_ = true;
         return;
     }
-    if (fullscreenWindow() != nullptr)
-        minimize();
     if (!deactivateTimer_)
         deactivateTimer_ = deactivationDelay;
 }

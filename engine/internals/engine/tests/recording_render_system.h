@@ -108,7 +108,7 @@ public:
     {
         journal_.push_back(name_ + " client " + std::to_string(width) + "x" + std::to_string(height));
     }
-    void minimize() override { journal_.push_back(name_ + " minimize"); }
+    void returnToFullscreen() override { journal_.push_back(name_ + " back to full screen"); }
     void prepareWindowForFullscreenImpl(uint32_t, uint32_t) override {}
     void restoreWindowAfterFullscreenImpl(uint32_t, uint32_t) override {}
     void setSystemCursorVisible(bool) override {}

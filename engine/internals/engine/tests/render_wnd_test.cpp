@@ -65,13 +65,27 @@ TEST_F(RenderWndTest, ActivationLossIsReportedOnlyAfterHalfASecond)
     EXPECT_EQ(input_.lines, (std::vector<std::string>{"inactive", "active"}));
 }
 
-TEST_F(RenderWndTest, FocusLostInFullScreenMinimisesAtOnce)
+// A lost focus leaves the window as it is; its return puts a full-screen
+// window back to full screen at once, also within the half second that is
+// not reported.
+TEST_F(RenderWndTest, FocusReturnPutsAFullScreenWindowBackToFullScreen)
 {
-    renderSystem_.requestFullscreenMode(window_, 1024, 768);
-    renderSystem_.update(0.0f);
-    journal_.clear();
-    window_->setActive(false);
-    EXPECT_EQ(journal_, std::vector<std::string>{"main minimize"});
+    for (const bool fullScreen : {true, false})
+    {
+        SCOPED_TRACE(fullScreen ? "full screen" : "windowed");
+        if (fullScreen)
+            renderSystem_.requestFullscreenMode(window_, 1024, 768);
+        else
+            renderSystem_.requestWindowedMode();
+        renderSystem_.update(0.0f);
+        journal_.clear();
+        window_->setActive(false);
+        window_->update(0.1f);
+        EXPECT_TRUE(journal_.empty());
+        window_->setActive(true);
+        EXPECT_EQ(journal_, fullScreen ? std::vector<std::string>{"main back to full screen"}
+                                       : std::vector<std::string>{});
+    }
 }
 
 TEST_F(RenderWndTest, MousePositionsOutsideTheClientAreaAreIgnored)

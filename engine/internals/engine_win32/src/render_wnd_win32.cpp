@@ -283,9 +283,9 @@ void RenderWndWin32::setClientSize(uint32_t width, uint32_t height)
     window_->setClientSize(width, height);
 }
 
-void RenderWndWin32::minimize()
+void RenderWndWin32::returnToFullscreen()
 {
-    window_->minimize();
+    window_->returnToFullscreen();
 }
 
 void RenderWndWin32::prepareWindowForFullscreenImpl(uint32_t width, uint32_t height)

@@ -16,7 +16,6 @@
 #include <cstdlib>
 #include <functional>
 #include <memory>
-#include <thread>
 
 namespace
 {
@@ -84,17 +83,11 @@ protected:
     // Runs frames (messages, then the render system's frame) until done or 5 s.
     bool frameUntil(const std::function<bool()>& done, float dt = 0.0f)
     {
-        const auto deadline = std::chrono::steady_clock::now() + std::chrono::seconds(5);
-        do
-        {
-            x_.sync();
+        const auto frame = [&] {
             window_.processMessages();
             renderSystem_.update(dt);
-            if (done())
-                return true;
-            std::this_thread::sleep_for(std::chrono::milliseconds(5));
-        } while (std::chrono::steady_clock::now() < deadline);
-        return false;
+        };
+        return x_.frameUntil(frame, done, std::chrono::seconds(5));
     }
     void frames(int count, float dt = 0.0f)
     {
@@ -198,6 +191,61 @@ TEST_F(RenderWndX11Test, FullScreenCoversTheScreenAndWindowedModeComesBack)
     EXPECT_EQ(window_.getWindowHeight(), 768u);
     EXPECT_EQ(SDL_GetWindowFlags(window_.getPlatformWindow().sdlWindow()) & SDL_WINDOW_BORDERLESS, 0u);
     EXPECT_EQ(x_.screenPixel(windowed.x + 512, windowed.y + 384), 0x3366CCu);
+}
+
+// A full-screen window whose focus goes to another window stays full screen
+// and keeps showing its picture, and is still full screen when the focus
+// comes back.
+TEST_F(RenderWndX11Test, FullScreenStaysWhileTheFocusIsAway)
+{
+    window_.addRenderStage(std::make_shared<RenderStageSetWindowRenderTarget>());
+    window_.addRenderStage(std::make_shared<RenderStageClear>(3, 0xFF3366CC, 1.0f));
+    const DisplayMode desktop = renderSystem_.getDesktopDisplayMode();
+    renderSystem_.requestFullscreenMode(&window_, desktop.width, desktop.height);
+    const Geometry fullScreen{0, 0, screenWidth, screenHeight};
+    ASSERT_TRUE(frameUntil([&] { return geometry() == fullScreen; })) << geometry();
+    auto shownFullScreen = [&] {
+        EXPECT_EQ(geometry(), fullScreen);
+        EXPECT_TRUE(x_.hasWindowState(xWindow_, "_NET_WM_STATE_FULLSCREEN"));
+        EXPECT_EQ(x_.screenPixel(640, 512), 0x3366CCu);
+    };
+
+    const XTestClient::WindowId other = x_.createOtherWindow();
+    x_.focus(other);
+    ASSERT_TRUE(frameUntil([&] { return !window_.isActive(); }));
+    frames(10, 0.1f);
+    ASSERT_EQ(journal_.lines, std::vector<std::string>{"inactive"});
+    shownFullScreen();
+
+    x_.focus(xWindow_);
+    ASSERT_TRUE(frameUntil([&] { return window_.isActive(); }));
+    frames(2);
+    shownFullScreen();
+    x_.destroyWindow(other);
+}
+
+// A full-screen window that the window manager took out of full screen while
+// it was inactive covers the screen again when the focus comes back.
+TEST_F(RenderWndX11Test, FocusReturnRestoresFullScreenTheManagerTookAway)
+{
+    const DisplayMode desktop = renderSystem_.getDesktopDisplayMode();
+    renderSystem_.requestFullscreenMode(&window_, desktop.width, desktop.height);
+    const Geometry fullScreen{0, 0, screenWidth, screenHeight};
+    ASSERT_TRUE(frameUntil([&] { return geometry() == fullScreen; })) << geometry();
+
+    const XTestClient::WindowId other = x_.createOtherWindow();
+    x_.focus(other);
+    ASSERT_TRUE(frameUntil([&] { return !window_.isActive(); }));
+    x_.setFullScreenState(xWindow_, false);
+    ASSERT_TRUE(frameUntil([&] { return geometry().width < screenWidth; })) << geometry();
+
+    x_.focus(xWindow_);
+    EXPECT_TRUE(frameUntil([&] { return geometry() == fullScreen; })) << geometry();
+    EXPECT_TRUE(x_.hasWindowState(xWindow_, "_NET_WM_STATE_FULLSCREEN"));
+    frames(2);
+    EXPECT_EQ(window_.getWindowWidth(), uint32_t(screenWidth));
+    EXPECT_EQ(window_.getWindowHeight(), uint32_t(screenHeight));
+    x_.destroyWindow(other);
 }
 
 // The pointer cannot be moved out of the clip rectangle while clipping is on.

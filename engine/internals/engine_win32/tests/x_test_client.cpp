@@ -2,6 +2,7 @@
 
 #include <SDL.h>
 #include <SDL_syswm.h>
+#include <X11/Xatom.h>
 #include <X11/Xlib.h>
 #include <X11/Xutil.h>
 #include <X11/extensions/XTest.h>
@@ -9,6 +10,7 @@
 
 #include <ostream>
 #include <stdexcept>
+#include <thread>
 
 XTestClient::XTestClient(SDL_Window* game) : display_(XOpenDisplay(nullptr))
 {
@@ -34,6 +36,21 @@ void XTestClient::sync()
 {
     XSync(gameDisplay_, False);
     XSync(display_, False);
+}
+
+bool XTestClient::frameUntil(const std::function<void()>& frame, const std::function<bool()>& done,
+                             std::chrono::milliseconds limit)
+{
+    const auto deadline = std::chrono::steady_clock::now() + limit;
+    do
+    {
+        sync();
+        frame();
+        if (done())
+            return true;
+        std::this_thread::sleep_for(std::chrono::milliseconds(5));
+    } while (std::chrono::steady_clock::now() < deadline);
+    return false;
 }
 
 void XTestClient::sendDeleteWindow(WindowId window)
@@ -81,6 +98,44 @@ XTestClient::Geometry XTestClient::geometry(WindowId window)
     Window child;
     XTranslateCoordinates(display_, window, DefaultRootWindow(display_), 0, 0, &x, &y, &child);
     return {x, y, attributes.width, attributes.height};
+}
+
+bool XTestClient::hasWindowState(WindowId window, const char* state)
+{
+    sync();
+    const Atom wanted = XInternAtom(display_, state, False);
+    Atom type = None;
+    int format = 0;
+    unsigned long count = 0;
+    unsigned long remaining = 0;
+    unsigned char* data = nullptr;
+    const int status = XGetWindowProperty(display_, window, XInternAtom(display_, "_NET_WM_STATE", False), 0, 64,
+                                          False, XA_ATOM, &type, &format, &count, &remaining, &data);
+    bool found = false;
+    if (status == Success && data != nullptr && format == 32)
+    {
+        const auto* atoms = reinterpret_cast<const Atom*>(data);
+        for (unsigned long i = 0; i < count && !found; ++i)
+            found = atoms[i] == wanted;
+    }
+    if (data != nullptr)
+        XFree(data);
+    return found;
+}
+
+void XTestClient::setFullScreenState(WindowId window, bool fullScreen)
+{
+    XEvent event{};
+    event.xclient.type = ClientMessage;
+    event.xclient.window = window;
+    event.xclient.message_type = XInternAtom(display_, "_NET_WM_STATE", False);
+    event.xclient.format = 32;
+    event.xclient.data.l[0] = fullScreen ? 1 : 0; // add or remove
+    event.xclient.data.l[1] = static_cast<long>(XInternAtom(display_, "_NET_WM_STATE_FULLSCREEN", False));
+    event.xclient.data.l[3] = 2; // from a pager, on the user's behalf
+    XSendEvent(display_, DefaultRootWindow(display_), False, SubstructureRedirectMask | SubstructureNotifyMask,
+               &event);
+    sync();
 }
 
 void XTestClient::movePointerTo(WindowId window, int x, int y)

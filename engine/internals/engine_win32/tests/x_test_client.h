@@ -1,6 +1,8 @@
 #pragma once
 
+#include <chrono>
 #include <cstdint>
+#include <functional>
 #include <iosfwd>
 #include <utility>
 
@@ -34,6 +36,10 @@ public:
     // Waits until the server has handled every request made so far, the
     // game's included.
     void sync();
+    // Runs frames, each after a sync, until done or the time is up: the server
+    // and its window manager answer in their own time. False when it ran out.
+    bool frameUntil(const std::function<void()>& frame, const std::function<bool()>& done,
+                    std::chrono::milliseconds limit);
 
     // The close request a window manager sends for the title bar's close button.
     void sendDeleteWindow(WindowId window);
@@ -44,6 +50,12 @@ public:
 
     // The client area in screen coordinates.
     Geometry geometry(WindowId window);
+    // Whether the window's _NET_WM_STATE holds the state, such as
+    // "_NET_WM_STATE_FULLSCREEN".
+    bool hasWindowState(WindowId window, const char* state);
+    // Asks the window manager to put the window in or out of full screen, as a
+    // pager or the manager's own key would.
+    void setFullScreenState(WindowId window, bool fullScreen);
 
     // Pointer positions relative to the window's client area; moves go
     // through the server's input path, as a mouse's would.
