@@ -17,6 +17,7 @@
 #include <algorithm>
 #include <array>
 #include <cmath>
+#include <optional>
 
 namespace FsmStates
 {
@@ -101,6 +102,7 @@ void CreditsCore::layOutLines()
     const std::vector<CreditsText::Line> texts = CreditsText::split(data.get());
 
     float y = config_.textYStartTop;
+    std::optional<float> previousAscent;
     lines_.reserve(texts.size());
     for (const CreditsText::Line& text : texts)
     {
@@ -121,8 +123,13 @@ void CreditsCore::layOutLines()
 
         const float ascent = font ? font->getAscender() : 0.0f;
         const float lineHeight = font ? font->getLineHeight() : 0.0f;
-        if (y == 0.0f)
+        if (!previousAscent && y == 0.0f)
             y = std::round(ascent);
+        // A line in a taller font than the one before would reach up into it:
+        // it starts where the line before ends.
+        if (previousAscent && ascent > *previousAscent)
+            y = std::round(y + ascent - *previousAscent);
+        previousAscent = ascent;
         node->setPosition(Vector3(config_.textStartX, y, -1.0f));
         Line& line = lines_.emplace_back();
         line.node = node;
@@ -205,6 +212,11 @@ bool CreditsCore::isExitFadeFinished() const
     // through 1 before it comes back to 0.
     const float finalValue = exitFadeWithFadeIn_ ? 0.0f : 1.0f;
     return exiting_ && opacity_.target_.x == finalValue && opacity_.current_.x == finalValue;
+}
+
+bool CreditsCore::isTextShown() const
+{
+    return textContainer_->isVisible();
 }
 
 std::vector<SceneText*> CreditsCore::getLineNodes() const

@@ -38,6 +38,8 @@ public:
     void startExitFade(bool withFadeIn);
     bool isExitFadeFinished() const;
     bool areAllLinesFinished() const { return allLinesFinished_; }
+    // The lines are on screen: from the first full cover until the closing one.
+    bool isTextShown() const;
 
     Scene2d& getScene() const { return *scene_; }
     // The text node of each line, in file order.

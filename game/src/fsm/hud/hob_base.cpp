@@ -1,6 +1,7 @@
 #include "fsm/hud/hob_base.h"
 
 #include "fsm/hud/hud_base.h"
+#include "fsm/layout_loading.h"
 #include "fsm/root_base.h"
 #include "gamecore/explore.h"
 #include "gamecore/explore_hob_link.h"
@@ -21,7 +22,6 @@
 #include "fini/reaction.h"
 #include "fini/state_cast.h"
 #include "logger/logger.h"
-#include "rs/thread_groups_scope.h"
 #include <tinyxml.h>
 #include "tinyxml_ext/tinyxml_ext_exceptions.h"
 
@@ -318,13 +318,9 @@ void HobBase::updateTargets()
         {
             if (target.shownTexture_ != displayId)
             {
-                // Loaded at once into the static group: the list outlives the section's view.
-                const Rs::ThreadGroupsScope staticGroups;
-                TextureMan& textures = *TextureMan::instance();
-                const bool async = textures.isAsyncLoading();
-                textures.setAsyncLoading(false);
-                const auto texture = textures.loadResource(displayId)->createInst();
-                textures.setAsyncLoading(async);
+                // The list outlives the section's view.
+                const auto texture =
+                    loadAtOnce([&] { return TextureMan::instance()->loadResource(displayId)->createInst(); });
                 for (Gui::RenderableWidget* widget : {target.active_, target.inactive_, target.overlapped_})
                     widget->setTexture(texture.get());
                 target.shownTexture_ = displayId;

@@ -5,6 +5,7 @@
 #include "fsm/gameplay.h"
 #include "fsm/gameplay_events.h"
 #include "fsm/hud/hud_base.h"
+#include "fsm/layout_loading.h"
 #include "fsm/root_base.h"
 #include "gamecore/inventory.h"
 #include "gamecore/model.h"
@@ -55,9 +56,14 @@ InventoryBase::InventoryBase()
     : hud_(Fini::requireAncestor<HudBase>(*this)), panelSettings_(hud_.getRoot().getConfig().hud_),
       inventory_(hud_.getModel().getInventory()), scrollSettings_(panelSettings_),
       scroll_(scrollSettings_.inventoryScroll.stiffness, scrollSettings_.inventoryScroll.damping,
-              scrollSettings_.inventoryScroll.mass)
+              scrollSettings_.inventoryScroll.mass),
+      // The bar outlives the location whose groups a plain load would join.
+      normalMaterial_(loadAtOnce([] { return MaterialMan::instance()->loadResource(normalMaterial); })),
+      grayMaterial_(loadAtOnce([] { return MaterialMan::instance()->loadResource(grayMaterial); }))
 {
 }
+
+InventoryBase::~InventoryBase() = default;
 
 void InventoryBase::declare(Fini::StateDesc& desc)
 {
@@ -152,10 +158,6 @@ bool InventoryBase::isOverPanel(int x, int y) const
 
 void InventoryBase::refreshSlots(bool resetScroll)
 {
-    MaterialMan& materials = *MaterialMan::instance();
-    const boost::intrusive_ptr<Material> normal = materials.loadResource(normalMaterial);
-    const boost::intrusive_ptr<Material> gray = materials.loadResource(grayMaterial);
-
     if (resetScroll)
     {
         scroll_.reset(0.0f, 0.0f);
@@ -204,7 +206,7 @@ void InventoryBase::refreshSlots(bool resetScroll)
             slot.getFrame().setVisible(shown);
         slot.getItem().setVisible(shown);
         if (found)
-            slot.setMaterial(mode == PickedMode::PIM_Picked ? *gray : *normal);
+            slot.setMaterial(mode == PickedMode::PIM_Picked ? *grayMaterial_ : *normalMaterial_);
     }
 }
 

@@ -8,10 +8,14 @@
 
 #include "fini/ex/abstract_state.h"
 
+#include <boost/intrusive_ptr.hpp>
+
 #include <cstdint>
 #include <map>
 #include <memory>
 #include <optional>
+
+class Material;
 
 namespace Gamecore
 {
@@ -54,6 +58,7 @@ public:
     static constexpr std::int32_t preSlotKey = -1;
 
     InventoryBase();
+    ~InventoryBase() override;
 
     static void declare(Fini::StateDesc& desc);
 
@@ -118,5 +123,7 @@ private:
     const FsmConfigValues::Hud& scrollSettings_;
     Gamecore::Damper<float> scroll_;
     std::optional<float> wakeTimer_;
+    boost::intrusive_ptr<Material> normalMaterial_;
+    boost::intrusive_ptr<Material> grayMaterial_;
 };
 }

@@ -1,6 +1,6 @@
-// The credits: the text split into lines, the scroller stepped with fixed
-// time steps through its band and its fades, and the credits rolled at the
-// end of the sample game.
+// The credits: the text split into lines and laid out, the scroller stepped
+// with fixed time steps through its band and its fades, and the credits
+// rolled over their own background at the end of the sample game.
 #include "root_test_data.h"
 
 #include "fsm/credits_core.h"
@@ -8,6 +8,7 @@
 #include "fsm/game_base.h"
 #include "fsm/game_events.h"
 #include "spec/game.h"
+#include "spec/hud/hud.h"
 #include "spec/location/location.h"
 #include "spec/menu/menu_credits.h"
 #include "spec/menu/menu_main.h"
@@ -15,9 +16,11 @@
 
 #include "engine/font_man.h"
 #include "engine/scene_text.h"
+#include "math/aabb.h"
 
 #include <gtest/gtest.h>
 
+#include <cstdint>
 #include <optional>
 #include <string>
 #include <vector>
@@ -60,6 +63,19 @@ TEST(CreditsText, LinesAreSplitAtLineFeedsAndClassifiedByTheirFirstCharacter)
 }
 
 constexpr const char* systemFont = "engine/fonts/system";
+
+// Where a line's glyphs and outline reach, top and bottom, on the screen.
+struct DrawnRows
+{
+    float top;
+    float bottom;
+};
+
+DrawnRows drawnRows(const SceneText& line)
+{
+    const Aabb bounds = line.getDrawnBounds();
+    return {line.getPosition().y + bounds.min_.y, line.getPosition().y + bounds.max_.y};
+}
 
 // The program's services on sample data whose credits file is replaced (a
 // folder of that name makes it unreadable); no splashes.
@@ -138,6 +154,30 @@ TEST_F(CreditsScroller, LinesAreLaidOutDownwardsInTheFontOfTheirKind)
 
 // One line starting below the band [100, 500] and moving up and to the right,
 // 20 pixels up and 15 across per step of a quarter second.
+// The sample's heading font is taller than its body font: a heading after a
+// body line would reach up into it.
+TEST_F(CreditsScroller, EachLineStartsBelowTheOneBeforeWhateverItsFont)
+{
+    start("Ada\n!Thank you\n#Crew\nBo\n!End\n!End\n");
+    FsmConfigValues::Credits settings = config({0.0f, -1.0f}, 100.0f, 0.0f, 768.0f);
+    settings.fontGeneral.font = "fonts/body";
+    settings.fontSection.font = "fonts/body";
+    settings.fontHeading.font = "fonts/heading";
+    ASSERT_GT(FontMan::instance()->getFont("fonts/heading")->getAscender(),
+              FontMan::instance()->getFont("fonts/body")->getAscender());
+    const CreditsCore credits(settings, true);
+    const std::vector<SceneText*> nodes = credits.getLineNodes();
+    ASSERT_EQ(nodes.size(), 6u);
+    for (std::size_t i = 1; i < nodes.size(); ++i)
+    {
+        const DrawnRows above = drawnRows(*nodes[i - 1]);
+        const DrawnRows line = drawnRows(*nodes[i]);
+        EXPECT_GE(line.top, above.bottom) << "line " << i << " from " << line.top << ", the one before to "
+                                          << above.bottom;
+    }
+    EXPECT_EQ(failedChecks(), "");
+}
+
 TEST_F(CreditsScroller, ALineShowsAndMovesSidewaysOnlyWhileInsideTheBandAndFinishesAboveIt)
 {
     start("Ada Quill\n");
@@ -315,6 +355,70 @@ TEST(CreditsFlow, TheEndOfTheGameRollsTheCreditsAndLeavesForTheMainMenu)
     game.pushButton(false, SDL_BUTTON_LEFT, 10, 10);
     ASSERT_TRUE(Harness::stepUntil(game, [&] { return Harness::active<Main>(game) != nullptr; }, 200));
     EXPECT_TRUE(Harness::gameState(game).isMainMenuGameLoaded()) << "the ended game gave way";
+    EXPECT_EQ(Harness::errors(game), "");
+}
+
+// The colours of the credits' background picture: field, lens and rules.
+bool isBackground(std::uint32_t argb)
+{
+    for (std::uint32_t colour : {0xFF141A26u, 0xFF1F2838u, 0xFF5A4C30u})
+        if (argb == colour)
+            return true;
+    return false;
+}
+
+// At the end of the roll the closing line and the last credit line show
+// together, over the credits' own background: the ended game's location and
+// HUD are gone from the screen, and the closing line starts below the last.
+TEST(CreditsFlow, TheRollShowsOverItsOwnBackgroundWithTheClosingLineBelowTheLast)
+{
+    using FsmStates::MenuStates::ActiveStates::Credits;
+    GameHarness game;
+    ASSERT_TRUE(Harness::reachMainMenu(game));
+    Harness::clickMenuButton(game, "button_start_game");
+    ASSERT_TRUE(Harness::stepUntil(game, [&] { return Harness::active<FsmStates::Location>(game) != nullptr; }, 300));
+    ASSERT_TRUE(Harness::leaveOpeningCutscene(game));
+
+    Harness::post(game, GameEvents::EndGame());
+    game.step(Harness::frame);
+    const Credits* credits = Harness::active<Credits>(game);
+    ASSERT_NE(credits, nullptr);
+    const std::vector<SceneText*> lines = credits->getCore().getLineNodes();
+    ASSERT_GE(lines.size(), 2u);
+    const SceneText& last = *lines[lines.size() - 2];
+    const SceneText& closing = *lines.back();
+    ASSERT_TRUE(Harness::stepUntil(game, [&] {
+        return last.isVisible() && closing.isVisible() && credits->getCore().getFaderOpacity() == 0.0f;
+    }, 300)) << "the last credit line and the closing line show together";
+
+    const DrawnRows lastRows = drawnRows(last);
+    const DrawnRows closingRows = drawnRows(closing);
+    EXPECT_GE(closingRows.top, lastRows.bottom) << "the closing line from " << closingRows.top
+                                                << ", the last credit line to " << lastRows.bottom;
+    EXPECT_FALSE(Harness::active<FsmStates::Hud>(game)->isShown());
+
+    // Every pixel away from the lines' boxes is the background's.
+    const GameHarness::Frame drawn = game.captureFrame(Harness::frame);
+    auto nearALine = [&](std::uint32_t y) {
+        for (const SceneText* line : lines)
+        {
+            const DrawnRows rows = drawnRows(*line);
+            if (line->isVisible() && float(y) >= rows.top - 2.0f && float(y) <= rows.bottom + 2.0f)
+                return true;
+        }
+        return false;
+    };
+    int foreign = 0;
+    std::string first;
+    for (std::uint32_t y = 0; y < drawn.height; y += 4)
+    {
+        if (nearALine(y))
+            continue;
+        for (std::uint32_t x = 0; x < drawn.width; x += 4)
+            if (!isBackground(drawn.pixel(x, y)) && foreign++ == 0)
+                first = std::to_string(x) + "," + std::to_string(y);
+    }
+    EXPECT_EQ(foreign, 0) << "pixels not of the background, the first at " << first;
     EXPECT_EQ(Harness::errors(game), "");
 }
 }

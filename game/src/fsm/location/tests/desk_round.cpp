@@ -3,9 +3,6 @@
 #include "fsm/fsm_location_explore_core_hob.h"
 #include "fsm/location/empty.h"
 #include "fsm/location/explore.h"
-#include "fsm/location/fade_hidden.h"
-#include "fsm/location/render.h"
-#include "fsm/location/transit_inactive.h"
 #include "fsm/location/tests/location_play.h"
 #include "spec/hud/hob.h"
 
@@ -26,15 +23,6 @@ namespace
 {
 constexpr int gridStep = 4;
 
-// No fade over the location and no transit under way.
-bool settled(GameHarness& game)
-{
-    using LocationPlay::active;
-    const auto* render = active<FsmStates::LocationStates::Render>(game);
-    return active<FsmStates::LocationStates::FadeHidden>(game) && render && !render->isCrossfading() &&
-           active<FsmStates::LocationStates::TransitStates::Inactive>(game);
-}
-
 template <class Match>
 std::optional<std::pair<int, int>> findPoint(Gamecore::Sections::Explore& section, Match match)
 {
@@ -53,12 +41,12 @@ void enter(GameHarness& game)
     if (LocationPlay::location(game).getLocation()->getName() != "workshop")
         Harness::post(game, LocationEvents::GotoLocation("workshop", true, false));
     ASSERT_TRUE(LocationPlay::stepUntil(game, [&] {
-        return active<FsmStates::LocationStates::Empty>(game) && settled(game) &&
+        return active<FsmStates::LocationStates::Empty>(game) && LocationPlay::settled(game) &&
                LocationPlay::location(game).getLocation()->getName() == "workshop";
     }));
     Harness::post(game, LocationEvents::GotoSection("desk", false, false));
     ASSERT_TRUE(LocationPlay::stepUntil(game, [&] {
-        return dynamic_cast<FsmStates::LocationStates::ExploreCoreHob*>(core(game)) && settled(game);
+        return dynamic_cast<FsmStates::LocationStates::ExploreCoreHob*>(core(game)) && LocationPlay::settled(game);
     })) << "the desk's round runs";
 }
 

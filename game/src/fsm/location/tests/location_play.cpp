@@ -2,6 +2,8 @@
 
 #include "fsm/location/empty.h"
 #include "fsm/location/fade_hidden.h"
+#include "fsm/location/render.h"
+#include "fsm/location/transit_inactive.h"
 #include "fsm/loading.h"
 #include "spec/menu/menu_main.h"
 
@@ -27,6 +29,13 @@ void GameSuite::startGame(GameHarness::Options options)
 {
     game_ = std::make_unique<GameHarness>(std::move(options));
     enterNewGame(*game_);
+}
+
+bool settled(const GameHarness& game)
+{
+    const auto* render = active<FsmStates::LocationStates::Render>(game);
+    return active<FsmStates::LocationStates::FadeHidden>(game) && render && !render->isCrossfading() &&
+           active<FsmStates::LocationStates::TransitStates::Inactive>(game);
 }
 
 void enterNewGame(GameHarness& game)

@@ -30,6 +30,9 @@ inline bool stepUntil(GameHarness& game, const std::function<bool()>& condition,
     return Harness::stepUntil(game, condition, maxFrames);
 }
 
+// No fade over the location and no transit under way.
+bool settled(const GameHarness& game);
+
 // Skips the splashes, starts a new game from the main menu and waits through
 // the loading screen until the start location shows its main section with no
 // fade over it.
