@@ -1,9 +1,10 @@
 // The whole program from start to a location and back: splashes, the
 // main-menu game behind the menu, a new game through the loading screen,
-// saving on quit, continuing in a second run, and a damaged save with its
-// message.
+// saving on quit, continuing in a second run, a damaged save with its
+// message, and damaged game files that leave the save alone.
 #include "fsm/game_base.h"
 #include "fsm/loading.h"
+#include "fsm/player_messages.h"
 #include "fsm/splash.h"
 #include "fsm/tests/dialog_steps.h"
 #include "spec/game.h"
@@ -20,6 +21,8 @@
 
 #include <gtest/gtest.h>
 
+#include <filesystem>
+#include <fstream>
 #include <functional>
 #include <string>
 
@@ -37,10 +40,15 @@ using Harness::frame;
 using Harness::gameState;
 using Harness::stepUntil;
 
-// The corrupted-save message as the system dialog shows it.
+// A message as the system dialog shows it.
+std::string messageOf(const char* textId)
+{
+    return "message: " + StringBase::instance()->getString(CrcString(textId));
+}
+
 std::string corruptedSaveMessage()
 {
-    return "message: " + StringBase::instance()->getString(CrcString("ui/messages/save_corrupted"));
+    return messageOf("ui/messages/save_corrupted");
 }
 
 // Skips the splashes with a key each, then waits for the main menu over the
@@ -85,6 +93,12 @@ GameHarness::Options withHome(const TemporaryFolder& home)
     return options;
 }
 
+std::vector<std::uint8_t> readFile(const std::filesystem::path& path)
+{
+    std::ifstream file(path, std::ios::binary);
+    return {std::istreambuf_iterator<char>(file), {}};
+}
+
 std::string savedGameRoot(const GameHarness& game)
 {
     return game.root().getConfig().gameRootPath_;
@@ -104,6 +118,18 @@ void saveNewGame(const TemporaryFolder& home, const std::string& savedLocation =
         gameState(game).getModel().setCurrentLocationName(savedLocation);
     game.pushQuit();
     game.step(frame, 3);
+}
+
+// The sample data with its game's game_config.xml cut short.
+GameHarness::Options withDamagedGameConfig(const TemporaryFolder& home, const TemporaryFolder& data)
+{
+    namespace fs = std::filesystem;
+    fs::copy(fs::path(ORB_GAME_DATA_DIR) / "resources", data.path() / "resources", fs::copy_options::recursive);
+    std::ofstream(data.path() / "resources" / "scenes" / "game_config.xml", std::ios::trunc)
+        << "<game_config playable=\"1\"><start_loc";
+    GameHarness::Options options = withHome(home);
+    options.dataFolder = data.path();
+    return options;
 }
 }
 
@@ -266,9 +292,7 @@ TEST(GameFlow, TheMainMenuButtonsOverASavedGame)
         Harness::clickMenuButton(game, c.button);
         game.step(frame, 3);
         EXPECT_EQ(game.quitRequested(), c.quits);
-        const std::string expected =
-            *c.message ? "message: " + StringBase::instance()->getString(CrcString(c.message)) : std::string();
-        EXPECT_EQ(DialogSteps::shownSystemDialog(game), expected);
+        EXPECT_EQ(DialogSteps::shownSystemDialog(game), *c.message ? messageOf(c.message) : std::string());
         if (*c.message)
         {
             DialogSteps::answerSystemDialog(game, "button_ok");
@@ -277,4 +301,46 @@ TEST(GameFlow, TheMainMenuButtonsOverASavedGame)
         }
         EXPECT_TRUE(gameState(game).isMainMenuGameLoaded());
     }
+}
+
+TEST(GameFlow, DamagedGameFilesAreReportedAsSuchAndTheSaveIsKeptWhateverThePlayerChooses)
+{
+    TemporaryFolder home;
+    saveNewGame(home);
+    ASSERT_FALSE(HasFailure());
+    for (const char* button : {"button_resume_game", "button_start_game"})
+    {
+        SCOPED_TRACE(button);
+        TemporaryFolder caseHome;
+        std::filesystem::copy(home.path(), caseHome.path(), std::filesystem::copy_options::recursive);
+        std::vector<std::filesystem::path> stores;
+        for (const auto& entry : std::filesystem::recursive_directory_iterator(caseHome.path()))
+            if (entry.path().filename() == "profiles.bin")
+                stores.push_back(entry.path());
+        ASSERT_EQ(stores.size(), 1u);
+        const std::vector<std::uint8_t> saved = readFile(stores.front());
+        {
+            TemporaryFolder data;
+            GameHarness game(withDamagedGameConfig(caseHome, data));
+            reachMainMenu(game);
+            ASSERT_TRUE(offersResume(game));
+            Harness::clickMenuButton(game, button);
+            ASSERT_TRUE(stepUntil(game, [&] { return !DialogSteps::shownSystemDialog(game).empty(); }, 200));
+            EXPECT_EQ(DialogSteps::shownSystemDialog(game), messageOf("ui/messages/game_data_damaged"));
+            DialogSteps::answerSystemDialog(game, "button_ok");
+            EXPECT_TRUE(stepUntil(game, [&] { return active<Main>(game) != nullptr; })) << "OK opens the main menu";
+            EXPECT_TRUE(gameState(game).isMainMenuGameLoaded());
+            EXPECT_TRUE(offersResume(game)) << "the saved game can still be continued once the files are mended";
+            game.pushQuit();
+            game.step(frame, 3);
+        }
+        EXPECT_TRUE(readFile(stores.front()) == saved) << "the save is untouched";
+    }
+}
+
+TEST(GameFlow, EveryMessageTheProgramShowsIsInTheStringTable)
+{
+    GameHarness game;
+    for (const char* id : PlayerMessages::all)
+        EXPECT_TRUE(StringBase::instance()->hasString(CrcString(id))) << id;
 }
