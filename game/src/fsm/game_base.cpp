@@ -667,6 +667,34 @@ void GameBase::replaceModel(const std::string& rootPath)
     model_->setLocationNeighboursToLoadMaxDistance(static_cast<unsigned>(std::max(root_.getNeighbourLoadingDepth(), 0)));
 }
 
+bool GameBase::loadGameFromBackup(const std::string& rootPath)
+{
+    Serializer& serializer = root_.getSerializer();
+    bool restored = false;
+    for (int slot = serializer.getBackupCount(); slot > 0; --slot)
+    {
+        if (!serializer.restoreCurrentProfile(slot))
+            continue;
+        restored = true;
+        // The model holds archives of the profile as it was: it goes first.
+        replaceModel(rootPath);
+        if (isLoadGamePossible() && isSaveCompatibleWithCurrentEdition() &&
+            isSaveCompatibleWithCurrentReleaseVersion() && loadGame())
+        {
+            serializer.keepRestoredProfile();
+            serializer.flush();
+            postEvent(PlayerMessages::messageDialog(PlayerMessages::saveRestored));
+            return true;
+        }
+    }
+    if (restored)
+    {
+        replaceModel(rootPath);
+        serializer.revertRestoredProfile();
+    }
+    return false;
+}
+
 Fini::Result GameBase::react(const GameEvents::GameResetChain_1_ResetModel& event)
 {
     exitingAsCorrupted_ = false;
@@ -685,7 +713,7 @@ Fini::Result GameBase::react(const GameEvents::GameResetChain_1_ResetModel& even
     }
     if (event.newGame)
         deleteSavedGame();
-    else if (!loadGame())
+    else if (!loadGame() && !loadGameFromBackup(event.rootPath))
     {
         model_->markLoadingFailed();
         exitAsCorrupted();

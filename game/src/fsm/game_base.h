@@ -176,6 +176,9 @@ private:
     void discardSavedGame();
     // A new model of the game folder in place of the one there was.
     void replaceModel(const std::string& rootPath);
+    // After loadGame failed: loads the newest backup's copy of the saved game
+    // that loads, which then stands in the profile; false when none does.
+    bool loadGameFromBackup(const std::string& rootPath);
     // Gives the game up and goes back to the main-menu game with the message.
     void exitWithMessage(const char* textId);
 

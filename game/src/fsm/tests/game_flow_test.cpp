@@ -115,9 +115,26 @@ void saveNewGame(const TemporaryFolder& home, const std::string& savedLocation =
     // A quit during the intro would save nothing.
     Harness::leaveOpeningCutscene(game);
     if (!savedLocation.empty())
+    {
         gameState(game).getModel().setCurrentLocationName(savedLocation);
+        gameState(game).getModel().setCurrentSectionName(savedLocation);
+    }
     game.pushQuit();
     game.step(frame, 3);
+}
+
+// Damages the saved game in the store and writes the store: its main archive
+// still reads as one, with the right version, but ends where the game's
+// record has only begun.
+void damageSavedGame(GameHarness& game)
+{
+    Serializer& serializer = game.root().getSerializer();
+    SerializeArchivePtr archive = serializer.getSaveArchive(savedGameRoot(game), GameBase::mainArchiveVersion);
+    ASSERT_NE(archive, nullptr);
+    bool truncated = true;
+    *archive % truncated;
+    archive.reset();
+    ASSERT_TRUE(serializer.flush());
 }
 
 // The sample data with its game's game_config.xml cut short.
@@ -176,24 +193,18 @@ TEST(GameFlow, ANewGameIsSavedOnQuitAndContinuedInTheNextRun)
     }
 }
 
-TEST(GameFlow, ADamagedSaveShowsTheCorruptedSaveMessageOverTheMainMenuGameAndItsOkOpensTheMenu)
+TEST(GameFlow, ADamagedSaveWithoutAWholeCopyShowsTheCorruptedSaveMessageOverTheMainMenuGameAndItsOkOpensTheMenu)
 {
     TemporaryFolder home;
     saveNewGame(home);
     GameHarness game(withHome(home));
     reachMainMenu(game);
     ASSERT_NE(active<Main>(game), nullptr);
-    {
-        // The archive still reads as one, with the right version, but ends
-        // where the game's record has only begun.
-        Serializer& serializer = game.root().getSerializer();
-        SerializeArchivePtr archive = serializer.getSaveArchive(savedGameRoot(game), GameBase::mainArchiveVersion);
-        ASSERT_NE(archive, nullptr);
-        bool truncated = true;
-        *archive % truncated;
-        archive.reset();
-        ASSERT_TRUE(serializer.flush());
-    }
+    damageSavedGame(game);
+    const Serializer& serializer = game.root().getSerializer();
+    for (int slot = 1; slot <= serializer.getBackupCount(); ++slot)
+        std::filesystem::remove(serializer.getBackupPath(slot));
+
     Harness::clickMenuButton(game, "button_resume_game");
     ASSERT_TRUE(stepUntil(game, [&] { return !DialogSteps::shownSystemDialog(game).empty(); }, 20));
     EXPECT_EQ(DialogSteps::shownSystemDialog(game), corruptedSaveMessage());
@@ -205,6 +216,34 @@ TEST(GameFlow, ADamagedSaveShowsTheCorruptedSaveMessageOverTheMainMenuGameAndIts
     EXPECT_TRUE(stepUntil(game, [&] { return active<Main>(game) != nullptr; })) << "OK opens the main menu";
     EXPECT_NE(game.root().getSerializer().getLoadArchive(GameBase::lastPlayedEditionArchive), nullptr)
         << "the profile's other archives stay";
+}
+
+TEST(GameFlow, ADamagedSaveContinuesFromTheNewestWholeCopyInTheBackupsAndSaysSo)
+{
+    TemporaryFolder home;
+    saveNewGame(home, "workshop");
+    GameHarness game(withHome(home));
+    reachMainMenu(game);
+    ASSERT_NE(active<Main>(game), nullptr);
+    const std::vector<std::uint8_t> whole = readFile(game.root().getSerializer().getFilePath());
+    damageSavedGame(game);
+    const std::vector<std::uint8_t> damaged = readFile(game.root().getSerializer().getFilePath());
+
+    Harness::clickMenuButton(game, "button_resume_game");
+    ASSERT_TRUE(stepUntil(game, [&] { return !DialogSteps::shownSystemDialog(game).empty(); }, 20));
+    EXPECT_EQ(DialogSteps::shownSystemDialog(game), messageOf("ui/messages/save_restored"));
+    // What is logged from here on is not the damaged copy's.
+    game.log().clear();
+    DialogSteps::answerSystemDialog(game, "button_ok");
+    ASSERT_TRUE(stepUntil(game, [&] { return DialogSteps::shownSystemDialog(game).empty(); }, 5));
+    game.step(frame);
+    loadIntoLocation(game);
+    EXPECT_EQ(gameState(game).getModel().getCurrentLocationName(), "workshop") << "the saved game goes on";
+    const Serializer& serializer = game.root().getSerializer();
+    EXPECT_TRUE(readFile(serializer.getDamagedPath()) == damaged) << "the damaged store is kept aside";
+    EXPECT_TRUE(readFile(serializer.getBackupPath(serializer.getBackupCount())) == whole)
+        << "the whole copy stays the newest backup";
+    EXPECT_EQ(errors(game), "");
 }
 
 TEST(GameFlow, ASaveNamingALocationTheGameNoLongerHasShowsTheCorruptedSaveMessage)
@@ -336,6 +375,45 @@ TEST(GameFlow, DamagedGameFilesAreReportedAsSuchAndTheSaveIsKeptWhateverThePlaye
         }
         EXPECT_TRUE(readFile(stores.front()) == saved) << "the save is untouched";
     }
+}
+
+TEST(GameFlow, ADamagedProfilesFileIsReadFromItsNewestWholeBackupAndThePlayerIsToldOnce)
+{
+    TemporaryFolder home;
+    saveNewGame(home, "workshop");
+    ASSERT_FALSE(HasFailure());
+    std::filesystem::path store;
+    {
+        GameHarness game(withHome(home));
+        const Serializer& serializer = game.root().getSerializer();
+        store = serializer.getFilePath();
+        // The newest backup holds the saved game; the file itself is cut short.
+        std::filesystem::copy_file(store, serializer.getBackupPath(serializer.getBackupCount()),
+                                   std::filesystem::copy_options::overwrite_existing);
+    }
+    std::vector<std::uint8_t> damaged = readFile(store);
+    damaged.resize(damaged.size() / 2);
+    std::ofstream(store, std::ios::binary | std::ios::trunc)
+        .write(reinterpret_cast<const char*>(damaged.data()), static_cast<std::streamsize>(damaged.size()));
+    {
+        GameHarness game(withHome(home));
+        ASSERT_TRUE(stepUntil(game, [&] { return !DialogSteps::shownSystemDialog(game).empty(); }, 20));
+        EXPECT_EQ(DialogSteps::shownSystemDialog(game), messageOf("ui/messages/profiles_restored"));
+        DialogSteps::answerSystemDialog(game, "button_ok");
+        reachMainMenu(game);
+        ASSERT_TRUE(offersResume(game));
+        Harness::clickMenuButton(game, "button_resume_game");
+        loadIntoLocation(game);
+        EXPECT_EQ(gameState(game).getModel().getCurrentLocationName(), "workshop");
+        EXPECT_EQ(DialogSteps::shownSystemDialog(game), "");
+        game.pushQuit();
+        game.step(frame, 3);
+    }
+    EXPECT_TRUE(readFile(store.string() + ".damaged") == damaged);
+    GameHarness game(withHome(home));
+    reachMainMenu(game);
+    EXPECT_EQ(DialogSteps::shownSystemDialog(game), "") << "told once";
+    EXPECT_TRUE(offersResume(game));
 }
 
 TEST(GameFlow, EveryMessageTheProgramShowsIsInTheStringTable)
