@@ -14,6 +14,10 @@
 
 namespace
 {
+// After a multi-byte character cut by the end of the text the XML parser
+// reads up to three bytes past the terminator; the padding holds them.
+constexpr std::size_t readPadding = 4;
+
 std::string lowerAscii(std::string text)
 {
     for (char& c : text)
@@ -92,6 +96,7 @@ std::optional<std::uint32_t> Serializer::findProfile(const std::string& name) co
 
 bool Serializer::switchToProfile(std::uint32_t index)
 {
+    ORB_CHECK(!setAsideArchives_);
     if (index >= getNumProfiles())
     {
         ORB_LOG_ERROR("%s::switchToProfile(%u) - invalid profile index", typeName().c_str(), index);
@@ -116,6 +121,7 @@ std::optional<std::uint32_t> Serializer::addProfile(const std::string& name)
 
 bool Serializer::deleteProfile(std::uint32_t index)
 {
+    ORB_CHECK(!setAsideArchives_);
     if (index >= getNumProfiles())
     {
         ORB_LOG_ERROR("%s::deleteProfile(%u) - invalid profile index", typeName().c_str(), index);
@@ -169,6 +175,89 @@ bool Serializer::deleteArchive(const std::string& name)
     return currentProfile_ && deleteArchiveImpl(name);
 }
 
+bool Serializer::restoreCurrentProfile(int slot)
+{
+    if (!currentProfile_ || slot < 1 || slot > backupCount_)
+        return false;
+    const std::filesystem::path path = getBackupPath(slot);
+    DurableFile::ReadResult file = readFile(path);
+    if (file.status != DurableFile::ReadStatus::Read)
+        return false;
+    const std::string& name = getProfileName(*currentProfile_);
+    std::unique_ptr<ProfileArchives> archives;
+    {
+        LoggerPrefix prefix("%s (%s)", typeName().c_str(), path.c_str());
+        archives = readProfileArchivesImpl(file, name);
+    }
+    if (!archives)
+        return false;
+    std::unique_ptr<ProfileArchives> own = swapProfileArchivesImpl(*currentProfile_, std::move(archives));
+    if (!setAsideArchives_)
+        setAsideArchives_ = std::move(own);
+    ORB_LOG_WARNING("%s: profile '%s' now holds its archives from \"%s\"", typeName().c_str(), name.c_str(),
+                    path.c_str());
+    return true;
+}
+
+void Serializer::keepRestoredProfile()
+{
+    if (!setAsideArchives_)
+        return;
+    setAsideArchives_.reset();
+    markFileDamaged();
+}
+
+void Serializer::revertRestoredProfile()
+{
+    if (setAsideArchives_ && currentProfile_)
+        swapProfileArchivesImpl(*currentProfile_, std::move(setAsideArchives_));
+    setAsideArchives_.reset();
+}
+
+void Serializer::load()
+{
+    DurableFile::ReadResult file = readFile(filePath_);
+    if (file.status == DurableFile::ReadStatus::Missing)
+        return;
+    if (file.status == DurableFile::ReadStatus::Failed)
+    {
+        // It may read again later: it is never replaced.
+        corrupted_ = true;
+        fileProtected_ = true;
+        return;
+    }
+    if (readImpl(file, false))
+        return;
+    corrupted_ = true;
+    markFileDamaged();
+    if (!readNewestWholeBackup())
+        readImpl(file, true);
+}
+
+DurableFile::ReadResult Serializer::readFile(const std::filesystem::path& path) const
+{
+    return DurableFile::read(*files_, path, readPadding);
+}
+
+bool Serializer::readNewestWholeBackup()
+{
+    for (int slot = backupCount_; slot > 0; --slot)
+    {
+        const std::filesystem::path path = getBackupPath(slot);
+        DurableFile::ReadResult backup = readFile(path);
+        if (backup.status != DurableFile::ReadStatus::Read)
+            continue;
+        if (readImpl(backup, false))
+        {
+            restoredFromBackup_ = true;
+            ORB_LOG_WARNING("the file is damaged; its newest whole backup \"%s\" is read instead", path.c_str());
+            return true;
+        }
+        ORB_LOG_WARNING("backup \"%s\" is damaged too", path.c_str());
+    }
+    return false;
+}
+
 void Serializer::onProfileLoaded(const std::string& name)
 {
     ORB_CHECK(!hasProfile(name));
@@ -194,8 +283,12 @@ bool Serializer::flush()
         return false;
     if (!DurableFile::write(*files_, temporaryPath_, flushImpl()))
         return false;
-    if (backup() && DurableFile::replace(*files_, temporaryPath_, filePath_))
+    // A damaged file was kept aside: it must not push a whole backup out.
+    if ((fileDamaged_ || backup()) && DurableFile::replace(*files_, temporaryPath_, filePath_))
+    {
+        fileDamaged_ = false;
         return true;
+    }
     DurableFile::remove(*files_, temporaryPath_);
     return false;
 }

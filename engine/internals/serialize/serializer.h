@@ -1,10 +1,12 @@
 #pragma once
 
+#include "serialize/durable_file.h"
 #include "serialize/file_operations.h"
 #include "serialize/serialize_archive.h"
 
 #include <cstdint>
 #include <filesystem>
+#include <memory>
 #include <optional>
 #include <span>
 #include <string>
@@ -13,7 +15,8 @@
 // The player profiles of the installation, kept in one profiles file. A
 // profile has a name and holds named, versioned archives. Everything changes
 // in memory; flush rewrites the file whole, keeping numbered backups of the
-// previous one ("profiles.01.bak" the oldest). The two stores derive from it
+// previous one ("profiles.01.bak" the oldest). A damaged profiles file is
+// read from its newest whole backup instead. The two stores derive from it
 // and own the data and the file format. Every file call goes through the
 // file operations the store was given.
 class Serializer
@@ -46,10 +49,23 @@ public:
     // Removes the named archive of the current profile; whether it existed.
     bool deleteArchive(const std::string& name);
 
+    // For a saved game that does not load: the current profile's archives
+    // become those of the profile of the same name in the backup slot. False,
+    // nothing changed, when that backup is missing, damaged or lacks the
+    // profile. The profile's own archives are set aside until
+    // keepRestoredProfile or revertRestoredProfile, which must come before
+    // any other profile changes.
+    bool restoreCurrentProfile(int slot);
+    // The restored archives stay. The profiles file holds the damage: the
+    // next flush keeps it as damaged and takes no backup slot for it.
+    void keepRestoredProfile();
+    // The profile's own archives come back.
+    void revertRestoredProfile();
+
     // Writes the profiles file through the temporary file, keeping first a
-    // backup of the previous one when backups are kept, and before the first
-    // flush over a damaged file that file itself, once, as "profiles.bin.damaged"
-    // (or "profiles.dat.damaged").
+    // backup of the previous one when backups are kept. A damaged file is
+    // kept instead, once, as "profiles.bin.damaged" (or "profiles.dat.damaged"),
+    // and takes no backup slot: backups hold whole versions only.
     // True once the new file is in place and synced. False when any step
     // failed: the profiles file then holds its previous content, whole, except
     // when only the final sync of the folder failed: then the new content is in
@@ -61,13 +77,17 @@ public:
     // Set when the profiles file existed but could not be understood.
     bool isCorrupted() const { return corrupted_; }
     void clearCorrupted() { corrupted_ = false; }
+    // Set with the corrupted flag when a whole backup was read in place of
+    // the damaged profiles file.
+    bool isRestoredFromBackup() const { return restoredFromBackup_; }
     // Set by getLoadArchive when the archive exists with another version.
     bool isVersionMismatch() const { return versionMismatch_; }
     void clearVersionMismatch() { versionMismatch_ = false; }
 
     const std::filesystem::path& getFilePath() const { return filePath_; }
     const std::filesystem::path& getTemporaryPath() const { return temporaryPath_; }
-    // Backup slot 1 to the backup count.
+    std::int32_t getBackupCount() const { return backupCount_; }
+    // Backup slot 1 to the backup count, the highest the newest.
     std::filesystem::path getBackupPath(int slot) const;
     // Where a damaged profiles file is kept.
     std::filesystem::path getDamagedPath() const;
@@ -76,21 +96,22 @@ public:
                               FileOperations& files = FileOperations::system());
 
 protected:
+    // One profile's archives, held apart from the store.
+    class ProfileArchives
+    {
+    public:
+        virtual ~ProfileArchives() = default;
+    };
+
     Serializer(std::filesystem::path filePath, std::int32_t backupCount, FileOperations& files);
 
+    // Reads the profiles file, or the newest whole backup when it is
+    // damaged; the stores call it once they are constructed.
+    void load();
     // Used while reading the file.
     void onProfileLoaded(const std::string& name);
     void initCurrentProfileIndex(std::uint32_t index);
-    // The file existed but could not be understood; it is kept before the
-    // first flush replaces it.
-    void markCorrupted()
-    {
-        corrupted_ = true;
-        damagedFileToKeep_ = true;
-    }
     void markVersionMismatch() { versionMismatch_ = true; }
-    // A profiles file that exists but could not be read is never replaced.
-    void protectUnreadableFile() { fileProtected_ = true; }
 
     // The run-time class name, for log lines.
     std::string typeName() const;
@@ -98,6 +119,17 @@ protected:
     FileOperations& files() const { return *files_; }
 
 private:
+    // Takes a profiles file's image as the store's content when it is whole,
+    // or, with keepDamaged, whatever it holds before its damage; whether it
+    // was whole. The bytes are moved out only when the content is taken.
+    virtual bool readImpl(DurableFile::ReadResult& file, bool keepDamaged) = 0;
+    // The named profile's archives in a profiles file's image; null when the
+    // image is damaged or lacks the profile.
+    virtual std::unique_ptr<ProfileArchives> readProfileArchivesImpl(DurableFile::ReadResult& file,
+                                                                     const std::string& name) = 0;
+    // Gives the profile these archives; returns those it had.
+    virtual std::unique_ptr<ProfileArchives> swapProfileArchivesImpl(std::uint32_t index,
+                                                                     std::unique_ptr<ProfileArchives> archives) = 0;
     // The whole store as the bytes of the profiles file, in chunks that are
     // written one after the other. They stay valid until the next change.
     virtual std::span<const std::span<const std::uint8_t>> flushImpl() = 0;
@@ -109,6 +141,15 @@ private:
     virtual SerializeArchivePtr getSaveArchiveImpl(const std::string& name, std::int32_t version) = 0;
     virtual bool deleteArchiveImpl(const std::string& name) = 0;
 
+    DurableFile::ReadResult readFile(const std::filesystem::path& path) const;
+    bool readNewestWholeBackup();
+    // The file holds damage: it is kept before the first flush replaces it,
+    // and no flush backs it up.
+    void markFileDamaged()
+    {
+        damagedFileToKeep_ = true;
+        fileDamaged_ = true;
+    }
     bool keepDamagedFile();
     bool backup();
     bool rotateBackups();
@@ -124,7 +165,12 @@ private:
     std::vector<std::string> profileNames_;
     std::optional<std::uint32_t> currentProfile_;
     bool corrupted_ = false;
+    bool restoredFromBackup_ = false;
     bool versionMismatch_ = false;
+    // A profiles file that exists but could not be read is never replaced.
     bool fileProtected_ = false;
     bool damagedFileToKeep_ = false;
+    bool fileDamaged_ = false;
+    // The current profile's own archives while restoreCurrentProfile's stand in.
+    std::unique_ptr<ProfileArchives> setAsideArchives_;
 };

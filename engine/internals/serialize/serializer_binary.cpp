@@ -19,33 +19,57 @@ SerializerBinary::~SerializerBinary()
     flush();
 }
 
-void SerializerBinary::load()
+void SerializerBinary::ArchiveRecord::ownPayload()
 {
-    DurableFile::ReadResult file = DurableFile::read(files(), getFilePath());
-    if (file.status == DurableFile::ReadStatus::Missing)
+    if (!stored)
         return;
-    if (file.status == DurableFile::ReadStatus::Failed)
-    {
-        markCorrupted();
-        protectUnreadableFile();
-        return;
-    }
-    fileImage_ = std::move(file.bytes);
+    const std::uint32_t granules = (usedSize + Const::archiveGranularity - 1) / Const::archiveGranularity;
+    data.assign(std::size_t(granules) * Const::archiveGranularity, 0);
+    std::copy(stored, stored + usedSize, data.begin());
+    stored = nullptr;
+}
+
+bool SerializerBinary::readImpl(DurableFile::ReadResult& file, bool keepDamaged)
+{
+    std::string currentName;
+    Profiles profiles;
+    bool whole = true;
     try
     {
-        parse(file.size);
+        parse(file, currentName, profiles);
     }
     catch (const SerializeUtils::Exception&)
     {
-        markCorrupted();
-        ORB_LOG_ERROR("the file is damaged; %u profile(s) before the damage were kept", getNumProfiles());
+        whole = false;
     }
+    if (!whole && !keepDamaged)
+    {
+        ORB_LOG_ERROR("the file is damaged");
+        return false;
+    }
+    if (!whole)
+        ORB_LOG_ERROR("the file is damaged; %zu profile(s) before the damage were kept", profiles.size());
+    fileImage_ = std::move(file.bytes);
+    for (std::unique_ptr<ProfileRecord>& profile : profiles)
+    {
+        onProfileLoaded(profile->name);
+        if (profile->name == currentName)
+            initCurrentProfileIndex(getNumProfiles() - 1);
+        profiles_.push_back(std::move(profile));
+    }
+    if (whole && !getCurrentProfileIndex())
+    {
+        ORB_LOG_WARNING("can't find current profile '%s' - trying to use first available", currentName.c_str());
+        if (getNumProfiles() > 0)
+            initCurrentProfileIndex(0);
+    }
+    return whole;
 }
 
-void SerializerBinary::parse(std::size_t fileSize)
+void SerializerBinary::parse(const DurableFile::ReadResult& file, std::string& currentName, Profiles& profiles)
 {
-    ByteReader reader(fileImage_.get(), fileSize);
-    const std::string currentName = reader.readString32();
+    ByteReader reader(file.bytes.get(), file.size);
+    currentName = reader.readString32();
     const auto profileCount = reader.read<std::uint32_t>();
     // Every count below is bounded by the bytes left: each entry it counts
     // reads at least one length field or throws.
@@ -65,18 +89,44 @@ void SerializerBinary::parse(std::size_t fileSize)
             record->usedSize = size;
             profile->archives.push_back(std::move(record));
         }
-        const std::string& name = profile->name;
-        profiles_.push_back(std::move(profile));
-        onProfileLoaded(name);
-        if (name == currentName)
-            initCurrentProfileIndex(getNumProfiles() - 1);
+        profiles.push_back(std::move(profile));
     }
-    if (!getCurrentProfileIndex())
+}
+
+std::unique_ptr<Serializer::ProfileArchives> SerializerBinary::readProfileArchivesImpl(DurableFile::ReadResult& file,
+                                                                                       const std::string& name)
+{
+    std::string currentName;
+    Profiles profiles;
+    try
     {
-        ORB_LOG_WARNING("can't find current profile '%s' - trying to use first available", currentName.c_str());
-        if (getNumProfiles() > 0)
-            initCurrentProfileIndex(0);
+        parse(file, currentName, profiles);
     }
+    catch (const SerializeUtils::Exception&)
+    {
+        ORB_LOG_ERROR("the file is damaged");
+        return nullptr;
+    }
+    for (std::unique_ptr<ProfileRecord>& profile : profiles)
+    {
+        if (profile->name != name)
+            continue;
+        // The image goes with this call.
+        for (std::unique_ptr<ArchiveRecord>& record : profile->archives)
+            record->ownPayload();
+        auto archives = std::make_unique<HeldArchives>();
+        archives->archives = std::move(profile->archives);
+        return archives;
+    }
+    return nullptr;
+}
+
+std::unique_ptr<Serializer::ProfileArchives>
+SerializerBinary::swapProfileArchivesImpl(std::uint32_t index, std::unique_ptr<ProfileArchives> archives)
+{
+    auto& incoming = static_cast<HeldArchives&>(*archives);
+    std::swap(incoming.archives, profiles_[index]->archives);
+    return archives;
 }
 
 SerializerBinary::ArchiveRecord* SerializerBinary::findArchive(const std::string& name) const

@@ -35,17 +35,36 @@ private:
 
         bool isEmpty() const { return usedSize == 0; }
         const std::uint8_t* payload() const { return stored ? stored : data.data(); }
+        // Copies a payload that lies in a file image into data.
+        void ownPayload();
     };
+
+    using Archives = std::vector<std::unique_ptr<ArchiveRecord>>;
 
     struct ProfileRecord
     {
         std::string name;
-        std::vector<std::unique_ptr<ArchiveRecord>> archives;
+        Archives archives;
     };
 
-    void load();
-    void parse(std::size_t fileSize);
+    using Profiles = std::vector<std::unique_ptr<ProfileRecord>>;
+
+    struct HeldArchives : ProfileArchives
+    {
+        Archives archives;
+    };
+
+    // The profiles of an image into profiles, each as soon as it is read
+    // whole; throws SerializeUtils::Exception at damage. The records borrow
+    // their payloads from the image.
+    static void parse(const DurableFile::ReadResult& file, std::string& currentName, Profiles& profiles);
     ArchiveRecord* findArchive(const std::string& name) const;
+
+    bool readImpl(DurableFile::ReadResult& file, bool keepDamaged) override;
+    std::unique_ptr<ProfileArchives> readProfileArchivesImpl(DurableFile::ReadResult& file,
+                                                             const std::string& name) override;
+    std::unique_ptr<ProfileArchives> swapProfileArchivesImpl(std::uint32_t index,
+                                                             std::unique_ptr<ProfileArchives> archives) override;
 
     std::span<const std::span<const std::uint8_t>> flushImpl() override;
     void switchToProfileImpl(std::uint32_t index) override;
@@ -56,12 +75,12 @@ private:
     SerializeArchivePtr getSaveArchiveImpl(const std::string& name, std::int32_t version) override;
     bool deleteArchiveImpl(const std::string& name) override;
 
-    // The file as it was read; archives not saved since borrow their payloads
-    // from it, so it lives as long as the store.
+    // The file as it was read (the profiles file or its backup); archives not
+    // saved since borrow their payloads from it, so it lives as long as the store.
     std::unique_ptr<std::uint8_t[]> fileImage_;
     // What a flush writes around the payloads: names, counts and sizes.
     SerializeUtils::Bytes buffer_;
     // The file a flush writes: chunks of buffer_ and payloads in turn.
     std::vector<std::span<const std::uint8_t>> chunks_;
-    std::vector<std::unique_ptr<ProfileRecord>> profiles_;
+    Profiles profiles_;
 };

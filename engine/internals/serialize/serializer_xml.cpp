@@ -33,6 +33,7 @@ SerializerXml::SerializerXml(const std::filesystem::path& filePath, std::int32_t
 {
     LoggerPrefix prefix("%s (%s)", typeName().c_str(), filePath.c_str());
     load();
+    indexDocument();
 }
 
 SerializerXml::~SerializerXml()
@@ -40,31 +41,30 @@ SerializerXml::~SerializerXml()
     flush();
 }
 
-void SerializerXml::load()
+bool SerializerXml::parseStore(const DurableFile::ReadResult& file, TiXmlDocument& document)
 {
-    // After a multi-byte character cut by the end of the text the parser reads
-    // up to three bytes past the terminator; the padding holds them.
-    const DurableFile::ReadResult file = DurableFile::read(files(), getFilePath(), 4);
-    if (file.status == DurableFile::ReadStatus::Failed)
-    {
-        markCorrupted();
-        protectUnreadableFile();
-    }
-    else if (file.status == DurableFile::ReadStatus::Read)
-    {
-        document_.Parse(reinterpret_cast<const char*>(file.bytes.get()));
-        if (!isWellFormedStore())
-        {
-            if (document_.Error())
-                ORB_LOG_ERROR("the file is damaged: %s", document_.ErrorDesc());
-            else
-                ORB_LOG_ERROR("the file is damaged: it does not hold a list of profiles");
-            markCorrupted();
-            document_.Clear();
-            document_.ClearError();
-        }
-    }
+    document.Parse(reinterpret_cast<const char*>(file.bytes.get()));
+    if (isWellFormedStore(document))
+        return true;
+    if (document.Error())
+        ORB_LOG_ERROR("the file is damaged: %s", document.ErrorDesc());
+    else
+        ORB_LOG_ERROR("the file is damaged: it does not hold a list of profiles");
+    return false;
+}
 
+bool SerializerXml::readImpl(DurableFile::ReadResult& file, bool)
+{
+    // Nothing of a damaged document is kept.
+    if (parseStore(file, document_))
+        return true;
+    document_.Clear();
+    document_.ClearError();
+    return false;
+}
+
+void SerializerXml::indexDocument()
+{
     xmlProfiles_ = document_.FirstChildElement("profiles");
     if (!xmlProfiles_)
     {
@@ -98,11 +98,11 @@ void SerializerXml::load()
     refreshArchiveElements();
 }
 
-bool SerializerXml::isWellFormedStore() const
+bool SerializerXml::isWellFormedStore(const TiXmlDocument& document)
 {
-    if (document_.Error())
+    if (document.Error())
         return false;
-    const TiXmlElement* root = document_.RootElement();
+    const TiXmlElement* root = document.RootElement();
     if (!root || std::strcmp(root->Value(), "profiles") != 0)
         return false;
     for (const TiXmlElement* child = root->FirstChildElement(); child; child = child->NextSiblingElement())
@@ -146,6 +146,41 @@ TiXmlElement* SerializerXml::findArchiveElement(const std::string& wanted) const
             return archive;
     }
     return nullptr;
+}
+
+std::unique_ptr<Serializer::ProfileArchives> SerializerXml::readProfileArchivesImpl(DurableFile::ReadResult& file,
+                                                                                    const std::string& name)
+{
+    TiXmlDocument document;
+    if (!parseStore(file, document))
+        return nullptr;
+    for (const TiXmlElement* profile = document.RootElement()->FirstChildElement("profile"); profile;
+         profile = profile->NextSiblingElement("profile"))
+    {
+        if (name != profile->Attribute("name"))
+            continue;
+        auto archives = std::make_unique<HeldArchives>();
+        archives->profile.reset(profile->Clone()->ToElement());
+        return archives;
+    }
+    return nullptr;
+}
+
+std::unique_ptr<Serializer::ProfileArchives>
+SerializerXml::swapProfileArchivesImpl(std::uint32_t index, std::unique_ptr<ProfileArchives> archives)
+{
+    auto& incoming = static_cast<HeldArchives&>(*archives);
+    TiXmlElement* own = profileElements_[index];
+    auto previous = std::make_unique<HeldArchives>();
+    previous->profile.reset(own->Clone()->ToElement());
+    // The document takes a copy in the element's place.
+    TiXmlNode* replaced = xmlProfiles_->ReplaceChild(own, *incoming.profile);
+    ORB_CHECK(replaced);
+    if (replaced)
+        profileElements_[index] = replaced->ToElement();
+    if (getCurrentProfileIndex() == index)
+        refreshArchiveElements();
+    return previous;
 }
 
 std::span<const std::span<const std::uint8_t>> SerializerXml::flushImpl()

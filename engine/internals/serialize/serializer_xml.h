@@ -4,6 +4,7 @@
 
 #include <tinyxml.h>
 
+#include <memory>
 #include <optional>
 
 // The profile store in "profiles.dat": one XML document holding every
@@ -16,12 +17,27 @@ public:
     ~SerializerXml() override;
 
 private:
-    void load();
-    bool isWellFormedStore() const;
+    struct HeldArchives : ProfileArchives
+    {
+        // A profile element apart from any document.
+        std::unique_ptr<TiXmlElement> profile;
+    };
+
+    // Finds the profiles in the document read, or makes an empty list.
+    void indexDocument();
+    // Parses an image into the document; false, with the damage logged, when
+    // it does not hold a whole list of profiles.
+    static bool parseStore(const DurableFile::ReadResult& file, TiXmlDocument& document);
+    static bool isWellFormedStore(const TiXmlDocument& document);
     void refreshArchiveElements();
     TiXmlElement* findArchiveElement(const std::string& name) const;
     TiXmlElement* currentProfileElement() const;
 
+    bool readImpl(DurableFile::ReadResult& file, bool keepDamaged) override;
+    std::unique_ptr<ProfileArchives> readProfileArchivesImpl(DurableFile::ReadResult& file,
+                                                             const std::string& name) override;
+    std::unique_ptr<ProfileArchives> swapProfileArchivesImpl(std::uint32_t index,
+                                                             std::unique_ptr<ProfileArchives> archives) override;
     std::span<const std::span<const std::uint8_t>> flushImpl() override;
     void switchToProfileImpl(std::uint32_t index) override;
     void addProfileImpl(const std::string& name) override;

@@ -5,12 +5,12 @@
 #include "fsm/gameplay_events.h"
 #include "fsm/looped_sounds_record.h"
 #include "fsm/menu_events.h"
+#include "fsm/player_messages.h"
 #include "fsm/root_base.h"
 #include "gamecore/explore_object.h"
 #include "gamecore/explore_object_state.h"
 #include "gamecore/model.h"
 #include "helpers/confirmation_dialog_result_handler.h"
-#include "localization/string_base.h"
 #include "snd/music_player.h"
 #include "snd/music_playlist.h"
 
@@ -317,14 +317,18 @@ void GameBase::resetGame(const std::string& rootPath, bool newGame)
 
 void GameBase::exitAsCorrupted()
 {
+    exitWithMessage(PlayerMessages::saveCorrupted);
+}
+
+void GameBase::exitWithMessage(const char* textId)
+{
     ORB_CHECK(!exitingAsCorrupted_);
     exitingAsCorrupted_ = true;
     resetGame(root_.getConfig().mainMenuGameRootPath_, false);
     // Closing the message with OK opens the main menu.
     const auto openMenu = std::make_shared<Helpers::ConfirmationDialogResultHandler<MenuStates::Events::OpenMain>>(
         getFsm(), MenuStates::Events::OpenMain(true));
-    postEvent(FsmEvents::ShowSystemDialog(
-        "message", StringBase::instance()->getString(CrcString("ui/messages/save_corrupted")), openMenu));
+    postEvent(PlayerMessages::messageDialog(textId, openMenu));
 }
 
 // ---- looped sounds ----
@@ -655,22 +659,61 @@ Fini::Result GameBase::react(const GameEvents::GameResetChain_0_ShutdownGameplay
     return Fini::Result::handled();
 }
 
+void GameBase::replaceModel(const std::string& rootPath)
+{
+    std::unique_ptr<Gamecore::Model> model = createModel(getEditionNumber(), rootPath);
+    model_ = std::move(model);
+    // The model checks the distance; a negative depth reads as 0 there.
+    model_->setLocationNeighboursToLoadMaxDistance(static_cast<unsigned>(std::max(root_.getNeighbourLoadingDepth(), 0)));
+}
+
+bool GameBase::loadGameFromBackup(const std::string& rootPath)
+{
+    Serializer& serializer = root_.getSerializer();
+    bool restored = false;
+    for (int slot = serializer.getBackupCount(); slot > 0; --slot)
+    {
+        if (!serializer.restoreCurrentProfile(slot))
+            continue;
+        restored = true;
+        // The model holds archives of the profile as it was: it goes first.
+        replaceModel(rootPath);
+        if (isLoadGamePossible() && isSaveCompatibleWithCurrentEdition() &&
+            isSaveCompatibleWithCurrentReleaseVersion() && loadGame())
+        {
+            serializer.keepRestoredProfile();
+            serializer.flush();
+            postEvent(PlayerMessages::messageDialog(PlayerMessages::saveRestored));
+            return true;
+        }
+    }
+    if (restored)
+    {
+        replaceModel(rootPath);
+        serializer.revertRestoredProfile();
+    }
+    return false;
+}
+
 Fini::Result GameBase::react(const GameEvents::GameResetChain_1_ResetModel& event)
 {
     exitingAsCorrupted_ = false;
     saveGame();
-
-    std::unique_ptr<Gamecore::Model> model = createModel(getEditionNumber(), event.rootPath);
-    model_ = std::move(model);
-    // The model checks the distance; a negative depth reads as 0 there.
-    model_->setLocationNeighboursToLoadMaxDistance(static_cast<unsigned>(std::max(root_.getNeighbourLoadingDepth(), 0)));
-
+    replaceModel(event.rootPath);
     stopAllLoopedSounds();
     stopAllNamedMusicPlaylists();
 
+    if (!model_->isGameConfigRead() && !isMainMenuGameLoaded())
+    {
+        // Neither a load nor a new game: the save is not at fault and must
+        // outlive the damaged files.
+        model_->markLoadingFailed();
+        exitWithMessage(PlayerMessages::gameDataDamaged);
+        return Fini::Result::handled();
+    }
     if (event.newGame)
         deleteSavedGame();
-    else if (!loadGame())
+    else if (!loadGame() && !loadGameFromBackup(event.rootPath))
     {
         model_->markLoadingFailed();
         exitAsCorrupted();

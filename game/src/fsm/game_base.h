@@ -174,6 +174,13 @@ protected:
 private:
     // Drops the saved game from the store in memory; the caller writes the store.
     void discardSavedGame();
+    // A new model of the game folder in place of the one there was.
+    void replaceModel(const std::string& rootPath);
+    // After loadGame failed: loads the newest backup's copy of the saved game
+    // that loads, which then stands in the profile; false when none does.
+    bool loadGameFromBackup(const std::string& rootPath);
+    // Gives the game up and goes back to the main-menu game with the message.
+    void exitWithMessage(const char* textId);
 
     // Registered last: input goes to the menu first.
     std::optional<unsigned> routeInput(unsigned i, const Fini::Event& event);

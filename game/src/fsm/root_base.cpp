@@ -3,6 +3,7 @@
 #include "fsm/cursor_file.h"
 #include "fsm/game_events.h"
 #include "fsm/menu_events.h"
+#include "fsm/player_messages.h"
 #include "fsm/player_settings.h"
 #include "fsm/profile_store.h"
 #include "engine_ext/lightning_widget.h"
@@ -234,6 +235,13 @@ void RootBase::openProfileStore()
     // Throws when there is no folder to keep profiles in: a game that cannot save must not start.
     const std::filesystem::path folder = Helpers::getUserDataFolder(config_->edition_);
     serializer_ = ::openProfileStore(folder, static_cast<std::int32_t>(config_->autoBackupsQuantity_));
+    if (!serializer_->isCorrupted())
+        return;
+    // Once: the first flush replaces the damaged file.
+    serializer_->clearCorrupted();
+    const char* text =
+        serializer_->isRestoredFromBackup() ? PlayerMessages::profilesRestored : PlayerMessages::profilesCorrupted;
+    postEvent(PlayerMessages::messageDialog(text));
 }
 
 void RootBase::initInput()

@@ -114,6 +114,7 @@ void Model::readGameConfig(const LocationFactory& createLocation)
             }
         }
         scanLocations(rootPath_, 2, createLocation);
+        gameConfigRead_ = true;
     }
     catch (const TiXmlExt::Exception&)
     {

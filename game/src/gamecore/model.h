@@ -128,6 +128,9 @@ public:
     bool areAllLocationsLoaded() const { return allLocationsLoaded_; }
     void markLoadingFailed() { loadingFailed_ = true; }
     bool isLoadingFailed() const { return loadingFailed_; }
+    // False when the folder's game_config.xml is missing or damaged: the
+    // game's own files are at fault, whatever the save holds.
+    bool isGameConfigRead() const { return gameConfigRead_; }
 
     // On the thread that made the model, the game's main thread.
     bool isMainThread() const { return std::this_thread::get_id() == mainThread_; }
@@ -199,6 +202,7 @@ private:
     bool playable_ = true;
     bool pauseable_ = false;
     bool initialized_ = false;
+    bool gameConfigRead_ = false;
     std::string startLocation_;
     std::atomic<bool> loadingFailed_ = false;
     std::atomic<bool> allLocationsLoaded_ = false;

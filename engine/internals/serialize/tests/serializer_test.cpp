@@ -19,6 +19,16 @@ protected:
         return folder_ / storeFileName(GetParam());
     }
 
+    std::filesystem::path backupPath(int slot) const
+    {
+        return folder_ / ("profiles.0" + std::to_string(slot) + ".bak");
+    }
+
+    std::filesystem::path damagedPath() const
+    {
+        return folder_ / (storeFileName(GetParam()) + ".damaged");
+    }
+
     std::unique_ptr<Serializer> open(std::int32_t backups = 0) const
     {
         return openStore(GetParam(), storePath(), backups);
@@ -41,6 +51,44 @@ protected:
         Counter counter;
         counter.serialize(*arc);
         return counter.value;
+    }
+
+    // Flushes n = 1 to count into profile "player" beside profile "other":
+    // the file then holds count, and backup k holds k while there are slots.
+    std::vector<std::vector<std::uint8_t>> flushGenerations(std::int32_t backups, std::int32_t count) const
+    {
+        auto store = open(backups);
+        store->switchToProfile(*store->addProfile("other"));
+        save(*store, "n", -1);
+        store->switchToProfile(*store->addProfile("player"));
+        std::vector<std::vector<std::uint8_t>> files;
+        for (std::int32_t n = 1; n <= count; ++n)
+        {
+            save(*store, "n", n);
+            EXPECT_TRUE(store->flush());
+            files.push_back(readBytes(storePath()));
+        }
+        return files;
+    }
+
+    // Cut short inside the first profile, so neither store can read it.
+    void damage(const std::filesystem::path& path) const
+    {
+        auto bytes = readBytes(path);
+        bytes.resize(12);
+        writeBytes(path, bytes);
+    }
+
+    // The value of "n" a copy of a file holds; none when the copy does not read whole.
+    std::optional<std::int32_t> valueIn(const std::filesystem::path& file) const
+    {
+        TemporaryFolder copyFolder;
+        const auto copy = copyFolder / storeFileName(GetParam());
+        std::filesystem::copy_file(file, copy);
+        auto store = openStore(GetParam(), copy, 0);
+        if (store->isCorrupted())
+            return std::nullopt;
+        return load(*store, "n");
     }
 
     std::vector<std::string> profileNames(const Serializer& store) const
@@ -301,6 +349,117 @@ TEST_P(SerializerTest, UnreadableFileIsNeverOverwritten)
     });
     std::filesystem::permissions(storePath(), std::filesystem::perms::owner_read);
     EXPECT_EQ(readBytes(storePath()), before);
+}
+
+TEST_P(SerializerTest, ADamagedFileIsReadFromItsNewestWholeBackupAndNoWholeBackupIsPushedOut)
+{
+    const auto files = flushGenerations(3, 4);
+    const auto backups = std::vector{files[0], files[1], files[2]};
+    damage(storePath());
+    const auto damaged = readBytes(storePath());
+    {
+        auto store = open(3);
+        EXPECT_TRUE(store->isCorrupted());
+        EXPECT_TRUE(store->isRestoredFromBackup());
+        EXPECT_EQ(profileNames(*store), (std::vector<std::string>{"other", "player"}));
+        EXPECT_EQ(load(*store, "n"), 3) << "the newest backup's";
+        save(*store, "n", 10);
+        ASSERT_TRUE(store->flush());
+    }
+    EXPECT_EQ(readBytes(damagedPath()), damaged);
+    for (int slot = 1; slot <= 3; ++slot)
+        EXPECT_EQ(readBytes(backupPath(slot)), backups[slot - 1]) << "backup " << slot;
+    {
+        auto store = open(3);
+        EXPECT_FALSE(store->isCorrupted());
+        EXPECT_FALSE(store->isRestoredFromBackup());
+        EXPECT_EQ(load(*store, "n"), 10);
+        save(*store, "n", 11);
+        ASSERT_TRUE(store->flush());
+    }
+    // From here on the backups rotate as ever, every one of them whole.
+    EXPECT_EQ(valueIn(backupPath(1)), 2);
+    EXPECT_EQ(valueIn(backupPath(2)), 3);
+    EXPECT_EQ(valueIn(backupPath(3)), 10);
+    EXPECT_EQ(valueIn(storePath()), 11);
+}
+
+TEST_P(SerializerTest, ADamagedFileIsReadFromTheNewestBackupThatIsWhole)
+{
+    struct Case
+    {
+        const char* name;
+        std::vector<int> damagedSlots;
+        std::vector<int> missingSlots;
+        std::optional<std::int32_t> loaded;
+    };
+    const Case cases[] = {
+        {"newest damaged", {3}, {}, 2},
+        {"newest missing", {}, {3}, 2},
+        {"only the oldest whole", {2, 3}, {}, 1},
+        {"none whole", {1, 2}, {3}, std::nullopt},
+    };
+    for (const Case& c : cases)
+    {
+        SCOPED_TRACE(c.name);
+        for (const auto& entry : std::filesystem::directory_iterator(folder_.path()))
+            std::filesystem::remove(entry.path());
+        flushGenerations(3, 4);
+        damage(storePath());
+        for (int slot : c.damagedSlots)
+            damage(backupPath(slot));
+        for (int slot : c.missingSlots)
+            std::filesystem::remove(backupPath(slot));
+        auto store = open(3);
+        EXPECT_TRUE(store->isCorrupted());
+        EXPECT_EQ(store->isRestoredFromBackup(), c.loaded.has_value());
+        EXPECT_EQ(load(*store, "n"), c.loaded);
+    }
+}
+
+TEST_P(SerializerTest, ASavedGameIsTakenFromABackupOfItsProfileAndPutBackOnRevert)
+{
+    const auto files = flushGenerations(2, 3);
+    auto store = open(2);
+    ASSERT_EQ(load(*store, "n"), 3);
+    EXPECT_TRUE(store->restoreCurrentProfile(2));
+    EXPECT_EQ(load(*store, "n"), 2);
+    EXPECT_TRUE(store->restoreCurrentProfile(1));
+    EXPECT_EQ(load(*store, "n"), 1);
+    EXPECT_FALSE(store->restoreCurrentProfile(3)) << "no such slot";
+    EXPECT_EQ(load(*store, "n"), 1);
+    store->revertRestoredProfile();
+    EXPECT_EQ(load(*store, "n"), 3) << "the profile's own archives, not the first backup's";
+
+    damage(store->getBackupPath(2));
+    EXPECT_FALSE(store->restoreCurrentProfile(2));
+    EXPECT_EQ(load(*store, "n"), 3);
+    ASSERT_TRUE(store->switchToProfile(0));
+    EXPECT_EQ(load(*store, "n"), -1) << "the other profile is left as it was";
+    EXPECT_FALSE(log_.hasFailedCheck("!setAsideArchives_"));
+}
+
+TEST_P(SerializerTest, AKeptRestoreKeepsTheDamagedFileAsideAndPushesNoBackupOut)
+{
+    const auto files = flushGenerations(2, 3);
+    {
+        auto store = open(2);
+        ASSERT_TRUE(store->restoreCurrentProfile(2));
+        store->keepRestoredProfile();
+        ASSERT_TRUE(store->flush());
+        EXPECT_EQ(readBytes(store->getDamagedPath()), files[2]);
+        EXPECT_EQ(readBytes(store->getBackupPath(1)), files[0]);
+        EXPECT_EQ(readBytes(store->getBackupPath(2)), files[1]);
+        save(*store, "n", 4);
+        ASSERT_TRUE(store->flush());
+    }
+    // The restored file is the newest backup over again, so it takes no slot either.
+    EXPECT_EQ(readBytes(backupPath(1)), files[0]);
+    EXPECT_EQ(readBytes(backupPath(2)), files[1]);
+    auto store = open(2);
+    EXPECT_EQ(load(*store, "n"), 4);
+    ASSERT_TRUE(store->switchToProfile(0));
+    EXPECT_EQ(load(*store, "n"), -1);
 }
 
 INSTANTIATE_TEST_SUITE_P(BothStores, SerializerTest, testing::Values(Store::Binary, Store::Xml),

@@ -334,14 +334,16 @@ TEST_F(StoreFiles, BinaryArchivesReadFromTheFileSurviveSavingOthers)
     }
 }
 
-TEST_F(StoreFiles, CorruptedFileIsKeptAsTheNewestBackup)
+TEST_F(StoreFiles, CorruptedFileIsKeptAsDamagedAndTakesNoBackupSlot)
 {
     writeText(bin_, "damaged");
     {
         SerializerBinary store(bin_, 2);
         EXPECT_TRUE(store.isCorrupted());
+        EXPECT_FALSE(store.isRestoredFromBackup());
     }
-    EXPECT_EQ(readText(folder_ / "profiles.01.bak"), "damaged");
+    EXPECT_EQ(readText(folder_ / "profiles.bin.damaged"), "damaged");
+    EXPECT_FALSE(std::filesystem::exists(folder_ / "profiles.01.bak"));
     EXPECT_EQ(readBytes(bin_), std::vector<std::uint8_t>(8, 0));
 }
 

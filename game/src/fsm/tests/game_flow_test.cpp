@@ -1,9 +1,10 @@
 // The whole program from start to a location and back: splashes, the
 // main-menu game behind the menu, a new game through the loading screen,
-// saving on quit, continuing in a second run, and a damaged save with its
-// message.
+// saving on quit, continuing in a second run, a damaged save with its
+// message, and damaged game files that leave the save alone.
 #include "fsm/game_base.h"
 #include "fsm/loading.h"
+#include "fsm/player_messages.h"
 #include "fsm/splash.h"
 #include "fsm/tests/dialog_steps.h"
 #include "spec/game.h"
@@ -20,6 +21,8 @@
 
 #include <gtest/gtest.h>
 
+#include <filesystem>
+#include <fstream>
 #include <functional>
 #include <string>
 
@@ -37,10 +40,15 @@ using Harness::frame;
 using Harness::gameState;
 using Harness::stepUntil;
 
-// The corrupted-save message as the system dialog shows it.
+// A message as the system dialog shows it.
+std::string messageOf(const char* textId)
+{
+    return "message: " + StringBase::instance()->getString(CrcString(textId));
+}
+
 std::string corruptedSaveMessage()
 {
-    return "message: " + StringBase::instance()->getString(CrcString("ui/messages/save_corrupted"));
+    return messageOf("ui/messages/save_corrupted");
 }
 
 // Skips the splashes with a key each, then waits for the main menu over the
@@ -85,6 +93,12 @@ GameHarness::Options withHome(const TemporaryFolder& home)
     return options;
 }
 
+std::vector<std::uint8_t> readFile(const std::filesystem::path& path)
+{
+    std::ifstream file(path, std::ios::binary);
+    return {std::istreambuf_iterator<char>(file), {}};
+}
+
 std::string savedGameRoot(const GameHarness& game)
 {
     return game.root().getConfig().gameRootPath_;
@@ -101,9 +115,38 @@ void saveNewGame(const TemporaryFolder& home, const std::string& savedLocation =
     // A quit during the intro would save nothing.
     Harness::leaveOpeningCutscene(game);
     if (!savedLocation.empty())
+    {
         gameState(game).getModel().setCurrentLocationName(savedLocation);
+        gameState(game).getModel().setCurrentSectionName(savedLocation);
+    }
     game.pushQuit();
     game.step(frame, 3);
+}
+
+// Damages the saved game in the store and writes the store: its main archive
+// still reads as one, with the right version, but ends where the game's
+// record has only begun.
+void damageSavedGame(GameHarness& game)
+{
+    Serializer& serializer = game.root().getSerializer();
+    SerializeArchivePtr archive = serializer.getSaveArchive(savedGameRoot(game), GameBase::mainArchiveVersion);
+    ASSERT_NE(archive, nullptr);
+    bool truncated = true;
+    *archive % truncated;
+    archive.reset();
+    ASSERT_TRUE(serializer.flush());
+}
+
+// The sample data with its game's game_config.xml cut short.
+GameHarness::Options withDamagedGameConfig(const TemporaryFolder& home, const TemporaryFolder& data)
+{
+    namespace fs = std::filesystem;
+    fs::copy(fs::path(ORB_GAME_DATA_DIR) / "resources", data.path() / "resources", fs::copy_options::recursive);
+    std::ofstream(data.path() / "resources" / "scenes" / "game_config.xml", std::ios::trunc)
+        << "<game_config playable=\"1\"><start_loc";
+    GameHarness::Options options = withHome(home);
+    options.dataFolder = data.path();
+    return options;
 }
 }
 
@@ -150,24 +193,18 @@ TEST(GameFlow, ANewGameIsSavedOnQuitAndContinuedInTheNextRun)
     }
 }
 
-TEST(GameFlow, ADamagedSaveShowsTheCorruptedSaveMessageOverTheMainMenuGameAndItsOkOpensTheMenu)
+TEST(GameFlow, ADamagedSaveWithoutAWholeCopyShowsTheCorruptedSaveMessageOverTheMainMenuGameAndItsOkOpensTheMenu)
 {
     TemporaryFolder home;
     saveNewGame(home);
     GameHarness game(withHome(home));
     reachMainMenu(game);
     ASSERT_NE(active<Main>(game), nullptr);
-    {
-        // The archive still reads as one, with the right version, but ends
-        // where the game's record has only begun.
-        Serializer& serializer = game.root().getSerializer();
-        SerializeArchivePtr archive = serializer.getSaveArchive(savedGameRoot(game), GameBase::mainArchiveVersion);
-        ASSERT_NE(archive, nullptr);
-        bool truncated = true;
-        *archive % truncated;
-        archive.reset();
-        ASSERT_TRUE(serializer.flush());
-    }
+    damageSavedGame(game);
+    const Serializer& serializer = game.root().getSerializer();
+    for (int slot = 1; slot <= serializer.getBackupCount(); ++slot)
+        std::filesystem::remove(serializer.getBackupPath(slot));
+
     Harness::clickMenuButton(game, "button_resume_game");
     ASSERT_TRUE(stepUntil(game, [&] { return !DialogSteps::shownSystemDialog(game).empty(); }, 20));
     EXPECT_EQ(DialogSteps::shownSystemDialog(game), corruptedSaveMessage());
@@ -179,6 +216,34 @@ TEST(GameFlow, ADamagedSaveShowsTheCorruptedSaveMessageOverTheMainMenuGameAndIts
     EXPECT_TRUE(stepUntil(game, [&] { return active<Main>(game) != nullptr; })) << "OK opens the main menu";
     EXPECT_NE(game.root().getSerializer().getLoadArchive(GameBase::lastPlayedEditionArchive), nullptr)
         << "the profile's other archives stay";
+}
+
+TEST(GameFlow, ADamagedSaveContinuesFromTheNewestWholeCopyInTheBackupsAndSaysSo)
+{
+    TemporaryFolder home;
+    saveNewGame(home, "workshop");
+    GameHarness game(withHome(home));
+    reachMainMenu(game);
+    ASSERT_NE(active<Main>(game), nullptr);
+    const std::vector<std::uint8_t> whole = readFile(game.root().getSerializer().getFilePath());
+    damageSavedGame(game);
+    const std::vector<std::uint8_t> damaged = readFile(game.root().getSerializer().getFilePath());
+
+    Harness::clickMenuButton(game, "button_resume_game");
+    ASSERT_TRUE(stepUntil(game, [&] { return !DialogSteps::shownSystemDialog(game).empty(); }, 20));
+    EXPECT_EQ(DialogSteps::shownSystemDialog(game), messageOf("ui/messages/save_restored"));
+    // What is logged from here on is not the damaged copy's.
+    game.log().clear();
+    DialogSteps::answerSystemDialog(game, "button_ok");
+    ASSERT_TRUE(stepUntil(game, [&] { return DialogSteps::shownSystemDialog(game).empty(); }, 5));
+    game.step(frame);
+    loadIntoLocation(game);
+    EXPECT_EQ(gameState(game).getModel().getCurrentLocationName(), "workshop") << "the saved game goes on";
+    const Serializer& serializer = game.root().getSerializer();
+    EXPECT_TRUE(readFile(serializer.getDamagedPath()) == damaged) << "the damaged store is kept aside";
+    EXPECT_TRUE(readFile(serializer.getBackupPath(serializer.getBackupCount())) == whole)
+        << "the whole copy stays the newest backup";
+    EXPECT_EQ(errors(game), "");
 }
 
 TEST(GameFlow, ASaveNamingALocationTheGameNoLongerHasShowsTheCorruptedSaveMessage)
@@ -266,9 +331,7 @@ TEST(GameFlow, TheMainMenuButtonsOverASavedGame)
         Harness::clickMenuButton(game, c.button);
         game.step(frame, 3);
         EXPECT_EQ(game.quitRequested(), c.quits);
-        const std::string expected =
-            *c.message ? "message: " + StringBase::instance()->getString(CrcString(c.message)) : std::string();
-        EXPECT_EQ(DialogSteps::shownSystemDialog(game), expected);
+        EXPECT_EQ(DialogSteps::shownSystemDialog(game), *c.message ? messageOf(c.message) : std::string());
         if (*c.message)
         {
             DialogSteps::answerSystemDialog(game, "button_ok");
@@ -277,4 +340,85 @@ TEST(GameFlow, TheMainMenuButtonsOverASavedGame)
         }
         EXPECT_TRUE(gameState(game).isMainMenuGameLoaded());
     }
+}
+
+TEST(GameFlow, DamagedGameFilesAreReportedAsSuchAndTheSaveIsKeptWhateverThePlayerChooses)
+{
+    TemporaryFolder home;
+    saveNewGame(home);
+    ASSERT_FALSE(HasFailure());
+    for (const char* button : {"button_resume_game", "button_start_game"})
+    {
+        SCOPED_TRACE(button);
+        TemporaryFolder caseHome;
+        std::filesystem::copy(home.path(), caseHome.path(), std::filesystem::copy_options::recursive);
+        std::vector<std::filesystem::path> stores;
+        for (const auto& entry : std::filesystem::recursive_directory_iterator(caseHome.path()))
+            if (entry.path().filename() == "profiles.bin")
+                stores.push_back(entry.path());
+        ASSERT_EQ(stores.size(), 1u);
+        const std::vector<std::uint8_t> saved = readFile(stores.front());
+        {
+            TemporaryFolder data;
+            GameHarness game(withDamagedGameConfig(caseHome, data));
+            reachMainMenu(game);
+            ASSERT_TRUE(offersResume(game));
+            Harness::clickMenuButton(game, button);
+            ASSERT_TRUE(stepUntil(game, [&] { return !DialogSteps::shownSystemDialog(game).empty(); }, 200));
+            EXPECT_EQ(DialogSteps::shownSystemDialog(game), messageOf("ui/messages/game_data_damaged"));
+            DialogSteps::answerSystemDialog(game, "button_ok");
+            EXPECT_TRUE(stepUntil(game, [&] { return active<Main>(game) != nullptr; })) << "OK opens the main menu";
+            EXPECT_TRUE(gameState(game).isMainMenuGameLoaded());
+            EXPECT_TRUE(offersResume(game)) << "the saved game can still be continued once the files are mended";
+            game.pushQuit();
+            game.step(frame, 3);
+        }
+        EXPECT_TRUE(readFile(stores.front()) == saved) << "the save is untouched";
+    }
+}
+
+TEST(GameFlow, ADamagedProfilesFileIsReadFromItsNewestWholeBackupAndThePlayerIsToldOnce)
+{
+    TemporaryFolder home;
+    saveNewGame(home, "workshop");
+    ASSERT_FALSE(HasFailure());
+    std::filesystem::path store;
+    {
+        GameHarness game(withHome(home));
+        const Serializer& serializer = game.root().getSerializer();
+        store = serializer.getFilePath();
+        // The newest backup holds the saved game; the file itself is cut short.
+        std::filesystem::copy_file(store, serializer.getBackupPath(serializer.getBackupCount()),
+                                   std::filesystem::copy_options::overwrite_existing);
+    }
+    std::vector<std::uint8_t> damaged = readFile(store);
+    damaged.resize(damaged.size() / 2);
+    std::ofstream(store, std::ios::binary | std::ios::trunc)
+        .write(reinterpret_cast<const char*>(damaged.data()), static_cast<std::streamsize>(damaged.size()));
+    {
+        GameHarness game(withHome(home));
+        ASSERT_TRUE(stepUntil(game, [&] { return !DialogSteps::shownSystemDialog(game).empty(); }, 20));
+        EXPECT_EQ(DialogSteps::shownSystemDialog(game), messageOf("ui/messages/profiles_restored"));
+        DialogSteps::answerSystemDialog(game, "button_ok");
+        reachMainMenu(game);
+        ASSERT_TRUE(offersResume(game));
+        Harness::clickMenuButton(game, "button_resume_game");
+        loadIntoLocation(game);
+        EXPECT_EQ(gameState(game).getModel().getCurrentLocationName(), "workshop");
+        EXPECT_EQ(DialogSteps::shownSystemDialog(game), "");
+        game.pushQuit();
+        game.step(frame, 3);
+    }
+    EXPECT_TRUE(readFile(store.string() + ".damaged") == damaged);
+    GameHarness game(withHome(home));
+    reachMainMenu(game);
+    EXPECT_EQ(DialogSteps::shownSystemDialog(game), "") << "told once";
+    EXPECT_TRUE(offersResume(game));
+}
+
+TEST(GameFlow, EveryMessageTheProgramShowsIsInTheStringTable)
+{
+    GameHarness game;
+    for (const char* id : PlayerMessages::all)
+        EXPECT_TRUE(StringBase::instance()->hasString(CrcString(id))) << id;
 }

@@ -2,7 +2,7 @@
 
 #include "fsm/game_base.h"
 #include "fsm/layout_loading.h"
-#include "localization/string_base.h"
+#include "fsm/player_messages.h"
 
 #include "engine/gui/gui_callbacks.h"
 #include "engine/gui/gui_manager.h"
@@ -21,8 +21,6 @@ const Fini::StateRegistration<Main> mainRegistration;
 constexpr const char* startButton = "button_start_game";
 constexpr const char* resumeButton = "button_resume_game";
 constexpr const char* exitButton = "button_exit";
-constexpr const char* saveCorruptedText = "ui/messages/save_corrupted";
-constexpr const char* saveIncompatibleText = "ui/messages/save_incompatible";
 
 // Clicks come in while the GUI handles an input event: they are answered
 // by posted events, once the dispatch is over.
@@ -97,8 +95,8 @@ Fini::Result Main::react(const EventResumeGame&)
     bool unreadable = false;
     if (!game_.isSaveCompatibleWithCurrentEdition(&unreadable))
     {
-        const char* text = unreadable ? saveCorruptedText : saveIncompatibleText;
-        postEvent(FsmEvents::ShowSystemDialog("message", StringBase::instance()->getString(CrcString(text))));
+        const char* text = unreadable ? PlayerMessages::saveCorrupted : PlayerMessages::saveIncompatible;
+        postEvent(PlayerMessages::messageDialog(text));
         return Fini::Result::handled();
     }
     game_.resetGame(ancestor<Root>().getConfig().gameRootPath_, false);

@@ -1,0 +1,27 @@
+#pragma once
+
+#include "fsm/fsm_events.h"
+
+#include <array>
+#include <memory>
+
+// The string ids of the messages the program itself shows the player.
+namespace PlayerMessages
+{
+inline constexpr const char* saveCorrupted = "ui/messages/save_corrupted";
+inline constexpr const char* saveIncompatible = "ui/messages/save_incompatible";
+// An earlier copy of the saved game was loaded in place of a damaged one.
+inline constexpr const char* saveRestored = "ui/messages/save_restored";
+// The game's own files are damaged; the save is left alone.
+inline constexpr const char* gameDataDamaged = "ui/messages/game_data_damaged";
+// The profiles file was damaged and its newest whole backup was read.
+inline constexpr const char* profilesRestored = "ui/messages/profiles_restored";
+// The profiles file was damaged and no backup of it was whole.
+inline constexpr const char* profilesCorrupted = "ui/messages/profiles_storage_corrupted";
+
+inline constexpr std::array all = {saveCorrupted,   saveIncompatible, saveRestored,
+                                   gameDataDamaged, profilesRestored, profilesCorrupted};
+
+// The "message" system dialog showing the text of the id.
+FsmEvents::ShowSystemDialog messageDialog(const char* textId, std::shared_ptr<DialogResultHandler> resultHandler = {});
+}
