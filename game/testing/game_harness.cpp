@@ -64,7 +64,8 @@ GameHarness::GameHarness(Options options)
       framePacing_("ORB_FRAME_PACING", "off"),
       home_("HOME", (folder_ / "home").string()),
       dataHome_("XDG_DATA_HOME", (options.dataHome.empty() ? folder_ / "data" : options.dataHome).string()),
-      runtime_("XDG_RUNTIME_DIR", (folder_ / "runtime").string())
+      runtime_("XDG_RUNTIME_DIR", (folder_ / "runtime").string()),
+      rasterizeEveryFrame_(options.rasterizeEveryFrame)
 {
     events().clear();
     fs::create_directories(folder_ / "home");
@@ -108,6 +109,7 @@ RenderWnd& GameHarness::window() const
 
 bool GameHarness::step(float dt, int frames)
 {
+    RenderSystemDX::instance()->getDevice()->setRasterizing(rasterizeEveryFrame_ || capture_->target_);
     for (int i = 0; i < frames; ++i)
         if (!loop_->step(dt))
             return false;

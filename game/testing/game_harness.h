@@ -34,6 +34,11 @@ public:
         std::vector<std::string> words{};
         // The user data folder ($XDG_DATA_HOME); one of the harness's own when empty.
         std::filesystem::path dataHome{};
+        // Frames that are not captured run every draw call but stop before
+        // the rasterizer: software rasterising is most of a test frame's
+        // cost. A test whose pictures show what earlier frames drew (a
+        // cross-fade's saved picture), or that draws between frames, sets it.
+        bool rasterizeEveryFrame = false;
     };
 
     // A frame as the window's stages left it before it was shown.
@@ -96,6 +101,7 @@ private:
     ProgramServices services_;
     std::unique_ptr<MainLoop> loop_;
     std::shared_ptr<FrameCapture> capture_;
+    bool rasterizeEveryFrame_;
 };
 
 namespace Harness

@@ -1,5 +1,7 @@
 #include "testing/harness_steps.h"
 
+#include "testing/background_loading.h"
+
 #include "fsm/cutscene/cutscene_events.h"
 #include "fsm/cutscene/cutscene_opened.h"
 #include "fsm/splash.h"
@@ -21,13 +23,11 @@ FsmStates::Game& gameState(const GameHarness& game)
 
 bool stepUntil(GameHarness& game, const std::function<bool()>& condition, int maxFrames)
 {
-    for (int frames = 0; frames < maxFrames; ++frames)
-    {
-        if (condition())
-            return true;
+    const auto step = [&] {
         game.step(frame);
-    }
-    return condition();
+        return true;
+    };
+    return condition() || stepCountingIdleFrames(game.root(), step, condition, maxFrames);
 }
 
 bool skipSplashes(GameHarness& game, int maxFrames)

@@ -32,7 +32,8 @@ void post(GameHarness& game, const E& event)
 
 FsmStates::Game& gameState(const GameHarness& game);
 
-// Steps until the condition holds; false when it did not within the frames.
+// Steps until the condition holds; false when it did not within the frames,
+// which leave out those while the loader threads work.
 bool stepUntil(GameHarness& game, const std::function<bool()>& condition, int maxFrames = 200);
 
 // Skips the splashes with a key each; false when one still shows.

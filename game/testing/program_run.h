@@ -16,9 +16,12 @@
 #include "spec/location/location.h"
 #include "spec/menu/menu_main.h"
 #include "pc/program_services.h"
+#include "testing/background_loading.h"
 #include "spec/root.h"
 
 #include "engine/main_loop_state.h"
+#include "engine_dx/render_system_dx.h"
+#include "platform/gpu/device.h"
 #include "fini/fsm.h"
 
 #include <SDL.h>
@@ -113,6 +116,10 @@ public:
         return std::nullopt;
     }
 
+    // For callers that read no pixels (fuzzers): the frames from now on run
+    // every draw call but stop before the software rasterizer, most of their cost.
+    void stopRasterizing() { RenderSystemDX::instance()->getDevice()->setRasterizing(false); }
+
     FsmStates::RootBase& root() const { return *services_.root(); }
 
     template <class S>
@@ -130,19 +137,16 @@ public:
     // One frame as the main loop runs it.
     bool frame() { return loop_->step(step); }
 
-    // Steps frames until the condition holds after one; false past the limit.
+    // Steps frames until the condition holds after one; false past the limit
+    // of frames begun with nothing loading, or when the program ends.
     bool stepUntil(const std::function<bool()>& condition)
     {
-        for (int frames = 0; frames < frameLimit; ++frames)
-        {
+        const auto step = [&] {
             if (active<FsmStates::Splash>())
                 pressKey();
-            if (!frame())
-                return false;
-            if (condition())
-                return true;
-        }
-        return false;
+            return frame();
+        };
+        return Harness::stepCountingIdleFrames(root(), step, condition, frameLimit);
     }
 
 private:

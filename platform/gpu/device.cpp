@@ -1186,6 +1186,14 @@ std::vector<uint8_t> Device::readPixels(const PixelRect& area)
     return pixels;
 }
 
+void Device::setRasterizing(bool rasterizing)
+{
+    if (rasterizing)
+        glDisable(GL_RASTERIZER_DISCARD);
+    else
+        glEnable(GL_RASTERIZER_DISCARD);
+}
+
 Result Device::testCooperativeLevel()
 {
     switch (lostState_)

@@ -137,6 +137,9 @@ public:
     // Pixels of the current render target, rows from the top, 4 bytes each in
     // blue, green, red, alpha order. Waits for the drawing to finish.
     std::vector<uint8_t> readPixels(const PixelRect& area);
+    // Off, draws and clears stop before the rasterizer: a frame that nobody
+    // reads back costs its calls but not its pixels (for tests).
+    void setRasterizing(bool rasterizing);
 
     // --- loss and reset ------------------------------------------------------
     // Ok while usable; DeviceLost while lost; DeviceNotReset once reset() may

@@ -81,6 +81,8 @@ void Runner::startGame()
 {
     GameHarness::Options chosen;
     chosen.dataHome = dataHome_;
+    // Pictures compared are taken as a player sees them, after every frame drawn.
+    chosen.rasterizeEveryFrame = options_.comparePictures;
     if (!options_.dataFolder.empty())
         chosen.dataFolder = options_.dataFolder;
     game_ = std::make_unique<GameHarness>(chosen);

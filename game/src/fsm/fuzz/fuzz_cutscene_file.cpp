@@ -72,6 +72,7 @@ struct Game
         setenv("ORB_FRAME_PACING", "off", 1);
         if (run.start(ORB_GAME_DATA_DIR))
             std::abort();
+        run.stopRasterizing();
         media.emplace(FuzzSupport::MemoryFiles{{"cutscenes/fuzz/voice.ogg", voice}, {"cutscenes/fuzz/video.ogv", video}});
         stepUntil([this] { return run.active<FsmStates::MenuStates::ActiveStates::Main>() != nullptr; });
         run.postEvent(FsmStates::MenuStates::ActiveStates::Main::EventStartNewGame());

@@ -38,6 +38,7 @@ struct Game
         setenv("ORB_FRAME_PACING", "off", 1);
         if (run.start(ORB_GAME_DATA_DIR))
             std::abort();
+        run.stopRasterizing();
         stepUntil([this] { return run.active<FsmStates::MenuStates::ActiveStates::Main>() != nullptr; });
         run.postEvent(FsmStates::MenuStates::ActiveStates::Main::EventStartNewGame());
         stepUntil([this] { return run.active<FsmStates::LocationStates::Empty>() != nullptr; });

@@ -103,6 +103,7 @@ private:
                 return run_->active<FsmStates::MenuStates::ActiveStates::Main>() != nullptr;
             }))
             std::abort();
+        run_->stopRasterizing();
         run_->postEvent(FsmStates::MenuStates::ActiveStates::Main::EventStartNewGame());
         if (!run_->stepUntil([this] { return yardGate() != nullptr; }))
             std::abort();

@@ -224,7 +224,8 @@ TEST(LocationRender, SectionsDrawInTheirContentModesAndTheInsetIsClippedByItsMas
 
 TEST(LocationRender, TheCrossfadeLaysThePreviousPictureOverTheNewLocationAndSwallowsInput)
 {
-    GameHarness game;
+    // The cross-fade lays the last picture drawn before it.
+    GameHarness game({.rasterizeEveryFrame = true});
     ASSERT_TRUE(startInYard(game));
     EXPECT_EQ(active<States::Render>(game)->getCrossfadeQuad(), nullptr) << "no cross-fade into a new game";
     EXPECT_FALSE(active<States::Render>(game)->isCrossfading());
@@ -399,7 +400,8 @@ bool switchTo(GameHarness& game, int effect, const std::function<bool()>& shown)
 TEST(LocationRender, ThroughTheNoEffectStateTheViewShowsPixelForPixelAsDrawnDirectly)
 {
     using namespace ScreenEffectDrawing;
-    GameHarness game;
+    // Draws between the frames.
+    GameHarness game({.rasterizeEveryFrame = true});
     ASSERT_TRUE(startInYard(game));
     for (const char* section : {"yard", "well"})
     {
@@ -424,7 +426,8 @@ TEST(LocationRender, ThroughTheNoEffectStateTheViewShowsPixelForPixelAsDrawnDire
 TEST(LocationRender, TheGrayEffectShowsTheLocationInGrayUntilSwitchedBack)
 {
     using namespace ScreenEffectDrawing;
-    GameHarness game;
+    // Draws between the frames.
+    GameHarness game({.rasterizeEveryFrame = true});
     ASSERT_TRUE(startInYard(game));
     ASSERT_TRUE(switchTo(game, States::ScreenEffectGray::effectType,
                          [&] { return active<States::ScreenEffectGray>(game) != nullptr; }));

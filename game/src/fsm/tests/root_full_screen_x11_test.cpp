@@ -44,7 +44,8 @@ protected:
     XTestClient::Geometry geometry() { return x_.geometry(x_.game()); }
 
     PrivateXServer server_{screenWidth, screenHeight};
-    GameHarness game_;
+    // The picture is read from the X server.
+    GameHarness game_{{.rasterizeEveryFrame = true}};
     XTestClient x_{dynamic_cast<RenderWndWin32&>(game_.window()).getPlatformWindow().sdlWindow()};
 };
 

@@ -543,7 +543,8 @@ TEST(EndGameFunction, EndsTheGameIntoTheCredits)
     ScriptGame world;
     FlowProbe::seen().clear();
     world.run("endGame()");
-    EXPECT_EQ(FlowProbe::seen(), Lines{"EndGame"});
+    // The credits open at once and hide the ended game's HUD.
+    EXPECT_EQ(FlowProbe::seen(), (Lines{"EndGame", "Hide 1"}));
     EXPECT_TRUE(world.game().game().isEndGame());
     EXPECT_TRUE(world.game().game().isGameCompleted());
     EXPECT_FALSE(world.game().game().isLoadGamePossible());
