@@ -16,6 +16,7 @@
 #include <filesystem>
 #include <fstream>
 #include <string>
+#include <string_view>
 #include <thread>
 #include <vector>
 
@@ -39,12 +40,18 @@ struct RunOutcome
 std::vector<std::string> childEnvironment(const fs::path& folder)
 {
     std::vector<std::string> variables;
+    // Replaced below; the first of two entries is the one a program reads.
+    const auto replaced = [](std::string_view variable) {
+        return variable.starts_with("XDG_RUNTIME_DIR=") || variable.starts_with("TMPDIR=");
+    };
     for (char** variable = environ; *variable != nullptr; ++variable)
-        variables.emplace_back(*variable);
+        if (!replaced(*variable))
+            variables.emplace_back(*variable);
     if (std::getenv("ORB_FRAME_PACING") == nullptr)
         variables.emplace_back("ORB_FRAME_PACING=off");
-    // A runtime folder of its own: a game already running elsewhere holds the usual lock.
+    // Runtime and temporary folders of its own: a game already running elsewhere holds the usual locks.
     variables.push_back("XDG_RUNTIME_DIR=" + folder.string());
+    variables.push_back("TMPDIR=" + folder.string());
     variables.push_back("LD_PRELOAD=" FRAME_COUNTER_PATH);
     variables.push_back("ORB_FRAME_COUNTER_WARMUP=" + std::to_string(kWarmupFrames));
     variables.push_back("ORB_FRAME_COUNTER_FRAMES=" + std::to_string(kTimedFrames));

@@ -97,12 +97,13 @@ int main(int argc, char** argv)
         std::fprintf(stderr, "no display: %s\n", SDL_GetError());
         return 1;
     }
-    // A runtime folder of its own: a game already running holds the usual instance lock.
+    // Runtime and temporary folders of its own: a game already running holds the usual instance locks.
     const std::filesystem::path runtime =
         std::filesystem::temp_directory_path() / ("orb_root_frame_" + std::to_string(getpid()));
     std::filesystem::create_directories(runtime);
     std::filesystem::permissions(runtime, std::filesystem::perms::owner_all);
     setenv("XDG_RUNTIME_DIR", runtime.c_str(), 1);
+    setenv("TMPDIR", runtime.c_str(), 1);
     const int status =
         BaselineRatio::runInterleaved(argc, argv, {{"root_frame", "BM_Engine_RootFrame", "BM_Bare_RootFrame"}}, 15);
     std::filesystem::remove_all(runtime);

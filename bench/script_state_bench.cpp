@@ -113,11 +113,12 @@ int main(int argc, char** argv)
         std::fprintf(stderr, "no display: %s\n", SDL_GetError());
         return 1;
     }
-    // A runtime folder of its own: a game already running holds the usual instance lock.
+    // Runtime and temporary folders of its own: a game already running holds the usual instance locks.
     const fs::path runtime = fs::temp_directory_path() / ("orb_script_state_rt_" + std::to_string(getpid()));
     fs::create_directories(runtime);
     fs::permissions(runtime, fs::perms::owner_all);
     setenv("XDG_RUNTIME_DIR", runtime.c_str(), 1);
+    setenv("TMPDIR", runtime.c_str(), 1);
     const int status = BaselineRatio::runInterleaved(
         argc, argv, {{"new_script_state", "BM_Engine_NewScriptState", "BM_Bare_NewScriptState"}}, 9);
     program.reset();

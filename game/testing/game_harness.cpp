@@ -12,6 +12,7 @@
 
 #include <cstdlib>
 #include <cstring>
+#include <optional>
 #include <stdexcept>
 #include <string>
 
@@ -78,8 +79,14 @@ GameHarness::GameHarness(Options options)
     log_ = std::make_unique<LogCapture>();
     GlobalConfig::shutdown();
     options.words.push_back("/log");
-    const auto refusal = services_.start(
-        {nullptr, options.words, options.dataFolder, &FsmStates::Root::getStateDescriptor()});
+    std::optional<StartRefusal> refusal;
+    {
+        // One instance lock goes into the temporary folder: a game of its own
+        // takes it in its own folder. The lock lasts; the variable need not.
+        const ScopedEnvironment temporary("TMPDIR", (folder_ / "runtime").string());
+        refusal = services_.start(
+            {nullptr, options.words, options.dataFolder, &FsmStates::Root::getStateDescriptor()});
+    }
     if (refusal)
         throw std::runtime_error(refusal->message);
     if (!services_.root())

@@ -23,6 +23,7 @@
 #include "engine_dx/render_system_dx.h"
 #include "platform/gpu/device.h"
 #include "fini/fsm.h"
+#include "logger/testing/scoped_environment.h"
 
 #include <SDL.h>
 #include <dlfcn.h>
@@ -37,15 +38,17 @@
 #include <string>
 
 // User folders of its own for one run: a fresh profile, as a first start
-// makes, and a runtime folder for the single-instance lock, so that runs in
-// processes side by side (benchmarks, fuzzer jobs) never stop one another.
+// makes, and a runtime and a temporary folder for the single-instance locks,
+// so that runs in processes side by side (benchmarks, fuzzer jobs) never stop
+// one another.
 class ScopedUserFolders
 {
 public:
-    explicit ScopedUserFolders(const std::string& name = "orb_run") : folder_(makeFolder(name))
+    explicit ScopedUserFolders(const std::string& name = "orb_run")
+        : folder_(makeFolder(name)), temporary_("TMPDIR", (folder_ / "runtime").string())
     {
         std::filesystem::create_directory(folder_ / "data");
-        // The program keeps its lock only in a runtime folder nobody else can write.
+        // The program keeps its locks only in folders nobody else can write.
         std::filesystem::create_directory(folder_ / "runtime");
         std::filesystem::permissions(folder_ / "runtime", std::filesystem::perms::owner_all);
         setenv("XDG_DATA_HOME", (folder_ / "data").c_str(), 1);
@@ -65,6 +68,8 @@ private:
     }
 
     std::filesystem::path folder_;
+    // Put back when the folder goes, which later runs' folders are made in.
+    ScopedEnvironment temporary_;
 };
 
 class ProgramRun

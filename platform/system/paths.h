@@ -19,9 +19,11 @@ std::filesystem::path userDataHome();
 // could replace the files this user keeps in it.
 std::filesystem::path userRuntimeFolder();
 
-// Where this user's lock file called name may go, best first: "<name>.lock"
-// in the runtime folder, then "<name>-<uid>.lock" in the temporary folder
-// when nobody else can remove files of this user there (sticky, or this
-// user's own folder). Empty when neither folder is fit.
+// This user's lock files called name: "<name>.lock" in the runtime folder,
+// and "<name>-<uid>.lock" in the temporary folder when nobody else can remove
+// files of this user there (sticky, or this user's own folder). A copy of the
+// program takes all of them: copies that see the runtime folder differently
+// (it came or went with a session, or another environment started them)
+// still meet in the temporary folder. Empty when neither folder is fit.
 std::vector<std::filesystem::path> userLockFiles(const std::string& name);
 }

@@ -17,50 +17,70 @@ bool isOwnRegularFile(int descriptor)
 }
 }
 
-std::unique_ptr<SingleInstanceLock> SingleInstanceLock::acquire(const std::filesystem::path& file, Status& status)
+int SingleInstanceLock::lockFile(const std::filesystem::path& file, Status& status)
 {
     // Non-blocking, so that a fifo planted in a shared folder cannot hold up the start.
     const int descriptor = ::open(file.c_str(), O_RDWR | O_CREAT | O_CLOEXEC | O_NOFOLLOW | O_NONBLOCK, 0600);
     if (descriptor < 0)
     {
         status = Status::Unavailable;
-        return nullptr;
+        return -1;
     }
     if (!isOwnRegularFile(descriptor))
     {
         status = Status::Unavailable;
         ::close(descriptor);
-        return nullptr;
+        return -1;
     }
     if (::flock(descriptor, LOCK_EX | LOCK_NB) != 0)
     {
         status = errno == EWOULDBLOCK ? Status::HeldElsewhere : Status::Unavailable;
         ::close(descriptor);
+        return -1;
+    }
+    status = Status::Acquired;
+    return descriptor;
+}
+
+std::unique_ptr<SingleInstanceLock> SingleInstanceLock::acquire(const std::filesystem::path& file, Status& status)
+{
+    const int descriptor = lockFile(file, status);
+    return descriptor < 0 ? nullptr : std::unique_ptr<SingleInstanceLock>(new SingleInstanceLock({descriptor}));
+}
+
+std::unique_ptr<SingleInstanceLock> SingleInstanceLock::acquireEvery(const std::vector<std::filesystem::path>& files,
+                                                                     Status& status)
+{
+    // Owned from the first, so that a refusal lets go of what was taken.
+    std::unique_ptr<SingleInstanceLock> lock(new SingleInstanceLock({}));
+    for (const std::filesystem::path& file : files)
+    {
+        Status fileStatus;
+        const int descriptor = lockFile(file, fileStatus);
+        if (fileStatus == Status::HeldElsewhere)
+        {
+            status = Status::HeldElsewhere;
+            return nullptr;
+        }
+        if (descriptor >= 0)
+            lock->descriptors_.push_back(descriptor);
+    }
+    if (lock->descriptors_.empty())
+    {
+        status = Status::Unavailable;
         return nullptr;
     }
     status = Status::Acquired;
-    return std::unique_ptr<SingleInstanceLock>(new SingleInstanceLock(descriptor));
+    return lock;
 }
 
-std::unique_ptr<SingleInstanceLock> SingleInstanceLock::acquireFirst(const std::vector<std::filesystem::path>& files,
-                                                                     Status& status)
-{
-    status = Status::Unavailable;
-    for (const std::filesystem::path& file : files)
-    {
-        auto lock = acquire(file, status);
-        if (status != Status::Unavailable)
-            return lock;
-    }
-    return nullptr;
-}
-
-SingleInstanceLock::SingleInstanceLock(int descriptor) : descriptor_(descriptor)
+SingleInstanceLock::SingleInstanceLock(std::vector<int> descriptors) : descriptors_(std::move(descriptors))
 {
 }
 
 SingleInstanceLock::~SingleInstanceLock()
 {
-    ::close(descriptor_);
+    for (const int descriptor : descriptors_)
+        ::close(descriptor);
 }
 }

@@ -6,9 +6,9 @@
 
 namespace Platform
 {
-// Keeps other copies of the program from running at the same time: an
-// exclusive lock on a file, released when the holder goes away (also when
-// the process dies).
+// Keeps other copies of the program from running at the same time: exclusive
+// locks on files, released when the holder goes away (also when the process
+// dies).
 class SingleInstanceLock
 {
 public:
@@ -16,7 +16,7 @@ public:
     {
         Acquired,
         HeldElsewhere,   // another instance holds the lock
-        Unavailable,     // the lock file cannot be opened or is not this user's own
+        Unavailable,     // no lock file can be opened or is this user's own
     };
 
     ~SingleInstanceLock();
@@ -28,14 +28,18 @@ public:
     // user is not used. The lock is returned only when the status is Acquired.
     static std::unique_ptr<SingleInstanceLock> acquire(const std::filesystem::path& file, Status& status);
 
-    // Tries the files in turn until one is locked or found held elsewhere;
-    // Unavailable when none of them can be used.
-    static std::unique_ptr<SingleInstanceLock> acquireFirst(const std::vector<std::filesystem::path>& files,
+    // Locks every usable one of the files, in their order, so that copies
+    // that can use only some of them still meet on the others: HeldElsewhere
+    // as soon as one is held, Unavailable when none can be used.
+    static std::unique_ptr<SingleInstanceLock> acquireEvery(const std::vector<std::filesystem::path>& files,
                                                             Status& status);
 
 private:
-    explicit SingleInstanceLock(int descriptor);
+    explicit SingleInstanceLock(std::vector<int> descriptors);
 
-    int descriptor_;
+    // The locked file's descriptor, or -1 with the reason in status.
+    static int lockFile(const std::filesystem::path& file, Status& status);
+
+    std::vector<int> descriptors_;
 };
 }

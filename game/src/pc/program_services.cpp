@@ -73,7 +73,7 @@ std::optional<StartRefusal> ProgramServices::start(const ProgramSetup& setup)
 
     const std::vector<std::filesystem::path> lockFiles = Platform::userLockFiles("orbelline");
     Platform::SingleInstanceLock::Status lockStatus;
-    lock_ = Platform::SingleInstanceLock::acquireFirst(lockFiles, lockStatus);
+    lock_ = Platform::SingleInstanceLock::acquireEvery(lockFiles, lockStatus);
     if (lockStatus == Platform::SingleInstanceLock::Status::HeldElsewhere)
         return StartRefusal{ExitStatus::AlreadyRunning, "The game is already running."};
     if (!lock_)

@@ -17,7 +17,7 @@ using Platform::SingleInstanceLock;
 std::unique_ptr<SingleInstanceLock> takeProgramLock()
 {
     SingleInstanceLock::Status status{};
-    return SingleInstanceLock::acquireFirst(Platform::userLockFiles("orbelline"), status);
+    return SingleInstanceLock::acquireEvery(Platform::userLockFiles("orbelline"), status);
 }
 
 // Runs side by side in processes of their own (fuzzer jobs, benchmarks) each

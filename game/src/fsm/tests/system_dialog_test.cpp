@@ -5,10 +5,12 @@
 #include "fsm/location/tests/location_state_test_support.h"
 #include "fsm/loading.h"
 #include "fsm/menu_events.h"
+#include "fsm/player_messages.h"
 #include "fsm/splash.h"
 #include "fsm/system_dialog_open.h"
 #include "fsm/tests/dialog_steps.h"
 #include "helpers/confirmation_dialog_result_handler.h"
+#include "localization/string_base.h"
 #include "spec/menu/menu_main.h"
 #include "testing/harness_steps.h"
 
@@ -20,6 +22,7 @@
 #include <gtest/gtest.h>
 
 #include <filesystem>
+#include <functional>
 #include <memory>
 #include <optional>
 #include <set>
@@ -163,6 +166,64 @@ TEST(SystemDialog, ABrokenConfigurationShowsItsMessageBeforeTheGameGoesOn)
     DialogSteps::answerSystemDialog(game, "button_ok");
     EXPECT_EQ(DialogSteps::shownSystemDialog(game), "");
     EXPECT_TRUE(Harness::skipSplashes(game)) << "the game goes on";
+}
+
+// A main menu that lacks its buttons cannot be played from: the player is
+// told that the game's files are damaged, as for other damaged game files,
+// and the game goes on.
+TEST(SystemDialog, ADamagedMainMenuLayoutIsReportedAndTheGameGoesOn)
+{
+    const std::string missingStart = R"(Menu: widget "button_start_game" not found!)";
+    const std::string missingResume = R"(Menu: widget "button_resume_game" not found!)";
+    const std::string missingExit = R"(Menu: widget "button_exit" not found!)";
+    struct Case
+    {
+        const char* name;
+        std::function<void(const LocationTesting::DataCopy&)> damage;
+        std::vector<std::string> errors;
+    };
+    const Case cases[] = {
+        {"cut short",
+         [](const LocationTesting::DataCopy& data) {
+             data.write(Main::layout, R"(<gui><button id="button_start_game">)");
+         },
+         {"GuiManager::loadLayout(): load failed (Gui::ExceptionXml_InvalidXml caught)", missingStart,
+          missingResume, missingExit}},
+        {"without buttons",
+         [](const LocationTesting::DataCopy& data) {
+             data.write(Main::layout, R"(<gui><label id="title"><position x="100" y="40"/>
+                 <text font="/engine/fonts/system" color="FFFFFFFF">$(menu/main/title)$</text></label></gui>)");
+         },
+         {missingStart, missingResume, missingExit}},
+        {"quit button renamed",
+         [](const LocationTesting::DataCopy& data) {
+             data.replace(Main::layout, R"(id="button_exit")", R"(id="button_quit")");
+         },
+         {missingExit}},
+    };
+    for (const Case& c : cases)
+    {
+        SCOPED_TRACE(c.name);
+        const LocationTesting::DataCopy data;
+        c.damage(data);
+        GameHarness::Options options;
+        options.dataFolder = data.folder();
+        GameHarness game(options);
+        ASSERT_TRUE(Harness::reachMainMenu(game));
+        ASSERT_TRUE(Harness::stepUntil(game, [&] { return !DialogSteps::shownSystemDialog(game).empty(); }, 5));
+        EXPECT_EQ(DialogSteps::shownSystemDialog(game),
+                  "message: " + StringBase::instance()->getString(CrcString(PlayerMessages::gameDataDamaged)));
+        std::string expectedErrors;
+        for (const std::string& line : c.errors)
+            expectedErrors += line + "\n";
+        EXPECT_EQ(Harness::errors(game), expectedErrors);
+
+        DialogSteps::answerSystemDialog(game, "button_ok");
+        game.step(frame, 3);
+        EXPECT_EQ(DialogSteps::shownSystemDialog(game), "");
+        EXPECT_NE(active<Main>(game), nullptr);
+        EXPECT_FALSE(game.quitRequested());
+    }
 }
 
 TEST(SystemDialog, ALayoutWithoutAPromptLabelLogsAndStaysUpUntilItsButton)

@@ -82,6 +82,8 @@ protected:
                                   withData ? std::optional<fs::path>(ORB_GAME_DATA_DIR) : std::nullopt);
     }
 
+    static std::string temporaryLock() { return "orbelline-" + std::to_string(::geteuid()) + ".lock"; }
+
     TemporaryFolder root_;
     const fs::path home_ = root_ / "home";
     const fs::path dataHome_ = home_ / ".local" / "share";
@@ -90,7 +92,7 @@ protected:
     int runs_ = 0;
 };
 
-TEST_F(ProgramTest, RunsHeadlessUntilTerminatedAndLeavesOnlyItsLock)
+TEST_F(ProgramTest, RunsHeadlessUntilTerminatedAndLeavesOnlyItsLocks)
 {
     const auto game = start();
     ASSERT_TRUE(game->waitUntilRunning(startLimit)) << game->errors();
@@ -101,7 +103,7 @@ TEST_F(ProgramTest, RunsHeadlessUntilTerminatedAndLeavesOnlyItsLock)
     EXPECT_EQ(filesUnder(home_), (std::set<std::string>{".local", ".local/share", ".local/share/Drovik",
                                                          ".local/share/Drovik/Orbelline",
                                                          ".local/share/Drovik/Orbelline/profiles.bin"}));
-    EXPECT_EQ(filesUnder(temporary_), std::set<std::string>{});
+    EXPECT_EQ(filesUnder(temporary_), std::set<std::string>{temporaryLock()});
     EXPECT_EQ(filesUnder(runtime_), std::set<std::string>{"orbelline.lock"});
 }
 
@@ -144,7 +146,23 @@ TEST_F(ProgramTest, SecondCopyIsRefusedWhenTheRuntimeFolderCannotHoldTheLock)
         first->terminate();
         EXPECT_EQ(first->wait(endLimit), 0) << first->errors();
         EXPECT_FALSE(fs::exists(victim));
-        EXPECT_TRUE(fs::exists(temporary_ / ("orbelline-" + std::to_string(::geteuid()) + ".lock")));
+        EXPECT_TRUE(fs::exists(temporary_ / temporaryLock()));
+    }
+}
+
+TEST_F(ProgramTest, SecondCopyIsRefusedWhenOnlyOneOfTheTwoCanUseTheRuntimeFolder)
+{
+    const ProgramRun::Environment unusable = {{"XDG_RUNTIME_DIR", (root_ / "missing").string()}};
+    const ProgramRun::Environment firstChanges[] = {{}, unusable};
+    for (const ProgramRun::Environment& changes : firstChanges)
+    {
+        SCOPED_TRACE(changes.empty() ? "the first copy uses it" : "the second copy uses it");
+        const auto first = start({}, changes);
+        ASSERT_TRUE(first->waitUntilRunning(startLimit)) << first->errors();
+        const auto second = start({}, changes.empty() ? unusable : ProgramRun::Environment{});
+        EXPECT_EQ(second->wait(endLimit), 1) << second->errors();
+        first->terminate();
+        EXPECT_EQ(first->wait(endLimit), 0) << first->errors();
     }
 }
 

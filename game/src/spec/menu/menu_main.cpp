@@ -10,6 +10,7 @@
 #include "engine/scene2d.h"
 #include "engine/scene_camera.h"
 #include "fini/state_registration.h"
+#include "logger/logger.h"
 #include "tinyxml_ext/crc_string.h"
 
 namespace FsmStates::MenuStates::ActiveStates
@@ -41,11 +42,27 @@ Main::~Main() = default;
 void Main::initGui()
 {
     gui_ = loadLayoutAtOnce(layout);
+    if (!hasEveryButton())
+        postEvent(PlayerMessages::messageDialog(PlayerMessages::gameDataDamaged));
     if (Gui::Widget* resume = gui_->getRootWidget().findWidget(CrcString(resumeButton), false))
         resume->setVisible(game_.isLoadGamePossible());
     onClick(*gui_, startButton, [this] { postEvent(EventStartNewGame()); });
     onClick(*gui_, resumeButton, [this] { postEvent(EventResumeGame()); });
     onClick(*gui_, exitButton, [this] { postEvent(FsmEvents::Quit()); });
+}
+
+// A layout that failed to load, or lost a button, would leave the player a
+// menu without a way to play or leave.
+bool Main::hasEveryButton() const
+{
+    bool every = true;
+    for (const char* id : {startButton, resumeButton, exitButton})
+        if (!gui_->getRootWidget().findWidget(CrcString(id), false))
+        {
+            ORB_LOG_ERROR("Menu: widget \"%s\" not found!", id);
+            every = false;
+        }
+    return every;
 }
 
 void Main::declare(Fini::StateDesc& desc)

@@ -15,7 +15,8 @@ class GuiManager;
 namespace FsmStates::MenuStates::ActiveStates
 {
 // The main menu on "menu/main/layout.gui": new game, continue (shown when the
-// profile holds a saved game) and quit.
+// profile holds a saved game) and quit. A layout missing any of the three is
+// logged and told as damaged game files.
 class Main : public Fini::State<Active, Main, 0>
 {
 public:
@@ -45,6 +46,7 @@ public:
 
 private:
     void initGui();
+    bool hasEveryButton() const;
 
     GameBase& game_;
     std::unique_ptr<Gui::GuiManager> gui_;
