@@ -7,6 +7,9 @@
 
 #include <lua.hpp>
 
+#include <algorithm>
+#include <string>
+
 namespace GamecoreTest
 {
 namespace
@@ -34,7 +37,15 @@ void HobScriptContext::registerScriptInterface(lua_State* luaState)
 int HobScriptContext::gotoState(lua_State* luaState)
 {
     HobScriptContext& context = hobContextOf(luaState);
-    context.requests_.push_back({context.getCurrentExploreObject(), luaL_checkstring(luaState, 2)});
+    // The template names its own piece; the round's scripts name other
+    // objects by their full path, location, section and object.
+    const std::string path = luaL_checkstring(luaState, 1);
+    Gamecore::Sections::ExploreObject* object = std::count(path.begin(), path.end(), '.') == 2 && context.model_
+                                                    ? context.model_->getExploreObjectByPath(path)
+                                                    : context.getCurrentExploreObject();
+    if (!object)
+        return luaL_error(luaState, "no object '%s'", path.c_str());
+    context.requests_.push_back({object, luaL_checkstring(luaState, 2)});
     return 0;
 }
 
@@ -78,6 +89,7 @@ void HobScriptContext::applyRequests()
 HobWorld::HobWorld(const std::string& locationPath) : folder(locationPath), model("/test", 0)
 {
     context.initDependencyParser();
+    context.setModel(model);
     location = &addLocation(locationPath);
     model.initialize(context);
     // Nothing is left to load: let the loading thread end before the test

@@ -33,6 +33,8 @@ public:
     void applyRequests();
     int clicks() const { return clicks_; }
     const std::vector<std::string>& items() const { return items_; }
+    // Where objects named by their full path are found.
+    void setModel(Gamecore::Model& model) { model_ = &model; }
 
 private:
     static int gotoState(lua_State* luaState);
@@ -40,9 +42,11 @@ private:
     static int notifyHobObjectClicked(lua_State* luaState);
     static int addInventoryItem(lua_State* luaState);
 
+    Gamecore::Model* model_ = nullptr;
     std::vector<Request> requests_;
     int clicks_ = 0;
     std::vector<std::string> items_;
+
 };
 
 // A model of one location (the current one) whose objects run their scripts
