@@ -84,6 +84,8 @@ TEST_P(SampleDeskTest, TheDeskRoundIsPlayedToItsEndOnTheBuiltSection)
     EXPECT_EQ(link.getFoundIds(), drawn);
     EXPECT_EQ(world.context.clicks(), 7) << "one click per piece";
     EXPECT_EQ(world.context.items(), std::vector<std::string>{"lens_shard"});
+    EXPECT_EQ(world.context.tutorials(), std::vector<std::string>{"tutorial/leave_closeup"})
+        << "the round's end points the way out";
     const ExploreObject* corner = world.model.getExploreObjectByPath("workshop.workshop.to_desk");
     ASSERT_NE(corner, nullptr);
     EXPECT_EQ(corner->getCurrentState()->getName(), "visible") << "hints look elsewhere once the desk is done";

@@ -26,7 +26,8 @@ void HobScriptContext::registerScriptInterface(lua_State* luaState)
     for (const auto& [name, function] : {std::pair{"gotoState", &gotoState},
                                          std::pair{"notifyHobObjectFound", &notifyHobObjectFound},
                                          std::pair{"notifyHobObjectClicked", &notifyHobObjectClicked},
-                                         std::pair{"addInventoryItem", &addInventoryItem}})
+                                         std::pair{"addInventoryItem", &addInventoryItem},
+                                         std::pair{"showInfoTutorial", &showInfoTutorial}})
     {
         lua_pushlightuserdata(luaState, this);
         lua_pushcclosure(luaState, function, 1);
@@ -65,6 +66,12 @@ int HobScriptContext::notifyHobObjectClicked(lua_State* luaState)
 int HobScriptContext::addInventoryItem(lua_State* luaState)
 {
     hobContextOf(luaState).items_.push_back(luaL_checkstring(luaState, 1));
+    return 0;
+}
+
+int HobScriptContext::showInfoTutorial(lua_State* luaState)
+{
+    hobContextOf(luaState).tutorials_.push_back(luaL_checkstring(luaState, 3));
     return 0;
 }
 
