@@ -1,5 +1,7 @@
 #pragma once
 
+#include "testing/player/step_file.h"
+
 #include <optional>
 
 namespace Gamecore::Sections
@@ -10,12 +12,6 @@ class ExploreObject;
 
 namespace Player
 {
-struct SectionPoint
-{
-    int x = 0;
-    int y = 0;
-};
-
 // A point of the section's scene where the section's own pick returns this
 // very object (so overlapping objects and transparent texels are taken as a
 // click meets them), well inside the object's hit area; none when no point

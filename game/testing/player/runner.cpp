@@ -124,14 +124,14 @@ void Runner::perform(const Step& step)
     case StepKind::Continue:
         return clickMenu("button_resume_game");
     case StepKind::ClickObject:
-        return clickObject(step.object);
+        return clickObject(step.object, step.at);
     case StepKind::ClickWidget:
         return clickWidget(step.layout, step.name);
     case StepKind::ClickExit:
         return clickExit();
     case StepKind::Use:
         takeFromBar(step.name);
-        return clickObject(step.object);
+        return clickObject(step.object, step.at);
     case StepKind::Key:
     {
         const SDL_Scancode key = SDL_GetScancodeFromName(step.name.c_str());
@@ -231,7 +231,7 @@ void Runner::clickMenu(const char* button)
     clickWidget(Layout::Menu, button);
 }
 
-void Runner::clickObject(const ObjectPath& path)
+void Runner::clickObject(const ObjectPath& path, const std::optional<SectionPoint>& at)
 {
     std::optional<SectionPoint> point;
     waitFor(path.location + "/" + path.section + " to show " + path.object + " ready for a click", [&] {
@@ -246,16 +246,23 @@ void Runner::clickObject(const ObjectPath& path)
             throw Failure("the section has no object '" + path.object + "'");
         if (object->isChangingState() || !interactive(*object))
             return false;
-        point = findPoint(*section, *object);
+        point = at ? at : findPoint(*section, *object);
         return point.has_value();
     });
     // The wait let frames pass: the object may have moved since.
     const Gamecore::Sections::Explore* section = view().exploreSection(path.section);
     const Gamecore::Sections::ExploreObject* object = view().object(path);
-    if (section && object)
+    if (section && object && !at)
         point = findPoint(*section, *object);
     if (!section || !object || !point)
         throw Failure("no point of the section picks " + path.object + " any more");
+    if (at)
+        if (const Gamecore::Sections::ExploreObject* picked =
+                section->pickObject(static_cast<unsigned>(at->x), static_cast<unsigned>(at->y));
+            picked != object)
+            throw Failure("the point " + std::to_string(at->x) + "," + std::to_string(at->y) + " of " +
+                          path.section + " picks " + (picked ? picked->getName() : std::string("nothing")) +
+                          ", not " + path.object);
     const Gamecore::Section::Rect& rect = section->getRect();
     clickLogical(rect.left + point->x, rect.top + point->y);
 }

@@ -48,7 +48,8 @@ private:
     void clickLogical(int x, int y);
     void clickWidget(Layout layout, const std::string& id);
     void clickMenu(const char* button);
-    void clickObject(const ObjectPath& path);
+    // At the given point when there is one, which must pick the object.
+    void clickObject(const ObjectPath& path, const std::optional<SectionPoint>& at);
     void clickExit();
     void takeFromBar(const std::string& item);
     void playRound(const std::string& section);

@@ -120,6 +120,25 @@ private:
         return path;
     }
 
+    // The optional "at <x> <y>" from word `first` on, the last words of the step.
+    std::optional<SectionPoint> pointAfter(std::size_t first, std::string_view form) const
+    {
+        if (words_.size() == first)
+            return std::nullopt;
+        if (words_.size() != first + 3 || words_[first] != "at")
+            fail("expected '" + std::string(form) + "'");
+        return SectionPoint{coordinate(words_[first + 1]), coordinate(words_[first + 2])};
+    }
+
+    int coordinate(std::string_view word) const
+    {
+        int value = 0;
+        const auto [end, error] = std::from_chars(word.data(), word.data() + word.size(), value);
+        if (error != std::errc() || end != word.data() + word.size() || value < 0)
+            fail("expected a point of the section in whole pixels, not '" + std::string(word) + "'");
+        return value;
+    }
+
     Layout layout(std::string_view word) const
     {
         for (const auto& [name, value] : layouts)
@@ -155,13 +174,14 @@ private:
             readClick();
         else if (first == "use")
         {
-            constexpr std::string_view form = "use <item> on <location>/<section>/<object>";
-            expectWords(4, form);
+            constexpr std::string_view form = "use <item> on <location>/<section>/<object> [at <x> <y>]";
+            expectWords(4, 7, form);
             if (words_[2] != "on")
                 fail("expected '" + std::string(form) + "', not '" + std::string(words_[2]) + "' for 'on'");
             step_.kind = StepKind::Use;
             step_.name = words_[1];
             step_.object = objectPath(words_[3], "use");
+            step_.at = pointAfter(4, form);
         }
         else if (first == "key")
         {
@@ -205,9 +225,11 @@ private:
         const std::string_view what = words_.size() > 1 ? words_[1] : std::string_view{};
         if (what == "object")
         {
-            expectWords(3, "click object <location>/<section>/<object>");
+            constexpr std::string_view form = "click object <location>/<section>/<object> [at <x> <y>]";
+            expectWords(3, 6, form);
             step_.kind = StepKind::ClickObject;
             step_.object = objectPath(words_[2], "click object");
+            step_.at = pointAfter(3, form);
         }
         else if (what == "widget")
         {

@@ -1,6 +1,7 @@
 #pragma once
 
 #include <filesystem>
+#include <optional>
 #include <stdexcept>
 #include <string>
 #include <string_view>
@@ -13,10 +14,10 @@ enum class StepKind
 {
     NewGame,     // new_game
     Continue,    // continue
-    ClickObject, // click object <location>/<section>/<object>
+    ClickObject, // click object <location>/<section>/<object> [at <x> <y>]
     ClickWidget, // click widget <layout> <id>
     ClickExit,   // click exit: the full-screen section's exit zone
-    Use,         // use <item> on <location>/<section>/<object>
+    Use,         // use <item> on <location>/<section>/<object> [at <x> <y>]
     Key,         // key <name>, an SDL scancode name such as Escape or Return
     Text,        // text <characters>: the rest of the line
     Wait,        // wait <condition>
@@ -64,6 +65,13 @@ struct ObjectPath
     std::string dotted() const;
 };
 
+// A point of a section's scene, where the player sees what they click.
+struct SectionPoint
+{
+    int x = 0;
+    int y = 0;
+};
+
 struct Step
 {
     int line = 0;
@@ -72,6 +80,9 @@ struct Step
     WaitKind wait = WaitKind::Location;
     Layout layout = Layout::Hud;
     ObjectPath object{};   // ClickObject, Use, wait state
+    // ClickObject and Use: the point given with "at", which must pick the
+    // object; without one the player finds a point that does.
+    std::optional<SectionPoint> at{};
     std::string name{};    // item, widget id, location, section, state, key, picture name, text, log text
     int count = 1;         // wait item; the frames before a screenshot
 };

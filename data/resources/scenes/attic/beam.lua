@@ -7,6 +7,8 @@ function onInventoryItemApplied(this, item)
         showReactiveTextInMousePos("hints/wrong_item")
         return
     end
+    -- The tutorial's step pointing at the beam has served its turn.
+    closeTutorial()
     dropInventoryItem()
     removeInventoryItem("grapple")
     gotoState(this, "empty")

@@ -7,10 +7,12 @@
 
 #include <boost/intrusive_ptr.hpp>
 
+#include <algorithm>
 #include <array>
 #include <fstream>
 #include <iterator>
 #include <stdexcept>
+#include <string>
 #include <vector>
 
 namespace
@@ -247,7 +249,14 @@ TEST_F(VideoPlayerTest, AVideoCutShortIsLoggedOnceByName)
 {
     std::ifstream file(ORB_SAMPLE_DATA_DIR "/cutscenes/lens/lens.ogv", std::ios::binary);
     const std::vector<std::uint8_t> whole{std::istreambuf_iterator<char>(file), std::istreambuf_iterator<char>()};
-    ASSERT_GT(whole.size(), 12000u);
+    // Where the last two pages start: each page begins with its capture pattern.
+    const std::string pattern = "OggS";
+    std::vector<std::size_t> pages;
+    for (auto at = whole.begin(); (at = std::search(at, whole.end(), pattern.begin(), pattern.end())) != whole.end(); ++at)
+        pages.push_back(std::size_t(at - whole.begin()));
+    ASSERT_GT(pages.size(), 4u);
+    const std::size_t lastPage = pages.back();
+    const std::size_t insidePage = (pages[pages.size() - 2] + lastPage) / 2;
     struct Case
     {
         const char* what;
@@ -257,9 +266,9 @@ TEST_F(VideoPlayerTest, AVideoCutShortIsLoggedOnceByName)
     };
     const Case cases[] = {
         {"whole", whole.size(), false, 0},
-        {"cut inside a page", 12000, false, 1},
-        {"cut before the last page", 12915, false, 1},
-        {"cut and looped", 12000, true, 1},
+        {"cut inside a page", insidePage, false, 1},
+        {"cut before the last page", lastPage, false, 1},
+        {"cut and looped", insidePage, true, 1},
     };
     for (const Case& c : cases)
     {

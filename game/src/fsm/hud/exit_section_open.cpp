@@ -7,6 +7,8 @@
 #include "fsm/location/location_events.h"
 #include "fsm/root_base.h"
 
+#include "engine/gui/gui_manager.h"
+#include "engine/gui/widget.h"
 #include "fini/fsm.h"
 #include "fini/state_cast.h"
 #include "fini/state_registration.h"
@@ -21,8 +23,18 @@ const Fini::StateRegistration<ExitSectionOpen> exitSectionOpenRegistration;
 
 ExitSectionOpen::ExitSectionOpen()
     : gameplay_(ancestor<Gameplay>()),
-      hudSettings_(Fini::requireAncestor<HudBase>(*this).getRoot().getConfig().hud_)
+      hudSettings_(Fini::requireAncestor<HudBase>(*this).getRoot().getConfig().hud_),
+      exitSign_(Fini::requireAncestor<HudBase>(*this).getGui().getRootWidget().findWidget(CrcString(exitSignName),
+                                                                                            false))
 {
+    if (exitSign_)
+        exitSign_->setVisible(true);
+}
+
+ExitSectionOpen::~ExitSectionOpen()
+{
+    if (exitSign_)
+        exitSign_->setVisible(false);
 }
 
 void ExitSectionOpen::declare(Fini::StateDesc& desc)

@@ -6,6 +6,11 @@
 
 #include "fini/state_impl.h"
 
+namespace Gui
+{
+class Widget;
+}
+
 namespace FsmStates
 {
 class Gameplay;
@@ -14,13 +19,16 @@ namespace HudStates
 {
 // The exit zone of an inset or a full-screen close-up: a press and a release
 // inside the configured rectangle leave the section, and the cursor there
-// shows "exit".
+// shows "exit". The HUD's exit sign, when its layout has one, shows the zone
+// while it is open.
 class ExitSectionOpen : public Fini::State<Hud, ExitSectionOpen, 6>
 {
 public:
     static constexpr const char* exitCursor = "exit";
+    static constexpr const char* exitSignName = "exit_sign";
 
     ExitSectionOpen();
+    ~ExitSectionOpen() override;
 
     static void declare(Fini::StateDesc& desc);
 
@@ -38,6 +46,7 @@ private:
 
     Gameplay& gameplay_;
     const FsmConfigValues::Hud& hudSettings_;
+    Gui::Widget* exitSign_;
     bool exitZoneLeftMouseDown_ = false;
 };
 }

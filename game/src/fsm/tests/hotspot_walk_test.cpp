@@ -98,7 +98,8 @@ constexpr Point besideTheInset{100, 100};
 constexpr Point yardToWorkshop{960, 624};
 // The desk's corner is a top board on two legs: the board takes the click.
 constexpr Point workshopToDesk{240, 447};
-constexpr Point exitZone{512, 20};
+// The exit zone: the HUD's exit sign above its pause button.
+constexpr Point exitZone{61, 645};
 constexpr Point workshopToAttic{924, 100};
 constexpr Point atticToSafe{250, 430};
 constexpr Point atticToWorkshop{64, 580};

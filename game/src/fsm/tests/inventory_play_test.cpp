@@ -119,10 +119,10 @@ TEST(InventoryPlay, RopeAndHookMakeTheGrappleThatPullsTheShardOffTheAtticBeam)
         << "the rope flew into the bar; " << describeInventory(game);
     EXPECT_EQ(stateOf(game, "yard.yard.rope"), "picked");
 
-    // The well's rim, then the hook at (180, 240) of the inset at (312, 184).
+    // The well's rim, then inside the hook's bow at (196, 288) of the inset at (312, 184).
     Harness::clickAt(game, 260, 540, 5);
     ASSERT_TRUE(stepUntil(game, [&] { return inSection(game, "well"); }));
-    Harness::clickAt(game, 312 + 200, 184 + 260, 5);
+    Harness::clickAt(game, 312 + 196, 184 + 288, 5);
     ASSERT_TRUE(stepUntil(game, [&] { return landed(game, "grapple", "/inventory/grapple"); }))
         << "hook and rope became the grapple; " << describeInventory(game);
     EXPECT_FALSE(inventory(game).hasItem("rope"));

@@ -198,17 +198,17 @@ TEST(LocationRender, SectionsDrawInTheirContentModesAndTheInsetIsClippedByItsMas
     EXPECT_TRUE(near(at(well, 100, 100), dimmed(YardSky))) << "the frame dims the main view";
     EXPECT_TRUE(near(at(well, InsetLeft + 4, InsetTop + 4), dimmed(YardSky)))
         << "inside the inset's rectangle but outside its opening: clipped away";
-    // The hook (24 by 40 of its 40 by 40 picture) is drawn at its own size
-    // inside the rectangle, not stretched with the section over the screen.
-    // Only the rectangle is searched: the mouse cursor lies elsewhere.
+    // The hook (62 by 101 of its 104 by 124 picture at 148, 200) is drawn at
+    // its own size inside the rectangle, not stretched with the section over
+    // the screen. Only the rectangle is searched: the mouse cursor lies elsewhere.
     const Box hook = boxOf(well, Hook, {InsetLeft, InsetTop, InsetLeft + 400, InsetTop + 400});
     ASSERT_GE(hook.right, 0) << "the hook shows";
-    EXPECT_GE(hook.left, InsetLeft + 180 - 20);
-    EXPECT_LE(hook.right, InsetLeft + 180 + 40);
-    EXPECT_GE(hook.top, InsetTop + 240 - 20);
-    EXPECT_LE(hook.bottom, InsetTop + 240 + 40);
-    EXPECT_LE(hook.right - hook.left, 28);
-    EXPECT_LE(hook.bottom - hook.top, 44);
+    EXPECT_GE(hook.left, InsetLeft + 148);
+    EXPECT_LE(hook.right, InsetLeft + 148 + 104);
+    EXPECT_GE(hook.top, InsetTop + 200);
+    EXPECT_LE(hook.bottom, InsetTop + 200 + 124);
+    EXPECT_LE(hook.right - hook.left, 66);
+    EXPECT_LE(hook.bottom - hook.top, 105);
 
     // The desk is full-screen: nothing of the workshop shows around it.
     post(game, LocationEvents::GotoLocation("workshop", false, true));

@@ -163,8 +163,8 @@ TEST(StoryWalk, FromTheYardToTheCredits)
     ASSERT_TRUE(stepUntil(game, [&] { return inSection(game, "workshop"); }));
     pickFromBar(game, "lens_shard", "/inventory/lens_shard");
     ASSERT_FALSE(testing::Test::HasFatalFailure());
-    // The open cabinet is its frame: the middle shows the wall behind.
-    Harness::clickAt(game, 444, 400, 5);
+    // The shards go into the middle of the open cabinet, its dark inside.
+    Harness::clickAt(game, 510, 410, 5);
     ASSERT_TRUE(stepUntil(game, [&] { return active<FsmStates::CutsceneOpened>(game) != nullptr; }, 20))
         << LocationPlay::errors(game);
     EXPECT_EQ(model(game).getCutscene().getName(), "/cutscenes/lens.xml");

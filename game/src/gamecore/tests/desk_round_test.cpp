@@ -73,6 +73,8 @@ TEST_P(SampleDeskTest, TheDeskRoundIsPlayedToItsEndOnTheBuiltSection)
         world.frame(desk, 0.1f);
     }
     EXPECT_FALSE(link.getCurrentStage()) << "the round has not ended after " << frames << " frames";
+    // What the round's end asked for, handled as the game's next events are.
+    world.context.applyRequests();
     ASSERT_EQ(stages.size(), 2u);
     ASSERT_EQ(stages[0].size(), 3u);
     EXPECT_EQ(stages[0][0], "hammer");
@@ -82,6 +84,11 @@ TEST_P(SampleDeskTest, TheDeskRoundIsPlayedToItsEndOnTheBuiltSection)
     EXPECT_EQ(link.getFoundIds(), drawn);
     EXPECT_EQ(world.context.clicks(), 7) << "one click per piece";
     EXPECT_EQ(world.context.items(), std::vector<std::string>{"lens_shard"});
+    EXPECT_EQ(world.context.tutorials(), std::vector<std::string>{"tutorial/leave_closeup"})
+        << "the round's end points the way out";
+    const ExploreObject* corner = world.model.getExploreObjectByPath("workshop.workshop.to_desk");
+    ASSERT_NE(corner, nullptr);
+    EXPECT_EQ(corner->getCurrentState()->getName(), "visible") << "hints look elsewhere once the desk is done";
     desk.forEachObject([&](ExploreObject& piece) {
         const ExploreHobLinkObject* target = link.findTargetOfObject(piece);
         if (!target)

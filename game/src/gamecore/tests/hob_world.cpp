@@ -7,6 +7,9 @@
 
 #include <lua.hpp>
 
+#include <algorithm>
+#include <string>
+
 namespace GamecoreTest
 {
 namespace
@@ -23,7 +26,8 @@ void HobScriptContext::registerScriptInterface(lua_State* luaState)
     for (const auto& [name, function] : {std::pair{"gotoState", &gotoState},
                                          std::pair{"notifyHobObjectFound", &notifyHobObjectFound},
                                          std::pair{"notifyHobObjectClicked", &notifyHobObjectClicked},
-                                         std::pair{"addInventoryItem", &addInventoryItem}})
+                                         std::pair{"addInventoryItem", &addInventoryItem},
+                                         std::pair{"showInfoTutorial", &showInfoTutorial}})
     {
         lua_pushlightuserdata(luaState, this);
         lua_pushcclosure(luaState, function, 1);
@@ -34,7 +38,15 @@ void HobScriptContext::registerScriptInterface(lua_State* luaState)
 int HobScriptContext::gotoState(lua_State* luaState)
 {
     HobScriptContext& context = hobContextOf(luaState);
-    context.requests_.push_back({context.getCurrentExploreObject(), luaL_checkstring(luaState, 2)});
+    // The template names its own piece; the round's scripts name other
+    // objects by their full path, location, section and object.
+    const std::string path = luaL_checkstring(luaState, 1);
+    Gamecore::Sections::ExploreObject* object = std::count(path.begin(), path.end(), '.') == 2 && context.model_
+                                                    ? context.model_->getExploreObjectByPath(path)
+                                                    : context.getCurrentExploreObject();
+    if (!object)
+        return luaL_error(luaState, "no object '%s'", path.c_str());
+    context.requests_.push_back({object, luaL_checkstring(luaState, 2)});
     return 0;
 }
 
@@ -54,6 +66,12 @@ int HobScriptContext::notifyHobObjectClicked(lua_State* luaState)
 int HobScriptContext::addInventoryItem(lua_State* luaState)
 {
     hobContextOf(luaState).items_.push_back(luaL_checkstring(luaState, 1));
+    return 0;
+}
+
+int HobScriptContext::showInfoTutorial(lua_State* luaState)
+{
+    hobContextOf(luaState).tutorials_.push_back(luaL_checkstring(luaState, 3));
     return 0;
 }
 
@@ -78,6 +96,7 @@ void HobScriptContext::applyRequests()
 HobWorld::HobWorld(const std::string& locationPath) : folder(locationPath), model("/test", 0)
 {
     context.initDependencyParser();
+    context.setModel(model);
     location = &addLocation(locationPath);
     model.initialize(context);
     // Nothing is left to load: let the loading thread end before the test

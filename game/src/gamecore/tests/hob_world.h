@@ -17,7 +17,7 @@ namespace GamecoreTest
 // The test context with stand-ins for the script functions the hidden-object
 // template and the sample round call: a state change is queued as the game's
 // event is, a found piece is reported as the location state does it, and
-// inventory items given are listed.
+// inventory items given and tutorial steps shown are listed.
 class HobScriptContext : public TestScriptContext
 {
 public:
@@ -33,16 +33,22 @@ public:
     void applyRequests();
     int clicks() const { return clicks_; }
     const std::vector<std::string>& items() const { return items_; }
+    const std::vector<std::string>& tutorials() const { return tutorials_; }
+    // Where objects named by their full path are found.
+    void setModel(Gamecore::Model& model) { model_ = &model; }
 
 private:
     static int gotoState(lua_State* luaState);
     static int notifyHobObjectFound(lua_State* luaState);
     static int notifyHobObjectClicked(lua_State* luaState);
     static int addInventoryItem(lua_State* luaState);
+    static int showInfoTutorial(lua_State* luaState);
 
+    Gamecore::Model* model_ = nullptr;
     std::vector<Request> requests_;
     int clicks_ = 0;
     std::vector<std::string> items_;
+    std::vector<std::string> tutorials_;
 };
 
 // A model of one location (the current one) whose objects run their scripts

@@ -5,7 +5,9 @@
 #include <gtest/gtest.h>
 
 #include <fstream>
+#include <optional>
 #include <tuple>
+#include <utility>
 
 namespace Player
 {
@@ -13,8 +15,9 @@ namespace
 {
 auto fieldsOf(const Step& step)
 {
+    const auto at = step.at ? std::optional(std::pair(step.at->x, step.at->y)) : std::nullopt;
     return std::tuple(step.source, step.kind, step.wait, step.layout, step.object.location, step.object.section,
-                      step.object.object, step.name, step.count);
+                      step.object.object, step.name, step.count, at);
 }
 
 Step step(StepKind kind, std::string source, std::string name = {}, ObjectPath object = {})
@@ -54,6 +57,12 @@ Step withObject(ObjectPath object, Step s)
     return s;
 }
 
+Step at(int x, int y, Step s)
+{
+    s.at = SectionPoint{x, y};
+    return s;
+}
+
 TEST(StepFile, ReadsEachKindOfStep)
 {
     const ObjectPath gate{"yard", "front", "gate"};
@@ -67,12 +76,16 @@ TEST(StepFile, ReadsEachKindOfStep)
         {"restart", step(StepKind::Restart, "restart")},
         {"click exit", step(StepKind::ClickExit, "click exit")},
         {"click object yard/front/gate", step(StepKind::ClickObject, "click object yard/front/gate", "", gate)},
+        {"click object yard/front/gate at 0 215 # its latch",
+         at(0, 215, step(StepKind::ClickObject, "click object yard/front/gate at 0 215", "", gate))},
         {"click widget journal close_button",
          withLayout(Layout::Journal, step(StepKind::ClickWidget, "click widget journal close_button", "close_button"))},
         {"click widget tutorial next",
          withLayout(Layout::Tutorial, step(StepKind::ClickWidget, "click widget tutorial next", "next"))},
         {"use key_rusty on yard/front/gate#opens it",
          step(StepKind::Use, "use key_rusty on yard/front/gate", "key_rusty", gate)},
+        {"use key_rusty on yard/front/gate at 40 7",
+         at(40, 7, step(StepKind::Use, "use key_rusty on yard/front/gate at 40 7", "key_rusty", gate))},
         {"key Escape", step(StepKind::Key, "key Escape", "Escape")},
         {"key Left Shift # two words", step(StepKind::Key, "key Left Shift", "Left Shift")},
         {"text Hello #1  ", step(StepKind::Text, "text Hello #1", "Hello #1  ")},
@@ -141,14 +154,19 @@ TEST(StepFile, RejectsBadLinesSayingWhatWasExpected)
         {"click exit # twice\n click exit now", "play.steps:2: too many words: expected 'click exit'"},
         {"click", "play.steps:1: expected 'click object', 'click widget' or 'click exit', not 'click'"},
         {"click door", "not 'click door'"},
-        {"click object", "play.steps:1: expected 'click object <location>/<section>/<object>'"},
+        {"click object", "play.steps:1: expected 'click object <location>/<section>/<object> [at <x> <y>]'"},
         {"click object yard/gate", "'click object' needs <location>/<section>/<object>, not 'yard/gate'"},
         {"click object yard//gate", "needs <location>/<section>/<object>, not 'yard//gate'"},
         {"click object yard/front/gate/", "not 'yard/front/gate/'"},
         {"click object /front/gate", "not '/front/gate'"},
         {"click widget hud", "expected 'click widget <layout> <id>'"},
         {"click widget shop buy", "unknown layout 'shop': expected menu, hud, dialog, cutscene, journal or tutorial"},
-        {"use key_rusty yard/front/gate", "expected 'use <item> on <location>/<section>/<object>'"},
+        {"click object yard/front/gate at 12", "expected 'click object <location>/<section>/<object> [at <x> <y>]'"},
+        {"click object yard/front/gate near 12 30", "expected 'click object <location>/<section>/<object> [at"},
+        {"click object yard/front/gate at 12 30 40", "too many words"},
+        {"click object yard/front/gate at 12 -3", "expected a point of the section in whole pixels, not '-3'"},
+        {"use key_rusty on yard/front/gate at 1.5 3", "in whole pixels, not '1.5'"},
+        {"use key_rusty yard/front/gate", "expected 'use <item> on <location>/<section>/<object> [at <x> <y>]'"},
         {"use key_rusty at yard/front/gate", "not 'at' for 'on'"},
         {"use key_rusty on yard/front", "'use' needs <location>/<section>/<object>, not 'yard/front'"},
         {"key", "expected 'key <name>'"},

@@ -1,5 +1,5 @@
-// The sample's video cutscene in the running game: its colour bands drawn in
-// the layout's image, the location and the loaders waiting while it plays,
+// The sample's video cutscene in the running game: its lens drawn in the
+// layout's image, the location and the loaders waiting while it plays,
 // its video held by the game's pause, and its end closing it.
 #include <gtest/gtest.h>
 
@@ -12,7 +12,6 @@
 #include "video/yuv_to_bgra.h"
 
 #include <algorithm>
-#include <array>
 #include <cmath>
 #include <cstdint>
 #include <cstdlib>
@@ -24,18 +23,22 @@ namespace CutsceneTesting
 {
 namespace
 {
-// Where "cutscenes/lens/lens.gui" puts the video, and what the video shows:
-// eight bands of 64 pixels down to row 320 (tools/make-lens-video), below
-// them a light square crossing a dark strip at 120 pixels a second.
+// Where "cutscenes/lens/lens.gui" puts the video, and what the video shows
+// (tools/make-lens-video): the lens centred at (256, 176) of the video, pale
+// glass inside a brass rim that ends 150 pixels out, on a dark ground, and a
+// white glint crossing the glass along the centre's row.
 constexpr int videoX = 256;
 constexpr int videoY = 160;
-constexpr std::array<unsigned, 8> bands = {0xFFFFFF, 0xFFFF00, 0x00FFFF, 0x00FF00,
-                                           0xFF00FF, 0xFF0000, 0x0000FF, 0x000000};
-constexpr int squareRow = videoY + 336;
+constexpr int lensX = videoX + 256;
+constexpr int lensY = videoY + 176;
+constexpr unsigned glass = 0xA8D8F0;
+constexpr unsigned brass = 0xB08A3A;
+constexpr unsigned ground = 0x2A2018;
+constexpr int squareRow = lensY;
 
-// What the video player draws for a band: its colour as the encoder stored
+// What the video player draws for a colour: the colour as the encoder stored
 // it (video-range BT.601 luma and chroma), converted back by the player.
-unsigned drawnBand(unsigned rgb)
+unsigned drawnColour(unsigned rgb)
 {
     const double r = (rgb >> 16) & 0xFF, g = (rgb >> 8) & 0xFF, b = rgb & 0xFF;
     const auto byte = [](double value) { return std::uint8_t(std::lround(value)); };
@@ -66,11 +69,11 @@ protected:
         return game().opened();
     }
 
-    // The left edge of the light square in the drawn frame; none when not seen.
+    // The left edge of the glint in the drawn frame; none when not seen.
     static std::optional<int> squareAt(const GameHarness::Frame& frame)
     {
         for (int x = videoX; x < videoX + 512; ++x)
-            if (near(frame.pixel(x, squareRow), 0xE0D0A0, 24))
+            if (near(frame.pixel(x, squareRow), 0xFFFFFF, 24))
                 return x - videoX;
         return std::nullopt;
     }
@@ -88,13 +91,23 @@ TEST_F(VideoCutscene, TheLensVideoPlaysInItsImageWhileTheLocationWaitsThenEndsBy
     EXPECT_TRUE(Rs::ResourceSystem::instance().isSuspended()) << "loaders work during the video";
 
     const GameHarness::Frame frame = game().harness().captureFrame(0.04f);
-    for (std::size_t band = 0; band < bands.size(); ++band)
-        for (int y : {videoY + 8, videoY + 160, videoY + 312})
-        {
-            const int x = videoX + int(band) * 64 + 32;
-            EXPECT_TRUE(near(frame.pixel(x, y), drawnBand(bands[band]), 8))
-                << "band " << band << " at (" << x << ", " << y << ") is " << std::hex << frame.pixel(x, y);
-        }
+    const struct
+    {
+        const char* what;
+        int x;
+        int y;
+        unsigned colour;
+    } points[] = {
+        {"glass below the middle", lensX, lensY + 60, glass},
+        {"glass left of the middle", lensX - 90, lensY + 30, glass},
+        {"the rim's lower edge", lensX, lensY + 148, brass},
+        {"the rim's right edge", lensX + 148, lensY, brass},
+        {"the ground above the lens", lensX, videoY + 12, ground},
+        {"the ground in a corner", videoX + 12, videoY + 372, ground},
+    };
+    for (const auto& point : points)
+        EXPECT_TRUE(near(frame.pixel(point.x, point.y), drawnColour(point.colour), 8))
+            << point.what << " at (" << point.x << ", " << point.y << ") is " << std::hex << frame.pixel(point.x, point.y);
     EXPECT_TRUE(near(frame.pixel(100, 100), 0x000000, 2)) << "the location is drawn";
     EXPECT_TRUE(squareAt(frame).has_value());
     EXPECT_TRUE(gameState().isPauseFlagSet()) << "the location runs under the video";

@@ -1,11 +1,15 @@
 // The hint bottle in the running game over the sample yard: the charge and
 // its indicator, clicks on a full and an empty bottle, the emptying, a full
-// bottle clicked in the yard pointing at the next useful object, and in the
-// workshop at the locked cabinet, whose own hint script runs.
+// bottle clicked in the yard pointing at the next useful object, in the
+// workshop at the locked cabinet, whose own hint script runs, and the next
+// useful object of each step of the story.
 #include "fsm/hud/hints_closed.h"
 #include "fsm/hud/hints_open.h"
 #include "fsm/hud/hud_base.h"
+#include "fsm/fsm_game_script_context.h"
 #include "fsm/fsm_location_explore_core.h"
+#include "fsm/location/explore.h"
+#include "fsm/location/fade_hidden.h"
 #include "fsm/location/main_explore.h"
 #include "fsm/location/tests/location_play.h"
 #include "gamecore/ether_hob.h"
@@ -223,34 +227,6 @@ TEST_F(HintsTest, AFullBottleClickedInTheYardPointsAtTheNextUsefulObjectAndEmpti
     EXPECT_FALSE(model().getWorldHintTarget());
 }
 
-// With nothing left to do in the yard, the bottle points along the passage
-// to the workshop, whose locked cabinet waits, and remembers the cabinet;
-// pointing the way does not empty the bottle.
-TEST_F(HintsTest, WithNothingLeftInTheYardTheBottlePointsTheWayToTheWorkshop)
-{
-    std::vector<std::pair<Gamecore::Sections::ExploreObjectState*, std::optional<std::int32_t>>> taken;
-    for (const char* path : {"yard.yard.rope", "yard.yard.gate"})
-    {
-        Gamecore::Sections::ExploreObject* object = model().getExploreObjectByPath(path);
-        ASSERT_NE(object, nullptr) << path;
-        Gamecore::Sections::ExploreObjectState* state = object->getCurrentState();
-        taken.emplace_back(state, state->getHintBottlePriority());
-        state->setHintBottlePriority(std::nullopt);
-    }
-    process(HudEvents::IncrementHintProgress(1.0f));
-    Harness::click(game(), bottle());
-    game().step(LocationPlay::frame);
-    game().step(LocationPlay::frame);
-    for (const auto& [state, priority] : taken)
-        state->setHintBottlePriority(priority);
-    EXPECT_EQ(HintProbe::seen(), (Lines{"requested", "transit 4"}));
-    EXPECT_EQ(model().getHintProgress(), 1.0f);
-    ASSERT_TRUE(model().getWorldHintTarget());
-    EXPECT_EQ(model().getWorldHintTarget()->getObjectPath(), "workshop.workshop.cabinet");
-    EXPECT_EQ(model().getWorldHintTarget()->getStateName(), "locked");
-    model().resetWorldHintTarget();
-}
-
 // The product's bottle plays the "hints" particle set at the point of each
 // hint effect, as nodes of their own in the HUD's scene.
 TEST_F(HintsTest, HintEffectsPlayTheHintsParticlesWhereTheyPoint)
@@ -310,8 +286,8 @@ TEST_F(HintsTest, AHintOnADriftingSearchableObjectFreezesItAndFliesToWhereItWait
               (Lines{"requested", "effect at 100,50 for searchable 7 in 1.750000 s", "used", "used sound"}));
 }
 
-// The workshop's locked cabinet has a hint script of its own: it runs in
-// place of the glint, and the hint counts as used.
+// The workshop's locked cabinet has a hint script of its own: once the desk
+// is done it runs in place of the glint, and the hint counts as used.
 TEST_F(HintsTest, InTheWorkshopTheLockedCabinetsHintRunsItsScriptInPlaceOfTheGlint)
 {
     goTo("workshop");
@@ -319,6 +295,10 @@ TEST_F(HintsTest, InTheWorkshopTheLockedCabinetsHintRunsItsScriptInPlaceOfTheGli
     Gamecore::Sections::ExploreObject* cabinet = model().getExploreObjectByPath("workshop.workshop.cabinet");
     ASSERT_NE(cabinet, nullptr);
     ASSERT_EQ(cabinet->getCurrentState()->getName(), "locked");
+    Gamecore::Sections::ExploreObject* desk = model().getExploreObjectByPath("workshop.workshop.to_desk");
+    ASSERT_NE(desk, nullptr);
+    ASSERT_TRUE(desk->gotoState("visible", false));
+    game().step(LocationPlay::frame);
     HintProbe::seen().clear();
     game().log().clear();
 
@@ -332,6 +312,91 @@ TEST_F(HintsTest, InTheWorkshopTheLockedCabinetsHintRunsItsScriptInPlaceOfTheGli
         << "the script asks for the key beside the cursor";
     EXPECT_EQ(Harness::errors(game()), "");
 
+    ASSERT_TRUE(desk->gotoState("active", false));
     goTo("yard");
+}
+
+// The story played step by step through its scripts: at each step the bottle
+// picks the next useful object, and the locked cabinet only when nothing
+// else in the workshop waits. The steps change the game, so the suite has a
+// game of its own.
+class HintsAlongTheStoryTest : public HintsTest
+{
+protected:
+    static void run(const char* source)
+    {
+        LocationPlay::gameState(game()).getScriptContext().executeLuaScriptFromString(source);
+        game().step(LocationPlay::frame, 2);
+    }
+    static void enterSection(const char* section)
+    {
+        Harness::post(game(), LocationEvents::GotoSection(section, false, false));
+        ASSERT_TRUE(LocationPlay::stepUntil(game(), [&] {
+            return model().getCurrentSectionName() == section && active<FsmStates::LocationStates::Explore>(game());
+        })) << section;
+    }
+    static void leaveSection()
+    {
+        Harness::post(game(), LocationEvents::ExitCurrentSection());
+        ASSERT_TRUE(LocationPlay::stepUntil(
+            game(), [&] { return active<FsmStates::LocationStates::MainExplore>(game()) != nullptr; }));
+        game().step(LocationPlay::frame, 2);
+    }
+    // The target the search selected, as its log line names it.
+    static std::string askForHint()
+    {
+        // The cellar fades in, once its enter script has run, before it takes requests.
+        game().step(LocationPlay::frame, 2);
+        EXPECT_TRUE(LocationPlay::stepUntil(
+            game(), [] { return active<FsmStates::LocationStates::FadeHidden>(game()) != nullptr; }));
+        game().log().clear();
+        process(HudEvents::HintRequested());
+        game().step(LocationPlay::frame);
+        const std::string marker = "SELECTED HINT TARGET: ";
+        for (const std::string& line : game().log().lines())
+            if (const std::size_t at = line.find(marker); at != std::string::npos)
+                return line.substr(at + marker.size());
+        return "none";
+    }
+};
+
+TEST_F(HintsAlongTheStoryTest, EachStepPointsAtItsNextUsefulObject)
+{
+    EXPECT_EQ(askForHint(), "object 'rope', state 'active', type: LOCAL") << "the start";
+
+    run("gotoState('yard.yard.rope', 'picked') gotoState('yard.yard.gate', 'open')");
+    EXPECT_EQ(askForHint(), "object 'to_well', state 'active', type: LOCAL") << "the hook waits down the well";
+
+    enterSection("well");
+    ASSERT_FALSE(HasFatalFailure());
+    EXPECT_EQ(askForHint(), "object 'hook', state 'active', type: LOCAL");
+
+    run("gotoState('yard.well.hook', 'picked')");
+    leaveSection();
+    ASSERT_FALSE(HasFatalFailure());
+    EXPECT_EQ(askForHint(), "object 'to_workshop', state 'active', type: WORLD") << "nothing left in the yard";
+    ASSERT_TRUE(model().getWorldHintTarget());
+    EXPECT_EQ(model().getWorldHintTarget()->getObjectPath(), "workshop.workshop.to_desk");
+
+    goTo("workshop");
+    ASSERT_FALSE(HasFatalFailure());
+    EXPECT_EQ(askForHint(), "object 'to_desk', state 'active', type: LOCAL") << "the desk's round before the cabinet";
+
+    run("gotoState('workshop.workshop.to_desk', 'visible')");
+    EXPECT_EQ(askForHint(), "object 'cabinet', state 'locked', type: LOCAL") << "then the cabinet asks for its key";
+
+    goTo("cellar");
+    ASSERT_FALSE(HasFatalFailure());
+    EXPECT_EQ(askForHint(), "object 'to_fusebox', state 'active', type: LOCAL") << "not the dripping pipe";
+
+    goTo("attic");
+    ASSERT_FALSE(HasFatalFailure());
+    EXPECT_EQ(askForHint(), "object 'beam', state 'holding', type: LOCAL");
+    run("gotoState('attic.attic.beam', 'empty') gotoState('attic.attic.shard', 'lying')");
+    EXPECT_EQ(askForHint(), "object 'shard', state 'lying', type: LOCAL");
+    run("gotoState('attic.attic.shard', 'taken')");
+    EXPECT_EQ(askForHint(), "object 'to_safe', state 'active', type: LOCAL");
+    run("gotoState('attic.attic.to_safe', 'visible')");
+    EXPECT_EQ(askForHint(), "object 'to_workshop', state 'active', type: WORLD") << "the way on leads through the workshop";
 }
 }

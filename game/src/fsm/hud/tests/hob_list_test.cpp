@@ -243,9 +243,9 @@ GameHarness::Options gameWithTextDesk()
     std::ofstream(rulerFile) << ruler;
     std::string strings = readText(resources / "strings.xml");
     replaceAll(strings, "</strings>", R"(<hob><desk>
-  <hammer_fx text="Hammer"/><pliers_fx text="Pliers"/><screwdriver_fx text="Screwdriver"/>
-  <ruler_fx text="Ruler"/><lens_left_fx text="Spectacles"/><button_fx text="Button"/>
-  <thimble_fx text="Thimble"/><coin_fx text="Coin"/></desk></hob>
+  <hammer_list text="Hammer"/><pliers_list text="Pliers"/><screwdriver_list text="Screwdriver"/>
+  <ruler_list text="Ruler"/><spectacles_list text="Spectacles"/><button_list text="Button"/>
+  <thimble_list text="Thimble"/><coin_list text="Coin"/></desk></hob>
 </strings>)");
     std::ofstream(resources / "strings.xml") << strings;
     GameHarness::Options options;

@@ -30,11 +30,14 @@
 #include "engine/gui/label.h"
 #include "engine/gui/progress_indicator.h"
 #include "engine/gui/widget.h"
+#include "engine/render_wnd.h"
+#include "engine/scene_object2d.h"
 
 #include <gtest/gtest.h>
 
 #include <algorithm>
 #include <string>
+#include <utility>
 #include <vector>
 
 namespace
@@ -82,6 +85,73 @@ TEST(HudPlayTest, TheAtticSafesPanelFillsAndItsConfirmedSkipSolvesTheSafe)
     EXPECT_TRUE(LocationPlay::stepUntil(
         game, [&] { return active<FsmStates::HudStates::PuzzleOpen>(game) == nullptr; }, 10))
         << "a solved safe hides the panel";
+    EXPECT_EQ(LocationPlay::errors(game), "");
+}
+
+// Each full-screen close-up shows its way out: the HUD's exit sign over the
+// exit zone while the zone takes clicks, and the exit cursor whole on the
+// screen wherever the zone shows it.
+TEST(HudPlayTest, EveryFullScreenCloseUpDrawsItsExitWithTheExitCursorWhole)
+{
+    GameHarness game;
+    LocationPlay::enterNewGame(game);
+    ASSERT_FALSE(::testing::Test::HasFatalFailure());
+    const Gui::Widget* sign =
+        active<FsmStates::Hud>(game)->getGui().getRootWidget().findWidget(CrcString("exit_sign"), false);
+    ASSERT_NE(sign, nullptr) << "the HUD has an exit sign";
+    EXPECT_FALSE(sign->isVisible()) << "not over the yard's main view";
+    const FsmConfigValues::Rect& zone = game.root().getConfig().hud_.fullscreenExitRect;
+    const RenderWnd& window = game.window();
+    const int width = int(window.getLogicalWidth());
+    const int height = int(window.getLogicalHeight());
+    for (const auto& [location, section] : {std::pair("workshop", "desk"), std::pair("cellar", "fusebox")})
+    {
+        SCOPED_TRACE(section);
+        Harness::post(game, LocationEvents::GotoLocation(location, true, false));
+        ASSERT_TRUE(LocationPlay::stepUntil(game, [&] {
+            return active<FsmStates::LocationStates::Empty>(game) &&
+                   LocationPlay::location(game).getLocation()->getName() == location;
+        }));
+        Harness::post(game, LocationEvents::GotoSection(section, false, false));
+        ASSERT_TRUE(LocationPlay::stepUntil(game, [&] {
+            return active<FsmStates::LocationStates::Explore>(game) &&
+                   active<FsmStates::LocationStates::FadeHidden>(game) &&
+                   !active<FsmStates::LocationStates::Render>(game)->isCrossfading() &&
+                   active<FsmStates::HudStates::ExitSectionOpen>(game);
+        })) << "the close-up shows with its exit zone";
+
+        ASSERT_TRUE(sign->isVisible());
+        const Harness::LayoutPoint corner = Harness::layoutPosition(*sign);
+        EXPECT_LE(corner.x, zone.left);
+        EXPECT_LE(corner.y, zone.top);
+        EXPECT_GE(corner.x + sign->getWidth(), zone.right + 1);
+        EXPECT_GE(corner.y + sign->getHeight(), zone.bottom + 1);
+        const int middleX = (zone.left + zone.right) / 2;
+        const int middleY = (zone.top + zone.bottom) / 2;
+        // The sign's arrow (light on its dark plate) runs down the middle of the zone.
+        const GameHarness::Frame drawn = game.captureFrame(frame);
+        EXPECT_EQ(drawn.pixel(middleX, middleY) & 0xffffffu, 0xefe6d2u) << "the sign is drawn over the close-up";
+
+        // The cursor's picture hangs from its hotspot: at each corner of the zone it stays on the screen.
+        for (const auto& [x, y] : {std::pair(zone.left, zone.top), std::pair(zone.right, zone.top),
+                                   std::pair(zone.left, zone.bottom), std::pair(zone.right, zone.bottom)})
+        {
+            game.pushMouseMove(x, y);
+            game.step(frame, 2);
+            ASSERT_TRUE(game.root().getCurrentCursor().has_value());
+            ASSERT_EQ(game.root().getCurrentCursor()->text, "exit") << x << "," << y;
+            const SceneObject2d& cursor = *game.root().getCursorObject();
+            const Vector2 hotspot = game.root().getCursors().at(CrcString("exit")).hotspot;
+            EXPECT_GE(float(x) - hotspot.x, 0.0f) << x << "," << y;
+            EXPECT_GE(float(y) - hotspot.y, 0.0f) << x << "," << y;
+            EXPECT_LE(float(x) - hotspot.x + cursor.getWidth(), float(width)) << x << "," << y;
+            EXPECT_LE(float(y) - hotspot.y + cursor.getHeight(), float(height)) << x << "," << y;
+        }
+    }
+    Harness::post(game, LocationEvents::ExitCurrentSection());
+    ASSERT_TRUE(LocationPlay::stepUntil(
+        game, [&] { return active<FsmStates::HudStates::ExitSectionClosed>(game) != nullptr; }));
+    EXPECT_FALSE(sign->isVisible()) << "the sign goes with the zone";
     EXPECT_EQ(LocationPlay::errors(game), "");
 }
 

@@ -596,9 +596,10 @@ TEST(HudSectionsWithoutWidgetsTest, EachMissingWidgetIsToldAndTheSectionsWorkOnW
     fsm.processEvent(HudEvents::HideAllOpenSections(false));
     fsm.processEvent(HudEvents::ShowAllOpenSections(false));
     fsm.processEvent(HudEvents::ShowExitSection());
-    const HudEvents::MouseEvent press(FsmEvents::MouseEvent::LeftPress, 1, 1, 0, false);
+    const FsmConfigValues::Rect& zone = game.root().getConfig().hud_.fullscreenExitRect;
+    const HudEvents::MouseEvent press(FsmEvents::MouseEvent::LeftPress, zone.left, zone.top, 0, false);
     fsm.processEvent(press);
-    EXPECT_EQ(press.isHandled(), active<ExitSectionOpen>(game)->isInExitZone(1, 1));
+    EXPECT_TRUE(press.isHandled()) << "the zone takes the press without a sign to show";
     fsm.processEvent(HudEvents::HideExitSection());
     game.step(LocationPlay::frame, 10);
     EXPECT_EQ(game.log().count("debug check"), 0u);

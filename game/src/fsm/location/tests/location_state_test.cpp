@@ -199,13 +199,10 @@ TEST(LocationState, GotoSectionShowsTheSectionAtOnceThroughATransitOrAfterWaitin
     data.write("scenes/yard/well_scripts.lua", "function onFirstEnter() error('well first enter') end\n"
                                                "function onEnter() error('well enter') end\n"
                                                "function onExit() error('well exit') end\n");
-    data.replace("scenes/yard/well.xml", "<scenes>",
-                 "<scripts>\n"
+    data.replace("scenes/yard/well.xml", "    <on_exit src=\"/scenes/yard/well_exit.lua\"/>\n",
                  "    <on_first_enter src=\"/scenes/yard/well_scripts.lua#onFirstEnter\"/>\n"
                  "    <on_enter src=\"/scenes/yard/well_scripts.lua#onEnter\"/>\n"
-                 "    <on_exit src=\"/scenes/yard/well_scripts.lua#onExit\"/>\n"
-                 "  </scripts>\n"
-                 "  <scenes>");
+                 "    <on_exit src=\"/scenes/yard/well_scripts.lua#onExit\"/>\n");
     struct Case
     {
         const char* name;

@@ -11,6 +11,9 @@
 #include "fsm/location/wait_section.h"
 
 #include "engine/gui/gui_manager.h"
+#include "gamecore/explore.h"
+#include "gamecore/explore_object.h"
+#include "gamecore/explore_object_state.h"
 #include "gamecore/location_base.h"
 #include "gamecore/model.h"
 #include "gamecore/section.h"
@@ -20,7 +23,9 @@
 #include <gtest/gtest.h>
 
 #include <algorithm>
+#include <cstdint>
 #include <memory>
+#include <optional>
 #include <string>
 #include <vector>
 
@@ -93,8 +98,14 @@ TEST_F(SectionStatesTest, AnInsetFrameOpensWithTheInsetAndAClickBesideItLeavesFo
     EXPECT_TRUE(frame->isInputEnabled()) << "the inset takes input once shown";
     EXPECT_TRUE(place().getSection("well")->isFirstEntryDone()) << "the transit ran the first entry";
 
-    // A hint asked for where no hint is known is answered as unavailable.
+    // A hint asked for where no hint is known is answered as unavailable:
+    // for a moment the hook lying in the well is not one.
+    Gamecore::Sections::ExploreObjectState& hook =
+        *place().getSection("well")->getExplore()->getObject("hook")->getCurrentState();
+    const std::optional<std::int32_t> priority = hook.getHintBottlePriority();
+    hook.setHintBottlePriority(std::nullopt);
     request(HudEvents::HintRequested());
+    hook.setHintBottlePriority(priority);
     EXPECT_EQ(count("NotifyHintUnavailable"), 1u);
 
     // Clicks are told inside from outside by the inset's view, which a busy machine may still be building.
