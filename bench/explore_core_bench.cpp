@@ -47,7 +47,9 @@ namespace fs = std::filesystem;
 const fs::path sampleResources = fs::path(__FILE__).parent_path() / "../data/resources";
 constexpr int columns = 20;
 constexpr int spacing = 48;
-constexpr int pictureSize = 40; // hook.png
+// An opaque picture: every point of it picks its object.
+const char* const picture = "/menu/check_off.png";
+constexpr int pictureSize = 32;
 
 // The sample data with the yard's objects replaced by count generated ones.
 fs::path writeData(int count)
@@ -64,7 +66,7 @@ fs::path writeData(int count)
            "<scenes><scene src=\"yard.scn\"/></scenes>\n";
     for (int i = 0; i < count; ++i)
         xml << "<object name=\"o" << i << "\"><state name=\"s\" cursor=\"active\" tooltip=\"t\">"
-            << "<texture src=\"hook.png\"/><position x=\"" << 16 + (i % columns) * spacing << "\" y=\""
+            << "<texture src=\"" << picture << "\"/><position x=\"" << 16 + (i % columns) * spacing << "\" y=\""
             << 16 + (i / columns) * spacing << "\" z=\"-1\"/></state><script src=\"bench.lua\"/></object>\n";
     xml << "</main_explore>\n";
     return folder;
@@ -89,7 +91,8 @@ struct Game
         }
         section = program.active<FsmStates::LocationStates::MainExplore>()->getExploreSection();
         for (int i = 0; i < count; ++i)
-            points.emplace_back(16 + (i % columns) * spacing + pictureSize / 2, 16 + (i / columns) * spacing + 20);
+            points.emplace_back(16 + (i % columns) * spacing + pictureSize / 2,
+                                16 + (i / columns) * spacing + pictureSize / 2);
         {
             const std::lock_guard lock(section->getViewLock());
             for (const auto& [x, y] : points)

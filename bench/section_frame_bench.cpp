@@ -179,7 +179,8 @@ int main(int argc, char** argv)
         {{"inset_section_frame", "BM_Engine_InsetSectionFrame", "BM_Bare_InsetSectionFrame"},
          {"full_screen_section_frame", "BM_Engine_FullScreenSectionFrame", "BM_Bare_FullScreenSectionFrame"}},
         10);
-    fs::remove_all(runtime);
+    // The data folder's path is found through TMPDIR, the runtime folder.
     fs::remove_all(fullScreenDataFolder());
+    fs::remove_all(runtime);
     return status;
 }

@@ -49,11 +49,15 @@ function(orb_use_test_pch target libs)
 endfunction()
 
 # The test code itself needs no optimisation (it builds a fifth faster
-# without) and no coverage counters for the fuzzers; the libraries under test
-# keep the build's flags.
+# without), no coverage counters for the fuzzers and no undefined-behaviour
+# checks (a quarter faster again); the libraries under test keep the build's
+# flags, and the test code keeps the address checks.
 set(ORB_TEST_COMPILE_OPTIONS -O0)
 if(ORB_FUZZ)
   list(APPEND ORB_TEST_COMPILE_OPTIONS -fno-sanitize=fuzzer-no-link)
+endif()
+if(ORB_SANITIZE MATCHES "undefined")
+  list(APPEND ORB_TEST_COMPILE_OPTIONS -fno-sanitize=undefined)
 endif()
 
 # orb_add_tests(NAME name [SHIPPED] SOURCES a.cpp ... LIBS lib ...)
@@ -119,4 +123,13 @@ function(orb_add_benchmark)
   endif()
   add_executable(${B_NAME} ${B_SOURCES})
   target_link_libraries(${B_NAME} PRIVATE ${B_LIBS} benchmark::benchmark benchmark::benchmark_main)
+  # The headers every benchmark parses, precompiled once.
+  if(NOT TARGET orb_bench_pch)
+    add_library(orb_bench_pch OBJECT ${ORB_TEST_PCH_SOURCE})
+    target_link_libraries(orb_bench_pch PRIVATE benchmark::benchmark)
+    target_precompile_headers(orb_bench_pch PRIVATE
+      <benchmark/benchmark.h> <algorithm> <chrono> <cstdint> <filesystem> <functional> <map> <memory> <optional>
+      <string> <vector>)
+  endif()
+  target_precompile_headers(${B_NAME} REUSE_FROM orb_bench_pch)
 endfunction()
