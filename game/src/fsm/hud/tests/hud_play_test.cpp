@@ -104,8 +104,11 @@ TEST(HudPlayTest, EveryFullScreenCloseUpDrawsItsExitWithTheExitCursorWhole)
     const RenderWnd& window = game.window();
     const int width = int(window.getLogicalWidth());
     const int height = int(window.getLogicalHeight());
-    for (const auto& [location, section] : {std::pair("workshop", "desk"), std::pair("cellar", "fusebox")})
+    for (const auto& [place, closeUp] : {std::pair("workshop", "desk"), std::pair("cellar", "fusebox")})
     {
+        // Lambdas cannot capture a structured binding.
+        const std::string location = place;
+        const std::string section = closeUp;
         SCOPED_TRACE(section);
         Harness::post(game, LocationEvents::GotoLocation(location, true, false));
         ASSERT_TRUE(LocationPlay::stepUntil(game, [&] {
