@@ -12,6 +12,7 @@
 #include "fsm/location/fade_hidden.h"
 #include "fsm/location/main_explore.h"
 #include "fsm/location/tests/location_play.h"
+#include "testing/background_loading.h"
 #include "gamecore/ether_hob.h"
 #include "gamecore/explore_object.h"
 #include "gamecore/explore_object_state.h"
@@ -345,10 +346,13 @@ protected:
     // The target the search selected, as its log line names it.
     static std::string askForHint()
     {
-        // The cellar fades in, once its enter script has run, before it takes requests.
+        // The cellar fades in, once its enter script has run, before it takes
+        // requests; the search sees only the sections loaded by then.
         game().step(LocationPlay::frame, 2);
-        EXPECT_TRUE(LocationPlay::stepUntil(
-            game(), [] { return active<FsmStates::LocationStates::FadeHidden>(game()) != nullptr; }));
+        EXPECT_TRUE(LocationPlay::stepUntil(game(), [] {
+            return active<FsmStates::LocationStates::FadeHidden>(game()) != nullptr &&
+                   !Harness::loadingInBackground(game().root());
+        }));
         game().log().clear();
         process(HudEvents::HintRequested());
         game().step(LocationPlay::frame);
