@@ -123,13 +123,4 @@ function(orb_add_benchmark)
   endif()
   add_executable(${B_NAME} ${B_SOURCES})
   target_link_libraries(${B_NAME} PRIVATE ${B_LIBS} benchmark::benchmark benchmark::benchmark_main)
-  # The headers every benchmark parses, precompiled once.
-  if(NOT TARGET orb_bench_pch)
-    add_library(orb_bench_pch OBJECT ${ORB_TEST_PCH_SOURCE})
-    target_link_libraries(orb_bench_pch PRIVATE benchmark::benchmark)
-    target_precompile_headers(orb_bench_pch PRIVATE
-      <benchmark/benchmark.h> <algorithm> <chrono> <cstdint> <filesystem> <functional> <map> <memory> <optional>
-      <string> <vector>)
-  endif()
-  target_precompile_headers(${B_NAME} REUSE_FROM orb_bench_pch)
 endfunction()

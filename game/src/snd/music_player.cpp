@@ -79,6 +79,9 @@ void MusicPlayer::update(float dt)
         const MusicPlaylist::Track* track = playlist_->getTrack(playingTrack_->id);
         playingTrack_->silence = Silence{track ? track->silenceAfter : 0.0f, Silence::NextTrack};
         playingTrack_->pauseFade.reset();
+        // Ended during the fade into a pause: the next track waits for the resume.
+        if (paused_ || suspended_)
+            return;
         // The frame went to the track that ended.
         dt = 0.0f;
     }

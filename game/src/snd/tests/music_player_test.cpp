@@ -6,6 +6,8 @@
 #include "sound/sound_stream.h"
 #include "sound/sound_thread.h"
 
+#include "logger/logger.h"
+#include "logger/testing/log_capture.h"
 #include "math/random15.h"
 
 #include <chrono>
@@ -161,6 +163,30 @@ TEST_F(MusicPlayerTest, PauseFadesDownThenPausesAndResumeFadesUp)
     music->update(1.0f);
     EXPECT_FLOAT_EQ(volume(playing), 1.0f);
     EXPECT_FALSE(music->getPlayingTrack()->pauseFade);
+}
+
+// A track that ends while the music fades into a pause starts nothing until
+// the resume, which then starts the next track rather than unpausing a
+// stream that was never paused.
+TEST_F(MusicPlayerTest, ATrackEndingDuringThePauseFadeStartsTheNextOnlyOnResume)
+{
+    LogCapture log;
+    auto music = player(2.0f, R"(<track src="blip.ogg" next="1"/><track src="long.ogg"/>)");
+    music->update(0.0f);
+    const SoundStreamHandle first = stream(*music);
+    ASSERT_NE(first, nullptr);
+    music->setPaused(true);
+    music->update(0.1f);
+    letStreamEnd(first);
+    music->update(0.1f);
+    EXPECT_EQ(stream(*music), nullptr) << "nothing starts while paused";
+    music->update(1.0f);
+    EXPECT_EQ(stream(*music), nullptr);
+    music->setPaused(false);
+    music->update(0.0f);
+    EXPECT_EQ(streamName(*music), "/music/long.ogg");
+    EXPECT_EQ(paused(stream(*music)), false);
+    EXPECT_TRUE(log.messagesAtLevel(LogLevel::Alert).empty()) << log.messagesAtLevel(LogLevel::Alert).front();
 }
 
 TEST_F(MusicPlayerTest, AResumeDuringTheFadeDownTurnsItAround)
