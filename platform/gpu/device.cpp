@@ -436,6 +436,7 @@ void Device::applyDefaults()
     indices_.reset();
     fvf_ = 0;
     world_ = view_ = projection_ = Matrix::identity();
+    windowDepth_ = {};
     backBuffer_ = makeRenderbufferSurface(Surface::Kind::BackBuffer, Format::X8R8G8B8);
     placeBackBuffer();
     autoDepthStencil_ = presentParameters_.enableAutoDepthStencil
@@ -623,6 +624,7 @@ void Device::placeBackBuffer()
     if (onWindow == backBuffer_->isOnWindow())
         return;
     backBuffer_->setOnWindow(onWindow);
+    windowDepth_ = {}; // what the window holds now is undefined
     if (renderTarget_ == backBuffer_)
         targetDirty_ = true;
 }
@@ -641,6 +643,7 @@ void Device::moveBackBufferOffscreen()
         glFramebufferRenderbuffer(GL_FRAMEBUFFER, GL_DEPTH_ATTACHMENT, GL_RENDERBUFFER, depth);
         glFramebufferRenderbuffer(GL_FRAMEBUFFER, GL_STENCIL_ATTACHMENT, GL_RENDERBUFFER, depth);
         copied |= GL_DEPTH_BUFFER_BIT | GL_STENCIL_BUFFER_BIT;
+        autoDepthStencil_->content() = windowDepth_;
     }
     const auto width = static_cast<GLint>(backBuffer_->width());
     const auto height = static_cast<GLint>(backBuffer_->height());
@@ -704,8 +707,13 @@ void Device::applyRenderStates()
     // the rasteriser is spared it (the stencil sees a pass either way).
     const bool depthTested = static_cast<Compare>(state(RenderState::ZFunc)) != Compare::Always ||
                              state(RenderState::ZWriteEnable) != 0;
+    Surface::Content* content = boundDepthContent();
     if (state(RenderState::ZEnable) != 0 && depthStencil_ && depthTested)
+    {
         glEnable(GL_DEPTH_TEST);
+        if (state(RenderState::ZWriteEnable) != 0)
+            content->depth.reset();
+    }
     else
         glDisable(GL_DEPTH_TEST);
     glDepthFunc(glCompare(state(RenderState::ZFunc)));
@@ -753,6 +761,12 @@ void Device::applyRenderStates()
                     glStencilOperation(state(RenderState::StencilZFail)),
                     glStencilOperation(state(RenderState::StencilPass)));
         glStencilMask(state(RenderState::StencilWriteMask));
+        const auto writes = [&](RenderState operation) {
+            return static_cast<StencilOp>(state(operation)) != StencilOp::Keep;
+        };
+        if (state(RenderState::StencilWriteMask) != 0 &&
+            (writes(RenderState::StencilFail) || writes(RenderState::StencilZFail) || writes(RenderState::StencilPass)))
+            content->stencil.reset();
     }
     else
         glDisable(GL_STENCIL_TEST);
@@ -1035,24 +1049,54 @@ Result Device::clear(uint32_t flags, uint32_t color, float z, uint32_t stencil)
     }
     // Without a depth surface there is nothing to clear, though the window
     // has a depth-stencil buffer of its own.
-    if ((flags & ClearFlag::ZBuffer) && depthStencil_)
+    Surface::Content* content = boundDepthContent();
+    const bool hasStencil = content != nullptr && depthStencil_->format() == Format::D24S8;
+    if ((flags & ClearFlag::ZBuffer) && content != nullptr && content->depth != z)
     {
         glDepthMask(GL_TRUE);
         glClearDepth(z);
         mask |= GL_DEPTH_BUFFER_BIT;
     }
-    if ((flags & ClearFlag::Stencil) && depthStencil_ && depthStencil_->format() == Format::D24S8)
+    std::optional<uint32_t> stencilValue;
+    if ((flags & ClearFlag::Stencil) && hasStencil && content->stencil != stencil)
+        stencilValue = stencil;
+    else if ((mask & GL_DEPTH_BUFFER_BIT) && hasStencil && content->stencil)
+        stencilValue = content->stencil; // the same value, written along with the depth
+    if (stencilValue)
     {
         glStencilMask(0xFFFFFFFF);
-        glClearStencil(static_cast<GLint>(stencil));
+        glClearStencil(static_cast<GLint>(*stencilValue));
         mask |= GL_STENCIL_BUFFER_BIT;
     }
+    if (mask == 0)
+        return Result::Ok;
     // Clearing covers the viewport only, whatever the states say.
     glEnable(GL_SCISSOR_TEST);
     glClear(mask);
     glDisable(GL_SCISSOR_TEST);
     renderStatesDirty_ = true;
+    if (content != nullptr && rasterizing_)
+    {
+        const bool whole = viewportCoversDepth();
+        if (mask & GL_DEPTH_BUFFER_BIT)
+            content->depth = whole ? std::optional<float>(z) : std::nullopt;
+        if (mask & GL_STENCIL_BUFFER_BIT)
+            content->stencil = whole || content->stencil == stencilValue ? stencilValue : std::nullopt;
+    }
     return Result::Ok;
+}
+
+Surface::Content* Device::boundDepthContent()
+{
+    if (!depthStencil_)
+        return nullptr;
+    return renderTarget_->isOnWindow() ? &windowDepth_ : &depthStencil_->content();
+}
+
+bool Device::viewportCoversDepth() const
+{
+    return viewport_.x == 0 && viewport_.y == 0 && viewport_.width >= depthStencil_->width() &&
+           viewport_.height >= depthStencil_->height();
 }
 
 void Device::bindVertexArray()
@@ -1188,6 +1232,7 @@ std::vector<uint8_t> Device::readPixels(const PixelRect& area)
 
 void Device::setRasterizing(bool rasterizing)
 {
+    rasterizing_ = rasterizing;
     if (rasterizing)
         glDisable(GL_RASTERIZER_DISCARD);
     else

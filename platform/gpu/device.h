@@ -176,6 +176,8 @@ private:
     void placeBackBuffer();
     void moveBackBufferOffscreen();
     void bindRenderTarget();
+    Surface::Content* boundDepthContent();
+    bool viewportCoversDepth() const;
     void bindVertexArray();
     void applyViewport();
     void applyRenderStates();
@@ -229,6 +231,10 @@ private:
     // back buffer's formats (8-bit red, green, blue and alpha, 24-bit depth,
     // 8-bit stencil) and its rows can be turned by clip control.
     bool windowFitsBackBuffer_ = false;
+    // What the window's own depth-stencil buffer holds; the automatic
+    // surface has storage of its own for offscreen targets.
+    Surface::Content windowDepth_;
+    bool rasterizing_ = true;
 
     std::vector<std::shared_ptr<VertexBlockPool>> vertexBlockPools_;
     uint32_t fvf_ = 0;

@@ -42,4 +42,26 @@ Result Query::getData(bool flush)
         return Result::Failed;
     }
 }
+
+Result Query::wait()
+{
+    if (fence_ == nullptr)
+        return Result::Ok;
+    constexpr GLuint64 stepNanoseconds = 100'000'000;
+    GLbitfield flags = GL_SYNC_FLUSH_COMMANDS_BIT;
+    for (;;)
+    {
+        switch (glClientWaitSync(static_cast<GLsync>(fence_), flags, stepNanoseconds))
+        {
+        case GL_ALREADY_SIGNALED:
+        case GL_CONDITION_SATISFIED:
+            return Result::Ok;
+        case GL_TIMEOUT_EXPIRED:
+            flags = 0;
+            break;
+        default:
+            return Result::Failed;
+        }
+    }
+}
 }

@@ -22,6 +22,9 @@ public:
     // Ok once the commands before issueEnd are done, StillDrawing before.
     // flush pushes pending commands to the device first.
     Result getData(bool flush);
+    // Blocks, without spinning, until the commands before issueEnd are done;
+    // pushes them to the device first.
+    Result wait();
 
     explicit Query(std::shared_ptr<DeviceShared> shared);
 

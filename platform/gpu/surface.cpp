@@ -32,6 +32,7 @@ void Surface::releaseStorage()
     shared_->release(DeviceShared::ObjectKind::Renderbuffer, renderbuffer_);
     framebuffer_ = 0;
     renderbuffer_ = 0;
+    content_ = {};
 }
 
 uint32_t Surface::renderbuffer()

@@ -4,6 +4,7 @@
 
 #include <cstdint>
 #include <memory>
+#include <optional>
 #include <vector>
 
 namespace Platform::Gpu
@@ -60,6 +61,18 @@ public:
     bool isOnWindow() const { return onWindow_; }
     void setOnWindow(bool onWindow);
 
+    // Depth surfaces: the value every pixel of the storage holds, where the
+    // device knows one. Lets a clear skip a depth that is already clear and
+    // clear the stencil along with the depth, which on a packed surface is a
+    // plain fill instead of a masked read-modify-write of every pixel.
+    struct Content
+    {
+        std::optional<float> depth;
+        // Storage not yet drawn into is undefined, so any value will do.
+        std::optional<uint32_t> stencil = 0;
+    };
+    Content& content() { return content_; }
+
 private:
     void releaseStorage();
 
@@ -73,6 +86,7 @@ private:
     uint32_t renderbuffer_ = 0;
     uint32_t framebuffer_ = 0;
     bool onWindow_ = false;
+    Content content_;
     std::vector<uint8_t> readBack_;
 };
 }

@@ -16,6 +16,7 @@
 #include <utility>
 #include <vector>
 
+class RenderSystem;
 class Texture;
 class TextureFramePlain;
 
@@ -86,6 +87,9 @@ public:
     uint32_t getMouseY() const { return mouseY_; }
     bool isActive() const { return active_; }
     TextureFramePlain* getRenderTargetFrame() const { return renderTargetFrame_.get(); }
+    // Whether the stages draw into the render-target texture, which is then
+    // shown scaled on the back buffer, rather than into the back buffer.
+    bool drawsThroughTexture() const;
     Texture* getRenderTargetTexture() const { return renderTargetTexture_.get(); }
     const FinalRenderObject* getFinalRenderObject() const { return finalRenderObject_.get(); }
     const std::optional<Rect>& getDefaultClipRect() const { return defaultClipRect_; }
@@ -135,6 +139,7 @@ protected:
     template <class Method>
     void notifyMouse(Method method, uint32_t x, uint32_t y);
     std::pair<uint32_t, uint32_t> offsetOfPicture() const;
+    void clearBars(RenderSystem& renderSystem);
 
     uint32_t logicalWidth_;
     uint32_t logicalHeight_;

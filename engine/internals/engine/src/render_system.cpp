@@ -157,7 +157,7 @@ void RenderSystem::setWindowRenderTargets()
     for (const auto& window : renderWnds_)
     {
         TextureFramePlain* frame = window->getRenderTargetFrame();
-        if (getFullscreenWindow() != nullptr && frame != nullptr)
+        if (window->drawsThroughTexture())
         {
             currentRenderTarget_ = frame;
             setTextureRenderTarget(*frame);

@@ -152,20 +152,56 @@ void RenderWnd::update(float dt)
     }
 }
 
+bool RenderWnd::drawsThroughTexture() const
+{
+    // At the logical size the picture would be copied pixel for pixel: the
+    // stages draw straight into the window instead.
+    return renderTargetFrame_ && fullscreenWindow() != nullptr &&
+           (windowWidth_ != logicalWidth_ || windowHeight_ != logicalHeight_);
+}
+
 void RenderWnd::render()
 {
     if (beforeRenderStagesImpl())
         for (const auto& stage : renderStages_)
             stage->execute();
     RenderSystem* renderSystem = RenderSystem::instance();
-    if (renderSystem != nullptr && renderSystem->getFullscreenWindow() != nullptr && renderTargetFrame_)
+    if (renderSystem != nullptr && drawsThroughTexture())
     {
         setBackBufferRenderTargetImpl();
-        renderSystem->clear(3, 0, 1.0f, std::nullopt);
         if (finalRenderObject_)
+        {
+            clearBars(*renderSystem);
             finalRenderObject_->render();
+        }
+        else
+            renderSystem->clear(1, 0, 1.0f, std::nullopt);
     }
     afterRenderStagesImpl();
+}
+
+void RenderWnd::clearBars(RenderSystem& renderSystem)
+{
+    // The opaque picture covers the rest; each bar reaches a pixel into it
+    // so that no rounding of its place leaves a seam.
+    const auto [offsetX, offsetY] = offsetOfPicture();
+    const uint32_t right = std::min(offsetX + getRenderAreaWidth(), windowWidth_);
+    const uint32_t bottom = std::min(offsetY + getRenderAreaHeight(), windowHeight_);
+    const auto clearArea = [&](uint32_t x, uint32_t y, uint32_t width, uint32_t height) {
+        if (width == 0 || height == 0)
+            return;
+        renderSystem.setViewport(x, y, width, height);
+        renderSystem.clear(1, 0, 1.0f, std::nullopt);
+    };
+    if (offsetX > 0)
+        clearArea(0, 0, offsetX + 1, windowHeight_);
+    if (right < windowWidth_)
+        clearArea(right - 1, 0, windowWidth_ - right + 1, windowHeight_);
+    if (offsetY > 0)
+        clearArea(0, 0, windowWidth_, offsetY + 1);
+    if (bottom < windowHeight_)
+        clearArea(0, bottom - 1, windowWidth_, windowHeight_ - bottom + 1);
+    renderSystem.setViewport(0, 0, windowWidth_, windowHeight_);
 }
 
 void RenderWnd::reinitRenderToWindowSettings()

@@ -150,8 +150,8 @@ void RenderWndDX::afterRenderStagesImpl()
         if (query_)
         {
             query_->issueEnd();
-            while (query_->getData(true) == Gpu::Result::StillDrawing)
-                std::this_thread::yield();
+            if (!Gpu::succeeded(query_->wait()))
+                ORB_LOG_ERROR("RenderWndDX: waiting for the frame to be drawn failed");
         }
     }
     switch (device_->testCooperativeLevel())

@@ -157,10 +157,40 @@ TEST_F(RenderSystemDXTest, FramesArePresentedAndFullScreenShowsThePictureBetween
     EXPECT_EQ(bar, (std::vector<uint8_t>{0, 0, 0, 0})) << "cleared to transparent black";
     EXPECT_EQ(picture, (std::vector<uint8_t>{0xCC, 0x66, 0x33, 0xFF}));
 
+    // Where the bars meet the picture, on every side there is one.
+    EXPECT_EQ(device.readPixels({239, 540, 240, 541}), (std::vector<uint8_t>{0, 0, 0, 0}));
+    EXPECT_EQ(device.readPixels({240, 540, 241, 541}), (std::vector<uint8_t>{0xCC, 0x66, 0x33, 0xFF}));
+    EXPECT_EQ(device.readPixels({1679, 540, 1680, 541}), (std::vector<uint8_t>{0xCC, 0x66, 0x33, 0xFF}));
+    EXPECT_EQ(device.readPixels({1680, 540, 1681, 541}), (std::vector<uint8_t>{0, 0, 0, 0}));
+    switchToFullScreen(1280, 1024);
+    renderSystem_.update(0.016f);
+    device.setRenderTarget(0, device.getBackBuffer());
+    EXPECT_EQ(device.readPixels({640, 31, 641, 32}), (std::vector<uint8_t>{0, 0, 0, 0}));
+    EXPECT_EQ(device.readPixels({640, 32, 641, 33}), (std::vector<uint8_t>{0xCC, 0x66, 0x33, 0xFF}));
+    EXPECT_EQ(device.readPixels({640, 991, 641, 992}), (std::vector<uint8_t>{0xCC, 0x66, 0x33, 0xFF}));
+    EXPECT_EQ(device.readPixels({640, 992, 641, 993}), (std::vector<uint8_t>{0, 0, 0, 0}));
+
     const auto* finalObject = dynamic_cast<const FinalRenderObject2d*>(window_.getFinalRenderObject());
     ASSERT_NE(finalObject, nullptr);
     EXPECT_EQ(finalObject->getObject().getMaterialInst()->getMaterial()->getName(),
               CrcString("/engine/materials/general_rtt"));
+}
+
+// At the logical size the picture needs no scaling: the stages draw straight
+// into the back buffer.
+TEST_F(RenderSystemDXTest, FullScreenAtTheLogicalSizeDrawsStraightIntoTheBackBuffer)
+{
+    window_.addRenderStage(std::make_shared<RenderStageSetWindowRenderTarget>());
+    window_.addRenderStage(std::make_shared<RenderStageClear>(3, 0xFF3366CC, 1.0f));
+    switchToFullScreen(1024, 768);
+    EXPECT_FALSE(window_.drawsThroughTexture());
+    renderSystem_.update(0.016f);
+    Gpu::Device& device = RenderTestWorld::device();
+    device.setRenderTarget(0, device.getBackBuffer());
+    EXPECT_EQ(device.readPixels({0, 0, 1, 1}), (std::vector<uint8_t>{0xCC, 0x66, 0x33, 0xFF}));
+    EXPECT_EQ(device.readPixels({1023, 767, 1024, 768}), (std::vector<uint8_t>{0xCC, 0x66, 0x33, 0xFF}));
+    switchToFullScreen(1280, 1024);
+    EXPECT_TRUE(window_.drawsThroughTexture());
 }
 
 // The window cannot make its picture without the scene layer's factory; full

@@ -5,6 +5,7 @@
 #include "fsm/menu_events.h"
 #include "gamecore/model.h"
 #include "spec/game.h"
+#include "testing/background_loading.h"
 #include "testing/game_harness.h"
 
 #include "serialize/serialize_archive.h"
@@ -101,6 +102,10 @@ protected:
     {
         game().resetGame(root, newGame);
         harness_->step(frame, 4);
+        // The locations load on their own threads; a save skips those not loaded yet.
+        Harness::stepCountingIdleFrames(
+            harness_->root(), [&] { return harness_->step(frame); },
+            [&] { return !Harness::loadingInBackground(harness_->root()); }, 1);
         ASSERT_TRUE(game().hasModel());
         ASSERT_EQ(game().getModel().getRootPath(), root);
     }

@@ -11,6 +11,7 @@
 #include "spec/location/location.h"
 #include "spec/menu/menu_loading_wait.h"
 #include "spec/menu/menu_main.h"
+#include "testing/background_loading.h"
 #include "testing/harness_steps.h"
 
 #include "engine/gui/widget.h"
@@ -75,12 +76,16 @@ int loadIntoLocation(GameHarness& game)
 {
     EXPECT_TRUE(stepUntil(game, [&] { return active<Loading>(game) != nullptr; }, 10)) << "the loading screen shows";
     int shown = 0;
-    while (active<Loading>(game) && shown < 200)
-    {
-        EXPECT_FALSE(game.root().getCurrentCursor().has_value()) << "no cursor while loading";
-        game.step(frame);
-        ++shown;
-    }
+    // Frames spent waiting for the loader threads depend on the machine's load, not on the game.
+    if (active<Loading>(game))
+        Harness::stepCountingIdleFrames(
+            game.root(),
+            [&] {
+                EXPECT_FALSE(game.root().getCurrentCursor().has_value()) << "no cursor while loading";
+                ++shown;
+                return game.step(frame);
+            },
+            [&] { return active<Loading>(game) == nullptr; }, 200);
     EXPECT_NE(active<Location>(game), nullptr) << "the location follows the loading screen";
     EXPECT_NE(active<FsmStates::Gameplay>(game), nullptr);
     return shown;
