@@ -1,7 +1,7 @@
 // 1,000 textured, tinted, alpha-blended quads a frame: drawn through a 2D
 // scene (objects, view, render queue, material, device layer) beside a bare
 // OpenGL program that draws the same quads with one draw call each, both into
-// a shown window. Prints "ratio scene2d wall X cpu Y" (see baseline_ratio.h).
+// a shown window. Prints "ratio sprites_1000 wall X cpu Y" (see baseline_ratio.h).
 #include "baseline_ratio.h"
 #include "window_bench_support.h"
 
@@ -169,7 +169,7 @@ private:
     GLuint texture_ = 0;
 };
 
-void BM_Bare_Scene2d(benchmark::State& state)
+void BM_Bare_sprites_1000(benchmark::State& state)
 {
     BareGl gl;
     if (!gl.ok()) {
@@ -183,12 +183,17 @@ void BM_Bare_Scene2d(benchmark::State& state)
     for (auto _ : state)
         gl.drawFrame(quads);
 }
-BENCHMARK(BM_Bare_Scene2d)->Unit(benchmark::kMillisecond)->Iterations(kFrames);
+BENCHMARK(BM_Bare_sprites_1000)->Unit(benchmark::kMillisecond)->Iterations(kFrames);
 
-void BM_Engine_Scene2d(benchmark::State& state)
+void BM_Engine_sprites_1000(benchmark::State& state)
 {
     WindowBench::EngineWindow engine;
     RenderWnd& window = engine.window();
+    // Without the sample data's material the quads would not be drawn at all.
+    if (!MaterialMan::instance()->loadResource("/materials/quad_tex")->getCore()) {
+        state.SkipWithError("no quad material: the sample data is missing");
+        return;
+    }
     {
         Scene2d scene("bench", window);
         boost::intrusive_ptr<Texture> spot =
@@ -204,7 +209,7 @@ void BM_Engine_Scene2d(benchmark::State& state)
         WindowBench::runSceneFrames(state, engine, scene, [&] { scene.update(0.016f); });
     }
 }
-BENCHMARK(BM_Engine_Scene2d)->Unit(benchmark::kMillisecond)->Iterations(kFrames);
+BENCHMARK(BM_Engine_sprites_1000)->Unit(benchmark::kMillisecond)->Iterations(kFrames);
 } // namespace
 
 int main(int argc, char** argv)
@@ -213,5 +218,5 @@ int main(int argc, char** argv)
         std::fprintf(stderr, "no display: %s\n", SDL_GetError());
         return 1;
     }
-    return BaselineRatio::runInterleaved(argc, argv, {{"scene2d", "BM_Engine_Scene2d", "BM_Bare_Scene2d"}}, 15);
+    return BaselineRatio::runInterleaved(argc, argv, {{"sprites_1000", "BM_Engine_sprites_1000", "BM_Bare_sprites_1000"}}, 15);
 }

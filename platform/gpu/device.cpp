@@ -253,6 +253,18 @@ bool bindVertexFormat(uint32_t fvf, uint32_t stride, uint32_t offset)
         glVertexAttribPointer(location, size, GL_FLOAT, GL_FALSE, stride, pointer(at));
         at += 4 * static_cast<uint32_t>(size);
     }
+    for (uint32_t row = 0; row < 4; ++row)
+    {
+        const GLuint location = FixedFunctionSource::FirstTransformRowLocation + row;
+        if ((fvf & Fvf::WorldViewProjection) == 0)
+        {
+            glDisableVertexAttribArray(location);
+            continue;
+        }
+        glEnableVertexAttribArray(location);
+        glVertexAttribPointer(location, 4, GL_FLOAT, GL_FALSE, stride, pointer(at));
+        at += 16;
+    }
     return true;
 }
 
@@ -846,7 +858,7 @@ bool Device::selectProgram()
             if (const auto& texture = textures_[stage])
                 kinds[stage] = texture->isCube() ? FixedFunctionKey::StageTexture::Cube
                                                  : FixedFunctionKey::StageTexture::Plain;
-        const FixedFunctionKey key(states_, kinds);
+        const FixedFunctionKey key(states_, kinds, (fvf_ & Fvf::WorldViewProjection) != 0);
         if (program_ == nullptr || !(key == programKey_))
         {
             FixedFunctionProgram* program = programs_.get(key, nullptr);
@@ -870,12 +882,7 @@ bool Device::selectProgram()
     }
     if (transformDirty_)
     {
-        if (viewProjectionDirty_)
-        {
-            viewProjection_ = view_ * projection_;
-            viewProjectionDirty_ = false;
-        }
-        program_->setWorldViewProjection(world_ * viewProjection_);
+        program_->setWorldViewProjection(worldViewProjection(world_));
         transformDirty_ = false;
     }
     if (screenDirty_)
@@ -988,6 +995,16 @@ const Matrix& Device::getTransform(TransformState state) const
     }
 }
 
+Matrix Device::worldViewProjection(const Matrix& world)
+{
+    if (viewProjectionDirty_)
+    {
+        viewProjection_ = view_ * projection_;
+        viewProjectionDirty_ = false;
+    }
+    return world * viewProjection_;
+}
+
 void Device::setViewport(const Viewport& viewport)
 {
     viewport_ = viewport;
@@ -998,6 +1015,7 @@ void Device::setViewport(const Viewport& viewport)
 void Device::setFvf(uint32_t fvf)
 {
     vertexFormatDirty_ = vertexFormatDirty_ || fvf != fvf_;
+    programDirty_ = programDirty_ || ((fvf ^ fvf_) & Fvf::WorldViewProjection) != 0;
     fvf_ = fvf;
 }
 

@@ -108,6 +108,9 @@ public:
     const std::shared_ptr<BaseTexture>& getTexture(uint32_t stage) const;
     void setTransform(TransformState state, const Matrix& matrix);
     const Matrix& getTransform(TransformState state) const;
+    // What a draw transforms by with this world transform: world * view *
+    // projection, computed as the draw computes it.
+    Matrix worldViewProjection(const Matrix& world);
     // Viewport in pixels of the current render target.
     void setViewport(const Viewport& viewport);
     const Viewport& getViewport() const { return viewport_; }

@@ -96,7 +96,8 @@ uint64_t mix(uint64_t value)
 }
 }
 
-FixedFunctionKey::FixedFunctionKey(const StateTables& states, const StageTextures& textures)
+FixedFunctionKey::FixedFunctionKey(const StateTables& states, const StageTextures& textures, bool perVertexTransform)
+    : perVertexTransform_(perVertexTransform)
 {
     for (uint32_t stage = 0; stage < TextureStageCount; ++stage)
     {
@@ -154,7 +155,8 @@ FixedFunctionKey::FixedFunctionKey(const StateTables& states, const StageTexture
 
 size_t FixedFunctionKey::hash() const
 {
-    uint64_t value = mix(static_cast<uint64_t>(stageCount_) << 8 | alphaFunc_);
+    uint64_t value = mix(static_cast<uint64_t>(perVertexTransform_) << 16 | static_cast<uint64_t>(stageCount_) << 8 |
+                         alphaFunc_);
     for (uint32_t stage = 0; stage < stageCount_; ++stage)
         value = mix(value ^ stages_[stage]) + stage;
     return static_cast<size_t>(value);

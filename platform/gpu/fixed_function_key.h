@@ -30,7 +30,8 @@ public:
 
     // No stage and no alpha test: the diffuse colour as it comes.
     FixedFunctionKey() = default;
-    FixedFunctionKey(const StateTables& states, const StageTextures& textures);
+    // perVertexTransform: the vertices carry their world-view-projection.
+    FixedFunctionKey(const StateTables& states, const StageTextures& textures, bool perVertexTransform = false);
 
     uint32_t stageCount() const { return stageCount_; }
     // A TextureOp value; unknown operations read as SelectArg1, as the
@@ -58,6 +59,7 @@ public:
     bool writesTemp(uint32_t stage) const { return field(stage, TempShift, 1) != 0; }
     // A Compare value other than Always; 0 when every fragment passes.
     uint32_t alphaFunc() const { return alphaFunc_; }
+    bool perVertexTransform() const { return perVertexTransform_; }
 
     size_t hash() const;
     bool operator==(const FixedFunctionKey& other) const = default;
@@ -84,6 +86,7 @@ private:
     std::array<uint64_t, TextureStageCount> stages_{};
     uint32_t stageCount_ = 0;
     uint32_t alphaFunc_ = 0;
+    bool perVertexTransform_ = false;
 };
 
 struct FixedFunctionKeyHash

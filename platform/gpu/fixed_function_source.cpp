@@ -198,6 +198,10 @@ std::string FixedFunctionSource::vertex(const FixedFunctionKey& key)
         setsDeclared |= 1u << set;
         source += "layout(location = " + number(FirstTexCoordLocation + set) + ") in vec4 aTex" + number(set) + ";\n";
     }
+    if (key.perVertexTransform())
+        for (uint32_t row = 0; row < 4; ++row)
+            source += "layout(location = " + number(FirstTransformRowLocation + row) +
+                      ") in vec4 aWorldViewProjection" + number(row) + ";\n";
     source += "\n// Row-vector matrix uploaded as is, so OpenGL sees its transpose.\n"
               "uniform mat4 uWorldViewProjection;\n"
               "// x, y: half a pixel in clip units; z: 1 or -1 for the row order; w: depth bias.\n"
@@ -210,8 +214,13 @@ std::string FixedFunctionSource::vertex(const FixedFunctionKey& key)
     for (uint32_t stage = 0; stage < key.stageCount(); ++stage)
         if (samples(key, stage))
             source += "    vTex" + number(stage) + " = aTex" + number(key.texCoordSet(stage)) + ";\n";
-    source += "    vec4 p = uWorldViewProjection * vec4(aPosition, 1.0);\n"
-              "    p.z = 2.0 * p.z - p.w + 2.0 * uScreenAdjust.w * p.w;\n"
+    // The same product either way, so a quad draws the same alone or in a batch.
+    if (key.perVertexTransform())
+        source += "    vec4 p = mat4(aWorldViewProjection0, aWorldViewProjection1, aWorldViewProjection2,\n"
+                  "                  aWorldViewProjection3) * vec4(aPosition, 1.0);\n";
+    else
+        source += "    vec4 p = uWorldViewProjection * vec4(aPosition, 1.0);\n";
+    source += "    p.z = 2.0 * p.z - p.w + 2.0 * uScreenAdjust.w * p.w;\n"
               "    p.y *= uScreenAdjust.z;\n"
               "    p.xy += uScreenAdjust.xy * p.w;\n"
               "    gl_Position = p;\n}\n";

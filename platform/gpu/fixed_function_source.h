@@ -18,6 +18,8 @@ public:
     static constexpr uint32_t NormalLocation = 1;
     static constexpr uint32_t DiffuseLocation = 2;
     static constexpr uint32_t FirstTexCoordLocation = 3;
+    // Four rows of a vertex's own world-view-projection.
+    static constexpr uint32_t FirstTransformRowLocation = FirstTexCoordLocation + TextureStageCount;
 
     static std::string vertex(const FixedFunctionKey& key);
     static std::string fragment(const FixedFunctionKey& key);

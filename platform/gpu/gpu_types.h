@@ -120,6 +120,9 @@ constexpr uint32_t Diffuse = 0x040;
 constexpr uint32_t TexCountMask = 0xf00;
 constexpr uint32_t TexCountShift = 8;
 constexpr uint32_t LastBetaUByte4 = 0x1000;
+// Each vertex ends with its own world-view-projection, four rows of floats,
+// which the draw uses instead of the device's transforms.
+constexpr uint32_t WorldViewProjection = 0x2000;
 constexpr uint32_t tex(uint32_t count) { return count << TexCountShift; }
 // Coordinate counts other than 2 for set i (2 is the default and adds no bits).
 constexpr uint32_t texCoordSize1(uint32_t set) { return 3u << (set * 2 + 16); }

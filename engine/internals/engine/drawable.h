@@ -5,6 +5,7 @@
 #include <cstdint>
 
 class MaterialInst;
+class Mesh;
 class View;
 struct Matrix44;
 
@@ -19,6 +20,9 @@ public:
     virtual void renderSubset(uint32_t subsetIndex) = 0;
     virtual uint32_t getNumSubsets() const = 0;
     virtual MaterialInst* getSubsetMaterial(uint32_t subsetIndex) const = 0;
+    // The mesh renderSubset draws as it is, for materials that draw several
+    // subsets at once; null when the subset is drawn some other way.
+    virtual Mesh* getSubsetMesh(uint32_t subsetIndex) const { return nullptr; }
     // The point the render queue sorts blended subsets by.
     virtual Vector3 getSortingWorldPivot() const = 0;
     // The opacity materials fade the object by, in 0..1.

@@ -3,6 +3,7 @@
 #include "tinyxml_ext/crc_string.h"
 
 #include <cstdint>
+#include <vector>
 
 class Drawable;
 class MaterialParams;
@@ -37,6 +38,24 @@ public:
     virtual void setupObject(const RenderParams& params) {}
     virtual void renderPass(std::uint32_t pass, const RenderParams& params) {}
     virtual void postProcess(const View& view) {}
+    // Whether next, drawn right after first with this material, can join
+    // first's draw: renderShared then draws them together, in their order.
+    virtual bool canShareDraw(const RenderParams& first, const RenderParams& next) const { return false; }
+    // Draws a run of subsets that canShareDraw accepted, in their order.
+    virtual void renderShared(const std::vector<RenderParams>& run)
+    {
+        for (const RenderParams& params : run)
+            render(params);
+    }
+
+    // Draws one subset on its own: set up, then every pass.
+    void render(const RenderParams& params)
+    {
+        setupObject(params);
+        const std::uint32_t passes = getNumPasses();
+        for (std::uint32_t pass = 0; pass < passes; ++pass)
+            renderPass(pass, params);
+    }
 
     const CrcString& getName() const { return name_; }
 

@@ -5,6 +5,7 @@
 #include "math/vector3.h"
 #include "serialize/serializable.h"
 
+#include <boost/container/small_vector.hpp>
 #include <boost/intrusive_ptr.hpp>
 
 #include <array>
@@ -13,6 +14,7 @@
 #include <functional>
 #include <map>
 #include <string_view>
+#include <utility>
 
 namespace MaterialParamsDetail
 {
@@ -46,7 +48,9 @@ class MaterialParams : public Serializable
 {
 public:
     using Key = std::uint32_t;
-    using TextureMap = std::map<Key, boost::intrusive_ptr<TextureInst>>;
+    // Few entries, ordered by key, the first held in place: looked up on
+    // every draw without a search through the heap.
+    using TextureMap = boost::container::small_vector<std::pair<Key, boost::intrusive_ptr<TextureInst>>, 1>;
 
     // The standard CRC-32 of the name's bytes with its four bytes reversed.
     static constexpr Key hashName(const char* text, std::size_t length)
@@ -65,7 +69,7 @@ public:
 
     TextureInst* getTexture(Key key) const;
     void setTexture(Key key, TextureInst* textureInst);
-    TextureMap::iterator findEntry(Key key) { return textures_.find(key); }
+    TextureMap::iterator findEntry(Key key);
     TextureMap::iterator endEntry() { return textures_.end(); }
     void eraseEntry(TextureMap::iterator entry) { textures_.erase(entry); }
     void forEachTexture(const std::function<void(TextureInst&)>& visitor) const;
@@ -77,6 +81,8 @@ public:
     void serialize(SerializeArchive& arc) override;
 
 private:
+    TextureMap::iterator lowerBound(Key key);
+
     TextureMap textures_;
     std::map<Key, Vector3> vectors3_;
     std::map<Key, Vector2> vectors2_;

@@ -1,6 +1,7 @@
 #pragma once
 
 #include "engine/material_core.h"
+#include "engine/material_params.h"
 #include "engine/texture_inst.h"
 #include "tinyxml_ext/tinyxml_ext_exceptions.h"
 
@@ -116,6 +117,7 @@ public:
     struct Texture
     {
         std::string id; // names a material-instance parameter when not empty
+        MaterialParams::Key idKey = 0; // the parameter's key, hashed once
         boost::intrusive_ptr<TextureInst> textureInst;
         AddressMode addressU = AM_Wrap;
         AddressMode addressV = AM_Wrap;

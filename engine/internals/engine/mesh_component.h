@@ -20,6 +20,7 @@ public:
     void renderSubset(uint32_t subsetIndex) override;
     uint32_t getNumSubsets() const override { return 1; }
     MaterialInst* getSubsetMaterial(uint32_t subsetIndex) const override;
+    Mesh* getSubsetMesh(uint32_t subsetIndex) const override;
     const Aabb& getWorldAabb() const override { return worldAabb_; }
     const Sphere& getWorldSphere() const override { return worldSphere_; }
 

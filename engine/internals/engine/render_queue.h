@@ -1,5 +1,7 @@
 #pragma once
 
+#include "engine/material_core.h"
+
 #include <cstdint>
 #include <map>
 #include <utility>
@@ -7,14 +9,14 @@
 
 class Drawable;
 class Material;
-class MaterialCore;
 class View;
 struct Matrix44;
 
 // What one camera view draws in a frame. Subsets are split by the render-queue
 // kind of their material: kinds 0 and 1 are drawn grouped by material (0
 // first), the alpha-blended kind 2 from far to near, and kind 3 grouped after
-// everything else. A material is set up once per group.
+// everything else. A material is set up once per group, and subsets drawn
+// one after another that their material can draw together share one draw.
 class RenderQueue
 {
 public:
@@ -40,7 +42,10 @@ private:
 
     void renderGroups(const MaterialGroups& groups, const View& view);
     void renderBlended(const View& view);
+    // Adds the subset to the run of subsets drawn together, drawing the run
+    // first when the subset cannot join it.
     void renderSubset(MaterialCore& core, const SubsetRef& ref, const View& view);
+    void flushRun();
 
     std::vector<Entry> entries_;
     MaterialGroups groupsKind0_;
@@ -48,4 +53,6 @@ private:
     std::vector<std::pair<uint32_t, float>> sortKeys_;
     MaterialGroups groupsKind1_;
     MaterialGroups groupsKind3_;
+    MaterialCore* runCore_ = nullptr;
+    std::vector<RenderParams> run_;
 };

@@ -33,6 +33,9 @@ public:
     void preProcess(const View& view) override;
     void setupObject(const RenderParams& params) override;
     void renderPass(std::uint32_t pass, const RenderParams& params) override;
+    // One quad after another, with the same textures and texture factor.
+    bool canShareDraw(const RenderParams& first, const RenderParams& next) const override;
+    void renderShared(const std::vector<RenderParams>& run) override;
 
     // The material whose states the device holds; none after a device reset.
     static const MaterialXmlDX* getCurrentMaterial() { return currentMaterial_; }
@@ -42,6 +45,8 @@ public:
     static void resetStages(const MaterialXmlDX& material);
 
 private:
+    // The texture factor a subset's own draw sets, if it sets one.
+    std::optional<std::uint32_t> objectFactor(const RenderParams& params) const;
     // Binds the frame at the instance's frame plus the bias to the stage.
     static void bindTextureFrame(std::uint32_t stage, const std::optional<std::uint32_t>& frameBias,
                                  const TextureInst& textureInst);

@@ -38,9 +38,12 @@ public:
     std::shared_ptr<Platform::Gpu::VertexBuffer> getVertexBuffer() const;
     bool isInSharedVertexBuffer() const { return block_ != Platform::Gpu::VertexBlockPool::NoBlock; }
     std::shared_ptr<Platform::Gpu::IndexBuffer> getIndexBuffer() const;
+    const PlatformMeshDX* asSharedQuad() const override;
 
     // Vertex format bits and bytes per vertex for vertex data.
     static void buildVertexFormat(const MeshVertexData& vertexData, uint32_t& format, uint32_t& size);
+    // Writes vertex v in that format; returns the end of what was written.
+    static uint8_t* writeVertex(const MeshVertexData& vertexData, uint32_t v, uint8_t* out);
     // Elements a buffer is made for: the largest count seen plus the reserve.
     static uint32_t dynamicCapacity(uint32_t maximum, uint32_t reservePercent);
 

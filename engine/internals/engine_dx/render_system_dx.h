@@ -15,9 +15,11 @@ class VideoSystem;
 namespace Gpu
 {
 class Device;
+struct Matrix;
 }
 }
 
+class QuadBatchDX;
 class RenderWndDX;
 
 // Told before and after the device is reset, so that device objects that do
@@ -48,6 +50,10 @@ public:
 
     // The main window's device; null (a failed check) without a window.
     Platform::Gpu::Device* getDevice() const;
+    // Draws runs of quads that share their states in one call.
+    QuadBatchDX& getQuadBatch() { return *quadBatch_; }
+    // The engine's matrix as the device takes it.
+    static Platform::Gpu::Matrix toDevice(const Matrix44& matrix);
     RenderWndDX* getRenderWnd() const { return renderWnd_; }
 
     // Any thread.
@@ -112,4 +118,6 @@ private:
     CallbackSystem<RenderSystemDXCallback> callbacks_;
     // Recursive: a callback may make device objects that register themselves.
     std::recursive_mutex callbacksMutex_;
+    // Registered with the callbacks above, so it goes first.
+    std::unique_ptr<QuadBatchDX> quadBatch_;
 };

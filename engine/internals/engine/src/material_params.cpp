@@ -6,6 +6,7 @@
 #include "serialize/serialize_archive.h"
 #include "serialize/serialize_containers.h"
 
+#include <algorithm>
 #include <string>
 
 namespace
@@ -27,13 +28,31 @@ private:
 
 TextureInst* MaterialParams::getTexture(Key key) const
 {
-    const auto entry = textures_.find(key);
-    return entry == textures_.end() ? nullptr : entry->second.get();
+    for (const auto& [entryKey, textureInst] : textures_)
+        if (entryKey == key)
+            return textureInst.get();
+    return nullptr;
+}
+
+MaterialParams::TextureMap::iterator MaterialParams::findEntry(Key key)
+{
+    const auto entry = lowerBound(key);
+    return entry != textures_.end() && entry->first == key ? entry : textures_.end();
 }
 
 void MaterialParams::setTexture(Key key, TextureInst* textureInst)
 {
-    textures_[key] = textureInst;
+    const auto entry = lowerBound(key);
+    if (entry != textures_.end() && entry->first == key)
+        entry->second = textureInst;
+    else
+        textures_.emplace(entry, key, textureInst);
+}
+
+MaterialParams::TextureMap::iterator MaterialParams::lowerBound(Key key)
+{
+    return std::lower_bound(textures_.begin(), textures_.end(), key,
+                            [](const auto& entry, Key wanted) { return entry.first < wanted; });
 }
 
 void MaterialParams::forEachTexture(const std::function<void(TextureInst&)>& visitor) const
@@ -81,7 +100,9 @@ void MaterialParams::serialize(SerializeArchive& arc)
                 textureInst = TextureMan::instance()->loadResource(name)->createInst();
                 arc % *textureInst;
             }
-            textures_.emplace(key, textureInst);
+            // A key stored twice keeps its first texture.
+            if (findEntry(key) == textures_.end())
+                setTexture(key, textureInst.get());
         }
     }
 

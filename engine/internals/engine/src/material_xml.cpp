@@ -271,6 +271,7 @@ void MaterialXml::readTexture(const TiXmlElement& element, Texture& texture)
     if (const char* id = TiXmlExt::attributeText(&element, "id"))
     {
         texture.id = id;
+        texture.idKey = MaterialParams::hashName(texture.id);
     }
     else if (const char* src = TiXmlExt::attributeText(&element, "src"))
     {

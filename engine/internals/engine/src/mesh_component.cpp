@@ -34,6 +34,12 @@ void MeshComponent::renderSubset(uint32_t subsetIndex)
         mesh->getPlatformMesh()->renderImpl(*mesh);
 }
 
+Mesh* MeshComponent::getSubsetMesh(uint32_t subsetIndex) const
+{
+    ORB_CHECK(subsetIndex == 0);
+    return meshInst_ ? meshInst_->getMesh() : nullptr;
+}
+
 MaterialInst* MeshComponent::getSubsetMaterial(uint32_t subsetIndex) const
 {
     ORB_CHECK(subsetIndex == 0);

@@ -67,10 +67,19 @@ void RenderQueue::renderSubset(MaterialCore& core, const SubsetRef& ref, const V
     MaterialInst* inst = entry.component->getSubsetMaterial(ref.subset);
     const RenderParams params{&view, entry.component, ref.subset, inst != nullptr ? &inst->getParams() : nullptr,
                               entry.viewValue, 0, 0};
-    core.setupObject(params);
-    const uint32_t passes = core.getNumPasses();
-    for (uint32_t pass = 0; pass < passes; ++pass)
-        core.renderPass(pass, params);
+    if (!run_.empty() && (runCore_ != &core || !core.canShareDraw(run_.front(), params)))
+        flushRun();
+    runCore_ = &core;
+    run_.push_back(params);
+}
+
+void RenderQueue::flushRun()
+{
+    if (run_.size() == 1)
+        runCore_->render(run_.front());
+    else if (run_.size() > 1)
+        runCore_->renderShared(run_);
+    run_.clear();
 }
 
 void RenderQueue::renderGroups(const MaterialGroups& groups, const View& view)
@@ -83,6 +92,7 @@ void RenderQueue::renderGroups(const MaterialGroups& groups, const View& view)
         core->preProcess(view);
         for (const SubsetRef& ref : refs)
             renderSubset(*core, ref, view);
+        flushRun();
         core->postProcess(view);
     }
 }
@@ -112,6 +122,7 @@ void RenderQueue::renderBlended(const View& view)
             continue;
         if (core != previous)
         {
+            flushRun();
             if (previous != nullptr)
                 previous->postProcess(view);
             core->preProcess(view);
@@ -119,6 +130,7 @@ void RenderQueue::renderBlended(const View& view)
         }
         renderSubset(*core, ref, view);
     }
+    flushRun();
     if (previous != nullptr)
         previous->postProcess(view);
 }

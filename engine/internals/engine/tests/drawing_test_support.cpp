@@ -28,16 +28,21 @@ std::array<int, 3> SceneCaptureStage::channelsAt(std::uint32_t x, std::uint32_t 
     return {p[2], p[1], p[0]};
 }
 
-std::shared_ptr<SceneCaptureStage> drawFrame(Scene2d& scene, float dt)
+void drawFrameWith(const std::shared_ptr<RenderStage>& stage, float dt)
 {
-    auto capture = std::make_shared<SceneCaptureStage>(scene);
     RenderWnd& window = RenderTestWorld::window();
     window.clearRenderStages();
     window.addRenderStage(std::make_shared<RenderStageSetWindowRenderTarget>());
     window.addRenderStage(std::make_shared<RenderStageClear>(3, 0xFF000000u, 1.0f));
-    window.addRenderStage(capture);
+    window.addRenderStage(stage);
     RenderTestWorld::renderSystem().update(dt);
     window.clearRenderStages();
+}
+
+std::shared_ptr<SceneCaptureStage> drawFrame(Scene2d& scene, float dt)
+{
+    auto capture = std::make_shared<SceneCaptureStage>(scene);
+    drawFrameWith(capture, dt);
     return capture;
 }
 

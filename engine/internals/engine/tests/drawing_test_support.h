@@ -30,6 +30,10 @@ private:
     std::uint32_t width_ = 0;
 };
 
+// Runs one whole frame of the render system, dt seconds after the last,
+// with the stage run over black in the main window.
+void drawFrameWith(const std::shared_ptr<RenderStage>& stage, float dt = 0.0f);
+
 // Runs one whole frame of the render system, dt seconds after the last, with
 // the scene drawn over black into the main window, and returns what was drawn.
 std::shared_ptr<SceneCaptureStage> drawFrame(Scene2d& scene, float dt = 0.0f);

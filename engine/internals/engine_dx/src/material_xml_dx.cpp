@@ -8,6 +8,8 @@
 #include "engine/texture_frame.h"
 #include "engine/texture_inst.h"
 #include "engine/view.h"
+#include "engine_dx/platform_mesh_dx.h"
+#include "engine_dx/quad_batch_dx.h"
 #include "logger/logger.h"
 #include "physfs_ext/physfs_ext.h"
 #include "platform/gpu/device.h"
@@ -121,6 +123,22 @@ std::size_t biasedFrameIndex(std::uint32_t currentFrame, const std::optional<std
     return std::size_t(i);
 }
 
+// The frame a stage shows for a texture instance: its current one plus the bias.
+TextureFrame* biasedFrame(const TextureInst& textureInst, const std::optional<std::uint32_t>& frameBias)
+{
+    const TextureCore* core = textureInst.getTextureResource().getCurrentCore();
+    if (!core || core->getFrameCount() == 0)
+        return nullptr;
+    return core->getFrame(biasedFrameIndex(textureInst.getCurrentFrameIndex(), frameBias, core->getFrameCount()));
+}
+
+// The frame a subset's own draw binds for a texture its parameters name; null when it binds none.
+TextureFrame* objectFrame(const MaterialParams* params, const MaterialXml::Texture& texture)
+{
+    TextureInst* textureInst = params ? params->getTexture(texture.idKey) : nullptr;
+    return textureInst ? biasedFrame(*textureInst, texture.frameBias) : nullptr;
+}
+
 } // namespace
 
 MaterialXmlDX::~MaterialXmlDX()
@@ -159,11 +177,7 @@ std::unique_ptr<MaterialXmlDX> MaterialXmlDX::createDefault()
 void MaterialXmlDX::bindTextureFrame(std::uint32_t stage, const std::optional<std::uint32_t>& frameBias,
                                      const TextureInst& textureInst)
 {
-    const TextureCore* core = textureInst.getTextureResource().getCurrentCore();
-    if (!core || core->getFrameCount() == 0)
-        return;
-    const std::size_t index = biasedFrameIndex(textureInst.getCurrentFrameIndex(), frameBias, core->getFrameCount());
-    if (TextureFrame* frame = core->getFrame(index))
+    if (TextureFrame* frame = biasedFrame(textureInst, frameBias))
         frame->bind(stage);
 }
 
@@ -290,32 +304,31 @@ void MaterialXmlDX::preProcess(const View& view)
         dev.setRenderState(Gpu::RenderState::CullMode, *culling_ ? CullCcw : CullNone);
 }
 
-void MaterialXmlDX::setupObject(const RenderParams& params)
+std::optional<std::uint32_t> MaterialXmlDX::objectFactor(const RenderParams& params) const
 {
-    if (params.viewValue && params.view)
-        RenderSystem::instance()->setWorldTransform(Matrix44::multiply(*params.viewValue, params.view->getViewMatrix()));
-
-    bool hasFactor = false;
-    float progress = 0.0f;
     if (constant_ && constant_->type == CT_TexAnimFactor && params.params)
     {
         const auto sampler = samplers_.find(constant_->value);
         if (sampler != samplers_.end() && sampler->second.texture && !sampler->second.texture->id.empty())
         {
-            if (TextureInst* inst = params.params->getTexture(MaterialParams::hashName(sampler->second.texture->id)))
-            {
-                progress = inst->getFrameProgress();
-                hasFactor = true;
-            }
+            if (TextureInst* inst = params.params->getTexture(sampler->second.texture->idKey))
+                return replicatedByte(inst->getFrameProgress());
         }
     }
     else if (constant_ && constant_->type == CT_ObjectAlpha && params.component)
     {
-        progress = params.component->getFinalOpacity();
-        hasFactor = true;
+        return replicatedByte(params.component->getFinalOpacity());
     }
-    if (hasFactor)
-        materialDevice().setRenderState(Gpu::RenderState::TextureFactor, replicatedByte(progress));
+    return std::nullopt;
+}
+
+void MaterialXmlDX::setupObject(const RenderParams& params)
+{
+    if (params.viewValue && params.view)
+        RenderSystem::instance()->setWorldTransform(Matrix44::multiply(*params.viewValue, params.view->getViewMatrix()));
+
+    if (const std::optional<std::uint32_t> factor = objectFactor(params))
+        materialDevice().setRenderState(Gpu::RenderState::TextureFactor, *factor);
 
     if (!params.params)
         return;
@@ -323,9 +336,32 @@ void MaterialXmlDX::setupObject(const RenderParams& params)
     {
         if (!sampler.texture || sampler.texture->textureInst || stage >= Gpu::TextureStageCount)
             continue;
-        if (TextureInst* inst = params.params->getTexture(MaterialParams::hashName(sampler.texture->id)))
-            bindTextureFrame(stage, sampler.texture->frameBias, *inst);
+        if (TextureFrame* frame = objectFrame(params.params, *sampler.texture))
+            frame->bind(stage);
     }
+}
+
+bool MaterialXmlDX::canShareDraw(const RenderParams& first, const RenderParams& next) const
+{
+    const PlatformMeshDX* firstQuad = QuadBatchDX::quadOf(first);
+    const PlatformMeshDX* nextQuad = QuadBatchDX::quadOf(next);
+    if (!firstQuad || !nextQuad || firstQuad->getVertexFormat() != nextQuad->getVertexFormat() ||
+        firstQuad->getVertexSize() != nextQuad->getVertexSize() || objectFactor(first) != objectFactor(next))
+        return false;
+    for (const auto& [stage, sampler] : samplers_)
+    {
+        if (!sampler.texture || sampler.texture->textureInst || stage >= Gpu::TextureStageCount)
+            continue;
+        if (objectFrame(first.params, *sampler.texture) != objectFrame(next.params, *sampler.texture))
+            return false;
+    }
+    return true;
+}
+
+void MaterialXmlDX::renderShared(const std::vector<RenderParams>& run)
+{
+    setupObject(run.front());
+    RenderSystemDX::instance()->getQuadBatch().draw(run);
 }
 
 void MaterialXmlDX::renderPass(std::uint32_t pass, const RenderParams& params)

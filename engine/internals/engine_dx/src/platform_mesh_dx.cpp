@@ -168,6 +168,41 @@ void PlatformMeshDX::buildVertexFormat(const MeshVertexData& vd, uint32_t& forma
     format |= Gpu::Fvf::tex(texCount);
 }
 
+uint8_t* PlatformMeshDX::writeVertex(const MeshVertexData& vd, uint32_t v, uint8_t* out)
+{
+    ORB_CHECK(vd.getPositions());
+    out = put(out, vd.getPositions() + v, 1);
+    if (const uint32_t weights = vd.getNumWeights(); weights > 0) {
+        ORB_CHECK(vd.getWeights());
+        if (vd.getWeights())
+            out = put(out, vd.getWeights() + size_t(v) * weights, weights);
+    }
+    if (const uint32_t* bones = vd.getBoneIndices())
+        out = put(out, bones + v, 1);
+    if (const Vector3* normals = vd.getNormals())
+        out = put(out, normals + v, 1);
+    if (const uint32_t* colours = vd.getColours())
+        out = put(out, colours + v, 1);
+    const uint32_t channels = vd.getNumTexChannels();
+    for (uint32_t c = 0; c < channels; ++c) {
+        const uint32_t dims = vd.getTexChannelDimensions(c);
+        out = put(out, vd.getTexChannelCoords(c) + size_t(v) * dims, dims);
+    }
+    for (const Vector3* extra : {vd.getExtraVectorsA(), vd.getExtraVectorsB(), vd.getExtraVectorsC()})
+        if (extra)
+            out = put(out, extra + v, 1);
+    return out;
+}
+
+const PlatformMeshDX* PlatformMeshDX::asSharedQuad() const
+{
+    if (deviceLost_ || !isInSharedVertexBuffer() || hasPendingUploads())
+        return nullptr;
+    RenderSystemDX* renderSystem = RenderSystemDX::instance();
+    RenderWndDX* window = renderSystem ? renderSystem->getRenderWnd() : nullptr;
+    return window && window->ibQuad_ && indexBuffer_ == window->ibQuad_ ? this : nullptr;
+}
+
 uint32_t PlatformMeshDX::dynamicCapacity(uint32_t maximum, uint32_t reservePercent)
 {
     // The percentage goes through single precision, as stored buffers expect:
@@ -216,31 +251,9 @@ void PlatformMeshDX::updateVertexBufferImpl(Mesh& mesh)
         return;
     }
 
-    const uint32_t weights = vd.getNumWeights();
-    const uint32_t channels = vd.getNumTexChannels();
     auto* out = static_cast<uint8_t*>(data);
-    for (uint32_t v = 0; v < n; ++v) {
-        ORB_CHECK(vd.getPositions());
-        out = put(out, vd.getPositions() + v, 1);
-        if (weights > 0) {
-            ORB_CHECK(vd.getWeights());
-            if (vd.getWeights())
-                out = put(out, vd.getWeights() + size_t(v) * weights, weights);
-        }
-        if (const uint32_t* bones = vd.getBoneIndices())
-            out = put(out, bones + v, 1);
-        if (const Vector3* normals = vd.getNormals())
-            out = put(out, normals + v, 1);
-        if (const uint32_t* colours = vd.getColours())
-            out = put(out, colours + v, 1);
-        for (uint32_t c = 0; c < channels; ++c) {
-            const uint32_t dims = vd.getTexChannelDimensions(c);
-            out = put(out, vd.getTexChannelCoords(c) + size_t(v) * dims, dims);
-        }
-        for (const Vector3* extra : {vd.getExtraVectorsA(), vd.getExtraVectorsB(), vd.getExtraVectorsC()})
-            if (extra)
-                out = put(out, extra + v, 1);
-    }
+    for (uint32_t v = 0; v < n; ++v)
+        out = writeVertex(vd, v, out);
     if (isInSharedVertexBuffer()) {
         if (!Gpu::succeeded(blockPool_->unlock()))
             releaseBlock();

@@ -5,6 +5,7 @@
 #include "engine/mesh.h"
 #include "engine/texture_man.h"
 #include "engine_dx/platform_mesh_dx.h"
+#include "engine_dx/quad_batch_dx.h"
 #include "engine_dx/render_wnd_dx.h"
 #include "engine_dx/texture_frame_cubic_dx.h"
 #include "engine_dx/texture_frame_plain_dx.h"
@@ -27,15 +28,6 @@ namespace
 {
 RenderSystemDX* renderSystemDX_ = nullptr;
 constexpr uint32_t mainWindowIcon = 101;
-
-Gpu::Matrix toDevice(const Matrix44& matrix)
-{
-    Gpu::Matrix result;
-    for (int row = 0; row < 4; ++row)
-        for (int column = 0; column < 4; ++column)
-            result.m[row][column] = matrix.m[row][column];
-    return result;
-}
 
 uint32_t roundedMegabytes(double bytes)
 {
@@ -75,9 +67,19 @@ RenderSystemDX::RenderSystemDX(const std::wstring& title)
     for (const DisplayMode& mode : displayModes_)
         ORB_LOG_INFO("  %d x %d (%dHz)", mode.width, mode.height, mode.refreshRate);
     addWindow(createWindowImpl(title, 0, 0, 1024, 768, mainWindowIcon));
+    quadBatch_ = std::make_unique<QuadBatchDX>(*this);
 }
 
 RenderSystemDX::~RenderSystemDX() = default;
+
+Gpu::Matrix RenderSystemDX::toDevice(const Matrix44& matrix)
+{
+    Gpu::Matrix result;
+    for (int row = 0; row < 4; ++row)
+        for (int column = 0; column < 4; ++column)
+            result.m[row][column] = matrix.m[row][column];
+    return result;
+}
 
 void RenderSystemDX::normalizeDisplayModes(std::vector<DisplayMode>& modes)
 {
