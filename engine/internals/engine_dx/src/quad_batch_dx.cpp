@@ -49,12 +49,14 @@ bool QuadBatchDX::reserve(uint32_t quads, uint32_t stride)
     if (!window)
         return false;
     Gpu::Device& device = window->getDevice();
-    if (quads > quadCapacity_ || !indices_) {
+    if (quads > quadCapacity_ || !indices_)
+    {
         const uint32_t capacity = std::max(quads, std::min(quadCapacity_ * 2, kMostQuads));
-        indices_ = device.createIndexBuffer(capacity * window->quadIndices_.getNumIndices() * 2, Gpu::Usage::WriteOnly, Gpu::Format::Index16,
-                                             Gpu::Pool::Managed);
+        indices_ = device.createIndexBuffer(capacity * window->quadIndices_.getNumIndices() * 2, Gpu::Usage::WriteOnly,
+                                             Gpu::Format::Index16, Gpu::Pool::Managed);
         void* data = nullptr;
-        if (!indices_ || !Gpu::succeeded(indices_->lock(0, 0, &data, Gpu::Lock::None))) {
+        if (!indices_ || !Gpu::succeeded(indices_->lock(0, 0, &data, Gpu::Lock::None)))
+        {
             indices_.reset();
             return false;
         }
@@ -64,7 +66,8 @@ bool QuadBatchDX::reserve(uint32_t quads, uint32_t stride)
         for (uint32_t quad = 0; quad < capacity; ++quad)
             for (uint32_t i = 0; i < quadIndices.getNumIndices(); ++i)
                 *out++ = static_cast<uint16_t>(quad * PlatformMeshDX::kQuadVertices + quadIndices.getIndices()[i]);
-        if (!Gpu::succeeded(indices_->unlock())) {
+        if (!Gpu::succeeded(indices_->unlock()))
+        {
             indices_.reset();
             return false;
         }
@@ -86,7 +89,8 @@ void QuadBatchDX::draw(const std::vector<RenderParams>& run)
     const uint32_t format = layout.getVertexFormat() | Gpu::Fvf::WorldViewProjection;
     const uint32_t stride = layout.getVertexSize() + kTransformBytes;
     Gpu::Device& device = *RenderSystemDX::instance()->getDevice();
-    for (size_t first = 0; first < run.size(); first += kMostQuads) {
+    for (size_t first = 0; first < run.size(); first += kMostQuads)
+    {
         const auto quads = static_cast<uint32_t>(std::min<size_t>(run.size() - first, kMostQuads));
         void* data = nullptr;
         if (!reserve(quads, stride) ||
@@ -94,20 +98,23 @@ void QuadBatchDX::draw(const std::vector<RenderParams>& run)
                                             Gpu::Lock::Discard)))
             return;
         auto* out = static_cast<uint8_t*>(data);
-        for (size_t i = first; i < first + quads; ++i) {
+        for (size_t i = first; i < first + quads; ++i)
+        {
             const RenderParams& params = run[i];
             // As the quad's own draw: the world transform set up for it, then the device's view and projection.
             const Gpu::Matrix transform = device.worldViewProjection(
                 RenderSystemDX::toDevice(Matrix44::multiply(*params.viewValue, params.view->getViewMatrix())));
             Mesh& mesh = *params.component->getSubsetMesh(params.subsetIndex);
             std::shared_lock lock(mesh.getVertexMutex());
-            for (uint32_t v = 0; v < PlatformMeshDX::kQuadVertices; ++v) {
+            for (uint32_t v = 0; v < PlatformMeshDX::kQuadVertices; ++v)
+            {
                 out = PlatformMeshDX::writeVertex(mesh.getVertexData(), v, out);
                 std::memcpy(out, transform.m, kTransformBytes);
                 out += kTransformBytes;
             }
         }
-        if (!Gpu::succeeded(vertices_->unlock())) {
+        if (!Gpu::succeeded(vertices_->unlock()))
+        {
             vertices_.reset();
             return;
         }
