@@ -1,5 +1,6 @@
 #include "bare_text_mesh.h"
 
+#include <algorithm>
 #include <cmath>
 
 namespace
