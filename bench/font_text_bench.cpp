@@ -1,12 +1,18 @@
 // A page of 1,000 characters laid out with a font, plain and outlined:
-//  - cold: a new font rasterises, packs and uploads every glyph of the page
-//    while it is filled, beside bare FreeType opening the face and rendering
-//    (and stroking) the same characters;
-//  - warm: every glyph is known; the page is measured and filled into a
-//    device mesh, beside a bare loop placing the same characters from
-//    FreeType's advances into a vertex array.
+//  - cold: a new font reads its face, then rasterises, packs and uploads
+//    every glyph of the page while the page is measured and filled;
+//  - warm: every glyph is known; the page is measured and filled.
+// Filling writes the quads of the page (and of its outlines) into device
+// buffers. The baseline does the same with bare FreeType and OpenGL: the face
+// read whole through the virtual file system, glyphs rendered (and stroked)
+// into an atlas in memory whose new rows go to a texture, the page broken into
+// lines and its quads uploaded. Before timing, both sides fill the page once
+// and must give the same quads, so the same glyphs at the same sizes.
 // Runs on the render system's offscreen device (SDL_VIDEODRIVER=offscreen
-// unless set). Prints "ratio <pair> wall X cpu Y" (see baseline_ratio.h).
+// unless set); the bare side uses the same OpenGL context. Prints
+// "ratio <pair> wall X cpu Y" (see baseline_ratio.h).
+#include "bare_font.h"
+#include "bare_text_mesh.h"
 #include "baseline_ratio.h"
 #include "window_bench_support.h"
 
@@ -14,21 +20,13 @@
 #include "engine/font_man.h"
 #include "engine/mesh.h"
 #include "engine/texture_man.h"
-#include "physfs_ext/physfs_ext.h"
-
-#include <ft2build.h>
-#include FT_FREETYPE_H
-#include FT_GLYPH_H
-#include FT_STROKER_H
 
 #include <benchmark/benchmark.h>
 #include <physfs.h>
 
 #include <cmath>
 #include <cstdlib>
-#include <map>
 #include <memory>
-#include <set>
 #include <string>
 #include <vector>
 
@@ -127,133 +125,101 @@ void engineWarm(benchmark::State& state, bool border)
         fillPage(*font, *chars, *borders, text, border);
 }
 
-// What the bare loops start from: the face's bytes in memory.
-const std::vector<std::uint8_t>& faceBytes()
+// Bare FreeType's library, made once as the engine's font manager makes its own.
+FT_Library bareLibrary()
 {
-    static const std::vector<std::uint8_t> bytes = [] {
+    static const FT_Library library = [] {
         engine();
-        std::size_t size = 0;
-        const std::unique_ptr<std::uint8_t[]> data = PhysFsExt::bufferFromFile(kTtfPath, size);
-        return std::vector<std::uint8_t>(data.get(), data.get() + size);
+        FT_Library made = nullptr;
+        FT_Init_FreeType(&made);
+        return made;
     }();
-    return bytes;
+    return library;
 }
 
-class BareFace
+void bareFillPage(BareFont& font, BareTextMesh& chars, BareTextMesh& borders, const std::wstring& text,
+                  std::vector<BareTextMesh::Line>& lines, bool border)
 {
-public:
-    BareFace()
-    {
-        FT_Init_FreeType(&library_);
-        const std::vector<std::uint8_t>& bytes = faceBytes();
-        FT_New_Memory_Face(library_, bytes.data(), FT_Long(bytes.size()), 0, &face_);
-        FT_Set_Char_Size(face_, 0, kSize * 64, 72, 72);
-    }
-    ~BareFace()
-    {
-        FT_Done_Face(face_);
-        FT_Done_FreeType(library_);
-    }
+    benchmark::DoNotOptimize(BareTextMesh::measure(font, text, kPageWidth, lines));
+    if (border)
+        borders.fill(font, text, kPageWidth, 0xFF000000u, true);
+    chars.fill(font, text, kPageWidth, 0xFFFFFFFFu, false);
+}
 
-    // Renders the character (and its outline); the bitmaps are read once.
-    int render(wchar_t c, bool border)
+// Whether the bare page is the engine's, vertex for vertex.
+bool sameMesh(const Mesh& engine, const BareTextMesh& bare)
+{
+    const MeshVertexData& data = engine.getVertexData();
+    const std::vector<BareTextMesh::Vertex>& vertices = bare.vertices();
+    if (data.getNumVertices() != vertices.size() || engine.getIndexData().getNumIndices() != bare.indices().size())
+        return false;
+    for (std::size_t i = 0; i < vertices.size(); ++i)
     {
-        const FT_UInt index = FT_Get_Char_Index(face_, FT_ULong(c));
-        FT_Load_Glyph(face_, index, FT_LOAD_DEFAULT);
-        FT_Render_Glyph(face_->glyph, FT_RENDER_MODE_NORMAL);
-        int sum = face_->glyph->bitmap.rows ? face_->glyph->bitmap.buffer[0] : 0;
-        if (border) {
-            FT_Load_Glyph(face_, index, FT_LOAD_DEFAULT);
-            FT_Glyph glyph = nullptr;
-            FT_Get_Glyph(face_->glyph, &glyph);
-            FT_Stroker stroker = nullptr;
-            FT_Stroker_New(library_, &stroker);
-            FT_Stroker_Set(stroker, FT_Fixed(kBorder * 64.0f), FT_STROKER_LINECAP_ROUND, FT_STROKER_LINEJOIN_ROUND, 0);
-            FT_Glyph_Stroke(&glyph, stroker, 1);
-            FT_Glyph_To_Bitmap(&glyph, FT_RENDER_MODE_NORMAL, nullptr, 1);
-            sum += int(reinterpret_cast<FT_BitmapGlyph>(glyph)->bitmap.rows);
-            FT_Stroker_Done(stroker);
-            FT_Done_Glyph(glyph);
-        }
-        return sum;
+        const Vector3& p = data.getPositions()[i];
+        const float* uv = data.getTexChannelCoords(0) + 2 * i;
+        const BareTextMesh::Vertex& v = vertices[i];
+        if (p.x != v.x || p.y != v.y || p.z != v.z || data.getColours()[i] != v.colour || uv[0] != v.u ||
+            uv[1] != v.v)
+            return false;
     }
+    return std::equal(bare.indices().begin(), bare.indices().end(), engine.getIndexData().getIndices());
+}
 
-    int advance(wchar_t c)
-    {
-        FT_Load_Char(face_, FT_ULong(c), FT_LOAD_DEFAULT);
-        return int(face_->glyph->advance.x >> 6);
-    }
+// Both sides fill the page once; false unless the quads are the same.
+bool sidesAgree(bool border)
+{
+    engine();
+    const std::wstring text = page();
+    const std::string xml = description(border);
+    const FontPtr engineFont = new Font("/bench/font", xml.data(), xml.size());
+    boost::intrusive_ptr<Mesh> engineChars = Engine::deviceMesh();
+    boost::intrusive_ptr<Mesh> engineBorders = Engine::deviceMesh();
+    fillPage(*engineFont, *engineChars, *engineBorders, text, border);
 
-private:
-    FT_Library library_ = nullptr;
-    FT_Face face_ = nullptr;
-};
+    BareFont bareFont(bareLibrary(), kTtfPath, kSize, border ? kBorder : 0.0f);
+    BareTextMesh bareChars;
+    BareTextMesh bareBorders;
+    std::vector<BareTextMesh::Line> lines;
+    if (!bareFont.ok())
+        return false;
+    bareFillPage(bareFont, bareChars, bareBorders, text, lines, border);
+    return sameMesh(*engineChars, bareChars) && (!border || sameMesh(*engineBorders, bareBorders));
+}
+
+bool checkSides(benchmark::State& state, bool border)
+{
+    static const bool agree[2] = {sidesAgree(false), sidesAgree(true)};
+    if (!agree[border])
+        state.SkipWithError("the bare page is not the engine's");
+    return agree[border];
+}
 
 void bareCold(benchmark::State& state, bool border)
 {
+    if (!checkSides(state, border))
+        return;
     const std::wstring text = page();
-    const std::set<wchar_t> characters(text.begin(), text.end());
+    BareTextMesh chars;
+    BareTextMesh borders;
+    std::vector<BareTextMesh::Line> lines;
     for (auto _ : state) {
-        BareFace face;
-        int sum = 0;
-        for (const wchar_t c : characters)
-            sum += face.render(c, border);
-        benchmark::DoNotOptimize(sum);
-    }
-}
-
-struct Vertex
-{
-    float x, y, z;
-    std::uint32_t colour;
-    float u, v;
-};
-
-// One quad per character from cached advances, lines broken at the page
-// width between words.
-void placePage(const std::wstring& text, const std::map<wchar_t, int>& advances, std::uint32_t colour,
-               std::vector<Vertex>& vertices, std::vector<std::uint32_t>& indices)
-{
-    float x = 0.0f;
-    float y = 0.0f;
-    const float lineHeight = 19.0f;
-    for (std::size_t i = 0; i < text.size(); ++i) {
-        const wchar_t c = text[i];
-        if (c == L'\n' || (c == L' ' && x > kPageWidth - 60.0f)) {
-            x = 0.0f;
-            y += lineHeight;
-            if (c == L'\n')
-                continue;
-        }
-        const float w = float(advances.at(c));
-        const std::uint32_t n = std::uint32_t(vertices.size());
-        vertices.push_back({x, y, 0.0f, colour, 0.0f, 0.0f});
-        vertices.push_back({x, y + 16.0f, 0.0f, colour, 0.0f, 0.1f});
-        vertices.push_back({x + w, y, 0.0f, colour, 0.1f, 0.0f});
-        vertices.push_back({x + w, y + 16.0f, 0.0f, colour, 0.1f, 0.1f});
-        for (const std::uint32_t k : {0u, 2u, 1u, 1u, 2u, 3u})
-            indices.push_back(n + k);
-        x += w;
+        BareFont font(bareLibrary(), kTtfPath, kSize, border ? kBorder : 0.0f);
+        bareFillPage(font, chars, borders, text, lines, border);
     }
 }
 
 void bareWarm(benchmark::State& state, bool border)
 {
+    if (!checkSides(state, border))
+        return;
     const std::wstring text = page();
-    BareFace face;
-    std::map<wchar_t, int> advances;
-    for (const wchar_t c : text)
-        advances[c] = face.advance(c);
-    std::vector<Vertex> vertices;
-    std::vector<std::uint32_t> indices;
-    for (auto _ : state) {
-        for (int pass = 0; pass < (border ? 2 : 1); ++pass) {
-            vertices.clear();
-            indices.clear();
-            placePage(text, advances, pass ? 0xFF000000u : 0xFFFFFFFFu, vertices, indices);
-            benchmark::DoNotOptimize(vertices.data());
-        }
-    }
+    BareFont font(bareLibrary(), kTtfPath, kSize, border ? kBorder : 0.0f);
+    BareTextMesh chars;
+    BareTextMesh borders;
+    std::vector<BareTextMesh::Line> lines;
+    bareFillPage(font, chars, borders, text, lines, border);
+    for (auto _ : state)
+        bareFillPage(font, chars, borders, text, lines, border);
 }
 
 void BM_Engine_TextCold(benchmark::State& state) { engineCold(state, false); }

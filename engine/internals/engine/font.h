@@ -11,6 +11,7 @@
 #include <cstddef>
 #include <cstdint>
 #include <map>
+#include <memory>
 #include <mutex>
 #include <optional>
 #include <string>
@@ -144,7 +145,9 @@ private:
     boost::intrusive_ptr<TextureFramePlain> bordersFrame_;
     boost::intrusive_ptr<Texture> charsTexture_;
     boost::intrusive_ptr<Texture> bordersTexture_;
-    std::vector<std::uint8_t> faceData_;
+    // Read once; a reloaded font shares its new bytes with the one it was loaded into.
+    std::shared_ptr<const std::uint8_t[]> faceData_;
+    std::size_t faceSize_ = 0;
     bool textureChanged_ = false;
     std::map<wchar_t, GlyphDesc> charGlyphs_;
     std::map<wchar_t, GlyphDesc> borderGlyphs_;

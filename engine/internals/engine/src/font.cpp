@@ -91,6 +91,27 @@ bool copyCoverage(FT_Library library, const FT_Bitmap& source, std::vector<std::
     return true;
 }
 
+// A glyph FreeType made, freed with its holder. FreeType's calls that
+// transform a glyph replace it in place.
+class OwnedGlyph
+{
+public:
+    OwnedGlyph() = default;
+    ~OwnedGlyph()
+    {
+        if (glyph_)
+            FT_Done_Glyph(glyph_);
+    }
+    OwnedGlyph(const OwnedGlyph&) = delete;
+    OwnedGlyph& operator=(const OwnedGlyph&) = delete;
+
+    FT_Glyph get() const { return glyph_; }
+    FT_Glyph* replaceable() { return &glyph_; }
+
+private:
+    FT_Glyph glyph_ = nullptr;
+};
+
 float roundHalfAway(float value)
 {
     return std::round(value);
@@ -105,7 +126,7 @@ public:
     FTFaceRegistrant(const Font& font)
         : library_(FontMan::instance()->getLibrary())
     {
-        const FT_Error opened = FT_New_Memory_Face(library_, font.faceData_.data(), FT_Long(font.faceData_.size()),
+        const FT_Error opened = FT_New_Memory_Face(library_, font.faceData_.get(), FT_Long(font.faceSize_),
                                                    0, &face_);
         if (opened != 0)
         {
@@ -204,14 +225,12 @@ void Font::readDescription(const std::string& name, const char* data, std::size_
         throw FontException("font description is incomplete");
     }
 
-    std::size_t ttfSize = 0;
-    const std::unique_ptr<std::uint8_t[]> ttfData = PhysFsExt::bufferFromFile(ttfPath.c_str(), ttfSize);
-    if (!ttfData)
+    faceData_ = PhysFsExt::bufferFromFile(ttfPath.c_str(), faceSize_);
+    if (!faceData_)
     {
         ORB_LOG_ERROR("Can't find ttf file '%s'", ttfPath.c_str());
         throw FontException("TrueType file is missing");
     }
-    faceData_.assign(ttfData.get(), ttfData.get() + ttfSize);
 }
 
 void Font::createTextures(const std::string& name)
@@ -220,7 +239,8 @@ void Font::createTextures(const std::string& name)
     RenderSystem* renderSystem = RenderSystem::existingInstance();
     if (!renderSystem)
         return;
-    const std::vector<std::uint8_t> zeros(std::size_t(TextureSize) * TextureSize, 0);
+    // Made once: every font clears its textures with it.
+    static const std::vector<std::uint8_t> zeros(std::size_t(TextureSize) * TextureSize, 0);
     const auto create = [&](const std::string& textureName, boost::intrusive_ptr<TextureFramePlain>& frame,
                             boost::intrusive_ptr<Texture>& texture) {
         frame = renderSystem->createTextureFramePlain(textureName);
@@ -251,6 +271,7 @@ Font& Font::operator=(const Font& other)
     charsTexture_ = other.charsTexture_;
     bordersTexture_ = other.bordersTexture_;
     faceData_ = other.faceData_;
+    faceSize_ = other.faceSize_;
     textureChanged_ = other.textureChanged_;
     charGlyphs_ = other.charGlyphs_;
     borderGlyphs_ = other.borderGlyphs_;
@@ -356,6 +377,10 @@ bool Font::registerCharacterInner(FTFaceRegistrant& registrant, wchar_t characte
     const FT_GlyphSlot slot = face->glyph;
     if ((slot->metrics.width >> 6) > kLargestGlyph || (slot->metrics.height >> 6) > kLargestGlyph)
         return false;
+    // Rendering replaces the slot's outline: the outline is copied first, so
+    // the glyph is loaded (and hinted) once.
+    OwnedGlyph glyph;
+    const bool extracted = border_ <= 0.0f || FT_Get_Glyph(slot, glyph.replaceable()) == 0;
     if (FT_Render_Glyph(slot, FT_RENDER_MODE_NORMAL) != 0)
     {
         ORB_LOG_ERROR("Font: can't render character with index %d", int(character));
@@ -379,17 +404,10 @@ bool Font::registerCharacterInner(FTFaceRegistrant& registrant, wchar_t characte
     charsPack_.rowHeight = std::max(charsPack_.rowHeight, h);
     uploadGlyph(charsFrame_.get(), charsPack_, p2, pixels, h);
     charsPack_.x += w + kGlyphSpacing;
-
-    if (FT_Load_Glyph(face, glyphIndex, FT_LOAD_DEFAULT) != 0)
-    {
-        ORB_LOG_ERROR("Font: can't load glyph %d", int(glyphIndex));
-        return false;
-    }
     if (border_ <= 0.0f)
         return true;
 
-    FT_Glyph glyph = nullptr;
-    if (FT_Get_Glyph(face->glyph, &glyph) != 0)
+    if (!extracted)
     {
         ORB_LOG_ERROR("Font: can't extract glyph from character with index %d", int(glyphIndex));
         return false;
@@ -400,32 +418,29 @@ bool Font::registerCharacterInner(FTFaceRegistrant& registrant, wchar_t characte
     {
         FT_Stroker_Set(stroker, FT_Fixed(std::clamp(border_, 0.0f, float(TextureSize)) * 64.0f),
                        FT_STROKER_LINECAP_ROUND, FT_STROKER_LINEJOIN_ROUND, 0);
-        stroked = FT_Glyph_Stroke(&glyph, stroker, 1) == 0;
+        stroked = FT_Glyph_Stroke(glyph.replaceable(), stroker, 1) == 0;
     }
     if (stroked)
     {
         FT_BBox box;
-        FT_Glyph_Get_CBox(glyph, FT_GLYPH_BBOX_PIXELS, &box);
+        FT_Glyph_Get_CBox(glyph.get(), FT_GLYPH_BBOX_PIXELS, &box);
         stroked = box.xMax - box.xMin <= kLargestGlyph && box.yMax - box.yMin <= kLargestGlyph &&
-                  FT_Glyph_To_Bitmap(&glyph, FT_RENDER_MODE_NORMAL, nullptr, 1) == 0;
+                  FT_Glyph_To_Bitmap(glyph.replaceable(), FT_RENDER_MODE_NORMAL, nullptr, 1) == 0;
     }
     if (stroker)
         FT_Stroker_Done(stroker);
     if (!stroked)
     {
-        FT_Done_Glyph(glyph);
         ORB_LOG_ERROR("Font: can't render border glyph of character with index %d", int(glyphIndex));
         return false;
     }
 
-    const FT_Bitmap& bitmap = reinterpret_cast<FT_BitmapGlyph>(glyph)->bitmap;
+    const FT_Bitmap& bitmap = reinterpret_cast<FT_BitmapGlyph>(glyph.get())->bitmap;
     const int wb = int(bitmap.width);
     const int hb = int(bitmap.rows);
     const int p2b = nextPowerOfTwo(wb);
-    bool placed = placeGlyph(bordersPack_, p2b, hb, "Font borders texture is full") &&
-                  copyCoverage(registrant.library(), bitmap, pixels, p2b);
-    FT_Done_Glyph(glyph);
-    if (!placed)
+    if (!placeGlyph(bordersPack_, p2b, hb, "Font borders texture is full") ||
+        !copyCoverage(registrant.library(), bitmap, pixels, p2b))
         return false;
     borderGlyphs_[character] = {std::uint16_t(bordersPack_.x), std::uint16_t(bordersPack_.y), std::uint16_t(wb),
                                 std::uint16_t(hb),            std::uint32_t(advance),         left,

@@ -108,7 +108,7 @@ MeshIndexData& Mesh::lockIndices()
 
 void Mesh::unlockIndices()
 {
-    recomputeBounds();
+    // The bounds come from the vertices alone: they were recomputed when those were let go.
     indexMutex_.unlock();
     uploadOrDefer(
         platformMesh_, [this] { platformMesh_->updateIndexBufferImpl(*this); },
@@ -142,11 +142,18 @@ boost::intrusive_ptr<MeshInst> Mesh::createInst(MaterialInst* materialInst)
 
 void Mesh::recomputeBounds()
 {
-    Aabb box;
     const Vector3* positions = vertexData_.getPositions();
     const uint32_t count = vertexData_.getNumVertices();
-    for (uint32_t i = 0; i < count; ++i)
-        box.addPoint(positions[i]);
+    // Aabb::addPoint's comparisons, on corners kept in registers.
+    Aabb box;
+    Vector3 lowest = box.min_;
+    Vector3 highest = box.max_;
+    for (uint32_t i = 0; i < count; ++i) {
+        const Vector3& p = positions[i];
+        lowest = {std::min(lowest.x, p.x), std::min(lowest.y, p.y), std::min(lowest.z, p.z)};
+        highest = {std::max(highest.x, p.x), std::max(highest.y, p.y), std::max(highest.z, p.z)};
+    }
+    box = Aabb(lowest, highest);
     const Vector3 centre = box.getCenter();
     float largestSquared = 0.0f;
     for (uint32_t i = 0; i < count; ++i)

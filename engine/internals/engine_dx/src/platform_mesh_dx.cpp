@@ -4,6 +4,7 @@
 #include "engine_dx/render_wnd_dx.h"
 #include "logger/logger.h"
 
+#include <array>
 #include <cstring>
 #include <shared_mutex>
 
@@ -29,11 +30,89 @@ uint32_t positionFormat(uint32_t weights, bool boneIndices)
     return plain[weights < 4 ? weights : 4];
 }
 
-template <typename T>
-uint8_t* put(uint8_t* out, const T* values, size_t count)
+// Copies per-vertex arrays into interleaved vertices.
+class VertexStreams
 {
-    std::memcpy(out, values, sizeof(T) * count);
-    return out + sizeof(T) * count;
+public:
+    // An absent array adds nothing.
+    void add(const void* values, uint32_t bytesPerVertex)
+    {
+        if (!values || bytesPerVertex == 0)
+            return;
+        ORB_CHECK(count_ < streams_.size());
+        if (count_ < streams_.size())
+            streams_[count_++] = {static_cast<const uint8_t*>(values), bytesPerVertex};
+    }
+
+    // Writes the fields of one vertex; the end of what it wrote.
+    uint8_t* write(uint8_t* out, uint32_t vertex) const
+    {
+        for (size_t s = 0; s < count_; ++s)
+        {
+            const Stream& stream = streams_[s];
+            copyValues(out, stream.values + size_t(vertex) * stream.bytes, stream.bytes);
+            out += stream.bytes;
+        }
+        return out;
+    }
+
+    void interleave(uint8_t* out, uint32_t vertices) const
+    {
+        for (uint32_t v = 0; v < vertices; ++v)
+            out = write(out, v);
+    }
+
+private:
+    struct Stream
+    {
+        const uint8_t* values = nullptr;
+        uint32_t bytes = 0;
+    };
+
+    // Fixed sizes become plain moves.
+    static void copyValues(uint8_t* out, const uint8_t* values, uint32_t bytes)
+    {
+        switch (bytes) {
+        case 4:
+            std::memcpy(out, values, 4);
+            break;
+        case 8:
+            std::memcpy(out, values, 8);
+            break;
+        case 12:
+            std::memcpy(out, values, 12);
+            break;
+        default:
+            std::memcpy(out, values, bytes);
+            break;
+        }
+    }
+
+    // Position, weights, bone indices, normal, colour, 8 channels, 3 extras.
+    std::array<Stream, 16> streams_{};
+    size_t count_ = 0;
+};
+
+// The arrays a vertex is made of, in the order of its fields; looked up once
+// rather than for every vertex. vertices: how many will be read.
+VertexStreams streamsOf(const MeshVertexData& vd, uint32_t vertices)
+{
+    VertexStreams streams;
+    ORB_CHECK(vertices == 0 || vd.getPositions());
+    streams.add(vd.getPositions(), sizeof(Vector3));
+    if (const uint32_t weights = vd.getNumWeights(); weights > 0)
+    {
+        ORB_CHECK(vertices == 0 || vd.getWeights());
+        streams.add(vd.getWeights(), weights * sizeof(float));
+    }
+    streams.add(vd.getBoneIndices(), sizeof(uint32_t));
+    streams.add(vd.getNormals(), sizeof(Vector3));
+    streams.add(vd.getColours(), sizeof(uint32_t));
+    for (uint32_t c = 0; c < vd.getNumTexChannels(); ++c)
+        streams.add(vd.getTexChannelCoords(c), vd.getTexChannelDimensions(c) * sizeof(float));
+    for (const Vector3* extra : {vd.getExtraVectorsA(), vd.getExtraVectorsB(), vd.getExtraVectorsC()})
+        streams.add(extra, sizeof(Vector3));
+    return streams;
 }
 
 Gpu::PrimitiveType devicePrimitive(int primitiveType)
@@ -170,28 +249,7 @@ void PlatformMeshDX::buildVertexFormat(const MeshVertexData& vd, uint32_t& forma
 
 uint8_t* PlatformMeshDX::writeVertex(const MeshVertexData& vd, uint32_t v, uint8_t* out)
 {
-    ORB_CHECK(vd.getPositions());
-    out = put(out, vd.getPositions() + v, 1);
-    if (const uint32_t weights = vd.getNumWeights(); weights > 0) {
-        ORB_CHECK(vd.getWeights());
-        if (vd.getWeights())
-            out = put(out, vd.getWeights() + size_t(v) * weights, weights);
-    }
-    if (const uint32_t* bones = vd.getBoneIndices())
-        out = put(out, bones + v, 1);
-    if (const Vector3* normals = vd.getNormals())
-        out = put(out, normals + v, 1);
-    if (const uint32_t* colours = vd.getColours())
-        out = put(out, colours + v, 1);
-    const uint32_t channels = vd.getNumTexChannels();
-    for (uint32_t c = 0; c < channels; ++c) {
-        const uint32_t dims = vd.getTexChannelDimensions(c);
-        out = put(out, vd.getTexChannelCoords(c) + size_t(v) * dims, dims);
-    }
-    for (const Vector3* extra : {vd.getExtraVectorsA(), vd.getExtraVectorsB(), vd.getExtraVectorsC()})
-        if (extra)
-            out = put(out, extra + v, 1);
-    return out;
+    return streamsOf(vd, 1).write(out, v);
 }
 
 const PlatformMeshDX* PlatformMeshDX::asSharedQuad() const
@@ -251,9 +309,7 @@ void PlatformMeshDX::updateVertexBufferImpl(Mesh& mesh)
         return;
     }
 
-    auto* out = static_cast<uint8_t*>(data);
-    for (uint32_t v = 0; v < n; ++v)
-        out = writeVertex(vd, v, out);
+    streamsOf(vd, n).interleave(static_cast<uint8_t*>(data), n);
     if (isInSharedVertexBuffer()) {
         if (!Gpu::succeeded(blockPool_->unlock()))
             releaseBlock();

@@ -4,6 +4,7 @@
 
 #include <gtest/gtest.h>
 
+#include <cstring>
 #include <numeric>
 #include <thread>
 #include <vector>
@@ -103,6 +104,55 @@ TEST_F(PlatformMeshDXTest, VertexFormatFollowsTheArraysPresent)
         EXPECT_EQ(format, c.format) << c.what;
         EXPECT_EQ(size, c.size) << c.what;
     }
+}
+
+TEST_F(PlatformMeshDXTest, VerticesInterleaveEveryArrayInTheOrderOfTheFormat)
+{
+    boost::intrusive_ptr<Mesh> mesh = staticMesh();
+    MeshVertexData& vd = mesh->lockVertices();
+    vd.setNumWeights(2);
+    vd.setFormat(MeshVertexData::VF_BlendWeights | MeshVertexData::VF_Normals | MeshVertexData::VF_Colours |
+                     MeshVertexData::VF_ExtraVectors,
+                 2);
+    vd.setTexChannelDimensions(0, 1);
+    vd.setTexChannelDimensions(1, 2);
+    const uint32_t vertices = 3;
+    vd.setNumVertices(vertices);
+    struct Field
+    {
+        void* values;
+        uint32_t words;
+    };
+    const Field fields[] = {{vd.getPositions(), 3},        {vd.getWeights(), 2},         {vd.getBoneIndices(), 1},
+                            {vd.getNormals(), 3},          {vd.getColours(), 1},         {vd.getTexChannelCoords(0), 1},
+                            {vd.getTexChannelCoords(1), 2}, {vd.getExtraVectorsA(), 3}, {vd.getExtraVectorsB(), 3},
+                            {vd.getExtraVectorsC(), 3}};
+    const uint32_t wordsPerVertex = 22;
+    // Word k of vertex v holds v * 22 + k: interleaved, the buffer counts up from 0.
+    uint32_t fieldStart = 0;
+    for (const Field& field : fields) {
+        ASSERT_NE(field.values, nullptr);
+        for (uint32_t v = 0; v < vertices; ++v)
+            for (uint32_t k = 0; k < field.words; ++k) {
+                const uint32_t value = v * wordsPerVertex + fieldStart + k;
+                std::memcpy(static_cast<uint8_t*>(field.values) + (size_t(v) * field.words + k) * 4, &value, 4);
+            }
+        fieldStart += field.words;
+    }
+    ASSERT_EQ(fieldStart, wordsPerVertex);
+    mesh->unlockVertices();
+
+    const std::shared_ptr<Gpu::VertexBuffer> buffer = platformOf(*mesh).getVertexBuffer();
+    ASSERT_TRUE(buffer);
+    ASSERT_EQ(buffer->description().size, vertices * wordsPerVertex * 4);
+    void* data = nullptr;
+    ASSERT_TRUE(Gpu::succeeded(buffer->lock(0, 0, &data, Gpu::Lock::ReadOnly)));
+    std::vector<uint32_t> words(vertices * wordsPerVertex);
+    std::memcpy(words.data(), data, words.size() * 4);
+    buffer->unlock();
+    std::vector<uint32_t> expected(words.size());
+    std::iota(expected.begin(), expected.end(), 0u);
+    EXPECT_EQ(words, expected);
 }
 
 TEST_F(PlatformMeshDXTest, DynamicCapacityAddsTheReserveOverTheLargestCount)
