@@ -1,7 +1,7 @@
 // Dispatching an event through a state tree of 31 states on three levels,
 // beside the same number of plain virtual calls as there are active states.
 // Both run repeated in random interleaving; the last line gives the ratios of
-// their medians: "ratio fini_dispatch wall <wall> cpu <cpu>".
+// their medians: "ratio dispatch wall <wall> cpu <cpu>".
 
 #include "baseline_ratio.h"
 #include "fini/fsm.h"
@@ -98,7 +98,7 @@ const SectionWithLeaves<Section<2, 1>> section21;
 // The top state, three sections and two leaves in each.
 constexpr int kActiveStates = 1 + kRootRegions + 2 * kRootRegions;
 
-void BM_Engine_FsmDispatch(benchmark::State& state)
+void BM_Engine_dispatch(benchmark::State& state)
 {
     Fini::Fsm fsm(&BenchRoot::getStateDescriptor());
     fsm.start();
@@ -107,7 +107,7 @@ void BM_Engine_FsmDispatch(benchmark::State& state)
     state.SetItemsProcessed(state.iterations());
     state.counters["states visited"] = kActiveStates;
 }
-BENCHMARK(BM_Engine_FsmDispatch);
+BENCHMARK(BM_Engine_dispatch);
 
 // Baseline: one virtual call per active state, leaves handling, inner states not.
 struct Handler
@@ -130,7 +130,7 @@ struct LeafHandler : Handler
     float elapsed_ = 0.0f;
 };
 
-void BM_Bare_FsmDispatch(benchmark::State& state)
+void BM_Bare_dispatch(benchmark::State& state)
 {
     std::vector<std::unique_ptr<Handler>> handlers;
     handlers.push_back(std::make_unique<InnerHandler>());
@@ -149,11 +149,11 @@ void BM_Bare_FsmDispatch(benchmark::State& state)
     state.SetItemsProcessed(state.iterations());
     state.counters["states visited"] = static_cast<double>(handlers.size());
 }
-BENCHMARK(BM_Bare_FsmDispatch);
+BENCHMARK(BM_Bare_dispatch);
 }
 
 int main(int argc, char** argv)
 {
-    return BaselineRatio::runInterleaved(argc, argv, {{"fini_dispatch", "BM_Engine_FsmDispatch", "BM_Bare_FsmDispatch"}},
+    return BaselineRatio::runInterleaved(argc, argv, {{"dispatch", "BM_Engine_dispatch", "BM_Bare_dispatch"}},
                                          15);
 }

@@ -1,16 +1,21 @@
 // Saving and loading a profile store of 10 profiles with 50 archives of about
-// 10 KB each, beside a baseline doing the same work without the engine: for
-// the binary store the same bytes written with fsync and read back, for the
-// XML store the same document built, printed and written with fsync by bare
-// TinyXML, and read back and parsed by it, every value converted.
+// 10 KB each, beside a baseline doing the same work without the engine:
+//   - binary: the games encoded by hand in the tagged binary form the store
+//     writes, framed as its file (the bytes are checked to be the store's),
+//     and written the way the store writes (a fresh temporary file synced,
+//     renamed over the file, the folder synced); loading reads the file,
+//     indexes its profiles and archives by name, finds each archive by name
+//     and decodes it with every tag, length and bound checked.
+//   - XML: the same document built, printed and written the same way by bare
+//     TinyXML, then read back and parsed by it, every value converted.
+// A save_load iteration saves every archive and then loads them all from a
+// store opened anew, as a game that saves and is started again does.
 //
 // BM_Engine_<path> is the engine, BM_Bare_<path> its baseline. Repetitions
 // run interleaved in random order (9 of each unless the command line says
-// otherwise), with freed memory kept in the process (see main). At the end
-// one line per measure gives the ratios of the engine's medians of real and
-// CPU time per iteration to the baseline's:
-//   ratio <binary|xml>_store_<save|load|save_load> wall <ratio> cpu <ratio> (engine <ms> ms, bare <ms> ms)
-// save_load compares the sums of the save and load medians.
+// otherwise), with freed memory kept in the process (see main); the last
+// lines give the ratios of the medians: "ratio <path> wall <wall> cpu <cpu>".
+#include "baseline_ratio.h"
 #include "logger/global_config.h"
 #include "serialize/serialize_containers.h"
 #include "serialize/serializer_binary.h"
@@ -22,15 +27,17 @@
 #include <fcntl.h>
 #include <malloc.h>
 #include <stdlib.h>
+#include <sys/stat.h>
 #include <unistd.h>
 
+#include <algorithm>
 #include <charconv>
 #include <cstdint>
-#include <cstdio>
 #include <cstring>
 #include <filesystem>
-#include <map>
 #include <memory>
+#include <span>
+#include <stdexcept>
 #include <string>
 #include <vector>
 
@@ -110,21 +117,52 @@ private:
     std::filesystem::path path_;
 };
 
-void writeWithFsync(const std::filesystem::path& path, const std::string& bytes)
+
+// Files as the stores read and write them.
+
+struct FileBytes
 {
-    const int fd = ::open(path.c_str(), O_WRONLY | O_CREAT | O_TRUNC | O_CLOEXEC, 0644);
+    std::unique_ptr<std::uint8_t[]> bytes;
+    std::size_t size;
+
+    std::span<const std::uint8_t> content() const { return {bytes.get(), size}; }
+};
+
+// The whole file, read as the stores read it: opened, its size asked, read
+// into a buffer of that size, not cleared first, with the zero bytes after
+// it asked for.
+FileBytes readFile(const std::filesystem::path& path, std::size_t zeroPadding = 0)
+{
+    const int fd = ::open(path.c_str(), O_RDONLY | O_CLOEXEC);
+    struct stat status;
+    ::fstat(fd, &status);
+    const auto size = static_cast<std::size_t>(status.st_size);
+    auto bytes = std::make_unique_for_overwrite<std::uint8_t[]>(size + zeroPadding);
+    std::memset(bytes.get() + size, 0, zeroPadding);
+    benchmark::DoNotOptimize(::read(fd, bytes.get(), size));
+    ::close(fd);
+    return {std::move(bytes), size};
+}
+
+// Replaced as the stores replace their file: a fresh temporary file written
+// and synced, renamed over the file, and the folder synced.
+void replaceFile(const std::filesystem::path& path, std::span<const std::uint8_t> bytes)
+{
+    const std::string temporary = path.string() + ".tmp";
+    ::unlink(temporary.c_str());
+    const int fd = ::open(temporary.c_str(), O_WRONLY | O_CREAT | O_EXCL | O_CLOEXEC, 0644);
     benchmark::DoNotOptimize(::write(fd, bytes.data(), bytes.size()));
     ::fsync(fd);
     ::close(fd);
+    ::rename(temporary.c_str(), path.c_str());
+    const int folder = ::open(path.parent_path().c_str(), O_RDONLY | O_DIRECTORY | O_CLOEXEC);
+    ::fsync(folder);
+    ::close(folder);
 }
 
-std::string readBack(const std::filesystem::path& path)
+std::span<const std::uint8_t> bytesOf(const std::string& text)
 {
-    std::string bytes(std::filesystem::file_size(path), '\0');
-    const int fd = ::open(path.c_str(), O_RDONLY | O_CLOEXEC);
-    benchmark::DoNotOptimize(::read(fd, bytes.data(), bytes.size()));
-    ::close(fd);
-    return bytes;
+    return {reinterpret_cast<const std::uint8_t*>(text.data()), text.size()};
 }
 
 // The engine.
@@ -167,7 +205,7 @@ std::size_t loadStore(Store& store)
 
 // The file a filled store writes.
 template <class Store>
-std::string storeFile(const char* fileName)
+std::vector<std::uint8_t> storeFile(const char* fileName)
 {
     BenchFolder folder;
     const auto path = folder / fileName;
@@ -175,13 +213,26 @@ std::string storeFile(const char* fileName)
         Store store(path, 0);
         fillStore(store);
     }
-    return readBack(path);
+    const FileBytes file = readFile(path);
+    return {file.content().begin(), file.content().end()};
+}
+
+// Opens the store anew and loads every archive. Closing flushes, which is
+// not part of loading.
+template <class Store>
+void openAndLoad(benchmark::State& state, const std::filesystem::path& path)
+{
+    auto store = std::make_unique<Store>(path, 0);
+    benchmark::DoNotOptimize(loadStore(*store));
+    state.PauseTiming();
+    store.reset();
+    state.ResumeTiming();
 }
 
 // Saving every archive again into a store that is already open, as the game
-// does, and flushing it.
+// does, and flushing it; with load, then loading them all from the file.
 template <class Store>
-void storeSave(benchmark::State& state, const char* fileName)
+void storeSave(benchmark::State& state, const char* fileName, bool load)
 {
     BenchFolder folder;
     const auto path = folder / fileName;
@@ -191,8 +242,9 @@ void storeSave(benchmark::State& state, const char* fileName)
     {
         saveArchives(store);
         store.flush();
+        if (load)
+            openAndLoad<Store>(state, path);
     }
-    state.SetBytesProcessed(state.iterations() * std::filesystem::file_size(path));
 }
 
 template <class Store>
@@ -205,59 +257,311 @@ void storeLoad(benchmark::State& state, const char* fileName)
         fillStore(store);
     }
     for (auto _ : state)
-    {
-        auto store = std::make_unique<Store>(path, 0);
-        benchmark::DoNotOptimize(loadStore(*store));
-        // Closing flushes, which is not part of loading.
-        state.PauseTiming();
-        store.reset();
-        state.ResumeTiming();
-    }
-    state.SetBytesProcessed(state.iterations() * std::filesystem::file_size(path));
+        openAndLoad<Store>(state, path);
 }
 
-void BM_Engine_BinaryStoreSave(benchmark::State& state)
+void BM_Engine_binary_store_save(benchmark::State& state)
 {
-    storeSave<SerializerBinary>(state, "profiles.bin");
+    storeSave<SerializerBinary>(state, "profiles.bin", false);
 }
 
-void BM_Engine_BinaryStoreLoad(benchmark::State& state)
+void BM_Engine_binary_store_load(benchmark::State& state)
 {
     storeLoad<SerializerBinary>(state, "profiles.bin");
 }
 
-void BM_Engine_XmlStoreSave(benchmark::State& state)
+void BM_Engine_binary_store_save_load(benchmark::State& state)
 {
-    storeSave<SerializerXml>(state, "profiles.dat");
+    storeSave<SerializerBinary>(state, "profiles.bin", true);
 }
 
-void BM_Engine_XmlStoreLoad(benchmark::State& state)
+void BM_Engine_xml_store_save_load(benchmark::State& state)
 {
-    storeLoad<SerializerXml>(state, "profiles.dat");
+    storeSave<SerializerXml>(state, "profiles.dat", true);
 }
 
-// The baselines.
+// The binary baseline: the file of the binary store, made and read by hand.
 
-void BM_Bare_BinaryStoreSave(benchmark::State& state)
+// Type tags of the tagged binary form, as the binary store writes them.
+constexpr std::uint32_t kInt32Tag = 7;
+constexpr std::uint32_t kStringTag = 12;
+constexpr std::uint32_t kObjectTag = 15;
+
+// Writes into a buffer kept from one file to the next, so that it grows only
+// for the first.
+class BinaryWriter
 {
-    const std::string bytes = storeFile<SerializerBinary>("profiles.bin");
+public:
+    explicit BinaryWriter(std::vector<std::uint8_t>& buffer) : buffer_(buffer) {}
+
+    template <class T>
+    void value(T v)
+    {
+        std::memcpy(room(sizeof(T)), &v, sizeof(T));
+    }
+    void text(const std::string& v)
+    {
+        value(static_cast<std::uint32_t>(v.size()));
+        std::memcpy(room(v.size()), v.data(), v.size());
+    }
+    // An object: its tag and a length, set once it ends.
+    std::size_t beginObject()
+    {
+        value(kObjectTag);
+        value(std::uint32_t(0));
+        return used_;
+    }
+    void endObject(std::size_t start) { patch(start - sizeof(std::uint32_t), used_ - start); }
+    std::size_t size() const { return used_; }
+    void patch(std::size_t at, std::size_t length)
+    {
+        const auto v = static_cast<std::uint32_t>(length);
+        std::memcpy(buffer_.data() + at, &v, sizeof(v));
+    }
+    std::span<const std::uint8_t> written() const { return {buffer_.data(), used_}; }
+
+private:
+    std::uint8_t* room(std::size_t count)
+    {
+        if (used_ + count > buffer_.size())
+            buffer_.resize(std::max(2 * buffer_.size(), used_ + count));
+        std::uint8_t* at = buffer_.data() + used_;
+        used_ += count;
+        return at;
+    }
+
+    std::vector<std::uint8_t>& buffer_;
+    std::size_t used_ = 0;
+};
+
+// The saved game as the store's archive holds it: the game an object of the
+// counters (an object of their count and values) and the journal.
+void writeGame(BinaryWriter& out, const SavedGame& game)
+{
+    const std::size_t whole = out.beginObject();
+    const std::size_t counters = out.beginObject();
+    out.value(kInt32Tag);
+    out.value(static_cast<std::int32_t>(game.counters.size()));
+    for (const std::int32_t counter : game.counters)
+    {
+        out.value(kInt32Tag);
+        out.value(counter);
+    }
+    out.endObject(counters);
+    out.value(kStringTag);
+    out.text(game.journal);
+    out.endObject(whole);
+}
+
+// The profiles file: the current profile's name, then each profile's name
+// and archives, each archive its name, version, size and payload.
+std::span<const std::uint8_t> writeBinaryFile(std::vector<std::uint8_t>& buffer)
+{
+    BinaryWriter out(buffer);
+    out.text(profileName(profileCount - 1));
+    out.value(std::uint32_t(profileCount));
+    for (int p = 0; p < profileCount; ++p)
+    {
+        out.text(profileName(p));
+        out.value(std::uint32_t(archiveCount));
+        for (int a = 0; a < archiveCount; ++a)
+        {
+            out.text(archiveName(a));
+            out.value(std::int32_t(1));
+            const std::size_t sizeAt = out.size();
+            out.value(std::uint32_t(0));
+            writeGame(out, savedGame(p, a));
+            out.patch(sizeAt, out.size() - sizeAt - sizeof(std::uint32_t));
+        }
+    }
+    return out.written();
+}
+
+// Reads with every read checked against the end.
+class BinaryReader
+{
+public:
+    explicit BinaryReader(std::span<const std::uint8_t> bytes) : at_(bytes.data()), end_(bytes.data() + bytes.size())
+    {
+    }
+
+    template <class T>
+    T value()
+    {
+        T v;
+        std::memcpy(&v, take(sizeof(T)), sizeof(T));
+        return v;
+    }
+    std::span<const std::uint8_t> bytes(std::size_t count) { return {take(count), count}; }
+    std::string text()
+    {
+        const auto count = value<std::uint32_t>();
+        return std::string(reinterpret_cast<const char*>(take(count)), count);
+    }
+    void expect(std::uint32_t tag)
+    {
+        if (value<std::uint32_t>() != tag)
+            throw std::runtime_error("unexpected tag");
+    }
+    std::size_t left() const { return static_cast<std::size_t>(end_ - at_); }
+    const std::uint8_t* at() const { return at_; }
+
+private:
+    const std::uint8_t* take(std::size_t count)
+    {
+        if (count > left())
+            throw std::runtime_error("past the end");
+        const std::uint8_t* start = at_;
+        at_ += count;
+        return start;
+    }
+
+    const std::uint8_t* at_;
+    const std::uint8_t* end_;
+};
+
+// An object's length, checked when it ends.
+class ObjectScope
+{
+public:
+    explicit ObjectScope(BinaryReader& in) : in_(in)
+    {
+        in.expect(kObjectTag);
+        const auto length = in.value<std::uint32_t>();
+        if (length > in.left())
+            throw std::runtime_error("object past the end");
+        end_ = in.at() + length;
+    }
+    void close() const
+    {
+        if (in_.at() != end_)
+            throw std::runtime_error("object of another length");
+    }
+
+private:
+    BinaryReader& in_;
+    const std::uint8_t* end_;
+};
+
+SavedGame readGame(std::span<const std::uint8_t> payload)
+{
+    BinaryReader in(payload);
+    SavedGame game;
+    const ObjectScope whole(in);
+    const ObjectScope counters(in);
+    in.expect(kInt32Tag);
+    const auto count = in.value<std::int32_t>();
+    constexpr std::size_t stride = 2 * sizeof(std::int32_t);
+    if (count < 0 || static_cast<std::size_t>(count) > in.left() / stride)
+        throw std::runtime_error("too many counters");
+    // Each a tag and the value, all of them known to lie in the payload.
+    game.counters.resize(static_cast<std::size_t>(count));
+    const std::uint8_t* stored = in.bytes(game.counters.size() * stride).data();
+    for (std::int32_t& counter : game.counters)
+    {
+        std::uint32_t tag;
+        std::memcpy(&tag, stored, sizeof(tag));
+        std::memcpy(&counter, stored + sizeof(tag), sizeof(counter));
+        if (tag != kInt32Tag)
+            throw std::runtime_error("unexpected tag");
+        stored += stride;
+    }
+    counters.close();
+    in.expect(kStringTag);
+    game.journal = in.text();
+    whole.close();
+    return game;
+}
+
+struct BareArchive
+{
+    std::string name;
+    std::int32_t version;
+    std::span<const std::uint8_t> payload;
+};
+
+struct BareProfile
+{
+    std::string name;
+    std::vector<BareArchive> archives;
+};
+
+// The profiles and archives of the file, each archive's payload left in it.
+std::vector<BareProfile> indexBinaryFile(std::span<const std::uint8_t> bytes)
+{
+    BinaryReader in(bytes);
+    in.text(); // the current profile
+    std::vector<BareProfile> profiles(in.value<std::uint32_t>());
+    for (BareProfile& profile : profiles)
+    {
+        profile.name = in.text();
+        profile.archives.resize(in.value<std::uint32_t>());
+        for (BareArchive& archive : profile.archives)
+        {
+            archive.name = in.text();
+            archive.version = in.value<std::int32_t>();
+            archive.payload = in.bytes(in.value<std::uint32_t>());
+        }
+    }
+    return profiles;
+}
+
+std::size_t readBinaryFile(const std::filesystem::path& path)
+{
+    const FileBytes file = readFile(path);
+    std::size_t loaded = 0;
+    for (const BareProfile& profile : indexBinaryFile(file.content()))
+        for (int a = 0; a < archiveCount; ++a)
+        {
+            const auto archive = std::find_if(profile.archives.begin(), profile.archives.end(),
+                                              [&](const BareArchive& each) { return each.name == archiveName(a); });
+            const SavedGame game = readGame(archive->payload);
+            loaded += game.counters.size() + game.journal.size();
+        }
+    return loaded;
+}
+
+void bareBinarySave(benchmark::State& state, bool load)
+{
     BenchFolder folder;
     const auto path = folder / "plain.bin";
+    std::vector<std::uint8_t> buffer;
+    if (!std::ranges::equal(writeBinaryFile(buffer), storeFile<SerializerBinary>("profiles.bin")))
+        state.SkipWithError("the baseline's file differs from the store's");
     for (auto _ : state)
-        writeWithFsync(path, bytes);
-    state.SetBytesProcessed(state.iterations() * bytes.size());
+    {
+        replaceFile(path, writeBinaryFile(buffer));
+        if (load)
+            benchmark::DoNotOptimize(readBinaryFile(path));
+    }
 }
 
-void BM_Bare_BinaryStoreLoad(benchmark::State& state)
+void BM_Bare_binary_store_save(benchmark::State& state)
 {
-    const std::string bytes = storeFile<SerializerBinary>("profiles.bin");
+    bareBinarySave(state, false);
+}
+
+void BM_Bare_binary_store_load(benchmark::State& state)
+{
     BenchFolder folder;
     const auto path = folder / "plain.bin";
-    writeWithFsync(path, bytes);
+    const std::vector<std::uint8_t> bytes = storeFile<SerializerBinary>("profiles.bin");
+    replaceFile(path, bytes);
     for (auto _ : state)
-        benchmark::DoNotOptimize(readBack(path));
-    state.SetBytesProcessed(state.iterations() * bytes.size());
+    {
+        benchmark::DoNotOptimize(readBinaryFile(path));
+        state.PauseTiming();
+        replaceFile(path, bytes);
+        state.ResumeTiming();
+    }
 }
+
+void BM_Bare_binary_store_save_load(benchmark::State& state)
+{
+    bareBinarySave(state, true);
+}
+
+// The XML baseline: the store's document, built and read by bare TinyXML.
 
 TiXmlElement* appendElement(TiXmlElement* parent, const char* name)
 {
@@ -340,124 +644,39 @@ std::size_t readDocument(const TiXmlDocument& document)
     return loaded;
 }
 
-void BM_Bare_XmlStoreSave(benchmark::State& state)
+void BM_Bare_xml_store_save_load(benchmark::State& state)
 {
     BenchFolder folder;
     const auto path = folder / "plain.dat";
     {
         TiXmlDocument document;
         buildDocument(document);
-        if (printDocument(document) != storeFile<SerializerXml>("profiles.dat"))
+        if (!std::ranges::equal(bytesOf(printDocument(document)), storeFile<SerializerXml>("profiles.dat")))
             state.SkipWithError("the baseline's document differs from the store's");
     }
     for (auto _ : state)
     {
+        {
+            TiXmlDocument document;
+            buildDocument(document);
+            replaceFile(path, bytesOf(printDocument(document)));
+        }
+        const FileBytes file = readFile(path, 1);
         TiXmlDocument document;
-        buildDocument(document);
-        writeWithFsync(path, printDocument(document));
-    }
-    state.SetBytesProcessed(state.iterations() * std::filesystem::file_size(path));
-}
-
-void BM_Bare_XmlStoreLoad(benchmark::State& state)
-{
-    BenchFolder folder;
-    const auto path = folder / "plain.dat";
-    writeWithFsync(path, storeFile<SerializerXml>("profiles.dat"));
-    for (auto _ : state)
-    {
-        TiXmlDocument document;
-        document.Parse(readBack(path).c_str());
+        document.Parse(reinterpret_cast<const char*>(file.bytes.get()));
         benchmark::DoNotOptimize(readDocument(document));
     }
-    state.SetBytesProcessed(state.iterations() * std::filesystem::file_size(path));
+}
 }
 
-// Prints as the console does and keeps each benchmark's medians of real and
-// CPU time per iteration.
-class RatioReporter : public benchmark::ConsoleReporter
-{
-public:
-    RatioReporter() : ConsoleReporter(::isatty(::fileno(stdout)) ? OO_Defaults : OO_Tabular) {}
-
-    void ReportRuns(const std::vector<Run>& runs) override
-    {
-        ConsoleReporter::ReportRuns(runs);
-        for (const Run& run : runs)
-        {
-            const bool median = run.run_type == Run::RT_Aggregate && run.aggregate_name == "median";
-            // Without repetitions the single run stands for the median.
-            if (median || (run.run_type == Run::RT_Iteration && run.repetitions <= 1))
-            {
-                const double toSeconds = 1.0 / benchmark::GetTimeUnitMultiplier(run.time_unit);
-                medians_[run.run_name.function_name] = {run.GetAdjustedRealTime() * toSeconds,
-                                                        run.GetAdjustedCPUTime() * toSeconds};
-            }
-        }
-    }
-
-    void Finalize() override
-    {
-        ConsoleReporter::Finalize();
-        for (const std::string store : {"BinaryStore", "XmlStore"})
-        {
-            const Times save = pair(store + "Save");
-            const Times load = pair(store + "Load");
-            std::string name = store == "BinaryStore" ? "binary_store" : "xml_store";
-            printRatio(name + "_save", save);
-            printRatio(name + "_load", load);
-            printRatio(name + "_save_load", {save.engine + load.engine, save.bare + load.bare});
-        }
-        std::fflush(stdout);
-    }
-
-private:
-    struct Medians
-    {
-        double wall = 0.0;
-        double cpu = 0.0;
-
-        Medians operator+(const Medians& other) const { return {wall + other.wall, cpu + other.cpu}; }
-    };
-
-    struct Times
-    {
-        Medians engine;
-        Medians bare;
-    };
-
-    Times pair(const std::string& path) const
-    {
-        return {find("BM_Engine_" + path), find("BM_Bare_" + path)};
-    }
-
-    Medians find(const std::string& name) const
-    {
-        const auto found = medians_.find(name);
-        return found == medians_.end() ? Medians() : found->second;
-    }
-
-    static void printRatio(const std::string& name, const Times& times)
-    {
-        if (times.engine.wall <= 0.0 || times.bare.wall <= 0.0 || times.bare.cpu <= 0.0)
-            return;
-        std::printf("ratio %s wall %.3f cpu %.3f (engine %.3f ms, bare %.3f ms)\n", name.c_str(),
-                    times.engine.wall / times.bare.wall, times.engine.cpu / times.bare.cpu, times.engine.wall * 1e3,
-                    times.bare.wall * 1e3);
-    }
-
-    std::map<std::string, Medians> medians_;
-};
-}
-
-BENCHMARK(BM_Engine_BinaryStoreSave)->Unit(benchmark::kMillisecond)->UseRealTime();
-BENCHMARK(BM_Bare_BinaryStoreSave)->Unit(benchmark::kMillisecond)->UseRealTime();
-BENCHMARK(BM_Engine_BinaryStoreLoad)->Unit(benchmark::kMillisecond)->UseRealTime();
-BENCHMARK(BM_Bare_BinaryStoreLoad)->Unit(benchmark::kMillisecond)->UseRealTime();
-BENCHMARK(BM_Engine_XmlStoreSave)->Unit(benchmark::kMillisecond)->UseRealTime();
-BENCHMARK(BM_Bare_XmlStoreSave)->Unit(benchmark::kMillisecond)->UseRealTime();
-BENCHMARK(BM_Engine_XmlStoreLoad)->Unit(benchmark::kMillisecond)->UseRealTime();
-BENCHMARK(BM_Bare_XmlStoreLoad)->Unit(benchmark::kMillisecond)->UseRealTime();
+BENCHMARK(BM_Engine_binary_store_save)->Unit(benchmark::kMillisecond)->UseRealTime();
+BENCHMARK(BM_Bare_binary_store_save)->Unit(benchmark::kMillisecond)->UseRealTime();
+BENCHMARK(BM_Engine_binary_store_load)->Unit(benchmark::kMillisecond)->UseRealTime();
+BENCHMARK(BM_Bare_binary_store_load)->Unit(benchmark::kMillisecond)->UseRealTime();
+BENCHMARK(BM_Engine_binary_store_save_load)->Unit(benchmark::kMillisecond)->UseRealTime();
+BENCHMARK(BM_Bare_binary_store_save_load)->Unit(benchmark::kMillisecond)->UseRealTime();
+BENCHMARK(BM_Engine_xml_store_save_load)->Unit(benchmark::kMillisecond)->UseRealTime();
+BENCHMARK(BM_Bare_xml_store_save_load)->Unit(benchmark::kMillisecond)->UseRealTime();
 
 int main(int argc, char** argv)
 {
@@ -466,17 +685,11 @@ int main(int argc, char** argv)
     // before it. Fixed thresholds keep freed memory in the process for all.
     ::mallopt(M_MMAP_THRESHOLD, 32 * 1024 * 1024);
     ::mallopt(M_TRIM_THRESHOLD, 1024 * 1024 * 1024);
-    // Interleaved repetitions by default; flags given on the command line
-    // come later and win.
-    std::vector<char*> arguments = {argv[0], const_cast<char*>("--benchmark_enable_random_interleaving=true"),
-                                    const_cast<char*>("--benchmark_repetitions=9")};
-    arguments.insert(arguments.end(), argv + 1, argv + argc);
-    int count = static_cast<int>(arguments.size());
-    benchmark::Initialize(&count, arguments.data());
-    if (benchmark::ReportUnrecognizedArguments(count, arguments.data()))
-        return 1;
-    RatioReporter reporter;
-    benchmark::RunSpecifiedBenchmarks(&reporter);
-    benchmark::Shutdown();
-    return 0;
+    const std::vector<BaselineRatio::Pair> pairs = {
+        {"binary_store_save", "BM_Engine_binary_store_save", "BM_Bare_binary_store_save"},
+        {"binary_store_load", "BM_Engine_binary_store_load", "BM_Bare_binary_store_load"},
+        {"binary_store_save_load", "BM_Engine_binary_store_save_load", "BM_Bare_binary_store_save_load"},
+        {"xml_store_save_load", "BM_Engine_xml_store_save_load", "BM_Bare_xml_store_save_load"},
+    };
+    return BaselineRatio::runInterleaved(argc, argv, pairs, 9);
 }

@@ -106,7 +106,7 @@ void Fsm::processEvent(const Event& event)
         const NestingScope nesting(nesting_);
         top->dispatch(event);
     }
-    if (nesting_ == 0)
+    if (nesting_ == 0 && !getPostQueue().empty())
         processPostedEvents();
 }
 

@@ -82,7 +82,7 @@ void StateBase::reportMissingRegion()
     ORB_CHECK(regionExists);
 }
 
-Result StateBase::reactHere(const Event& event)
+inline Result StateBase::reactHere(const Event& event)
 {
     const Reaction reaction = StateDesc::entryOf(types_, event).reaction;
     if (!reaction)
@@ -99,39 +99,54 @@ Result StateBase::dispatch(const Event& event)
     return regionAreas_.empty() ? reactHere(event) : dispatchToChildren(event);
 }
 
+inline bool StateBase::dispatchToSlot(std::byte* slot, const StateDesc* desc, const Event& event, bool& childHandled,
+                                      Result& ending)
+{
+    StateBase* child = inSlot(slot);
+    if (!child)
+        return false;
+    const Result result = child->regionAreas_.empty() ? child->reactHere(event) : child->dispatchToChildren(event);
+    if (result.lca && desc->hasAncestor(result.lca)) [[unlikely]]
+    {
+        ending = result;
+        return true;
+    }
+    if (result.lca == desc || result.kind == Result::Kind::Handled)
+        childHandled = true;
+    return false;
+}
+
 Result StateBase::dispatchToChildren(const Event& event)
 {
     // Copied before any child reacts: a transition may destroy this state.
     const StateDesc* const desc = desc_;
     const std::span<const unsigned> areas = regionAreas_;
     std::byte* const slot = slot_;
+    bool childHandled = false;
+    Result ending;
     // Without a matching rule every region is visited in ascending order, as
     // the default rule routes, without asking it region by region.
-    const Rule* rule = desc->findMatchingRule(event);
-    bool childHandled = false;
-    for (unsigned i = 0; i < areas.size(); ++i)
+    if (const Rule* rule = desc->findMatchingRule(event))
     {
-        unsigned region = i;
-        if (rule)
+        for (unsigned i = 0; i < areas.size(); ++i)
         {
             const std::uint64_t routed = rule->routeRegion(*this, event, i);
             if (routed == Rule::kNoRegion)
                 break;
-            if (routed >= areas.size())
+            if (routed >= areas.size()) [[unlikely]]
             {
                 reportMissingRegion();
                 continue;
             }
-            region = static_cast<unsigned>(routed);
+            if (dispatchToSlot(slot + areas[routed], desc, event, childHandled, ending))
+                return ending;
         }
-        StateBase* child = inSlot(slot + areas[region]);
-        if (!child)
-            continue;
-        const Result result = child->dispatch(event);
-        if (result.lca && desc->hasAncestor(result.lca))
-            return result;
-        if (result.lca == desc || result.kind == Result::Kind::Handled)
-            childHandled = true;
+    }
+    else
+    {
+        for (const unsigned area : areas)
+            if (dispatchToSlot(slot + area, desc, event, childHandled, ending))
+                return ending;
     }
     return childHandled ? Result::handled() : reactHere(event);
 }

@@ -99,6 +99,11 @@ private:
     // Kept out of dispatch, whose every call would otherwise pay for it.
     [[gnu::cold, gnu::noinline]] static void reportMissingRegion();
     Result dispatchToChildren(const Event& event);
+    // Dispatches to the state in the slot, when there is one, and notes
+    // whether it handled the event. True when its transition ends this
+    // state's dispatch; ending is then the result to return.
+    static bool dispatchToSlot(std::byte* slot, const StateDesc* desc, const Event& event, bool& childHandled,
+                               Result& ending);
     // This state's own reactions.
     Result reactHere(const Event& event);
 

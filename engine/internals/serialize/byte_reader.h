@@ -21,6 +21,8 @@ public:
     std::size_t position() const { return position_; }
     std::size_t size() const { return end_; }
     std::size_t bytesLeft() const { return end_ - position_; }
+    // The stored bytes from the position on; none in the zero tail.
+    std::size_t storedBytesLeft() const { return position_ < size_ ? size_ - position_ : 0; }
     // The stored bytes from the position on.
     const std::uint8_t* current() const { return data_ + position_; }
 

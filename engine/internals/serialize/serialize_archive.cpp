@@ -20,6 +20,13 @@ void SerializeArchive::skip()
     ORB_NOENTRY();
 }
 
+void SerializeArchive::serializeRun(const ValueRun& run, std::size_t& done)
+{
+    auto* values = static_cast<std::byte*>(run.values);
+    for (done = 0; done < run.count; ++done)
+        run.passOne(*this, values + done * run.valueSize);
+}
+
 std::uint64_t SerializeArchive::maxValuesLeft() const
 {
     return std::numeric_limits<std::uint64_t>::max();

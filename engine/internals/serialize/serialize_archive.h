@@ -3,6 +3,7 @@
 #include "intrusive_ptr/intrusive_ptr_base.h"
 #include "serialize/serializable.h"
 
+#include <cstddef>
 #include <cstdint>
 #include <filesystem>
 #include <string>
@@ -15,6 +16,11 @@ struct Sphere;
 struct Vector2;
 struct Vector3;
 struct Vector4;
+
+namespace SerializeUtils
+{
+enum class Tag : std::int32_t;
+}
 
 // What a Serializable writes to and reads from. Every value carries its type
 // in the stored form, so a reader whose calls do not match the data notices.
@@ -47,6 +53,22 @@ public:
     virtual SerializeArchive& operator%(std::uint8_t& value) = 0;
     virtual SerializeArchive& operator%(std::int8_t& value) = 0;
     virtual SerializeArchive& operator%(bool& value) = 0;
+
+    // Values of one type in a row, each stored as its own operator% call
+    // stores it; serializeValues (serialize/serialize_containers.h) makes one.
+    struct ValueRun
+    {
+        void* values;
+        std::size_t count;
+        std::size_t valueSize;
+        SerializeUtils::Tag tag; // of every value in the tagged binary form
+        // Passes the value at the address through operator%.
+        void (*passOne)(SerializeArchive& arc, void* value);
+    };
+    // Passes the run's values in order, counting in done those passed (also
+    // when one throws). The binary archives pass a run without a call per
+    // value.
+    virtual void serializeRun(const ValueRun& run, std::size_t& done);
 
     // The most values a loading archive can still hold; a stored element count
     // above it is damage, refused before anything is allocated for it.

@@ -57,6 +57,36 @@ inline SerializeArchive& SerializeArchiveBinVecLoading::readTagged(Tag tag, T& v
     return *this;
 }
 
+void SerializeArchiveBinVecLoading::serializeRun(const ValueRun& run, std::size_t& done)
+{
+    if (!SerializeUtils::visitValueSize(run.valueSize, [&]<std::size_t Size>() { readRun<Size>(run, done); }))
+        SerializeArchive::serializeRun(run, done);
+}
+
+template <std::size_t ValueSize>
+void SerializeArchiveBinVecLoading::readRun(const ValueRun& run, std::size_t& done)
+{
+    constexpr std::size_t stride = sizeof(std::int32_t) + ValueSize;
+    if (reader_.storedBytesLeft() / stride < run.count)
+    {
+        // Into the zero tail or past the end: value by value.
+        SerializeArchive::serializeRun(run, done);
+        return;
+    }
+    const std::uint8_t* in = reader_.current();
+    auto* out = static_cast<std::byte*>(run.values);
+    for (std::size_t i = 0; i < run.count; ++i, in += stride)
+    {
+        std::int32_t tag;
+        std::memcpy(&tag, in, sizeof(tag));
+        std::memcpy(out + i * ValueSize, in + sizeof(tag), ValueSize);
+        if (tag != static_cast<std::int32_t>(run.tag)) [[unlikely]]
+            reportUnexpectedTag(tag, run.tag);
+    }
+    reader_.advance(run.count * stride);
+    done = run.count;
+}
+
 SerializeArchive& SerializeArchiveBinVecLoading::operator%(Serializable& object)
 {
     expectTag(Tag::Serializable);

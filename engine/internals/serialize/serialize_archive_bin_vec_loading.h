@@ -17,6 +17,7 @@ public:
     bool isSaving() const override { return false; }
     void skip() override;
     std::uint64_t maxValuesLeft() const override;
+    void serializeRun(const ValueRun& run, std::size_t& done) override;
 
     SerializeArchive& operator%(Serializable& object) override;
     SerializeArchive& operator%(std::wstring& value) override;
@@ -44,6 +45,8 @@ private:
     SerializeArchive& readTagged(SerializeUtils::Tag tag, T& value);
     template <class T>
     [[gnu::noinline]] SerializeArchive& readTaggedPastStoredBytes(SerializeUtils::Tag tag, T& value);
+    template <std::size_t ValueSize>
+    void readRun(const ValueRun& run, std::size_t& done);
 
     ByteReader reader_;
 };

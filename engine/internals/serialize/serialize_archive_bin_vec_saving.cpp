@@ -3,6 +3,7 @@
 #include "serialize/wide_text.h"
 
 #include <cstring>
+#include <limits>
 
 using SerializeUtils::Tag;
 
@@ -18,6 +19,36 @@ void SerializeArchiveBinVecSaving::putBytes(const void* bytes, std::uint32_t cou
         return;
     std::memcpy(room(count), bytes, count);
     *position_ += count;
+}
+
+void SerializeArchiveBinVecSaving::serializeRun(const ValueRun& run, std::size_t& done)
+{
+    if (!SerializeUtils::visitValueSize(run.valueSize, [&]<std::size_t Size>() { writeRun<Size>(run, done); }))
+        SerializeArchive::serializeRun(run, done);
+}
+
+template <std::size_t ValueSize>
+void SerializeArchiveBinVecSaving::writeRun(const ValueRun& run, std::size_t& done)
+{
+    constexpr std::size_t stride = sizeof(std::int32_t) + ValueSize;
+    const std::uint64_t bytes = std::uint64_t(run.count) * stride;
+    if (*position_ + bytes > std::numeric_limits<std::uint32_t>::max())
+    {
+        // More than an archive holds: it fails at the same value as ever.
+        SerializeArchive::serializeRun(run, done);
+        return;
+    }
+    // Growing once for the whole run grows the buffer as growing for each value would.
+    std::uint8_t* at = room(static_cast<std::uint32_t>(bytes));
+    const auto tag = static_cast<std::int32_t>(run.tag);
+    const auto* in = static_cast<const std::byte*>(run.values);
+    for (std::size_t i = 0; i < run.count; ++i, at += stride)
+    {
+        std::memcpy(at, &tag, sizeof(tag));
+        std::memcpy(at + sizeof(tag), in + i * ValueSize, ValueSize);
+    }
+    *position_ += static_cast<std::uint32_t>(bytes);
+    done = run.count;
 }
 
 SerializeArchive& SerializeArchiveBinVecSaving::operator%(Serializable& object)

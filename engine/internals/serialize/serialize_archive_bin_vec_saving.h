@@ -15,6 +15,7 @@ public:
 
     bool isLoading() const override { return false; }
     bool isSaving() const override { return true; }
+    void serializeRun(const ValueRun& run, std::size_t& done) override;
 
     SerializeArchive& operator%(Serializable& object) override;
     SerializeArchive& operator%(std::wstring& value) override;
@@ -54,6 +55,8 @@ private:
     }
 
     void putBytes(const void* bytes, std::uint32_t count);
+    template <std::size_t ValueSize>
+    void writeRun(const ValueRun& run, std::size_t& done);
 
     SerializeUtils::Bytes* buffer_;
     std::uint32_t granularity_;

@@ -9,6 +9,7 @@
 #include <map>
 #include <optional>
 #include <set>
+#include <span>
 #include <vector>
 
 // Containers go as one nested object: the element count as a signed 32-bit
@@ -35,6 +36,19 @@ inline void saveCount(SerializeArchive& arc, std::size_t size)
     auto count = static_cast<std::int32_t>(SerializeUtils::checkedLength(size));
     arc % count;
 }
+
+// A type whose values a container passes to the archive as one run.
+template <class T>
+concept RunValue = requires { SerializeUtils::TagOf<T>::value; };
+
+// Passes the values as one run, stored as one operator% call each stores them.
+template <RunValue T>
+void serializeValues(SerializeArchive& arc, std::span<T> values, std::size_t& done)
+{
+    const SerializeArchive::ValueRun run{values.data(), values.size(), sizeof(T), SerializeUtils::TagOf<T>::value,
+                                         [](SerializeArchive& a, void* value) { a % *static_cast<T*>(value); }};
+    arc.serializeRun(run, done);
+}
 }
 
 template <class T, class Allocator>
@@ -45,8 +59,16 @@ void serializePlainContainer(SerializeArchive& arc, std::vector<T, Allocator>& c
     {
         serializeNested(arc, container, [](SerializeArchive& a, std::vector<T, Allocator>& elements) {
             saveCount(a, elements.size());
-            for (T& element : elements)
-                a % element;
+            if constexpr (RunValue<T>)
+            {
+                std::size_t done = 0;
+                serializeValues(a, std::span<T>(elements), done);
+            }
+            else
+            {
+                for (T& element : elements)
+                    a % element;
+            }
         });
     }
     else if (arc.isLoading())
@@ -54,13 +76,33 @@ void serializePlainContainer(SerializeArchive& arc, std::vector<T, Allocator>& c
         serializeNested(arc, container, [](SerializeArchive& a, std::vector<T, Allocator>& elements) {
             elements.clear();
             const std::int32_t count = loadCount(a);
-            if (count >= 1)
-                elements.reserve(count);
-            for (std::int32_t i = 0; i < count; ++i)
+            if constexpr (RunValue<T>)
             {
-                T element{};
-                a % element;
-                elements.push_back(std::move(element));
+                if (count < 1)
+                    return;
+                elements.resize(count);
+                std::size_t done = 0;
+                try
+                {
+                    serializeValues(a, std::span<T>(elements), done);
+                }
+                catch (...)
+                {
+                    // The values read before stay, as when read one by one.
+                    elements.resize(done);
+                    throw;
+                }
+            }
+            else
+            {
+                if (count >= 1)
+                    elements.reserve(count);
+                for (std::int32_t i = 0; i < count; ++i)
+                {
+                    T element{};
+                    a % element;
+                    elements.push_back(std::move(element));
+                }
             }
         });
     }

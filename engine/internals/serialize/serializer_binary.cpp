@@ -246,7 +246,6 @@ bool SerializerBinary::deleteArchiveImpl(const std::string& name)
     if (!record)
         return false;
     record->stored = nullptr;
-    record->data.clear();
     record->usedSize = 0;
     return true;
 }

@@ -27,8 +27,10 @@ private:
         std::string name;
         std::int32_t version = 0;
         // The payload lies in the file image as read until the archive is
-        // saved again; from then on it is kept in data, in whole granules
-        // whose bytes after the used size are zero.
+        // saved again; from then on it is kept in data, in whole granules.
+        // The bytes after the used size are never read (loading reads zeros
+        // there): what a longer payload left there stays, so that saving the
+        // archive again writes over it without growing and clearing data anew.
         const std::uint8_t* stored = nullptr;
         SerializeUtils::Bytes data;
         std::uint32_t usedSize = 0;

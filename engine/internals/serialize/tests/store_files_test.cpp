@@ -273,6 +273,25 @@ TEST_F(StoreFiles, ArchiveWithNoValues)
     EXPECT_NE(readText(dat_).find("<archive version=\"1\" name=\"empty\" />"), std::string::npos);
 }
 
+// An archive holding the int 3 in 8 bytes reads on as if zero-padded to its
+// 1024-byte granule: 127 more ints read as zeros, each a versioning error.
+void expectThreeThenZeroPadding(SerializeArchivePtr arc)
+{
+    ASSERT_TRUE(arc);
+    std::int32_t value = 0;
+    *arc % value;
+    EXPECT_EQ(value, 3);
+    LogCapture log;
+    for (int i = 0; i < 127; ++i)
+    {
+        value = 9;
+        *arc % value;
+        ASSERT_EQ(value, 0) << i;
+    }
+    EXPECT_EQ(log.count("Unexpected type 0 (expecting 7)"), 127u);
+    EXPECT_THROW(*arc % value, SerializeUtils::Exception);
+}
+
 TEST_F(StoreFiles, BinaryArchivesReadFromTheFileAreZeroPaddedToWholeGranules)
 {
     {
@@ -284,21 +303,18 @@ TEST_F(StoreFiles, BinaryArchivesReadFromTheFileAreZeroPaddedToWholeGranules)
         *store.getSaveArchive("other", 1) % other;
     }
     SerializerBinary store(bin_, 0);
-    SerializeArchivePtr arc = store.getLoadArchive("n", 1);
-    ASSERT_TRUE(arc);
-    std::int32_t value = 0;
-    *arc % value;
-    EXPECT_EQ(value, 3);
-    // 8 bytes used of 1024: 127 more ints read as zeros, each a versioning error.
-    LogCapture log;
-    for (int i = 0; i < 127; ++i)
-    {
-        value = 9;
-        *arc % value;
-        ASSERT_EQ(value, 0) << i;
-    }
-    EXPECT_EQ(log.count("Unexpected type 0 (expecting 7)"), 127u);
-    EXPECT_THROW(*arc % value, SerializeUtils::Exception);
+    expectThreeThenZeroPadding(store.getLoadArchive("n", 1));
+}
+
+TEST_F(StoreFiles, BinaryArchiveSavedAgainShorterReadsZerosPastItsEnd)
+{
+    SerializerBinary store(bin_, 0);
+    store.switchToProfile(*store.addProfile("p"));
+    std::string longer(3000, 'x');
+    *store.getSaveArchive("n", 1) % longer;
+    std::int32_t value = 3;
+    *store.getSaveArchive("n", 1) % value;
+    expectThreeThenZeroPadding(store.getLoadArchive("n", 1));
 }
 
 TEST_F(StoreFiles, BinaryArchivesReadFromTheFileSurviveSavingOthers)
