@@ -13,13 +13,16 @@
 #include "logger/global_config.h"
 #include "math/aabb.h"
 #include "math/quaternion.h"
+#include "math/scalar_functions.h"
 #include "math/sphere.h"
 #include "math/vector3.h"
 
 #include <benchmark/benchmark.h>
 
+#include <algorithm>
 #include <atomic>
 #include <cstdint>
+#include <cstdio>
 #include <cstdlib>
 #include <new>
 #include <vector>
@@ -129,14 +132,19 @@ public:
     }
 
     float probe() const { return nodes_.back()->getPosition().x; }
+    const std::vector<SceneNode*>& nodes() const { return nodes_; }
 
 private:
     Scene scene_{"bench"};
     std::vector<SceneNode*> nodes_;
 };
 
-// The same work by hand: per node and track a key index and the time in
-// the current segment, walked forward and wrapped, interpolated linearly.
+// The same work by hand, with the engine's arithmetic so that the values
+// agree to the bit: per node the set's time, wrapped at the set's length;
+// per track a cursor (the key it heads for, the time since the key before,
+// the time walked) moved forward segment by segment, each segment left
+// 0.001 s before its end, back to the first key when the time went back;
+// then a linear blend of the two keys around it.
 class BareNodes
 {
 public:
@@ -144,6 +152,7 @@ public:
     {
         std::uint32_t index = 0;
         float localTime = 0.0f;
+        float time = 0.0f;
     };
     struct Node
     {
@@ -156,77 +165,104 @@ public:
 
     explicit BareNodes(int count) : nodes_(std::size_t(count))
     {
+        Quaternion rotations[3];
         for (int i = 0; i < 3; ++i)
-            rotations_[i] = Quaternion::fromRotationZ(kAngles[i]);
-        toSteps(kPositionTimes, positionSteps_);
-        toSteps(kRotationTimes, rotationSteps_);
-        toSteps(kAlphaTimes, alphaSteps_);
+            rotations[i] = Quaternion::fromRotationZ(kAngles[i]);
+        positions_ = Track<Vector3, 5>(kPositionTimes, kPositions);
+        rotations_ = Track<Quaternion, 3>(kRotationTimes, rotations);
+        alphas_ = Track<float, 4>(kAlphaTimes, kAlphas);
+        length_ = std::max({positions_.length, rotations_.length, alphas_.length});
         for (int i = 0; i < count; ++i)
-            nodes_[std::size_t(i)].time = float(i % 120) * kFrame;
+            moveTo(nodes_[std::size_t(i)], float(i % 120) * kFrame);
     }
 
     void frame()
     {
-        for (Node& node : nodes_) {
-            float time = node.time + kFrame;
-            if (time > 2.0f)
-                time -= 2.0f;
-            const bool restart = time < node.time;
-            node.time = time;
-            node.positionValue = advance(node.position, positionSteps_, kPositions, time, restart);
-            node.rotationValue = advance(node.rotation, rotationSteps_, rotations_, time, restart);
-            node.alphaValue = advance(node.alpha, alphaSteps_, kAlphas, time, restart);
-        }
+        for (Node& node : nodes_)
+            moveTo(node, node.time + kFrame);
     }
 
     float probe() const { return nodes_.back().positionValue.x; }
+    const std::vector<Node>& nodes() const { return nodes_; }
 
 private:
-    template <std::size_t N>
-    static void toSteps(const float (&times)[N], float (&steps)[N])
+    template <class T, std::size_t N>
+    struct Track
     {
-        float previous = 0.0f;
-        for (std::size_t i = 0; i < N; ++i) {
-            steps[i] = times[i] - previous;
-            previous = times[i];
+        Track() = default;
+        // Key steps as the engine's key list derives them from absolute times.
+        Track(const float (&times)[N], const T (&keyValues)[N])
+        {
+            for (std::size_t i = 0; i < N; ++i) {
+                float remaining = times[i];
+                for (std::size_t k = 0; k < i; ++k)
+                    remaining -= steps[k];
+                steps[i] = remaining;
+                values[i] = keyValues[i];
+                length += remaining;
+            }
         }
-    }
+
+        T valueAt(Cursor& cursor, float x) const
+        {
+            if (x > length)
+                x = Math::periodicMod(x, length);
+            if (x != cursor.time) {
+                float a = x - cursor.time;
+                if (a < 0.0f) {
+                    cursor = Cursor{};
+                    a = x;
+                }
+                while (cursor.index < N) {
+                    const float e = (steps[cursor.index] - 0.001f) - cursor.localTime;
+                    if (e > a) {
+                        cursor.localTime += a;
+                        cursor.time += a;
+                        break;
+                    }
+                    a -= e;
+                    ++cursor.index;
+                    cursor.time += e;
+                    cursor.localTime = 0.0f;
+                }
+                if (cursor.index == N) {
+                    cursor.localTime = 0.0f;
+                    cursor.time = length;
+                }
+            }
+            if (cursor.index == 0)
+                return values[0];
+            if (cursor.index >= N)
+                return values[N - 1];
+            const float step = steps[cursor.index];
+            const float f = step == 0.0f ? 1.0f : cursor.localTime / step;
+            return blend(values[cursor.index - 1], values[cursor.index], f);
+        }
+
+        T values[N];
+        float steps[N] = {};
+        float length = 0.0f;
+    };
 
     static Vector3 blend(const Vector3& a, const Vector3& b, float f) { return a * (1.0f - f) + b * f; }
     static float blend(float a, float b, float f) { return a * (1.0f - f) + b * f; }
     static Quaternion blend(const Quaternion& a, const Quaternion& b, float f) { return Quaternion::slerp(a, b, f); }
 
-    template <class T, std::size_t N>
-    static T advance(Cursor& cursor, const float (&steps)[N], const T (&values)[N], float time, bool restart)
+    void moveTo(Node& node, float time) const
     {
-        if (restart)
-            cursor = Cursor{};
-        float start = 0.0f;
-        for (std::uint32_t i = 0; i < cursor.index; ++i)
-            start += steps[i];
-        float left = time - start - cursor.localTime;
-        while (cursor.index < N) {
-            const float room = steps[cursor.index] - cursor.localTime;
-            if (room > left) {
-                cursor.localTime += left;
-                break;
-            }
-            left -= room;
-            ++cursor.index;
-            cursor.localTime = 0.0f;
-        }
-        if (cursor.index == 0)
-            return values[0];
-        if (cursor.index >= N)
-            return values[N - 1];
-        return blend(values[cursor.index - 1], values[cursor.index], cursor.localTime / steps[cursor.index]);
+        if (time > length_)
+            time = Math::periodicMod(time, length_);
+        node.time = time;
+        node.positionValue = positions_.valueAt(node.position, time);
+        node.rotationValue = rotations_.valueAt(node.rotation, time);
+        node.alphaValue = alphas_.valueAt(node.alpha, time);
     }
 
     std::vector<Node> nodes_;
-    Quaternion rotations_[3];
-    float positionSteps_[5];
-    float rotationSteps_[3];
-    float alphaSteps_[4];
+    Track<Vector3, 5> positions_;
+    Track<Quaternion, 3> rotations_;
+    Track<float, 4> alphas_;
+    float length_ = 0.0f;
 };
 
 template <class Nodes>
@@ -269,10 +305,35 @@ void BM_Bare_AnimationUpdate10000(benchmark::State& state)
     runFrames<BareNodes>(state, 10000);
 }
 BENCHMARK(BM_Bare_AnimationUpdate10000);
+// A baseline that computed other values would time other work: both run
+// long enough to wrap every track a few times and must agree on every node.
+bool sameValues()
+{
+    constexpr int kNodes = 240;
+    EngineNodes engine(kNodes);
+    BareNodes bare(kNodes);
+    for (int frame = 0; frame < 500; ++frame) {
+        engine.frame();
+        bare.frame();
+        for (int i = 0; i < kNodes; ++i) {
+            const SceneNode& node = *engine.nodes()[std::size_t(i)];
+            const BareNodes::Node& expected = bare.nodes()[std::size_t(i)];
+            const auto& opacity = static_cast<const RenderableComponent&>(*node.getComponents().front());
+            if (!(node.getPosition() == expected.positionValue) || !(node.getRotation() == expected.rotationValue) ||
+                opacity.getOpacity() != expected.alphaValue) {
+                std::fprintf(stderr, "baseline differs from the engine at frame %d, node %d\n", frame, i);
+                return false;
+            }
+        }
+    }
+    return true;
+}
 } // namespace
 
 int main(int argc, char** argv)
 {
+    if (!sameValues())
+        return 1;
     return BaselineRatio::runInterleaved(
         argc, argv,
         {{"animation_update_1000", "BM_Engine_AnimationUpdate1000", "BM_Bare_AnimationUpdate1000"},

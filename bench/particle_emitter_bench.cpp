@@ -1,7 +1,8 @@
 // One frame step of a particle emitter holding 10,000 live particles (an age
 // terminator, steady bursts of births with random velocities, then move,
 // gravity and ageing) beside a plain struct-of-arrays loop doing the same
-// integration with the same births and deaths.
+// integration with the same births and deaths. Before timing, both run from
+// one seed and must hold the same particles.
 //
 // BM_Engine_<path> is the engine, BM_Bare_<path> its baseline. Repetitions run
 // interleaved in random order; the last line gives the ratio of the medians:
@@ -21,6 +22,9 @@
 
 #include <benchmark/benchmark.h>
 
+#include <algorithm>
+#include <array>
+#include <cstdio>
 #include <memory>
 #include <vector>
 
@@ -61,6 +65,19 @@ public:
     void step() { emitter_.update(kStep); }
     unsigned live() const { return emitter_.liveCount(); }
 
+    // Position, velocity and age of every particle, sorted.
+    std::vector<std::array<float, 7>> particles()
+    {
+        std::vector<std::array<float, 7>> result;
+        for (ParticleIterator it = emitter_.begin(); it; ++it) {
+            const Vector3 p = position_->getValue(it);
+            const Vector3 v = velocity_->getValue(it);
+            result.push_back({p.x, p.y, p.z, v.x, v.y, v.z, age_->getValue(it)});
+        }
+        std::sort(result.begin(), result.end());
+        return result;
+    }
+
 private:
     template <class T>
     ParticleParameterTypedSimple<T>* add(Distribution<T>* distribution)
@@ -77,7 +94,10 @@ private:
     ParticleParameterTypedSimple<float>* age_;
 };
 
-// The same effect in dense arrays: deaths swap the last particle in, births append.
+// The same effect in dense arrays: deaths swap the last particle in, births
+// append, one burst each time the accumulated time reaches the interval (as
+// the generator counts: the phase of one interval gives two bursts at the
+// first step).
 class BareEffect
 {
 public:
@@ -90,16 +110,8 @@ public:
             else
                 ++i;
         }
-        for (unsigned n = 0; n < kBurst; ++n)
-        {
-            px_.push_back(0);
-            py_.push_back(0);
-            pz_.push_back(0);
-            vz_.push_back(velocityComponent());
-            vy_.push_back(velocityComponent());
-            vx_.push_back(velocityComponent());
-            age_.push_back(0);
-        }
+        for (accumulator_ += kStep; kStep <= accumulator_; accumulator_ -= kStep)
+            spawnBurst();
         const std::size_t count = age_.size();
         for (std::size_t i = 0; i < count; ++i)
         {
@@ -120,7 +132,30 @@ public:
 
     unsigned live() const { return unsigned(age_.size()); }
 
+    std::vector<std::array<float, 7>> particles() const
+    {
+        std::vector<std::array<float, 7>> result;
+        for (std::size_t i = 0; i < age_.size(); ++i)
+            result.push_back({px_[i], py_[i], pz_[i], vx_[i], vy_[i], vz_[i], age_[i]});
+        std::sort(result.begin(), result.end());
+        return result;
+    }
+
 private:
+    void spawnBurst()
+    {
+        for (unsigned n = 0; n < kBurst; ++n)
+        {
+            px_.push_back(0);
+            py_.push_back(0);
+            pz_.push_back(0);
+            vz_.push_back(velocityComponent());
+            vy_.push_back(velocityComponent());
+            vx_.push_back(velocityComponent());
+            age_.push_back(0);
+        }
+    }
+
     void removeAt(std::size_t i)
     {
         for (std::vector<float>* array : {&px_, &py_, &pz_, &vx_, &vy_, &vz_, &age_})
@@ -131,6 +166,7 @@ private:
     }
 
     std::vector<float> px_, py_, pz_, vx_, vy_, vz_, age_;
+    float accumulator_ = kStep; // the generator's phase 1 times the interval
 };
 
 template <class Effect>
@@ -159,10 +195,29 @@ void BM_Bare_ParticleStep(benchmark::State& state)
     runSteps<BareEffect>(state);
 }
 BENCHMARK(BM_Bare_ParticleStep);
+
+// A baseline holding other particles would time other work.
+bool sameParticles()
+{
+    Random15::seed(1);
+    EngineEffect engine;
+    for (int i = 0; i < kWarmUpSteps; ++i)
+        engine.step();
+    Random15::seed(1);
+    BareEffect bare;
+    for (int i = 0; i < kWarmUpSteps; ++i)
+        bare.step();
+    if (engine.particles() == bare.particles())
+        return true;
+    std::fprintf(stderr, "baseline particles differ from the engine's\n");
+    return false;
+}
 }
 
 int main(int argc, char** argv)
 {
+    if (!sameParticles())
+        return 1;
     return BaselineRatio::runInterleaved(argc, argv,
                                          {{"particle_emitter_step", "BM_Engine_ParticleStep", "BM_Bare_ParticleStep"}}, 9);
 }

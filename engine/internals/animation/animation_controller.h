@@ -158,7 +158,7 @@ public:
         for (std::size_t i = slots_.size(); i-- > 0;)
             if (!slots_[i])
                 slots_.erase(slots_.begin() + std::ptrdiff_t(i));
-        if (slots_.empty())
+        if (slots_.empty() || applyAlone())
             return;
         MixingTable& table = threadTable();
         for (Slot& slot : slots_)
@@ -239,6 +239,35 @@ private:
                 continue;
             table.mixerFor(member.applier, member.priority).addAnimation(member.weight * entry.weight, *child);
         }
+    }
+
+    // With one enabled set whose members each have an applier and priority
+    // of their own, every mixer would hold a single value: the members are
+    // applied straight, in the order of the mixers. False, having done
+    // nothing, when mixing is needed.
+    bool applyAlone()
+    {
+        const Entry* alone = nullptr;
+        for (const Slot& slot : slots_)
+            if (slot->enabled) {
+                if (alone)
+                    return false;
+                alone = &*slot;
+            }
+        if (!alone)
+            return true;
+        SetInst& instance = *alone->instance;
+        instance.synchronize();
+        const Set& set = instance.getSet();
+        if (!set.hasDistinctMixingTargets())
+            return false;
+        const std::vector<typename Set::Member>& members = set.getMembers();
+        for (const std::uint32_t k : set.getMixingOrder())
+            if (const AnimationInst* child = instance.getChild(k)) {
+                const typename Set::Member& member = members[k];
+                member.applier->applyAlone(*owner_, *child, member.weight * alone->weight, member.priority == 0);
+            }
+        return true;
     }
 
     // Mixers are left empty, holding no values until the next frame.

@@ -14,7 +14,10 @@
 class AnimationInst : public virtual IntrusivePtrBase
 {
 public:
-    explicit AnimationInst(Animation& animation) : animation_(&animation), cursor_(animation.createCursor()) {}
+    explicit AnimationInst(Animation& animation)
+        : animation_(&animation), ownedCursor_(animation.createCursor()), cursor_(ownedCursor_.get())
+    {
+    }
     AnimationInst(const AnimationInst&) = delete;
     AnimationInst& operator=(const AnimationInst&) = delete;
     ~AnimationInst() override = default;
@@ -25,23 +28,7 @@ public:
             setTime(forward_ ? cursor_->getTime() + dt : cursor_->getTime() - dt);
     }
 
-    void setTime(float t)
-    {
-        const float length = animation_->getLength();
-        if (t < 0.0f || t > length) {
-            if (!looped_) {
-                playing_ = false;
-                t = t < 0.0f ? 0.0f : length;
-            } else if (length <= 0.0f) {
-                // Nothing to wrap into: a looped instance of no length rests at its start.
-                t = 0.0f;
-            } else {
-                t = t >= 0.0f ? Math::periodicMod(t, length) : length - Math::periodicMod(-t, length);
-            }
-        }
-        animation_->moveCursor(*cursor_, t);
-        updateValue();
-    }
+    void setTime(float t) { moveTo(t); }
 
     void play(bool looped, bool forward)
     {
@@ -66,14 +53,48 @@ public:
     int getValueType() const { return valueType_; }
 
 protected:
+    // For an instance that keeps its animation's kind of cursor itself: one
+    // allocation and one indirection less on every time change.
+    AnimationInst(Animation& animation, AnimationCursor& cursor) : animation_(&animation), cursor_(&cursor) {}
+
+    // The time change: the cursor moves to t placed in the animation's
+    // length, then the value follows. Instances that know their animation's
+    // class do it without the virtual calls.
+    virtual void moveTo(float t)
+    {
+        animation_->moveCursor(*cursor_, placeInLength(t, animation_->getLength()));
+        updateValue();
+    }
+
     // Runs after every time change, once the cursor has moved.
     virtual void updateValue() {}
+
+    // t when within 0..length; past an end the end, which stops the
+    // instance, unless it loops and so wraps.
+    float placeInLength(float t, float length)
+    {
+        if (t < 0.0f || t > length) {
+            if (!looped_) {
+                playing_ = false;
+                t = t < 0.0f ? 0.0f : length;
+            } else if (length <= 0.0f) {
+                // Nothing to wrap into: a looped instance of no length rests at its start.
+                t = 0.0f;
+            } else {
+                t = t >= 0.0f ? Math::periodicMod(t, length) : length - Math::periodicMod(-t, length);
+            }
+        }
+        return t;
+    }
+
+    AnimationCursor& cursor() { return *cursor_; }
 
     int valueType_ = -1;
 
 private:
     boost::intrusive_ptr<Animation> animation_;
-    std::unique_ptr<AnimationCursor> cursor_;
+    std::unique_ptr<AnimationCursor> ownedCursor_; // null when the subclass keeps the cursor
+    AnimationCursor* cursor_;
     bool playing_ = false;
     bool forward_ = true;
     bool looped_ = false;

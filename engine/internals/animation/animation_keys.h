@@ -138,17 +138,21 @@ public:
         return cyclic_ && !keys_.empty() ? getNumKeys() - 1 : 0;
     }
 
-    float getLength() const override { return length_; }
+    float getLength() const final { return length_; }
 
-    AnimationCursor* createCursor() const override
+    boost::intrusive_ptr<AnimationInst> createInst() override;
+
+    AnimationCursor* createCursor() const final { return new AnimationKeysCursor(startCursor()); }
+
+    // Where playback begins: at the first real key, as after a restart.
+    AnimationKeysCursor startCursor() const
     {
-        // Playback begins at the first real key, as after a restart.
-        auto* cursor = new AnimationKeysCursor;
-        cursor->index = firstRealKey();
+        AnimationKeysCursor cursor;
+        cursor.index = firstRealKey();
         return cursor;
     }
 
-    void moveCursor(AnimationCursor& baseCursor, float x) const override
+    void moveCursor(AnimationCursor& baseCursor, float x) const final
     {
         auto& cursor = static_cast<AnimationKeysCursor&>(baseCursor);
         ORB_CHECK(getNumKeys() > 0);
@@ -186,7 +190,7 @@ public:
         cursor.time = length_;
     }
 
-    T getValue(const AnimationCursor& cursor) const override
+    T getValue(const AnimationCursor& cursor) const final
     {
         if (keys_.empty()) {
             // No key whose value could be given.
@@ -222,6 +226,42 @@ private:
     bool hasFictiveKeys_ = false;
     const AnimationKeysInterpolator<T>* interpolator_;
 };
+
+// The cursor of a key instance, as a base so that it is built before the
+// instance reads it.
+struct AnimationKeysInstCursor
+{
+    AnimationKeysCursor keysCursor;
+};
+
+// A playing key animation. It keeps its cursor, and since its animation is
+// known to be keys, a time change walks the cursor and interpolates without
+// virtual calls but the interpolator's.
+template <class T>
+class AnimationKeysInst final : private AnimationKeysInstCursor, public AnimationTypedInst<T>
+{
+public:
+    explicit AnimationKeysInst(AnimationKeys<T>& keys)
+        : AnimationKeysInstCursor{keys.startCursor()}, AnimationTypedInst<T>(keys, keysCursor), keys_(keys)
+    {
+    }
+
+protected:
+    void moveTo(float t) override
+    {
+        keys_.moveCursor(keysCursor, this->placeInLength(t, keys_.getLength()));
+        this->setValue(keys_.getValue(keysCursor));
+    }
+
+private:
+    const AnimationKeys<T>& keys_; // kept alive by the base's reference
+};
+
+template <class T>
+boost::intrusive_ptr<AnimationInst> AnimationKeys<T>::createInst()
+{
+    return new AnimationKeysInst<T>(*this);
+}
 
 // Holds the previous key's value until the cursor passes the next key.
 template <class T>

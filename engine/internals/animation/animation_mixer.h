@@ -32,11 +32,34 @@ public:
 
     void addAnimation(float weight, const AnimationInst& instance) override
     {
+        if (const T* value = valueOf(instance))
+            add(weight, *value);
+    }
+
+    // The instance's current value; an instance of another value type is
+    // reported and gives null.
+    static const T* valueOf(const AnimationInst& instance)
+    {
         if (instance.getValueType() != AnimationValueTraits<T>::type) {
             ORB_LOG_ERROR("AnimationMixer: an animation of another value type cannot be mixed here");
-            return;
+            return nullptr;
         }
-        add(weight, static_cast<const AnimationTypedInst<T>&>(instance).getValue());
+        return &static_cast<const AnimationTypedInst<T>&>(instance).getValue();
+    }
+
+    // The mix of one value alone: a base value as it is, an additive one
+    // scaled by its weight.
+    static T mixAlone(float weight, const T& value, bool isBase)
+    {
+        using Traits = AnimationValueTraits<T>;
+        if (isBase)
+            return value;
+        if constexpr (Traits::blendable)
+            return Traits::lerp(value, Traits::zero(), 1.0f - weight);
+        else {
+            Traits::reportUnblended();
+            return value;
+        }
     }
 
     void add(float weight, const T& value)
@@ -69,17 +92,8 @@ public:
         ORB_CHECK(numWeightedValues_ > 0);
         if (n == 0)
             return Traits::zero();
-        if (n == 1) {
-            const WeightedValue& only = weightedValues_[0];
-            if (isBase)
-                return only.value;
-            if constexpr (Traits::blendable)
-                return Traits::lerp(only.value, Traits::zero(), 1.0f - only.weight);
-            else {
-                Traits::reportUnblended();
-                return only.value;
-            }
-        }
+        if (n == 1)
+            return mixAlone(weightedValues_[0].weight, weightedValues_[0].value, isBase);
         std::array<std::uint8_t, maxMixedAnimations> order;
         sortByWeight(order);
         if constexpr (!Traits::blendable) {

@@ -15,6 +15,7 @@
 
 #include <algorithm>
 #include <cstdint>
+#include <functional>
 #include <optional>
 #include <vector>
 
@@ -79,10 +80,17 @@ public:
         }
         animations_.push_back({start, priority, weight, looped, applier, animation});
         updateLength();
+        sortMixingTargets();
         ++revision_;
     }
 
     std::uint32_t getNumAnimations() const { return std::uint32_t(animations_.size()); }
+    const std::vector<Member>& getMembers() const { return animations_; }
+    // The playable members by applier and then priority: the order in which
+    // a controller applies its mixers.
+    const std::vector<std::uint32_t>& getMixingOrder() const { return mixingOrder_; }
+    // No two of those members share an applier and a priority.
+    bool hasDistinctMixingTargets() const { return distinctMixingTargets_; }
     // An index past the members is reported and gives an empty member.
     const Member& getMember(std::uint32_t animationIndex) const
     {
@@ -122,16 +130,18 @@ public:
         animations_ = set->animations_;
         looped_ = set->looped_;
         length_ = set->length_;
+        mixingOrder_ = set->mixingOrder_;
+        distinctMixingTargets_ = set->distinctMixingTargets_;
         revision_ = std::max(revision_, set->revision_) + 1;
         return *this;
     }
 
-    float getLength() const override { return length_; }
-    void moveCursor(AnimationCursor& cursor, float time) const override
+    float getLength() const final { return length_; }
+    void moveCursor(AnimationCursor& cursor, float time) const final
     {
         static_cast<AnimationCursorTime&>(cursor).time = time;
     }
-    AnimationCursor* createCursor() const override { return new AnimationCursorTime; }
+    AnimationCursor* createCursor() const final { return new AnimationCursorTime; }
 
     void preloadResources() override
     {
@@ -166,6 +176,8 @@ public:
         for (Member& member : animations_)
             serializeMember(arc, member);
         arc % looped_ % length_ % revision_;
+        if (arc.isLoading())
+            sortMixingTargets();
     }
 
 private:
@@ -176,6 +188,26 @@ private:
             if (member.animation)
                 length = std::max(length, member.start + member.animation->getLength());
         length_ = length;
+    }
+
+    void sortMixingTargets()
+    {
+        const auto target = [this](std::uint32_t k) {
+            return std::pair(animations_[k].applier, animations_[k].priority);
+        };
+        const auto before = [&](std::uint32_t a, std::uint32_t b) {
+            const auto [applierA, priorityA] = target(a);
+            const auto [applierB, priorityB] = target(b);
+            return std::less<const Applier*>()(applierA, applierB) || (applierA == applierB && priorityA < priorityB);
+        };
+        mixingOrder_.clear();
+        for (std::uint32_t k = 0; k < animations_.size(); ++k)
+            if (animations_[k].isPlayable())
+                mixingOrder_.push_back(k);
+        std::stable_sort(mixingOrder_.begin(), mixingOrder_.end(), before);
+        const auto sameTarget = [&](std::uint32_t a, std::uint32_t b) { return target(a) == target(b); };
+        distinctMixingTargets_ =
+            std::adjacent_find(mixingOrder_.begin(), mixingOrder_.end(), sameTarget) == mixingOrder_.end();
     }
 
     static bool hasBody(int typeId)
@@ -247,18 +279,27 @@ private:
     bool looped_ = false;
     float length_ = 0.0f;
     std::uint32_t revision_ = 0;
+    std::vector<std::uint32_t> mixingOrder_;
+    bool distinctMixingTargets_ = true;
 };
 
 // A set playing on one node: one child instance per member, the set's time
 // turned into each member's time, and the finish notification.
+// The cursor of a set instance, as a base so that it is built first.
+struct AnimationSetInstCursor
+{
+    AnimationCursorTime setCursor;
+};
+
 template <class Node>
-class AnimationSetInst : public AnimationInst
+class AnimationSetInst final : private AnimationSetInstCursor, public AnimationInst
 {
 public:
     using Set = AnimationSet<Node>;
     using SetCallback = AnimationSetCallback<Node>;
 
-    AnimationSetInst(Set& set, Node& node, SetCallback* callback) : AnimationInst(set), set_(&set), node_(&node)
+    AnimationSetInst(Set& set, Node& node, SetCallback* callback)
+        : AnimationInst(set, setCursor), set_(&set), node_(&node)
     {
         if (callback)
             callbacks_.add(*callback);
@@ -289,20 +330,8 @@ public:
     // Rebuilds the children when the set changed since they were built.
     void synchronize()
     {
-        if (synchronized_ && revision_ == set_->getRevision())
-            return;
-        children_.clear();
-        const std::uint32_t count = set_->getNumAnimations();
-        children_.reserve(count);
-        for (std::uint32_t k = 0; k < count; ++k) {
-            const typename Set::Member& member = set_->getMember(k);
-            AnimationInstPtr child = member.isPlayable() ? member.animation->createInst() : nullptr;
-            if (child)
-                child->setLooped(member.looped);
-            children_.push_back(std::move(child));
-        }
-        revision_ = set_->getRevision();
-        synchronized_ = true;
+        if (!synchronized_ || revision_ != set_->getRevision())
+            rebuildChildren();
     }
 
     const CrcString& getName() const { return alias_ ? *alias_ : set_->getName(); }
@@ -318,16 +347,41 @@ public:
     CallbackSystem<SetCallback>& getCallbacks() { return callbacks_; }
 
 protected:
+    // Without virtual calls: the set's time functions and this class are final.
+    void moveTo(float t) override
+    {
+        set_->moveCursor(setCursor, placeInLength(t, set_->getLength()));
+        updateValue();
+    }
+
     void updateValue() override
     {
         synchronize();
-        const float time = getTime();
+        const float time = setCursor.time;
+        // Synchronised: one child, or null, for each member.
+        const std::vector<typename Set::Member>& members = set_->getMembers();
         for (std::uint32_t k = 0; k < children_.size(); ++k)
             if (children_[k])
-                children_[k]->setTime(time - set_->getAnimationStartTime(k));
+                children_[k]->setTime(time - members[k].start);
     }
 
 private:
+    void rebuildChildren()
+    {
+        children_.clear();
+        const std::uint32_t count = set_->getNumAnimations();
+        children_.reserve(count);
+        for (std::uint32_t k = 0; k < count; ++k) {
+            const typename Set::Member& member = set_->getMember(k);
+            AnimationInstPtr child = member.isPlayable() ? member.animation->createInst() : nullptr;
+            if (child)
+                child->setLooped(member.looped);
+            children_.push_back(std::move(child));
+        }
+        revision_ = set_->getRevision();
+        synchronized_ = true;
+    }
+
     boost::intrusive_ptr<Set> set_;
     std::vector<AnimationInstPtr> children_;
     std::uint32_t revision_ = 0;

@@ -3,6 +3,8 @@
 #include "animation/animation_inst.h"
 #include "animation/animation_value_traits.h"
 
+#include <utility>
+
 template <class T>
 class AnimationTypedInst;
 
@@ -32,7 +34,15 @@ public:
     const T& getValue() const { return value_; }
 
 protected:
+    // With a cursor the subclass keeps; it must be built already.
+    AnimationTypedInst(AnimationTyped<T>& animation, AnimationCursor& cursor)
+        : AnimationInst(animation, cursor), typed_(animation), value_(animation.getValue(cursor))
+    {
+        valueType_ = AnimationValueTraits<T>::type;
+    }
+
     void updateValue() override { value_ = typed_.getValue(getCursor()); }
+    void setValue(T value) { value_ = std::move(value); }
 
 private:
     AnimationTyped<T>& typed_; // kept alive by the base's reference

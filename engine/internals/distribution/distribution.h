@@ -15,6 +15,9 @@ public:
     Distribution& operator=(const Distribution&) = delete;
 
     virtual T generate() = 0;
+    // The value of every draw when draws cannot differ, so that a loop may
+    // read it once; null otherwise.
+    virtual const T* fixedValue() const { return nullptr; }
 };
 
 template <class T>

@@ -11,7 +11,8 @@ public:
     DistributionFixed() = default;
     explicit DistributionFixed(const T& value) : value_(value) {}
 
-    T generate() override { return value_; }
+    T generate() final { return value_; }
+    const T* fixedValue() const final { return &value_; }
 
     const T& value() const { return value_; }
 

@@ -141,9 +141,17 @@ public:
 
     // Local transform; every writer marks the node dirty.
     const Quaternion& getRotation() const { return rotation_; }
-    void setRotation(const Quaternion& rotation);
+    void setRotation(const Quaternion& rotation)
+    {
+        rotation_ = rotation;
+        dirty_ = true;
+    }
     const Vector3& getPosition() const { return position_; }
-    void setPosition(const Vector3& position);
+    void setPosition(const Vector3& position)
+    {
+        position_ = position;
+        dirty_ = true;
+    }
     const Vector3& getWorldOffset() const { return worldOffset_; }
     void setWorldOffset(const Vector3& offset);
     float getScale() const { return scale_; }

@@ -2,6 +2,8 @@
 
 #include "logger/logger.h"
 
+#include <algorithm>
+
 ParticleEmitter::ParticleEmitter() : links_(kInitialCapacity)
 {
     for (unsigned slot = 0; slot + 1 < kInitialCapacity; ++slot)
@@ -31,6 +33,7 @@ void ParticleEmitter::spawn(unsigned count)
         freeHead_ = links_[slot];
         links_[slot] = liveHead_;
         liveHead_ = slot;
+        usedSlotEnd_ = std::max(usedSlotEnd_, unsigned(slot) + 1);
     }
     liveCount_ += count;
 

@@ -45,6 +45,9 @@ public:
 
     unsigned liveCount() const { return liveCount_; }
     unsigned capacity() const { return unsigned(links_.size()); }
+    // One past the highest slot a particle was ever born in: every live
+    // particle's slot is below it.
+    unsigned usedSlotEnd() const { return usedSlotEnd_; }
     int liveHead() const { return liveHead_; }
     int freeHead() const { return freeHead_; }
     // The slot after this one in its chain, -1 at a chain's end.
@@ -87,6 +90,7 @@ private:
     int liveHead_ = -1;
     int freeHead_ = 0;
     unsigned liveCount_ = 0;
+    unsigned usedSlotEnd_ = 0;
     bool worldEmitting_ = true;
     bool refusalLogged_ = false;
     Vector3 spawnPosition_;

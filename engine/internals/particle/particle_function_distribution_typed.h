@@ -16,6 +16,7 @@ public:
     }
 
     T getValue(const ParticleIterator&) const override { return distribution_->generate(); }
+    const T* uniformValue() const override { return distribution_->fixedValue(); }
 
     const DistributionPtr<T>& distribution() const { return distribution_; }
 

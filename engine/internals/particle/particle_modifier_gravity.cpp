@@ -2,6 +2,7 @@
 
 #include "logger/logger.h"
 #include "particle/particle_emitter.h"
+#include "particle/particle_slot_pass.h"
 
 void ParticleModifierGravity::modifyParticlesImpl(ParticleEmitter& emitter, float dt)
 {
@@ -9,6 +10,9 @@ void ParticleModifierGravity::modifyParticlesImpl(ParticleEmitter& emitter, floa
     if (!(velocityInput_ && velocityOutput_))
         return;
     const Vector3 change = gravity_ * dt;
+    if (modifyParticlesBySlot(
+            emitter, *velocityOutput_, [change](const Vector3& velocity) { return velocity + change; }, *velocityInput_))
+        return;
     for (ParticleIterator it = emitter.begin(); it; ++it)
         velocityOutput_->setValue(it, velocityInput_->getValue(it) + change);
 }

@@ -2,6 +2,7 @@
 
 #include "logger/logger.h"
 #include "particle/particle_emitter.h"
+#include "particle/particle_slot_pass.h"
 
 void ParticleModifierLinearAddition::modifyParticlesImpl(ParticleEmitter& emitter, float dt)
 {
@@ -9,6 +10,8 @@ void ParticleModifierLinearAddition::modifyParticlesImpl(ParticleEmitter& emitte
     if (!(valueInput_ && valueOutput_))
         return;
     const float change = speed_ * dt;
+    if (modifyParticlesBySlot(emitter, *valueOutput_, [change](float value) { return value + change; }, *valueInput_))
+        return;
     for (ParticleIterator it = emitter.begin(); it; ++it)
         valueOutput_->setValue(it, valueInput_->getValue(it) + change);
 }

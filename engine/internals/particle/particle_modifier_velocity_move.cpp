@@ -2,11 +2,17 @@
 
 #include "logger/logger.h"
 #include "particle/particle_emitter.h"
+#include "particle/particle_slot_pass.h"
 
 void ParticleModifierVelocityMove::modifyParticlesImpl(ParticleEmitter& emitter, float dt)
 {
     ORB_CHECK(positionInput_ && velocityInput_ && positionOutput_);
     if (!(positionInput_ && velocityInput_ && positionOutput_))
+        return;
+    if (modifyParticlesBySlot(
+            emitter, *positionOutput_,
+            [dt](const Vector3& position, const Vector3& velocity) { return position + velocity * dt; },
+            *positionInput_, *velocityInput_))
         return;
     for (ParticleIterator it = emitter.begin(); it; ++it)
     {

@@ -26,6 +26,8 @@ public:
     {
         values_[particle.index()] = value;
     }
+    std::span<const T> slotValues() const override { return values_; }
+    std::span<T> mutableSlotValues() override { return values_; }
 
     void initNewParticles(ParticleIterator range) override;
     // New slots get T's zero (the identity for a quaternion).

@@ -413,18 +413,6 @@ void SceneNode::refreshRecursive()
         child.refreshRecursive();
 }
 
-void SceneNode::setRotation(const Quaternion& rotation)
-{
-    rotation_ = rotation;
-    dirty_ = true;
-}
-
-void SceneNode::setPosition(const Vector3& position)
-{
-    position_ = position;
-    dirty_ = true;
-}
-
 void SceneNode::setWorldOffset(const Vector3& offset)
 {
     worldOffset_ = offset;

@@ -9,11 +9,16 @@
 
 #include <utility>
 
+// applyAlone is defined here, beside applyValue, so that it calls it directly.
 #define ORB_DEFINE_APPLIER_INSTANCE(Class)                                                         \
     const Class& Class::instance()                                                                 \
     {                                                                                              \
         static const Class applier;                                                                \
         return applier;                                                                            \
+    }                                                                                              \
+    void Class::applyAlone(SceneNode& node, const AnimationInst& instance, float weight, bool isBase) const \
+    {                                                                                              \
+        applyAloneAs(*this, node, instance, weight, isBase);                                       \
     }
 
 ORB_DEFINE_APPLIER_INSTANCE(SceneNodePositionAnimationApplier)

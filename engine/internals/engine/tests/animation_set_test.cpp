@@ -9,6 +9,7 @@
 #include "engine/scene_node.h"
 #include "engine/scene_node_animation_set.h"
 #include "engine/scene_node_appliers.h"
+#include "engine/scene_object2d.h"
 #include "engine/zoom_value.h"
 #include "logger/testing/log_capture.h"
 #include "math/aabb.h"
@@ -285,6 +286,56 @@ TEST_F(AnimationSetTest, BaseAndAdditiveLayersAndSlotWeights)
     bind(blended, setOf("ten", constantPosition({10, 0, 0}), positionApplier), 1.0f);
     blended.getAnimationController().update(0.0f);
     expectNear(blended.getPosition(), {5, 0, 0}, "two slots of one weight");
+}
+
+// A single enabled set is applied member by member, without the mixers; a
+// second enabled slot (an empty set) sends the same set through them. Both
+// must leave the node alike, also where members share a target or two
+// appliers write one rotation (then the order of the appliers decides).
+TEST_F(AnimationSetTest, OneSetAloneEndsAsThroughTheMixers)
+{
+    struct Member
+    {
+        AnimationPtr animation;
+        const SceneNodeApplier* applier;
+        std::uint32_t priority;
+        float weight;
+    };
+    const AnimationPtr turn = new AnimationConstant<Quaternion>(Quaternion::fromRotationZ(1.0f));
+    const AnimationPtr degrees = new AnimationConstant<float>(90.0f);
+    const SceneNodeApplier* turnZ = &SceneObject2dRotationApplier::instance();
+    const struct
+    {
+        const char* what;
+        std::vector<Member> members;
+        float slotWeight;
+    } cases[] = {
+        {"base and additive", {{constantPosition({1, 2, 3}), &positionApplier, 0, 1}, {constantPosition({10, 0, 0}), &positionApplier, 1, 0.5f}}, 0.5f},
+        {"one target twice", {{constantPosition({}), &positionApplier, 0, 1}, {constantPosition({10, 0, 0}), &positionApplier, 0, 3}}, 1},
+        {"two rotations", {{turn, &rotationApplier, 0, 1}, {degrees, turnZ, 0, 1}}, 1},
+        {"two rotations, other order", {{degrees, turnZ, 0, 1}, {turn, &rotationApplier, 0, 1}}, 1},
+        {"two additive rotations", {{degrees, turnZ, 1, 0.5f}, {turn, &rotationApplier, 1, 0.25f}}, 0.5f},
+    };
+    for (const auto& c : cases) {
+        SetPtr set = new SceneNodeAnimationSet(CrcString(c.what));
+        for (const Member& member : c.members)
+            set->addAnimation(member.animation, member.priority, false, 0.0f, member.weight, member.applier);
+        SceneObject2d* alone = scene_.createObject2d("alone");
+        SceneObject2d* mixed = scene_.createObject2d("mixed");
+        scene_.getWorld().attachChild(*alone);
+        scene_.getWorld().attachChild(*mixed);
+        bind(*alone, set, c.slotWeight);
+        bind(*mixed, set, c.slotWeight);
+        bind(*mixed, new SceneNodeAnimationSet(CrcString("empty")));
+        LogCapture::instance().clear(); // objects without a device report it
+        alone->getAnimationController().update(0.0f);
+        mixed->getAnimationController().update(0.0f);
+        EXPECT_TRUE(LogCapture::instance().errors().empty()) << c.what;
+        EXPECT_EQ(alone->getPosition(), mixed->getPosition()) << c.what;
+        EXPECT_EQ(alone->getPositionAddition(), mixed->getPositionAddition()) << c.what;
+        EXPECT_EQ(alone->getRotation(), mixed->getRotation()) << c.what;
+        EXPECT_EQ(alone->getRotationAddition(), mixed->getRotationAddition()) << c.what;
+    }
 }
 
 TEST_F(AnimationSetTest, DisabledControllerAndDisabledSlots)

@@ -6,7 +6,9 @@
 #include "particle/particle_modifier_linear_addition.h"
 #include "particle/particle_modifier_velocity_move.h"
 #include "particle/particle_parameter_typed_simple.h"
+#include "distribution/distribution_random_range.h"
 #include "particle/particle_terminator_less.h"
+#include "particle/tests/scripted_random.h"
 
 #include <gtest/gtest.h>
 
@@ -117,5 +119,87 @@ TEST_F(ModifierTest, TerminatorErasesOnlyStrictlyLessParticles)
     ParticleTerminatorLess olderThanOne(&one, age_);
     olderThanOne.terminateParticles(emitter_, 0.0f);
     EXPECT_EQ(values(*age_), (std::vector<float>{1}));
+}
+
+TEST_F(ModifierTest, TerminatorDrawsFromADrawingInputOncePerParticleInChainOrder)
+{
+    ScriptedRandom random({0, 5, 0});
+    ParticleFunctionDistributionTyped<float> draw(new DistributionRandomRange<float>(0.0f, float(Random15::kMax)));
+    ParticleTerminatorLess youngerThanDraw(age_, &draw);
+    youngerThanDraw.terminateParticles(emitter_, 0.0f);
+    EXPECT_EQ(random.drawn(), 3u);
+    EXPECT_EQ(values(*age_), (std::vector<float>{0, 2}));
+}
+
+// Forty particles numbered in birth order, of which a pattern is erased:
+// with most slots live the modifiers pass over every slot, with few they
+// walk the chain.
+class ModifierPassTest : public ModifierTest
+{
+protected:
+    void spawnNumbered(unsigned count, unsigned keepEvery)
+    {
+        emitter_.spawn(count);
+        unsigned i = 0;
+        for (ParticleIterator it = emitter_.begin(); it; ++i)
+        {
+            position_->setValue(it, {float(i), 0, 0});
+            velocity_->setValue(it, {0, float(i), 1});
+            age_->setValue(it, float(i));
+            if (i % keepEvery == 0)
+                ++it;
+            else
+                it = emitter_.eraseParticle(it);
+        }
+    }
+};
+
+TEST_F(ModifierPassTest, LiveParticlesGetTheFormulaWhetherFewOrMostSlotsAreLive)
+{
+    struct Case
+    {
+        unsigned keepEvery;
+        bool mostSlotsLive;
+    };
+    for (const Case& c : {Case{2, true}, Case{7, false}})
+    {
+        emitter_.clear();
+        spawnNumbered(40, c.keepEvery);
+        EXPECT_EQ(2 * emitter_.liveCount() >= emitter_.usedSlotEnd(), c.mostSlotsLive);
+        const std::vector<float> numbers = values(*age_);
+
+        ParticleModifierVelocityMove(position_, velocity_, position_).modifyParticles(emitter_, 0.5f);
+        ParticleModifierGravity(velocity_, velocity_, {0, -10, 4}).modifyParticles(emitter_, 0.5f);
+        ParticleModifierLinearAddition(age_, age_, -2.0f).modifyParticles(emitter_, 0.25f);
+
+        std::vector<Vector3> positions, velocities;
+        std::vector<float> ages;
+        for (float n : numbers)
+        {
+            positions.push_back({n, 0.5f * n, 0.5f});
+            velocities.push_back({0, n - 5, 3});
+            ages.push_back(n - 0.5f);
+        }
+        EXPECT_EQ(values(*position_), positions) << "keeping every " << c.keepEvery;
+        EXPECT_EQ(values(*velocity_), velocities) << "keeping every " << c.keepEvery;
+        EXPECT_EQ(values(*age_), ages) << "keeping every " << c.keepEvery;
+    }
+}
+
+TEST_F(ModifierPassTest, ParticleBornInASlotPassedOverWhileFreeStartsFromItsInitialValues)
+{
+    emitter_.clear();
+    spawnNumbered(40, 2);
+    ASSERT_GE(2 * emitter_.liveCount(), emitter_.usedSlotEnd()); // passes over the freed slots too
+    ParticleModifierVelocityMove move(position_, velocity_, position_);
+    for (int frame = 0; frame < 3; ++frame)
+        move.modifyParticles(emitter_, 1.0f);
+    emitter_.spawn(20); // into the freed slots
+    ParticleIterator it = emitter_.begin();
+    for (int i = 0; i < 20; ++i, ++it)
+    {
+        EXPECT_EQ(position_->getValue(it), Vector3());
+        EXPECT_EQ(velocity_->getValue(it), Vector3());
+    }
 }
 }
