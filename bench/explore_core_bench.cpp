@@ -44,7 +44,7 @@ namespace
 {
 namespace fs = std::filesystem;
 
-const fs::path sampleResources = fs::path(__FILE__).parent_path() / "../data/resources";
+const fs::path sampleResources = fs::path(ORB_SAMPLE_DATA_DIR) / "resources";
 constexpr int columns = 20;
 constexpr int spacing = 48;
 // An opaque picture: every point of it picks its object.

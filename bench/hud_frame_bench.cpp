@@ -37,7 +37,7 @@ namespace
 {
 namespace fs = std::filesystem;
 
-const fs::path sampleData = fs::path(__FILE__).parent_path() / "../data";
+const fs::path sampleData = ORB_SAMPLE_DATA_DIR;
 
 // Holds the HUD's region while the baseline runs.
 class NoHud : public Fini::State<FsmStates::Gameplay, NoHud, FsmStates::Gameplay::HudRegion>

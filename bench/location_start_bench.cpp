@@ -33,7 +33,7 @@ namespace
 namespace fs = std::filesystem;
 using Clock = std::chrono::steady_clock;
 
-const fs::path dataFolder = fs::path(__FILE__).parent_path() / "../data";
+const fs::path dataFolder = ORB_SAMPLE_DATA_DIR;
 
 double secondsSince(Clock::time_point start)
 {

@@ -87,7 +87,7 @@ fs::path dataFolder()
 
 fs::path writeData()
 {
-    const fs::path sample = fs::path(__FILE__).parent_path() / "../data";
+    const fs::path sample = ORB_SAMPLE_DATA_DIR;
     const fs::path folder = dataFolder();
     fs::remove_all(folder);
     fs::create_directories(folder);

@@ -27,7 +27,7 @@ namespace
 constexpr int kFrames = 300;
 constexpr float kStep = 1.0f / 60.0f;
 
-const std::filesystem::path dataFolder = std::filesystem::path(__FILE__).parent_path() / "../data";
+const std::filesystem::path dataFolder = ORB_SAMPLE_DATA_DIR;
 
 void BM_Bare_RootFrame(benchmark::State& state)
 {

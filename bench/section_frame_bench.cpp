@@ -39,7 +39,7 @@ namespace fs = std::filesystem;
 namespace States = FsmStates::LocationStates;
 
 constexpr int kFrames = 300;
-const fs::path sampleData = fs::path(__FILE__).parent_path() / "../data";
+const fs::path sampleData = ORB_SAMPLE_DATA_DIR;
 const char* const wellFile = "resources/scenes/yard/well.xml";
 
 fs::path fullScreenDataFolder()
