@@ -97,6 +97,7 @@ void runFrames(benchmark::State& state, bool withHud)
         state.SkipWithError("the HUD's region did not change");
         return;
     }
+    WindowBench::FrameCpu cpu(state);
     for (auto _ : state)
         game->program.frame();
 }

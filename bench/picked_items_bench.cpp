@@ -293,6 +293,7 @@ void runFrames(benchmark::State& state, bool bare)
         return;
     }
     int frames = 0;
+    WindowBench::FrameCpu cpu(state);
     for (auto _ : state)
     {
         if (!bare && frames++ % kRelaunchFrames == 0)

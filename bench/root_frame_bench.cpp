@@ -49,7 +49,7 @@ void BM_Bare_RootFrame(benchmark::State& state)
         };
         for (int i = 0; i < WindowBench::kWarmUpFrames; ++i)
             frame();
-        WindowBench::MainThreadCpu cpu(state);
+        WindowBench::FrameCpu cpu(state);
         for (auto _ : state)
             frame();
     }
@@ -84,7 +84,7 @@ void BM_Engine_RootFrame(benchmark::State& state)
     }
     for (int i = 0; i < WindowBench::kWarmUpFrames; ++i)
         root.processFrame(kStep);
-    WindowBench::MainThreadCpu cpu(state);
+    WindowBench::FrameCpu cpu(state);
     for (auto _ : state)
         root.processFrame(kStep);
 }

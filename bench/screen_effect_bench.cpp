@@ -80,7 +80,7 @@ void measureDrawings(benchmark::State& state, const std::function<void(States::R
     };
     for (int i = 0; i < WindowBench::kWarmUpFrames; ++i)
         drawOnce();
-    WindowBench::MainThreadCpu cpu(state);
+    WindowBench::FrameCpu cpu(state);
     for (auto _ : state)
         drawOnce();
 }
