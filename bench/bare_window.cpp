@@ -1,14 +1,16 @@
 // The least a windowed OpenGL program does: a 1024x768 window with the
 // context the engine asks for, cleared and swapped each frame until it is
-// asked to quit. The baseline of the idle game.
+// asked to quit. The baseline of the idle game. With "--full-screen" the
+// window then covers the desktop, as the engine's full screen does.
 #include "bare_gl_attributes.h"
 
 #include <SDL.h>
 #include <epoxy/gl.h>
 
 #include <cstdio>
+#include <cstring>
 
-int main(int, char**)
+int main(int argc, char** argv)
 {
     if (SDL_Init(SDL_INIT_VIDEO) != 0)
     {
@@ -25,6 +27,8 @@ int main(int, char**)
         return 1;
     }
     SDL_GL_SetSwapInterval(0);
+    if (argc > 1 && std::strcmp(argv[1], "--full-screen") == 0)
+        SDL_SetWindowFullscreen(window, SDL_WINDOW_FULLSCREEN_DESKTOP);
     glClearColor(0.0f, 0.0f, 0.0f, 1.0f);
     glClearDepth(1.0);
     for (bool running = true; running;)

@@ -28,7 +28,7 @@ public:
     {
         GlobalConfig::initialize(false, false);
         PHYSFS_init(nullptr);
-        const std::filesystem::path data = std::filesystem::path(__FILE__).parent_path() / "../data/resources";
+        const std::filesystem::path data = std::filesystem::path(ORB_SAMPLE_DATA_DIR) / "resources";
         PHYSFS_mount(data.c_str(), nullptr, 1);
         Rs::ResourceSystem::initialize(1);
     }

@@ -44,7 +44,7 @@ namespace
 {
 namespace fs = std::filesystem;
 
-const fs::path sampleResources = fs::path(__FILE__).parent_path() / "../data/resources";
+const fs::path sampleResources = fs::path(ORB_SAMPLE_DATA_DIR) / "resources";
 constexpr int columns = 20;
 constexpr int spacing = 48;
 // An opaque picture: every point of it picks its object.
@@ -145,6 +145,7 @@ void BM_Engine_ExploreMouse(benchmark::State& state)
         return;
     Fini::Fsm& fsm = game->program.root().getFsm();
     std::size_t i = 0;
+    WindowBench::FrameCpu cpu(state);
     for (auto _ : state)
     {
         const auto& [x, y] = game->points[i++ % game->points.size()];
@@ -162,16 +163,19 @@ void BM_Bare_ExploreMouse(benchmark::State& state)
     luaL_dostring(lua, "function onMouseMove(this)\nend\n");
     const std::string id = "yard.o0";
     std::size_t i = 0;
-    for (auto _ : state)
     {
-        const auto& [x, y] = game->points[i++ % game->points.size()];
+        WindowBench::FrameCpu cpu(state);
+        for (auto _ : state)
         {
-            const std::lock_guard lock(game->section->getViewLock());
-            benchmark::DoNotOptimize(game->section->pickObject(x, y));
+            const auto& [x, y] = game->points[i++ % game->points.size()];
+            {
+                const std::lock_guard lock(game->section->getViewLock());
+                benchmark::DoNotOptimize(game->section->pickObject(x, y));
+            }
+            lua_getglobal(lua, "onMouseMove");
+            lua_pushlstring(lua, id.data(), id.size());
+            lua_pcall(lua, 1, 0, 0);
         }
-        lua_getglobal(lua, "onMouseMove");
-        lua_pushlstring(lua, id.data(), id.size());
-        lua_pcall(lua, 1, 0, 0);
     }
     lua_close(lua);
 }

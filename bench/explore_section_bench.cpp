@@ -39,7 +39,7 @@
 
 namespace
 {
-const std::filesystem::path dataFolder = std::filesystem::path(__FILE__).parent_path() / "../data/resources";
+const std::filesystem::path dataFolder = std::filesystem::path(ORB_SAMPLE_DATA_DIR) / "resources";
 constexpr float frameTime = 1.0f / 60.0f;
 
 using Gamecore::Sections::Explore;
@@ -67,7 +67,10 @@ struct Yard
         FontMan::initialize();
         world = std::make_unique<GamecoreTest::TestModel>("/scenes/yard.loc");
         GamecoreTest::addSectionsFromLocationFile(*world->location);
-        section = world->location->getMainSection()->getExplore();
+        Gamecore::Section* main = world->location->getMainSection();
+        section = main ? main->getExplore() : nullptr;
+        if (!section)
+            return;
         world->location->updateSectionPriority(*section, 0);
         ready = GamecoreTest::pumpUntil([this] { return section->isViewInited() && section->isLoaded(); });
         if (ready)

@@ -37,7 +37,7 @@ namespace
 {
 namespace fs = std::filesystem;
 
-const fs::path sampleData = fs::path(__FILE__).parent_path() / "../data";
+const fs::path sampleData = ORB_SAMPLE_DATA_DIR;
 
 // Holds the HUD's region while the baseline runs.
 class NoHud : public Fini::State<FsmStates::Gameplay, NoHud, FsmStates::Gameplay::HudRegion>
@@ -97,6 +97,7 @@ void runFrames(benchmark::State& state, bool withHud)
         state.SkipWithError("the HUD's region did not change");
         return;
     }
+    WindowBench::FrameCpu cpu(state);
     for (auto _ : state)
         game->program.frame();
 }

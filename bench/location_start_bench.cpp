@@ -33,7 +33,7 @@ namespace
 namespace fs = std::filesystem;
 using Clock = std::chrono::steady_clock;
 
-const fs::path dataFolder = fs::path(__FILE__).parent_path() / "../data";
+const fs::path dataFolder = ORB_SAMPLE_DATA_DIR;
 
 double secondsSince(Clock::time_point start)
 {
@@ -52,6 +52,7 @@ void BM_Engine_ProgramStart(benchmark::State& state)
     // Made in the loop, left after it: stopping the program is not timed.
     std::optional<ScopedUserFolders> home;
     std::optional<ProgramRun> run;
+    WindowBench::FrameCpu cpu(state);
     for (auto _ : state)
     {
         run.reset();
@@ -88,6 +89,7 @@ BENCHMARK(BM_Engine_ProgramStart)->UseManualTime()->Iterations(1)->Unit(benchmar
 
 void BM_Bare_ProgramStart(benchmark::State& state)
 {
+    WindowBench::FrameCpu cpu(state);
     for (auto _ : state)
     {
         const Clock::time_point start = Clock::now();

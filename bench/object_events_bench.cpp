@@ -33,7 +33,7 @@
 
 namespace
 {
-const std::filesystem::path dataFolder = std::filesystem::path(__FILE__).parent_path() / "../data/resources";
+const std::filesystem::path dataFolder = std::filesystem::path(ORB_SAMPLE_DATA_DIR) / "resources";
 constexpr int objectCount = 200;
 
 // What a handler does every frame: counts its calls and reads its argument.

@@ -240,7 +240,7 @@ void BM_Bare_Particles(benchmark::State& state)
     const std::vector<Vector3> points = centres();
     for (int i = 0; i < WindowBench::kWarmUpFrames; ++i)
         gl.drawFrame(points);
-    WindowBench::MainThreadCpu cpu(state);
+    WindowBench::FrameCpu cpu(state);
     for (auto _ : state)
         gl.drawFrame(points);
 }

@@ -87,7 +87,7 @@ fs::path dataFolder()
 
 fs::path writeData()
 {
-    const fs::path sample = fs::path(__FILE__).parent_path() / "../data";
+    const fs::path sample = ORB_SAMPLE_DATA_DIR;
     const fs::path folder = dataFolder();
     fs::remove_all(folder);
     fs::create_directories(folder);
@@ -293,6 +293,7 @@ void runFrames(benchmark::State& state, bool bare)
         return;
     }
     int frames = 0;
+    WindowBench::FrameCpu cpu(state);
     for (auto _ : state)
     {
         if (!bare && frames++ % kRelaunchFrames == 0)

@@ -17,7 +17,7 @@ namespace
 {
 constexpr int kFrames = 200;
 
-void BM_Bare_Present(benchmark::State& state)
+void BM_Bare_present(benchmark::State& state)
 {
     WindowBench::BareGlWindow window;
     if (!window.ok()) {
@@ -33,13 +33,13 @@ void BM_Bare_Present(benchmark::State& state)
     };
     for (int i = 0; i < WindowBench::kWarmUpFrames; ++i)
         frame();
-    WindowBench::MainThreadCpu cpu(state);
+    WindowBench::FrameCpu cpu(state);
     for (auto _ : state)
         frame();
 }
-BENCHMARK(BM_Bare_Present)->Unit(benchmark::kMillisecond)->Iterations(kFrames);
+BENCHMARK(BM_Bare_present)->Unit(benchmark::kMillisecond)->Iterations(kFrames);
 
-void BM_Engine_Present(benchmark::State& state)
+void BM_Engine_present(benchmark::State& state)
 {
     WindowBench::EngineWindow engine;
     RenderWnd& window = engine.window();
@@ -49,13 +49,13 @@ void BM_Engine_Present(benchmark::State& state)
     for (int i = 0; i < WindowBench::kWarmUpFrames; ++i)
         engine.renderSystem().update(0.016f);
     {
-        WindowBench::MainThreadCpu cpu(state);
+        WindowBench::FrameCpu cpu(state);
         for (auto _ : state)
             engine.renderSystem().update(0.016f);
     }
     window.clearRenderStages();
 }
-BENCHMARK(BM_Engine_Present)->Unit(benchmark::kMillisecond)->Iterations(kFrames);
+BENCHMARK(BM_Engine_present)->Unit(benchmark::kMillisecond)->Iterations(kFrames);
 } // namespace
 
 int main(int argc, char** argv)
@@ -64,5 +64,5 @@ int main(int argc, char** argv)
         std::fprintf(stderr, "no display: %s\n", SDL_GetError());
         return 1;
     }
-    return BaselineRatio::runInterleaved(argc, argv, {{"present", "BM_Engine_Present", "BM_Bare_Present"}}, 15);
+    return BaselineRatio::runInterleaved(argc, argv, {{"present", "BM_Engine_present", "BM_Bare_present"}}, 15);
 }

@@ -27,7 +27,7 @@ namespace
 constexpr int kFrames = 300;
 constexpr float kStep = 1.0f / 60.0f;
 
-const std::filesystem::path dataFolder = std::filesystem::path(__FILE__).parent_path() / "../data";
+const std::filesystem::path dataFolder = ORB_SAMPLE_DATA_DIR;
 
 void BM_Bare_RootFrame(benchmark::State& state)
 {
@@ -49,7 +49,7 @@ void BM_Bare_RootFrame(benchmark::State& state)
         };
         for (int i = 0; i < WindowBench::kWarmUpFrames; ++i)
             frame();
-        WindowBench::MainThreadCpu cpu(state);
+        WindowBench::FrameCpu cpu(state);
         for (auto _ : state)
             frame();
     }
@@ -84,7 +84,7 @@ void BM_Engine_RootFrame(benchmark::State& state)
     }
     for (int i = 0; i < WindowBench::kWarmUpFrames; ++i)
         root.processFrame(kStep);
-    WindowBench::MainThreadCpu cpu(state);
+    WindowBench::FrameCpu cpu(state);
     for (auto _ : state)
         root.processFrame(kStep);
 }

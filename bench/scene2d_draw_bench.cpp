@@ -179,7 +179,7 @@ void BM_Bare_sprites_1000(benchmark::State& state)
     const std::vector<QuadPlacement> quads = placements();
     for (int i = 0; i < WindowBench::kWarmUpFrames; ++i)
         gl.drawFrame(quads);
-    WindowBench::MainThreadCpu cpu(state);
+    WindowBench::FrameCpu cpu(state);
     for (auto _ : state)
         gl.drawFrame(quads);
 }

@@ -38,7 +38,7 @@ namespace fs = std::filesystem;
 namespace States = FsmStates::LocationStates;
 
 constexpr int kDrawings = 300;
-const fs::path sampleData = fs::path(__FILE__).parent_path() / "../data";
+const fs::path sampleData = ORB_SAMPLE_DATA_DIR;
 
 // The yard shows with the gray effect; null with the reason when it did not come to that.
 struct YardProgram
@@ -80,7 +80,7 @@ void measureDrawings(benchmark::State& state, const std::function<void(States::R
     };
     for (int i = 0; i < WindowBench::kWarmUpFrames; ++i)
         drawOnce();
-    WindowBench::MainThreadCpu cpu(state);
+    WindowBench::FrameCpu cpu(state);
     for (auto _ : state)
         drawOnce();
 }

@@ -22,7 +22,7 @@
 
 namespace
 {
-const std::filesystem::path dataFolder = std::filesystem::path(__FILE__).parent_path() / "../data/resources";
+const std::filesystem::path dataFolder = std::filesystem::path(ORB_SAMPLE_DATA_DIR) / "resources";
 
 // What a handler does: a little arithmetic and string work, a global set.
 constexpr const char* chunk = R"(

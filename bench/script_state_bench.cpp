@@ -30,7 +30,7 @@ namespace
 {
 namespace fs = std::filesystem;
 
-const fs::path sampleData = fs::path(__FILE__).parent_path() / "../data";
+const fs::path sampleData = ORB_SAMPLE_DATA_DIR;
 
 // The program at its main menu, where the game state and its context live.
 struct Program

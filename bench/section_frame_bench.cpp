@@ -39,7 +39,7 @@ namespace fs = std::filesystem;
 namespace States = FsmStates::LocationStates;
 
 constexpr int kFrames = 300;
-const fs::path sampleData = fs::path(__FILE__).parent_path() / "../data";
+const fs::path sampleData = ORB_SAMPLE_DATA_DIR;
 const char* const wellFile = "resources/scenes/yard/well.xml";
 
 fs::path fullScreenDataFolder()
@@ -116,7 +116,7 @@ void measureWellFrames(benchmark::State& state, const fs::path& dataFolder, int 
     }
     for (int i = 0; i < WindowBench::kWarmUpFrames; ++i)
         program.frame();
-    WindowBench::MainThreadCpu cpu(state);
+    WindowBench::FrameCpu cpu(state);
     for (auto _ : state)
         program.frame();
 }
@@ -131,7 +131,7 @@ void measureBareFrames(benchmark::State& state, BareInsetFrame::Content content)
     }
     for (int i = 0; i < WindowBench::kWarmUpFrames; ++i)
         bare.frame();
-    WindowBench::MainThreadCpu cpu(state);
+    WindowBench::FrameCpu cpu(state);
     for (auto _ : state)
         bare.frame();
 }

@@ -28,7 +28,7 @@ namespace
 {
 constexpr int kTexts = 10000;
 
-const std::filesystem::path dataFolder = std::filesystem::path(__FILE__).parent_path() / "../data/resources";
+const std::filesystem::path dataFolder = std::filesystem::path(ORB_SAMPLE_DATA_DIR) / "resources";
 
 // What layouts hold: plain words, one reference, several, texts around them.
 const std::vector<std::string>& layoutTexts()

@@ -5,6 +5,7 @@
 // manager's bare update of the same frames, which decodes and uploads only.
 // Prints "ratio video_cutscene wall X cpu Y" (see baseline_ratio.h).
 #include "baseline_ratio.h"
+#include "frame_cpu.h"
 
 #include "engine/animation_man.h"
 #include "engine/animation_set_man.h"
@@ -62,7 +63,7 @@ private:
     {
         GlobalConfig::initialize(false, false);
         PHYSFS_init(nullptr);
-        const std::filesystem::path data = std::filesystem::path(__FILE__).parent_path() / "../data/resources";
+        const std::filesystem::path data = std::filesystem::path(ORB_SAMPLE_DATA_DIR) / "resources";
         PHYSFS_mount(data.c_str(), nullptr, 1);
         Rs::ResourceSystem::initialize(1);
         RenderSystemDX::initialize(L"video cutscene bench");
@@ -98,11 +99,14 @@ void BM_Engine_VideoCutscene(benchmark::State& state)
     window.addRenderStage(std::make_shared<RenderStageSetWindowRenderTarget>());
     window.addRenderStage(std::make_shared<RenderStageClear>(3, 0xFF000000u, 1.0f));
     window.addRenderStage(std::make_shared<LayoutStage>(gui));
-    for (auto _ : state)
     {
-        benchmark::DoNotOptimize(core.update(kFrameTime));
-        gui.update(0.0f);
-        RenderSystem::instance()->update(kFrameTime);
+        WindowBench::FrameCpu cpu(state);
+        for (auto _ : state)
+        {
+            benchmark::DoNotOptimize(core.update(kFrameTime));
+            gui.update(0.0f);
+            RenderSystem::instance()->update(kFrameTime);
+        }
     }
     window.clearRenderStages();
 }
@@ -114,8 +118,11 @@ void BM_Bare_VideoCutscene(benchmark::State& state)
     const VideoParameters picture = VideoMan::instance()->registerTextureFrame(kVideo, frame.get(), true);
     frame->updateCommon(TU_Dynamic, picture.width, picture.height, TF_X8R8G8B8, nullptr, 0);
     VideoMan::instance()->update(0.0f);
-    for (auto _ : state)
-        VideoMan::instance()->update(kFrameTime);
+    {
+        WindowBench::FrameCpu cpu(state);
+        for (auto _ : state)
+            VideoMan::instance()->update(kFrameTime);
+    }
     VideoMan::instance()->unregisterTextureFrame(frame.get());
 }
 

@@ -18,6 +18,7 @@
 #include "rs/resource_system.h"
 
 #include "bare_gl_attributes.h"
+#include "frame_cpu.h"
 
 #include <SDL.h>
 #include <benchmark/benchmark.h>
@@ -26,7 +27,6 @@
 
 #include <cstdint>
 #include <cstdlib>
-#include <ctime>
 #include <filesystem>
 #include <memory>
 #include <vector>
@@ -49,32 +49,6 @@ inline bool prepareEnvironment()
     setenv("SDL_VIDEODRIVER", "x11", 0);
     return SDL_InitSubSystem(SDL_INIT_VIDEO) == 0;
 }
-
-// Times the main thread's CPU over the timed frames and reports it per frame
-// as the counter "main_thread_cpu_ms", which both sides of a pair carry.
-class MainThreadCpu
-{
-public:
-    explicit MainThreadCpu(benchmark::State& state) : state_(state), start_(seconds()) {}
-    ~MainThreadCpu()
-    {
-        state_.counters["main_thread_cpu_ms"] =
-            benchmark::Counter((seconds() - start_) * 1e3, benchmark::Counter::kAvgIterations);
-    }
-    MainThreadCpu(const MainThreadCpu&) = delete;
-    MainThreadCpu& operator=(const MainThreadCpu&) = delete;
-
-private:
-    static double seconds()
-    {
-        timespec now{};
-        clock_gettime(CLOCK_THREAD_CPUTIME_ID, &now);
-        return double(now.tv_sec) + double(now.tv_nsec) * 1e-9;
-    }
-
-    benchmark::State& state_;
-    double start_;
-};
 
 class BareGlWindow
 {
@@ -119,7 +93,7 @@ public:
             GlobalConfig::initialize(false, false);
         } catch (int) {
         }
-        const std::filesystem::path data = std::filesystem::path(ORB_SOURCE_DIR) / "data/resources";
+        const std::filesystem::path data = std::filesystem::path(ORB_SAMPLE_DATA_DIR) / "resources";
         PHYSFS_init(nullptr);
         PHYSFS_mount(data.c_str(), nullptr, 1);
         Rs::ResourceSystem::initialize(1);
@@ -193,7 +167,7 @@ void runSceneFrames(benchmark::State& state, EngineWindow& engine, Scene2d& scen
     for (int i = 0; i < kWarmUpFrames; ++i)
         frame();
     {
-        MainThreadCpu cpu(state);
+        FrameCpu cpu(state);
         for (auto _ : state)
             frame();
     }

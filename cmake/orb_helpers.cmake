@@ -122,7 +122,5 @@ function(orb_add_benchmark)
     return()
   endif()
   add_executable(${B_NAME} ${B_SOURCES})
-  # The sample data's place whatever the working folder (__FILE__ may be relative).
-  target_compile_definitions(${B_NAME} PRIVATE ORB_SOURCE_DIR="${CMAKE_SOURCE_DIR}")
   target_link_libraries(${B_NAME} PRIVATE ${B_LIBS} benchmark::benchmark benchmark::benchmark_main)
 endfunction()

@@ -66,23 +66,6 @@ const Gui::Widget* menuButton(const GameHarness& game, const char* id)
     return menu ? menu->getGui().getRootWidget().findWidget(CrcString(id), false) : nullptr;
 }
 
-LayoutPoint layoutPosition(const Gui::Widget& widget)
-{
-    LayoutPoint point{0, 0};
-    for (const Gui::Widget* w = &widget; w; w = w->getParent())
-    {
-        point.x += w->getX();
-        point.y += w->getY();
-    }
-    return point;
-}
-
-LayoutPoint middleOf(const Gui::Widget& widget)
-{
-    const LayoutPoint corner = layoutPosition(widget);
-    return {corner.x + widget.getWidth() / 2, corner.y + widget.getHeight() / 2};
-}
-
 void click(GameHarness& game, const Gui::Widget& widget)
 {
     const auto [x, y] = middleOf(widget);

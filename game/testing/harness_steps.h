@@ -2,6 +2,7 @@
 
 #include "spec/game.h"
 #include "testing/game_harness.h"
+#include "testing/layout_point.h"
 
 #include <functional>
 #include <string>
@@ -48,14 +49,6 @@ bool leaveOpeningCutscene(GameHarness& game, int maxFrames = 10);
 
 // The main menu's widget of that id; null when there is none or no menu shows.
 const Gui::Widget* menuButton(const GameHarness& game, const char* id);
-// A widget's place on the logical screen: its position summed with its ancestors'.
-struct LayoutPoint
-{
-    int x;
-    int y;
-};
-LayoutPoint layoutPosition(const Gui::Widget& widget);
-LayoutPoint middleOf(const Gui::Widget& widget);
 // Clicks the middle of the widget, which may lie in groups, as the player
 // does: a frame to move and one to click.
 void click(GameHarness& game, const Gui::Widget& widget);

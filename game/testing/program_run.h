@@ -17,6 +17,7 @@
 #include "spec/menu/menu_main.h"
 #include "pc/program_services.h"
 #include "testing/background_loading.h"
+#include "testing/space_key.h"
 #include "spec/root.h"
 
 #include "engine/main_loop_state.h"
@@ -47,16 +48,19 @@ public:
     explicit ScopedUserFolders(const std::string& name = "orb_run")
         : folder_(makeFolder(name)), temporary_("TMPDIR", (folder_ / "runtime").string())
     {
-        std::filesystem::create_directory(folder_ / "data");
+        std::filesystem::create_directory(dataFolder());
         // The program keeps its locks only in folders nobody else can write.
         std::filesystem::create_directory(folder_ / "runtime");
         std::filesystem::permissions(folder_ / "runtime", std::filesystem::perms::owner_all);
-        setenv("XDG_DATA_HOME", (folder_ / "data").c_str(), 1);
+        setenv("XDG_DATA_HOME", dataFolder().c_str(), 1);
         setenv("XDG_RUNTIME_DIR", (folder_ / "runtime").c_str(), 1);
     }
     ~ScopedUserFolders() { std::filesystem::remove_all(folder_); }
     ScopedUserFolders(const ScopedUserFolders&) = delete;
     ScopedUserFolders& operator=(const ScopedUserFolders&) = delete;
+
+    // XDG_DATA_HOME: the profiles are made below it.
+    std::filesystem::path dataFolder() const { return folder_ / "data"; }
 
 private:
     static std::filesystem::path makeFolder(const std::string& name)
@@ -115,6 +119,12 @@ public:
             return refusal;
         if (!stepUntil([&] { return active<FsmStates::MenuStates::ActiveStates::Main>(); }))
             return "the main menu did not show";
+        return newGameFromMenu();
+    }
+
+    // The same from the main menu on.
+    std::optional<std::string> newGameFromMenu()
+    {
         postEvent(FsmStates::MenuStates::ActiveStates::Main::EventStartNewGame());
         if (!stepUntil([&] { return isAtRestInMainView(); }))
             return "the start location did not show";
@@ -148,7 +158,7 @@ public:
     {
         const auto step = [&] {
             if (active<FsmStates::Splash>())
-                pressKey();
+                pushSpaceKeyPress();
             return frame();
         };
         return Harness::stepCountingIdleFrames(root(), step, condition, frameLimit);
@@ -179,19 +189,6 @@ private:
                 return 0;
             },
             nullptr);
-    }
-
-    static void pressKey()
-    {
-        for (const Uint32 type : {SDL_KEYDOWN, SDL_KEYUP})
-        {
-            SDL_Event event{};
-            event.type = type;
-            event.key.state = type == SDL_KEYDOWN ? SDL_PRESSED : SDL_RELEASED;
-            event.key.keysym.scancode = SDL_SCANCODE_SPACE;
-            event.key.keysym.sym = SDLK_SPACE;
-            SDL_PushEvent(&event);
-        }
     }
 
     ProgramServices services_;

@@ -37,6 +37,11 @@ void loadTexture(const std::string& path)
 
 void loadSound(const std::string& path)
 {
+    if (!SoundMan::isInitialized())
+    {
+        ORB_LOG_ERROR("ResourcePack: no sound manager, sound '%s' not loaded", path.c_str());
+        return;
+    }
     SoundMan::instance()->loadResource(path);
 }
 

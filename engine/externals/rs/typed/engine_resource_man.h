@@ -33,6 +33,10 @@ public:
         return resourceMan_;
     }
 
+    // Between initialize() and shutdown(); a program may run without some
+    // managers (without sound, there is no sound manager).
+    static bool isInitialized() { return resourceMan_ != nullptr; }
+
     static void shutdown()
     {
         ORB_CHECK(resourceMan_);

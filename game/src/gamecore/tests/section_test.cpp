@@ -17,6 +17,8 @@
 #include "engine/texture_man.h"
 #include "rs/resource_system.h"
 #include "rs/typed/resource_name.h"
+#include "sound/sound_man.h"
+#include "sound_al/sound_system_al.h"
 #include "tinyxml_ext/tinyxml_ext.h"
 
 #include <gtest/gtest.h>
@@ -310,6 +312,41 @@ TEST_F(SectionTest, ViewBuiltOnTheLoaderThreadReadyOnceItsTexturesLoadedAndTornD
     EXPECT_EQ(probe.initScenes, 2);
     EXPECT_EQ(probe.destroyed, 0);
     EXPECT_EQ(loggedErrors(LogCapture::instance()), std::vector<std::string>{});
+}
+
+// The sound system of the test world taken away for a while, as a program
+// that runs sections without sound has none.
+class WithoutSound
+{
+public:
+    WithoutSound() { SoundSystemAL::shutdown(); }
+    ~WithoutSound()
+    {
+        SoundSystemAL::initialize();
+        SoundMan::instance()->setAsyncLoading(false);
+    }
+    WithoutSound(const WithoutSound&) = delete;
+    WithoutSound& operator=(const WithoutSound&) = delete;
+};
+
+TEST_F(SectionTest, ViewWithSoundsBuiltWithoutASoundManagerLogsTheSoundsAndGoesOn)
+{
+    // Probes outlive the model, which tears the sections down.
+    Probe probe;
+    const WithoutSound noSound;
+    GamecoreTest::TestModel test;
+    const auto document = parse(R"(<main_explore name="loud">
+  <scenes><scene src="hall.scn"/></scenes>
+  <extra_resource_dependencies><file src="/scratch/sec/bell.ogg"/></extra_resource_dependencies>
+</main_explore>)");
+    Section& section = test.location->addSection(
+        std::make_unique<ProbeSection>(*document->RootElement(), *test.location, probe), true);
+
+    test.location->updateSectionPriority(section, 0);
+    ASSERT_TRUE(pumpUntil([&] { return section.isViewInited(); }));
+    EXPECT_EQ(probe.initScenes, 1);
+    EXPECT_EQ(loggedErrors(LogCapture::instance()),
+              std::vector<std::string>{"ResourcePack: no sound manager, sound '/scratch/sec/bell.ogg' not loaded"});
 }
 
 TEST_F(SectionTest, SectionDestroyedWhileViewsAreBuiltIsDestroyedOnceAndAQueuedOneNeverGetsAView)
