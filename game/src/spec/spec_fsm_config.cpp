@@ -1,20 +1,22 @@
 #include "spec/spec_fsm_config.h"
 
 #include "logger/logger.h"
+#include "physfs_ext/physfs_ext.h"
 #include "physfs_ext/resource_path.h"
 #include "tinyxml_ext/tinyxml_ext.h"
 
 #include <cstdio>
+#include <memory>
 
 namespace
 {
+using TiXmlExt::getFirstChildChecked;
 using TiXmlExt::readAttr;
+using TiXmlExt::readAttrChecked;
 
-void readMouseReactiveColor(const TiXmlElement& element, const char* name, std::uint32_t& color)
+// Up to eight hexadecimal digits; text without any keeps the colour as it was.
+void readColor(const char* text, std::uint32_t& color)
 {
-    const char* text = TiXmlExt::attributeText(&element, name);
-    if (!text)
-        return;
     unsigned value = 0;
     if (std::sscanf(text, "%8X", &value) != 1)
     {
@@ -23,31 +25,342 @@ void readMouseReactiveColor(const TiXmlElement& element, const char* name, std::
     }
     color = value;
 }
+
+void readColorChecked(const TiXmlElement& element, const char* name, std::uint32_t& color)
+{
+    readColor(TiXmlExt::attributeTextChecked(&element, name), color);
+}
+
+void readOptionalColor(const TiXmlElement& element, const char* name, std::uint32_t& color)
+{
+    const char* text = TiXmlExt::attributeText(&element, name);
+    readColor(text ? text : "0", color);
+}
+
+// Relative paths are taken from the product file's folder, the root.
+std::string readPathChecked(const TiXmlElement& element, const char* name)
+{
+    return makeAbsoluteResourcePath(TiXmlExt::attributeTextChecked(&element, name),
+                                    std::string("/") + SpecFsmConfig::productFileName);
+}
+
+float readFloat(const TiXmlElement& element, const char* name)
+{
+    return readAttrChecked<float>(&element, name);
+}
+
+const TiXmlElement& required(const TiXmlElement& element, const char* name)
+{
+    return *getFirstChildChecked(&element, name);
+}
+
+// "font": "src", "color", and optionally "draw_border" and "border_color".
+void readFontBlock(const TiXmlElement& font, TextFontConfig& record)
+{
+    record.fontPath = readPathChecked(font, "src");
+    readColorChecked(font, "color", record.color);
+    record.drawBorder = readAttr<bool>(&font, "draw_border", false);
+    readOptionalColor(font, "border_color", record.borderColor);
+}
+
+void readIntPair(const TiXmlElement& element, std::int32_t (&pair)[2])
+{
+    pair[0] = readAttrChecked<int>(&element, "x");
+    pair[1] = readAttrChecked<int>(&element, "y");
+}
+
+Vector2 readVector2(const TiXmlElement& element, const char* x, const char* y)
+{
+    return {readFloat(element, x), readFloat(element, y)};
+}
+
+void readMarkerSubtypes(const TiXmlElement& markers, const std::string& basePath, Gamecore::MapMarkerType type,
+                        std::vector<MapMarkerSubtypeConfig>& subtypes)
+{
+    const TiXmlElement& ofType = required(markers, Gamecore::getStringForMapMarkerType(type));
+    subtypes.clear();
+    const auto texture = [&](const TiXmlElement& subtype, const char* name) {
+        return makeAbsoluteResourcePath((basePath + readAttrChecked<std::string>(&subtype, name)).c_str(),
+                                        std::string("/") + SpecFsmConfig::productFileName);
+    };
+    for (const TiXmlElement* subtype = ofType.FirstChildElement("subtype"); subtype;
+         subtype = subtype->NextSiblingElement("subtype"))
+    {
+        const unsigned id = readAttrChecked<unsigned>(subtype, "id");
+        if (id != subtypes.size())
+        {
+            ORB_LOG_ERROR("wrong map marker subtype id %d (expecting %d) for type %d", static_cast<int>(id),
+                          static_cast<int>(subtypes.size()), static_cast<int>(type));
+            throw TiXmlExt::Exception();
+        }
+        MapMarkerSubtypeConfig read;
+        read.normal = texture(*subtype, "normal");
+        read.hover = texture(*subtype, "hover");
+        read.clicked = texture(*subtype, "clicked");
+        read.mask = texture(*subtype, "mask");
+        read.pivotX = readAttrChecked<int>(subtype, "pivot_x");
+        read.pivotY = readAttrChecked<int>(subtype, "pivot_y");
+        subtypes.push_back(std::move(read));
+    }
+    if (subtypes.empty())
+    {
+        ORB_LOG_ERROR("no map marker subtypes specified for type %d", static_cast<int>(type));
+        throw TiXmlExt::Exception();
+    }
+}
+}
+
+bool SpecFsmConfig::loadFromTexts(std::string_view config, std::string_view product)
+{
+    productText_ = product;
+    const bool loaded = loadFromText(config);
+    productText_.reset();
+    return loaded;
 }
 
 void SpecFsmConfig::setGameSpecificDefaults()
 {
-    static_cast<SpecFsmConfigValues&>(*this) = SpecFsmConfigValues{};
+    menuButtonsStartFadeDelay_ = 0.0f;
+    menuButtonsFadeSpeed_ = 1.0f;
+    journal_ = JournalConfig{};
+    for (std::vector<MapMarkerSubtypeConfig>& subtypes : journal_.markerSubtypes)
+        subtypes.assign(1, MapMarkerSubtypeConfig{});
+    skipPuzzleFadeTime_ = 1.0f;
+    hintsLamp_ = HintsLampConfig{};
+    newGoalVfxPlayTime_ = 0.0f;
+    inventoryTooltip_ = InventoryTooltipConfig{};
+    inventoryTooltipClue_ = InventoryTooltipConfig{};
+    cursorTooltip_ = CursorTooltipConfig{};
+    reactiveTooltip_ = CursorTooltipConfig{};
+    hintsVfx_ = FlyVfxConfig{};
+    journalUpdateVfx_ = FlyVfxConfig{};
+    transitHintsVfx_ = TransitHintsVfxConfig{};
+    commonReactives_ = ReactiveTextsConfig{};
+    mouseReactives_ = MouseReactivesConfig{};
+    newGoalNotifications_ = NewGoalNotificationConfig{};
+    hintBottleNotChargedText_ = HintBottleTextConfig{};
 }
 
-bool SpecFsmConfig::loadGameSpecific(const TiXmlElement& config)
+bool SpecFsmConfig::loadGameSpecific(const TiXmlElement&)
 {
-    const TiXmlElement* reactives = config.FirstChildElement("mouse_reactives");
-    if (!reactives)
-        return true;
-    MouseReactives& settings = mouseReactives_;
-    if (const TiXmlElement* font = reactives->FirstChildElement("font"))
+    if (productText_)
+        return readProductText(*productText_);
+    const std::unique_ptr<char[]> text = PhysFsExt::stringFromFile(productFileName);
+    if (!text)
     {
-        if (const char* source = TiXmlExt::attributeText(font, "src"))
-            settings.font = makeAbsoluteResourcePath(source, std::string("/") + fileName);
-        settings.border = readAttr<bool>(font, "border", settings.border);
-        readMouseReactiveColor(*font, "color", settings.color);
-        readMouseReactiveColor(*font, "border_color", settings.borderColor);
+        ORB_LOG_ERROR("%s: could not open file \"%s\"", className().c_str(), productFileName);
+        return false;
     }
-    if (const TiXmlElement* showTime = reactives->FirstChildElement("show_time"))
-        settings.showTime = readAttr<float>(showTime, "sec", settings.showTime);
-    if (const TiXmlElement* displace = reactives->FirstChildElement("mouse_displace"))
-        settings.mouseDisplace = {readAttr<float>(displace, "x", settings.mouseDisplace.x),
-                                  readAttr<float>(displace, "y", settings.mouseDisplace.y)};
+    return readProductText(text.get());
+}
+
+bool SpecFsmConfig::readProductText(std::string_view text)
+{
+    TiXmlDocument document;
+    if (!TiXmlExt::parseDocument(document, text))
+    {
+        ORB_LOG_ERROR("%s: could not parse file \"%s\": %s", className().c_str(), productFileName,
+                      document.ErrorDesc());
+        return false;
+    }
+    const TiXmlElement* velto = document.FirstChildElement("velto");
+    if (!velto)
+    {
+        ORB_LOG_ERROR("%s: absent tag \"%s\"", productFileName, "velto");
+        throw TiXmlExt::ElementException(productFileName, "velto");
+    }
+    read(*velto);
     return true;
+}
+
+void SpecFsmConfig::read(const TiXmlElement& velto)
+{
+    const TiXmlElement& buttons = required(required(velto, "menu"), "buttons");
+    menuButtonsFadeSpeed_ = readFloat(buttons, "fade_speed");
+    menuButtonsStartFadeDelay_ = readFloat(buttons, "start_fade_delay");
+
+    loadSubConfig(required(velto, "journal"), journal_);
+
+    const TiXmlElement& hudSections = required(velto, "hud_sections");
+    skipPuzzleFadeTime_ = readFloat(required(hudSections, "skip_puzzle"), "fade_time");
+    const TiXmlElement& lamp = required(required(hudSections, "hints"), "lamp");
+    hintsLamp_.fadeTime = readFloat(lamp, "fade_time");
+    hintsLamp_.particlesSwitchTime = readFloat(lamp, "particles_switch_time");
+    newGoalVfxPlayTime_ = readFloat(required(required(hudSections, "journal"), "new_goal_vfx"), "play_time");
+
+    const TiXmlElement& bubbles = required(velto, "bubbles");
+    loadSubConfig(required(bubbles, "inventory_tooltip"), inventoryTooltip_);
+    loadSubConfig(required(bubbles, "inventory_tooltip_clue"), inventoryTooltipClue_);
+    loadSubConfig(required(bubbles, "cursor_tooltip"), cursorTooltip_);
+    loadSubConfig(required(bubbles, "reactive_tooltip"), reactiveTooltip_);
+
+    loadSubConfig(required(velto, "hints_vfx"), hintsVfx_);
+    loadSubConfig(required(velto, "journal_update_vfx"), journalUpdateVfx_);
+    loadSubConfig(required(velto, "transit_hints_vfx"), transitHintsVfx_);
+    loadSubConfig(required(required(velto, "reactives"), "common"), commonReactives_);
+    loadSubConfig(required(velto, "mouse_reactives"), mouseReactives_);
+    loadSubConfig(required(velto, "new_goal_notifications"), newGoalNotifications_);
+    loadSubConfig(required(velto, "hint_bottle_not_charged_text"), hintBottleNotChargedText_);
+}
+
+void SpecFsmConfig::loadSubConfig(const TiXmlElement& element, JournalConfig& record)
+{
+    record.openCloseSpeed = readFloat(required(element, "open_close"), "speed");
+    record.switchModeSpeed = readFloat(required(element, "switch_mode"), "speed");
+    const TiXmlElement& markers = required(element, "markers");
+    const std::string basePath = readAttrChecked<std::string>(&markers, "texture_base_path");
+    for (const Gamecore::MapMarkerType type : {Gamecore::MMT_Story, Gamecore::MMT_Goal})
+        readMarkerSubtypes(markers, basePath, type, record.markerSubtypes[type]);
+}
+
+void SpecFsmConfig::loadSubConfig(const TiXmlElement& element, InventoryTooltipConfig& record)
+{
+    readFontBlock(required(element, "font"), record.font);
+    readIntPair(required(element, "text_offset"), record.textOffset);
+    readIntPair(required(element, "image_center_offset"), record.imageCenterOffset);
+    record.showDelay = readFloat(required(element, "show"), "delay");
+}
+
+void SpecFsmConfig::loadSubConfig(const TiXmlElement& element, CursorTooltipConfig& record)
+{
+    readFontBlock(required(element, "font"), record.font);
+    record.showDelay = 0.0f;
+    record.mouseMovePixelThresholdSquared = 1.0f;
+    if (const TiXmlElement* show = element.FirstChildElement("show"))
+    {
+        record.showDelay = readFloat(*show, "delay");
+        record.mouseMovePixelThresholdSquared = readFloat(*show, "mouse_move_pixel_threshold_squared");
+    }
+    record.minTimeRepeatable = 0.0f;
+    record.minTimeNonRepeatable = 0.0f;
+    if (const TiXmlElement* hide = element.FirstChildElement("mouse_move_hide"))
+    {
+        record.minTimeRepeatable = readFloat(*hide, "min_time_repeatable");
+        record.minTimeNonRepeatable = readFloat(*hide, "min_time_non_repeatable");
+    }
+    if (const TiXmlElement* width = element.FirstChildElement("default_width"))
+        record.defaultWidth = readFloat(*width, "value");
+    if (const TiXmlElement* autoHide = element.FirstChildElement("auto_hide"))
+    {
+        const float delay = readFloat(*autoHide, "delay");
+        record.autoHideDelay = delay > 0.0f ? std::optional<float>(delay) : std::nullopt;
+    }
+    const TiXmlElement& clip = required(element, "clip");
+    record.clip = {readFloat(clip, "left"), readFloat(clip, "top"), readFloat(clip, "right"),
+                   readFloat(clip, "bottom")};
+}
+
+void SpecFsmConfig::loadSubConfig(const TiXmlElement& element, FlyVfxConfig& record)
+{
+    record.particlePath = readPathChecked(required(element, "particle"), "src");
+    record.startPosition = readVector2(required(element, "start_position"), "x", "y");
+    record.moveTime = readFloat(required(element, "move_time"), "sec");
+    record.directShotMinX = 0.0f;
+    record.directShotMaxY = 768.0f;
+    record.catmullRomExtraPointsOffset = 0.0f;
+    if (const TiXmlElement* limits = element.FirstChildElement("direct_shot_limits"))
+    {
+        record.directShotMinX = readFloat(*limits, "min_x");
+        record.directShotMaxY = readFloat(*limits, "max_y");
+        record.catmullRomExtraPointsOffset = readFloat(*limits, "catmull_rom_extra_points_offset");
+    }
+    if (const TiXmlElement* finalVfx = element.FirstChildElement("final_vfx"))
+    {
+        for (const TiXmlElement* particle = &required(*finalVfx, "particle"); particle;
+             particle = particle->NextSiblingElement())
+        {
+            FlyVfxParticle read;
+            read.z = readAttr<float>(particle, "z", 0.0f);
+            read.zeroPos = readAttr<bool>(particle, "zero_pos", false);
+            read.path = readPathChecked(*particle, "src");
+            read.runTime = readFloat(*particle, "run_time");
+            record.finalVfx.push_back(std::move(read));
+        }
+    }
+}
+
+void SpecFsmConfig::loadSubConfig(const TiXmlElement& element, TransitHintsVfxConfig& record)
+{
+    static constexpr const char* directions[] = {"left",       "up_left", "up",   "up_right",
+                                                 "right",      "down_right", "down", "down_left"};
+    record.z = readAttr<float>(&element, "z", 0.0f);
+    const TiXmlElement& textures = required(element, "textures");
+    for (std::size_t i = 0; i < record.textures.size(); ++i)
+        record.textures[i] = readPathChecked(required(textures, directions[i]), "src");
+    const TiXmlElement& appear = required(element, "appear");
+    record.appearSpeed = readFloat(appear, "speed");
+    record.appearMaxScale = readFloat(appear, "max_scale");
+    const TiXmlElement& disappear = required(element, "disappear");
+    record.disappearSpeed = readFloat(disappear, "speed");
+    record.disappearDelay = readFloat(disappear, "delay");
+}
+
+void SpecFsmConfig::loadSubConfig(const TiXmlElement& element, ReactiveTextsConfig& record)
+{
+    const TiXmlElement& texts = required(element, "texts");
+    const Vector2 start = readVector2(required(texts, "start_position"), "x", "y");
+    record.startPosition = {start.x, start.y, 0.0f};
+    record.maxWidth = readFloat(required(texts, "width"), "max");
+    readFontBlock(required(texts, "font"), record.font);
+    record.maxVisible = readAttrChecked<unsigned>(&texts, "max_visible");
+    record.verticalStride = readFloat(texts, "vertical_stride");
+    record.strideTime = readFloat(texts, "stride_time");
+    record.appearingTime = readFloat(required(element, "appearing"), "time");
+    const TiXmlElement& floating = required(element, "floating");
+    const Vector2 velocity = readVector2(required(floating, "movement"), "velocity_x_per_sec", "velocity_y_per_sec");
+    record.velocity = {velocity.x, velocity.y, 0.0f};
+    const TiXmlElement& offset = required(floating, "characters_offset");
+    record.charactersOffsetStartTime = readFloat(offset, "start_time");
+    record.charactersOffsetFrequency = readFloat(offset, "frequency");
+    record.charactersOffsetAmplitude = readFloat(offset, "amplitude");
+    record.charactersOffsetSpeedX = readFloat(offset, "speed_x_per_sec");
+    const TiXmlElement& hiding = required(element, "hiding");
+    record.hidingDelay = readFloat(hiding, "delay");
+    record.hidingTime = readFloat(hiding, "time");
+    record.hidingFinalScale = readFloat(hiding, "final_scale");
+}
+
+void SpecFsmConfig::loadSubConfig(const TiXmlElement& element, MouseReactivesConfig& record)
+{
+    // Unlike the other font blocks, border and border colour are required.
+    const TiXmlElement& font = required(element, "font");
+    record.font.fontPath = readPathChecked(font, "src");
+    record.font.drawBorder = readAttrChecked<bool>(&font, "border");
+    readColorChecked(font, "color", record.font.color);
+    readColorChecked(font, "border_color", record.font.borderColor);
+    record.showTime = readFloat(required(element, "show_time"), "sec");
+    record.mouseDisplace = readVector2(required(element, "mouse_displace"), "x", "y");
+}
+
+void SpecFsmConfig::loadSubConfig(const TiXmlElement& element, NewGoalNotificationConfig& record)
+{
+    const TiXmlElement& texts = required(element, "texts");
+    record.center = readVector2(texts, "center_x", "center_y");
+    record.headerToNameOffsetX = readFloat(texts, "header_to_name_offset_x");
+    loadSubConfig(required(texts, "name"), record.name);
+    loadSubConfig(required(texts, "header"), record.header);
+    record.appearingTime = readFloat(required(element, "appearing"), "time");
+    const TiXmlElement& hiding = required(element, "hiding");
+    record.hidingDelay = readFloat(hiding, "delay");
+    record.hidingMinDelay = readFloat(hiding, "min_delay");
+    record.hidingTime = readFloat(hiding, "time");
+    record.hidingFinalScale = readFloat(hiding, "final_scale");
+}
+
+void SpecFsmConfig::loadSubConfig(const TiXmlElement& element, NotificationTextConfig& record)
+{
+    // The font is an attribute of the text's element here, not a child.
+    record.offsetY = readFloat(element, "offset_y");
+    record.font.fontPath = readPathChecked(element, "font");
+    readColorChecked(element, "color", record.font.color);
+    record.font.drawBorder = readAttr<bool>(&element, "draw_border", false);
+    readOptionalColor(element, "border_color", record.font.borderColor);
+}
+
+void SpecFsmConfig::loadSubConfig(const TiXmlElement& element, HintBottleTextConfig& record)
+{
+    record.fontPath = readAttrChecked<std::string>(&element, "font");
+    const Vector2 position = readVector2(element, "pos_x", "pos_y");
+    record.position = {position.x, position.y, 0.0f};
+    record.showTime = readFloat(element, "show_time");
 }

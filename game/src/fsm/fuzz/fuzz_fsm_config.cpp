@@ -4,17 +4,39 @@
 
 #include <cstddef>
 #include <cstdint>
+#include <fstream>
+#include <sstream>
+#include <string>
 #include <string_view>
 
-// The configuration read from any bytes; the first byte's low bit stands for
-// the development switch, under which the edition is read too.
+namespace
+{
+std::string sampleFile(const char* name)
+{
+    std::ifstream in(std::string(ORB_GAME_DATA_DIR "/resources/") + name);
+    std::ostringstream text;
+    text << in.rdbuf();
+    return text.str();
+}
+}
+
+// The configuration read from any bytes. The first byte's low bit stands for
+// the development switch, under which the edition is read too; its next bit
+// says which file the other bytes are: "config_velto.xml" beside the sample's
+// "config.xml", or "config.xml" beside the sample's product file.
 extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size)
 {
+    static const std::string shell = sampleFile("config.xml");
+    static const std::string product = sampleFile(SpecFsmConfig::productFileName);
     if (size == 0)
         return 0;
     GlobalConfig::initialize((data[0] & 1) != 0, false);
+    const std::string_view input(reinterpret_cast<const char*>(data + 1), size - 1);
     SpecFsmConfig config;
-    config.loadFromText(std::string_view(reinterpret_cast<const char*>(data + 1), size - 1));
+    if ((data[0] & 2) != 0)
+        config.loadFromTexts(shell, input);
+    else
+        config.loadFromTexts(input, product);
     GlobalConfig::shutdown();
     return 0;
 }

@@ -1,6 +1,7 @@
 #include "fsm/location/reactive_text_scene.h"
 
 #include "fsm/root_base.h"
+#include "spec/spec_fsm_config.h"
 
 #include "engine/font_man.h"
 #include "engine/render_system.h"
@@ -17,22 +18,22 @@ namespace
 constexpr std::uint32_t reactiveTextDepthClear = 2;
 }
 
-const SpecFsmConfigValues::MouseReactives& ReactiveTextScene::settingsOf(const RootBase& root)
+const MouseReactivesConfig& ReactiveTextScene::settingsOf(const RootBase& root)
 {
-    static const SpecFsmConfigValues::MouseReactives defaults;
+    static const MouseReactivesConfig defaults;
     const auto* product = dynamic_cast<const SpecFsmConfig*>(&root.getConfig());
     return product ? product->mouseReactives_ : defaults;
 }
 
-ReactiveTextScene::ReactiveTextScene(const SpecFsmConfigValues::MouseReactives& settings)
-    : settings_(settings), configuredFont_(FontMan::instance()->getFont(settings.font)),
+ReactiveTextScene::ReactiveTextScene(const MouseReactivesConfig& settings)
+    : settings_(settings), configuredFont_(FontMan::instance()->getFont(settings.font.fontPath)),
       scene_(std::make_unique<Scene2d>("", 1024, 768)), text_(scene_->createText(CrcString("")))
 {
     scene_->getWorld().attachChild(*text_);
     text_->setFont(configuredFont_);
     text_->setVisible(false);
-    text_->setBorderColor(settings.borderColor);
-    text_->setDrawBorders(settings.border);
+    text_->setBorderColor(settings.font.borderColor);
+    text_->setDrawBorders(settings.font.drawBorder);
 }
 
 ReactiveTextScene::~ReactiveTextScene() = default;
@@ -41,7 +42,7 @@ void ReactiveTextScene::show(const std::string& utf8Text, const Vector2& positio
                              const std::optional<std::string>& font)
 {
     text_->setFont(font ? FontMan::instance()->getFont(*font) : configuredFont_);
-    text_->setTextAndColor(utf8Text, settings_.color);
+    text_->setTextAndColor(utf8Text, settings_.font.color);
     // Near an edge the text moves in, so that it is read whole; one larger than
     // the screen starts at its left or top.
     Vector3 place(position.x, position.y, 0.0f);

@@ -2,7 +2,7 @@
 
 #include "engine/font.h"
 #include "math/vector2.h"
-#include "spec/spec_fsm_config.h"
+#include "spec/spec_config_records.h"
 
 #include <memory>
 #include <optional>
@@ -25,9 +25,9 @@ class ReactiveTextScene
 {
 public:
     // The product root's settings; the defaults under any other root.
-    static const SpecFsmConfigValues::MouseReactives& settingsOf(const RootBase& root);
+    static const MouseReactivesConfig& settingsOf(const RootBase& root);
 
-    explicit ReactiveTextScene(const SpecFsmConfigValues::MouseReactives& settings);
+    explicit ReactiveTextScene(const MouseReactivesConfig& settings);
     ~ReactiveTextScene();
     ReactiveTextScene(const ReactiveTextScene&) = delete;
     ReactiveTextScene& operator=(const ReactiveTextScene&) = delete;
@@ -43,12 +43,12 @@ public:
     void update(float dt);
     void render() const;
 
-    const SpecFsmConfigValues::MouseReactives& getSettings() const { return settings_; }
+    const MouseReactivesConfig& getSettings() const { return settings_; }
     SceneText& getText() const { return *text_; }
     float getTimeLeft() const { return timeLeft_; }
 
 private:
-    const SpecFsmConfigValues::MouseReactives& settings_;
+    const MouseReactivesConfig& settings_;
     FontPtr configuredFont_;
     std::unique_ptr<Scene2d> scene_;
     SceneText* text_;

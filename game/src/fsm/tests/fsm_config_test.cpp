@@ -16,12 +16,17 @@ namespace
 {
 const std::string sampleFolder = ORB_GAME_DATA_DIR "/resources";
 
-std::string sampleText()
+std::string sampleFile(const char* name)
 {
-    std::ifstream in(sampleFolder + "/config.xml");
+    std::ifstream in(sampleFolder + "/" + name);
     std::ostringstream text;
     text << in.rdbuf();
     return text.str();
+}
+
+std::string sampleText()
+{
+    return sampleFile("config.xml");
 }
 
 // The sample with one piece of text replaced; the piece must be there.
@@ -56,6 +61,12 @@ protected:
 
     std::vector<std::string> errors() const { return log_.messagesAtLevel(LogLevel::Error); }
 
+    // The shell's file from text, beside the sample's product file.
+    bool load(const std::string& text)
+    {
+        return config_.loadFromTexts(text, sampleFile(SpecFsmConfig::productFileName));
+    }
+
     LogCapture log_;
     SpecFsmConfig config_;
 };
@@ -89,7 +100,7 @@ void expectDefaults(const FsmConfig& config)
 TEST_F(FsmConfigTest, SampleIsReadCompletelyWithItsConversions)
 {
     startAs(false);
-    ASSERT_TRUE(config_.loadFromText(sampleText()));
+    ASSERT_TRUE(load(sampleText()));
     EXPECT_TRUE(errors().empty()) << testing::PrintToString(errors());
 
     EXPECT_EQ(config_.mainMenuGameRootPath_, "/game_mainmenu");
@@ -222,7 +233,7 @@ TEST_F(FsmConfigTest, FragmentsConvertCheckAndFailAsAWhole)
     {
         SCOPED_TRACE(c.name);
         startAs(c.devMode);
-        EXPECT_EQ(config_.loadFromText(sampleWith(c.from, c.to)), c.loads);
+        EXPECT_EQ(load(sampleWith(c.from, c.to)), c.loads);
         c.check(config_);
         if (c.error.empty())
             EXPECT_TRUE(errors().empty()) << testing::PrintToString(errors());
@@ -278,7 +289,7 @@ TEST_F(FsmConfigTest, SpringsThatNeverSettleAndStillFadesAreRefused)
         SCOPED_TRACE(c.name);
         startAs(false);
         const bool refused = !c.error.empty();
-        EXPECT_EQ(config_.loadFromText(sampleWith(c.from, c.to)), !refused);
+        EXPECT_EQ(load(sampleWith(c.from, c.to)), !refused);
         if (refused)
         {
             EXPECT_TRUE(log_.contains(c.error)) << testing::PrintToString(log_.lines());
@@ -362,69 +373,5 @@ TEST_F(FsmConfigFileTest, ChangedFileIsReloaded)
     EXPECT_EQ(log_.messagesAtLevel(LogLevel::Warning),
               std::vector<std::string>{"SpecFsmConfig: \"/config.xml\" has changed, reloading!"});
     EXPECT_EQ(config_.maxProfiles_, 5u);
-}
-
-// The product's "mouse_reactives": the sample's values, what a left-out part
-// keeps, and what a bad value or a failed load leaves.
-TEST_F(FsmConfigTest, MouseReactivesAreReadWithDefaultsForWhatIsLeftOut)
-{
-    using Settings = SpecFsmConfigValues::MouseReactives;
-    const std::string sampleBlock = sampleText().substr(sampleText().find("<mouse_reactives>"));
-    const std::string block = sampleBlock.substr(0, sampleBlock.find("</mouse_reactives>") + 18);
-    const auto withBlock = [&](const std::string& replacement) { return sampleWith(block, replacement); };
-    struct Case
-    {
-        const char* name;
-        std::string text;
-        bool loads;
-        Settings expected;
-        const char* error;
-    };
-    const Settings defaults;
-    Settings sample;
-    sample.font = "/fonts/body";
-    sample.color = 0xFFFFF4D8;
-    sample.borderColor = 0xFF201008;
-    Settings relativeFont = defaults;
-    relativeFont.font = "/fonts/small";
-    relativeFont.border = false;
-    Settings timeOnly = defaults;
-    timeOnly.showTime = 1.5f;
-    timeOnly.mouseDisplace = {10.0f, -30.0f};
-    const Case cases[] = {
-        {"the sample", sampleText(), true, sample, ""},
-        // After the sample: what it read goes too.
-        {"the shell's part broken", sampleWith("<profiles max_quantity=\"5\"", "<profiles max_quantity=\"1\""), false,
-         defaults, "invalid max profiles quantity 1"},
-        {"no section", withBlock(""), true, defaults, ""},
-        {"a relative font without border",
-         withBlock(R"(<mouse_reactives><font src="fonts/../fonts/small" border="0"/></mouse_reactives>)"), true,
-         relativeFont, ""},
-        {"time and one offset", withBlock(R"(<mouse_reactives><show_time sec="1.5"/><mouse_displace x="10"/></mouse_reactives>)"),
-         true, timeOnly, ""},
-        {"a colour that is no number", withBlock(R"(<mouse_reactives><font color="pink"/></mouse_reactives>)"), true,
-         defaults, "Bad lexical cast 'pink' -> 'color'"},
-    };
-    for (const Case& c : cases)
-    {
-        SCOPED_TRACE(c.name);
-        startAs(false);
-        EXPECT_EQ(config_.loadFromText(c.text), c.loads);
-        const Settings& read = config_.mouseReactives_;
-        EXPECT_EQ(read.font, c.expected.font);
-        EXPECT_EQ(read.border, c.expected.border);
-        EXPECT_EQ(read.color, c.expected.color);
-        EXPECT_EQ(read.borderColor, c.expected.borderColor);
-        EXPECT_FLOAT_EQ(read.showTime, c.expected.showTime);
-        EXPECT_EQ(read.mouseDisplace, c.expected.mouseDisplace);
-        if (*c.error)
-        {
-            EXPECT_TRUE(log_.contains(c.error)) << testing::PrintToString(log_.lines());
-        }
-        else
-        {
-            EXPECT_TRUE(errors().empty()) << testing::PrintToString(errors());
-        }
-    }
 }
 }

@@ -12,6 +12,7 @@
 #include "helpers/confirmation_dialog_result_handler.h"
 #include "localization/string_base.h"
 #include "spec/menu/menu_main.h"
+#include "spec/spec_fsm_config.h"
 #include "testing/harness_steps.h"
 
 #include "fini/fsm.h"
@@ -149,23 +150,37 @@ TEST(SystemDialog, RequestsShowOneAtATimeInTheirOrderAndTellTheirHandlers)
     EXPECT_EQ(Harness::errors(game), "");
 }
 
+// Either configuration file damaged: the message shows first, everything runs
+// on its defaults, and the game goes on to the menu.
 TEST(SystemDialog, ABrokenConfigurationShowsItsMessageBeforeTheGameGoesOn)
 {
-    const LocationTesting::DataCopy data;
-    data.write("config.xml", "<config><edition type=\"original\"/>");
-    GameHarness::Options options;
-    options.dataFolder = data.folder();
-    GameHarness game(options);
-    ASSERT_TRUE(Harness::stepUntil(game, [&] { return !DialogSteps::shownSystemDialog(game).empty(); }, 5));
-    EXPECT_EQ(DialogSteps::shownSystemDialog(game),
-              "message: You have an invalid config.xml\n\nDo not play the game until this problem is solved!");
-    game.step(frame, 5);
-    EXPECT_NE(active<FsmStates::Splash>(game), nullptr) << "nothing below moves on while the message shows";
-    EXPECT_NE(DialogSteps::shownSystemDialog(game), "");
+    const std::pair<const char*, const char*> damages[] = {
+        {"config.xml", "<config><edition type=\"original\"/>"},
+        {SpecFsmConfig::productFileName, "<velto><menu><buttons fade_speed=\"3\"/></menu>"},
+    };
+    for (const auto& [file, text] : damages)
+    {
+        SCOPED_TRACE(file);
+        const LocationTesting::DataCopy data;
+        data.write(file, text);
+        GameHarness::Options options;
+        options.dataFolder = data.folder();
+        GameHarness game(options);
+        ASSERT_TRUE(Harness::stepUntil(game, [&] { return !DialogSteps::shownSystemDialog(game).empty(); }, 5));
+        EXPECT_EQ(DialogSteps::shownSystemDialog(game),
+                  "message: You have an invalid config.xml\n\nDo not play the game until this problem is solved!");
+        const auto& config = dynamic_cast<const SpecFsmConfig&>(game.root().getConfig());
+        EXPECT_EQ(config.maxProfiles_, 2u);
+        EXPECT_EQ(config.menuButtonsFadeSpeed_, 1.0f);
+        EXPECT_EQ(config.mouseReactives_, MouseReactivesConfig{});
+        game.step(frame, 5);
+        EXPECT_NE(active<FsmStates::Splash>(game), nullptr) << "nothing below moves on while the message shows";
+        EXPECT_NE(DialogSteps::shownSystemDialog(game), "");
 
-    DialogSteps::answerSystemDialog(game, "button_ok");
-    EXPECT_EQ(DialogSteps::shownSystemDialog(game), "");
-    EXPECT_TRUE(Harness::skipSplashes(game)) << "the game goes on";
+        DialogSteps::answerSystemDialog(game, "button_ok");
+        EXPECT_EQ(DialogSteps::shownSystemDialog(game), "");
+        EXPECT_TRUE(Harness::reachMainMenu(game)) << "the game goes on";
+    }
 }
 
 // A main menu that lacks its buttons cannot be played from: the player is

@@ -45,7 +45,7 @@ Fini::Result MouseReactive::react(const LocationBubbleEvents::ForceHideAllBubble
 
 Fini::Result MouseReactive::react(const LocationBubbleEvents::ShowMouseReactiveText& event)
 {
-    const SpecFsmConfigValues::MouseReactives& settings = text_.getSettings();
+    const MouseReactivesConfig& settings = text_.getSettings();
     const Vector2& mouse = root_.getMousePos();
     text_.show(StringBase::instance()->getString(event.textId),
                Vector2(mouse.x + settings.mouseDisplace.x, mouse.y + settings.mouseDisplace.y), settings.showTime);

@@ -53,7 +53,7 @@ Fini::Result TopmostBubbles::react(const TopmostBubbleEvents::ShowReactiveToolti
     node.setAutoWidth(!event.width);
     if (event.width)
         node.setWidth(*event.width);
-    const SpecFsmConfigValues::MouseReactives& settings = tooltip_.getSettings();
+    const MouseReactivesConfig& settings = tooltip_.getSettings();
     const Vector2& mouse = root_.getMousePos();
     tooltip_.show(text, Vector2(mouse.x + settings.mouseDisplace.x, mouse.y + settings.mouseDisplace.y),
                   event.minMouseMoveHideTime.value_or(settings.showTime));
