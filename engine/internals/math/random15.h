@@ -1,7 +1,9 @@
 #pragma once
 
+#include <cstddef>
 #include <cstdint>
 #include <functional>
+#include <utility>
 
 // The process-wide source of random numbers from 0 to 32767 that particle
 // distributions, playlists and mini-games draw from. The range is fixed by
@@ -23,5 +25,13 @@ void seed(std::uint32_t value);
 // Replaces the generator (tests script their draws); an empty function brings it back.
 // Not for use while other threads draw.
 void setSource(std::function<int()> source);
+
+// The classic shuffle: each element swapped with a drawn one at or before it.
+template <class RandomAccessRange>
+void shuffle(RandomAccessRange& values)
+{
+    for (std::size_t i = 1; i < std::size(values); ++i)
+        std::swap(values[i], values[std::size_t(next()) % (i + 1)]);
+}
 
 }  // namespace Random15

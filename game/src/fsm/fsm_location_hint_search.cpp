@@ -61,8 +61,7 @@ std::vector<HintSearch::HintTarget> HintSearch::findCandidates(ObjectState* save
     std::vector<HintTarget> candidates;
     section_.forEachObject([&](ExploreObject& object) { saveIfHintTarget(candidates, object, savedState); });
     // Ties in the order below come out at random.
-    for (std::size_t i = 1; i < candidates.size(); ++i)
-        std::swap(candidates[i], candidates[std::size_t(Random15::next()) % (i + 1)]);
+    Random15::shuffle(candidates);
     std::sort(candidates.begin(), candidates.end(), hintComesFirst);
     return candidates;
 }
