@@ -1,8 +1,21 @@
 #pragma once
 
+#include "math/vector2.h"
+
+#include <cstdint>
+
 // What a hint effect flies to, when that is more than a point on the screen.
+// Every notice carries the id the asker gave the flight; each is empty by
+// default, so a target overrides only what it acts on.
 class HintVfxCallback
 {
 public:
     virtual ~HintVfxCallback() = default;
+
+    // The effect has reached the end of its flight.
+    virtual void onHintVfxFlyFinished(std::int32_t /*hintId*/) {}
+    // Every frame after the arrival while the effect lingers at position.
+    virtual void onHintVfxLinger(std::int32_t /*hintId*/, const Vector2& /*position*/) {}
+    // The effect is about to be destroyed.
+    virtual void onBeforeDeleteHintVfx(std::int32_t /*hintId*/) {}
 };
