@@ -1,12 +1,46 @@
 #include "spec/gamecore/spec_model.h"
 
+#include "serialize/serialize_archive.h"
+#include "spec/ether/gamecore/ether.h"
 #include "spec/gamecore/location.h"
+
+#include <vector>
 
 namespace Gamecore
 {
+namespace
+{
+// The queue goes as any sequence does: a count, then the messages from the front.
+void serializeQueue(SerializeArchive& arc, std::deque<VeltoMessage>& queue)
+{
+    std::vector<VeltoMessage> messages(queue.begin(), queue.end());
+    serializePlainContainer(arc, messages);
+    if (arc.isLoading())
+        queue.assign(messages.begin(), messages.end());
+}
+}
+
 SpecModel::SpecModel(std::string rootPath, int edition)
     : Model(std::move(rootPath), edition,
-            [](const std::string& path, Model& model) { return std::make_unique<Location>(path, model); })
+            [](const std::string& path, Model& model) { return std::make_unique<Location>(path, model); }),
+      ether_(std::make_unique<Ether>(*this))
 {
+}
+
+SpecModel::~SpecModel() = default;
+
+void SpecModel::onUpdate(float dt)
+{
+    ether_->update(dt);
+    // The drifting round steps here, after the symbol hunt.
+}
+
+void SpecModel::serialize(SerializeArchive& arc)
+{
+    Model::serialize(arc);
+    arc % hudSidesEnabled_ % *ether_;
+    // The drifting round's record goes here, between the hunt's and the switch below.
+    arc % hintBottleInterference_;
+    serializeQueue(arc, veltoMessages_);
 }
 }

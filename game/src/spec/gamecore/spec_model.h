@@ -1,14 +1,46 @@
 #pragma once
 
 #include "gamecore/model.h"
+#include "spec/gamecore/velto_message.h"
+
+#include <deque>
+#include <memory>
+#include <string>
 
 namespace Gamecore
 {
-// The product's model: its locations are the product's. It adds nothing to
-// the record yet.
+class Ether;
+
+// The product's model: its locations know their journal maps, and it adds
+// the ether world, two game-wide switches and Velto's waiting messages,
+// oldest first. The ether steps with the model and is saved with it.
 class SpecModel : public Model
 {
 public:
     SpecModel(std::string rootPath, int edition);
+    ~SpecModel() override;
+
+    Ether& getEther() const { return *ether_; }
+
+    bool isHudSidesEnabled() const { return hudSidesEnabled_; }
+    void setHudSidesEnabled(bool enabled) { hudSidesEnabled_ = enabled; }
+    bool isHintBottleInterference() const { return hintBottleInterference_; }
+    void setHintBottleInterference(bool interference) { hintBottleInterference_ = interference; }
+
+    // Scripts append; the HUD reads the front and pops it once it is read.
+    std::deque<VeltoMessage>& getVeltoMessages() { return veltoMessages_; }
+    bool hasVeltoMessages() const { return !veltoMessages_.empty(); }
+
+    // After the base's record.
+    void serialize(SerializeArchive& arc) override;
+
+protected:
+    void onUpdate(float dt) override;
+
+private:
+    std::unique_ptr<Ether> ether_;
+    bool hudSidesEnabled_ = false;
+    bool hintBottleInterference_ = false;
+    std::deque<VeltoMessage> veltoMessages_;
 };
 }

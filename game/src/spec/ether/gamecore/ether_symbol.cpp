@@ -1,0 +1,15 @@
+#include "spec/ether/gamecore/ether_symbol.h"
+
+#include "serialize/serialize_archive.h"
+
+namespace Gamecore
+{
+void EtherSymbol::serialize(SerializeArchive& arc)
+{
+    arc % id_;
+    serializeOptional(arc, animProgress_);
+    arc % found_ % foundFade_;
+    serializeOptional(arc, reappearDelay_);
+    arc % canActivate_ % wasActive_;
+}
+}
