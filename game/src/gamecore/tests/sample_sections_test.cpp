@@ -49,7 +49,7 @@ const std::map<std::string, Expected> expectedSections{
     {"yard", {{"gate", "rope", "to_well", "to_workshop"}, {0, 0, 1024, 768}, Section::CM_Location, 780, 430, "gate"}},
     {"well", {{"hook"}, {312, 184, 712, 584}, Section::CM_Inset, 196, 288, "hook"}},
     {"workshop",
-     {{"cabinet", "stool", "to_attic", "to_cellar", "to_desk", "to_yard"},
+     {{"cabinet", "stool", "to_attic", "to_cellar", "to_desk", "to_mirror", "to_yard"},
       {0, 0, 1024, 768},
       Section::CM_Location,
       510,
@@ -64,6 +64,15 @@ const std::map<std::string, Expected> expectedSections{
       130,
       150,
       "nothing"}},
+    // The ether hall: its slots are empty until a symbol stops.
+    {"hall",
+     {{"symbols_path_1", "symbols_path_2", "smb_01", "smb_02", "smb_03", "smb_04", "smb_slot_01", "smb_slot_02",
+       "smb_slot_03", "smb_slot_04", "to_other_side", "to_workshop"},
+      {0, 0, 1024, 768},
+      Section::CM_Location,
+      948,
+      640,
+      "to_other_side"}},
     {"attic", {{"beam", "shard", "to_safe", "to_workshop"}, {0, 0, 1024, 768}, Section::CM_Location, 620, 128, "beam"}},
     {"cellar",
      {{"pipe", "to_fusebox", "to_workshop"}, {0, 0, 1024, 768}, Section::CM_Location, 670, 350, "to_fusebox"}},
@@ -127,11 +136,11 @@ void checkBuiltView(Explore& section)
     EXPECT_EQ(picked ? picked->getName() : "nothing", expected->second.picked);
 }
 
-TEST(SampleSections, TheLocationFilesListTheFourPlaces)
+TEST(SampleSections, TheLocationFilesListTheFourPlacesAndTheEtherHall)
 {
     EXPECT_EQ(GamecoreTest::findLocationFiles(),
-              (std::vector<std::string>{"/scenes/attic.loc", "/scenes/lower/cellar.loc", "/scenes/workshop.loc",
-                                        "/scenes/yard.loc"}));
+              (std::vector<std::string>{"/scenes/attic.loc", "/scenes/ether_world/hall.loc", "/scenes/lower/cellar.loc",
+                                        "/scenes/workshop.loc", "/scenes/yard.loc"}));
 }
 
 TEST(SampleSections, EverySectionBuildsItsViewOnTheLoaderThreadWithoutAnError)
