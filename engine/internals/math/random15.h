@@ -1,7 +1,9 @@
 #pragma once
 
 #include <cstdint>
+#include <cstddef>
 #include <functional>
+#include <utility>
 
 // The process-wide source of random numbers from 0 to 32767 that particle
 // distributions, playlists and mini-games draw from. The range is fixed by
@@ -16,6 +18,19 @@ int next();
 
 // next() / kMax.
 float unit();
+
+// A value in [-1, 1]: the middle of a range plus u times its half-width
+// draws uniformly from the range.
+float symmetric();
+
+// The classic shuffle: each element swapped with a random one at or before it.
+template <class Container>
+void shuffle(Container& values)
+{
+    using std::swap;
+    for (std::size_t i = 1; i < values.size(); ++i)
+        swap(values[i], values[std::size_t(next()) % (i + 1)]);
+}
 
 // Restarts the built-in generator; the sequence after a seed is the same everywhere.
 void seed(std::uint32_t value);

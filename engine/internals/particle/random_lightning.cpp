@@ -13,13 +13,6 @@
 namespace
 {
 std::optional<std::uint32_t> symmetricState;
-
-// The classic shuffle: each element swapped with a random one at or before it.
-void shuffle(std::vector<unsigned>& values)
-{
-    for (std::size_t i = 1; i < values.size(); ++i)
-        std::swap(values[i], values[std::size_t(Random15::next()) % (i + 1)]);
-}
 } // namespace
 
 float randSymmetric()
@@ -107,7 +100,7 @@ void RandomLightning::rebuildBag()
         return;
     for (unsigned i = 0; i < positions_.size(); ++i)
         bag_.push_back(i);
-    shuffle(bag_);
+    Random15::shuffle(bag_);
 }
 
 void RandomLightning::pickNextPosition()
@@ -127,7 +120,7 @@ void RandomLightning::pickNextPosition()
     for (unsigned i = 0; i < positions_.size(); ++i)
         if (i != current_ || positions_.size() == 1)
             others.push_back(i);
-    shuffle(others);
+    Random15::shuffle(others);
     current_ = others.front();
 }
 
