@@ -10,7 +10,6 @@
 #include "baseline_ratio.h"
 #include "bench_game_folder.h"
 #include "fsm/fsm_location_hint_search.h"
-#include "gamecore/ether_hob.h"
 #include "gamecore/explore.h"
 #include "gamecore/explore_object.h"
 #include "gamecore/explore_object_state.h"
@@ -102,11 +101,10 @@ void BM_Engine_HintSearch(benchmark::State& state)
         state.SkipWithError("the generated game did not load");
         return;
     }
-    const Gamecore::EtherHob idleRound;
     std::size_t remoteHints = 0;
     for (auto _ : state)
     {
-        FsmStates::LocationStates::HintSearch search(*shared.model, *shared.start, idleRound);
+        FsmStates::LocationStates::HintSearch search(*shared.model, *shared.start);
         const std::vector<FsmStates::LocationStates::HintSearch::HintTarget> candidates =
             search.findCandidates(search.takeSavedState());
         remoteHints = candidates.empty() ? 0 : candidates.front().remoteHints_.size();

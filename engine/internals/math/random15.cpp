@@ -27,6 +27,8 @@ int next()
 
 float unit() { return static_cast<float>(next()) / kMax; }
 
+float symmetric() { return unit() * 2.0f - 1.0f; }
+
 void seed(std::uint32_t value) { state.store(value, std::memory_order_relaxed); }
 
 void setSource(std::function<int()> source) { scripted = std::move(source); }

@@ -19,6 +19,10 @@ int next();
 // next() / kMax.
 float unit();
 
+// A value in [-1, 1]: the middle of a range plus u times its half-width
+// draws uniformly from the range.
+float symmetric();
+
 // Restarts the built-in generator; the sequence after a seed is the same everywhere.
 void seed(std::uint32_t value);
 

@@ -65,9 +65,20 @@ T readAttrChecked(const TiXmlElement* element, const char* attrName)
     return value;
 }
 
+template <class T>
+T readAttrChecked(const TiXmlElement& element, const char* attrName)
+{
+    return readAttrChecked<T>(&element, attrName);
+}
+
 // The first child element with that tag; logs and throws ElementException when there is none.
 const TiXmlElement* getFirstChildChecked(const TiXmlElement* element, const char* childName);
 TiXmlElement* getFirstChildChecked(TiXmlElement* element, const char* childName);
+// The same for walking a document whose shape is required throughout.
+inline const TiXmlElement& getFirstChildChecked(const TiXmlElement& element, const char* childName)
+{
+    return *getFirstChildChecked(&element, childName);
+}
 
 // Parses text that need not end with a terminator; false on a parse error
 // (the document holds the parser's description).

@@ -24,11 +24,6 @@ class InvalidValue : public TiXmlExt::Exception
 {
 };
 
-const TiXmlElement& child(const TiXmlElement& element, const char* name)
-{
-    return *getFirstChildChecked(&element, name);
-}
-
 float number(const TiXmlElement& element, const char* name)
 {
     return readAttrChecked<float>(&element, name);
@@ -36,7 +31,7 @@ float number(const TiXmlElement& element, const char* name)
 
 float milliseconds(const TiXmlElement& element, const char* name)
 {
-    return number(child(element, name), "ms") * 0.001f;
+    return number(getFirstChildChecked(element, name), "ms") * 0.001f;
 }
 
 std::string path(const TiXmlElement& element, const char* name)
@@ -112,7 +107,7 @@ FsmConfigValues::Rect rect(const TiXmlElement& element)
 
 FsmConfigValues::PanelPositions positions(const TiXmlElement& element)
 {
-    const TiXmlElement& values = child(element, "y_values");
+    const TiXmlElement& values = getFirstChildChecked(element, "y_values");
     return {number(values, "visible"), number(values, "hidden")};
 }
 
@@ -234,14 +229,14 @@ void FsmConfig::read(const TiXmlElement& config)
             }
             edition_ = *named;
         }
-    mainMenuGameRootPath_ = path(child(config, "main_menu_game_root_path"), "src");
-    gameRootPath_ = path(child(config, "game_root_path"), "src");
+    mainMenuGameRootPath_ = path(getFirstChildChecked(config, "main_menu_game_root_path"), "src");
+    gameRootPath_ = path(getFirstChildChecked(config, "game_root_path"), "src");
     if (const TiXmlElement* autoPause = config.FirstChildElement("enable_auto_pause"))
         autoPauseEnabled_ = readAttr<bool>(autoPause, GlobalConfig::instance().devMode_ ? "release" : "final", true);
-    splashResources_ = resourceDirs(child(config, "splash_resources"));
-    commonResources_ = resourceDirs(child(config, "common_resources"));
+    splashResources_ = resourceDirs(getFirstChildChecked(config, "splash_resources"));
+    commonResources_ = resourceDirs(getFirstChildChecked(config, "common_resources"));
 
-    const TiXmlElement& profiles = child(config, "profiles");
+    const TiXmlElement& profiles = getFirstChildChecked(config, "profiles");
     maxProfiles_ = readAttrChecked<unsigned>(&profiles, "max_quantity");
     if (maxProfiles_ < 2)
     {
@@ -250,71 +245,71 @@ void FsmConfig::read(const TiXmlElement& config)
     }
     autoBackupsQuantity_ = readAttrChecked<unsigned>(&profiles, "auto_backups_quantity");
 
-    const TiXmlElement& sound = child(config, "sound");
-    sfxDefaultVolume_ = number(child(sound, "sfx"), "default_volume");
-    environmentDefaultVolume_ = number(child(sound, "environment"), "default_volume");
-    const TiXmlElement& music = child(sound, "music");
+    const TiXmlElement& sound = getFirstChildChecked(config, "sound");
+    sfxDefaultVolume_ = number(getFirstChildChecked(sound, "sfx"), "default_volume");
+    environmentDefaultVolume_ = number(getFirstChildChecked(sound, "environment"), "default_volume");
+    const TiXmlElement& music = getFirstChildChecked(sound, "music");
     musicDefaultVolume_ = number(music, "default_volume");
     musicFadeOutTime_ = number(music, "fade_out_time");
     musicCrossFadeTime_ = number(music, "cross_fade_time");
 
-    const TiXmlElement& drag = child(config, "drag_and_drop");
+    const TiXmlElement& drag = getFirstChildChecked(config, "drag_and_drop");
     dragDefaultDelay_ = number(drag, "default_delay");
     dragNoMoveDelay_ = number(drag, "no_move_delay");
     const float moveThreshold = number(drag, "move_threshold");
     dragMoveThresholdSquared_ = moveThreshold * moveThreshold;
 
-    const TiXmlElement& loading = child(config, "loading_screen");
+    const TiXmlElement& loading = getFirstChildChecked(config, "loading_screen");
     loadingScreenFadeTime_ = milliseconds(loading, "fade_time");
     loadingScreenMinShowTimeBeforeMenu_ = milliseconds(loading, "min_show_time_before_menu");
-    menuMusicPlaylist_ = path(child(child(config, "menu"), "music"), "playlist");
+    menuMusicPlaylist_ = path(getFirstChildChecked(getFirstChildChecked(config, "menu"), "music"), "playlist");
 
-    readCredits(child(config, "credits"));
-    readLocations(child(config, "locations"));
+    readCredits(getFirstChildChecked(config, "credits"));
+    readLocations(getFirstChildChecked(config, "locations"));
 
-    const TiXmlElement& cutscenes = child(config, "cutscenes");
+    const TiXmlElement& cutscenes = getFirstChildChecked(config, "cutscenes");
     cutsceneCursorHideTime_ = number(cutscenes, "cursor_hide_time");
     const float mouseMoveThreshold = number(cutscenes, "mouse_move_threshold");
     cutsceneMouseMoveThresholdSquared_ = mouseMoveThreshold * mouseMoveThreshold;
 
-    readHud(child(config, "hud"));
+    readHud(getFirstChildChecked(config, "hud"));
 
-    const TiXmlElement& hints = child(config, "hints");
+    const TiXmlElement& hints = getFirstChildChecked(config, "hints");
     hintsRefillRate_ = refillRate(number(hints, "refill_time"));
     hintsForceRefillRate_ = refillRate(number(hints, "force_refill_time"));
     hintsParticleSet_ = path(hints, "particle_set");
 
-    const TiXmlElement& penalty = child(child(config, "hob"), "penalty");
+    const TiXmlElement& penalty = getFirstChildChecked(getFirstChildChecked(config, "hob"), "penalty");
     hobPenaltyTime_ = number(penalty, "time");
     hobPenaltyClicks_ = readAttrChecked<unsigned>(&penalty, "clicks");
     hobPenaltyClicksTime_ = number(penalty, "clicks_time");
 
-    const TiXmlElement& input = child(config, "input");
-    const TiXmlElement& layouts = child(input, "keyboard_layouts");
+    const TiXmlElement& input = getFirstChildChecked(config, "input");
+    const TiXmlElement& layouts = getFirstChildChecked(input, "keyboard_layouts");
     for (const TiXmlElement* layout = layouts.FirstChildElement("layout"); layout;
          layout = layout->NextSiblingElement("layout"))
         keyboardLayouts_.emplace_back(layout->GetText() ? layout->GetText() : "");
-    const TiXmlElement& alphabet = child(input, "alphabet");
+    const TiXmlElement& alphabet = getFirstChildChecked(input, "alphabet");
     alphabetUsesDefault_ = readAttrChecked<bool>(&alphabet, "use_default");
     alphabetExtraCharacters_ = PhysFsExt::utf8ToWString(TiXmlExt::attributeTextChecked(&alphabet, "extra_characters"));
 }
 
 void FsmConfig::readCredits(const TiXmlElement& credits)
 {
-    const TiXmlElement& fade = child(credits, "fade");
+    const TiXmlElement& fade = getFirstChildChecked(credits, "fade");
     credits_.fadeSpeed = number(fade, "speed");
     credits_.faderTexture = readAttrChecked<std::string>(&fade, "fader_texture");
     for (const TiXmlElement* animset = credits.FirstChildElement("animset"); animset;
          animset = animset->NextSiblingElement("animset"))
         credits_.animsets.push_back(path(*animset, "src"));
 
-    const TiXmlElement& text = child(credits, "text");
+    const TiXmlElement& text = getFirstChildChecked(credits, "text");
     credits_.textStartX = number(text, "start_x");
     credits_.textWidth = number(text, "width");
     credits_.textYStartTop = number(text, "y_start_top");
     credits_.textRotation = number(text, "rotation") * 0.017453292f;
 
-    const TiXmlElement& clipping = child(credits, "clipping");
+    const TiXmlElement& clipping = getFirstChildChecked(credits, "clipping");
     credits_.clipYMin = number(clipping, "y_min");
     credits_.clipYMax = number(clipping, "y_max");
     const std::string clipper = readAttr<std::string>(&clipping, "clipper_texture", "");
@@ -324,7 +319,7 @@ void FsmConfig::readCredits(const TiXmlElement& credits)
         credits_.clipperPosition = vector2(clipping, "clipper_x", "clipper_y");
     }
 
-    const TiXmlElement& scroll = child(credits, "scroll");
+    const TiXmlElement& scroll = getFirstChildChecked(credits, "scroll");
     credits_.scrollPxPerSec = number(scroll, "px_per_sec");
     Vector2 direction = vector2(scroll, "dir_x", "dir_y");
     if (!(direction.y < 0.0f))
@@ -334,9 +329,9 @@ void FsmConfig::readCredits(const TiXmlElement& credits)
     }
     credits_.scrollDirection = direction / direction.length();
 
-    credits_.fontGeneral = font(child(credits, "font_general"));
-    credits_.fontSection = font(child(credits, "font_section"));
-    credits_.fontHeading = font(child(credits, "font_heading"));
+    credits_.fontGeneral = font(getFirstChildChecked(credits, "font_general"));
+    credits_.fontSection = font(getFirstChildChecked(credits, "font_section"));
+    credits_.fontHeading = font(getFirstChildChecked(credits, "font_heading"));
 }
 
 void FsmConfig::readLocations(const TiXmlElement& locations)
@@ -345,16 +340,16 @@ void FsmConfig::readLocations(const TiXmlElement& locations)
     locations_.fadeOutTime = milliseconds(locations, "fade_out_time");
     locations_.crossfadeTime = milliseconds(locations, "crossfade_time");
 
-    const TiXmlElement& picked = child(locations, "picked_items");
+    const TiXmlElement& picked = getFirstChildChecked(locations, "picked_items");
     PickedItems& items = locations_.pickedItems;
-    items.cursorOffset = vector2(child(picked, "cursor_offset"), "x", "y");
-    items.particles = path(child(picked, "particles"), "src");
-    items.scale = number(child(picked, "scale"), "value");
-    items.mouseDisplacement = vector3(child(picked, "mouse_disp"), "x", "y");
-    items.attach = spring(child(picked, "attach"));
-    items.detach = spring(child(picked, "detach"));
-    items.dragParticlesBoxHalfSize = number(child(picked, "drag"), "particles_box_halfsize");
-    const TiXmlElement& combine = child(picked, "combine");
+    items.cursorOffset = vector2(getFirstChildChecked(picked, "cursor_offset"), "x", "y");
+    items.particles = path(getFirstChildChecked(picked, "particles"), "src");
+    items.scale = number(getFirstChildChecked(picked, "scale"), "value");
+    items.mouseDisplacement = vector3(getFirstChildChecked(picked, "mouse_disp"), "x", "y");
+    items.attach = spring(getFirstChildChecked(picked, "attach"));
+    items.detach = spring(getFirstChildChecked(picked, "detach"));
+    items.dragParticlesBoxHalfSize = number(getFirstChildChecked(picked, "drag"), "particles_box_halfsize");
+    const TiXmlElement& combine = getFirstChildChecked(picked, "combine");
     items.combinePosition = vector3(combine, "pos_x", "pos_y");
     items.combine = spring(combine);
     items.combineParticleSet = path(combine, "particle_set");
@@ -364,14 +359,14 @@ void FsmConfig::readLocations(const TiXmlElement& locations)
     items.combinePreParticles = path(combine, "pre_particles");
     items.combinePostParticles = path(combine, "post_particles");
     items.combineWaitsForMessageBox = readAttrChecked<bool>(&combine, "wait_for_message_box");
-    items.cutsceneFadeTime = number(child(picked, "cutscene_fade"), "time");
+    items.cutsceneFadeTime = number(getFirstChildChecked(picked, "cutscene_fade"), "time");
 
-    locations_.objectGlintsPlayerIdleTime = number(child(child(locations, "explore"), "object_glints"), "player_idle_time");
-    const TiXmlElement& applyTo = child(child(locations, "screen_effects"), "apply_to");
+    locations_.objectGlintsPlayerIdleTime = number(getFirstChildChecked(getFirstChildChecked(locations, "explore"), "object_glints"), "player_idle_time");
+    const TiXmlElement& applyTo = getFirstChildChecked(getFirstChildChecked(locations, "screen_effects"), "apply_to");
     locations_.screenEffectsOnMain = readAttrChecked<bool>(&applyTo, "main");
     locations_.screenEffectsOnInset = readAttrChecked<bool>(&applyTo, "inset");
     locations_.screenEffectsOnFullscreen = readAttrChecked<bool>(&applyTo, "fullscreen");
-    const TiXmlElement& neighbours = child(locations, "neighbours_to_load");
+    const TiXmlElement& neighbours = getFirstChildChecked(locations, "neighbours_to_load");
     for (const TiXmlElement* policy = neighbours.FirstChildElement("policy"); policy;
          policy = policy->NextSiblingElement("policy"))
         locations_.neighboursToLoad.push_back(
@@ -380,12 +375,12 @@ void FsmConfig::readLocations(const TiXmlElement& locations)
 
 void FsmConfig::readHud(const TiXmlElement& hud)
 {
-    const TiXmlElement& frame = child(hud, "frame");
+    const TiXmlElement& frame = getFirstChildChecked(hud, "frame");
     hud_.frame = spring(frame);
     hud_.frameHideTime = number(frame, "hide_time");
     hud_.frameY = positions(frame);
-    hud_.skipPuzzleFadeTime = number(child(hud, "skip_puzzle"), "fade_time");
-    const TiXmlElement& scroll = child(hud, "inventory_scroll");
+    hud_.skipPuzzleFadeTime = number(getFirstChildChecked(hud, "skip_puzzle"), "fade_time");
+    const TiXmlElement& scroll = getFirstChildChecked(hud, "inventory_scroll");
     hud_.inventoryCellSize = readAttrChecked<int>(&scroll, "cell_size");
     // The scroll position is divided into whole cells.
     if (hud_.inventoryCellSize <= 0)
@@ -394,13 +389,13 @@ void FsmConfig::readHud(const TiXmlElement& hud)
         throw InvalidValue();
     }
     hud_.inventoryScroll = spring(scroll);
-    const TiXmlElement& panel = child(hud, "inventory_panel");
+    const TiXmlElement& panel = getFirstChildChecked(hud, "inventory_panel");
     hud_.inventoryPanel = spring(panel);
     hud_.inventoryPanelHideTime = number(panel, "hide_time");
     hud_.inventoryPanelWakeFromAutohideTime = number(panel, "wake_from_autohide_time");
-    hud_.inventoryPanelActiveRect = rect(child(panel, "active_rect"));
+    hud_.inventoryPanelActiveRect = rect(getFirstChildChecked(panel, "active_rect"));
     hud_.inventoryPanelY = positions(panel);
-    hud_.inventoryItemsReplaceFadeSpeed = number(child(hud, "inventory_items"), "replace_fade_speed");
+    hud_.inventoryItemsReplaceFadeSpeed = number(getFirstChildChecked(hud, "inventory_items"), "replace_fade_speed");
     // A slot's fade of no speed never ends; a negative one runs away.
     if (!(hud_.inventoryItemsReplaceFadeSpeed > 0.0f))
     {
@@ -408,15 +403,15 @@ void FsmConfig::readHud(const TiXmlElement& hud)
                       hud_.inventoryItemsReplaceFadeSpeed);
         throw InvalidValue();
     }
-    const TiXmlElement& hobPanel = child(child(hud, "hob"), "panel");
+    const TiXmlElement& hobPanel = getFirstChildChecked(getFirstChildChecked(hud, "hob"), "panel");
     hud_.hobPanel = spring(hobPanel);
     hud_.hobPanelHideTime = number(hobPanel, "hide_time");
     hud_.hobPanelY = positions(hobPanel);
-    const TiXmlElement& hints = child(hud, "hints");
-    hud_.hintsItemLabelColor = color(child(hints, "item_label"), "color");
-    const TiXmlElement& flash = child(hints, "color_flash");
+    const TiXmlElement& hints = getFirstChildChecked(hud, "hints");
+    hud_.hintsItemLabelColor = color(getFirstChildChecked(hints, "item_label"), "color");
+    const TiXmlElement& flash = getFirstChildChecked(hints, "color_flash");
     hud_.hintsColorFlash = spring(flash);
     hud_.hintsColorFlashRestoreDelay = number(flash, "restore_delay");
-    hud_.fullscreenExitRect = rect(child(hud, "fullscreen_exit_rect"));
-    hud_.forceHideDuringCutscene = readAttrChecked<bool>(&child(hud, "hide_during_cutscene"), "force");
+    hud_.fullscreenExitRect = rect(getFirstChildChecked(hud, "fullscreen_exit_rect"));
+    hud_.forceHideDuringCutscene = readAttrChecked<bool>(&getFirstChildChecked(hud, "hide_during_cutscene"), "force");
 }

@@ -24,7 +24,7 @@ class ExploreObjectState;
 
 namespace Gamecore
 {
-class EtherHob;
+class DriftingHintTarget;
 }
 
 namespace FsmStates
@@ -78,9 +78,8 @@ public:
     // Searches the section for a hint and shows the first target; true when
     // one was found, shown or not.
     bool tryShowHint(Gamecore::Sections::ExploreObjectState* savedState);
-    // The drifting round the hint search asks; the game's never runs yet.
-    void setEtherHob(Gamecore::EtherHob& etherHob) { etherHob_ = &etherHob; }
-    static Gamecore::EtherHob& idleEtherHob();
+    // The drifting round the hint search asks; none leaves every object to it.
+    void setDriftingRound(Gamecore::DriftingHintTarget* round) { driftingRound_ = round; }
 
     Gamecore::Sections::Explore& getSection() const { return section_; }
     Gamecore::Sections::ExploreObject* getHoveredObject() const { return hoveredObject_; }
@@ -144,6 +143,6 @@ protected:
     std::uint32_t maskOverlayViewGeneration_ = 0;
     Gamecore::Sections::ExploreObject* pressedObject_ = nullptr;
     std::uint32_t glintIndex_ = 0;
-    Gamecore::EtherHob* etherHob_ = &idleEtherHob();
+    Gamecore::DriftingHintTarget* driftingRound_ = nullptr;
 };
 }

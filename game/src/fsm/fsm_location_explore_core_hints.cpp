@@ -3,7 +3,7 @@
 #include "fsm/fsm_game_script_context.h"
 #include "fsm/game_base.h"
 #include "fsm/location/location_base.h"
-#include "gamecore/ether_hob.h"
+#include "gamecore/drifting_hint_target.h"
 #include "gamecore/explore.h"
 #include "gamecore/explore_object.h"
 #include "gamecore/explore_object_state.h"
@@ -20,17 +20,11 @@
 
 namespace FsmStates::LocationStates
 {
-Gamecore::EtherHob& ExploreCore::idleEtherHob()
-{
-    static Gamecore::EtherHob idle;
-    return idle;
-}
-
 bool ExploreCore::react(const HudEvents::HintRequested&)
 {
     ORB_LOG_NOTICE("%s: hint requested, searching for targets...", boost::core::demangle(typeid(*this).name()).c_str());
     Gamecore::Model& model = location_.getModel();
-    Gamecore::Sections::ExploreObjectState* saved = HintSearch(model, section_, *etherHob_).takeSavedState();
+    Gamecore::Sections::ExploreObjectState* saved = HintSearch(model, section_, driftingRound_).takeSavedState();
     if (tryShowHint(saved))
         return true;
     if (saved)
@@ -49,7 +43,7 @@ bool ExploreCore::tryShowHint(Gamecore::Sections::ExploreObjectState* savedState
 {
     Gamecore::Model& model = location_.getModel();
     const std::vector<HintSearch::HintTarget> candidates =
-        HintSearch(model, section_, *etherHob_).findCandidates(savedState);
+        HintSearch(model, section_, driftingRound_).findCandidates(savedState);
     if (candidates.empty())
         return false;
     const HintSearch::HintTarget& target = candidates.front();
@@ -85,16 +79,17 @@ void ExploreCore::showLocalHint(const HintSearch::HintTarget& target)
     HintVfxCallback* effectTarget = nullptr;
     std::int32_t searchableIndex = 0;
     float time = 0.0f;
-    if (etherHob_->isRunningInCurrentLocation())
+    if (driftingRound_ && driftingRound_->isRunningInCurrentLocation())
     {
-        if (const std::optional<std::int32_t> id = etherHob_->getSearchableObjectId(state.getObject()))
+        if (const std::optional<std::uint32_t> id = driftingRound_->getSearchableObjectId(state.getObject()))
         {
-            effectTarget = etherHob_;
-            searchableIndex = *id;
-            const Gamecore::EtherHob::Freeze freeze =
-                etherHob_->freezeSearchableObjectForHint(*id, etherHob_->getHintFlightTime());
-            screenPosition = freeze.screenPosition;
-            time = freeze.waitTime + etherHob_->getHintExtraTime();
+            effectTarget = driftingRound_;
+            searchableIndex = std::int32_t(*id);
+            float extraWait = 0.0f;
+            const Vector2 point =
+                driftingRound_->freezeSearchableObjectForHint(*id, driftingRound_->getHintFlightTime(), extraWait);
+            screenPosition = std::array<float, 2>{point.x, point.y};
+            time = extraWait + driftingRound_->getHintExtraTime();
         }
     }
     location_.postEvent(HudEvents::PlayHintVfx(std::nullopt, screenPosition, nullptr, effectTarget, false,

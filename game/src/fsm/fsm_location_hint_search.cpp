@@ -1,6 +1,6 @@
 #include "fsm/fsm_location_hint_search.h"
 
-#include "gamecore/ether_hob.h"
+#include "gamecore/drifting_hint_target.h"
 #include "gamecore/explore.h"
 #include "gamecore/explore_object.h"
 #include "gamecore/explore_object_state.h"
@@ -30,8 +30,8 @@ bool hintComesFirst(const HintSearch::HintTarget& a, const HintSearch::HintTarge
 }
 
 HintSearch::HintSearch(Gamecore::Model& model, Gamecore::Sections::Explore& section,
-                       const Gamecore::EtherHob& etherHob)
-    : model_(model), section_(section), etherHob_(etherHob)
+                       const Gamecore::DriftingHintTarget* driftingRound)
+    : model_(model), section_(section), driftingRound_(driftingRound)
 {
 }
 
@@ -74,12 +74,13 @@ void HintSearch::saveIfHintTarget(std::vector<HintTarget>& candidates, ExploreOb
         return;
     if (const std::optional<std::int32_t>& priority = state->getHintBottlePriority())
     {
-        if (etherHob_.isRunningInCurrentLocation())
+        if (driftingRound_ && driftingRound_->isRunningInCurrentLocation())
         {
-            if (const std::optional<std::int32_t> id = etherHob_.getSearchableObjectId(object))
+            if (const std::optional<std::uint32_t> id = driftingRound_->getSearchableObjectId(object))
             {
-                if (etherHob_.isSearchableObjectFrozenForHint(*id) || !etherHob_.isSearchableObjectVisible(*id) ||
-                    !etherHob_.estimateSearchableObjectArrivalToHintZone(*id))
+                if (driftingRound_->isSearchableObjectFrozenForHint(*id) ||
+                    !driftingRound_->isSearchableObjectVisible(*id) ||
+                    !driftingRound_->estimateSearchableObjectArrivalToHintZone(*id))
                     return;
             }
         }

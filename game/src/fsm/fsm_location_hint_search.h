@@ -12,7 +12,7 @@
 
 namespace Gamecore
 {
-class EtherHob;
+class DriftingHintTarget;
 class Model;
 }
 
@@ -46,7 +46,10 @@ public:
         bool isWorldHint() const { return !remoteHints_.empty(); }
     };
 
-    HintSearch(Gamecore::Model& model, Gamecore::Sections::Explore& section, const Gamecore::EtherHob& etherHob);
+    // A drifting round, when one is given, keeps its objects that a hint
+    // could not meet out of the candidates.
+    HintSearch(Gamecore::Model& model, Gamecore::Sections::Explore& section,
+               const Gamecore::DriftingHintTarget* driftingRound = nullptr);
 
     // The state of the model's world hint target while it is its object's
     // current state; a target gone or changed is cleared from the model.
@@ -79,6 +82,6 @@ public:
 private:
     Gamecore::Model& model_;
     Gamecore::Sections::Explore& section_;
-    const Gamecore::EtherHob& etherHob_;
+    const Gamecore::DriftingHintTarget* driftingRound_;
 };
 }

@@ -44,16 +44,6 @@ std::string readPathChecked(const TiXmlElement& element, const char* name)
                                     std::string("/") + SpecFsmConfig::productFileName);
 }
 
-float readFloat(const TiXmlElement& element, const char* name)
-{
-    return readAttrChecked<float>(&element, name);
-}
-
-const TiXmlElement& required(const TiXmlElement& element, const char* name)
-{
-    return *getFirstChildChecked(&element, name);
-}
-
 // "font": "src", "color", and optionally "draw_border" and "border_color".
 void readFontBlock(const TiXmlElement& font, TextFontConfig& record)
 {
@@ -71,13 +61,13 @@ void readIntPair(const TiXmlElement& element, std::int32_t (&pair)[2])
 
 Vector2 readVector2(const TiXmlElement& element, const char* x, const char* y)
 {
-    return {readFloat(element, x), readFloat(element, y)};
+    return {readAttrChecked<float>(element, x), readAttrChecked<float>(element, y)};
 }
 
 void readMarkerSubtypes(const TiXmlElement& markers, const std::string& basePath, Gamecore::MapMarkerType type,
                         std::vector<MapMarkerSubtypeConfig>& subtypes)
 {
-    const TiXmlElement& ofType = required(markers, Gamecore::getStringForMapMarkerType(type));
+    const TiXmlElement& ofType = getFirstChildChecked(markers, Gamecore::getStringForMapMarkerType(type));
     subtypes.clear();
     const auto texture = [&](const TiXmlElement& subtype, const char* name) {
         return makeAbsoluteResourcePath((basePath + readAttrChecked<std::string>(&subtype, name)).c_str(),
@@ -175,39 +165,39 @@ bool SpecFsmConfig::readProductText(std::string_view text)
 
 void SpecFsmConfig::read(const TiXmlElement& velto)
 {
-    const TiXmlElement& buttons = required(required(velto, "menu"), "buttons");
-    menuButtonsFadeSpeed_ = readFloat(buttons, "fade_speed");
-    menuButtonsStartFadeDelay_ = readFloat(buttons, "start_fade_delay");
+    const TiXmlElement& buttons = getFirstChildChecked(getFirstChildChecked(velto, "menu"), "buttons");
+    menuButtonsFadeSpeed_ = readAttrChecked<float>(buttons, "fade_speed");
+    menuButtonsStartFadeDelay_ = readAttrChecked<float>(buttons, "start_fade_delay");
 
-    loadSubConfig(required(velto, "journal"), journal_);
+    loadSubConfig(getFirstChildChecked(velto, "journal"), journal_);
 
-    const TiXmlElement& hudSections = required(velto, "hud_sections");
-    skipPuzzleFadeTime_ = readFloat(required(hudSections, "skip_puzzle"), "fade_time");
-    const TiXmlElement& lamp = required(required(hudSections, "hints"), "lamp");
-    hintsLamp_.fadeTime = readFloat(lamp, "fade_time");
-    hintsLamp_.particlesSwitchTime = readFloat(lamp, "particles_switch_time");
-    newGoalVfxPlayTime_ = readFloat(required(required(hudSections, "journal"), "new_goal_vfx"), "play_time");
+    const TiXmlElement& hudSections = getFirstChildChecked(velto, "hud_sections");
+    skipPuzzleFadeTime_ = readAttrChecked<float>(getFirstChildChecked(hudSections, "skip_puzzle"), "fade_time");
+    const TiXmlElement& lamp = getFirstChildChecked(getFirstChildChecked(hudSections, "hints"), "lamp");
+    hintsLamp_.fadeTime = readAttrChecked<float>(lamp, "fade_time");
+    hintsLamp_.particlesSwitchTime = readAttrChecked<float>(lamp, "particles_switch_time");
+    newGoalVfxPlayTime_ = readAttrChecked<float>(getFirstChildChecked(getFirstChildChecked(hudSections, "journal"), "new_goal_vfx"), "play_time");
 
-    const TiXmlElement& bubbles = required(velto, "bubbles");
-    loadSubConfig(required(bubbles, "inventory_tooltip"), inventoryTooltip_);
-    loadSubConfig(required(bubbles, "inventory_tooltip_clue"), inventoryTooltipClue_);
-    loadSubConfig(required(bubbles, "cursor_tooltip"), cursorTooltip_);
-    loadSubConfig(required(bubbles, "reactive_tooltip"), reactiveTooltip_);
+    const TiXmlElement& bubbles = getFirstChildChecked(velto, "bubbles");
+    loadSubConfig(getFirstChildChecked(bubbles, "inventory_tooltip"), inventoryTooltip_);
+    loadSubConfig(getFirstChildChecked(bubbles, "inventory_tooltip_clue"), inventoryTooltipClue_);
+    loadSubConfig(getFirstChildChecked(bubbles, "cursor_tooltip"), cursorTooltip_);
+    loadSubConfig(getFirstChildChecked(bubbles, "reactive_tooltip"), reactiveTooltip_);
 
-    loadSubConfig(required(velto, "hints_vfx"), hintsVfx_);
-    loadSubConfig(required(velto, "journal_update_vfx"), journalUpdateVfx_);
-    loadSubConfig(required(velto, "transit_hints_vfx"), transitHintsVfx_);
-    loadSubConfig(required(required(velto, "reactives"), "common"), commonReactives_);
-    loadSubConfig(required(velto, "mouse_reactives"), mouseReactives_);
-    loadSubConfig(required(velto, "new_goal_notifications"), newGoalNotifications_);
-    loadSubConfig(required(velto, "hint_bottle_not_charged_text"), hintBottleNotChargedText_);
+    loadSubConfig(getFirstChildChecked(velto, "hints_vfx"), hintsVfx_);
+    loadSubConfig(getFirstChildChecked(velto, "journal_update_vfx"), journalUpdateVfx_);
+    loadSubConfig(getFirstChildChecked(velto, "transit_hints_vfx"), transitHintsVfx_);
+    loadSubConfig(getFirstChildChecked(getFirstChildChecked(velto, "reactives"), "common"), commonReactives_);
+    loadSubConfig(getFirstChildChecked(velto, "mouse_reactives"), mouseReactives_);
+    loadSubConfig(getFirstChildChecked(velto, "new_goal_notifications"), newGoalNotifications_);
+    loadSubConfig(getFirstChildChecked(velto, "hint_bottle_not_charged_text"), hintBottleNotChargedText_);
 }
 
 void SpecFsmConfig::loadSubConfig(const TiXmlElement& element, JournalConfig& record)
 {
-    record.openCloseSpeed = readFloat(required(element, "open_close"), "speed");
-    record.switchModeSpeed = readFloat(required(element, "switch_mode"), "speed");
-    const TiXmlElement& markers = required(element, "markers");
+    record.openCloseSpeed = readAttrChecked<float>(getFirstChildChecked(element, "open_close"), "speed");
+    record.switchModeSpeed = readAttrChecked<float>(getFirstChildChecked(element, "switch_mode"), "speed");
+    const TiXmlElement& markers = getFirstChildChecked(element, "markers");
     const std::string basePath = readAttrChecked<std::string>(&markers, "texture_base_path");
     for (const Gamecore::MapMarkerType type : {Gamecore::MMT_Story, Gamecore::MMT_Goal})
         readMarkerSubtypes(markers, basePath, type, record.markerSubtypes[type]);
@@ -215,65 +205,65 @@ void SpecFsmConfig::loadSubConfig(const TiXmlElement& element, JournalConfig& re
 
 void SpecFsmConfig::loadSubConfig(const TiXmlElement& element, InventoryTooltipConfig& record)
 {
-    readFontBlock(required(element, "font"), record.font);
-    readIntPair(required(element, "text_offset"), record.textOffset);
-    readIntPair(required(element, "image_center_offset"), record.imageCenterOffset);
-    record.showDelay = readFloat(required(element, "show"), "delay");
+    readFontBlock(getFirstChildChecked(element, "font"), record.font);
+    readIntPair(getFirstChildChecked(element, "text_offset"), record.textOffset);
+    readIntPair(getFirstChildChecked(element, "image_center_offset"), record.imageCenterOffset);
+    record.showDelay = readAttrChecked<float>(getFirstChildChecked(element, "show"), "delay");
 }
 
 void SpecFsmConfig::loadSubConfig(const TiXmlElement& element, CursorTooltipConfig& record)
 {
-    readFontBlock(required(element, "font"), record.font);
+    readFontBlock(getFirstChildChecked(element, "font"), record.font);
     record.showDelay = 0.0f;
     record.mouseMovePixelThresholdSquared = 1.0f;
     if (const TiXmlElement* show = element.FirstChildElement("show"))
     {
-        record.showDelay = readFloat(*show, "delay");
-        record.mouseMovePixelThresholdSquared = readFloat(*show, "mouse_move_pixel_threshold_squared");
+        record.showDelay = readAttrChecked<float>(*show, "delay");
+        record.mouseMovePixelThresholdSquared = readAttrChecked<float>(*show, "mouse_move_pixel_threshold_squared");
     }
     record.minTimeRepeatable = 0.0f;
     record.minTimeNonRepeatable = 0.0f;
     if (const TiXmlElement* hide = element.FirstChildElement("mouse_move_hide"))
     {
-        record.minTimeRepeatable = readFloat(*hide, "min_time_repeatable");
-        record.minTimeNonRepeatable = readFloat(*hide, "min_time_non_repeatable");
+        record.minTimeRepeatable = readAttrChecked<float>(*hide, "min_time_repeatable");
+        record.minTimeNonRepeatable = readAttrChecked<float>(*hide, "min_time_non_repeatable");
     }
     if (const TiXmlElement* width = element.FirstChildElement("default_width"))
-        record.defaultWidth = readFloat(*width, "value");
+        record.defaultWidth = readAttrChecked<float>(*width, "value");
     if (const TiXmlElement* autoHide = element.FirstChildElement("auto_hide"))
     {
-        const float delay = readFloat(*autoHide, "delay");
+        const float delay = readAttrChecked<float>(*autoHide, "delay");
         record.autoHideDelay = delay > 0.0f ? std::optional<float>(delay) : std::nullopt;
     }
-    const TiXmlElement& clip = required(element, "clip");
-    record.clip = {readFloat(clip, "left"), readFloat(clip, "top"), readFloat(clip, "right"),
-                   readFloat(clip, "bottom")};
+    const TiXmlElement& clip = getFirstChildChecked(element, "clip");
+    record.clip = {readAttrChecked<float>(clip, "left"), readAttrChecked<float>(clip, "top"), readAttrChecked<float>(clip, "right"),
+                   readAttrChecked<float>(clip, "bottom")};
 }
 
 void SpecFsmConfig::loadSubConfig(const TiXmlElement& element, FlyVfxConfig& record)
 {
-    record.particlePath = readPathChecked(required(element, "particle"), "src");
-    record.startPosition = readVector2(required(element, "start_position"), "x", "y");
-    record.moveTime = readFloat(required(element, "move_time"), "sec");
+    record.particlePath = readPathChecked(getFirstChildChecked(element, "particle"), "src");
+    record.startPosition = readVector2(getFirstChildChecked(element, "start_position"), "x", "y");
+    record.moveTime = readAttrChecked<float>(getFirstChildChecked(element, "move_time"), "sec");
     record.directShotMinX = 0.0f;
     record.directShotMaxY = 768.0f;
     record.catmullRomExtraPointsOffset = 0.0f;
     if (const TiXmlElement* limits = element.FirstChildElement("direct_shot_limits"))
     {
-        record.directShotMinX = readFloat(*limits, "min_x");
-        record.directShotMaxY = readFloat(*limits, "max_y");
-        record.catmullRomExtraPointsOffset = readFloat(*limits, "catmull_rom_extra_points_offset");
+        record.directShotMinX = readAttrChecked<float>(*limits, "min_x");
+        record.directShotMaxY = readAttrChecked<float>(*limits, "max_y");
+        record.catmullRomExtraPointsOffset = readAttrChecked<float>(*limits, "catmull_rom_extra_points_offset");
     }
     if (const TiXmlElement* finalVfx = element.FirstChildElement("final_vfx"))
     {
-        for (const TiXmlElement* particle = &required(*finalVfx, "particle"); particle;
+        for (const TiXmlElement* particle = &getFirstChildChecked(*finalVfx, "particle"); particle;
              particle = particle->NextSiblingElement())
         {
             FlyVfxParticle read;
             read.z = readAttr<float>(particle, "z", 0.0f);
             read.zeroPos = readAttr<bool>(particle, "zero_pos", false);
             read.path = readPathChecked(*particle, "src");
-            read.runTime = readFloat(*particle, "run_time");
+            read.runTime = readAttrChecked<float>(*particle, "run_time");
             record.finalVfx.push_back(std::move(read));
         }
     }
@@ -284,73 +274,73 @@ void SpecFsmConfig::loadSubConfig(const TiXmlElement& element, TransitHintsVfxCo
     static constexpr const char* directions[] = {"left",       "up_left", "up",   "up_right",
                                                  "right",      "down_right", "down", "down_left"};
     record.z = readAttr<float>(&element, "z", 0.0f);
-    const TiXmlElement& textures = required(element, "textures");
+    const TiXmlElement& textures = getFirstChildChecked(element, "textures");
     for (std::size_t i = 0; i < record.textures.size(); ++i)
-        record.textures[i] = readPathChecked(required(textures, directions[i]), "src");
-    const TiXmlElement& appear = required(element, "appear");
-    record.appearSpeed = readFloat(appear, "speed");
-    record.appearMaxScale = readFloat(appear, "max_scale");
-    const TiXmlElement& disappear = required(element, "disappear");
-    record.disappearSpeed = readFloat(disappear, "speed");
-    record.disappearDelay = readFloat(disappear, "delay");
+        record.textures[i] = readPathChecked(getFirstChildChecked(textures, directions[i]), "src");
+    const TiXmlElement& appear = getFirstChildChecked(element, "appear");
+    record.appearSpeed = readAttrChecked<float>(appear, "speed");
+    record.appearMaxScale = readAttrChecked<float>(appear, "max_scale");
+    const TiXmlElement& disappear = getFirstChildChecked(element, "disappear");
+    record.disappearSpeed = readAttrChecked<float>(disappear, "speed");
+    record.disappearDelay = readAttrChecked<float>(disappear, "delay");
 }
 
 void SpecFsmConfig::loadSubConfig(const TiXmlElement& element, ReactiveTextsConfig& record)
 {
-    const TiXmlElement& texts = required(element, "texts");
-    const Vector2 start = readVector2(required(texts, "start_position"), "x", "y");
+    const TiXmlElement& texts = getFirstChildChecked(element, "texts");
+    const Vector2 start = readVector2(getFirstChildChecked(texts, "start_position"), "x", "y");
     record.startPosition = {start.x, start.y, 0.0f};
-    record.maxWidth = readFloat(required(texts, "width"), "max");
-    readFontBlock(required(texts, "font"), record.font);
+    record.maxWidth = readAttrChecked<float>(getFirstChildChecked(texts, "width"), "max");
+    readFontBlock(getFirstChildChecked(texts, "font"), record.font);
     record.maxVisible = readAttrChecked<unsigned>(&texts, "max_visible");
-    record.verticalStride = readFloat(texts, "vertical_stride");
-    record.strideTime = readFloat(texts, "stride_time");
-    record.appearingTime = readFloat(required(element, "appearing"), "time");
-    const TiXmlElement& floating = required(element, "floating");
-    const Vector2 velocity = readVector2(required(floating, "movement"), "velocity_x_per_sec", "velocity_y_per_sec");
+    record.verticalStride = readAttrChecked<float>(texts, "vertical_stride");
+    record.strideTime = readAttrChecked<float>(texts, "stride_time");
+    record.appearingTime = readAttrChecked<float>(getFirstChildChecked(element, "appearing"), "time");
+    const TiXmlElement& floating = getFirstChildChecked(element, "floating");
+    const Vector2 velocity = readVector2(getFirstChildChecked(floating, "movement"), "velocity_x_per_sec", "velocity_y_per_sec");
     record.velocity = {velocity.x, velocity.y, 0.0f};
-    const TiXmlElement& offset = required(floating, "characters_offset");
-    record.charactersOffsetStartTime = readFloat(offset, "start_time");
-    record.charactersOffsetFrequency = readFloat(offset, "frequency");
-    record.charactersOffsetAmplitude = readFloat(offset, "amplitude");
-    record.charactersOffsetSpeedX = readFloat(offset, "speed_x_per_sec");
-    const TiXmlElement& hiding = required(element, "hiding");
-    record.hidingDelay = readFloat(hiding, "delay");
-    record.hidingTime = readFloat(hiding, "time");
-    record.hidingFinalScale = readFloat(hiding, "final_scale");
+    const TiXmlElement& offset = getFirstChildChecked(floating, "characters_offset");
+    record.charactersOffsetStartTime = readAttrChecked<float>(offset, "start_time");
+    record.charactersOffsetFrequency = readAttrChecked<float>(offset, "frequency");
+    record.charactersOffsetAmplitude = readAttrChecked<float>(offset, "amplitude");
+    record.charactersOffsetSpeedX = readAttrChecked<float>(offset, "speed_x_per_sec");
+    const TiXmlElement& hiding = getFirstChildChecked(element, "hiding");
+    record.hidingDelay = readAttrChecked<float>(hiding, "delay");
+    record.hidingTime = readAttrChecked<float>(hiding, "time");
+    record.hidingFinalScale = readAttrChecked<float>(hiding, "final_scale");
 }
 
 void SpecFsmConfig::loadSubConfig(const TiXmlElement& element, MouseReactivesConfig& record)
 {
     // Unlike the other font blocks, border and border colour are required.
-    const TiXmlElement& font = required(element, "font");
+    const TiXmlElement& font = getFirstChildChecked(element, "font");
     record.font.fontPath = readPathChecked(font, "src");
     record.font.drawBorder = readAttrChecked<bool>(&font, "border");
     readColorChecked(font, "color", record.font.color);
     readColorChecked(font, "border_color", record.font.borderColor);
-    record.showTime = readFloat(required(element, "show_time"), "sec");
-    record.mouseDisplace = readVector2(required(element, "mouse_displace"), "x", "y");
+    record.showTime = readAttrChecked<float>(getFirstChildChecked(element, "show_time"), "sec");
+    record.mouseDisplace = readVector2(getFirstChildChecked(element, "mouse_displace"), "x", "y");
 }
 
 void SpecFsmConfig::loadSubConfig(const TiXmlElement& element, NewGoalNotificationConfig& record)
 {
-    const TiXmlElement& texts = required(element, "texts");
+    const TiXmlElement& texts = getFirstChildChecked(element, "texts");
     record.center = readVector2(texts, "center_x", "center_y");
-    record.headerToNameOffsetX = readFloat(texts, "header_to_name_offset_x");
-    loadSubConfig(required(texts, "name"), record.name);
-    loadSubConfig(required(texts, "header"), record.header);
-    record.appearingTime = readFloat(required(element, "appearing"), "time");
-    const TiXmlElement& hiding = required(element, "hiding");
-    record.hidingDelay = readFloat(hiding, "delay");
-    record.hidingMinDelay = readFloat(hiding, "min_delay");
-    record.hidingTime = readFloat(hiding, "time");
-    record.hidingFinalScale = readFloat(hiding, "final_scale");
+    record.headerToNameOffsetX = readAttrChecked<float>(texts, "header_to_name_offset_x");
+    loadSubConfig(getFirstChildChecked(texts, "name"), record.name);
+    loadSubConfig(getFirstChildChecked(texts, "header"), record.header);
+    record.appearingTime = readAttrChecked<float>(getFirstChildChecked(element, "appearing"), "time");
+    const TiXmlElement& hiding = getFirstChildChecked(element, "hiding");
+    record.hidingDelay = readAttrChecked<float>(hiding, "delay");
+    record.hidingMinDelay = readAttrChecked<float>(hiding, "min_delay");
+    record.hidingTime = readAttrChecked<float>(hiding, "time");
+    record.hidingFinalScale = readAttrChecked<float>(hiding, "final_scale");
 }
 
 void SpecFsmConfig::loadSubConfig(const TiXmlElement& element, NotificationTextConfig& record)
 {
     // The font is an attribute of the text's element here, not a child.
-    record.offsetY = readFloat(element, "offset_y");
+    record.offsetY = readAttrChecked<float>(element, "offset_y");
     record.font.fontPath = readPathChecked(element, "font");
     readColorChecked(element, "color", record.font.color);
     record.font.drawBorder = readAttr<bool>(&element, "draw_border", false);
@@ -362,5 +352,5 @@ void SpecFsmConfig::loadSubConfig(const TiXmlElement& element, HintBottleTextCon
     record.fontPath = readAttrChecked<std::string>(&element, "font");
     const Vector2 position = readVector2(element, "pos_x", "pos_y");
     record.position = {position.x, position.y, 0.0f};
-    record.showTime = readFloat(element, "show_time");
+    record.showTime = readAttrChecked<float>(element, "show_time");
 }

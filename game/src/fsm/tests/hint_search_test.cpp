@@ -1,9 +1,8 @@
 // The hint search over small worlds of hand-built locations: which target
-// comes first, how far the world search reaches, the saved world target, the
-// drifting round's exclusions through a double, and the names it reads.
+// comes first, how far the world search reaches, the saved world target and
+// the names it reads.
 #include "fsm/fsm_location_hint_search.h"
 
-#include "gamecore/ether_hob.h"
 #include "gamecore/explore.h"
 #include "gamecore/explore_object.h"
 #include "gamecore/explore_object_state.h"
@@ -27,25 +26,6 @@ using Gamecore::LocationBase;
 using Gamecore::Sections::Explore;
 using Gamecore::Sections::ExploreObject;
 using Gamecore::Sections::ExploreObjectState;
-
-// A drifting round that runs, with one searchable object.
-struct EtherDouble : Gamecore::EtherHob
-{
-    bool running = true;
-    std::string searchable;
-    bool frozen = false;
-    bool visible = true;
-    std::optional<float> arrival = 1.0f;
-
-    bool isRunningInCurrentLocation() const override { return running; }
-    std::optional<std::int32_t> getSearchableObjectId(const ExploreObject& object) const override
-    {
-        return object.getName() == searchable ? std::optional<std::int32_t>(3) : std::nullopt;
-    }
-    bool isSearchableObjectFrozenForHint(std::int32_t) const override { return frozen; }
-    bool isSearchableObjectVisible(std::int32_t) const override { return visible; }
-    std::optional<float> estimateSearchableObjectArrivalToHintZone(std::int32_t) const override { return arrival; }
-};
 
 class HintSearchTest : public ::testing::Test
 {
@@ -102,7 +82,7 @@ protected:
     std::vector<std::string> search(Explore& here, ExploreObjectState* saved = nullptr)
     {
         std::vector<std::string> found;
-        for (const HintSearch::HintTarget& target : HintSearch(world_.model, here, ether_).findCandidates(saved))
+        for (const HintSearch::HintTarget& target : HintSearch(world_.model, here).findCandidates(saved))
         {
             std::string line = target.isWorldHint() ? "WORLD " : "LOCAL ";
             line += target.state_->getObject().getName() + " " + std::to_string(target.priority_);
@@ -116,7 +96,6 @@ protected:
     LogCapture& log_ = LogCapture::instance();
     MountedScratch scratch_;
     GamecoreTest::TestModel world_;
-    Gamecore::EtherHob ether_;
     std::vector<LocationBase*> locations_;
 };
 
@@ -265,44 +244,9 @@ TEST_F(HintSearchTest, ASavedTargetIsKeptOnlyWhileItIsItsObjectsCurrentState)
     {
         SCOPED_TRACE(std::string(testCase.object) + " " + testCase.state);
         world_.model.setWorldHintTarget(testCase.object, testCase.state);
-        ExploreObjectState* saved = HintSearch(world_.model, here, ether_).takeSavedState();
+        ExploreObjectState* saved = HintSearch(world_.model, here).takeSavedState();
         EXPECT_EQ(saved, testCase.kept ? &stateOf(far, "x") : nullptr);
         EXPECT_EQ(world_.model.getWorldHintTarget().has_value(), testCase.kept);
-    }
-}
-
-TEST_F(HintSearchTest, ARunningDriftingRoundHidesSearchableObjectsItCannotBringToTheHint)
-{
-    struct Case
-    {
-        const char* name;
-        bool running;
-        bool frozen;
-        bool visible;
-        std::optional<float> arrival;
-        Lines expected;
-    };
-    const Case cases[] = {
-        {"offered", true, false, true, 2.0f, {"LOCAL drifter 1", "LOCAL still 2"}},
-        {"frozen for another hint", true, true, true, 2.0f, {"LOCAL still 2"}},
-        {"out of sight", true, false, false, 2.0f, {"LOCAL still 2"}},
-        {"never reaches the zone", true, false, true, std::nullopt, {"LOCAL still 2"}},
-        {"round elsewhere", false, true, false, std::nullopt, {"LOCAL drifter 1", "LOCAL still 2"}},
-    };
-    Explore& here = section(*world_.location, "main", {"drifter:1", "still:2"});
-    EtherDouble ether;
-    ether.searchable = "drifter";
-    for (const Case& testCase : cases)
-    {
-        SCOPED_TRACE(testCase.name);
-        ether.running = testCase.running;
-        ether.frozen = testCase.frozen;
-        ether.visible = testCase.visible;
-        ether.arrival = testCase.arrival;
-        Lines found;
-        for (const HintSearch::HintTarget& target : HintSearch(world_.model, here, ether).findCandidates(nullptr))
-            found.push_back("LOCAL " + target.state_->getObject().getName() + " " + std::to_string(target.priority_));
-        EXPECT_EQ(found, testCase.expected);
     }
 }
 

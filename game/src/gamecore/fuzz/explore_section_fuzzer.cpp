@@ -1,5 +1,4 @@
 #include "fsm/fsm_location_hint_search.h"
-#include "gamecore/ether_hob.h"
 #include "gamecore/explore.h"
 #include "gamecore/explore_hob_link.h"
 #include "gamecore/explore_object.h"
@@ -57,8 +56,7 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
         }
 
         // Hint priorities and connected locations come from the input.
-        const Gamecore::EtherHob idleRound;
-        FsmStates::LocationStates::HintSearch hintSearch(world.model, explore, idleRound);
+        FsmStates::LocationStates::HintSearch hintSearch(world.model, explore);
         hintSearch.findCandidates(hintSearch.takeSavedState());
 
         SerializeUtils::Bytes bytes;

@@ -73,6 +73,13 @@ const std::map<std::string, Expected> expectedSections{
       948,
       640,
       "to_other_side"}},
+    {"drift",
+     {{"garbage-00", "garbage-01", "searchable-00", "searchable-01", "to_workshop"},
+      {0, 0, 1024, 768},
+      Section::CM_Location,
+      50,
+      710,
+      "to_workshop"}},
     {"attic", {{"beam", "shard", "to_safe", "to_workshop"}, {0, 0, 1024, 768}, Section::CM_Location, 620, 128, "beam"}},
     {"cellar",
      {{"pipe", "to_fusebox", "to_workshop"}, {0, 0, 1024, 768}, Section::CM_Location, 670, 350, "to_fusebox"}},
@@ -136,10 +143,11 @@ void checkBuiltView(Explore& section)
     EXPECT_EQ(picked ? picked->getName() : "nothing", expected->second.picked);
 }
 
-TEST(SampleSections, TheLocationFilesListTheFourPlacesAndTheEtherHall)
+TEST(SampleSections, TheLocationFilesListTheFourPlacesAndTheEtherWorld)
 {
     EXPECT_EQ(GamecoreTest::findLocationFiles(),
-              (std::vector<std::string>{"/scenes/attic.loc", "/scenes/ether_world/hall.loc", "/scenes/lower/cellar.loc",
+              (std::vector<std::string>{"/scenes/attic.loc", "/scenes/ether_world/drift.loc",
+                                        "/scenes/ether_world/hall.loc", "/scenes/lower/cellar.loc",
                                         "/scenes/workshop.loc", "/scenes/yard.loc"}));
 }
 

@@ -13,7 +13,7 @@
 #include "fsm/location/main_explore.h"
 #include "fsm/location/tests/location_play.h"
 #include "testing/background_loading.h"
-#include "gamecore/ether_hob.h"
+#include "gamecore/drifting_hint_target.h"
 #include "gamecore/explore_object.h"
 #include "gamecore/explore_object_state.h"
 #include "gamecore/location_base.h"
@@ -251,19 +251,21 @@ TEST_F(HintsTest, HintEffectsPlayTheHintsParticlesWhereTheyPoint)
 
 // A drifting round whose searchable rope waits at another point for the
 // effect's flight.
-struct DriftingRound : Gamecore::EtherHob
+struct DriftingRound : Gamecore::DriftingHintTarget
 {
     bool isRunningInCurrentLocation() const override { return true; }
-    std::optional<std::int32_t> getSearchableObjectId(const Gamecore::Sections::ExploreObject& object) const override
+    std::optional<std::uint32_t> getSearchableObjectId(const Gamecore::Sections::ExploreObject& object) const override
     {
-        return object.getName() == "rope" ? std::optional<std::int32_t>(7) : std::nullopt;
+        return object.getName() == "rope" ? std::optional<std::uint32_t>(7) : std::nullopt;
     }
-    bool isSearchableObjectVisible(std::int32_t) const override { return true; }
-    std::optional<float> estimateSearchableObjectArrivalToHintZone(std::int32_t) const override { return 1.0f; }
-    Freeze freezeSearchableObjectForHint(std::int32_t index, float flightTime) override
+    bool isSearchableObjectFrozenForHint(std::uint32_t) const override { return false; }
+    bool isSearchableObjectVisible(std::uint32_t) const override { return true; }
+    std::optional<float> estimateSearchableObjectArrivalToHintZone(std::uint32_t) const override { return 1.0f; }
+    Vector2 freezeSearchableObjectForHint(std::uint32_t index, float flightTime, float& extraWait) override
     {
         frozen.push_back(std::to_string(index) + " for " + std::to_string(flightTime));
-        return {std::array<float, 2>{100.0f, 50.0f}, 1.5f};
+        extraWait = 1.5f;
+        return {100.0f, 50.0f};
     }
     float getHintFlightTime() const override { return 0.75f; }
     float getHintExtraTime() const override { return 0.25f; }
@@ -276,12 +278,12 @@ TEST_F(HintsTest, AHintOnADriftingSearchableObjectFreezesItAndFliesToWhereItWait
     FsmStates::LocationStates::ExploreCore* core = active<FsmStates::LocationStates::MainExplore>(game())->getCore();
     ASSERT_NE(core, nullptr);
     DriftingRound round;
-    core->setEtherHob(round);
+    core->setDriftingRound(&round);
     process(HudEvents::IncrementHintProgress(1.0f));
     Harness::click(game(), bottle());
     game().step(LocationPlay::frame);
     game().step(LocationPlay::frame);
-    core->setEtherHob(FsmStates::LocationStates::ExploreCore::idleEtherHob());
+    core->setDriftingRound(nullptr);
     EXPECT_EQ(round.frozen, Lines{"7 for 0.750000"});
     EXPECT_EQ(HintProbe::seen(),
               (Lines{"requested", "effect at 100,50 for searchable 7 in 1.750000 s", "used", "used sound"}));

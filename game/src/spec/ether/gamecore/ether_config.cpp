@@ -14,22 +14,8 @@ namespace Gamecore
 {
 namespace
 {
+using TiXmlExt::getFirstChildChecked;
 using TiXmlExt::readAttrChecked;
-
-const TiXmlElement& child(const TiXmlElement& parent, const char* name)
-{
-    return *TiXmlExt::getFirstChildChecked(&parent, name);
-}
-
-unsigned readUnsigned(const TiXmlElement& element, const char* name)
-{
-    return readAttrChecked<unsigned>(&element, name);
-}
-
-float readFloat(const TiXmlElement& element, const char* name)
-{
-    return readAttrChecked<float>(&element, name);
-}
 
 std::string readReference(const TiXmlElement& element, const char* name, const std::string& base)
 {
@@ -132,91 +118,91 @@ void EtherConfig::parse(std::string_view text, const std::string& resourceName)
             throw TiXmlExt::ElementException(resourceName, "ether");
         }
 
-        const TiXmlElement& locations = child(*ether, "symbol_locations");
+        const TiXmlElement& locations = getFirstChildChecked(*ether, "symbol_locations");
         for (const TiXmlElement* element = locations.FirstChildElement("location"); element;
              element = element->NextSiblingElement("location"))
         {
             SymbolLocation location;
             location.name = readReference(*element, "name", resourceName);
             LoggerPrefix locationPrefix("symbol location \"%s\"", location.name.c_str());
-            location.symbolIdMin = readUnsigned(*element, "symbol_id_min");
-            location.symbolIdMax = readUnsigned(*element, "symbol_id_max");
+            location.symbolIdMin = readAttrChecked<unsigned>(*element, "symbol_id_min");
+            location.symbolIdMax = readAttrChecked<unsigned>(*element, "symbol_id_max");
             refuseUnless(location.symbolIdMin <= location.symbolIdMax, "symbol_id_min > symbol_id_max");
-            location.numSymbolHideSlots = readUnsigned(*element, "num_symbol_hide_slots");
+            location.numSymbolHideSlots = readAttrChecked<unsigned>(*element, "num_symbol_hide_slots");
             const std::uint64_t symbols = std::uint64_t(location.symbolIdMax) - location.symbolIdMin + 1;
             refuseUnless(location.numSymbolHideSlots >= symbols, "num_symbol_hide_slots: %d is not enough for %d symbols",
                          int(location.numSymbolHideSlots), int(symbols));
             symbolLocations_.push_back(std::move(location));
         }
 
-        const TiXmlElement& symbols = child(*ether, "symbols");
-        quantity_ = readUnsigned(symbols, "quantity");
+        const TiXmlElement& symbols = getFirstChildChecked(*ether, "symbols");
+        quantity_ = readAttrChecked<unsigned>(symbols, "quantity");
         // The hidden symbols are shown by id: every id a location shows must name a symbol.
         // With the divisibility below this also gives every thread a symbol.
         for (const SymbolLocation& location : symbolLocations_)
             refuseUnless(location.symbolIdMax < quantity_, "symbol location \"%s\": symbol_id_max %u is not below quantity %u",
                          location.name.c_str(), location.symbolIdMax, quantity_);
-        const float cycleTime = readFloat(symbols, "animation_full_cycle_time");
+        const float cycleTime = readAttrChecked<float>(symbols, "animation_full_cycle_time");
         refuseUnless(cycleTime > 0.0f, "Invalid animation_full_cycle_time: %f", double(cycleTime));
         progressSpeed_ = 1.0f / cycleTime;
-        numVisible_ = readUnsigned(symbols, "num_visible");
-        minDistance_ = readFloat(symbols, "min_distance_from_each_other");
+        numVisible_ = readAttrChecked<unsigned>(symbols, "num_visible");
+        minDistance_ = readAttrChecked<float>(symbols, "min_distance_from_each_other");
         refuseUnless(minDistance_ >= 0.0f, "Invalid min_distance_from_each_other: %f", double(minDistance_));
-        minReappearTime_ = readFloat(symbols, "min_reappear_time");
-        activeTime_ = readFloat(symbols, "active_time");
-        maxDeactivationDelay_ = readFloat(symbols, "max_deactivation_delay");
+        minReappearTime_ = readAttrChecked<float>(symbols, "min_reappear_time");
+        activeTime_ = readAttrChecked<float>(symbols, "active_time");
+        maxDeactivationDelay_ = readAttrChecked<float>(symbols, "max_deactivation_delay");
         refuseUnless(maxDeactivationDelay_ >= 0.0f, "Invalid max_deactivation_delay: %f", double(maxDeactivationDelay_));
         activeAnimSet_ = readReference(symbols, "active_animset", resourceName);
-        startCenterProgress_ = readFloat(symbols, "start_center_progress");
+        startCenterProgress_ = readAttrChecked<float>(symbols, "start_center_progress");
         refuseUnless(inUnitRange(startCenterProgress_), "Invalid start_center_progress: %f", double(startCenterProgress_));
-        endCenterProgress_ = readFloat(symbols, "end_center_progress");
+        endCenterProgress_ = readAttrChecked<float>(symbols, "end_center_progress");
         refuseUnless(inUnitRange(endCenterProgress_), "Invalid end_center_progress: %f", double(endCenterProgress_));
         refuseUnless(endCenterProgress_ >= startCenterProgress_,
                      "end_center_progress can't be less than start_center_progress");
-        activeProgress_ = readFloat(symbols, "active_progress");
+        activeProgress_ = readAttrChecked<float>(symbols, "active_progress");
         refuseUnless(inUnitRange(activeProgress_), "Invalid active_progress: %f", double(activeProgress_));
         refuseUnless(activeProgress_ >= startCenterProgress_ && activeProgress_ <= endCenterProgress_,
                      "active_progress must be between start_center_progress and end_center_progress");
-        centerFadeMinAlpha_ = readFloat(symbols, "center_fade_min_alpha");
+        centerFadeMinAlpha_ = readAttrChecked<float>(symbols, "center_fade_min_alpha");
         refuseUnless(inUnitRange(centerFadeMinAlpha_), "Invalid center_fade_min_alpha: %f", double(centerFadeMinAlpha_));
-        foundFadeOutSpeed_ = readFloat(symbols, "found_fade_out_speed");
+        foundFadeOutSpeed_ = readAttrChecked<float>(symbols, "found_fade_out_speed");
         refuseUnless(foundFadeOutSpeed_ > 0.0f, "Invalid found_fade_out_speed: %f", double(foundFadeOutSpeed_));
 
-        const TiXmlElement& path = child(*ether, "path");
-        numThreads_ = readUnsigned(path, "num_threads");
+        const TiXmlElement& path = getFirstChildChecked(*ether, "path");
+        numThreads_ = readAttrChecked<unsigned>(path, "num_threads");
         // Without a thread nothing could be credited, and the rules below would divide by zero.
         refuseUnless(numThreads_ > 0, "Path threads quantity must be positive!");
         refuseUnless(quantity_ % numThreads_ == 0, "Total symbols quantity must be divisible by path threads quantity!");
-        pathMinAlpha_ = readFloat(path, "min_alpha");
+        pathMinAlpha_ = readAttrChecked<float>(path, "min_alpha");
         refuseUnless(pathMinAlpha_ < 1.0f, "Path thread min alpha must be less than 1.0");
         // A flash that never moves would hold its thread's alpha for good: keep the default speed.
-        const float flashSpeed = readFloat(path, "strength_flash_speed");
+        const float flashSpeed = readAttrChecked<float>(path, "strength_flash_speed");
         if (flashSpeed > 0.0f)
             strengthFlashSpeed_ = flashSpeed;
         else
             ORB_LOG_ERROR("Invalid path thread strength flash speed %f", double(flashSpeed));
-        const float fadeBackSpeed = readFloat(path, "strength_fade_back_speed");
+        const float fadeBackSpeed = readAttrChecked<float>(path, "strength_fade_back_speed");
         if (fadeBackSpeed > 0.0f)
             strengthFadeBackSpeed_ = fadeBackSpeed;
         else
             ORB_LOG_ERROR("Invalid path thread strength fade back speed %f", double(fadeBackSpeed));
-        strengthFlashAddition_ = readFloat(path, "strength_flash_addition");
+        strengthFlashAddition_ = readAttrChecked<float>(path, "strength_flash_addition");
         if (!(strengthFlashAddition_ >= 0.0f))
             ORB_LOG_ERROR("Invalid path thread strength flash addition %f", double(strengthFlashAddition_));
 
-        const TiXmlElement& hurry = child(*ether, "hurry");
-        hurryInterval_ = readFloat(hurry, "interval");
-        hurryDelayAfterActiveSymbol_ = readFloat(hurry, "delay_after_active_symbol");
+        const TiXmlElement& hurry = getFirstChildChecked(*ether, "hurry");
+        hurryInterval_ = readAttrChecked<float>(hurry, "interval");
+        hurryDelayAfterActiveSymbol_ = readAttrChecked<float>(hurry, "delay_after_active_symbol");
         hurryScript_ = readReference(hurry, "script", resourceName);
 
-        const TiXmlElement& almostSolved = child(*ether, "almost_solved");
-        almostSolvedThreshold_ = readUnsigned(almostSolved, "symbols_threshold");
-        almostSolvedDelay_ = readFloat(almostSolved, "delay");
+        const TiXmlElement& almostSolved = getFirstChildChecked(*ether, "almost_solved");
+        almostSolvedThreshold_ = readAttrChecked<unsigned>(almostSolved, "symbols_threshold");
+        almostSolvedDelay_ = readAttrChecked<float>(almostSolved, "delay");
         almostSolvedScript_ = readReference(almostSolved, "script", resourceName);
 
-        const TiXmlElement& onFinish = child(*ether, "on_finish");
+        const TiXmlElement& onFinish = getFirstChildChecked(*ether, "on_finish");
         onFinishScript_ = readReference(onFinish, "script", resourceName);
-        onFinishDelay_ = readFloat(onFinish, "delay");
+        onFinishDelay_ = readAttrChecked<float>(onFinish, "delay");
     }
     catch (const TiXmlExt::Exception&)
     {

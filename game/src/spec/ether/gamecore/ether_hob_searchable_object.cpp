@@ -1,0 +1,11 @@
+#include "spec/ether/gamecore/ether_hob_searchable_object.h"
+
+#include "serialize/serialize_archive.h"
+
+namespace Gamecore
+{
+void EtherHobSearchableObject::serializeOwn(SerializeArchive& arc)
+{
+    arc % found_;
+}
+}
