@@ -43,24 +43,39 @@ CursorDesc readCursor(const TiXmlElement& element, const std::string& filePath)
 
 std::vector<CursorDesc> CursorFile::read(const std::string& owner)
 {
-    const std::unique_ptr<char[]> text = PhysFsExt::stringFromFile(path);
-    if (!text)
-    {
-        ORB_LOG_ERROR("%s::initCursor(): could not open file \"%s\"", owner.c_str(), path);
-        return {};
-    }
-    return parse(owner, path, text.get());
+    std::vector<CursorDesc> cursors;
+    visit(owner, [&](const TiXmlElement& cursor) { cursors.push_back(readCursor(cursor, path)); });
+    return cursors;
 }
 
 std::vector<CursorDesc> CursorFile::parse(const std::string& owner, const std::string& filePath, std::string_view text)
 {
     std::vector<CursorDesc> cursors;
+    visit(owner, filePath, text,
+          [&](const TiXmlElement& cursor) { cursors.push_back(readCursor(cursor, filePath)); });
+    return cursors;
+}
+
+void CursorFile::visit(const std::string& owner, const CursorVisitor& visitor)
+{
+    const std::unique_ptr<char[]> text = PhysFsExt::stringFromFile(path);
+    if (!text)
+    {
+        ORB_LOG_ERROR("%s::initCursor(): could not open file \"%s\"", owner.c_str(), path);
+        return;
+    }
+    visit(owner, path, text.get(), visitor);
+}
+
+void CursorFile::visit(const std::string& owner, const std::string& filePath, std::string_view text,
+                       const CursorVisitor& visitor)
+{
     TiXmlDocument document;
     if (!TiXmlExt::parseDocument(document, text))
     {
         ORB_LOG_ERROR("%s::initCursor(): could not parse file \"%s\": %s", owner.c_str(), filePath.c_str(),
                       document.ErrorDesc());
-        return cursors;
+        return;
     }
     try
     {
@@ -72,13 +87,12 @@ std::vector<CursorDesc> CursorFile::parse(const std::string& owner, const std::s
         }
         for (const TiXmlElement* cursor = root->FirstChildElement("cursor"); cursor;
              cursor = cursor->NextSiblingElement("cursor"))
-            cursors.push_back(readCursor(*cursor, filePath));
+            visitor(*cursor);
     }
     catch (const TiXmlExt::Exception& error)
     {
         ORB_LOG_ERROR("%s::initCursor(): could not parse file \"%s\": %s caught", owner.c_str(), filePath.c_str(),
                       boost::core::demangle(typeid(error).name()).c_str());
     }
-    return cursors;
 }
 }

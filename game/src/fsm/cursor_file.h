@@ -3,10 +3,13 @@
 #include "math/vector2.h"
 #include "tinyxml_ext/crc_string.h"
 
+#include <functional>
 #include <optional>
 #include <string>
 #include <string_view>
 #include <vector>
+
+class TiXmlElement;
 
 namespace FsmStates
 {
@@ -28,10 +31,19 @@ struct CursorDesc
 class CursorFile
 {
 public:
+    // Called for each "cursor" element in document order; it may throw the
+    // XML readers' exceptions, which end the walk.
+    using CursorVisitor = std::function<void(const TiXmlElement& cursor)>;
+
     static constexpr const char* path = "/cursors/cursors.xml";
 
     static std::vector<CursorDesc> read(const std::string& owner);
     // As read, from the text of a file at that path.
     static std::vector<CursorDesc> parse(const std::string& owner, const std::string& filePath, std::string_view text);
+
+    // The walk under both: other readers of the file take what they need of each cursor.
+    static void visit(const std::string& owner, const CursorVisitor& visitor);
+    static void visit(const std::string& owner, const std::string& filePath, std::string_view text,
+                      const CursorVisitor& visitor);
 };
 }

@@ -175,6 +175,8 @@ public:
 protected:
     // Opens the window with that title and loads the configuration.
     RootBase(const wchar_t* windowTitle, std::unique_ptr<FsmConfig> config);
+    // The most derived class's name, for log lines.
+    std::string className() const;
 
 private:
     // A left press that some state took as the start of a drag.
@@ -186,8 +188,6 @@ private:
         bool pressReleased = false;
     };
 
-    // The most derived class's name, for log lines.
-    std::string className() const;
     void connectLoggers();
     void startServices(const wchar_t* windowTitle);
     // Undoes what startServices did, also when it stopped half way.

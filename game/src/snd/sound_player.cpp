@@ -192,6 +192,15 @@ std::optional<std::string> SoundPlayer::getSfxName(int id) const
     return fx->getName();
 }
 
+std::vector<int> SoundPlayer::getSfxIds() const
+{
+    std::vector<int> ids;
+    ids.reserve(effects_.size());
+    for (const boost::intrusive_ptr<SoundFx>& fx : effects_)
+        ids.push_back(fx->getId());
+    return ids;
+}
+
 void SoundPlayer::clearSfxCallbacks(int id)
 {
     if (SoundFx* fx = find(id))

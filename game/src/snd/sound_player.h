@@ -79,6 +79,8 @@ public:
     void update(float dt);
 
     std::size_t getSfxCount() const { return effects_.size(); }
+    // The effects held, oldest first.
+    std::vector<int> getSfxIds() const;
 
 private:
     SoundFx* find(int id) const;

@@ -13,6 +13,7 @@
 
 // Told when a hint effect reaches its target.
 class HintVfxCallback;
+class JournalNewGoalVfxCallback;
 
 // The HUD's events. The show and hide requests carry immediate: true jumps the
 // section to its end state without animation, false animates.
@@ -342,10 +343,23 @@ struct ForceHideAllHintVfx : Fini::EventTyped<ForceHideAllHintVfx>
 {
 };
 
+// The journal button flies the new-goal effect to itself and tells the
+// target, when there is one, that it arrived.
 struct PlayNewGoalVfx : Fini::EventTyped<PlayNewGoalVfx>
 {
-    explicit PlayNewGoalVfx(std::optional<std::array<float, 2>> start = std::nullopt) : start(start) {}
+    explicit PlayNewGoalVfx(std::optional<std::array<float, 2>> start = std::nullopt,
+                            JournalNewGoalVfxCallback* target = nullptr, bool managed = false,
+                            std::int32_t userData = 0)
+        : start(start), target(target), managed(managed), userData(userData)
+    {
+    }
+    // Screen pixels.
     std::optional<std::array<float, 2>> start;
+    JournalNewGoalVfxCallback* target;
+    // The effect's callback list owns the target.
+    bool managed;
+    // Handed back to the target.
+    std::int32_t userData;
 };
 
 struct PlayNewStoryNoteVfx : Fini::EventTyped<PlayNewStoryNoteVfx>

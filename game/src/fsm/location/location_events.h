@@ -336,6 +336,11 @@ struct ShowMouseReactiveText : Fini::EventTyped<ShowMouseReactiveText>
     explicit ShowMouseReactiveText(CrcString textId) : textId(std::move(textId)) {}
     CrcString textId;
 };
+
+// The new-goal banner starts hiding the goal it shows, unless it already does.
+struct HideCurrentNewGoalNotification : Fini::EventTyped<HideCurrentNewGoalNotification>
+{
+};
 }
 
 namespace ExploreEvents

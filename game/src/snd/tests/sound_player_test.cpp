@@ -59,6 +59,7 @@ TEST_F(SoundPlayerTest, IdsRiseAcrossPlayers)
     EXPECT_EQ(second, first + 1);
     SoundPlayer other;
     EXPECT_EQ(other.playSfx("sounds/long"), second + 1);
+    EXPECT_EQ(player_->getSfxIds(), (std::vector<int>{first, second}));
     EXPECT_EQ(player_->getSfxName(first), "sounds/long");
     EXPECT_EQ(player_->getSfxName(12345), std::nullopt);
 }
