@@ -31,6 +31,7 @@ namespace Sections
 {
 class ExploreObject;
 }
+class DriftingHintTarget;
 class LocationBase;
 class ScriptContext;
 class SectionResource;
@@ -57,6 +58,9 @@ public:
     // Puts the current location on the loading thread (two entries at most).
     void initialize(ScriptContext& scriptContext);
     bool isInitialized() const { return initialized_; }
+
+    // The round whose searchable objects drift, when the game has one.
+    virtual DriftingHintTarget* getDriftingHintTarget() { return nullptr; }
     ScriptContext& getScriptContext() const;
 
     // Takes a location in; it is found by the file stem of its path.

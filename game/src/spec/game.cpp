@@ -1,6 +1,9 @@
 #include "spec/game.h"
 
+#include "spec/ether/gamecore/ether_hob.h"
 #include "spec/gamecore/spec_model.h"
+#include "spec/root.h"
+#include "spec/spec_fsm_config.h"
 #include "spec/spec_game_script_context.h"
 
 #include "fini/state_registration.h"
@@ -30,7 +33,9 @@ Game::Game()
 
 std::unique_ptr<Gamecore::Model> Game::createModel(int edition, const std::string& rootPath)
 {
-    return std::make_unique<Gamecore::SpecModel>(rootPath, edition);
+    auto model = std::make_unique<Gamecore::SpecModel>(rootPath, edition);
+    model->getEtherHob().setHintFlightTime(ancestor<Root>().getSpecConfig().hintsVfx_.moveTime);
+    return model;
 }
 
 void Game::serializePostReleaseUpdate(unsigned updateIndex, SerializeArchive&)

@@ -22,6 +22,7 @@ ExploreBase::ExploreBase(Gamecore::Sections::Explore* section) : AbstractState(s
                                                  location.getRoot().getConfig());
     else
         core_ = std::make_unique<ExploreCore>(location, location.getGame(), *section, location.getLocationsConfig());
+    core_->setDriftingRound(location.getGame().getModel().getDriftingHintTarget());
 }
 
 ExploreBase::~ExploreBase() = default;

@@ -2,6 +2,7 @@
 
 #include "serialize/serialize_archive.h"
 #include "spec/ether/gamecore/ether.h"
+#include "spec/ether/gamecore/ether_hob.h"
 #include "spec/gamecore/location.h"
 
 #include <vector>
@@ -23,7 +24,7 @@ void serializeQueue(SerializeArchive& arc, std::deque<VeltoMessage>& queue)
 SpecModel::SpecModel(std::string rootPath, int edition)
     : Model(std::move(rootPath), edition,
             [](const std::string& path, Model& model) { return std::make_unique<Location>(path, model); }),
-      ether_(std::make_unique<Ether>(*this))
+      ether_(std::make_unique<Ether>(*this)), etherHob_(std::make_unique<EtherHob>(*this))
 {
 }
 
@@ -32,15 +33,18 @@ SpecModel::~SpecModel() = default;
 void SpecModel::onUpdate(float dt)
 {
     ether_->update(dt);
-    // The drifting round steps here, after the symbol hunt.
+    etherHob_->update(dt);
+}
+
+DriftingHintTarget* SpecModel::getDriftingHintTarget()
+{
+    return etherHob_.get();
 }
 
 void SpecModel::serialize(SerializeArchive& arc)
 {
     Model::serialize(arc);
-    arc % hudSidesEnabled_ % *ether_;
-    // The drifting round's record goes here, between the hunt's and the switch below.
-    arc % hintBottleInterference_;
+    arc % hudSidesEnabled_ % *ether_ % *etherHob_ % hintBottleInterference_;
     serializeQueue(arc, veltoMessages_);
 }
 }

@@ -10,9 +10,10 @@
 namespace Gamecore
 {
 class Ether;
+class EtherHob;
 
 // The product's model: its locations know their journal maps, and it adds
-// the ether world, two game-wide switches and Velto's waiting messages,
+// the ether world (the symbol hunt and the drifting round), two game-wide switches and Velto's waiting messages,
 // oldest first. The ether steps with the model and is saved with it.
 class SpecModel : public Model
 {
@@ -21,6 +22,8 @@ public:
     ~SpecModel() override;
 
     Ether& getEther() const { return *ether_; }
+    EtherHob& getEtherHob() const { return *etherHob_; }
+    DriftingHintTarget* getDriftingHintTarget() override;
 
     bool isHudSidesEnabled() const { return hudSidesEnabled_; }
     void setHudSidesEnabled(bool enabled) { hudSidesEnabled_ = enabled; }
@@ -39,6 +42,7 @@ protected:
 
 private:
     std::unique_ptr<Ether> ether_;
+    std::unique_ptr<EtherHob> etherHob_;
     bool hudSidesEnabled_ = false;
     bool hintBottleInterference_ = false;
     std::deque<VeltoMessage> veltoMessages_;

@@ -197,10 +197,10 @@ TEST_F(SpecModelRecord, TheXmlRecordFollowsTheBaseInItsOrder)
     std::size_t baseCount = 0;
     for (const TiXmlElement* value = base.FirstChildElement(); value; value = value->NextSiblingElement())
         ++baseCount;
-    ASSERT_EQ(types.size(), baseCount + 4);
-    // The switch, the ether, the other switch, the queue.
-    EXPECT_EQ(std::vector<std::string>(types.begin() + std::ptrdiff_t(baseCount), types.end())[0], "bool");
-    EXPECT_EQ(types[baseCount + 2], "bool");
+    ASSERT_EQ(types.size(), baseCount + 5);
+    // The switch, the symbol hunt, the drifting round, the other switch, the queue.
+    EXPECT_EQ(types[baseCount], "bool");
+    EXPECT_EQ(types[baseCount + 3], "bool");
 
     SerializeArchiveXmlLoading arc(&archive);
     loaded_.serialize(arc);
