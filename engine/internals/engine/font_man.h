@@ -2,6 +2,7 @@
 
 #include "engine/font.h"
 #include "engine/font_aliases.h"
+#include "engine/shared_file_bytes.h"
 #include "rs/typed/resource_man.h"
 
 #include <ft2build.h>
@@ -31,6 +32,8 @@ public:
     // The calling thread's library, made on its first request; the reference
     // stays valid while the manager lives.
     FT_Library& getLibrary();
+    // Face files, one copy for every font that names the same one.
+    SharedFileBytes& faceFiles() { return faceFiles_; }
 
     // Installs the font every failed load falls back to.
     void setDefaultFont(Pointer font) { setDefaultResource(std::move(font)); }
@@ -41,4 +44,5 @@ private:
     std::map<std::thread::id, FT_Library> libraries_;
     std::mutex librariesMutex_;
     FontAliases aliases_;
+    SharedFileBytes faceFiles_;
 };

@@ -106,6 +106,15 @@ std::unique_ptr<char[]> stringFromFile(const char* filePath)
     return readWholeFile<char>(filePath, 1, size, "PhysFsExt::stringFromFile");
 }
 
+std::optional<FileStamp> fileStamp(const char* filePath)
+{
+    PHYSFS_Stat stat{};
+    if (!filePath || PHYSFS_stat(lowerCased(filePath).c_str(), &stat) == 0 ||
+        stat.filetype != PHYSFS_FILETYPE_REGULAR)
+        return std::nullopt;
+    return FileStamp{stat.modtime, stat.filesize};
+}
+
 std::wstring utf8ToWString(const char* text)
 {
     if (!text)

@@ -3,6 +3,7 @@
 #include <cstddef>
 #include <cstdint>
 #include <memory>
+#include <optional>
 #include <string>
 
 struct PHYSFS_File;
@@ -16,6 +17,16 @@ std::unique_ptr<std::uint8_t[]> bufferFromFile(const char* filePath, std::size_t
 
 // The file's bytes followed by a terminating zero, or null (logged) on failure.
 std::unique_ptr<char[]> stringFromFile(const char* filePath);
+
+// What tells one version of a file from another.
+struct FileStamp
+{
+    std::int64_t modified = 0;
+    std::int64_t size = 0;
+    bool operator==(const FileStamp&) const = default;
+};
+// Null when there is no such file.
+std::optional<FileStamp> fileStamp(const char* filePath);
 
 // No file of the game comes near this. A damaged archive entry may claim
 // far more, and PhysicsFS may even deliver it (an entry whose data runs past

@@ -16,7 +16,6 @@
 
 #include "engine/texture.h"
 #include "engine/texture_core.h"
-#include "engine/texture_man.h"
 #include "fini/fsm.h"
 #include "fini/reaction.h"
 #include "fini/rule_functor.h"
@@ -53,17 +52,14 @@ GameBase::GameBase(ScriptContextFactory makeScriptContext) : root_(Fini::require
     scriptContext_->initDependencyParser();
     mainMusicPlayer_ = new MusicPlayer(root_.getMusicThread(), mainMusicForcedFadeOut);
     root_.pushMusicPlaylist(mainMusicPlayer_);
-    for (std::size_t i = 0; i < crossfadeRTT_.size(); ++i)
-        crossfadeRTT_[i] =
-            TextureMan::instance()->createPlainTexture("crossfade_rtt_" + std::to_string(i), TF_X8R8G8B8);
 }
 
 GameBase::~GameBase()
 {
     root_.popMusicPlaylist(mainMusicPlayer_);
     model_.reset();
-    for (boost::intrusive_ptr<Texture>& texture : crossfadeRTT_)
-        texture.reset();
+    for (RenderTargetOnDemand& capture : crossfadeRTT_)
+        capture.release();
     namedMusicPlayers_.clear();
     loopedSoundsFx_.clear();
     loopedSoundsEnv_.clear();
@@ -496,13 +492,12 @@ MusicPlayer* GameBase::findNamedMusicPlayer(const std::string& name) const
 
 // ---- render targets ----
 
-Texture& GameBase::getCurrentCrossfadeRTT() const
+Texture& GameBase::getCurrentCrossfadeRTT()
 {
-    ORB_CHECK(crossfadeRTT_[0]);
-    return *crossfadeRTT_[0];
+    return crossfadeRTT_[0].get();
 }
 
-TextureFrame& GameBase::getCurrentCrossfadeRTTFrame() const
+TextureFrame& GameBase::getCurrentCrossfadeRTTFrame()
 {
     TextureCore* core = getCurrentCrossfadeRTT().getCurrentCore();
     TextureFrame* frame = core ? core->getFrame(0) : nullptr;

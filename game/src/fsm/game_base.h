@@ -5,6 +5,7 @@
 
 #include "sound/sound_stream_handle.h"
 
+#include "engine/render_target_on_demand.h"
 #include "fini/ex/abstract_state.h"
 
 #include <boost/intrusive_ptr.hpp>
@@ -119,11 +120,11 @@ public:
     // Null when there is no player of that name.
     MusicPlayer* findNamedMusicPlayer(const std::string& name) const;
 
-    // The location's cross-fade captures: element 0 is the current one; the
-    // location swaps them.
-    Texture& getCurrentCrossfadeRTT() const;
-    TextureFrame& getCurrentCrossfadeRTTFrame() const;
-    std::array<boost::intrusive_ptr<Texture>, 2>& getCrossfadeRTT() { return crossfadeRTT_; }
+    // The location's cross-fade captures: the current one and the one before,
+    // each made when first drawn into; the location swaps them.
+    Texture& getCurrentCrossfadeRTT();
+    TextureFrame& getCurrentCrossfadeRTTFrame();
+    void swapCrossfadeRTT() { std::swap(crossfadeRTT_[0], crossfadeRTT_[1]); }
 
     bool isPaused() const;
     // The player's pause and the pause menu, apart from the model's own count.
@@ -217,7 +218,8 @@ private:
     bool cutsceneActive_ = false;
     bool videoCutsceneActive_ = false;
     bool wasPaused_ = false;
-    std::array<boost::intrusive_ptr<Texture>, 2> crossfadeRTT_;
+    std::array<RenderTargetOnDemand, 2> crossfadeRTT_{RenderTargetOnDemand("crossfade_rtt_0", TF_X8R8G8B8),
+                                                      RenderTargetOnDemand("crossfade_rtt_1", TF_X8R8G8B8)};
     bool savingAllowed_ = true;
     bool exitingAsCorrupted_ = false;
     bool loopedSoundsHeld_ = false;

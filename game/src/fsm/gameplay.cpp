@@ -12,7 +12,6 @@
 #include "spec/root.h"
 
 #include "animation/animation_set.h"
-#include "engine/texture_man.h"
 #include "fini/state_cast.h"
 #include "fini/state_registration.h"
 #include "logger/logger.h"
@@ -43,8 +42,7 @@ std::optional<unsigned> inOrder(const std::array<unsigned, N>& order, unsigned i
 Gameplay::Gameplay()
     : root_(Fini::requireAncestor<RootBase>(*this)), game_(ancestor<Game>()),
       model_(game_.hasModel() ? &game_.getModel() : nullptr), renderWnd_(ancestor<Root>().getRenderWnd()),
-      pickedInventoryItems_(std::make_unique<PickedInventoryItems>(*this)),
-      locationEffectTexture_(TextureMan::instance()->createPlainTexture(locationEffectTextureName, TF_X8R8G8B8))
+      pickedInventoryItems_(std::make_unique<PickedInventoryItems>(*this))
 {
     // Looped sounds restored from a save wait, paused, for play to begin.
     if (game_.areLoopedSoundsHeld())

@@ -5,6 +5,7 @@
 #include "fsm/gameplay_events.h"
 #include "spec/game.h"
 
+#include "engine/render_target_on_demand.h"
 #include "fini/state_impl.h"
 
 #include <boost/intrusive_ptr.hpp>
@@ -63,7 +64,8 @@ public:
     PickedInventoryItems& getPickedItems() const;
     // A plain texture of the screen's size; standalone, so reached here
     // rather than by its name.
-    Texture& getLocationEffectTexture() const { return *locationEffectTexture_; }
+    // Made when first drawn into.
+    Texture& getLocationEffectTexture() { return locationEffectTexture_.get(); }
 
     // Set by the location selector's open state while it exists: updates and
     // drawing go to it alone.
@@ -124,6 +126,6 @@ private:
     bool videoCutsceneShown_ = false;
     std::unique_ptr<PickedInventoryItems> pickedInventoryItems_;
     bool queryEventDiscarded_ = false;
-    boost::intrusive_ptr<Texture> locationEffectTexture_;
+    RenderTargetOnDemand locationEffectTexture_{locationEffectTextureName, TF_X8R8G8B8};
 };
 }

@@ -9,7 +9,6 @@
 #include "engine/texture_frame_plain.h"
 #include "engine/texture_man.h"
 #include "logger/logger.h"
-#include "physfs_ext/physfs_ext.h"
 #include "physfs_ext/resource_path.h"
 #include "tinyxml_ext/tinyxml_ext.h"
 
@@ -225,7 +224,9 @@ void Font::readDescription(const std::string& name, const char* data, std::size_
         throw FontException("font description is incomplete");
     }
 
-    faceData_ = PhysFsExt::bufferFromFile(ttfPath.c_str(), faceSize_);
+    SharedFileBytes::Bytes face = FontMan::instance()->faceFiles().read(ttfPath);
+    faceData_ = std::move(face.data);
+    faceSize_ = face.size;
     if (!faceData_)
     {
         ORB_LOG_ERROR("Can't find ttf file '%s'", ttfPath.c_str());

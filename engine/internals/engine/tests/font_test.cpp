@@ -5,6 +5,7 @@
 #include "engine/font_exception.h"
 #include "engine/font_man.h"
 #include "engine/mesh.h"
+#include "engine/shared_file_bytes.h"
 #include "engine/tests/freetype_reference.h"
 #include "logger/testing/log_capture.h"
 #include "logger/testing/temporary_folder.h"
@@ -13,6 +14,7 @@
 #include <physfs.h>
 
 #include <array>
+#include <chrono>
 #include <cmath>
 #include <filesystem>
 #include <fstream>
@@ -469,3 +471,41 @@ TEST_F(FontTest, ThreadsLayOutTheSameFontTogether)
     }
 }
 } // namespace
+
+TEST(SharedFileBytesTest, ReadersShareTheBytesWhileHeldUntilTheFileChanges)
+{
+    const std::filesystem::path file = FontTestWorld::scratchPath() + "/face.bin";
+    FontTestWorld::writeFile("face.bin", "first");
+    SharedFileBytes files;
+    const SharedFileBytes::Bytes first = files.read("/test/face.bin");
+    ASSERT_NE(first.data, nullptr);
+    EXPECT_EQ(files.read("/test/face.bin").data, first.data);
+
+    struct Change
+    {
+        const char* what;
+        std::string content;
+        std::filesystem::file_time_type::duration later;
+    };
+    const Change changes[] = {
+        {"other length, same time", "second one", {}},
+        {"same length, other time", "other text", std::chrono::seconds(5)},
+    };
+    // The first bytes are still held throughout.
+    const auto time = std::filesystem::last_write_time(file);
+    for (const Change& change : changes)
+    {
+        FontTestWorld::writeFile("face.bin", change.content);
+        std::filesystem::last_write_time(file, time + change.later);
+        const SharedFileBytes::Bytes read = files.read("/test/face.bin");
+        ASSERT_NE(read.data, nullptr) << change.what;
+        EXPECT_EQ(std::string(reinterpret_cast<const char*>(read.data.get()), read.size), change.content)
+            << change.what;
+    }
+}
+
+TEST(SharedFileBytesTest, AMissingFileIsEmpty)
+{
+    SharedFileBytes files;
+    EXPECT_EQ(files.read("/test/no_such_face.ttf").data, nullptr);
+}

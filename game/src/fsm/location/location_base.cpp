@@ -436,7 +436,7 @@ Fini::Result LocationBase::react(const LocationEvents::GotoLocation& event)
     }
 
     // The next location crossfades in from an empty picture.
-    std::swap(game_.getCrossfadeRTT()[0], game_.getCrossfadeRTT()[1]);
+    game_.swapCrossfadeRTT();
     auto* frame = dynamic_cast<TextureFramePlain*>(&game_.getCurrentCrossfadeRTTFrame());
     ORB_CHECK(frame);
     if (RenderSystem* renderSystem = RenderSystem::existingInstance(); renderSystem && frame)

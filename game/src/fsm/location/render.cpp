@@ -281,8 +281,7 @@ Fini::Result Render::react(const FsmEvents::UpdateCursorTooltip& event)
 Fini::Result Render::react(const LocationEvents::RenderToTexture&)
 {
     GameBase& game = location_.getGame();
-    auto& targets = game.getCrossfadeRTT();
-    std::swap(targets[0], targets[1]);
+    game.swapCrossfadeRTT();
     RenderSystem& renderSystem = *RenderSystem::instance();
     TextureFramePlain* previous = renderSystem.getCurrentRenderTarget();
     TextureFramePlain* capture = game.getCurrentCrossfadeRTTFrame().asPlain();
