@@ -57,6 +57,7 @@ void TextureFramePlainDX::releaseDeviceObjects()
 {
     tex_.reset();
     sysmemTex_.reset();
+    renderSurface_.reset();
     depthStencil_.reset();
     lockedRect_.reset();
 }
@@ -95,6 +96,8 @@ void TextureFramePlainDX::updateCommonImpl(std::uint32_t width, std::uint32_t he
 
     if (usage == TU_RenderTarget)
     {
+        if (tex_)
+            renderSurface_ = tex_->getSurfaceLevel(0);
         depthStencil_ = textureDevice().createDepthStencilSurface(width, height, Gpu::Format::D24S8);
         if (!depthStencil_)
             ORB_LOG_ERROR("Error while creating depth stencil buffer for render target \"%s\" (%d x %d)",
