@@ -57,6 +57,7 @@ void TextureFramePlainDX::releaseDeviceObjects()
 {
     tex_.reset();
     sysmemTex_.reset();
+    setFormat(TF_Unknown);
     renderSurface_.reset();
     depthStencil_.reset();
     lockedRect_.reset();
@@ -93,6 +94,8 @@ void TextureFramePlainDX::updateCommonImpl(std::uint32_t width, std::uint32_t he
     if (!tex_)
         ORB_LOG_ERROR("Error while creating texture \"%s\" (%d x %d)", getName().text.c_str(), int(width),
                       int(height));
+    else
+        setFormat(creationFormat);
 
     if (usage == TU_RenderTarget)
     {
@@ -270,6 +273,7 @@ bool TextureFramePlainDX::createAndLock(const ImageData& imageData)
         return false;
     }
     lockedRect_ = locked;
+    setFormat(imageData.format);
     return true;
 }
 
