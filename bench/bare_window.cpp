@@ -28,7 +28,16 @@ int main(int argc, char** argv)
     }
     SDL_GL_SetSwapInterval(0);
     if (argc > 1 && std::strcmp(argv[1], "--full-screen") == 0)
+    {
+        // Placed first, as the engine's window is: on a server without a
+        // window manager nobody answers the request.
+        SDL_Rect display{};
+        SDL_GetDisplayBounds(SDL_GetWindowDisplayIndex(window), &display);
+        SDL_SetWindowBordered(window, SDL_FALSE);
+        SDL_SetWindowSize(window, display.w, display.h);
+        SDL_SetWindowPosition(window, display.x, display.y);
         SDL_SetWindowFullscreen(window, SDL_WINDOW_FULLSCREEN_DESKTOP);
+    }
     glClearColor(0.0f, 0.0f, 0.0f, 1.0f);
     glClearDepth(1.0);
     for (bool running = true; running;)

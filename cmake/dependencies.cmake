@@ -6,6 +6,8 @@ pkg_check_modules(TINYXML REQUIRED IMPORTED_TARGET tinyxml)
 pkg_check_modules(PHYSFS REQUIRED IMPORTED_TARGET physfs>=3.0)
 pkg_check_modules(EPOXY REQUIRED IMPORTED_TARGET epoxy)
 find_package(SDL2 REQUIRED CONFIG)
+# The window asks the X server whether a window manager runs.
+find_package(X11 REQUIRED)
 find_package(OpenAL REQUIRED)
 pkg_check_modules(OGGVORBIS REQUIRED IMPORTED_TARGET ogg vorbis vorbisfile)
 find_package(Freetype REQUIRED)

@@ -1,6 +1,7 @@
 #include "platform/window/window.h"
 
 #include "platform/window/video_system.h"
+#include "platform/window/x11_window_manager.h"
 
 #include <SDL.h>
 
@@ -142,6 +143,10 @@ bool Window::hasMouseFocus() const
 
 void Window::setFullscreen(bool fullscreen)
 {
+    // Nobody would answer the request: the window would keep its windowed
+    // place and size, showing the picture of the whole display cut and moved.
+    if (fullscreen && !windowManagerAnswers(window_))
+        placeOverDisplay();
     SDL_SetWindowFullscreen(window_, fullscreen ? SDL_WINDOW_FULLSCREEN_DESKTOP : 0);
     SDL_SetWindowAlwaysOnTop(window_, fullscreen ? SDL_TRUE : SDL_FALSE);
 }
@@ -159,6 +164,17 @@ void Window::returnToFullscreen()
     // the mode it believes it is in.
     SDL_SetWindowFullscreen(window_, 0);
     SDL_SetWindowFullscreen(window_, SDL_WINDOW_FULLSCREEN_DESKTOP);
+}
+
+void Window::placeOverDisplay()
+{
+    SDL_Rect display;
+    const int index = SDL_GetWindowDisplayIndex(window_);
+    if (index < 0 || SDL_GetDisplayBounds(index, &display) != 0)
+        return;
+    SDL_SetWindowBordered(window_, SDL_FALSE);
+    SDL_SetWindowSize(window_, display.w, display.h);
+    SDL_SetWindowPosition(window_, display.x, display.y);
 }
 
 bool Window::coversDisplay() const

@@ -101,6 +101,8 @@ public:
 private:
     Window(std::shared_ptr<VideoSystem> video, SDL_Window* window);
     bool coversDisplay() const;
+    // Borderless over the whole display, as a window manager puts a full-screen window.
+    void placeOverDisplay();
 
     std::shared_ptr<VideoSystem> video_;
     SDL_Window* window_;

@@ -25,6 +25,9 @@ public:
 
     std::uint32_t getWidth() const { return width_; }
     std::uint32_t getHeight() const { return height_; }
+    // Whether every pixel is opaque: the frame's format has no alpha. False
+    // until the frame has pixels.
+    bool isOpaque() const { return opaque_; }
 
     // (Re)creates the device texture; discards every change queued before.
     void updateCommon(TextureUsage usage, std::uint32_t width, std::uint32_t height, TextureFormat format,
@@ -67,6 +70,7 @@ protected:
         width_ = width;
         height_ = height;
     }
+    void setFormat(TextureFormat format) { opaque_ = format == TF_R8G8B8 || format == TF_X8R8G8B8 || format == TF_L8; }
 
 private:
     void applyPendingChanges();
@@ -77,6 +81,7 @@ private:
 
     std::uint32_t width_ = 0;
     std::uint32_t height_ = 0;
+    bool opaque_ = false;
     std::uint32_t maskWidth_ = 1;
     std::uint32_t maskHeight_ = 1;
     std::vector<bool> alphaMask_ = {true};

@@ -10,8 +10,9 @@
 #include <optional>
 
 // A plain frame on the device: a texture with one level; dynamic frames keep
-// a system-memory copy that receives all writes, render targets a
-// depth-stencil surface.
+// a system-memory copy that receives all writes, render targets their colour
+// surface (whose framebuffer lives as long as it does) and a depth-stencil
+// surface.
 class TextureFramePlainDX : public TextureFramePlain, public RenderSystemDXCallback
 {
 public:
@@ -41,6 +42,7 @@ public:
     void validateFormat(ImageData& imageData);
 
     const std::shared_ptr<Platform::Gpu::Texture>& getDeviceTexture() const { return tex_; }
+    const std::shared_ptr<Platform::Gpu::Surface>& getRenderSurface() const { return renderSurface_; }
     const std::shared_ptr<Platform::Gpu::Surface>& getDepthStencil() const { return depthStencil_; }
     std::optional<TextureFormat> getValidatedFormat() const { return validatedFormat_; }
 
@@ -49,6 +51,7 @@ private:
 
     std::shared_ptr<Platform::Gpu::Texture> tex_;
     std::shared_ptr<Platform::Gpu::Texture> sysmemTex_;
+    std::shared_ptr<Platform::Gpu::Surface> renderSurface_;
     std::shared_ptr<Platform::Gpu::Surface> depthStencil_;
     std::optional<TextureFormat> nativeFormat_;
     std::optional<TextureFormat> validatedFormat_;

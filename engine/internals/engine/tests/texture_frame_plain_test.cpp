@@ -49,6 +49,24 @@ void onLoaderThread(const std::function<void()>& work)
 
 } // namespace
 
+// Only formats without alpha make every pixel opaque; a frame without pixels is not.
+TEST(TextureFramePlain, OpaqueOnlyWhenItsFormatHasNoAlpha)
+{
+    EXPECT_FALSE(newFrame("empty")->isOpaque());
+    const struct
+    {
+        TextureFormat format;
+        bool opaque;
+    } cases[] = {{TF_R8G8B8, true}, {TF_X8R8G8B8, true}, {TF_L8, true}, {TF_A8R8G8B8, false}, {TF_A8, false}};
+    for (const auto& c : cases)
+    {
+        boost::intrusive_ptr<TextureFramePlainDX> frame = newFrame("format");
+        const std::vector<std::uint8_t> pixels(4 * 4 * getPixelSize(c.format), 0);
+        frame->updateCommon(TU_Default, 4, 4, c.format, pixels.data(), std::uint32_t(pixels.size()));
+        EXPECT_EQ(frame->isOpaque(), c.opaque) << c.format;
+    }
+}
+
 TEST(TextureFramePlain, AlphaMaskHitTests)
 {
     boost::intrusive_ptr<TextureFramePlainDX> frame = newFrame("mask");

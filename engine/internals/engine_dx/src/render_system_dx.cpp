@@ -352,10 +352,9 @@ void RenderSystemDX::setTextureRenderTarget(TextureFramePlain& frame)
     setViewport(0, 0, frame.getWidth(), frame.getHeight());
     Gpu::Device* device = getDevice();
     auto* plain = dynamic_cast<TextureFramePlainDX*>(&frame);
-    if (!device || !plain || !plain->getDeviceTexture())
+    if (!device || !plain || !plain->getRenderSurface())
         return;
-    auto surface = plain->getDeviceTexture()->getSurfaceLevel(0);
-    if (surface && Gpu::succeeded(device->setRenderTarget(0, surface)))
+    if (Gpu::succeeded(device->setRenderTarget(0, plain->getRenderSurface())))
         device->setDepthStencilSurface(plain->getDepthStencil());
 }
 

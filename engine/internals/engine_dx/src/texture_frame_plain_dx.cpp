@@ -57,6 +57,8 @@ void TextureFramePlainDX::releaseDeviceObjects()
 {
     tex_.reset();
     sysmemTex_.reset();
+    setFormat(TF_Unknown);
+    renderSurface_.reset();
     depthStencil_.reset();
     lockedRect_.reset();
 }
@@ -92,9 +94,13 @@ void TextureFramePlainDX::updateCommonImpl(std::uint32_t width, std::uint32_t he
     if (!tex_)
         ORB_LOG_ERROR("Error while creating texture \"%s\" (%d x %d)", getName().text.c_str(), int(width),
                       int(height));
+    else
+        setFormat(creationFormat);
 
     if (usage == TU_RenderTarget)
     {
+        if (tex_)
+            renderSurface_ = tex_->getSurfaceLevel(0);
         depthStencil_ = textureDevice().createDepthStencilSurface(width, height, Gpu::Format::D24S8);
         if (!depthStencil_)
             ORB_LOG_ERROR("Error while creating depth stencil buffer for render target \"%s\" (%d x %d)",
@@ -267,6 +273,7 @@ bool TextureFramePlainDX::createAndLock(const ImageData& imageData)
         return false;
     }
     lockedRect_ = locked;
+    setFormat(imageData.format);
     return true;
 }
 

@@ -2,6 +2,7 @@
 #include "engine/material_inst.h"
 #include "engine/scene_object2d.h"
 #include "engine/tests/render_test_world.h"
+#include "engine_dx/texture_frame_plain_dx.h"
 
 #include <chrono>
 
@@ -191,6 +192,26 @@ TEST_F(RenderSystemDXTest, FullScreenAtTheLogicalSizeDrawsStraightIntoTheBackBuf
     EXPECT_EQ(device.readPixels({1023, 767, 1024, 768}), (std::vector<uint8_t>{0xCC, 0x66, 0x33, 0xFF}));
     switchToFullScreen(1280, 1024);
     EXPECT_TRUE(window_.drawsThroughTexture());
+}
+
+// The texture the stages draw into keeps its framebuffer from frame to
+// frame: making one is the driver's work, and a frame's new one is no
+// different picture.
+TEST_F(RenderSystemDXTest, FullScreenTextureKeepsItsFramebufferAcrossFrames)
+{
+    window_.addRenderStage(std::make_shared<RenderStageSetWindowRenderTarget>());
+    window_.addRenderStage(std::make_shared<RenderStageClear>(3, 0xFF3366CC, 1.0f));
+    switchToFullScreen(1280, 1024);
+    ASSERT_TRUE(window_.drawsThroughTexture());
+    renderSystem_.update(0.016f);
+    const auto* frame = dynamic_cast<const TextureFramePlainDX*>(window_.getRenderTargetFrame());
+    ASSERT_NE(frame, nullptr);
+    const std::weak_ptr<Gpu::Surface> drawnInto = frame->getDeviceTexture()->getSurfaceLevel(0);
+    renderSystem_.update(0.016f);
+    EXPECT_FALSE(drawnInto.expired());
+    Gpu::Device& device = RenderTestWorld::device();
+    device.setRenderTarget(0, device.getBackBuffer());
+    EXPECT_EQ(device.readPixels({640, 512, 641, 513}), (std::vector<uint8_t>{0xCC, 0x66, 0x33, 0xFF}));
 }
 
 // The window cannot make its picture without the scene layer's factory; full

@@ -1,6 +1,7 @@
 #include "engine_win32/tests/private_x_server.h"
 
-#include <X11/Xatom.h>
+#include "platform/window/x11_window_manager.h"
+
 #include <X11/Xlib.h>
 #include <fcntl.h>
 #include <poll.h>
@@ -74,30 +75,15 @@ std::string readDisplayNumber(int descriptor)
     }
     return {};
 }
-
-// A window manager announces itself on the root window.
-bool windowManagerRunning(Display* display)
-{
-    const Atom check = XInternAtom(display, "_NET_SUPPORTING_WM_CHECK", False);
-    Atom type = None;
-    int format = 0;
-    unsigned long count = 0;
-    unsigned long remaining = 0;
-    unsigned char* data = nullptr;
-    const int status = XGetWindowProperty(display, DefaultRootWindow(display), check, 0, 1, False, XA_WINDOW, &type,
-                                          &format, &count, &remaining, &data);
-    if (data != nullptr)
-        XFree(data);
-    return status == Success && count == 1;
-}
 }
 
-PrivateXServer::PrivateXServer(int width, int height)
+PrivateXServer::PrivateXServer(int width, int height, WindowManager windowManager)
 {
     startServer(width, height);
     try
     {
-        startWindowManager();
+        if (windowManager == WindowManager::Running)
+            startWindowManager();
     }
     catch (...)
     {
@@ -154,7 +140,7 @@ void PrivateXServer::startWindowManager()
         throw std::runtime_error("cannot open the display " + display_);
     const auto deadline = std::chrono::steady_clock::now() + startTimeout;
     bool running = false;
-    while (!(running = windowManagerRunning(display)) && std::chrono::steady_clock::now() < deadline)
+    while (!(running = Platform::windowManagerRunning(display)) && std::chrono::steady_clock::now() < deadline)
     {
         if (hasExited(windowManager_))
         {

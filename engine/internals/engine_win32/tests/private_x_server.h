@@ -4,14 +4,21 @@
 
 #include <string>
 
-// An X server (Xvfb) with a window manager for one test program, so that
-// window tests running side by side do not share a pointer or a focus.
-// Starting it points DISPLAY at it and SDL at its X11 driver; throws
-// std::runtime_error when either program cannot be started.
+// An X server (Xvfb), with a window manager unless asked otherwise, for one
+// test program, so that window tests running side by side do not share a
+// pointer or a focus. Starting it points DISPLAY at it and SDL at its X11
+// driver; throws std::runtime_error when either program cannot be started.
 class PrivateXServer
 {
 public:
-    PrivateXServer(int width, int height);
+    enum class WindowManager
+    {
+        Running,
+        // A bare server, as a kiosk or a plain Xvfb has: nobody places windows.
+        None
+    };
+
+    PrivateXServer(int width, int height, WindowManager windowManager = WindowManager::Running);
     ~PrivateXServer();
     PrivateXServer(const PrivateXServer&) = delete;
     PrivateXServer& operator=(const PrivateXServer&) = delete;

@@ -2,11 +2,10 @@
 // display shows (the manager's close request, focus, full screen, the cursor).
 // Each test program has a server of its own (CTest runs each test in its own
 // program), so tests running side by side share no pointer and no focus.
-#include "engine/final_render_object2d.h"
 #include "engine/main_loop_state.h"
 #include "engine/render_stage.h"
-#include "engine/tests/render_test_world.h"
-#include "engine_win32/tests/private_x_server.h"
+#include "engine_win32/tests/marked_picture_stage.h"
+#include "engine_win32/tests/x11_world.h"
 #include "engine_win32/tests/x_test_client.h"
 
 #include <SDL.h>
@@ -19,29 +18,10 @@
 
 namespace
 {
-constexpr int screenWidth = 1280;
-constexpr int screenHeight = 1024;
+constexpr int screenWidth = X11World::screenWidth;
+constexpr int screenHeight = X11World::screenHeight;
 
-class X11World : public RenderTestWorld
-{
-public:
-    void SetUp() override
-    {
-        server_ = std::make_unique<PrivateXServer>(screenWidth, screenHeight);
-        FinalRenderObject2d::install();
-        RenderTestWorld::SetUp();
-    }
-    void TearDown() override
-    {
-        RenderTestWorld::TearDown();
-        server_.reset();
-    }
-
-private:
-    std::unique_ptr<PrivateXServer> server_;
-};
-
-const auto* const world = ::testing::AddGlobalTestEnvironment(new X11World);
+const auto* const world = ::testing::AddGlobalTestEnvironment(new X11World(PrivateXServer::WindowManager::Running));
 
 class Journal : public InputHandler
 {
@@ -154,12 +134,13 @@ TEST_F(RenderWndX11Test, FocusLossIsReportedLateAndItsReturnAtOnce)
     x_.destroyWindow(other);
 }
 
-// Full screen covers the whole screen with the picture between black bars;
-// windowed mode puts the framed window back where it was.
+// Full screen covers the whole screen with the picture between black bars,
+// its marked corner where the screen's picture starts; windowed mode puts the
+// framed window back where it was.
 TEST_F(RenderWndX11Test, FullScreenCoversTheScreenAndWindowedModeComesBack)
 {
     window_.addRenderStage(std::make_shared<RenderStageSetWindowRenderTarget>());
-    window_.addRenderStage(std::make_shared<RenderStageClear>(3, 0xFF3366CC, 1.0f));
+    window_.addRenderStage(std::make_shared<MarkedPictureStage>());
     const Geometry windowed = geometry();
     EXPECT_EQ(windowed.width, 1024);
     EXPECT_EQ(windowed.height, 768);
@@ -172,10 +153,15 @@ TEST_F(RenderWndX11Test, FullScreenCoversTheScreenAndWindowedModeComesBack)
     ASSERT_TRUE(frameUntil([&] { return geometry() == fullScreen; })) << geometry();
     frames(2);
     // 1280 x 960 of picture: 32 rows of bar above and below.
-    EXPECT_EQ(x_.screenPixel(640, 512), 0x3366CCu);
-    EXPECT_EQ(x_.screenPixel(640, 40), 0x3366CCu);
+    EXPECT_EQ(x_.screenPixel(640, 512), MarkedPictureStage::picture);
+    EXPECT_EQ(x_.screenPixel(640, 40), MarkedPictureStage::picture);
     EXPECT_EQ(x_.screenPixel(640, 10), 0u);
     EXPECT_EQ(x_.screenPixel(640, 1010), 0u);
+    // The mark's 16 logical pixels are 20 on the screen.
+    EXPECT_EQ(x_.screenPixel(2, 33), MarkedPictureStage::mark);
+    EXPECT_EQ(x_.screenPixel(18, 50), MarkedPictureStage::mark);
+    EXPECT_EQ(x_.screenPixel(22, 54), MarkedPictureStage::picture);
+    EXPECT_EQ(x_.screenPixel(1277, 990), MarkedPictureStage::picture);
 
     renderSystem_.requestWindowedMode();
     // This window manager puts the client where its frame is asked to go, so
@@ -190,7 +176,7 @@ TEST_F(RenderWndX11Test, FullScreenCoversTheScreenAndWindowedModeComesBack)
     EXPECT_EQ(window_.getWindowWidth(), 1024u);
     EXPECT_EQ(window_.getWindowHeight(), 768u);
     EXPECT_EQ(SDL_GetWindowFlags(window_.getPlatformWindow().sdlWindow()) & SDL_WINDOW_BORDERLESS, 0u);
-    EXPECT_EQ(x_.screenPixel(windowed.x + 512, windowed.y + 384), 0x3366CCu);
+    EXPECT_EQ(x_.screenPixel(windowed.x + 512, windowed.y + 384), MarkedPictureStage::picture);
 }
 
 // A full-screen window whose focus goes to another window stays full screen

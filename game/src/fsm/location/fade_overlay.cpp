@@ -7,9 +7,13 @@
 #include "engine/scene_camera.h"
 #include "engine/scene_object2d.h"
 #include "engine/texture.h"
+#include "engine/texture_core.h"
+#include "engine/texture_frame_plain.h"
 #include "engine/texture_inst.h"
 #include "engine/texture_man.h"
 #include "logger/logger.h"
+
+#include <algorithm>
 
 namespace FsmStates::LocationStates
 {
@@ -33,6 +37,7 @@ void FadeOverlay::start(bool fadeIn, std::optional<float> duration, const std::s
     scene_->getWorld().attachChild(*fadeObj_);
     fadeObj_->setTexture(TextureMan::instance()->loadResource(texture)->createInst().get());
     fadeObj_->setSize(1024.0f, 768.0f);
+    materialChosen_ = material.has_value();
     if (material)
         fadeObj_->getMaterialInst()->setMaterial(*MaterialMan::instance()->loadResource(*material));
 
@@ -62,6 +67,20 @@ bool FadeOverlay::update(float dt)
         fadeObj_->setAlphaBase(getOpacity());
     scene_->update(dt);
     return opacity_.isFinished(0.0f);
+}
+
+bool FadeOverlay::hidesWhatIsUnder() const
+{
+    if (fadeObj_ == nullptr || getOpacity() < 1.0f || materialChosen_)
+        return false;
+    const TextureInst* texture = fadeObj_->getTexture();
+    const TextureCore* core = texture != nullptr ? texture->getTextureResource().getCore() : nullptr;
+    if (core == nullptr || core->getEntries().empty())
+        return false;
+    return std::all_of(core->getEntries().begin(), core->getEntries().end(), [](const TextureCore::Entry& entry) {
+        const TextureFramePlain* plain = entry.frame ? entry.frame->asPlain() : nullptr;
+        return plain != nullptr && plain->isOpaque();
+    });
 }
 
 void FadeOverlay::render() const

@@ -40,6 +40,9 @@ public:
     bool update(float dt);
     void render() const;
 
+    // Whether nothing drawn before the quad shows: its pixels are opaque and
+    // it stands at full opacity with its usual material.
+    bool hidesWhatIsUnder() const;
     bool isFadingIn() const { return getTargetOpacity() == 0.0f; }
     float getOpacity() const { return opacity_.current_.x; }
     float getTargetOpacity() const { return opacity_.target_.x; }
@@ -50,6 +53,7 @@ private:
     const float configuredFadeOutTime_;
     std::unique_ptr<Scene2d> scene_;
     SceneObject2d* fadeObj_ = nullptr;
+    bool materialChosen_ = false;
     ValueChanger<Vector1> opacity_{Vector1(0.0f), Vector1(1.0f), 1.0f};
 };
 }

@@ -44,6 +44,7 @@ public:
     float getOpacity() const { return overlay_.getOpacity(); }
     float getTargetOpacity() const { return overlay_.getTargetOpacity(); }
     SceneObject2d* getQuad() const { return overlay_.getQuad(); }
+    bool hidesLocation() const { return overlay_.hidesWhatIsUnder(); }
 
     Fini::Result react(const FsmEvents::Render& event);
     Fini::Result react(const FsmEvents::Update& event);

@@ -6,6 +6,7 @@
 #include "fsm/hud/hud_events.h"
 #include "fsm/location/empty.h"
 #include "fsm/location/explore.h"
+#include "fsm/location/fade_visible.h"
 #include "fsm/location/initial.h"
 #include "fsm/location/puzzles/minigame_base.h"
 #include "fsm/location/puzzles/puzzle_desc_base.h"
@@ -72,6 +73,9 @@ enum DevKey : int
 };
 
 constexpr std::array<unsigned, 8> renderOrder{4, 0, 1, 2, 5, 6, 8, 7};
+// Where the fade region draws, and what an opaque fade leaves to draw.
+constexpr unsigned fadeRenderPosition = 6;
+static_assert(renderOrder[fadeRenderPosition] == FsmStates::LocationStates::FadeVisible::kRegion);
 constexpr std::array<unsigned, 8> renderToTextureOrder{0, 1, 2, 4, 5, 6, 8, 7};
 constexpr std::array<unsigned, 10> inputOrder{6, 8, 3, 9, 4, 7, 5, 2, 1, 0};
 constexpr std::array<unsigned, 10> changeOrder{3, 0, 1, 2, 4, 5, 6, 7, 8, 9};
@@ -289,7 +293,15 @@ std::optional<unsigned> LocationBase::routeUpdate(unsigned i)
 
 std::optional<unsigned> LocationBase::routeRender(unsigned i)
 {
-    return inOrder(renderOrder, i);
+    // Decided once a frame, as the first region is asked for: under a fade
+    // that hides the location the regions before it would change no pixel.
+    if (i == 0)
+    {
+        const auto* fade = static_cast<const LocationStates::FadeVisible*>(
+            getFsm().findActiveState(&LocationStates::FadeVisible::getStateDescriptor()));
+        renderFromFade_ = fade != nullptr && fade->hidesLocation();
+    }
+    return inOrder(renderOrder, renderFromFade_ ? i + fadeRenderPosition : i);
 }
 
 std::optional<unsigned> LocationBase::routeRenderToTexture(unsigned i)

@@ -200,5 +200,7 @@ private:
     std::optional<Rs::Group> resGroup_;
     std::unique_ptr<Rs::ThreadGroupsScope> threadGroupsScope_;
     std::optional<float> loadLocationsDelay_;
+    // This frame's drawing starts at the fade, which hides what comes before.
+    bool renderFromFade_ = false;
 };
 }

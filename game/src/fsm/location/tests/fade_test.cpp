@@ -5,6 +5,7 @@
 #include "fsm/location/tests/location_play.h"
 
 #include "engine/material.h"
+#include "engine/render_wnd.h"
 #include "engine/material_inst.h"
 #include "engine/material_man.h"
 #include "engine/scene_object2d.h"
@@ -63,6 +64,21 @@ protected:
     }
 
 };
+
+// Pixels whose colour differs, the cursor aside (a fade gives it another
+// look); the window's alpha is not shown.
+std::size_t differingColours(const GameHarness::Frame& a, const GameHarness::Frame& b, const RenderWnd& window)
+{
+    const auto nearCursor = [&](std::uint32_t x, std::uint32_t y) {
+        return x + 64 >= window.getMouseX() && x < window.getMouseX() + 64 && y + 64 >= window.getMouseY() &&
+               y < window.getMouseY() + 64;
+    };
+    std::size_t differing = 0;
+    for (std::uint32_t y = 0; y < a.height; ++y)
+        for (std::uint32_t x = 0; x < a.width; ++x)
+            differing += !nearCursor(x, y) && ((a.pixel(x, y) ^ b.pixel(x, y)) & 0xffffffu) != 0;
+    return differing;
+}
 
 struct FadeCase
 {
@@ -162,6 +178,31 @@ TEST_F(FadeTest, TheQuadCoversTheScreenWithBlackUnlessTheRequestNamesItsLook)
     EXPECT_EQ(other.getMaterialInst()->getMaterial(),
               MaterialMan::instance()->loadResource("/materials/quad_tex_additive").get());
     EXPECT_NE(other.getMaterialInst()->getMaterial(), defaultMaterial);
+}
+
+// A fade at full opacity hides the location only when nothing of it could
+// show through: black with the usual material covers the screen's middle,
+// black added to the picture leaves every pixel as it was.
+TEST_F(FadeTest, AFadeAtFullOpacityHidesTheLocationOnlyWhenItCoversIt)
+{
+    const GameHarness::Frame unfaded = game().captureFrame(0.0f);
+    const std::uint32_t middle = unfaded.pixel(unfaded.width / 2, unfaded.height / 3) & 0xffffffu;
+    ASSERT_NE(middle, 0u) << "the location shows black without a fade";
+
+    // A fade-in starts opaque, and frames of no time keep it so.
+    request(LocationEvents::FadeIn(1.0f, std::string("common/black"), std::string("/materials/quad_tex_additive")));
+    ASSERT_NE(fade(), nullptr);
+    const GameHarness::Frame added = game().captureFrame(0.0f);
+    EXPECT_EQ(fade()->getOpacity(), 1.0f);
+    EXPECT_FALSE(fade()->hidesLocation());
+    EXPECT_EQ(differingColours(added, unfaded, game().window()), 0u);
+    EXPECT_EQ(framesToHidden(), 8);
+
+    request(LocationEvents::FadeIn(1.0f));
+    ASSERT_NE(fade(), nullptr);
+    const GameHarness::Frame black = game().captureFrame(0.0f);
+    EXPECT_TRUE(fade()->hidesLocation());
+    EXPECT_EQ(black.pixel(black.width / 2, black.height / 3) & 0xffffffu, 0u);
 }
 
 TEST_F(FadeTest, WhileAFadeShowsThePlayersInputGoesNoFurther)
