@@ -4,6 +4,7 @@
 #include "platform/gpu/fixed_function_source.h"
 #include "platform/gpu/gl_context.h"
 #include "platform/gpu/gl_formats.h"
+#include "platform/gpu/vertex_layout.h"
 #include "platform/window/window.h"
 
 #include <SDL.h>
@@ -215,55 +216,45 @@ uint32_t vertexCount(PrimitiveType type, uint32_t primitives)
 // no plain position.
 bool bindVertexFormat(uint32_t fvf, uint32_t stride, uint32_t offset)
 {
-    uint32_t position = fvf & Fvf::PositionMask;
-    if (position == 0 || (position & 1) != 0 || position > Fvf::XyzB5)
+    const std::optional<VertexLayout> layout = VertexLayout::of(fvf);
+    if (!layout)
         return false;
     auto pointer = [&](uint32_t at) { return reinterpret_cast<const void*>(static_cast<uintptr_t>(offset + at)); };
-    uint32_t at = 0;
     glEnableVertexAttribArray(FixedFunctionSource::PositionLocation);
-    glVertexAttribPointer(FixedFunctionSource::PositionLocation, 3, GL_FLOAT, GL_FALSE, stride, pointer(at));
-    at += 12 + 4 * ((position - Fvf::Xyz) / 2); // blend weights (and the index word) are skipped
-    if (fvf & Fvf::Normal)
-        at += 12;
-    if (fvf & 0x020) // point size
-        at += 4;
-    if (fvf & Fvf::Diffuse)
+    glVertexAttribPointer(FixedFunctionSource::PositionLocation, 3, GL_FLOAT, GL_FALSE, stride,
+                          pointer(layout->position));
+    if (layout->diffuse)
     {
         glEnableVertexAttribArray(FixedFunctionSource::DiffuseLocation);
         glVertexAttribPointer(FixedFunctionSource::DiffuseLocation, GL_BGRA, GL_UNSIGNED_BYTE, GL_TRUE, stride,
-                              pointer(at));
-        at += 4;
+                              pointer(*layout->diffuse));
     }
     else
         glDisableVertexAttribArray(FixedFunctionSource::DiffuseLocation);
-    if (fvf & 0x080) // specular colour
-        at += 4;
-    const uint32_t sets = (fvf & Fvf::TexCountMask) >> Fvf::TexCountShift;
     for (uint32_t set = 0; set < TextureStageCount; ++set)
     {
         const GLuint location = FixedFunctionSource::FirstTexCoordLocation + set;
-        if (set >= sets)
+        const VertexLayout::TexCoords& coords = layout->texCoords[set];
+        if (coords.size == 0)
         {
             glDisableVertexAttribArray(location);
             continue;
         }
-        static constexpr GLint sizes[4] = {2, 3, 4, 1};
-        const GLint size = sizes[(fvf >> (16 + set * 2)) & 3];
         glEnableVertexAttribArray(location);
-        glVertexAttribPointer(location, size, GL_FLOAT, GL_FALSE, stride, pointer(at));
-        at += 4 * static_cast<uint32_t>(size);
+        glVertexAttribPointer(location, static_cast<GLint>(coords.size), GL_FLOAT, GL_FALSE, stride,
+                              pointer(coords.offset));
     }
     for (uint32_t row = 0; row < 4; ++row)
     {
         const GLuint location = FixedFunctionSource::FirstTransformRowLocation + row;
-        if ((fvf & Fvf::WorldViewProjection) == 0)
+        if (!layout->worldViewProjection)
         {
             glDisableVertexAttribArray(location);
             continue;
         }
         glEnableVertexAttribArray(location);
-        glVertexAttribPointer(location, 4, GL_FLOAT, GL_FALSE, stride, pointer(at));
-        at += 16;
+        glVertexAttribPointer(location, 4, GL_FLOAT, GL_FALSE, stride,
+                              pointer(*layout->worldViewProjection + row * 16));
     }
     return true;
 }
