@@ -21,6 +21,13 @@ VertexBuffer::~VertexBuffer()
     shared().release(DeviceShared::ObjectKind::VertexArray, vertexArray_.name);
 }
 
+std::span<const uint8_t> Buffer::contents() const
+{
+    if (locked_)
+        return {};
+    return shadow_;
+}
+
 Result Buffer::lock(uint32_t offset, uint32_t size, void** data, uint32_t flags)
 {
     if (size == 0)

@@ -4,6 +4,7 @@
 
 #include <cstdint>
 #include <memory>
+#include <span>
 #include <vector>
 
 namespace Platform::Gpu
@@ -39,6 +40,8 @@ public:
     // Internal.
     Buffer(std::shared_ptr<DeviceShared> shared, BufferDescription description, uint32_t name);
     uint32_t glName() const { return name_; }
+    // What the device draws from; empty while locked, when it may differ.
+    std::span<const uint8_t> contents() const;
 
 protected:
     DeviceShared& shared() const { return *shared_; }

@@ -1,9 +1,11 @@
 #include "platform/gpu/device.h"
 
+#include "platform/gpu/blend_shortcut.h"
 #include "platform/gpu/device_shared.h"
 #include "platform/gpu/fixed_function_source.h"
 #include "platform/gpu/gl_context.h"
 #include "platform/gpu/gl_formats.h"
+#include "platform/gpu/vertex_layout.h"
 #include "platform/window/window.h"
 
 #include <SDL.h>
@@ -215,55 +217,45 @@ uint32_t vertexCount(PrimitiveType type, uint32_t primitives)
 // no plain position.
 bool bindVertexFormat(uint32_t fvf, uint32_t stride, uint32_t offset)
 {
-    uint32_t position = fvf & Fvf::PositionMask;
-    if (position == 0 || (position & 1) != 0 || position > Fvf::XyzB5)
+    const std::optional<VertexLayout> layout = VertexLayout::of(fvf);
+    if (!layout)
         return false;
     auto pointer = [&](uint32_t at) { return reinterpret_cast<const void*>(static_cast<uintptr_t>(offset + at)); };
-    uint32_t at = 0;
     glEnableVertexAttribArray(FixedFunctionSource::PositionLocation);
-    glVertexAttribPointer(FixedFunctionSource::PositionLocation, 3, GL_FLOAT, GL_FALSE, stride, pointer(at));
-    at += 12 + 4 * ((position - Fvf::Xyz) / 2); // blend weights (and the index word) are skipped
-    if (fvf & Fvf::Normal)
-        at += 12;
-    if (fvf & 0x020) // point size
-        at += 4;
-    if (fvf & Fvf::Diffuse)
+    glVertexAttribPointer(FixedFunctionSource::PositionLocation, 3, GL_FLOAT, GL_FALSE, stride,
+                          pointer(layout->position));
+    if (layout->diffuse)
     {
         glEnableVertexAttribArray(FixedFunctionSource::DiffuseLocation);
         glVertexAttribPointer(FixedFunctionSource::DiffuseLocation, GL_BGRA, GL_UNSIGNED_BYTE, GL_TRUE, stride,
-                              pointer(at));
-        at += 4;
+                              pointer(*layout->diffuse));
     }
     else
         glDisableVertexAttribArray(FixedFunctionSource::DiffuseLocation);
-    if (fvf & 0x080) // specular colour
-        at += 4;
-    const uint32_t sets = (fvf & Fvf::TexCountMask) >> Fvf::TexCountShift;
     for (uint32_t set = 0; set < TextureStageCount; ++set)
     {
         const GLuint location = FixedFunctionSource::FirstTexCoordLocation + set;
-        if (set >= sets)
+        const VertexLayout::TexCoords& coords = layout->texCoords[set];
+        if (coords.size == 0)
         {
             glDisableVertexAttribArray(location);
             continue;
         }
-        static constexpr GLint sizes[4] = {2, 3, 4, 1};
-        const GLint size = sizes[(fvf >> (16 + set * 2)) & 3];
         glEnableVertexAttribArray(location);
-        glVertexAttribPointer(location, size, GL_FLOAT, GL_FALSE, stride, pointer(at));
-        at += 4 * static_cast<uint32_t>(size);
+        glVertexAttribPointer(location, static_cast<GLint>(coords.size), GL_FLOAT, GL_FALSE, stride,
+                              pointer(coords.offset));
     }
     for (uint32_t row = 0; row < 4; ++row)
     {
         const GLuint location = FixedFunctionSource::FirstTransformRowLocation + row;
-        if ((fvf & Fvf::WorldViewProjection) == 0)
+        if (!layout->worldViewProjection)
         {
             glDisableVertexAttribArray(location);
             continue;
         }
         glEnableVertexAttribArray(location);
-        glVertexAttribPointer(location, 4, GL_FLOAT, GL_FALSE, stride, pointer(at));
-        at += 16;
+        glVertexAttribPointer(location, 4, GL_FLOAT, GL_FALSE, stride,
+                              pointer(*layout->worldViewProjection + row * 16));
     }
     return true;
 }
@@ -548,14 +540,21 @@ Result Device::updateTexture(Texture& source, Texture& destination)
     GlFormat gl;
     glFormatOf(source.format(), gl);
     const uint32_t pixelSize = bytesPerElement(source.format());
+    const size_t pitch = static_cast<size_t>(source.width()) * pixelSize;
+    const uint8_t* bits = source.systemMemory().data() + dirty.top * pitch + dirty.left * pixelSize;
     glBindTexture(GL_TEXTURE_2D, destination.glName());
     glPixelStorei(GL_UNPACK_ROW_LENGTH, static_cast<GLint>(source.width()));
     glTexSubImage2D(GL_TEXTURE_2D, 0, static_cast<GLint>(dirty.left), static_cast<GLint>(dirty.top),
                     static_cast<GLsizei>(dirty.width()), static_cast<GLsizei>(dirty.height()), gl.format, gl.type,
-                    source.systemMemory().data() +
-                        (static_cast<size_t>(dirty.top) * source.width() + dirty.left) * pixelSize);
+                    bits);
     glPixelStorei(GL_UNPACK_ROW_LENGTH, 0);
-    return glGetError() == GL_NO_ERROR ? Result::Ok : Result::Failed;
+    if (glGetError() != GL_NO_ERROR)
+    {
+        destination.texels().drawnInto();
+        return Result::Failed;
+    }
+    destination.texels().uploaded(dirty, destination.width(), destination.height(), bits, pitch);
+    return Result::Ok;
 }
 
 bool Device::checkFormat(uint32_t usage, Format format) const
@@ -731,6 +730,7 @@ void Device::applyRenderStates()
     glDepthFunc(glCompare(state(RenderState::ZFunc)));
     glDepthMask(state(RenderState::ZWriteEnable) != 0 ? GL_TRUE : GL_FALSE);
 
+    blendingSkipped_ = false;
     if (state(RenderState::AlphaBlendEnable) != 0)
     {
         glEnable(GL_BLEND);
@@ -830,6 +830,7 @@ void Device::applySamplers()
         const std::array<GLfloat, 4> borderColor = rgbaOf(value(SamplerState::BorderColor));
         glSamplerParameterfv(sampler, GL_TEXTURE_BORDER_COLOR, borderColor.data());
     }
+    nearestStages_ &= ~dirtySamplers_;
     dirtySamplers_ = 0;
 }
 
@@ -1088,6 +1089,8 @@ Result Device::clear(uint32_t flags, uint32_t color, float z, uint32_t stencil)
     }
     if (mask == 0)
         return Result::Ok;
+    if (mask & GL_COLOR_BUFFER_BIT)
+        targetDrawnInto();
     // Clearing covers the viewport only, whatever the states say.
     glEnable(GL_SCISSOR_TEST);
     glClear(mask);
@@ -1134,6 +1137,7 @@ bool Device::prepareDraw()
     if (isLost() || !streamSource_ || streamStride_ == 0)
         return false;
     bindRenderTarget();
+    targetDrawnInto();
     applyViewport();
     if (vertexFormatDirty_)
     {
@@ -1163,6 +1167,90 @@ bool Device::prepareDraw()
     return selectProgram();
 }
 
+void Device::targetDrawnInto()
+{
+    if (renderTarget_->kind() == Surface::Kind::TextureLevel)
+        static_cast<Texture&>(*renderTarget_->container()).texels().drawnInto();
+}
+
+void Device::takeShortcuts(PrimitiveType type, const std::optional<DrawGeometry::Indices>& indices, uint32_t first,
+                           uint32_t primitiveCount)
+{
+    // Only triangle lists are looked into; prepareDraw has checked that the
+    // vertex format has a plain position.
+    std::optional<DrawGeometry> geometry;
+    if (type == PrimitiveType::TriangleList && rasterizing_)
+        geometry.emplace(DrawGeometry::Vertices{streamSource_->contents(), streamOffset_, streamStride_,
+                                                *VertexLayout::of(fvf_)},
+                         indices, first, primitiveCount, worldViewProjection(world_), viewport_);
+    const bool skipBlending =
+        geometry && states_.get(RenderState::AlphaBlendEnable) != 0 && blendingNeedless(*geometry);
+    if (skipBlending != blendingSkipped_)
+    {
+        if (skipBlending)
+            glDisable(GL_BLEND);
+        else
+            glEnable(GL_BLEND);
+        blendingSkipped_ = skipBlending;
+    }
+    const uint32_t nearest = geometry ? stagesFilteringNeedlessly(*geometry) : 0;
+    if (const uint32_t restored = nearestStages_ & ~nearest)
+    {
+        dirtySamplers_ |= restored;
+        applySamplers();
+    }
+    for (uint32_t stage = 0; stage < TextureStageCount; ++stage)
+    {
+        const uint32_t bit = 1u << stage;
+        if ((nearest & bit) == 0 || (nearestStages_ & bit) != 0)
+            continue;
+        glSamplerParameteri(samplerObjects_[stage], GL_TEXTURE_MAG_FILTER, GL_NEAREST);
+        glSamplerParameteri(samplerObjects_[stage], GL_TEXTURE_MIN_FILTER, GL_NEAREST);
+        nearestStages_ |= bit;
+    }
+}
+
+bool Device::blendingNeedless(const DrawGeometry& geometry) const
+{
+    if (!BlendShortcut::keepsWholeAlphaSource(states_))
+        return false;
+    uint32_t wholeAlphaTextures = 0;
+    for (uint32_t stage = 0; stage < programKey_.stageCount(); ++stage)
+        if (programKey_.texture(stage) == FixedFunctionKey::StageTexture::Plain &&
+            static_cast<const Texture&>(*textures_[stage]).texels().everyAlphaWhole())
+            wholeAlphaTextures |= 1u << stage;
+    // The vertex colours are read only when the answer hangs on them.
+    return BlendShortcut::alphaAlwaysWhole(programKey_, states_, wholeAlphaTextures, false) ||
+           (BlendShortcut::alphaAlwaysWhole(programKey_, states_, wholeAlphaTextures, true) &&
+            geometry.everyDiffuseOpaque());
+}
+
+uint32_t Device::stagesFilteringNeedlessly(const DrawGeometry& geometry) const
+{
+    uint32_t stages = 0;
+    for (uint32_t stage = 0; stage < programKey_.stageCount(); ++stage)
+    {
+        const auto sampler = [&](SamplerState s) { return states_.get(stage, s); };
+        const auto filters = [&](SamplerState s) {
+            return static_cast<TextureFilter>(sampler(s)) >= TextureFilter::Linear;
+        };
+        if (programKey_.texture(stage) != FixedFunctionKey::StageTexture::Plain ||
+            static_cast<TextureFilter>(sampler(SamplerState::MipFilter)) != TextureFilter::None ||
+            !(filters(SamplerState::MagFilter) || filters(SamplerState::MinFilter)))
+            continue;
+        const auto& texture = static_cast<const Texture&>(*textures_[stage]);
+        // Texels alike mix to themselves, unless a border colour joins in.
+        const auto bordered = [&](SamplerState s) {
+            return static_cast<TextureAddress>(sampler(s)) == TextureAddress::Border;
+        };
+        const bool alike = texture.texels().allTexelsAlike() && !bordered(SamplerState::AddressU) &&
+                           !bordered(SamplerState::AddressV);
+        if (alike || geometry.texelsOnPixelCentres(programKey_.texCoordSet(stage), texture.width(), texture.height()))
+            stages |= 1u << stage;
+    }
+    return stages;
+}
+
 Result Device::drawPrimitive(PrimitiveType type, uint32_t startVertex, uint32_t primitiveCount)
 {
     if (isLost())
@@ -1171,6 +1259,7 @@ Result Device::drawPrimitive(PrimitiveType type, uint32_t startVertex, uint32_t 
         return Result::Ok;
     if (!prepareDraw())
         return Result::Failed;
+    takeShortcuts(type, std::nullopt, startVertex, primitiveCount);
     glDrawArrays(glPrimitive(type), static_cast<GLint>(startVertex),
                  static_cast<GLsizei>(vertexCount(type, primitiveCount)));
     return Result::Ok;
@@ -1197,6 +1286,7 @@ Result Device::drawIndexedPrimitive(PrimitiveType type, int32_t baseVertex, uint
     const auto count = static_cast<GLsizei>(vertexCount(type, primitiveCount));
     const GLenum indexType = wide ? GL_UNSIGNED_INT : GL_UNSIGNED_SHORT;
     const auto* first = reinterpret_cast<const void*>(offset);
+    takeShortcuts(type, DrawGeometry::Indices{indices_->contents(), wide, baseVertex}, startIndex, primitiveCount);
     // The range spares the driver a look through the indices.
     if (numVertices > 0)
         glDrawRangeElementsBaseVertex(glPrimitive(type), minIndex, minIndex + numVertices - 1, count, indexType, first,

@@ -1,6 +1,7 @@
 #pragma once
 
 #include "platform/gpu/buffers.h"
+#include "platform/gpu/draw_geometry.h"
 #include "platform/gpu/fixed_function_key.h"
 #include "platform/gpu/fixed_function_program_cache.h"
 #include "platform/gpu/gpu_types.h"
@@ -188,6 +189,14 @@ private:
     void bindTextures();
     bool selectProgram();
     bool prepareDraw();
+    void targetDrawnInto();
+    // Turns blending off and filtering to nearest where the draw about to be
+    // made is proven to give the same pixels that way, far cheaper for a
+    // software rasteriser; puts back what the last draw turned elsewhere.
+    void takeShortcuts(PrimitiveType type, const std::optional<DrawGeometry::Indices>& indices, uint32_t first,
+                       uint32_t primitiveCount);
+    bool blendingNeedless(const DrawGeometry& geometry) const;
+    uint32_t stagesFilteringNeedlessly(const DrawGeometry& geometry) const;
     std::shared_ptr<Surface> makeRenderbufferSurface(Surface::Kind kind, Format format);
     std::shared_ptr<Surface> makeSurface(Surface::Kind kind, uint32_t width, uint32_t height, Format format);
 
@@ -219,6 +228,10 @@ private:
     bool screenDirty_ = true;     // the program's viewport size and depth bias
     uint32_t dirtySamplers_ = 0;  // a bit per stage
     uint32_t dirtyTextures_ = 0;  // a bit per stage
+    // Shortcuts in force: blending off though the states blend, and stages
+    // (a bit each) sampling nearest though their states filter.
+    bool blendingSkipped_ = false;
+    uint32_t nearestStages_ = 0;
 
     FixedFunctionProgramCache programs_;
     FixedFunctionKey programKey_;

@@ -22,7 +22,7 @@ BaseTexture::~BaseTexture()
 
 Texture::Texture(std::shared_ptr<DeviceShared> shared, uint32_t width, uint32_t height, Format format,
                  uint32_t usage, Pool pool, uint32_t name)
-    : BaseTexture(std::move(shared), format, usage, pool, name), width_(width), height_(height)
+    : BaseTexture(std::move(shared), format, usage, pool, name), width_(width), height_(height), texels_(format)
 {
     if (pool == Pool::SystemMem)
         systemMemory_.resize(static_cast<size_t>(width) * height * bytesPerElement(format));
@@ -80,8 +80,14 @@ Result Texture::unlockRect(uint32_t level)
     glTexSubImage2D(GL_TEXTURE_2D, 0, static_cast<GLint>(lockedArea_.left), static_cast<GLint>(lockedArea_.top),
                     static_cast<GLsizei>(lockedArea_.width()), static_cast<GLsizei>(lockedArea_.height()), gl.format,
                     gl.type, staging_.data());
+    const bool uploaded = glGetError() == GL_NO_ERROR;
+    if (uploaded)
+        texels_.uploaded(lockedArea_, width_, height_, staging_.data(),
+                         static_cast<size_t>(lockedArea_.width()) * bytesPerElement(format_));
+    else
+        texels_.drawnInto();
     std::vector<uint8_t>().swap(staging_);
-    return glGetError() == GL_NO_ERROR ? Result::Ok : Result::Failed;
+    return uploaded ? Result::Ok : Result::Failed;
 }
 
 void Texture::addDirtyRect(const PixelRect* rect)

@@ -1,6 +1,7 @@
 #pragma once
 
 #include "platform/gpu/gpu_types.h"
+#include "platform/gpu/texel_content.h"
 
 #include <cstdint>
 #include <memory>
@@ -70,6 +71,9 @@ public:
             Pool pool, uint32_t name);
     const std::vector<uint8_t>& systemMemory() const { return systemMemory_; }
     bool takeDirtyRect(PixelRect& dirty);
+    // What the device knows of the texels, kept by uploads and draws into the texture.
+    TexelContent& texels() { return texels_; }
+    const TexelContent& texels() const { return texels_; }
 
 private:
     Result readBack(const PixelRect& area, std::vector<uint8_t>& out) const;
@@ -84,6 +88,7 @@ private:
     bool dirty_ = false;
     PixelRect dirtyRect_;
     std::weak_ptr<Surface> surface_;
+    TexelContent texels_;
 };
 
 // A cube texture, used as a render target face by face.

@@ -1,0 +1,60 @@
+#pragma once
+
+#include "platform/gpu/gpu_types.h"
+#include "platform/gpu/vertex_layout.h"
+
+#include <cstdint>
+#include <optional>
+#include <span>
+
+namespace Platform::Gpu
+{
+// The triangles of one triangle-list draw, read from the buffers' own copies
+// of their data, to tell what the draw will put on the target before it does.
+// Whatever the data cannot tell for sure (a vertex or an index outside its
+// buffer) is answered with false.
+class DrawGeometry
+{
+public:
+    struct Vertices
+    {
+        std::span<const uint8_t> bytes; // the whole buffer
+        uint32_t offset = 0;            // of vertex 0
+        uint32_t stride = 0;
+        VertexLayout layout;
+    };
+    // Index data of an indexed draw; without it the vertices follow each other.
+    struct Indices
+    {
+        std::span<const uint8_t> bytes; // the whole buffer
+        bool wide = false;              // 32-bit indices
+        int32_t baseVertex = 0;
+    };
+
+    // primitiveCount triangles from `first` (an index, or a vertex without
+    // indices); transform is the world-view-projection of vertices without
+    // their own.
+    DrawGeometry(const Vertices& vertices, const std::optional<Indices>& indices, uint32_t first,
+                 uint32_t primitiveCount, const Matrix& transform, const Viewport& viewport);
+
+    // Whether every vertex has an opaque diffuse colour (or none, which is opaque white).
+    bool everyDiffuseOpaque() const;
+    // Whether each triangle puts the centres of a width by height texture's
+    // texels, read with coordinate set `set`, onto pixel centres one for one
+    // (mirrored or not), so that a filter between texels never mixes two.
+    bool texelsOnPixelCentres(uint32_t set, uint32_t width, uint32_t height) const;
+
+private:
+    // Index of the i-th vertex the draw reads; false when out of range.
+    bool vertexIndex(uint32_t i, uint32_t& index) const;
+    // The bytes of a field of a vertex; null when they lie outside the buffer.
+    const uint8_t* field(uint32_t vertex, uint32_t offset, uint32_t size) const;
+
+    Vertices vertices_;
+    std::optional<Indices> indices_;
+    uint32_t first_;
+    uint32_t vertexCount_;
+    Matrix transform_;
+    Viewport viewport_;
+};
+}

@@ -1,0 +1,126 @@
+#include "gpu_test_support.h"
+
+#include "platform/gpu/draw_geometry.h"
+
+namespace Platform::Gpu::Testing
+{
+namespace
+{
+constexpr uint32_t TargetSize = 8;
+constexpr uint32_t TextureWidth = 4;
+constexpr uint32_t TextureHeight = 2;
+
+// A vertex that carries its own world-view-projection.
+struct BatchedVertex
+{
+    Vertex vertex;
+    Matrix transform;
+};
+
+template<typename V>
+std::span<const uint8_t> bytesOf(const std::vector<V>& vertices)
+{
+    return {reinterpret_cast<const uint8_t*>(vertices.data()), vertices.size() * sizeof(V)};
+}
+
+// Two triangles over a pixel rectangle, texture coordinates from (u0, v0) to (u1, v1).
+std::vector<Vertex> quad(float left, float top, float right, float bottom, float u0 = 0, float u1 = 1, float v0 = 0,
+                         float v1 = 1, uint32_t colour = 0xFFFFFFFF)
+{
+    const Vertex a{left, top, 0, colour, u0, v0};
+    const Vertex b{right, top, 0, colour, u1, v0};
+    const Vertex c{left, bottom, 0, colour, u0, v1};
+    const Vertex d{right, bottom, 0, colour, u1, v1};
+    return {a, b, c, c, b, d};
+}
+
+// The texture's texels one for one, the top-left texel's centre on pixel (x, y).
+std::vector<Vertex> texelsAt(float x, float y)
+{
+    return quad(x - 0.5f, y - 0.5f, x - 0.5f + TextureWidth, y - 0.5f + TextureHeight);
+}
+
+bool onPixelCentres(const std::vector<Vertex>& vertices, const Matrix& transform)
+{
+    const DrawGeometry::Vertices source{bytesOf(vertices), 0, sizeof(Vertex), *VertexLayout::of(vertexFvf)};
+    const DrawGeometry geometry(source, std::nullopt, 0, static_cast<uint32_t>(vertices.size() / 3), transform,
+                                {0, 0, TargetSize, TargetSize});
+    return geometry.texelsOnPixelCentres(0, TextureWidth, TextureHeight);
+}
+
+TEST(DrawGeometryTest, TellsTexelsLaidOnPixelsOneForOne)
+{
+    Matrix perspective = pixelProjection(TargetSize, TargetSize);
+    perspective.m[2][3] = 1.0f; // w grows with z
+    std::vector<Vertex> leaning = texelsAt(2, 1);
+    leaning[0].z = leaning[3].z = leaning[4].z = 0.5f;
+    struct Case
+    {
+        const char* name;
+        std::vector<Vertex> vertices;
+        Matrix transform;
+        bool expected;
+    };
+    const Matrix flat = pixelProjection(TargetSize, TargetSize);
+    const Case cases[] = {
+        {"texels one for one", texelsAt(2, 1), flat, true},
+        {"half a pixel aside", texelsAt(2.5f, 1), flat, false},
+        {"half a pixel down", texelsAt(2, 1.5f), flat, false},
+        {"stretched across", quad(1.5f, 0.5f, 9.5f, 2.5f), flat, false},
+        {"mirrored", quad(1.5f, 0.5f, 5.5f, 2.5f, 1, 0, 1, 0), flat, true},
+        {"a texel shifted in the picture", quad(1.5f, 0.5f, 5.5f, 2.5f, 0.125f, 1.125f), flat, false},
+        {"the same quad in perspective", leaning, perspective, false},
+    };
+    for (const Case& c : cases)
+    {
+        SCOPED_TRACE(c.name);
+        EXPECT_EQ(onPixelCentres(c.vertices, c.transform), c.expected);
+    }
+}
+
+TEST(DrawGeometryTest, EachQuadOfABatchIsCheckedWithItsOwnTransformAndIndices)
+{
+    const auto batch = [](float secondShift) {
+        std::vector<BatchedVertex> vertices;
+        const std::vector<Vertex> shape = texelsAt(0, 0);
+        for (const float shift : {3.0f, secondShift})
+        {
+            Matrix moved = Matrix::identity();
+            moved.m[3][0] = shift;
+            const Matrix transform = moved * pixelProjection(TargetSize, TargetSize);
+            for (const size_t corner : {0, 1, 2, 5}) // the quad's four corners
+                vertices.push_back({shape[corner], transform});
+        }
+        return vertices;
+    };
+    const std::vector<uint16_t> indices = {0, 1, 2, 2, 1, 3, 4, 5, 6, 6, 5, 7};
+    const std::span<const uint8_t> indexBytes{reinterpret_cast<const uint8_t*>(indices.data()), indices.size() * 2};
+    const auto onCentres = [&](const std::vector<BatchedVertex>& vertices, uint32_t triangles, int32_t baseVertex) {
+        const DrawGeometry::Vertices source{bytesOf(vertices), 0, sizeof(BatchedVertex),
+                                            *VertexLayout::of(vertexFvf | Fvf::WorldViewProjection)};
+        const DrawGeometry geometry(source, DrawGeometry::Indices{indexBytes, false, baseVertex}, 0, triangles,
+                                    Matrix::identity(), {0, 0, TargetSize, TargetSize});
+        return geometry.texelsOnPixelCentres(0, TextureWidth, TextureHeight);
+    };
+    EXPECT_TRUE(onCentres(batch(1.0f), 4, 0));
+    EXPECT_FALSE(onCentres(batch(1.5f), 4, 0)) << "the second quad half a pixel aside";
+    EXPECT_TRUE(onCentres(batch(1.5f), 2, 0)) << "the first quad alone";
+    EXPECT_FALSE(onCentres(batch(1.0f), 2, 6)) << "vertices past the end of the buffer";
+    EXPECT_FALSE(onCentres(batch(1.0f), 5, 0)) << "indices past the end of the buffer";
+}
+
+TEST(DrawGeometryTest, TellsWhetherEveryVertexColourIsOpaque)
+{
+    const auto opaque = [](const std::vector<Vertex>& vertices, uint32_t fvf) {
+        const DrawGeometry::Vertices source{bytesOf(vertices), 0, sizeof(Vertex), *VertexLayout::of(fvf)};
+        return DrawGeometry(source, std::nullopt, 0, 2, Matrix::identity(), {0, 0, TargetSize, TargetSize})
+            .everyDiffuseOpaque();
+    };
+    std::vector<Vertex> vertices = quad(0, 0, 4, 4);
+    EXPECT_TRUE(opaque(vertices, vertexFvf));
+    vertices[4].diffuse = 0xFEFFFFFF;
+    EXPECT_FALSE(opaque(vertices, vertexFvf));
+    EXPECT_TRUE(opaque(vertices, Fvf::Xyz | Fvf::tex(1))) << "without colours the diffuse is opaque white";
+}
+}
+}
