@@ -332,8 +332,9 @@ public:
     // member is moved and at once applied, which leaves the node as moving
     // all first does: neither step reads what the other writes. False,
     // having done nothing, when a finish notice is due or members share a
-    // target.
-    bool updateAndApplyAlone(float dt, Node& node, float weight)
+    // target. Inlined, with the member walk below, into the controller's
+    // update: the usual node then saves and restores registers once.
+    [[gnu::always_inline]] bool updateAndApplyAlone(float dt, Node& node, float weight)
     {
         if (finishPending_ || !set_->hasDistinctMixingTargets())
             return false;
@@ -349,7 +350,7 @@ public:
     // Each member applied by itself into the node, in the order of the
     // mixers, for a set whose members have distinct targets; moveMembers
     // first gives each member's instance the set's time.
-    void applyAlone(Node& node, float weight, bool moveMembers)
+    [[gnu::always_inline]] void applyAlone(Node& node, float weight, bool moveMembers)
     {
         synchronize();
         const float time = setCursor.time;
