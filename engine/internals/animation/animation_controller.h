@@ -149,6 +149,10 @@ public:
     {
         if (!enabled_)
             return;
+        // The usual node: one set, moved and applied in one walk.
+        if (slots_.size() == 1 && slots_[0] && slots_[0]->enabled &&
+            slots_[0]->instance->updateAndApplyAlone(dt, *owner_, slots_[0]->weight))
+            return;
         // Sets added by callbacks wait for the next update; removed ones only
         // empty their slots, and a cleared list ends the walk.
         const std::size_t count = slots_.size();
@@ -256,17 +260,9 @@ private:
             }
         if (!alone)
             return true;
-        SetInst& instance = *alone->instance;
-        instance.synchronize();
-        const Set& set = instance.getSet();
-        if (!set.hasDistinctMixingTargets())
+        if (!alone->instance->getSet().hasDistinctMixingTargets())
             return false;
-        const std::vector<typename Set::Member>& members = set.getMembers();
-        for (const std::uint32_t k : set.getMixingOrder())
-            if (const AnimationInst* child = instance.getChild(k)) {
-                const typename Set::Member& member = members[k];
-                member.applier->applyAlone(*owner_, *child, member.weight * alone->weight, member.priority == 0);
-            }
+        alone->instance->applyAlone(*owner_, alone->weight, false);
         return true;
     }
 

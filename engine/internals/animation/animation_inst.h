@@ -25,7 +25,7 @@ public:
     virtual void update(float dt)
     {
         if (playing_)
-            setTime(forward_ ? cursor_->getTime() + dt : cursor_->getTime() - dt);
+            setTime(timeAfter(cursor_->getTime(), dt));
     }
 
     void setTime(float t) { moveTo(t); }
@@ -56,6 +56,9 @@ protected:
     // For an instance that keeps its animation's kind of cursor itself: one
     // allocation and one indirection less on every time change.
     AnimationInst(Animation& animation, AnimationCursor& cursor) : animation_(&animation), cursor_(&cursor) {}
+
+    // dt on from time in the direction of play.
+    float timeAfter(float time, float dt) const { return forward_ ? time + dt : time - dt; }
 
     // The time change: the cursor moves to t placed in the animation's
     // length, then the value follows. Instances that know their animation's

@@ -50,6 +50,9 @@ class AnimationKeysInterpolator
 {
 public:
     virtual T computeValue(const AnimationKeys<T>& keys, const AnimationKeysCursor& cursor) const = 0;
+    // True for the straight blend of the two keys around the cursor, which
+    // key instances then work out themselves.
+    virtual bool isLinear() const { return false; }
 
 protected:
     ~AnimationKeysInterpolator() = default;
@@ -76,7 +79,11 @@ public:
     void setCyclic(bool cyclic) { cyclic_ = cyclic; }
     bool hasFictiveKeys() const { return hasFictiveKeys_; }
     const AnimationKeysInterpolator<T>& getInterpolator() const { return *interpolator_; }
-    void setInterpolator(const AnimationKeysInterpolator<T>& interpolator) { interpolator_ = &interpolator; }
+    void setInterpolator(const AnimationKeysInterpolator<T>& interpolator)
+    {
+        interpolator_ = &interpolator;
+        linear_ = interpolator.isLinear();
+    }
 
     // Inserts a key at an absolute time; later keys keep their absolute times.
     void insertKey(const T& value, float time, bool fictive)
@@ -190,6 +197,33 @@ public:
         cursor.time = length_;
     }
 
+    // moveCursor and then getValue in one go, for the usual frame of a
+    // linear key list: forward, within the segment between the two keys
+    // around the cursor. False, having changed nothing, for any other move,
+    // and where the full path would report something.
+    bool moveWithinSegment(AnimationKeysCursor& cursor, float x, T& value) const
+    {
+        if constexpr (!AnimationValueTraits<T>::blendable)
+            return false;
+        else {
+            const float a = x - cursor.time;
+            const std::uint32_t index = cursor.index;
+            if (!linear_ || !(a > 0.0f) || index == 0 || index >= keys_.size())
+                return false;
+            const Key& key = keys_[index];
+            if (key.fictive || !((key.time - 0.001f) - cursor.localTime > a))
+                return false;
+            const float localTime = cursor.localTime + a;
+            const float factor = key.time == 0.0f ? 1.0f : localTime / key.time;
+            if (!(factor >= 0.0f && factor <= 1.0f))
+                return false;
+            cursor.localTime = localTime;
+            cursor.time += a;
+            value = AnimationValueTraits<T>::lerp(keys_[index - 1].value, key.value, factor);
+            return true;
+        }
+    }
+
     T getValue(const AnimationCursor& cursor) const final
     {
         if (keys_.empty()) {
@@ -224,6 +258,7 @@ private:
     bool cyclic_ = false;
     float length_ = 0.0f;
     bool hasFictiveKeys_ = false;
+    bool linear_ = false;
     const AnimationKeysInterpolator<T>* interpolator_;
 };
 
@@ -236,7 +271,8 @@ struct AnimationKeysInstCursor
 
 // A playing key animation. It keeps its cursor, and since its animation is
 // known to be keys, a time change walks the cursor and interpolates without
-// virtual calls but the interpolator's.
+// virtual calls but the interpolator's, and within a linear segment without
+// that one either.
 template <class T>
 class AnimationKeysInst final : private AnimationKeysInstCursor, public AnimationTypedInst<T>
 {
@@ -249,11 +285,19 @@ public:
 protected:
     void moveTo(float t) override
     {
-        keys_.moveCursor(keysCursor, this->placeInLength(t, keys_.getLength()));
-        this->setValue(keys_.getValue(keysCursor));
+        const float x = this->placeInLength(t, keys_.getLength());
+        if (!keys_.moveWithinSegment(keysCursor, x, this->value()))
+            moveAcrossKeys(x);
     }
 
 private:
+    // Out of line, so that a move within a segment saves no registers.
+    [[gnu::noinline]] void moveAcrossKeys(float x)
+    {
+        keys_.moveCursor(keysCursor, x);
+        this->setValue(keys_.getValue(keysCursor));
+    }
+
     const AnimationKeys<T>& keys_; // kept alive by the base's reference
 };
 
@@ -304,6 +348,8 @@ public:
         static const AnimationKeysInterpolatorLinear interpolator;
         return interpolator;
     }
+
+    bool isLinear() const override { return true; }
 
     T computeValue(const AnimationKeys<T>& keys, const AnimationKeysCursor& cursor) const override
     {

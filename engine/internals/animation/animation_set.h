@@ -327,6 +327,44 @@ public:
             finishPending_ = true;
     }
 
+    // What a controller's update does with this set alone, in one walk of
+    // the members: the update, then each member applied by itself. Each
+    // member is moved and at once applied, which leaves the node as moving
+    // all first does: neither step reads what the other writes. False,
+    // having done nothing, when a finish notice is due or members share a
+    // target. Inlined, with the member walk below, into the controller's
+    // update: the usual node then saves and restores registers once.
+    [[gnu::always_inline]] bool updateAndApplyAlone(float dt, Node& node, float weight)
+    {
+        if (finishPending_ || !set_->hasDistinctMixingTargets())
+            return false;
+        const bool wasPlaying = isPlaying();
+        if (wasPlaying)
+            moveCursorTo(timeAfter(setCursor.time, dt));
+        applyAlone(node, weight, wasPlaying);
+        if (wasPlaying && !isPlaying())
+            finishPending_ = true;
+        return true;
+    }
+
+    // Each member applied by itself into the node, in the order of the
+    // mixers, for a set whose members have distinct targets; moveMembers
+    // first gives each member's instance the set's time.
+    [[gnu::always_inline]] void applyAlone(Node& node, float weight, bool moveMembers)
+    {
+        synchronize();
+        const float time = setCursor.time;
+        const std::vector<typename Set::Member>& members = set_->getMembers();
+        // Synchronised: one child, or null, for each member.
+        for (const std::uint32_t k : set_->getMixingOrder())
+            if (AnimationInst* child = children_[k].get()) {
+                const typename Set::Member& member = members[k];
+                if (moveMembers)
+                    child->setTime(time - member.start);
+                member.applier->applyAlone(node, *child, member.weight * weight, member.priority == 0);
+            }
+    }
+
     // Rebuilds the children when the set changed since they were built.
     void synchronize()
     {
@@ -350,7 +388,7 @@ protected:
     // Without virtual calls: the set's time functions and this class are final.
     void moveTo(float t) override
     {
-        set_->moveCursor(setCursor, placeInLength(t, set_->getLength()));
+        moveCursorTo(t);
         updateValue();
     }
 
@@ -366,6 +404,8 @@ protected:
     }
 
 private:
+    void moveCursorTo(float t) { set_->moveCursor(setCursor, placeInLength(t, set_->getLength())); }
+
     void rebuildChildren()
     {
         children_.clear();
@@ -386,8 +426,8 @@ private:
     std::vector<AnimationInstPtr> children_;
     std::uint32_t revision_ = 0;
     bool synchronized_ = false;
+    bool finishPending_ = false; // beside what every update reads
     CallbackSystem<SetCallback> callbacks_;
-    bool finishPending_ = false;
     std::optional<CrcString> alias_;
     Node* node_;
 };

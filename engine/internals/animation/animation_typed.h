@@ -43,6 +43,8 @@ protected:
 
     void updateValue() override { value_ = typed_.getValue(getCursor()); }
     void setValue(T value) { value_ = std::move(value); }
+    // For a subclass that works the value out in place.
+    T& value() { return value_; }
 
 private:
     AnimationTyped<T>& typed_; // kept alive by the base's reference

@@ -5,7 +5,12 @@
 
 #include <gtest/gtest.h>
 
+#include <bit>
+#include <cmath>
+#include <cstdint>
+#include <functional>
 #include <memory>
+#include <string>
 #include <vector>
 
 namespace
@@ -259,5 +264,84 @@ TEST_F(AnimationKeysTest, TypedInstanceFollowsItsTime)
     instance->setTime(2.0f);
     EXPECT_FLOAT_EQ(typed.getValue(), 10.0f);
     EXPECT_FALSE(instance->isPlaying());
+}
+
+// Another interpolator under an unknown name: key lists do not know it as
+// linear, so their instances take the full walk and the interpolator at
+// every move.
+class UnknownInterpolator final : public AnimationKeysInterpolator<float>
+{
+public:
+    explicit UnknownInterpolator(const AnimationKeysInterpolator<float>& known) : known_(known) {}
+
+    float computeValue(const AnimationKeys<float>& keys, const AnimationKeysCursor& cursor) const override
+    {
+        return known_.computeValue(keys, cursor);
+    }
+
+private:
+    const AnimationKeysInterpolator<float>& known_;
+};
+
+// Instances of linear keys move within a segment by a shortcut; wherever it
+// applies or not, they must end as the full walk does, to the bit, and
+// report the same: set to given times, then played frame by frame.
+TEST_F(AnimationKeysTest, LinearInstancesMoveAsTheFullWalk)
+{
+    const float nan = std::nanf("");
+    const struct
+    {
+        std::vector<KeySpec> keys;
+        bool looped;
+        bool forward;
+        std::vector<float> times;
+        const char* what;
+        const AnimationKeysInterpolator<float>* interpolator = &linear;
+    } cases[] = {
+        {{{0, 0}, {10, 1}, {4, 2.5f}}, false, true, {0.1f, 0.2f, 0.2f, 0.9985f, 0.9995f, 1.2f, 2.4f, 2.5f, 3}, "forward over keys to past the end"},
+        {{{0, 0}, {10, 1}, {4, 2.5f}}, true, true, {0.5f, 0.3f, 0.35f, 2.4f, 2.6f, 7.1f, -0.2f, 0.1f}, "back, and wrapped both ways"},
+        {{{0, 0}, {10, 1}, {4, 2.5f}}, true, false, {0.5f}, "played backwards"},
+        {{{3, 0.5f}, {10, 1}, {4, 1}, {6, 2}}, false, true, {0.2f, 0.3f, 0.7f, 0.8f, 0.9995f, 1.0f, 1.5f}, "before the first key; a step of no length"},
+        {{{0, 0}, {10, 1}, {7, 1.5f, true}, {1, 2}}, true, true, {0.4f, 0.6f, 0.6f, 1.2f, 1.6f, 0.2f, 0.3f}, "a fictive key between"},
+        {{{-1, 0, true}, {0, 0}, {10, 1}, {20, 2, true}}, true, true, {0.3f, 0.3f, 0.6f, 1.5f}, "fictive keys around"},
+        {{{0, 0}, {10, 1}}, true, true, {0.3f, nan, 0.4f, 0.2f, 0.6f}, "a time that is no number"},
+        {{{0, 0}, {10, 1}, {4, 2.5f}}, true, true, {0.5f, 0.6f}, "held keys", &hold},
+    };
+    for (const auto& c : cases) {
+        const UnknownInterpolator unknown(*c.interpolator);
+        const auto shortcut = floatKeys(c.keys, *c.interpolator);
+        const auto fullWalk = floatKeys(c.keys, unknown);
+        const AnimationInstPtr fast = shortcut->createInst();
+        const AnimationInstPtr full = fullWalk->createInst();
+        for (const AnimationInstPtr& instance : {fast, full})
+            instance->play(c.looped, c.forward);
+        const auto move = [&](const std::function<void(AnimationInst&)>& step, const std::string& when) {
+            LogCapture::instance().clear();
+            step(*fast);
+            const std::vector<std::string> fastLines = LogCapture::instance().lines();
+            LogCapture::instance().clear();
+            step(*full);
+            EXPECT_EQ(fastLines, LogCapture::instance().lines()) << c.what << when;
+            const auto& fastCursor = static_cast<const AnimationKeysCursor&>(fast->getCursor());
+            const auto& fullCursor = static_cast<const AnimationKeysCursor&>(full->getCursor());
+            EXPECT_EQ(fastCursor.index, fullCursor.index) << c.what << when;
+            EXPECT_EQ(std::bit_cast<std::uint32_t>(fastCursor.localTime),
+                      std::bit_cast<std::uint32_t>(fullCursor.localTime))
+                << c.what << when;
+            EXPECT_EQ(std::bit_cast<std::uint32_t>(fastCursor.time), std::bit_cast<std::uint32_t>(fullCursor.time))
+                << c.what << when;
+            const float fastValue = static_cast<AnimationTypedInst<float>&>(*fast).getValue();
+            EXPECT_EQ(std::bit_cast<std::uint32_t>(fastValue),
+                      std::bit_cast<std::uint32_t>(static_cast<AnimationTypedInst<float>&>(*full).getValue()))
+                << c.what << when;
+            EXPECT_EQ(std::bit_cast<std::uint32_t>(fastValue), std::bit_cast<std::uint32_t>(shortcut->getValue(fastCursor)))
+                << c.what << when << ": the interpolator's value";
+            EXPECT_EQ(fast->isPlaying(), full->isPlaying()) << c.what << when;
+        };
+        for (float t : c.times)
+            move([t](AnimationInst& instance) { instance.setTime(t); }, " at " + std::to_string(t));
+        for (int frame = 0; frame < 400; ++frame)
+            move([](AnimationInst& instance) { instance.update(1.0f / 60.0f); }, " in frame " + std::to_string(frame));
+    }
 }
 } // namespace

@@ -9,14 +9,16 @@
 
 #include <utility>
 
-// applyAlone is defined here, beside applyValue, so that it calls it directly.
+// applyAlone is defined here, beside applyValue, so that it takes it in: it
+// runs for every animated member of every frame.
 #define ORB_DEFINE_APPLIER_INSTANCE(Class)                                                         \
     const Class& Class::instance()                                                                 \
     {                                                                                              \
         static const Class applier;                                                                \
         return applier;                                                                            \
     }                                                                                              \
-    void Class::applyAlone(SceneNode& node, const AnimationInst& instance, float weight, bool isBase) const \
+    [[gnu::flatten]] void Class::applyAlone(SceneNode& node, const AnimationInst& instance, float weight, \
+                                            bool isBase) const                                     \
     {                                                                                              \
         applyAloneAs(*this, node, instance, weight, isBase);                                       \
     }

@@ -22,6 +22,7 @@
 #include <cmath>
 #include <cstring>
 #include <functional>
+#include <optional>
 #include <string>
 #include <vector>
 
@@ -335,6 +336,86 @@ TEST_F(AnimationSetTest, OneSetAloneEndsAsThroughTheMixers)
         EXPECT_EQ(alone->getPositionAddition(), mixed->getPositionAddition()) << c.what;
         EXPECT_EQ(alone->getRotation(), mixed->getRotation()) << c.what;
         EXPECT_EQ(alone->getRotationAddition(), mixed->getRotationAddition()) << c.what;
+    }
+}
+
+// A controller with one enabled set moves and applies its members in one
+// walk; beside a second, disabled slot it moves them all first and applies
+// them after. Frame by frame both must leave their nodes alike and send the
+// same notices: played to the end, looped, backwards, not played, with
+// member start times, members listed in another order than their appliers
+// take, a member without an applier, and a member added on the way.
+TEST_F(AnimationSetTest, LoneSetMovedAndAppliedInOneWalkAsInTwo)
+{
+    struct Member
+    {
+        AnimationPtr animation;
+        const SceneNodeApplier* applier;
+        float start = 0.0f;
+        std::uint32_t priority = 0;
+    };
+    const AnimationPtr rise = floatLine(0.2f, 1, 0.8f);
+    const AnimationPtr walk = vectorLine({}, {10, 0, 0}, 1);
+    boost::intrusive_ptr<AnimationKeysQuaternion> turn = new AnimationKeysQuaternion;
+    turn->setInterpolator(AnimationKeysInterpolatorLinear<Quaternion>::instance());
+    turn->insertKey(Quaternion(), 0.0f, false);
+    turn->insertKey(Quaternion::fromRotationZ(2.0f), 1.2f, false);
+    const AnimationPtr degrees = floatLine(0, 90, 1);
+    const SceneNodeApplier* turnZ = &SceneObject2dRotationApplier::instance();
+    const struct
+    {
+        const char* what;
+        std::vector<Member> members;
+        bool looped;
+        std::optional<bool> forward; // played so, or not at all
+        float from;
+        bool grows = false;
+    } cases[] = {
+        {"to the end", {{walk, &positionApplier}, {turn, &rotationApplier}, {rise, &opacityApplier}}, false, true, 0},
+        {"looped", {{rise, &opacityApplier}, {walk, &positionApplier}, {turn, &rotationApplier, 0, 1}}, true, true, 0.3f},
+        {"backwards", {{turn, &rotationApplier}, {walk, &positionApplier, 0.25f}}, false, false, 1.1f},
+        {"not played", {{walk, &positionApplier}, {rise, &opacityApplier}}, false, std::nullopt, 0.4f},
+        {"starts and an applier missing", {{walk, &positionApplier, 0.5f}, {rise, nullptr}, {rise, &opacityApplier, 0.2f}}, true, true, 0},
+        {"two rotations", {{degrees, turnZ}, {turn, &rotationApplier}}, true, true, 0},
+        {"two rotations, other order", {{turn, &rotationApplier}, {degrees, turnZ}}, true, true, 0},
+        {"a member added", {{walk, &positionApplier}}, true, true, 0, true},
+    };
+    for (const auto& c : cases) {
+        SetPtr set = new SceneNodeAnimationSet(CrcString(c.what));
+        for (const Member& member : c.members)
+            set->addAnimation(member.animation, member.priority, false, member.start, 1.0f, member.applier);
+        set->setLooped(c.looped);
+        SceneObject2d* nodes[] = {scene_.createObject2d("one walk"), scene_.createObject2d("two walks")};
+        RecordingCallback callbacks[2];
+        for (int i = 0; i < 2; ++i) {
+            scene_.getWorld().attachChild(*nodes[i]);
+            nodes[i]->attachComponent(new OpacityComponent);
+            bind(*nodes[i], set, 0.75f, &callbacks[i]);
+            SceneNode::Controller& controller = nodes[i]->getAnimationController();
+            controller.rewindAnimationSet(set.get(), c.from);
+            if (c.forward)
+                controller.playAnimationSet(set.get(), std::nullopt, *c.forward);
+        }
+        SetPtr unused = new SceneNodeAnimationSet(CrcString("unused"));
+        bind(*nodes[1], unused);
+        nodes[1]->getAnimationController().findAnimationSet(unused.get())->enabled = false;
+        LogCapture::instance().clear(); // objects without a device report it
+        for (int frame = 0; frame < 90; ++frame) {
+            if (c.grows && frame == 20)
+                set->addAnimation(rise, 0, false, 0.1f, 1.0f, &opacityApplier);
+            for (SceneObject2d* node : nodes)
+                node->getAnimationController().update(1.0f / 30.0f);
+            const std::string when = std::string(c.what) + ", frame " + std::to_string(frame);
+            EXPECT_EQ(nodes[0]->getPosition(), nodes[1]->getPosition()) << when;
+            EXPECT_EQ(nodes[0]->getRotation(), nodes[1]->getRotation()) << when;
+            EXPECT_EQ(nodes[0]->getRotationAddition(), nodes[1]->getRotationAddition()) << when;
+            const auto opacity = [](const SceneNode& node) {
+                return static_cast<const RenderableComponent&>(*node.getComponents().front()).getOpacity();
+            };
+            EXPECT_EQ(opacity(*nodes[0]), opacity(*nodes[1])) << when;
+            EXPECT_EQ(callbacks[0].journal, callbacks[1].journal) << when;
+        }
+        EXPECT_TRUE(LogCapture::instance().errors().empty()) << c.what;
     }
 }
 
