@@ -2,6 +2,8 @@
 
 #include "logger/global_config.h"
 
+#include <physfs.h>
+
 #include <cmath>
 #include <cstddef>
 #include <cstdint>
@@ -11,7 +13,8 @@
 // must be usable by the round, so rails and depths stay finite and in order.
 extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size)
 {
-    static const bool configured = (GlobalConfig::initialize(false, false), true);
+    // The constructor reads the shipped file first: an empty file system has none.
+    static const bool configured = (GlobalConfig::initialize(false, false), PHYSFS_init(nullptr), true);
     (void)configured;
     static Gamecore::EtherHobConfig config;
     config.loadFromText(std::string_view(reinterpret_cast<const char*>(data), size));

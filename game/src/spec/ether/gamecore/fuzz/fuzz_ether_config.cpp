@@ -4,14 +4,18 @@
 
 #include "logger/global_config.h"
 
+#include <physfs.h>
+
 #include <cstddef>
 #include <cstdint>
 #include <string_view>
 
 extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size)
 {
+    // The constructor reads the shipped file first: an empty file system has none.
     static const bool ready = [] {
         GlobalConfig::initialize(false, false);
+        PHYSFS_init(nullptr);
         return true;
     }();
     (void)ready;
