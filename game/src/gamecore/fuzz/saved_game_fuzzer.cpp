@@ -1,17 +1,22 @@
-// Random bytes as a saved game: the model's record (in either archive form)
-// and a location's archive, then saved to a profile store and loaded into a
-// fresh model whose locations are not loaded yet. The location's bytes are
-// also read as the looped sounds, which must come back from the store as saved.
+// Random bytes as a saved game: the product model's record (in either
+// archive form: the base's record, the switches, the ether hunt, the drifting
+// round and Velto's messages) and a location's archive, then a few frames in
+// the hunt's symbol location, saved to a profile store and loaded into a
+// fresh model whose locations are not loaded yet, which steps too. The
+// location's bytes are also read as the looped sounds, which must come back
+// from the store as saved.
 #include "fsm/looped_sounds_record.h"
 #include "gamecore/fuzz/game_fuzz_setup.h"
 #include "gamecore/fuzz/saved_game_fuzz_game.h"
 #include "gamecore/location_base.h"
-#include "gamecore/model.h"
 
 #include "serialize/serialize_archive.h"
 #include "serialize/serialize_archive_bin_vec_loading.h"
 #include "serialize/serialize_archive_xml_loading.h"
 #include "serialize/serializer_binary.h"
+#include "spec/ether/gamecore/ether.h"
+#include "spec/ether/gamecore/ether_hob.h"
+#include "spec/gamecore/spec_model.h"
 #include "tinyxml_ext/tinyxml_ext_exceptions.h"
 
 #include <tinyxml.h>
@@ -55,11 +60,12 @@ const StoreFolder& setUp()
 {
     FuzzSupport::setUpGameSystems();
     static const FuzzSupport::MemoryMount game(FuzzSupport::savedGameFiles(), "/fuzz");
+    static const FuzzSupport::MemoryMount ether(FuzzSupport::savedGameEtherFiles(), "/scenes/ether_world");
     static const StoreFolder folder;
     return folder;
 }
 
-void readRecord(Gamecore::Model& model, const std::uint8_t* data, std::size_t size)
+void readRecord(Gamecore::SpecModel& model, const std::uint8_t* data, std::size_t size)
 {
     try
     {
@@ -82,6 +88,20 @@ void readRecord(Gamecore::Model& model, const std::uint8_t* data, std::size_t si
         {
         }
     }
+}
+
+// A few frames of the ether with the symbol location current, whatever the
+// record named; as the model steps it, which the fuzzer never starts.
+void stepInSymbolLocation(Gamecore::SpecModel& model)
+{
+    const std::string current = model.getCurrentLocationName();
+    model.setCurrentLocationName("a");
+    for (const float dt : {0.0f, 0.016f, 0.5f, 3.0f})
+    {
+        model.getEther().update(dt);
+        model.getEtherHob().update(dt);
+    }
+    model.setCurrentLocationName(current);
 }
 
 bool sameSounds(const std::vector<LoopedSoundsRecord::Sound>& a, const std::vector<LoopedSoundsRecord::Sound>& b)
@@ -134,7 +154,7 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
         SerializerBinary store(storePath, 0);
         store.switchToProfile(*store.addProfile("player"));
         {
-            Gamecore::Model model("/fuzz", 0);
+            Gamecore::SpecModel model("/fuzz", 0);
             readRecord(model, record, recordSize);
             if (Gamecore::LocationBase* location = model.getLocation("a"))
             {
@@ -148,6 +168,7 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
                 }
             }
             model.getLocation("b");
+            stepInSymbolLocation(model);
             try
             {
                 *store.getSaveArchive("game", 1) % model;
@@ -158,7 +179,7 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
             model.saveLocations(store);
         }
         roundTripLoopedSounds(store, locationArchive, locationSize);
-        Gamecore::Model restored("/fuzz", 0);
+        Gamecore::SpecModel restored("/fuzz", 0);
         if (SerializeArchivePtr game = store.getLoadArchive("game"))
         {
             try
@@ -172,6 +193,7 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
         restored.loadLocationArchives(store);
         restored.getLocation("b");
         restored.getLocation("a");
+        stepInSymbolLocation(restored);
         restored.deleteLocationArchives(store);
     }
     return 0;

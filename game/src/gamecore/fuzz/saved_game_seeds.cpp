@@ -1,15 +1,18 @@
-// Writes seeds for the saved-game fuzzer from real records: a model in a
-// few states, its record in either archive form, and the archive of its
-// loaded location, joined as the fuzzer splits its input.
+// Writes seeds for the saved-game fuzzer from real records: the product
+// model in a few states, its record in either archive form, and the archive
+// of its loaded location, joined as the fuzzer splits its input; and one
+// record cut short.
 #include "gamecore/fuzz/game_fuzz_setup.h"
 #include "gamecore/fuzz/saved_game_fuzz_game.h"
 #include "gamecore/location_base.h"
-#include "gamecore/model.h"
 #include "gamecore/variable_val.h"
 
 #include "serialize/serialize_archive_bin_vec_saving.h"
 #include "serialize/serialize_archive_xml_saving.h"
 #include "serialize/serialize_utils.h"
+#include "spec/ether/gamecore/ether.h"
+#include "spec/ether/gamecore/ether_hob.h"
+#include "spec/gamecore/spec_model.h"
 
 #include <tinyxml.h>
 
@@ -74,13 +77,14 @@ int main(int argc, char** argv)
     }
     FuzzSupport::setUpGameSystems();
     const FuzzSupport::MemoryMount game(FuzzSupport::savedGameFiles(), "/fuzz");
+    const FuzzSupport::MemoryMount ether(FuzzSupport::savedGameEtherFiles(), "/scenes/ether_world");
     const std::filesystem::path folder = argv[1];
     std::filesystem::create_directories(folder);
 
-    const std::pair<const char*, std::function<void(Gamecore::Model&)>> states[] = {
-        {"fresh", [](Gamecore::Model&) {}},
+    const std::pair<const char*, std::function<void(Gamecore::SpecModel&)>> states[] = {
+        {"fresh", [](Gamecore::SpecModel&) {}},
         {"played",
-         [](Gamecore::Model& model) {
+         [](Gamecore::SpecModel& model) {
              model.setCurrentLocationName("b");
              model.setCurrentSectionName("close");
              model.setPreviousSectionName("side");
@@ -92,10 +96,27 @@ int main(int argc, char** argv)
              model.setScreenEffect(2);
              model.setLastDialogAnswer(1);
          }},
+        {"ether",
+         [](Gamecore::SpecModel& model) {
+             // The hunt spreads its symbols in its location.
+             model.setCurrentLocationName("a");
+             model.getEther().update(0.1f);
+             model.setHudSidesEnabled(true);
+             model.setHintBottleInterference(true);
+             for (const char* text : {"velto_hello", "velto_mirror"})
+             {
+                 Gamecore::VeltoMessage message;
+                 message.emotion = "animations/velto/happy.animset";
+                 message.textId = CrcString(text);
+                 message.sound = "sound/voice/velto_hello";
+                 message.script = "/fuzz/after_message.lua";
+                 model.getVeltoMessages().push_back(message);
+             }
+         }},
     };
     for (const auto& [name, play] : states)
     {
-        Gamecore::Model model("/fuzz", 0);
+        Gamecore::SpecModel model("/fuzz", 0);
         Gamecore::LocationBase* location = model.getLocation("a");
         if (!location)
             return 1;
@@ -103,6 +124,11 @@ int main(int argc, char** argv)
         const std::string locationArchive = binaryOf(*location);
         write(folder / (std::string(name) + "_binary.bin"), join(binaryOf(model), locationArchive));
         write(folder / (std::string(name) + "_xml.bin"), join(xmlOf(model), locationArchive));
+        if (std::string(name) == "ether")
+        {
+            const std::string record = binaryOf(model);
+            write(folder / "ether_binary_cut.bin", join(record.substr(0, record.size() * 2 / 3), locationArchive));
+        }
     }
     return 0;
 }
