@@ -11,6 +11,7 @@
 // Pairs (the last lines give the ratio of the medians):
 //   ratio ether_update / ether_hob_update wall <x> cpu <y>
 #include "baseline_ratio.h"
+#include "headless_explore_systems.h"
 
 #include "gamecore/explore.h"
 #include "gamecore/explore_object.h"
@@ -21,19 +22,10 @@
 #include "spec/ether/gamecore/ether.h"
 #include "spec/ether/gamecore/ether_hob.h"
 
-#include "engine/animation_man.h"
-#include "engine/animation_set_man.h"
-#include "engine/font_man.h"
-#include "engine/material_man.h"
 #include "engine/scene.h"
 #include "engine/scene_node.h"
 #include "engine/scene_object2d.h"
 #include "particle/scene_utils.h"
-#include "engine/texture_man.h"
-#include "engine_dx/render_system_dx.h"
-#include "logger/global_config.h"
-#include "rs/resource_system.h"
-#include "sound_al/sound_system_al.h"
 
 #include <benchmark/benchmark.h>
 #include <physfs.h>
@@ -41,7 +33,6 @@
 #include <algorithm>
 #include <cmath>
 #include <cstdio>
-#include <cstdlib>
 #include <filesystem>
 #include <fstream>
 #include <memory>
@@ -51,7 +42,6 @@
 
 namespace
 {
-const std::filesystem::path dataFolder = std::filesystem::path(ORB_SAMPLE_DATA_DIR) / "resources";
 constexpr float frameTime = 1.0f / 60.0f;
 constexpr unsigned symbolCount = 30;
 constexpr unsigned searchableCount = 12;
@@ -213,18 +203,7 @@ struct World
 {
     World()
     {
-        setenv("SDL_VIDEODRIVER", "offscreen", 0);
-        GlobalConfig::initialize(false, false);
-        PHYSFS_init(nullptr);
-        PHYSFS_mount(dataFolder.c_str(), nullptr, 1);
-        Rs::ResourceSystem::initialize(1);
-        RenderSystemDX::initialize(L"ether bench");
-        SoundSystemAL::initialize();
-        MaterialMan::instance()->setAsyncLoading(false);
-        TextureMan::instance()->setAsyncLoading(false);
-        AnimationMan::initialize();
-        AnimationSetMan::initialize();
-        FontMan::initialize();
+        startHeadlessExploreSystems(L"ether bench");
         files = std::make_unique<Files>();
         hall = std::make_unique<Place>("/bench/hall.loc");
         drift = std::make_unique<Place>("/bench/drift.loc");

@@ -10,6 +10,7 @@
 // of the medians:
 //   ratio explore_frame wall <x> cpu <y>
 #include "baseline_ratio.h"
+#include "headless_explore_systems.h"
 
 #include "gamecore/explore.h"
 #include "gamecore/explore_object.h"
@@ -17,29 +18,16 @@
 #include "gamecore/tests/sample_locations.h"
 #include "gamecore/tests/test_model.h"
 
-#include "engine/animation_man.h"
-#include "engine/animation_set_man.h"
-#include "engine/font_man.h"
-#include "engine/material_man.h"
 #include "engine/scene2d.h"
-#include "engine/texture_man.h"
-#include "engine_dx/render_system_dx.h"
-#include "logger/global_config.h"
-#include "rs/resource_system.h"
-#include "sound_al/sound_system_al.h"
 
 #include <benchmark/benchmark.h>
 #include <lua.hpp>
-#include <physfs.h>
 
-#include <cstdlib>
-#include <filesystem>
 #include <memory>
 #include <vector>
 
 namespace
 {
-const std::filesystem::path dataFolder = std::filesystem::path(ORB_SAMPLE_DATA_DIR) / "resources";
 constexpr float frameTime = 1.0f / 60.0f;
 
 using Gamecore::Sections::Explore;
@@ -52,19 +40,7 @@ struct Yard
 {
     Yard()
     {
-        setenv("SDL_VIDEODRIVER", "offscreen", 0);
-        GlobalConfig::initialize(false, false);
-        PHYSFS_init(nullptr);
-        PHYSFS_mount(dataFolder.c_str(), nullptr, 1);
-        Rs::ResourceSystem::initialize(1);
-        RenderSystemDX::initialize(L"explore bench");
-        // The yard's sounds load with its view.
-        SoundSystemAL::initialize();
-        MaterialMan::instance()->setAsyncLoading(false);
-        TextureMan::instance()->setAsyncLoading(false);
-        AnimationMan::initialize();
-        AnimationSetMan::initialize();
-        FontMan::initialize();
+        startHeadlessExploreSystems(L"explore bench");
         world = std::make_unique<GamecoreTest::TestModel>("/scenes/yard.loc");
         GamecoreTest::addSectionsFromLocationFile(*world->location);
         Gamecore::Section* main = world->location->getMainSection();
