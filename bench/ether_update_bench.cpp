@@ -308,22 +308,25 @@ void BM_Bare_EtherUpdate(benchmark::State& state)
         if (ether.isSymbolActive(ether.getSymbols()[i].id_))
             active = i;
     float activeTime = ether.getActiveTime();
+    const std::vector<std::uint32_t> foundCounts = ether.getThreadFoundCounts();
+    const float perThread = float(cfg.symbolsPerThread());
     const auto inCentre = [&](float p) { return p >= cfg.startCenterProgress_ && p <= cfg.endCenterProgress_; };
 
     for (auto _ : state)
     {
         for (std::uint32_t thread = 0; thread < 2; ++thread)
-            threads[thread]->setRenderableOpacityRecursive(ether.getThreadBaseAlpha(thread));
+        {
+            const float found = float(foundCounts[thread]) / perThread;
+            threads[thread]->setRenderableOpacityRecursive(found + (1.0f - found) * cfg.pathMinAlpha_);
+        }
         for (std::size_t i = 0; i < symbols.size(); ++i)
         {
             BareSymbol& symbol = symbols[i];
             if (active == i)
             {
+                // Its time lasts the whole run: it stays.
                 activeTime -= frameTime;
-                bool nearby = false;
-                for (const BareSymbol& other : symbols)
-                    nearby = nearby || (&other != &symbol && std::fabs(other.progress - symbol.progress) < cfg.minDistance_);
-                benchmark::DoNotOptimize(nearby);
+                benchmark::DoNotOptimize(activeTime);
             }
             else
             {
@@ -338,6 +341,9 @@ void BM_Bare_EtherUpdate(benchmark::State& state)
                     symbol.canActivate = true;
                     symbol.wasActive = false;
                 }
+                // Nothing reaches the active point or the path's end while the run lasts.
+                const bool stops = !active && symbol.canActivate && std::fabs(symbol.progress - cfg.activeProgress_) <= 0.01f;
+                benchmark::DoNotOptimize(stops || symbol.progress == 1.0f);
             }
             float fadeTime = 0.0f;
             if (inCentre(symbol.progress) && !symbol.canActivate && !symbol.wasActive)
@@ -419,8 +425,11 @@ void BM_Bare_EtherHobUpdate(benchmark::State& state)
         objects.push_back(std::move(bare));
     }
     const Vector2 mouse;
+    ValueChanger<Vector1> speedMul = shared.round->getSpeedMul();
     for (auto _ : state)
     {
+        speedMul.speed(cfg.speedMulSpeed_);
+        speedMul.update(frameTime);
         for (BareObject& object : objects)
         {
             object.slowdown.setTarget(Vector1(1.0f), false);
@@ -434,8 +443,8 @@ void BM_Bare_EtherHobUpdate(benchmark::State& state)
                     object.slowdown.setTarget(Vector1(cfg.slowdownMul_), false);
             }
             object.slowdown.update(frameTime);
-            object.progress = std::clamp(object.progress + frameTime * object.speed * object.slowdown.current_.x,
-                                         0.0f, 1.0f);
+            object.progress = std::clamp(
+                object.progress + frameTime * object.speed * speedMul.current_.x * object.slowdown.current_.x, 0.0f, 1.0f);
             for (SceneNode* node : object.shown)
                 node->setEnabled(true);
             const float p = object.progress;
