@@ -21,9 +21,11 @@
 
 #include <tinyxml.h>
 
+#include <cmath>
 #include <cstddef>
 #include <cstdint>
 #include <filesystem>
+#include <memory>
 #include <string>
 #include <vector>
 #include <unistd.h>
@@ -65,12 +67,46 @@ const StoreFolder& setUp()
     return folder;
 }
 
+bool inUnitRange(float value)
+{
+    return value >= 0.0f && value <= 1.0f;
+}
+
+// A record read whole is fitted to the configuration: nothing the rounds
+// index by is out of range, no progress or fade outside 0..1.
+void trapUnlessFitted(Gamecore::SpecModel& model)
+{
+    Gamecore::Ether& ether = model.getEther();
+    const Gamecore::EtherConfig& cfg = ether.getConfig();
+    if (ether.getThreadFoundCounts().size() != cfg.numThreads_)
+        __builtin_trap();
+    for (const std::uint32_t count : ether.getThreadFoundCounts())
+        if (count > cfg.symbolsPerThread())
+            __builtin_trap();
+    const std::vector<Gamecore::EtherSymbol>& symbols = ether.getSymbols();
+    for (std::size_t index = 0; index < symbols.size(); ++index)
+        if (symbols[index].id_ != index || (symbols[index].animProgress_ && !inUnitRange(*symbols[index].animProgress_)) ||
+            !inUnitRange(symbols[index].foundFade_))
+            __builtin_trap();
+    if (ether.getActiveSymbolId() && *ether.getActiveSymbolId() >= symbols.size())
+        __builtin_trap();
+
+    const Gamecore::EtherHob& round = model.getEtherHob();
+    if (round.getNumSearchableObjects() > round.getObjects().size())
+        __builtin_trap();
+    for (const std::unique_ptr<Gamecore::EtherHobObjectBase>& object : round.getObjects())
+        if ((object->animProgress_ && !inUnitRange(*object->animProgress_)) || !std::isfinite(object->z_) ||
+            !std::isfinite(object->speed_))
+            __builtin_trap();
+}
+
 void readRecord(Gamecore::SpecModel& model, const std::uint8_t* data, std::size_t size)
 {
     try
     {
         SerializeArchiveBinVecLoading binary(data, size);
         binary % model;
+        trapUnlessFitted(model);
     }
     catch (const TiXmlExt::Exception&)
     {
@@ -83,6 +119,7 @@ void readRecord(Gamecore::SpecModel& model, const std::uint8_t* data, std::size_
         {
             SerializeArchiveXmlLoading xml(root);
             xml % model;
+            trapUnlessFitted(model);
         }
         catch (const TiXmlExt::Exception&)
         {
@@ -185,6 +222,7 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
             try
             {
                 *game % restored;
+                trapUnlessFitted(restored);
             }
             catch (const TiXmlExt::Exception&)
             {
