@@ -652,12 +652,27 @@ void Ether::fitToConfig()
         if (symbol.animProgress_)
             symbol.animProgress_ = clamp01(*symbol.animProgress_);
         symbol.foundFade_ = clamp01(symbol.foundFade_);
+        // On its path it waits for nothing; a wait that is no number would never end.
+        if (symbol.animProgress_ || (symbol.reappearDelay_ && !std::isfinite(*symbol.reappearDelay_)))
+            symbol.reappearDelay_.reset();
     }
     if (activeSymbolId_ && *activeSymbolId_ >= symbols_.size())
     {
         activeSymbolId_.reset();
         activeTime_ = 0.0f;
     }
+    // Timers that are no number never run out: they start over.
+    if (!std::isfinite(activeTime_))
+        activeTime_ = 0.0f;
+    if (!std::isfinite(hurryTimer_))
+        hurryTimer_ = cfg_.hurryInterval_;
+    if (almostSolvedTimer_ && !std::isfinite(*almostSolvedTimer_))
+        almostSolvedTimer_ = cfg_.almostSolvedDelay_;
+    // Only a solved hunt has its finish coming.
+    if (onFinishDelay_ && !isSolved())
+        onFinishDelay_.reset();
+    else if (onFinishDelay_ && !std::isfinite(*onFinishDelay_))
+        onFinishDelay_ = cfg_.onFinishDelay_;
     // Flashes are not saved; one for a thread that is gone would never be drawn.
     std::erase_if(threadFlashes_, [this](const auto& entry) { return entry.first >= cfg_.numThreads_; });
 }

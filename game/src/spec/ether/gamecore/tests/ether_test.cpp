@@ -384,10 +384,12 @@ struct SavedSymbol
     std::optional<float> progress;
     bool found;
     float fade;
+    std::optional<float> reappearDelay = std::nullopt;
 };
 
 std::vector<std::uint8_t> writeRecord(std::vector<SavedSymbol> symbols, std::optional<std::uint32_t> active,
-                                      std::vector<std::uint32_t> counts)
+                                      std::vector<std::uint32_t> counts,
+                                      std::optional<float> finishDelay = std::nullopt)
 {
     SerializeUtils::Bytes bytes;
     std::uint32_t position = 0;
@@ -400,6 +402,7 @@ std::vector<std::uint8_t> writeRecord(std::vector<SavedSymbol> symbols, std::opt
             record.animProgress_ = symbol.progress;
             record.found_ = symbol.found;
             record.foundFade_ = symbol.fade;
+            record.reappearDelay_ = symbol.reappearDelay;
         }
         serializePlainContainer(arc, saved);
         serializeOptional(arc, active);
@@ -410,7 +413,7 @@ std::vector<std::uint8_t> writeRecord(std::vector<SavedSymbol> symbols, std::opt
         serializePlainContainer(arc, counts);
         arc % hurry % almostSolved;
         serializeOptional(arc, none);
-        serializeOptional(arc, none);
+        serializeOptional(arc, finishDelay);
     }
     return std::vector<std::uint8_t>(bytes.begin(), bytes.begin() + position);
 }
@@ -442,6 +445,38 @@ TEST_F(EtherHallTest, ALoadedRecordIsFittedToTheConfiguration)
     for (int i = 0; i < 40; ++i)
         world.step(step);
     EXPECT_EQ(ether.getSymbols().size(), 4u);
+}
+
+TEST_F(EtherHallTest, ALoadedRecordKeepsNoFinishOrWaitItsSymbolsRuleOut)
+{
+    HallWorld world;
+    Ether& ether = world.model.getEther();
+    // A finish pending while every symbol is unfound, and a symbol on its
+    // path that also waits to enter it.
+    load(ether, writeRecord({{0, 0.1f, false, 0.0f, 5.0f}, {1, 0.3f, false, 0.0f}, {2, 0.7f, false, 0.0f},
+                             {3, 0.9f, false, 0.0f}},
+                            std::nullopt, {0, 0}, 0.5f));
+    EXPECT_FALSE(ether.getOnFinishDelay());
+    EXPECT_FALSE(ether.getSymbols()[0].reappearDelay_);
+    world.takePrinted();
+    for (int i = 0; i < 20; ++i)
+        world.step(step);
+    const std::vector<std::string> printed = world.takePrinted();
+    EXPECT_EQ(std::count(printed.begin(), printed.end(), "finish"), 0) << "the unsolved hunt did not finish";
+}
+
+TEST_F(EtherHallTest, ASolvedHuntLoadedWithAFinishDelayThatIsNoNumberStillFinishes)
+{
+    HallWorld world;
+    Ether& ether = world.model.getEther();
+    load(ether, writeRecord({{0, std::nullopt, true, 1.0f}, {1, std::nullopt, true, 1.0f},
+                             {2, std::nullopt, true, 1.0f}, {3, std::nullopt, true, 1.0f}},
+                            std::nullopt, {2, 2}, std::nanf("")));
+    ASSERT_TRUE(ether.isSolved());
+    world.takePrinted();
+    for (int i = 0; i < 40; ++i)
+        world.step(step);
+    EXPECT_EQ(world.takePrinted(), std::vector<std::string>{"finish"});
 }
 
 TEST_F(EtherHallTest, TheRecordRoundTripsInItsFieldOrder)
