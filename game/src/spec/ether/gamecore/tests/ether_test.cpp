@@ -387,9 +387,18 @@ struct SavedSymbol
     std::optional<float> reappearDelay = std::nullopt;
 };
 
+// The hunt's timers as a record holds them.
+struct SavedTimers
+{
+    float activeTime = 1.0f;
+    float hurry = 30.0f;
+    bool almostSolved = false;
+    std::optional<float> almostSolvedDelay;
+    std::optional<float> finishDelay;
+};
+
 std::vector<std::uint8_t> writeRecord(std::vector<SavedSymbol> symbols, std::optional<std::uint32_t> active,
-                                      std::vector<std::uint32_t> counts,
-                                      std::optional<float> finishDelay = std::nullopt)
+                                      std::vector<std::uint32_t> counts, SavedTimers timers = {})
 {
     SerializeUtils::Bytes bytes;
     std::uint32_t position = 0;
@@ -406,14 +415,11 @@ std::vector<std::uint8_t> writeRecord(std::vector<SavedSymbol> symbols, std::opt
         }
         serializePlainContainer(arc, saved);
         serializeOptional(arc, active);
-        float activeTime = 1.0f, hurry = 30.0f;
-        bool almostSolved = false;
-        std::optional<float> none;
-        arc % activeTime;
+        arc % timers.activeTime;
         serializePlainContainer(arc, counts);
-        arc % hurry % almostSolved;
-        serializeOptional(arc, none);
-        serializeOptional(arc, finishDelay);
+        arc % timers.hurry % timers.almostSolved;
+        serializeOptional(arc, timers.almostSolvedDelay);
+        serializeOptional(arc, timers.finishDelay);
     }
     return std::vector<std::uint8_t>(bytes.begin(), bytes.begin() + position);
 }
@@ -455,7 +461,7 @@ TEST_F(EtherHallTest, ALoadedRecordKeepsNoFinishOrWaitItsSymbolsRuleOut)
     // path that also waits to enter it.
     load(ether, writeRecord({{0, 0.1f, false, 0.0f, 5.0f}, {1, 0.3f, false, 0.0f}, {2, 0.7f, false, 0.0f},
                              {3, 0.9f, false, 0.0f}},
-                            std::nullopt, {0, 0}, 0.5f));
+                            std::nullopt, {0, 0}, {.finishDelay = 0.5f}));
     EXPECT_FALSE(ether.getOnFinishDelay());
     EXPECT_FALSE(ether.getSymbols()[0].reappearDelay_);
     world.takePrinted();
@@ -471,12 +477,24 @@ TEST_F(EtherHallTest, ASolvedHuntLoadedWithAFinishDelayThatIsNoNumberStillFinish
     Ether& ether = world.model.getEther();
     load(ether, writeRecord({{0, std::nullopt, true, 1.0f}, {1, std::nullopt, true, 1.0f},
                              {2, std::nullopt, true, 1.0f}, {3, std::nullopt, true, 1.0f}},
-                            std::nullopt, {2, 2}, std::nanf("")));
+                            std::nullopt, {2, 2}, {.finishDelay = std::nanf("")}));
     ASSERT_TRUE(ether.isSolved());
     world.takePrinted();
     for (int i = 0; i < 40; ++i)
         world.step(step);
     EXPECT_EQ(world.takePrinted(), std::vector<std::string>{"finish"});
+}
+
+TEST_F(EtherHallTest, LoadedTimersThatAreNoNumberStartOver)
+{
+    HallWorld world;
+    Ether& ether = world.model.getEther();
+    const float nan = std::nanf("");
+    load(ether, writeRecord({{0, 0.1f, false, 0.0f}}, 0, {0, 0},
+                            {.activeTime = nan, .hurry = nan, .almostSolved = true, .almostSolvedDelay = nan}));
+    EXPECT_EQ(ether.getActiveTime(), 0.0f);
+    EXPECT_EQ(ether.getHurryTimer(), 30.0f);
+    EXPECT_EQ(ether.getAlmostSolvedTimer(), 0.5f);
 }
 
 TEST_F(EtherHallTest, TheRecordRoundTripsInItsFieldOrder)
