@@ -458,7 +458,10 @@ void Ether::spreadFreshSymbols()
                 gaps_.emplace_back(pathProgresses_[i - 1] + d, pathProgresses_[i] - d);
     }
     Random15::shuffle(freshIds_);
-    const std::size_t count = std::min<std::size_t>(freshIds_.size(), cfg_.numVisible_ - pathProgresses_.size());
+    // A loaded record may hold more on the path than are shown now.
+    const std::size_t room =
+        cfg_.numVisible_ > pathProgresses_.size() ? cfg_.numVisible_ - pathProgresses_.size() : 0;
+    const std::size_t count = std::min(freshIds_.size(), room);
     for (std::size_t k = 0; k < count && !gaps_.empty(); ++k)
     {
         const std::size_t pick = std::size_t(Random15::next()) % gaps_.size();
@@ -666,6 +669,9 @@ void Ether::fitToConfig()
         activeTime_ = 0.0f;
     if (!std::isfinite(hurryTimer_))
         hurryTimer_ = cfg_.hurryInterval_;
+    // The timer runs only once the hunt is almost solved.
+    if (almostSolvedTimer_ && !almostSolved_)
+        almostSolvedTimer_.reset();
     if (almostSolvedTimer_ && !std::isfinite(*almostSolvedTimer_))
         almostSolvedTimer_ = cfg_.almostSolvedDelay_;
     // Only a solved hunt has its finish coming.

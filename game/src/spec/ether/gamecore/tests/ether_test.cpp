@@ -497,6 +497,14 @@ TEST_F(EtherHallTest, LoadedTimersThatAreNoNumberStartOver)
     EXPECT_EQ(ether.getAlmostSolvedTimer(), 0.5f);
 }
 
+TEST_F(EtherHallTest, AnAlmostSolvedTimerOfAHuntNotAlmostSolvedIsDropped)
+{
+    HallWorld world;
+    Ether& ether = world.model.getEther();
+    load(ether, writeRecord({{0, 0.1f, false, 0.0f}}, 0, {0, 0}, {.almostSolved = false, .almostSolvedDelay = 0.2f}));
+    EXPECT_FALSE(ether.getAlmostSolvedTimer());
+}
+
 TEST_F(EtherHallTest, TheRecordRoundTripsInItsFieldOrder)
 {
     HallWorld world;
