@@ -13,7 +13,7 @@ namespace EtherTest
 void mountSampleData()
 {
     static const bool mounted = PHYSFS_mount(ORB_SAMPLE_DATA_DIR, nullptr, 1) != 0;
-    ASSERT_TRUE(mounted) << PHYSFS_getLastError();
+    ASSERT_TRUE(mounted) << PHYSFS_getErrorByCode(PHYSFS_getLastErrorCode());
 }
 
 DriftWorld::DriftWorld()

@@ -7,7 +7,7 @@ namespace Gamecore
 {
 // The journal's maps; a map's name is used in its file name, its folders and
 // in scripts.
-enum MapId
+enum MapId : int
 {
     MID_PresentDays = 0,
     MID_CityLab = 1,

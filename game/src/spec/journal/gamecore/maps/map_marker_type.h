@@ -6,7 +6,7 @@
 namespace Gamecore
 {
 // The two kinds of map markers: a story note and a goal.
-enum MapMarkerType
+enum MapMarkerType : int
 {
     MMT_Story = 0,
     MMT_Goal = 1,
