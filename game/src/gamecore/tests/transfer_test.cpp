@@ -17,7 +17,7 @@
 #include "helpers/tests/mounted_scratch.h"
 
 #include "animation/animation_keys.h"
-#include "engine/renderable_component.h"
+#include "engine/tests/renderable_opacity.h"
 #include "engine/scene2d.h"
 #include "engine/scene_man.h"
 #include "engine/scene_node.h"
@@ -125,18 +125,7 @@ protected:
     SceneNode& root(const std::string& state) { return *object->findState(state)->getRoot(); }
 
     // The opacity of the first renderable of the view.
-    float opacity(const std::string& state) { return firstOpacity(root(state)); }
-
-    static float firstOpacity(SceneNode& node)
-    {
-        for (SceneNodeComponent* component : node.getComponents())
-            if (RenderableComponent* renderable = component->asRenderable())
-                return renderable->getOpacity();
-        for (SceneNode& child : node.getChildren())
-            if (const float value = firstOpacity(child); value >= 0.0f)
-                return value;
-        return -1.0f;
-    }
+    float opacity(const std::string& state) { return firstRenderableOpacity(root(state)); }
 
     std::size_t worldChildren() const
     {

@@ -5,10 +5,26 @@
 
 #include "fini/ex/state_impl.h"
 
+namespace Gamecore
+{
+class SpecModel;
+}
+
 namespace FsmStates
 {
-// The product's location state, region 0 of the gameplay state.
+// The product's location state, region 0 of the gameplay state. It hands
+// the cursor to the ether's drifting round, whose objects slow near it.
 class Location : public Fini::Ex::DefaultState<Gameplay, Location, 0, LocationBase>
 {
+public:
+    Location();
+
+    static void declare(Fini::StateDesc& desc);
+
+    // Tried before the base's own reaction, which it then runs.
+    Fini::Result react(const FsmEvents::MouseEvent& event);
+
+private:
+    Gamecore::SpecModel& specModel_;
 };
 }

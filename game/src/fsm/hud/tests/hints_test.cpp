@@ -117,15 +117,7 @@ protected:
     {
         game().root().getFsm().processEvent(event);
     }
-    static void goTo(const char* location)
-    {
-        Harness::post(game(), LocationEvents::GotoLocation(location, true, false));
-        ASSERT_TRUE(LocationPlay::stepUntil(game(), [&] {
-            const auto* main = active<FsmStates::LocationStates::MainExplore>(game());
-            return main && main->getCore() &&
-                   LocationPlay::location(game()).getLocation()->getName() == location;
-        })) << location;
-    }
+    static void goTo(const char* location) { LocationPlay::goToLocation(game(), location); }
     static const Gui::Widget& bottle()
     {
         const Gui::Widget* button = active<FsmStates::Hud>(game())->getGui().getRootWidget().findWidget(

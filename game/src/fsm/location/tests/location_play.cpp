@@ -2,9 +2,12 @@
 
 #include "fsm/location/empty.h"
 #include "fsm/location/fade_hidden.h"
+#include "fsm/location/main_explore.h"
 #include "fsm/location/render.h"
 #include "fsm/location/transit_inactive.h"
+#include "fsm/location/wait_section.h"
 #include "fsm/loading.h"
+#include "gamecore/location_base.h"
 #include "spec/menu/menu_main.h"
 
 #include "fini/state_registration.h"
@@ -52,6 +55,16 @@ void enterNewGame(GameHarness& game)
                           }))
         << "the location shows its main section";
     ASSERT_TRUE(Harness::leaveOpeningCutscene(game));
+}
+
+void goToLocation(GameHarness& game, const std::string& name)
+{
+    Harness::post(game, LocationEvents::GotoLocation(name, true, false));
+    ASSERT_TRUE(stepUntil(game, [&] {
+        const auto* main = active<FsmStates::LocationStates::MainExplore>(game);
+        return main && main->getCore() && !active<FsmStates::LocationStates::WaitSection>(game) && settled(game) &&
+               location(game).getLocation()->getName() == name;
+    })) << name;
 }
 
 std::vector<std::string>& EventProbe::seen()

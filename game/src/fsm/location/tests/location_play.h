@@ -38,6 +38,10 @@ bool settled(const GameHarness& game);
 // fade over it.
 void enterNewGame(GameHarness& game);
 
+// Posts the way to the named location, entered by a cross-fade, and waits
+// until its main view takes input.
+void goToLocation(GameHarness& game, const std::string& name);
+
 // One game in the start location for a whole suite, since entering it is
 // slow; each test leaves it as it found it. A suite that needs other start
 // options calls startGame from its own SetUpTestSuite.

@@ -34,7 +34,7 @@ TEST(EtherHobConfig, TheSampleFileLoadsWithoutAnError)
     EXPECT_EQ(config.numSearchableObjects_, 2u);
     EXPECT_EQ(config.numGarbageObjects_, 2u);
     EXPECT_FLOAT_EQ(config.minMouseDistanceForSlowdownSq_, 1600.0f) << "kept squared";
-    EXPECT_EQ(config.hintZone_, Rect(256, 192, 768, 576));
+    EXPECT_EQ(config.hintZone_, Rect(256, 192, 768, 600));
 }
 
 // Each file is refused with its message; the defaults come back and the

@@ -7,6 +7,7 @@
 #include "fsm/fsm_location_hint_search.h"
 #include "gamecore/explore_object.h"
 #include "gamecore/explore_object_state.h"
+#include "helpers/tests/logged_errors.h"
 #include "spec/ether/gamecore/ether_hob_searchable_object.h"
 #include "spec/ether/gamecore/tests/drift_world.h"
 
@@ -14,6 +15,7 @@
 
 #include <set>
 #include <string>
+#include <vector>
 
 namespace EtherTest
 {
@@ -51,6 +53,24 @@ protected:
 
     DriftWorld drift_;
 };
+}
+
+// Every rail the sample drift draws crosses its hint zone, so a hint asked
+// while a searchable object rides in on any of them can meet it there.
+TEST(SampleDriftHints, EveryRailCrossesTheHintZone)
+{
+    LogCapture::instance().clear();
+    DriftWorld drift;
+    drift.step(0.0f);
+    Gamecore::EtherHobObjectBase& key = drift.hobObject(0);
+    for (const float r : {0.0f, 0.25f, 0.5f, 0.75f, 1.0f})
+    {
+        SCOPED_TRACE(r);
+        drift.round.getConfig().calcRailLerp(r, key.start_, key.end_);
+        key.animProgress_ = 0.0f;
+        EXPECT_TRUE(drift.round.estimateSearchableObjectArrivalToHintZone(0));
+    }
+    EXPECT_EQ(loggedErrors(LogCapture::instance()), std::vector<std::string>{});
 }
 
 TEST_F(EtherHobHintsTest, TheSearchOffersOnlyObjectsAHintCanMeetInTheZone)

@@ -2,8 +2,9 @@
 // sample hall stepped with a fixed time step, its draws from Random15.
 #include "spec/ether/gamecore/ether.h"
 #include "spec/ether/gamecore/tests/ether_world.h"
+#include "spec/ether/gamecore/tests/spread_progresses.h"
 
-#include "engine/renderable_component.h"
+#include "engine/tests/renderable_opacity.h"
 #include "engine/scene_node.h"
 #include "gamecore/explore_object.h"
 #include "gamecore/explore_object_state.h"
@@ -149,13 +150,7 @@ struct ScriptedDraws
 float pathOpacity(const HallWorld& world, unsigned thread)
 {
     Gamecore::Sections::ExploreObject& path = *world.hall().getObject("symbols_path_" + std::to_string(thread + 1));
-    std::vector<SceneNode*> nodes;
-    path.getCurrentState()->getRoot()->collectSubtree(nodes);
-    for (SceneNode* node : nodes)
-        for (SceneNodeComponent* component : node->getComponents())
-            if (RenderableComponent* renderable = component->asRenderable())
-                return renderable->getOpacity();
-    return -1.0f;
+    return firstRenderableOpacity(*path.getCurrentState()->getRoot());
 }
 
 unsigned countFound(const std::vector<std::uint32_t>& counts)
@@ -192,15 +187,8 @@ TEST_F(EtherHallTest, TheFirstUpdateSpreadsTheSymbolsAndTheirNodesFollowTheirPat
     world.step(step);
     const std::vector<Gamecore::EtherSymbol>& symbols = ether.getSymbols();
     ASSERT_EQ(symbols.size(), 4u);
-    // One placed at the very end of the path may have left it in the same step.
-    std::vector<float> progresses;
-    for (const Gamecore::EtherSymbol& symbol : symbols)
-        if (symbol.animProgress_)
-            progresses.push_back(*symbol.animProgress_);
-        else if (symbol.reappearDelay_)
-            progresses.push_back(1.0f);
+    const std::vector<float> progresses = EtherTest::spreadProgresses(symbols);
     ASSERT_EQ(progresses.size(), 3u);
-    std::sort(progresses.begin(), progresses.end());
     for (std::size_t i = 1; i < progresses.size(); ++i)
         EXPECT_GE(progresses[i] - progresses[i - 1], 0.2f - 1e-5f);
 

@@ -1,0 +1,33 @@
+#pragma once
+
+#include "spec/ether/gamecore/ether_hob.h"
+#include "spec/gamecore/spec_model.h"
+#include "testing/game_harness.h"
+
+#include <functional>
+
+class SceneNode;
+
+// The ether world in the running game.
+namespace EtherPlay
+{
+Gamecore::SpecModel& model(const GameHarness& game);
+Gamecore::EtherHob& round(const GameHarness& game);
+
+// Enters the drift, as a new game, and waits until its round runs.
+void enterDrift(GameHarness& game);
+
+// The "<hob_obj>" picture of the object's current state; null when it shows none.
+SceneNode* hobPicture(const Gamecore::EtherHobObjectBase& object);
+
+// The first object of the round that passes the test; null when none does.
+Gamecore::EtherHobObjectBase* findObject(const GameHarness& game,
+                                         const std::function<bool(const Gamecore::EtherHobObjectBase&)>& test);
+
+// How far the object comes along its rail in one frame.
+float advanceInOneFrame(GameHarness& game, const Gamecore::EtherHobObjectBase& object);
+
+// A point where no object drifts, so that none slows down there.
+constexpr int quietX = 512;
+constexpr int quietY = 10;
+}

@@ -1,0 +1,227 @@
+// The ether world in the running game: the symbol hunt in the hall, entered
+// through the workshop's mirror, and the drifting round in the drift with
+// its finds and a hint from the bottle.
+#include "spec/ether/tests/ether_play.h"
+
+#include "fsm/hud/hints_open.h"
+#include "fsm/hud/hud_base.h"
+#include "fsm/hud/hud_events.h"
+#include "fsm/location/tests/location_play.h"
+#include "fsm/game_base.h"
+#include "fsm/fsm_game_script_context.h"
+#include "spec/ether/gamecore/ether.h"
+#include "spec/ether/gamecore/ether_hob_searchable_object.h"
+#include "spec/ether/gamecore/tests/spread_progresses.h"
+
+#include "engine/gui/gui_manager.h"
+#include "engine/gui/widget.h"
+#include "engine/scene_node.h"
+#include "engine/tests/renderable_opacity.h"
+#include "fini/reaction.h"
+#include "fini/state_registration.h"
+#include "gamecore/explore.h"
+#include "gamecore/hint_vfx_callback.h"
+#include "gamecore/explore_object.h"
+#include "gamecore/explore_object_state.h"
+#include "gamecore/location_base.h"
+#include "gamecore/section.h"
+
+#include <gtest/gtest.h>
+
+#include <algorithm>
+#include <optional>
+#include <string>
+#include <vector>
+
+namespace
+{
+using LocationPlay::active;
+using LocationPlay::frame;
+using LocationPlay::stepUntil;
+
+// Beside the gameplay's regions: keeps the hint effects asked for.
+class HintEffectProbe
+    : public Fini::DefaultState<FsmStates::Gameplay, HintEffectProbe, FsmStates::Gameplay::regionCount + 1>
+{
+public:
+    static std::vector<HudEvents::PlayHintVfx>& seen()
+    {
+        static std::vector<HudEvents::PlayHintVfx> effects;
+        return effects;
+    }
+    static void declare(Fini::StateDesc& desc) { Fini::addReactions<HintEffectProbe, HudEvents::PlayHintVfx>(desc); }
+    Fini::Result react(const HudEvents::PlayHintVfx& event)
+    {
+        seen().push_back(event);
+        return Fini::Result::unhandled();
+    }
+};
+
+const Fini::StateRegistration<HintEffectProbe> hintEffectProbeRegistration;
+
+Gamecore::Sections::Explore& hall(const GameHarness& game)
+{
+    Gamecore::Model& model = EtherPlay::model(game);
+    return *model.findLocation(model.getCurrentLocationName())->getMainSection()->getExplore();
+}
+
+float pathOpacity(const GameHarness& game, unsigned thread)
+{
+    return firstRenderableOpacity(*hall(game).getObject("symbols_path_" + std::to_string(thread + 1))->getCurrentState()->getRoot());
+}
+
+class EtherHallPlayTest : public LocationPlay::GameSuite
+{
+protected:
+    void TearDown() override { EXPECT_EQ(LocationPlay::errors(game()), ""); }
+};
+
+// The hall's hunt: four symbols on two threads of base alpha 0.25, at most
+// three on their path at once at least 0.15 apart; a thread's strength grows by
+// half of the rest with each of its two symbols and flashes 0.3 above it.
+TEST_F(EtherHallPlayTest, TheMirrorLeadsToTheHallWhereSymbolsSpreadAndARightClickCreditsAThread)
+{
+    Gamecore::Ether& ether = EtherPlay::model(game()).getEther();
+    LocationPlay::goToLocation(game(), "workshop");
+    ASSERT_FALSE(HasFatalFailure());
+    ASSERT_TRUE(ether.getSymbols().empty()) << "no symbol before the hall is entered";
+
+    // The mirror: 72 by 120 at 60, 120.
+    Harness::clickAt(game(), 96, 180, 2);
+    ASSERT_TRUE(stepUntil(game(), [&] { return !ether.getSymbols().empty(); }))
+        << "the hall's first update";
+    EXPECT_EQ(LocationPlay::location(game()).getLocation()->getName(), "hall");
+    const std::vector<Gamecore::EtherSymbol>& symbols = ether.getSymbols();
+    ASSERT_EQ(symbols.size(), 4u);
+    const std::vector<float> progresses = EtherTest::spreadProgresses(symbols);
+    // Each placement takes the spacing off both sides of its gap: three may not fit.
+    ASSERT_GE(progresses.size(), 2u);
+    ASSERT_LE(progresses.size(), 3u);
+    for (std::size_t i = 1; i < progresses.size(); ++i)
+        EXPECT_GE(progresses[i] - progresses[i - 1], 0.15f - 1e-5f);
+
+    ASSERT_TRUE(stepUntil(game(), [&] { return ether.getActiveSymbolId().has_value(); }, 600));
+    game().step(frame);
+    EXPECT_FLOAT_EQ(pathOpacity(game(), 0), 0.25f);
+    EXPECT_FLOAT_EQ(pathOpacity(game(), 1), 0.25f);
+
+    ether.onSymbolClick(*ether.getActiveSymbolId());
+    const std::vector<std::uint32_t>& counts = ether.getThreadFoundCounts();
+    ASSERT_EQ(counts.size(), 2u);
+    EXPECT_EQ(counts[0] + counts[1], 1u);
+    const unsigned thread = counts[0] == 1 ? 0 : 1;
+    float peak = 0.0f;
+    ASSERT_TRUE(stepUntil(game(), [&] {
+        peak = std::max(peak, pathOpacity(game(), thread));
+        return !ether.isThreadFlashing(thread);
+    }));
+    EXPECT_NEAR(peak, 0.625f + 0.3f, 1e-4f);
+    game().step(frame);
+    EXPECT_FLOAT_EQ(pathOpacity(game(), thread), 0.625f);
+    EXPECT_FLOAT_EQ(pathOpacity(game(), 1 - thread), 0.25f);
+}
+
+class EtherDriftPlayTest : public ::testing::Test
+{
+protected:
+    void SetUp() override
+    {
+        EtherPlay::enterDrift(game_);
+        ASSERT_FALSE(HasFatalFailure());
+        game_.pushMouseMove(EtherPlay::quietX, EtherPlay::quietY);
+        game_.step(frame);
+        game_.log().clear();
+    }
+    void TearDown() override { EXPECT_EQ(LocationPlay::errors(game_), ""); }
+
+    Gamecore::EtherHob& round() const { return EtherPlay::round(game_); }
+
+    GameHarness game_;
+};
+
+// Two searchable objects: one found moves the others at (1 - 1/2) + 1/2 × 2
+// once the multiplier has ramped at 0.5 a second.
+TEST_F(EtherDriftPlayTest, ObjectsDriftAlongTheirRailsAndAFindSpeedsUpTheOthers)
+{
+    Gamecore::EtherHobObjectBase* other = nullptr;
+    ASSERT_TRUE(stepUntil(game_, [&] {
+        other = EtherPlay::findObject(game_, [](const Gamecore::EtherHobObjectBase& object) {
+            const bool key = object.asSearchable() && object.id_ == 0;
+            return !key && object.animProgress_ && *object.animProgress_ < 0.5f;
+        });
+        return other && EtherPlay::hobPicture(*other);
+    }));
+    ASSERT_EQ(round().getSpeedMul().current_.x, 1.0f);
+    SceneNode& picture = *EtherPlay::hobPicture(*other);
+    const Vector3 from = picture.getPosition();
+    const float before = EtherPlay::advanceInOneFrame(game_, *other);
+    EXPECT_GT(before, 0.0f);
+    const Vector3 to = picture.getPosition();
+    EXPECT_GT(to.x, from.x) << "the rails lead from the left edge to the right";
+    const Vector2 expected = other->getPosition(*other->animProgress_);
+    EXPECT_EQ(Vector2(to.x, to.y), expected) << "the picture stands where its progress says";
+
+    Harness::gameState(game_).getScriptContext().executeLuaScriptFromString(
+        "gotoState('drift.drift.searchable-00', 'found')");
+    game_.step(frame, 11);
+    const auto& key = static_cast<const Gamecore::EtherHobSearchableObject&>(*round().getObjects()[0]);
+    EXPECT_TRUE(key.found_);
+    EXPECT_FALSE(key.animProgress_);
+    EXPECT_NEAR(EtherPlay::advanceInOneFrame(game_, *other) / before, 1.5f, 1e-3f);
+}
+
+const Gui::Widget& hintBottle(const GameHarness& game)
+{
+    const Gui::Widget* button = active<FsmStates::Hud>(game)->getGui().getRootWidget().findWidget(
+        CrcString(FsmStates::HudStates::HintsBase::hintButtonName), false);
+    EXPECT_NE(button, nullptr);
+    return *button;
+}
+
+// The hint search sends the effect to where the object will wait; the
+// effect's end lets it go, as the HUD's effect will tell the round when it
+// is dropped.
+TEST_F(EtherDriftPlayTest, AFullBottlesHintFreezesItsObjectUntilTheFlightIsDropped)
+{
+    Gamecore::SpecModel& model = EtherPlay::model(game_);
+    model.setHintBottleEnabled(true);
+    model.setHintAutoRefill(false);
+    Harness::post(game_, HudEvents::ShowHints(true));
+    game_.step(frame);
+    ASSERT_NE(active<FsmStates::HudStates::HintsOpen>(game_), nullptr);
+
+    // A searchable object that will cross the hint zone.
+    ASSERT_TRUE(stepUntil(game_, [&] {
+        for (std::uint32_t id = 0; id < round().getNumSearchableObjects(); ++id)
+            if (round().isSearchableObjectVisible(id) && round().estimateSearchableObjectArrivalToHintZone(id))
+                return true;
+        return false;
+    }));
+    game_.root().getFsm().processEvent(HudEvents::IncrementHintProgress(1.0f));
+    HintEffectProbe::seen().clear();
+    Harness::click(game_, hintBottle(game_));
+    ASSERT_TRUE(stepUntil(game_, [] { return !HintEffectProbe::seen().empty(); }, 10));
+    const HudEvents::PlayHintVfx effect = HintEffectProbe::seen().front();
+    EXPECT_EQ(model.getHintProgress(), 0.0f);
+    ASSERT_EQ(effect.target, static_cast<HintVfxCallback*>(&round()));
+    ASSERT_GE(effect.searchableIndex, 0);
+    ASSERT_LT(std::uint32_t(effect.searchableIndex), round().getNumSearchableObjects());
+    const auto& object =
+        static_cast<const Gamecore::EtherHobSearchableObject&>(*round().getObjects()[std::size_t(effect.searchableIndex)]);
+    ASSERT_TRUE(object.freezeProgress_);
+    ASSERT_TRUE(effect.screenPosition);
+    EXPECT_EQ(Vector2((*effect.screenPosition)[0], (*effect.screenPosition)[1]),
+              object.getPosition(*object.freezeProgress_))
+        << "the effect flies to where the object will wait";
+
+    ASSERT_TRUE(stepUntil(game_, [&] { return object.animProgress_ == object.freezeProgress_; }));
+    SceneNode& picture = *EtherPlay::hobPicture(object);
+    const Vector3 waiting = picture.getPosition();
+    game_.step(frame, 20);
+    EXPECT_EQ(object.animProgress_, object.freezeProgress_);
+    EXPECT_EQ(picture.getPosition(), waiting) << "it waits in the zone";
+
+    effect.target->onBeforeDeleteHintVfx(effect.searchableIndex);
+    EXPECT_GT(EtherPlay::advanceInOneFrame(game_, object), 0.0f) << "it moves on once the effect is gone";
+}
+}
