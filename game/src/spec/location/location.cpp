@@ -13,11 +13,6 @@ namespace
 const Fini::StateRegistration<Location> locationRegistration;
 }
 
-// The product's game state always makes the product's model.
-Location::Location() : specModel_(static_cast<Gamecore::SpecModel&>(getModel()))
-{
-}
-
 void Location::declare(Fini::StateDesc& desc)
 {
     Fini::addReactions<Location, FsmEvents::MouseEvent>(desc);
@@ -28,7 +23,9 @@ Fini::Result Location::react(const FsmEvents::MouseEvent& event)
     // Moves, and the hover sent every frame the cursor rests over the window.
     const bool carriesCursor =
         event.kind == FsmEvents::MouseEvent::Move || event.kind == FsmEvents::MouseEvent::Hover;
-    Gamecore::EtherHob& round = specModel_.getEtherHob();
+    // Asked anew each time: loading a game replaces the model under this state.
+    // The product's game state always makes the product's model.
+    Gamecore::EtherHob& round = static_cast<Gamecore::SpecModel&>(getModel()).getEtherHob();
     if (carriesCursor && round.isRunningInCurrentLocation())
         round.setMousePos(float(event.x), float(event.y));
     return LocationBase::react(event);

@@ -5,11 +5,6 @@
 
 #include "fini/ex/state_impl.h"
 
-namespace Gamecore
-{
-class SpecModel;
-}
-
 namespace FsmStates
 {
 // The product's location state, region 0 of the gameplay state. It hands
@@ -17,14 +12,9 @@ namespace FsmStates
 class Location : public Fini::Ex::DefaultState<Gameplay, Location, 0, LocationBase>
 {
 public:
-    Location();
-
     static void declare(Fini::StateDesc& desc);
 
     // Tried before the base's own reaction, which it then runs.
     Fini::Result react(const FsmEvents::MouseEvent& event);
-
-private:
-    Gamecore::SpecModel& specModel_;
 };
 }
