@@ -9,6 +9,7 @@
 #include "fini/reaction.h"
 #include "fini/state_cast.h"
 #include "gamecore/explore.h"
+#include "gamecore/model.h"
 
 namespace FsmStates::LocationStates
 {

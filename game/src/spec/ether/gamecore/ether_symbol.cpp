@@ -1,6 +1,7 @@
 #include "spec/ether/gamecore/ether_symbol.h"
 
 #include "serialize/serialize_archive.h"
+#include "serialize/serialize_containers.h"
 
 namespace Gamecore
 {
