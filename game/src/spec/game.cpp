@@ -1,11 +1,16 @@
 #include "spec/game.h"
 
 #include "spec/ether/gamecore/ether_hob.h"
+#include "spec/gamecore/location.h"
 #include "spec/gamecore/spec_model.h"
+#include "spec/item_found_sound.h"
+#include "spec/journal/gamecore/journal.h"
+#include "spec/journal/gamecore/maps/map.h"
 #include "spec/root.h"
 #include "spec/spec_fsm_config.h"
 #include "spec/spec_game_script_context.h"
 
+#include "fini/reaction.h"
 #include "fini/state_registration.h"
 #include "logger/logger.h"
 
@@ -29,6 +34,35 @@ Game::Game()
           return std::make_unique<SpecGameScriptContext>(game);
       })
 {
+}
+
+void Game::declare(Fini::StateDesc& desc)
+{
+    Fini::addReactions<Game, FsmEvents::Callbacks::InventoryItemAdded, GameplayEvents::NotifyLocationChanged>(desc);
+}
+
+Fini::Result Game::react(const FsmEvents::Callbacks::InventoryItemAdded& event)
+{
+    ancestor<Root>().playSfx(chooseItemFoundSound(getModel().getInventory(), event.itemName, event.combined));
+    return Fini::Result::unhandled();
+}
+
+Fini::Result Game::react(const GameplayEvents::NotifyLocationChanged&)
+{
+    // The product's model makes only product locations.
+    auto& model = static_cast<Gamecore::SpecModel&>(getModel());
+    const auto* location = static_cast<const Gamecore::Location*>(model.getLocation(model.getCurrentLocationName()));
+    if (!location)
+        return Fini::Result::unhandled();
+    const std::optional<Gamecore::MapId> mapId = location->getMapId();
+    const std::optional<std::string> mapLocation = location->getMapLocation();
+    if (mapId && mapLocation)
+    {
+        Gamecore::Map& map = model.getSpecJournal().getMap(*mapId);
+        if (!map.isLocationKnown(*mapLocation))
+            map.addKnownLocation(*mapLocation);
+    }
+    return Fini::Result::unhandled();
 }
 
 std::unique_ptr<Gamecore::Model> Game::createModel(int edition, const std::string& rootPath)

@@ -1,6 +1,8 @@
 #pragma once
 
+#include "fsm/fsm_events.h"
 #include "fsm/game_base.h"
+#include "fsm/gameplay_events.h"
 #include "spec/root.h"
 
 #include "fini/ex/state_impl.h"
@@ -8,13 +10,21 @@
 namespace FsmStates
 {
 // The product's game state: the shared game state with the product's model
-// and script context. This build knows no post-release save updates.
+// and script context. It sounds the items the inventory gains and marks the
+// places the player reaches on the journal's maps. This build knows no
+// post-release save updates.
 class Game : public Fini::Ex::State<Root, Game, 0, GameBase>
 {
 public:
     static constexpr unsigned releaseVersion = 0;
 
     Game();
+
+    static void declare(Fini::StateDesc& desc);
+
+    // Both leave the event to the others.
+    Fini::Result react(const FsmEvents::Callbacks::InventoryItemAdded& event);
+    Fini::Result react(const GameplayEvents::NotifyLocationChanged& event);
 
     unsigned getReleaseVersion() const override { return releaseVersion; }
 

@@ -1,5 +1,7 @@
 #include "spec/root.h"
 
+#include "spec/item_found_sound.h"
+
 #include "spec/spec_fsm_config.h"
 
 #include "fini/reaction.h"
@@ -135,6 +137,7 @@ void Root::loadInterfaceSounds()
     const auto hold = [&](const char* sound) { interfaceSounds_.push_back(sounds.loadResource(sound)); };
     std::ranges::for_each(Plain::sounds, hold);
     std::ranges::for_each(choiceSounds, hold);
+    std::ranges::for_each(itemFoundSounds, hold);
     sounds.setAsyncLoading(async);
 }
 

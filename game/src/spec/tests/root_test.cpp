@@ -130,7 +130,8 @@ TEST_F(ProductRootTest, EachNotificationPlaysItsInterfaceSoundOnceAndOthersPlayN
         {"button left", posting(Notifications::GuiButtonMouseLeave()), std::nullopt},
         {"slider click", posting(Notifications::GuiSliderClick()), std::nullopt},
         {"journal opened", posting(Notifications::JournalOpened()), std::nullopt},
-        {"item added", posting(Notifications::InventoryItemAdded("key", false)), std::nullopt},
+        // The game state sounds it, on the root's player.
+        {"item added", posting(Notifications::InventoryItemAdded("key", false)), "sound/sfx/ui/sfx_item_found"},
     };
     SoundMan& sounds = *SoundMan::instance();
     for (const Case& c : cases)

@@ -1,0 +1,25 @@
+#include "spec/item_found_sound.h"
+
+#include "gamecore/inventory.h"
+#include "gamecore/inventory_item_description.h"
+
+namespace FsmStates
+{
+namespace
+{
+constexpr const char* complexItemSound = "sound/sfx/ui/sfx_item_found_complex";
+constexpr const char* clueSound = "sound/sfx/ui/sfx_clue_found";
+constexpr const char* itemSound = "sound/sfx/ui/sfx_item_found";
+}
+
+const std::array<const char*, 3> itemFoundSounds{complexItemSound, clueSound, itemSound};
+
+const char* chooseItemFoundSound(const Gamecore::Inventory& inventory, const std::string& itemName, bool combined)
+{
+    if (combined || inventory.isItemAssembled(itemName))
+        return complexItemSound;
+    if (!inventory.getItemDescriptionOrDefault(itemName).getTooltipImage().empty())
+        return clueSound;
+    return itemSound;
+}
+}

@@ -1,0 +1,144 @@
+// The product's game and location states in the running sample game: the
+// sound each item makes as it enters the inventory, and the HUD's side
+// panels and Velto's sections set up from the model as a section starts.
+#include "fsm/location/tests/location_play.h"
+#include "spec/gamecore/spec_model.h"
+#include "spec/hud/sides.h"
+#include "spec/hud/velto_emotion.h"
+#include "spec/hud/velto_speech.h"
+
+#include "gamecore/inventory.h"
+#include "gamecore/inventory_item_description.h"
+
+#include <gtest/gtest.h>
+
+#include <optional>
+#include <string>
+#include <vector>
+
+namespace
+{
+using LocationPlay::active;
+using LocationPlay::frame;
+namespace Notifications = FsmEvents::Callbacks;
+
+Gamecore::SpecModel& specModel(const GameHarness& game)
+{
+    return static_cast<Gamecore::SpecModel&>(LocationPlay::gameState(game).getModel());
+}
+
+// The effects the root's player starts over a few frames, by name.
+std::vector<std::string> playedOver(GameHarness& game, int frames)
+{
+    const std::vector<int> held = game.root().getSfxIds();
+    int newest = held.empty() ? -1 : held.back();
+    std::vector<std::string> names;
+    for (int i = 0; i < frames; ++i)
+    {
+        game.step(frame);
+        for (const int id : game.root().getSfxIds())
+        {
+            if (id <= newest)
+                continue;
+            newest = id;
+            names.push_back(game.root().getSfxName(id).value_or("(ended at once)"));
+        }
+    }
+    return names;
+}
+
+class GameStatesTest : public LocationPlay::GameSuite
+{
+protected:
+    void TearDown() override { EXPECT_EQ(LocationPlay::errors(game()), ""); }
+};
+
+// The sample catalogue: the grapple has a tooltip picture, so found on its
+// own it is a clue; the lens shard is a collection of three.
+TEST_F(GameStatesTest, EachAddedItemPlaysTheSoundOfWhatItIs)
+{
+    const struct
+    {
+        const char* item;
+        bool combined;
+        const char* sound;
+    } cases[] = {
+        {"rope", false, "sound/sfx/ui/sfx_item_found"},
+        {"grapple", true, "sound/sfx/ui/sfx_item_found_complex"},
+        {"grapple", false, "sound/sfx/ui/sfx_clue_found"},
+        {"lens_shard", false, "sound/sfx/ui/sfx_item_found"},
+        {"lens_shard", false, "sound/sfx/ui/sfx_item_found"},
+        {"lens_shard", false, "sound/sfx/ui/sfx_item_found_complex"},
+        {"no_such_item", false, "sound/sfx/ui/sfx_item_found"},
+    };
+    Gamecore::Inventory& inventory = specModel(game()).getInventory();
+    for (const auto& c : cases)
+    {
+        SCOPED_TRACE(std::string(c.item) + (c.combined ? " combined" : ""));
+        // A second plain item would be refused; the shards count up.
+        if (!inventory.getItemDescriptionOrDefault(c.item).getMaxCount())
+            inventory.removeItem(c.item, true);
+        inventory.addItem(c.item);
+        Harness::post(game(), Notifications::InventoryItemAdded(c.item, c.combined));
+        EXPECT_EQ(playedOver(game(), 3), std::vector<std::string>{c.sound});
+    }
+    for (const char* item : {"rope", "grapple", "lens_shard"})
+        inventory.removeItem(item, true);
+}
+
+// What each HUD section shows once the current section sets the HUD up again.
+struct HudShown
+{
+    bool sides;
+    bool emotion;
+    bool speech;
+    bool operator==(const HudShown&) const = default;
+};
+
+void PrintTo(const HudShown& shown, std::ostream* out)
+{
+    *out << "sides " << shown.sides << ", emotion " << shown.emotion << ", speech " << shown.speech;
+}
+
+HudShown setUpHud(GameHarness& game)
+{
+    Harness::post(game, GameplayEvents::InitHudSectionStates());
+    for (int i = 0; i < 3; ++i)
+        game.step(frame);
+    return {active<FsmStates::HudStates::SidesOpen>(game) != nullptr,
+            active<FsmStates::HudStates::VeltoEmotionOpen>(game) != nullptr,
+            active<FsmStates::HudStates::VeltoSpeechOpen>(game) != nullptr};
+}
+
+TEST_F(GameStatesTest, TheHudShowsTheSidesAndVeltoAsTheModelSays)
+{
+    Gamecore::SpecModel& model = specModel(game());
+    const struct
+    {
+        const char* name;
+        bool sides;
+        bool message;
+        HudShown shown;
+    } cases[] = {
+        {"nothing", false, false, {false, false, false}},
+        {"sides", true, false, {true, false, false}},
+        {"a message", false, true, {false, true, true}},
+        // Shown already: a new set-up leaves them shown.
+        {"a message again", false, true, {false, true, true}},
+        {"both", true, true, {true, true, true}},
+        {"nothing again", false, false, {false, false, false}},
+    };
+    for (const auto& c : cases)
+    {
+        SCOPED_TRACE(c.name);
+        model.setHudSidesEnabled(c.sides);
+        model.getVeltoMessages().clear();
+        if (c.message)
+            model.getVeltoMessages().push_back(Gamecore::VeltoMessage{});
+        if (c.sides)
+            Harness::post(game(), HudEvents::ShowSides(true));
+        EXPECT_EQ(setUpHud(game()), c.shown);
+    }
+    model.setHudSidesEnabled(false);
+}
+}
