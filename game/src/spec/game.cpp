@@ -58,7 +58,7 @@ Fini::Result Game::react(const GameplayEvents::NotifyLocationChanged&)
     const std::optional<std::string> mapLocation = location->getMapLocation();
     if (mapId && mapLocation)
     {
-        Gamecore::Map& map = model.getSpecJournal().getMap(*mapId);
+        Gamecore::Map& map = model.getJournal().getMap(*mapId);
         if (!map.isLocationKnown(*mapLocation))
             map.addKnownLocation(*mapLocation);
     }

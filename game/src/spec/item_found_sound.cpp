@@ -16,9 +16,11 @@ const std::array<const char*, 3> itemFoundSounds{complexItemSound, clueSound, it
 
 const char* chooseItemFoundSound(const Gamecore::Inventory& inventory, const std::string& itemName, bool combined)
 {
-    if (combined || inventory.isItemAssembled(itemName))
+    const Gamecore::InventoryItemDescription& description = inventory.getItemDescriptionOrDefault(itemName);
+    // A plain item held counts as assembled too; only a collection completes.
+    if (combined || (description.getMaxCount() && inventory.isItemAssembled(itemName)))
         return complexItemSound;
-    if (!inventory.getItemDescriptionOrDefault(itemName).getTooltipImage().empty())
+    if (!description.getTooltipImage().empty())
         return clueSound;
     return itemSound;
 }

@@ -2,6 +2,7 @@
 
 #include "gamecore/model.h"
 #include "spec/gamecore/velto_message.h"
+#include "spec/journal/gamecore/journal.h"
 
 #include <deque>
 #include <memory>
@@ -21,6 +22,8 @@ public:
     SpecModel(std::string rootPath, int edition);
     ~SpecModel() override;
 
+    // The journal the product's model builds, under its own type.
+    Journal& getJournal() const { return static_cast<Journal&>(Model::getJournal()); }
     Ether& getEther() const { return *ether_; }
     EtherHob& getEtherHob() const { return *etherHob_; }
     DriftingHintTarget* getDriftingHintTarget() override;

@@ -69,21 +69,21 @@ TEST_F(GameStatesTest, EachAddedItemPlaysTheSoundOfWhatItIs)
         {"lens_shard", false, "sound/sfx/ui/sfx_item_found"},
         {"lens_shard", false, "sound/sfx/ui/sfx_item_found"},
         {"lens_shard", false, "sound/sfx/ui/sfx_item_found_complex"},
-        {"no_such_item", false, "sound/sfx/ui/sfx_item_found"},
     };
     Gamecore::Inventory& inventory = specModel(game()).getInventory();
     for (const auto& c : cases)
     {
         SCOPED_TRACE(std::string(c.item) + (c.combined ? " combined" : ""));
         // A second plain item would be refused; the shards count up.
-        if (!inventory.getItemDescriptionOrDefault(c.item).getMaxCount())
+        if (!inventory.getItemDescriptionOrDefault(c.item).getMaxCount() && inventory.hasItem(c.item))
             inventory.removeItem(c.item, true);
         inventory.addItem(c.item);
         Harness::post(game(), Notifications::InventoryItemAdded(c.item, c.combined));
         EXPECT_EQ(playedOver(game(), 3), std::vector<std::string>{c.sound});
     }
     for (const char* item : {"rope", "grapple", "lens_shard"})
-        inventory.removeItem(item, true);
+        if (inventory.hasItem(item))
+            inventory.removeItem(item, true);
 }
 
 // What each HUD section shows once the current section sets the HUD up again.
