@@ -3,6 +3,7 @@
 // panels and Velto's sections set up from the model as a section starts.
 #include "fsm/location/tests/location_play.h"
 #include "spec/gamecore/spec_model.h"
+#include "spec/journal/gamecore/maps/map.h"
 #include "spec/hud/sides.h"
 #include "spec/hud/velto_emotion.h"
 #include "spec/hud/velto_speech.h"
@@ -84,6 +85,20 @@ TEST_F(GameStatesTest, EachAddedItemPlaysTheSoundOfWhatItIs)
     for (const char* item : {"rope", "grapple", "lens_shard"})
         if (inventory.hasItem(item))
             inventory.removeItem(item, true);
+}
+
+// Every place of the house is on the house's map: the start location is known
+// from the first entry, and each place reached joins once, however often.
+TEST_F(GameStatesTest, EachPlaceReachedIsKnownOnItsMapOnce)
+{
+    const Gamecore::Map& house = specModel(game()).getJournal().getMap(Gamecore::MID_PresentDays);
+    EXPECT_EQ(house.getKnownLocations(), std::vector<std::string>{"yard"});
+    LocationPlay::goToLocation(game(), "workshop");
+    LocationPlay::goToLocation(game(), "yard");
+    LocationPlay::goToLocation(game(), "workshop");
+    EXPECT_EQ(house.getKnownLocations(), (std::vector<std::string>{"yard", "workshop"}));
+    EXPECT_TRUE(specModel(game()).getJournal().getMap(Gamecore::MID_CityLab).getKnownLocations().empty());
+    LocationPlay::goToLocation(game(), "yard");
 }
 
 // What each HUD section shows once the current section sets the HUD up again.
