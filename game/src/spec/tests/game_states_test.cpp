@@ -2,6 +2,7 @@
 // sound each item makes as it enters the inventory, and the HUD's side
 // panels and Velto's sections set up from the model as a section starts.
 #include "fsm/location/tests/location_play.h"
+#include "fsm/fsm_picked_inventory_items.h"
 #include "spec/gamecore/spec_model.h"
 #include "spec/journal/gamecore/maps/map.h"
 #include "spec/hud/sides.h"
@@ -13,6 +14,7 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <optional>
 #include <string>
 #include <vector>
@@ -85,6 +87,19 @@ TEST_F(GameStatesTest, EachAddedItemPlaysTheSoundOfWhatItIs)
     for (const char* item : {"rope", "grapple", "lens_shard"})
         if (inventory.hasItem(item))
             inventory.removeItem(item, true);
+}
+
+// The way a found item takes into the inventory, with its flight.
+TEST_F(GameStatesTest, AFoundItemSoundsAsItEntersTheInventory)
+{
+    Harness::post(game(), GameplayEvents::AddInventoryItem("rope"));
+    const std::vector<std::string> played = playedOver(game(), 3);
+    EXPECT_NE(std::find(played.begin(), played.end(), "sound/sfx/ui/sfx_item_found"), played.end())
+        << ::testing::PrintToString(played);
+    Harness::post(game(), GameplayEvents::RemoveInventoryItem("rope"));
+    const FsmStates::PickedInventoryItems& picked = active<FsmStates::Gameplay>(game())->getPickedItems();
+    EXPECT_TRUE(LocationPlay::stepUntil(game(), [&] { return picked.getItems().empty(); }));
+    EXPECT_FALSE(specModel(game()).getInventory().hasItem("rope"));
 }
 
 // Every place of the house is on the house's map: the start location is known
