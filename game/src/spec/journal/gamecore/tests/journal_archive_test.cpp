@@ -121,10 +121,11 @@ protected:
         log_.clear();
     }
 
+    // First: logging is on before anything logs.
+    LogCapture& log_ = LogCapture::instance();
     JournalTesting::JournalMapsFolder folder_;
     Gamecore::Journal saved_;
     Gamecore::Journal loaded_;
-    LogCapture& log_ = LogCapture::instance();
 };
 }
 
@@ -261,6 +262,7 @@ INSTANTIATE_TEST_SUITE_P(Xml, JournalArchiveTest, testing::Values(Copy(xmlCopy))
 // journal is fitted all the same.
 TEST(JournalArchive, ACutRecordThrowsAndLeavesTheJournalFitted)
 {
+    LogCapture::switchLoggingOn();
     JournalTesting::JournalMapsFolder folder;
     Gamecore::Journal saved;
     fill(saved);
@@ -281,6 +283,7 @@ TEST(JournalArchive, ACutRecordThrowsAndLeavesTheJournalFitted)
 
 TEST(JournalArchive, AnAbsurdCountIsRefusedBeforeAnythingIsAllocated)
 {
+    LogCapture& log = LogCapture::instance();
     JournalTesting::JournalMapsFolder folder;
     Gamecore::Journal fresh;
     SerializeUtils::Bytes bytes;
@@ -299,7 +302,6 @@ TEST(JournalArchive, AnAbsurdCountIsRefusedBeforeAnythingIsAllocated)
         std::int32_t newGoals = std::numeric_limits<std::int32_t>::max();
         saving % newGoals;
     }
-    LogCapture& log = LogCapture::instance();
     log.clear();
     SerializeArchiveBinVecLoading loading(bytes.data(), used);
     EXPECT_THROW(fresh.serialize(loading), TiXmlExt::Exception);

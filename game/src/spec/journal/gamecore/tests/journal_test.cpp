@@ -23,9 +23,10 @@ protected:
 
     Gamecore::Map& map(int id) { return journal_.getMap(id); }
 
+    // First: logging is on before anything logs.
+    LogCapture& log_ = LogCapture::instance();
     JournalTesting::JournalMapsFolder folder_;
     Gamecore::Journal journal_;
-    LogCapture& log_ = LogCapture::instance();
 };
 }
 

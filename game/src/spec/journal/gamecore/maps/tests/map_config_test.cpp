@@ -108,9 +108,9 @@ TEST(MapConfig, EachFaultIsLoggedAndKeepsWhatWasReadBeforeIt)
 
 TEST(MapConfig, ASoundFileGivesItsFieldsDefaultsAndDerivedPaths)
 {
+    LogCapture& log = LogCapture::instance();
     MountedFolder folder;
     folder.write("maps/04_brackenmoore_tower.xml", mapFile());
-    LogCapture& log = LogCapture::instance();
     log.clear();
     const Gamecore::MapConfig config(Gamecore::MID_Brackenmoore);
     EXPECT_EQ(loggedErrors(log), std::vector<std::string>{});
@@ -158,9 +158,9 @@ TEST(MapConfig, ASoundFileGivesItsFieldsDefaultsAndDerivedPaths)
 
 TEST(MapConfig, CheckedLookupsLogAndThrowForUnknownNames)
 {
+    LogCapture& log = LogCapture::instance();
     JournalTesting::JournalMapsFolder folder;
     const Gamecore::MapConfig config(Gamecore::MID_CityLab);
-    LogCapture& log = LogCapture::instance();
     log.clear();
     EXPECT_EQ(config.getMarkerChecked("story_d").location_, "lab");
     EXPECT_EQ(config.getLocationChecked("hall").x_, 30);
