@@ -121,10 +121,11 @@ protected:
         log_.clear();
     }
 
+    // First: logging is on before anything logs.
+    LogCapture& log_ = LogCapture::instance();
     JournalTesting::JournalMapsFolder folder_;
     Gamecore::Journal saved_;
     Gamecore::Journal loaded_;
-    LogCapture& log_ = LogCapture::instance();
 };
 }
 
@@ -185,7 +186,8 @@ TEST_P(JournalArchiveTest, SavedEntriesTheMapsCannotTakeAreDroppedAndIndexesClam
         {"story note on map 7", [](auto& j) { j.getStoryline().emplace_back(7, "story_b"); },
          "saved storyline entry 'story_b' (map 7) is on no map, dropped",
          [](auto& j) { EXPECT_EQ(j.getStoryline(), (Defs{{1, "story_b"}})); }},
-        {"goal the map file lacks", [](auto& j) { j.getCurrentChapterGoals().insert(j.getCurrentChapterGoals().begin(), {1, "goal_z"}); },
+        {"goal the map file lacks",
+         [](auto& j) { j.getCurrentChapterGoals().insert(j.getCurrentChapterGoals().begin(), Def(1, "goal_z")); },
          "saved goal entry 'goal_z' (map 1) is on no map, dropped",
          [](auto& j) { EXPECT_EQ(j.getCurrentChapterGoals(), (Defs{{1, "goal_c"}, {1, "goal_a"}})); }},
         {"new goal on map -1", [](auto& j) { j.getNewGoals().emplace_front(-1, "goal_a"); },
@@ -203,12 +205,17 @@ TEST_P(JournalArchiveTest, SavedEntriesTheMapsCannotTakeAreDroppedAndIndexesClam
         {"story index past one note", [](auto& j) { j.setCurrentStoryIndex(4000000000u); },
          "saved story index 4000000000 is past its list of 1, 0 taken",
          [](auto& j) { EXPECT_EQ(j.getCurrentStoryIndex(), 0u); }},
-        {"goal index with every goal dropped", [](auto& j) { j.getCurrentChapterGoals() = {{4, "goal_c"}}; j.setCurrentGoalIndex(0); },
+        {"goal index with every goal dropped",
+         [](auto& j) {
+             j.getCurrentChapterGoals() = {{4, "goal_c"}};
+             j.setCurrentGoalIndex(0);
+         },
          "saved goal entry 'goal_c' (map 4) is on no map",
          [](auto& j) { EXPECT_TRUE(j.getCurrentChapterGoals().empty()); EXPECT_EQ(j.getCurrentGoalIndex(), 0u); }},
         {"effect position no number",
          [](auto& j) { j.setJournalUpdateVfxPos(Vector2(std::numeric_limits<float>::quiet_NaN(), 1.0f)); },
-         "saved journal effect position is no number, dropped", [](auto& j) { EXPECT_FALSE(j.getJournalUpdateVfxPos()); }},
+         "saved journal effect position is no number, dropped",
+         [](auto& j) { EXPECT_FALSE(j.getJournalUpdateVfxPos()); }},
     };
     for (const Case& c : cases)
     {
@@ -261,6 +268,7 @@ INSTANTIATE_TEST_SUITE_P(Xml, JournalArchiveTest, testing::Values(Copy(xmlCopy))
 // journal is fitted all the same.
 TEST(JournalArchive, ACutRecordThrowsAndLeavesTheJournalFitted)
 {
+    LogCapture::switchLoggingOn();
     JournalTesting::JournalMapsFolder folder;
     Gamecore::Journal saved;
     fill(saved);
@@ -281,6 +289,7 @@ TEST(JournalArchive, ACutRecordThrowsAndLeavesTheJournalFitted)
 
 TEST(JournalArchive, AnAbsurdCountIsRefusedBeforeAnythingIsAllocated)
 {
+    LogCapture& log = LogCapture::instance();
     JournalTesting::JournalMapsFolder folder;
     Gamecore::Journal fresh;
     SerializeUtils::Bytes bytes;
@@ -299,7 +308,6 @@ TEST(JournalArchive, AnAbsurdCountIsRefusedBeforeAnythingIsAllocated)
         std::int32_t newGoals = std::numeric_limits<std::int32_t>::max();
         saving % newGoals;
     }
-    LogCapture& log = LogCapture::instance();
     log.clear();
     SerializeArchiveBinVecLoading loading(bytes.data(), used);
     EXPECT_THROW(fresh.serialize(loading), TiXmlExt::Exception);

@@ -61,12 +61,17 @@ TEST(MapConfig, EachFaultIsLoggedAndKeepsWhatWasReadBeforeIt)
     const Case cases[] = {
         {"missing file", std::nullopt, {"could not open file " + path}, {}, {}},
         {"parse error", "<map><background", {"could not parse file " + path + ": "}, {}, {}},
-        {"no root", "<chart/>", {"absent tag \"map\"", "could not parse file " + path + ": TiXmlExt::ElementException caught"}, {}, {}},
+        {"no root",
+         "<chart/>",
+         {"absent tag \"map\"", "could not parse file " + path + ": TiXmlExt::ElementException caught"},
+         {},
+         {}},
         {"no background", "<map><mask src='m.png'/><locations/><markers/></map>",
          {"absent tag \"background\"", "TiXmlExt::ElementException caught"}, {}, {}},
         {"background without src", "<map><background/><mask src='m.png'/><locations/><markers/></map>",
          {"absent attribute \"src\"", "TiXmlExt::AttributeException caught"}, {}, {}},
-        {"no markers element", "<map><background src='b.png'/><mask src='m.png'/><locations>" + lab + "</locations></map>",
+        {"no markers element",
+         "<map><background src='b.png'/><mask src='m.png'/><locations>" + lab + "</locations></map>",
          {"absent tag \"markers\"", "TiXmlExt::ElementException caught"}, {"lab"}, {}},
         {"location without x", mapFile(std::string(sampleLocations) + R"(<location name="zoo" tip="t" y="2"/>)"),
          {"absent attribute \"x\"", "TiXmlExt::AttributeException caught"}, allLocations, {}},
@@ -81,9 +86,14 @@ TEST(MapConfig, EachFaultIsLoggedAndKeepsWhatWasReadBeforeIt)
          {"duplicate marker 'a'", "TiXmlExt::Exception caught"}, allLocations, {"a"}},
         {"marker on an unknown location", mapFile(sampleLocations, marker("a", "lab") + marker("b", "cellar")),
          {"invalid location 'cellar' for marker 'b'", "TiXmlExt::Exception caught"}, allLocations, {"a"}},
-        {"marker on a location defined after the marker's own", mapFile(lab + R"(<location name="attic" tip="t" x="0" y="0"/>)", marker("a", "attic")),
-         {}, {"attic", "lab"}, {"a"}},
-        {"unknown elements ignored", mapFile(std::string(sampleLocations) + "<zone name='x'/>", std::string(sampleMarkers) + "<note/>"),
+        {"markers written before the locations they stand at",
+         "<map><background src='b.png'/><mask src='m.png'/><markers>" + marker("a", "lab") + "</markers><locations>" +
+             lab + "</locations></map>",
+         {},
+         {"lab"},
+         {"a"}},
+        {"unknown elements ignored",
+         mapFile(std::string(sampleLocations) + "<zone name='x'/>", std::string(sampleMarkers) + "<note/>"),
          {}, allLocations, allMarkers},
     };
     LogCapture& log = LogCapture::instance();
@@ -108,9 +118,9 @@ TEST(MapConfig, EachFaultIsLoggedAndKeepsWhatWasReadBeforeIt)
 
 TEST(MapConfig, ASoundFileGivesItsFieldsDefaultsAndDerivedPaths)
 {
+    LogCapture& log = LogCapture::instance();
     MountedFolder folder;
     folder.write("maps/04_brackenmoore_tower.xml", mapFile());
-    LogCapture& log = LogCapture::instance();
     log.clear();
     const Gamecore::MapConfig config(Gamecore::MID_Brackenmoore);
     EXPECT_EQ(loggedErrors(log), std::vector<std::string>{});
@@ -158,9 +168,9 @@ TEST(MapConfig, ASoundFileGivesItsFieldsDefaultsAndDerivedPaths)
 
 TEST(MapConfig, CheckedLookupsLogAndThrowForUnknownNames)
 {
+    LogCapture& log = LogCapture::instance();
     JournalTesting::JournalMapsFolder folder;
     const Gamecore::MapConfig config(Gamecore::MID_CityLab);
-    LogCapture& log = LogCapture::instance();
     log.clear();
     EXPECT_EQ(config.getMarkerChecked("story_d").location_, "lab");
     EXPECT_EQ(config.getLocationChecked("hall").x_, 30);

@@ -38,12 +38,13 @@ protected:
         log_.clear();
     }
 
+    // First: logging is on before anything logs.
+    LogCapture& log_ = LogCapture::instance();
     JournalTesting::JournalMapsFolder folder_;
     Gamecore::Journal journal_;
     Gamecore::Map& map_ = journal_.getMap(Gamecore::MID_GrandHotel);
     std::vector<std::string> heard_;
     ChangeRecorder recorder_{heard_, "screen"};
-    LogCapture& log_ = LogCapture::instance();
 };
 }
 
