@@ -171,8 +171,7 @@ TEST_F(GameScriptContextTest, PrintAndLogWarningWriteNothingWithoutTheDeveloperS
     // A wrong call still ends the chunk.
     const Results results = world().run("print('a', 'b') return 1");
     ASSERT_EQ(results.size(), 1u);
-    EXPECT_NE(results[0].find("no signature of print matches the call print(string, string)"), std::string::npos)
-        << results[0];
+    EXPECT_EQ(results[0], "error: No matching overload found, candidates:\nvoid print(string)");
 }
 
 TEST(GameScriptContextDev, PrintAndLogWarningLogTheirTextWithTheDeveloperSwitch)
