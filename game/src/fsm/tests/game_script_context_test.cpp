@@ -3,10 +3,10 @@
 #include "fsm/fsm_game_script_context.h"
 #include "fsm/game_base.h"
 #include "gamecore/explore_object.h"
-#include "gamecore/journal_base.h"
 #include "gamecore/model.h"
 #include "gamecore/variable_val.h"
 #include "helpers/resource_pack.h"
+#include "spec/journal/gamecore/journal.h"
 
 #include "logger/logger.h"
 
@@ -207,15 +207,15 @@ TEST_F(GameScriptContextTest, ObjectPathsResolveAgainstTheRunningObjectAndAMissO
 
 TEST_F(GameScriptContextTest, EachUpdateCopiesTheJournalsFlagAndQueueLength)
 {
-    Gamecore::JournalBase& journal = model().getJournal();
-    journal.setUpdateEffectPending(true);
-    journal.setQueuedNewGoalCount(3);
+    auto& journal = dynamic_cast<Gamecore::Journal&>(model().getJournal());
+    journal.setJournalUpdateVfxRequested(true);
+    journal.getNewGoals().assign(3, {Gamecore::MID_PresentDays, "goal"});
     EXPECT_FALSE(context().isJournalUpdatePending());
     world().game().step();
     EXPECT_TRUE(context().isJournalUpdatePending());
     EXPECT_EQ(context().getQueuedNewGoals(), 3u);
-    journal.setUpdateEffectPending(false);
-    journal.setQueuedNewGoalCount(0);
+    journal.setJournalUpdateVfxRequested(false);
+    journal.getNewGoals().clear();
     world().game().step();
     EXPECT_FALSE(context().isJournalUpdatePending());
     EXPECT_EQ(context().getQueuedNewGoals(), 0u);
