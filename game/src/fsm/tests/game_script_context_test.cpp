@@ -223,7 +223,7 @@ TEST_F(GameScriptContextTest, EachUpdateCopiesTheJournalsFlagAndQueueLength)
 {
     auto& journal = dynamic_cast<Gamecore::Journal&>(model().getJournal());
     journal.setJournalUpdateVfxRequested(true);
-    journal.getNewGoals().assign(3, {Gamecore::MID_PresentDays, "goal"});
+    journal.getNewGoals().assign(3, Gamecore::Journal::MapMarkerDef(Gamecore::MID_PresentDays, "goal"));
     EXPECT_FALSE(context().isJournalUpdatePending());
     world().game().step();
     EXPECT_TRUE(context().isJournalUpdatePending());
