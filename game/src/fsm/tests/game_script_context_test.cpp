@@ -254,6 +254,9 @@ TEST_F(GameScriptContextTest, DependentFunctionsNameTheirResourceArguments)
         {"startCutscene", {{0, ScriptContext::DT_Cutscene, none}}},
         {"gotoSection", {{0, ScriptContext::DT_Section, none}}},
         {"gotoLocation", {{0, ScriptContext::DT_Location, none}}},
+        // The product's, after the game's.
+        {"showVeltoMessage",
+         {{0, ScriptContext::DT_AnimationSet, std::string("/hud/common/anims/veltophone/emotions/")}}},
     };
     const std::vector<F>& actual = context().getDependentFunctions();
     ASSERT_EQ(actual.size(), expected.size());

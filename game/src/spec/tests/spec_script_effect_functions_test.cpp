@@ -3,10 +3,8 @@
 // game: what each changes in the model and what it posts.
 #include "spec/tests/spec_script_world.h"
 
-#include "fsm/fsm_game_script_context.h"
 #include "gamecore/location_base.h"
 #include "gamecore/minigame.h"
-#include "gamecore/script_context.h"
 #include "gamecore/section.h"
 #include "spec/ether/gamecore/ether.h"
 #include "spec/gamecore/spec_model.h"
@@ -14,9 +12,7 @@
 
 #include <gtest/gtest.h>
 
-#include <algorithm>
 #include <functional>
-#include <optional>
 #include <memory>
 #include <string>
 #include <vector>
@@ -212,19 +208,5 @@ TEST_F(SpecEffectFunctionsTest, TheInterferenceSwitchesLogTheirCall)
               (std::vector<std::string>{
                   "/scenes/yard/gate.lua: FsmStates::SpecGameScriptContext::enableHintBottleInterference()",
                   "/scenes/yard/gate.lua: FsmStates::SpecGameScriptContext::disableHintBottleInterference()"}));
-}
-
-// The emotion is the one argument the dependency scan reads, under the emotions' folder.
-TEST_F(SpecEffectFunctionsTest, TheEmotionIsADependentAnimationSet)
-{
-    const auto& functions = world().context().getDependentFunctions();
-    const auto found = std::find_if(functions.begin(), functions.end(),
-                                    [](const auto& function) { return function.name == "showVeltoMessage"; });
-    ASSERT_NE(found, functions.end());
-    ASSERT_EQ(found->args.size(), 1u);
-    EXPECT_EQ(found->args[0].index, 0);
-    EXPECT_EQ(found->args[0].type, Gamecore::ScriptContext::DT_AnimationSet);
-    EXPECT_EQ(found->args[0].prefix, std::optional<std::string>(emotions));
-    EXPECT_EQ(&functions.back(), &*found) << "after the game's own";
 }
 }
