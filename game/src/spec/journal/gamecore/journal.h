@@ -3,6 +3,7 @@
 #include "gamecore/journal_base.h"
 #include "math/vector2.h"
 #include "spec/journal/gamecore/maps/map.h"
+#include "spec/journal/gamecore/maps/map_id.h"
 #include "spec/journal/journal_tutorial_stage.h"
 
 #include <array>
@@ -26,7 +27,7 @@ class Journal : public JournalBase
 public:
     // One marker of one map; equal when both the id and the name (case
     // counts) are.
-    struct MapMarkerDef : Serializable
+    struct MapMarkerDef final : Serializable
     {
         MapMarkerDef() = default;
         MapMarkerDef(int mapId, std::string markerName) : mapId_(mapId), markerName_(std::move(markerName)) {}
