@@ -1,8 +1,11 @@
 // The sample story's scripts in the running game: the intro's end opens the
 // journal's house map with its first goal and queues Velto's welcome, which
 // waits through Quit and a continued game; the ether's hall grays the view
-// and the workshop shows it in colour again.
+// and the workshop shows it in colour again; the hall's slots report clicks
+// to the symbol hunt, whose end opens the door back to the workshop.
 #include "spec/ether/tests/ether_play.h"
+
+#include "spec/ether/gamecore/ether.h"
 
 #include "fsm/cutscene/cutscene_events.h"
 #include "fsm/cutscene/cutscene_opened.h"
@@ -12,6 +15,11 @@
 #include "spec/journal/gamecore/maps/map_id.h"
 #include "spec/location/screen_effect/screen_effect_gray.h"
 
+#include "gamecore/explore.h"
+#include "gamecore/explore_object.h"
+#include "gamecore/explore_object_state.h"
+#include "gamecore/location_base.h"
+#include "gamecore/section.h"
 #include "logger/testing/temporary_folder.h"
 
 #include <gtest/gtest.h>
@@ -110,15 +118,27 @@ TEST(StoryPlayTest, AQueuedCallOfVeltosWaitsThroughQuitAndContinue)
     EXPECT_EQ(LocationPlay::errors(game), "");
 }
 
+// Each test starts and ends in the yard.
 class StoryEtherTest : public LocationPlay::GameSuite
 {
+protected:
+    void TearDown() override
+    {
+        LocationPlay::goToLocation(game(), "yard");
+        EXPECT_EQ(LocationPlay::errors(game()), "");
+    }
 };
+
+bool isCurrentLocation(const GameHarness& game, const char* name)
+{
+    return EtherPlay::model(game).getCurrentLocationName() == name && LocationPlay::settled(game);
+}
 
 // Through the mirror the world turns gray; back in the workshop it is in
 // colour again, however often the player goes.
 TEST_F(StoryEtherTest, TheHallGraysTheViewAndTheWorkshopBringsTheColoursBack)
 {
-    ASSERT_EQ(active<FsmStates::LocationStates::ScreenEffectGray>(game()), nullptr) << "the yard is in colour";
+    ASSERT_EQ(active<FsmStates::LocationStates::ScreenEffectGray>(game()), nullptr) << "no gray before the ether";
     for (int visit = 1; visit <= 2; ++visit)
     {
         SCOPED_TRACE(visit);
@@ -135,6 +155,40 @@ TEST_F(StoryEtherTest, TheHallGraysTheViewAndTheWorkshopBringsTheColoursBack)
     EXPECT_TRUE(ether.isEnabled());
     EXPECT_TRUE(ether.isLocationKnown("hall"));
     EXPECT_TRUE(ether.isMarkerActive("goal_symbols"));
-    EXPECT_EQ(LocationPlay::errors(game()), "");
+}
+
+// The hall's slots, 64 pixels wide from 300 on, 120 apart: a click on the one
+// that shows the active symbol credits a thread. Until every symbol is found
+// the door to the other side stays shut; after the hunt's end it leads back
+// to the workshop, and the ether map's goal moves on to the drift.
+TEST_F(StoryEtherTest, TheActiveSlotsClickCountsAndTheSolvedHuntOpensTheDoorBack)
+{
+    Gamecore::Ether& ether = EtherPlay::model(game()).getEther();
+    LocationPlay::goToLocation(game(), "hall");
+    ASSERT_FALSE(HasFatalFailure());
+    ASSERT_TRUE(stepUntil(game(), [&] { return ether.getActiveSymbolId().has_value(); }, 600));
+    game().step(frame);
+    const std::string activeState = "active_0" + std::to_string(*ether.getActiveSymbolId() + 1);
+    Gamecore::Sections::Explore& hall =
+        *EtherPlay::model(game()).findLocation("hall")->getMainSection()->getExplore();
+    int activeSlot = 0;
+    for (int slot = 1; slot <= 4; ++slot)
+        if (hall.getObject("smb_slot_0" + std::to_string(slot))->getCurrentState()->getName() == activeState)
+            activeSlot = slot;
+    ASSERT_NE(activeSlot, 0) << "a slot shows " << activeState;
+    Harness::clickAt(game(), 300 + 120 * (activeSlot - 1) + 32, 682);
+    const std::vector<std::uint32_t>& counts = ether.getThreadFoundCounts();
+    EXPECT_EQ(counts[0] + counts[1], 1u);
+
+    Harness::clickAt(game(), 948, 600);
+    game().step(frame, 10);
+    EXPECT_TRUE(isCurrentLocation(game(), "hall")) << "the door stays shut during the hunt";
+
+    Harness::gameState(game()).getScriptContext().executeLuaScriptFromString("skipEther()");
+    const Gamecore::Map& map = journal(game()).getMap(Gamecore::MID_CityLab);
+    ASSERT_TRUE(stepUntil(game(), [&] { return map.isMarkerActive("goal_drift"); })) << "the hunt's end";
+    EXPECT_FALSE(map.isMarkerActive("goal_symbols"));
+    Harness::clickAt(game(), 948, 600);
+    ASSERT_TRUE(stepUntil(game(), [&] { return isCurrentLocation(game(), "workshop"); }));
 }
 }
