@@ -119,6 +119,16 @@ TEST(StoryPlayTest, AQueuedCallOfVeltosWaitsThroughQuitAndContinue)
 }
 
 // Each test starts and ends in the yard.
+class StoryHouseTest : public LocationPlay::GameSuite
+{
+protected:
+    void TearDown() override
+    {
+        LocationPlay::goToLocation(game(), "yard");
+        EXPECT_EQ(LocationPlay::errors(game()), "");
+    }
+};
+
 class StoryEtherTest : public LocationPlay::GameSuite
 {
 protected:
@@ -190,5 +200,28 @@ TEST_F(StoryEtherTest, TheActiveSlotsClickCountsAndTheSolvedHuntOpensTheDoorBack
     EXPECT_FALSE(map.isMarkerActive("goal_symbols"));
     Harness::clickAt(game(), 948, 600);
     ASSERT_TRUE(stepUntil(game(), [&] { return isCurrentLocation(game(), "workshop"); }));
+}
+// Down in the dark cellar the hint bottle is disturbed and Velto warns of it;
+// up in the workshop it works again, and it is disturbed on the next visit
+// while the fuse box is still shut.
+TEST_F(StoryHouseTest, TheDarkCellarDisturbsTheHintBottleUntilThePlayerGoesUp)
+{
+    Gamecore::SpecModel& model = EtherPlay::model(game());
+    ASSERT_FALSE(model.isHintBottleInterference());
+    for (int visit = 1; visit <= 2; ++visit)
+    {
+        SCOPED_TRACE(visit);
+        LocationPlay::goToLocation(game(), "cellar");
+        ASSERT_FALSE(HasFatalFailure());
+        EXPECT_TRUE(model.isHintBottleInterference());
+        LocationPlay::goToLocation(game(), "workshop");
+        ASSERT_FALSE(HasFatalFailure());
+        EXPECT_FALSE(model.isHintBottleInterference());
+    }
+    EXPECT_TRUE(house(game()).isLocationKnown("cellar"));
+    EXPECT_TRUE(house(game()).isMarkerActive("goal_fuse_shard"));
+    ASSERT_FALSE(model.getVeltoMessages().empty());
+    EXPECT_EQ(model.getVeltoMessages().back().textId.text, std::string("velto/cellar_dark"));
+    EXPECT_EQ(model.getVeltoMessages().back().emotion, "/hud/common/anims/veltophone/emotions/worried");
 }
 }
