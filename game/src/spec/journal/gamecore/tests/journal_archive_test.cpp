@@ -186,7 +186,8 @@ TEST_P(JournalArchiveTest, SavedEntriesTheMapsCannotTakeAreDroppedAndIndexesClam
         {"story note on map 7", [](auto& j) { j.getStoryline().emplace_back(7, "story_b"); },
          "saved storyline entry 'story_b' (map 7) is on no map, dropped",
          [](auto& j) { EXPECT_EQ(j.getStoryline(), (Defs{{1, "story_b"}})); }},
-        {"goal the map file lacks", [](auto& j) { j.getCurrentChapterGoals().insert(j.getCurrentChapterGoals().begin(), {1, "goal_z"}); },
+        {"goal the map file lacks",
+         [](auto& j) { j.getCurrentChapterGoals().insert(j.getCurrentChapterGoals().begin(), Def(1, "goal_z")); },
          "saved goal entry 'goal_z' (map 1) is on no map, dropped",
          [](auto& j) { EXPECT_EQ(j.getCurrentChapterGoals(), (Defs{{1, "goal_c"}, {1, "goal_a"}})); }},
         {"new goal on map -1", [](auto& j) { j.getNewGoals().emplace_front(-1, "goal_a"); },
@@ -204,12 +205,17 @@ TEST_P(JournalArchiveTest, SavedEntriesTheMapsCannotTakeAreDroppedAndIndexesClam
         {"story index past one note", [](auto& j) { j.setCurrentStoryIndex(4000000000u); },
          "saved story index 4000000000 is past its list of 1, 0 taken",
          [](auto& j) { EXPECT_EQ(j.getCurrentStoryIndex(), 0u); }},
-        {"goal index with every goal dropped", [](auto& j) { j.getCurrentChapterGoals() = {{4, "goal_c"}}; j.setCurrentGoalIndex(0); },
+        {"goal index with every goal dropped",
+         [](auto& j) {
+             j.getCurrentChapterGoals() = {{4, "goal_c"}};
+             j.setCurrentGoalIndex(0);
+         },
          "saved goal entry 'goal_c' (map 4) is on no map",
          [](auto& j) { EXPECT_TRUE(j.getCurrentChapterGoals().empty()); EXPECT_EQ(j.getCurrentGoalIndex(), 0u); }},
         {"effect position no number",
          [](auto& j) { j.setJournalUpdateVfxPos(Vector2(std::numeric_limits<float>::quiet_NaN(), 1.0f)); },
-         "saved journal effect position is no number, dropped", [](auto& j) { EXPECT_FALSE(j.getJournalUpdateVfxPos()); }},
+         "saved journal effect position is no number, dropped",
+         [](auto& j) { EXPECT_FALSE(j.getJournalUpdateVfxPos()); }},
     };
     for (const Case& c : cases)
     {

@@ -86,8 +86,8 @@ TEST_F(JournalTest, AStoryNoteAddedTwiceIsListedAndMarkedOnce)
     journal_.onAddStorylineElement(1, "story_d");
     journal_.onAddStorylineElement(1, "story_b");
     EXPECT_EQ(journal_.getStoryline(), (Defs{{1, "story_b"}, {1, "story_d"}}));
-    EXPECT_TRUE(log_.contains(
-        "Gamecore::Journal::onAddStorylineElement(): storyline element 'story_b' (map 'city_lab') is already in list!"));
+    EXPECT_TRUE(log_.contains("Gamecore::Journal::onAddStorylineElement(): storyline element 'story_b' "
+                              "(map 'city_lab') is already in list!"));
     EXPECT_EQ(journal_.getUnreadMarkers(), (Defs{{1, "story_b"}, {1, "story_d"}}));
     EXPECT_EQ(journal_.findStorylineElement(1, "story_d"), 1u);
     EXPECT_EQ(journal_.findStorylineElement(2, "story_d"), std::nullopt) << "another map";

@@ -29,8 +29,8 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
         return true;
     }();
     (void)ready;
-    const FuzzSupport::MemoryMount file({{"02_city_lab.xml", std::string_view(reinterpret_cast<const char*>(data), size)}},
-                                        "/maps");
+    const std::string_view text(reinterpret_cast<const char*>(data), size);
+    const FuzzSupport::MemoryMount file({{"02_city_lab.xml", text}}, "/maps");
     const Gamecore::MapConfig config(Gamecore::MID_CityLab);
     std::string previous;
     bool first = true;
