@@ -1,0 +1,227 @@
+// The sample story's scripts in the running game: the intro's end opens the
+// journal's house map with its first goal and queues Velto's welcome, which
+// waits through Quit and a continued game; the ether's hall grays the view
+// and the workshop shows it in colour again; the hall's slots report clicks
+// to the symbol hunt, whose end opens the door back to the workshop.
+#include "spec/ether/tests/ether_play.h"
+
+#include "spec/ether/gamecore/ether.h"
+
+#include "fsm/cutscene/cutscene_events.h"
+#include "fsm/cutscene/cutscene_opened.h"
+#include "fsm/location/tests/location_play.h"
+#include "spec/journal/gamecore/journal.h"
+#include "spec/journal/gamecore/maps/map.h"
+#include "spec/journal/gamecore/maps/map_id.h"
+#include "spec/location/screen_effect/screen_effect_gray.h"
+
+#include "gamecore/explore.h"
+#include "gamecore/explore_object.h"
+#include "gamecore/explore_object_state.h"
+#include "gamecore/location_base.h"
+#include "gamecore/section.h"
+#include "logger/testing/temporary_folder.h"
+
+#include <gtest/gtest.h>
+
+#include <string>
+#include <vector>
+
+namespace
+{
+using Gamecore::Journal;
+using LocationPlay::active;
+using LocationPlay::frame;
+using LocationPlay::stepUntil;
+
+Journal& journal(const GameHarness& game)
+{
+    return static_cast<Journal&>(EtherPlay::model(game).getJournal());
+}
+
+const Gamecore::Map& house(const GameHarness& game)
+{
+    return journal(game).getMap(Gamecore::MID_PresentDays);
+}
+
+// A new game whose intro the player skips: unlike the other suites' start,
+// the intro's ending runs, and with it the story's first scripts.
+void startStory(GameHarness& game)
+{
+    ASSERT_TRUE(Harness::reachMainMenu(game));
+    Harness::clickMenuButton(game, "button_start_game");
+    const auto intro = [&] { return active<FsmStates::CutsceneOpened>(game) != nullptr; };
+    ASSERT_TRUE(stepUntil(game, intro, 600)) << "the intro opens";
+    Harness::post(game, CutsceneEvents::FinishCutscene(true));
+    ASSERT_TRUE(stepUntil(game, [&] { return !intro(); })) << "the intro ends";
+    game.step(frame);
+}
+
+void expectWelcomeQueued(const GameHarness& game)
+{
+    const std::deque<Gamecore::VeltoMessage>& calls = EtherPlay::model(game).getVeltoMessages();
+    ASSERT_EQ(calls.size(), 1u);
+    EXPECT_EQ(calls.front().emotion, "/hud/common/anims/veltophone/emotions/cheerful");
+    EXPECT_EQ(calls.front().textId.text, std::string("velto/welcome"));
+    EXPECT_EQ(calls.front().sound, "/sound/voices/velto/welcome.ogg");
+    EXPECT_EQ(calls.front().script, "");
+}
+
+TEST(StoryPlayTest, TheIntrosEndOpensTheHouseMapWithItsFirstGoalWhichTheWorkshopReplaces)
+{
+    GameHarness game;
+    startStory(game);
+    ASSERT_FALSE(testing::Test::HasFatalFailure());
+
+    EXPECT_TRUE(house(game).isEnabled());
+    for (int other : {Gamecore::MID_CityLab, Gamecore::MID_GrandHotel, Gamecore::MID_Brackenmoore})
+        EXPECT_FALSE(journal(game).getMap(other).isEnabled()) << Gamecore::getMapNameById(Gamecore::MapId(other));
+    EXPECT_TRUE(house(game).isLocationKnown("yard"));
+    EXPECT_FALSE(house(game).isLocationKnown("workshop"));
+    EXPECT_TRUE(house(game).isMarkerActive("goal_gate"));
+    EXPECT_EQ(journal(game).getCurrentChapterGoals(),
+              (std::vector<Journal::MapMarkerDef>{{Gamecore::MID_PresentDays, "goal_gate"}}));
+    expectWelcomeQueued(game);
+
+    // Inside the workshop the way in is done and the desk is the goal.
+    LocationPlay::goToLocation(game, "workshop");
+    ASSERT_FALSE(testing::Test::HasFatalFailure());
+    EXPECT_TRUE(house(game).isLocationKnown("workshop"));
+    EXPECT_FALSE(house(game).isMarkerActive("goal_gate"));
+    EXPECT_TRUE(house(game).isMarkerActive("goal_desk_shard"));
+    EXPECT_EQ(journal(game).getCurrentChapterGoals(),
+              (std::vector<Journal::MapMarkerDef>{{Gamecore::MID_PresentDays, "goal_desk_shard"}}));
+    EXPECT_EQ(LocationPlay::errors(game), "");
+}
+
+TEST(StoryPlayTest, AQueuedCallOfVeltosWaitsThroughQuitAndContinue)
+{
+    const TemporaryFolder dataHome;
+    {
+        GameHarness game(GameHarness::Options{.dataHome = dataHome.path()});
+        startStory(game);
+        ASSERT_FALSE(testing::Test::HasFatalFailure());
+        expectWelcomeQueued(game);
+        game.pushQuit();
+        game.step(frame, 3);
+        ASSERT_TRUE(game.quitRequested());
+        EXPECT_EQ(LocationPlay::errors(game), "");
+    }
+    GameHarness game(GameHarness::Options{.dataHome = dataHome.path()});
+    ASSERT_TRUE(Harness::reachMainMenu(game));
+    Harness::clickMenuButton(game, "button_resume_game");
+    ASSERT_TRUE(stepUntil(game, [&] {
+        return active<FsmStates::LocationStates::MainExplore>(game) && LocationPlay::settled(game);
+    }, 600));
+    expectWelcomeQueued(game);
+    EXPECT_TRUE(house(game).isMarkerActive("goal_gate")) << "the journal is continued too";
+    EXPECT_EQ(LocationPlay::errors(game), "");
+}
+
+// Each test starts and ends in the yard.
+class StoryHouseTest : public LocationPlay::GameSuite
+{
+protected:
+    void TearDown() override
+    {
+        LocationPlay::goToLocation(game(), "yard");
+        EXPECT_EQ(LocationPlay::errors(game()), "");
+    }
+};
+
+class StoryEtherTest : public LocationPlay::GameSuite
+{
+protected:
+    void TearDown() override
+    {
+        LocationPlay::goToLocation(game(), "yard");
+        EXPECT_EQ(LocationPlay::errors(game()), "");
+    }
+};
+
+bool isCurrentLocation(const GameHarness& game, const char* name)
+{
+    return EtherPlay::model(game).getCurrentLocationName() == name && LocationPlay::settled(game);
+}
+
+// Through the mirror the world turns gray; back in the workshop it is in
+// colour again, however often the player goes.
+TEST_F(StoryEtherTest, TheHallGraysTheViewAndTheWorkshopBringsTheColoursBack)
+{
+    ASSERT_EQ(active<FsmStates::LocationStates::ScreenEffectGray>(game()), nullptr) << "no gray before the ether";
+    for (int visit = 1; visit <= 2; ++visit)
+    {
+        SCOPED_TRACE(visit);
+        LocationPlay::goToLocation(game(), "hall");
+        ASSERT_FALSE(HasFatalFailure());
+        game().step(frame);
+        EXPECT_NE(active<FsmStates::LocationStates::ScreenEffectGray>(game()), nullptr);
+        LocationPlay::goToLocation(game(), "workshop");
+        ASSERT_FALSE(HasFatalFailure());
+        game().step(frame);
+        EXPECT_EQ(active<FsmStates::LocationStates::ScreenEffectGray>(game()), nullptr);
+    }
+    const Gamecore::Map& ether = journal(game()).getMap(Gamecore::MID_CityLab);
+    EXPECT_TRUE(ether.isEnabled());
+    EXPECT_TRUE(ether.isLocationKnown("hall"));
+    EXPECT_TRUE(ether.isMarkerActive("goal_symbols"));
+}
+
+// The hall's slots, 64 pixels wide from 300 on, 120 apart: a click on the one
+// that shows the active symbol credits a thread. Until every symbol is found
+// the door to the other side stays shut; after the hunt's end it leads back
+// to the workshop, and the ether map's goal moves on to the drift.
+TEST_F(StoryEtherTest, TheActiveSlotsClickCountsAndTheSolvedHuntOpensTheDoorBack)
+{
+    Gamecore::Ether& ether = EtherPlay::model(game()).getEther();
+    LocationPlay::goToLocation(game(), "hall");
+    ASSERT_FALSE(HasFatalFailure());
+    ASSERT_TRUE(stepUntil(game(), [&] { return ether.getActiveSymbolId().has_value(); }, 600));
+    game().step(frame);
+    const std::string activeState = "active_0" + std::to_string(*ether.getActiveSymbolId() + 1);
+    Gamecore::Sections::Explore& hall =
+        *EtherPlay::model(game()).findLocation("hall")->getMainSection()->getExplore();
+    int activeSlot = 0;
+    for (int slot = 1; slot <= 4; ++slot)
+        if (hall.getObject("smb_slot_0" + std::to_string(slot))->getCurrentState()->getName() == activeState)
+            activeSlot = slot;
+    ASSERT_NE(activeSlot, 0) << "a slot shows " << activeState;
+    Harness::clickAt(game(), 300 + 120 * (activeSlot - 1) + 32, 682);
+    const std::vector<std::uint32_t>& counts = ether.getThreadFoundCounts();
+    EXPECT_EQ(counts[0] + counts[1], 1u);
+
+    Harness::clickAt(game(), 948, 600);
+    game().step(frame, 10);
+    EXPECT_TRUE(isCurrentLocation(game(), "hall")) << "the door stays shut during the hunt";
+
+    Harness::gameState(game()).getScriptContext().executeLuaScriptFromString("skipEther()");
+    const Gamecore::Map& map = journal(game()).getMap(Gamecore::MID_CityLab);
+    ASSERT_TRUE(stepUntil(game(), [&] { return map.isMarkerActive("goal_drift"); })) << "the hunt's end";
+    EXPECT_FALSE(map.isMarkerActive("goal_symbols"));
+    Harness::clickAt(game(), 948, 600);
+    ASSERT_TRUE(stepUntil(game(), [&] { return isCurrentLocation(game(), "workshop"); }));
+}
+// Down in the dark cellar the hint bottle is disturbed and Velto warns of it;
+// up in the workshop it works again, and it is disturbed on the next visit
+// while the fuse box is still shut.
+TEST_F(StoryHouseTest, TheDarkCellarDisturbsTheHintBottleUntilThePlayerGoesUp)
+{
+    Gamecore::SpecModel& model = EtherPlay::model(game());
+    ASSERT_FALSE(model.isHintBottleInterference());
+    for (int visit = 1; visit <= 2; ++visit)
+    {
+        SCOPED_TRACE(visit);
+        LocationPlay::goToLocation(game(), "cellar");
+        ASSERT_FALSE(HasFatalFailure());
+        EXPECT_TRUE(model.isHintBottleInterference());
+        LocationPlay::goToLocation(game(), "workshop");
+        ASSERT_FALSE(HasFatalFailure());
+        EXPECT_FALSE(model.isHintBottleInterference());
+    }
+    EXPECT_TRUE(house(game()).isLocationKnown("cellar"));
+    EXPECT_TRUE(house(game()).isMarkerActive("goal_fuse_shard"));
+    ASSERT_FALSE(model.getVeltoMessages().empty());
+    EXPECT_EQ(model.getVeltoMessages().back().textId.text, std::string("velto/cellar_dark"));
+    EXPECT_EQ(model.getVeltoMessages().back().emotion, "/hud/common/anims/veltophone/emotions/worried");
+}
+}
