@@ -54,6 +54,14 @@ bool interactive(const Gamecore::Sections::ExploreObject& object)
     const Gamecore::Sections::ExploreObjectState* state = object.getCurrentStateIfStable();
     return state && state->isInteractive();
 }
+
+// A pattern ending in "*" names every state that begins with the rest.
+bool namesState(std::string_view pattern, std::string_view state)
+{
+    if (!pattern.empty() && pattern.back() == '*')
+        return state.starts_with(pattern.substr(0, pattern.size() - 1));
+    return state == pattern;
+}
 }
 
 Runner::Runner(std::string fileName, const Options& options) : fileName_(std::move(fileName)), options_(options)
@@ -128,6 +136,8 @@ void Runner::perform(const Step& step)
         return clickMenu("button_resume_game");
     case StepKind::ClickObject:
         return clickObject(step.object, step.at);
+    case StepKind::ClickState:
+        return clickState(step.object, step.name);
     case StepKind::ClickWidget:
         return clickWidget(step.layout, step.name);
     case StepKind::ClickExit:
@@ -293,6 +303,37 @@ void Runner::clickObject(const ObjectPath& path, const std::optional<SectionPoin
                       " picks " + (picked ? picked->getName() : std::string("nothing")) + ", not " + path.object);
     const Gamecore::Section::Rect& rect = section->getRect();
     clickLogical(rect.left + at->x, rect.top + at->y);
+}
+
+void Runner::clickState(const ObjectPath& path, const std::string& state)
+{
+    const Gamecore::Sections::Explore* section = nullptr;
+    const Gamecore::Sections::ExploreObject* target = nullptr;
+    const auto find = [&] {
+        target = nullptr;
+        const GameView game = view();
+        if (game.location() != path.location || !game.isSettledIn(path.section))
+            return;
+        section = game.exploreSection(path.section);
+        if (!section)
+            return;
+        section->forEachObject([&](const Gamecore::Sections::ExploreObject& object) {
+            const Gamecore::Sections::ExploreObjectState* shown = object.getCurrentStateIfStable();
+            if (!target && shown && shown->isInteractive() && namesState(state, shown->getName()) &&
+                findPoint(*section, object))
+                target = &object;
+        });
+    };
+    waitFor(path.location + "/" + path.section + " to show an object in the state '" + state + "' ready for a click",
+            [&] {
+                find();
+                return target != nullptr;
+            });
+    // The wait let frames pass: the state may have changed since.
+    find();
+    if (!target)
+        throw Failure("no object of " + path.section + " shows the state '" + state + "' any more");
+    click(aimAt(*section, *target));
 }
 
 void Runner::clickExit()

@@ -65,6 +65,8 @@ private:
     void clickMenu(const char* button);
     // At the given point when there is one, which must pick the object.
     void clickObject(const ObjectPath& path, const std::optional<SectionPoint>& at);
+    // The first object of the section whose state the pattern names.
+    void clickState(const ObjectPath& section, const std::string& state);
     void clickExit();
     void takeFromBar(const std::string& item);
     void playRound(const std::string& section);
