@@ -241,8 +241,8 @@ void GameScriptContext::refreshCachedState()
     if (!model)
         return;
     const Gamecore::JournalBase& journal = model->getJournal();
-    journalUpdatePending_ = journal.isUpdateEffectPending();
-    queuedNewGoals_ = journal.getQueuedNewGoalCount();
+    journalUpdatePending_ = journal.isUpdateVfxRequested();
+    queuedNewGoals_ = journal.getNewGoalCount();
 }
 
 void GameScriptContext::preprocessDependentArg(std::string& argument, const std::string& /*scriptPath*/,

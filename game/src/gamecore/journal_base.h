@@ -21,13 +21,11 @@ public:
     bool isEnabled() const { return enabled_; }
     void setEnabled(bool enabled) { enabled_ = enabled; }
 
-    // Until the product's journal keeps its goals: the flag asking the HUD
-    // for the update effect and the count of new goals waiting for their
-    // announcement. Not saved.
-    bool isUpdateEffectPending() const { return updateEffectPending_; }
-    void setUpdateEffectPending(bool pending) { updateEffectPending_ = pending; }
-    std::uint32_t getQueuedNewGoalCount() const { return queuedNewGoalCount_; }
-    void setQueuedNewGoalCount(std::uint32_t count) { queuedNewGoalCount_ = count; }
+    // Whether the HUD is asked for the journal-update effect, and how many
+    // new goals wait for their announcement; a journal without goals has
+    // neither.
+    virtual bool isUpdateVfxRequested() const { return false; }
+    virtual std::uint32_t getNewGoalCount() const { return 0; }
 
     Tutorial& getTutorial() { return *tutorial_; }
     const Tutorial& getTutorial() const { return *tutorial_; }
@@ -39,8 +37,6 @@ protected:
 
 private:
     bool enabled_ = false;
-    bool updateEffectPending_ = false;
-    std::uint32_t queuedNewGoalCount_ = 0;
     std::unique_ptr<Tutorial> tutorial_;
 };
 }

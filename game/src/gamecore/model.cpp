@@ -47,11 +47,12 @@ Model::Model(std::string rootPath, int edition)
 {
 }
 
-Model::Model(std::string rootPath, int edition, const LocationFactory& createLocation)
+Model::Model(std::string rootPath, int edition, const LocationFactory& createLocation,
+             const JournalFactory& createJournal)
     : rootPath_(std::move(rootPath)),
       edition_(edition),
       inventory_(std::make_unique<Inventory>()),
-      journal_(std::make_unique<JournalBase>()),
+      journal_(createJournal ? createJournal() : std::make_unique<JournalBase>()),
       tutorial_(std::make_unique<Tutorial>()),
       cutscene_(std::make_unique<Cutscene>())
 {

@@ -46,6 +46,7 @@ public:
     using WorldHintTarget = Gamecore::WorldHintTarget;
 
     using LocationFactory = std::function<std::unique_ptr<LocationBase>(const std::string& path, Model& model)>;
+    using JournalFactory = std::function<std::unique_ptr<JournalBase>()>;
 
     // Reads "game_config.xml" of the folder and finds its location files.
     Model(std::string rootPath, int edition);
@@ -184,8 +185,10 @@ public:
     void deleteLocationArchives(Serializer& serializer);
 
 protected:
-    // The same, with the locations made by createLocation.
-    Model(std::string rootPath, int edition, const LocationFactory& createLocation);
+    // The same, with the locations made by createLocation and the journal by
+    // createJournal (a bare JournalBase without one).
+    Model(std::string rootPath, int edition, const LocationFactory& createLocation,
+          const JournalFactory& createJournal = {});
 
     // Per frame, after the current location.
     virtual void onUpdate(float /*dt*/) {}

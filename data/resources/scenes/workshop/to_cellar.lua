@@ -1,6 +1,8 @@
 -- The stairs down to the cellar: Velto's note on the door asks first, until
 -- the player once said yes. The workshop goes dark before the cellar shows,
--- where the other passages cross-fade.
+-- where the other passages cross-fade. The note read is kept in the
+-- journal's story.
+include("/scenes/common/story")
 
 ---active
 function onLMouseUp(this)
@@ -15,6 +17,7 @@ end
 function onCellarNoteAnswered()
     if getLastDialogResult() == "yes" then
         global.cellar_note_read = true
+        keepNote("note_cellar")
         gotoLocation("lower/cellar", false)
     end
 end

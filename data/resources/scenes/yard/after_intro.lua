@@ -1,8 +1,16 @@
 -- Run by the intro's ending: the HUD's inventory, journal and hint bottle
 -- come on, the bottle starts filling by itself, and the tutorial shows the
--- bottle; closing that step points at the gate.
+-- bottle; closing that step points at the gate. The journal's house map opens
+-- with the yard on it and the first goal, and Velto calls to welcome the
+-- player.
+include("/scenes/common/story")
+
 enableInventory()
 enableJournal()
 enableHintBottle()
 enableHintAutoRefill()
+enableMap(house_map)
+markPlaceKnown("yard")
+giveGoal("goal_gate")
+showVeltoMessage("cheerful", "velto/welcome:/sound/voices/velto/welcome.ogg")
 showInfoHintBottleTutorial(982, 720, "tutorial/hint_bottle", "/scenes/yard/tutorials.lua#showGateStep")

@@ -4,8 +4,10 @@
 
 ---closed
 function onLMouseUp(this)
-    -- The tutorial's step pointing at the gate has served its turn.
+    -- The tutorial's step pointing at the gate has served its turn, and
+    -- with it the tutorial: the HUD's side panels come on.
     closeTutorial()
+    enableHudSides()
     incrementGlobal("gate_opened")
     if getObjectVar(this, "creaks") == "1" then
         playSfx("/sound/sfx/gate_creak.ogg", "gate_creak", this)

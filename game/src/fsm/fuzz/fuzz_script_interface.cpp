@@ -207,15 +207,8 @@ bool matchesSomeSignature(lua_State* luaState, const ScriptBinding::TypedFunctio
                           int first, int count)
 {
     for (const auto& overload : function.overloads)
-    {
-        if (static_cast<int>(overload.argTypes.size()) != count)
-            continue;
-        bool matches = true;
-        for (int i = 0; i < count && matches; ++i)
-            matches = lua_type(luaState, first + i) == overload.argTypes[i];
-        if (matches)
+        if (ScriptBinding::TypedFunctionTable::matches(luaState, overload, first, count))
             return true;
-    }
     return false;
 }
 }

@@ -6,22 +6,8 @@
 
 namespace ScriptBinding
 {
-namespace
-{
-std::string signatureText(lua_State* luaState, const std::string& name, const std::vector<int>& types)
-{
-    std::string text = name + "(";
-    for (std::size_t i = 0; i < types.size(); ++i)
-    {
-        if (i > 0)
-            text += ", ";
-        text += lua_typename(luaState, types[i]);
-    }
-    return text + ")";
-}
-}
-
-void TypedFunctionTable::add(const std::string& name, std::vector<int> argTypes, Invoker invoke)
+void TypedFunctionTable::add(const std::string& name, const char* resultTypeName,
+                             const std::vector<Argument>& arguments, Invoker invoke)
 {
     auto found = std::find_if(functions_.begin(), functions_.end(),
                               [&name](const Function& function) { return function.name == name; });
@@ -30,7 +16,17 @@ void TypedFunctionTable::add(const std::string& name, std::vector<int> argTypes,
         functions_.push_back({name, {}});
         found = functions_.end() - 1;
     }
-    found->overloads.push_back({std::move(argTypes), invoke});
+    Overload overload{{}, {}, std::string(resultTypeName) + " " + name + "(", invoke};
+    for (const Argument& argument : arguments)
+    {
+        if (!overload.argTypes.empty())
+            overload.signature += ", ";
+        overload.signature += argument.typeName;
+        overload.argTypes.push_back(argument.luaType);
+        overload.argAccepts.push_back(argument.accepts);
+    }
+    overload.signature += ")";
+    found->overloads.push_back(std::move(overload));
 }
 
 const TypedFunctionTable::Function* TypedFunctionTable::findFunction(const std::string& name) const
@@ -68,33 +64,35 @@ int TypedFunctionTable::dispatch(lua_State* luaState)
     return results;
 }
 
+bool TypedFunctionTable::matches(lua_State* luaState, const Overload& overload, int first, int count)
+{
+    if (static_cast<int>(overload.argTypes.size()) != count)
+        return false;
+    for (int i = 0; i < count; ++i)
+    {
+        const int index = first + i;
+        if (lua_type(luaState, index) != overload.argTypes[i])
+            return false;
+        if (overload.argAccepts[i] && !overload.argAccepts[i](luaState, index))
+            return false;
+    }
+    return true;
+}
+
 const TypedFunctionTable::Overload* TypedFunctionTable::match(lua_State* luaState, const Function& function)
 {
     const int count = lua_gettop(luaState);
     for (const Overload& overload : function.overloads)
-    {
-        if (static_cast<int>(overload.argTypes.size()) != count)
-            continue;
-        bool matches = true;
-        for (int i = 0; i < count && matches; ++i)
-            matches = lua_type(luaState, i + 1) == overload.argTypes[i];
-        if (matches)
+        if (matches(luaState, overload, 1, count))
             return &overload;
-    }
     return nullptr;
 }
 
 void TypedFunctionTable::pushNoMatchMessage(lua_State* luaState, const Function& function)
 {
-    std::vector<int> given;
-    for (int i = 1; i <= lua_gettop(luaState); ++i)
-        given.push_back(lua_type(luaState, i));
-    std::string message = "no signature of " + function.name + " matches the call " +
-                          signatureText(luaState, function.name, given) + "; candidates:";
+    std::string message = "No matching overload found, candidates:";
     for (const Overload& overload : function.overloads)
-        message += " " + signatureText(luaState, function.name, overload.argTypes);
-    luaL_where(luaState, 1);
+        message += "\n" + overload.signature;
     lua_pushlstring(luaState, message.data(), message.size());
-    lua_concat(luaState, 2);
 }
 }

@@ -6,6 +6,8 @@
 
 #include <lua.hpp>
 
+#include <cmath>
+#include <cstdint>
 #include <string>
 #include <tuple>
 #include <type_traits>
@@ -17,7 +19,7 @@ namespace ScriptBinding
 namespace Detail
 {
 // The Lua side of a C++ parameter: a number parameter takes a 32-bit float,
-// as the game's functions do.
+// as the game's functions do, or an unsigned int.
 template <class T>
 struct Parameter;
 
@@ -25,13 +27,37 @@ template <>
 struct Parameter<float>
 {
     static constexpr int luaType = LUA_TNUMBER;
+    static constexpr const char* typeName = "float";
+    static constexpr TypedFunctionTable::Accepts accepts = nullptr;
     static float read(lua_State* luaState, int index) { return static_cast<float>(lua_tonumber(luaState, index)); }
+};
+
+// Truncated toward zero to 64 bits, of which the low 32 are kept, so a
+// negative number wraps. A number without a 64-bit integer part (not finite,
+// or too large) is no match: converting it would be undefined.
+template <>
+struct Parameter<unsigned int>
+{
+    static constexpr int luaType = LUA_TNUMBER;
+    static constexpr const char* typeName = "unsigned int";
+    static bool accepts(lua_State* luaState, int index)
+    {
+        const lua_Number number = lua_tonumber(luaState, index);
+        return std::isfinite(number) && number >= -0x1p63 && number < 0x1p63;
+    }
+    static unsigned int read(lua_State* luaState, int index)
+    {
+        const auto whole = static_cast<std::int64_t>(lua_tonumber(luaState, index));
+        return static_cast<unsigned int>(static_cast<std::uint64_t>(whole));
+    }
 };
 
 template <>
 struct Parameter<bool>
 {
     static constexpr int luaType = LUA_TBOOLEAN;
+    static constexpr const char* typeName = "bool";
+    static constexpr TypedFunctionTable::Accepts accepts = nullptr;
     static bool read(lua_State* luaState, int index) { return lua_toboolean(luaState, index) != 0; }
 };
 
@@ -39,8 +65,29 @@ template <>
 struct Parameter<std::string>
 {
     static constexpr int luaType = LUA_TSTRING;
+    static constexpr const char* typeName = "string";
+    static constexpr TypedFunctionTable::Accepts accepts = nullptr;
     static std::string read(lua_State* luaState, int index) { return textAt(luaState, index); }
 };
+
+// How the candidates list names a result type.
+template <class T>
+constexpr const char* resultTypeName()
+{
+    if constexpr (std::is_void_v<T>)
+        return "void";
+    else if constexpr (std::is_same_v<T, bool>)
+        return "bool";
+    else if constexpr (std::is_same_v<T, float>)
+        return "float";
+    else if constexpr (std::is_same_v<T, unsigned int>)
+        return "unsigned int";
+    else
+    {
+        static_assert(std::is_same_v<T, std::string>, "a result type the binder can name");
+        return "string";
+    }
+}
 
 inline void pushResult(lua_State* luaState, bool value)
 {
@@ -105,10 +152,11 @@ int invokeMember(lua_State* luaState, void* target)
 }
 
 template <auto Member, std::size_t... I>
-std::vector<int> argTypes(std::index_sequence<I...>)
+std::vector<TypedFunctionTable::Argument> arguments(std::index_sequence<I...>)
 {
     using Traits = MemberTraits<decltype(Member)>;
-    return {Parameter<typename Traits::template Arg<I>>::luaType...};
+    return {{Parameter<typename Traits::template Arg<I>>::luaType, Parameter<typename Traits::template Arg<I>>::typeName,
+             Parameter<typename Traits::template Arg<I>>::accepts}...};
 }
 }
 
@@ -125,8 +173,8 @@ public:
     {
         using Traits = Detail::MemberTraits<decltype(Member)>;
         static_assert(std::is_base_of_v<Target, typename Traits::Class>, "a member of the target");
-        add(name, Detail::argTypes<Member>(std::make_index_sequence<Traits::arity>()),
-            &Detail::invokeMember<Target, Member>);
+        add(name, Detail::resultTypeName<std::remove_cv_t<std::remove_reference_t<typename Traits::Result>>>(),
+            Detail::arguments<Member>(std::make_index_sequence<Traits::arity>()), &Detail::invokeMember<Target, Member>);
         return *this;
     }
 

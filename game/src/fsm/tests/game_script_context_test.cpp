@@ -3,10 +3,10 @@
 #include "fsm/fsm_game_script_context.h"
 #include "fsm/game_base.h"
 #include "gamecore/explore_object.h"
-#include "gamecore/journal_base.h"
 #include "gamecore/model.h"
 #include "gamecore/variable_val.h"
 #include "helpers/resource_pack.h"
+#include "spec/journal/gamecore/journal.h"
 
 #include "logger/logger.h"
 
@@ -25,7 +25,7 @@ using ScriptTesting::Results;
 using ScriptTesting::ScriptGame;
 using Gamecore::ScriptContext;
 
-// The names a fresh Lua state holds: Lua's base library (without its file
+// The names a fresh Lua state of the game holds: Lua's base library (without its file
 // loaders), math and string, the game's functions and `global`. Later parts
 // of the script interface add theirs here.
 const std::vector<std::string> freshGlobalNames = {
@@ -50,6 +50,15 @@ const std::vector<std::string> freshGlobalNames = {
     "showReactiveText", "showReactiveTextInMousePos", "showReactiveTooltip", "startCutscene", "startHobRound",
     "startScriptPuzzle", "startTimer", "stopLoopedSound", "stopNamedMusicPlaylist", "stopSfx", "string", "tonumber",
     "tostring", "type", "unlockControls", "unpack", "unpauseGame", "wasItemInInventory", "xpcall"};
+
+// What the product's context adds to them.
+const std::vector<std::string> productGlobalNames = {
+    "addKnownMapLocation", "addMapMarker", "debug_addMapMarkers", "debug_clearAllMapMarkers",
+    "debug_enableAllMapLocations", "disableHintBottleInterference", "disableHudSides", "disableMap",
+    "enableGrayVisualEffect", "enableHintBottleInterference", "enableHudSides", "enableMap",
+    "hideCurrentNewGoalNotification", "isMapEnabled", "isMapLocationKnown", "isMapMarkerActive", "onEtherSymbolClick",
+    "playGrayscaleSplashFx", "playJournalUpdateVfx", "pz26_isPipeSolved", "removeAllMapGoalMarkers",
+    "removeMapMarker", "resetEther", "showVeltoMessage", "skipEther", "startNewChapter"};
 
 class GameScriptContextTest : public ::testing::Test
 {
@@ -82,7 +91,12 @@ TEST_F(GameScriptContextTest, AFreshStateHoldsTheLibrariesAndTheGameNamesOnly)
     }
     lua_close(luaState);
     std::sort(names.begin(), names.end());
-    EXPECT_EQ(names, freshGlobalNames);
+    // The running game is the product's.
+    std::vector<std::string> expected = freshGlobalNames;
+    expected.insert(expected.end(), productGlobalNames.begin(), productGlobalNames.end());
+    std::sort(expected.begin(), expected.end());
+    EXPECT_EQ(productGlobalNames.size(), 26u);
+    EXPECT_EQ(names, expected);
 
     // print is the game's: one string, nothing else.
     EXPECT_EQ(world().run("return pcall(print, 1)")[0], "false");
@@ -171,8 +185,7 @@ TEST_F(GameScriptContextTest, PrintAndLogWarningWriteNothingWithoutTheDeveloperS
     // A wrong call still ends the chunk.
     const Results results = world().run("print('a', 'b') return 1");
     ASSERT_EQ(results.size(), 1u);
-    EXPECT_NE(results[0].find("no signature of print matches the call print(string, string)"), std::string::npos)
-        << results[0];
+    EXPECT_EQ(results[0], "error: No matching overload found, candidates:\nvoid print(string)");
 }
 
 TEST(GameScriptContextDev, PrintAndLogWarningLogTheirTextWithTheDeveloperSwitch)
@@ -208,15 +221,15 @@ TEST_F(GameScriptContextTest, ObjectPathsResolveAgainstTheRunningObjectAndAMissO
 
 TEST_F(GameScriptContextTest, EachUpdateCopiesTheJournalsFlagAndQueueLength)
 {
-    Gamecore::JournalBase& journal = model().getJournal();
-    journal.setUpdateEffectPending(true);
-    journal.setQueuedNewGoalCount(3);
+    auto& journal = dynamic_cast<Gamecore::Journal&>(model().getJournal());
+    journal.setJournalUpdateVfxRequested(true);
+    journal.getNewGoals().assign(3, {Gamecore::MID_PresentDays, "goal"});
     EXPECT_FALSE(context().isJournalUpdatePending());
     world().game().step();
     EXPECT_TRUE(context().isJournalUpdatePending());
     EXPECT_EQ(context().getQueuedNewGoals(), 3u);
-    journal.setUpdateEffectPending(false);
-    journal.setQueuedNewGoalCount(0);
+    journal.setJournalUpdateVfxRequested(false);
+    journal.getNewGoals().clear();
     world().game().step();
     EXPECT_FALSE(context().isJournalUpdatePending());
     EXPECT_EQ(context().getQueuedNewGoals(), 0u);

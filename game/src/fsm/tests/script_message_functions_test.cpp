@@ -19,7 +19,7 @@
 #include "gamecore/explore.h"
 #include "gamecore/explore_object.h"
 #include "gamecore/explore_object_state.h"
-#include "gamecore/journal_base.h"
+#include "spec/journal/gamecore/journal.h"
 #include "gamecore/message_box_data.h"
 #include "gamecore/model.h"
 #include "gamecore/section.h"
@@ -235,17 +235,17 @@ TEST_F(MessageFunctionsTest, ATooltipNamesItsObjectAndTheStateAndJournalOfTheLas
 
     // The journal as the last update saw it, not as it is now.
     SetUp();
-    Gamecore::JournalBase& journal = world_->game().model().getJournal();
+    auto& journal = dynamic_cast<Gamecore::Journal&>(world_->game().model().getJournal());
     const char* ask = "showReactiveTooltip('gate', 'tooltips/gate_closed')";
     world_->game().inDispatch([&journal] {
-        journal.setUpdateEffectPending(true);
-        journal.setQueuedNewGoalCount(2);
+        journal.setJournalUpdateVfxRequested(true);
+        journal.getNewGoals().assign(2, {Gamecore::MID_PresentDays, "goal"});
     });
     world_->run(ask);
     world_->game().step();
     world_->run(ask);
-    journal.setUpdateEffectPending(false);
-    journal.setQueuedNewGoalCount(0);
+    journal.setJournalUpdateVfxRequested(false);
+    journal.getNewGoals().clear();
     world_->game().step();
     const std::string head = "tooltip tooltips/gate_closed of yard.gate width - hide - object gate state closed ";
     EXPECT_EQ(posted(), (std::vector<std::string>{head + "journal quiet 0", head + "journal pending 2"}));

@@ -11,6 +11,7 @@
 #include <fstream>
 #include <iterator>
 #include <memory>
+#include <regex>
 #include <string>
 #include <vector>
 
@@ -34,6 +35,32 @@ TEST(SampleScriptsTest, EveryScriptOfTheSampleDataCompiles)
     }
     // The prelude and the five templates at least.
     EXPECT_GE(scripts, 6);
+}
+
+// A call of Velto's names its face's animation set among his emotions and a
+// voice file after the text id; a typo in either leaves the call mute or
+// still, with no error until someone plays that far.
+TEST(SampleScriptsTest, EveryVeltoCallNamesAnEmotionAndAVoiceThatExist)
+{
+    const std::regex call(R"re(showVeltoMessage\s*\(\s*"([^"]+)"\s*,\s*"[^":]+:([^"]+)")re");
+    int calls = 0;
+    for (const auto& entry : std::filesystem::recursive_directory_iterator(dataFolder))
+    {
+        if (!entry.is_regular_file() || entry.path().extension() != ".lua")
+            continue;
+        std::ifstream file(entry.path(), std::ios::binary);
+        const std::string text((std::istreambuf_iterator<char>(file)), std::istreambuf_iterator<char>());
+        for (std::sregex_iterator it(text.begin(), text.end(), call), end; it != end; ++it)
+        {
+            ++calls;
+            const std::string emotion = "hud/common/anims/veltophone/emotions/" + (*it)[1].str() + ".animset";
+            EXPECT_TRUE(std::filesystem::is_regular_file(dataFolder / emotion)) << entry.path() << ": " << emotion;
+            const std::filesystem::path voice = std::filesystem::path((*it)[2].str()).relative_path();
+            EXPECT_TRUE(std::filesystem::is_regular_file(dataFolder / voice)) << entry.path() << ": " << voice;
+        }
+    }
+    // After the intro, at each of the three shards and in the dark cellar.
+    EXPECT_GE(calls, 5);
 }
 
 TEST(SampleScriptsTest, ThePreludeDefinesItsHelpersInEveryRun)

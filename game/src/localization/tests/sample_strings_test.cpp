@@ -37,6 +37,9 @@ const std::vector<IdPattern>& idPatterns()
          std::regex(R"re((?:messageBox|messageBoxYesNo|messageBoxPicture|showReactiveText|showReactiveTextInMousePos|)re"
                     R"re(getStringNextIndex)\s*\(\s*["']([^"']+)["'])re")},
         {{".lua"}, std::regex(R"re(showReactiveTooltip\s*\([^,]+,\s*["']([^"']+)["'])re")},
+        // Velto's calls: the text id is what comes before the voice's colon.
+        {{".lua"}, std::regex(R"re(showVeltoMessage\s*\([^,]+,\s*["']([^"':]+))re")},
+        {{".xml"}, std::regex(R"re(\btip="([^"]+)")re")},
         {{".gui", ".xml"}, std::regex(R"re(\$\(([^)]+)\)\$)re")},
         {{".loc", ".xml"}, std::regex(R"re(\btooltip="([^"]+)")re")},
         {{".xml"}, std::regex(R"re(<text\b[^>]*\bid="([^"]+)")re")},
@@ -100,9 +103,10 @@ TEST_F(SampleStrings, EveryIdTheDataNamesIsInTheTable)
     }
     EXPECT_EQ(missing, std::vector<std::string>{});
     EXPECT_EQ(log_.messagesAtLevel(LogLevel::Error), std::vector<std::string>{}) << "reading the table";
-    // The patterns still find what the sample names: a note, a hint, a tooltip, a subtitle, an item, a layout text.
+    // The patterns still find what the sample names: a note, a hint, a tooltip, a subtitle, an item, a layout
+    // text, a map's tip and a call of Velto's.
     for (const char* id : {"notes/cellar", "hints/wrong_item", "tooltips/beam", "cutscenes/intro/arrival", "items/rope",
-                           "ui/wait"})
+                           "ui/wait", "journal_map/present_days/goal_gate", "velto/welcome"})
         EXPECT_TRUE(named.contains(id)) << id;
 }
 }

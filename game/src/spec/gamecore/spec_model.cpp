@@ -4,6 +4,7 @@
 #include "spec/ether/gamecore/ether.h"
 #include "spec/ether/gamecore/ether_hob.h"
 #include "spec/gamecore/location.h"
+#include "spec/journal/gamecore/journal.h"
 
 #include <vector>
 
@@ -23,7 +24,8 @@ void serializeQueue(SerializeArchive& arc, std::deque<VeltoMessage>& queue)
 
 SpecModel::SpecModel(std::string rootPath, int edition)
     : Model(std::move(rootPath), edition,
-            [](const std::string& path, Model& model) { return std::make_unique<Location>(path, model); }),
+            [](const std::string& path, Model& model) { return std::make_unique<Location>(path, model); },
+            [] { return std::make_unique<Journal>(); }),
       ether_(std::make_unique<Ether>(*this)), etherHob_(std::make_unique<EtherHob>(*this))
 {
 }

@@ -34,8 +34,13 @@ function onStateEnter(this, from)
     end
 end
 
+-- The light is back: the cellar no longer disturbs the hint bottle.
 function openFuseBox()
     endScriptPuzzle("panel")
     gotoState("panel", "open")
     gotoState("shard", "lying")
+    if global.cellar_dark then
+        global.cellar_dark = false
+        disableHintBottleInterference()
+    end
 end

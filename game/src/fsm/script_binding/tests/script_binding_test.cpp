@@ -13,6 +13,7 @@
 #include <sstream>
 #include <stdexcept>
 #include <string>
+#include <string_view>
 #include <thread>
 #include <vector>
 
@@ -226,6 +227,8 @@ protected:
     LuaStatePtr luaState;
 };
 
+constexpr std::string_view noMatch = "No matching overload found, candidates:\n";
+
 struct CallCase
 {
     const char* script;
@@ -254,19 +257,26 @@ TEST_F(BoundState, CallsReachTheOverloadMatchingCountAndExactTypes)
         {"ssn('a', 'b', 0.1)", {"ssn(a,b,0.100000001)"}},
         // Embedded zero bytes stay in a string.
         {"note(#ssString('a\\0', 'b'))", {"note number:3"}},
-        {"fade(true) after()", {}, "no signature of fade matches the call fade(boolean)"},
-        {"fade(1, 2) after()", {}, "fade(number, number)"},
-        {"s() after()", {}, "no signature of s matches the call s()"},
-        {"s('a', 'b') after()", {}, "candidates: s(string)"},
+        {"fade(true) after()",
+         {},
+         "No matching overload found, candidates:\nvoid fade()\nvoid fade(float)\nvoid fade(float, string)\n"
+         "void fade(float, string, string)\nvoid fade(string)\nvoid fade(string, string)"},
+        {"fade(1, 2) after()", {}, "\nvoid fade(float, string)\n"},
+        {"s() after()", {}, "No matching overload found, candidates:\nvoid s(string)"},
+        {"s('a', 'b') after()", {}, "No matching overload found, candidates:\nvoid s(string)"},
         // No conversion between the types Lua itself converts.
-        {"s(5) after()", {}, "s(number)"},
-        {"nns('1', 2, 'a') after()", {}, "nns(string, number, string)"},
-        {"b(nil) after()", {}, "b(nil)"},
-        {"b(1) after()", {}, "b(number)"},
-        {"cut('c', 'true') after()", {}, "candidates: cut(string) cut(string, boolean)"},
-        {"s({}) after()", {}, "s(table)"},
-        // The caller's line is in front of the message.
-        {"\n\ns(1)", {}, "]:3: no signature"},
+        {"s(5) after()", {}, "No matching overload found, candidates:\nvoid s(string)"},
+        {"nns('1', 2, 'a') after()", {}, "candidates:\nvoid nns(float, float, string)"},
+        {"b(nil) after()", {}, "candidates:\nvoid b(bool)"},
+        {"b(1) after()", {}, "candidates:\nvoid b(bool)"},
+        {"cut('c', 'true') after()", {}, "candidates:\nvoid cut(string)\nvoid cut(string, bool)"},
+        {"s({}) after()", {}, "candidates:\nvoid s(string)"},
+        // Results are named in the list too.
+        {"ssString(1, 2)", {}, "candidates:\nstring ssString(string, string)"},
+        {"noneNumber(1)", {}, "candidates:\nfloat noneNumber()"},
+        {"sBool()", {}, "candidates:\nbool sBool(string)"},
+        // The message is the whole error, whatever line the call stands on.
+        {"\n\ns(1)", {}, "No matching overload found, candidates:\nvoid s(string)"},
         // An error caught in Lua lets the script go on.
         {"local ok = pcall(s, 1) note(ok) s('after')", {"note boolean:false", "s(after)"}},
         // A C++ exception becomes the call's Lua error; nothing after it runs.
@@ -277,7 +287,11 @@ TEST_F(BoundState, CallsReachTheOverloadMatchingCountAndExactTypes)
         SCOPED_TRACE(c.script);
         recorder.calls.clear();
         const std::string error = run(luaState.get(), c.script);
-        if (c.error)
+        if (c.error && std::string_view(c.error).starts_with(noMatch))
+        {
+            EXPECT_EQ(error, c.error);
+        }
+        else if (c.error)
             EXPECT_NE(error.find(c.error), std::string::npos) << error;
         else
             EXPECT_EQ(error, "");
@@ -386,5 +400,108 @@ TEST(BoundTable, RepeatedNamesGainOverloadsInOrder)
                                                      {LUA_TSTRING, LUA_TSTRING}}));
     EXPECT_EQ(typedFunctions().getFunctions().size(), 20u);
     EXPECT_EQ(typedFunctions().getFunctions()[15].name, "yesNo");
+}
+
+// The twelve native signatures of the product's functions, under names of
+// their shape; each call writes what arrived.
+class ProductShapes
+{
+public:
+    std::vector<std::string> calls;
+
+    void sides() { calls.push_back("sides()"); }
+    void map(const std::string& a) { calls.push_back("map(" + a + ")"); }
+    bool mapOn(const std::string& a) { return a == "on"; }
+    void marker2(const std::string& a, const std::string& b) { calls.push_back("marker(" + a + "," + b + ")"); }
+    void marker3(const std::string& a, const std::string& b, bool c)
+    {
+        calls.push_back("marker(" + a + "," + b + "," + (c ? "true" : "false") + ")");
+    }
+    bool known(const std::string& a, const std::string& b) { return a == b; }
+    void vfx0() { calls.push_back("vfx()"); }
+    void vfx2(float x, float y) { calls.push_back("vfx(" + std::to_string(x) + "," + std::to_string(y) + ")"); }
+    void velto2(const std::string& a, const std::string& b) { calls.push_back("velto(" + a + "," + b + ")"); }
+    void velto3(const std::string& a, const std::string& b, std::string c)
+    {
+        calls.push_back("velto(" + a + "," + b + "," + c + ")");
+    }
+    void splash0() { calls.push_back("splash()"); }
+    void splash1(float n) { calls.push_back("splash(" + std::to_string(n) + ")"); }
+    void gray(bool on) { calls.push_back(std::string("gray(") + (on ? "true" : "false") + ")"); }
+    void symbol(unsigned int id) { calls.push_back("symbol(" + std::to_string(id) + ")"); }
+    bool pipe(const std::string& section, float index) { return section == "pipes" && index == 1.0f; }
+};
+
+TEST(ProductShapes, CallsSelectByCountAndTypeAndUnsignedNumbersNeedAWholePart)
+{
+    using P = ProductShapes;
+    ScriptBinding::TypedFunctions<P> table;
+    table.def<&P::sides>("sides")
+        .def<&P::map>("map")
+        .def<&P::mapOn>("mapOn")
+        .def<&P::marker2>("marker")
+        .def<&P::marker3>("marker")
+        .def<&P::known>("known")
+        .def<&P::vfx0>("vfx")
+        .def<&P::vfx2>("vfx")
+        .def<&P::velto2>("velto")
+        .def<&P::velto3>("velto")
+        .def<&P::splash0>("splash")
+        .def<&P::splash1>("splash")
+        .def<&P::gray>("gray")
+        .def<&P::symbol>("symbol")
+        .def<&P::pipe>("pipe");
+    const std::string markers = "No matching overload found, candidates:\nvoid marker(string, string)\n"
+                                "void marker(string, string, bool)";
+    const std::string symbols = "No matching overload found, candidates:\nvoid symbol(unsigned int)";
+    const struct
+    {
+        const char* script;
+        std::vector<std::string> calls;
+        std::string error;
+    } cases[] = {
+        {"sides() map('m')", {"sides()", "map(m)"}, ""},
+        {"if mapOn('on') and not mapOn('off') then map('yes') end", {"map(yes)"}, ""},
+        {"marker('a', 'b') marker('a', 'b', true) marker('a', 'b', false)",
+         {"marker(a,b)", "marker(a,b,true)", "marker(a,b,false)"},
+         ""},
+        {"marker('a', 'b', 1)", {}, markers},
+        {"marker('a', 'b', nil)", {}, markers},
+        {"marker('a')", {}, markers},
+        {"if known('x', 'x') and not known('x', 'y') then map('known') end", {"map(known)"}, ""},
+        {"vfx() vfx(100, 200.5)", {"vfx()", "vfx(100.000000,200.500000)"}, ""},
+        {"vfx(1)", {}, "No matching overload found, candidates:\nvoid vfx()\nvoid vfx(float, float)"},
+        {"velto('e', 't') velto('e', 't', 's')", {"velto(e,t)", "velto(e,t,s)"}, ""},
+        {"velto('e', 't', 5)", {}, "No matching overload found, candidates:\nvoid velto(string, string)\n"
+                                   "void velto(string, string, string)"},
+        {"splash() splash(2.5)", {"splash()", "splash(2.500000)"}, ""},
+        {"gray(true) gray(false)", {"gray(true)", "gray(false)"}, ""},
+        {"gray(0)", {}, "No matching overload found, candidates:\nvoid gray(bool)"},
+        // Truncated toward zero; a negative number wraps; beyond 32 bits the
+        // low bits stay.
+        {"symbol(2.9) symbol(-0.5) symbol(-1) symbol(2^32 + 5) symbol(-2^63)",
+         {"symbol(2)", "symbol(0)", "symbol(4294967295)", "symbol(5)", "symbol(0)"},
+         ""},
+        {"symbol(2^63 - 1024)", {"symbol(4294966272)"}, ""},
+        // Without a 64-bit whole part a number is no match.
+        {"symbol(0/0)", {}, symbols},
+        {"symbol(1/0)", {}, symbols},
+        {"symbol(-1/0)", {}, symbols},
+        {"symbol(1e20)", {}, symbols},
+        {"symbol(2^63)", {}, symbols},
+        {"symbol(-2^63 - 4096)", {}, symbols},
+        {"symbol('1')", {}, symbols},
+        {"if pipe('pipes', 1) and not pipe('pipes', 2) then map('pipe') end", {"map(pipe)"}, ""},
+        {"pipe(1, 'pipes')", {}, "No matching overload found, candidates:\nbool pipe(string, float)"},
+    };
+    for (const auto& c : cases)
+    {
+        SCOPED_TRACE(c.script);
+        ProductShapes target;
+        LuaStatePtr luaState(luaL_newstate());
+        table.registerInto(luaState.get(), target);
+        EXPECT_EQ(run(luaState.get(), c.script), c.error);
+        EXPECT_EQ(target.calls, c.calls);
+    }
 }
 }

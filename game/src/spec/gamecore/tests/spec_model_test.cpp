@@ -4,6 +4,7 @@
 #include "spec/ether/gamecore/tests/ether_world.h"
 #include "spec/gamecore/location.h"
 #include "spec/gamecore/spec_model.h"
+#include "spec/journal/gamecore/maps/map_config.h"
 
 #include "gamecore/tests/sample_locations.h"
 #include "helpers/tests/logged_errors.h"
@@ -109,6 +110,15 @@ TEST(SampleLocations, EveryLocationFileNamesItsMapWithoutAWarning)
                                                   : std::optional(Gamecore::MID_PresentDays);
         EXPECT_EQ(location.getMapId(), expected);
         EXPECT_EQ(location.getMapLocation().has_value(), expected.has_value());
+        // The journal's map marks the player's place by this name.
+        if (location.getMapId() && location.getMapLocation())
+        {
+            log.clear();
+            const Gamecore::MapConfig map(*location.getMapId());
+            EXPECT_TRUE(map.findLocation(*location.getMapLocation()))
+                << "no location '" << *location.getMapLocation() << "' in " << map.getPath();
+            EXPECT_TRUE(loggedErrors(log).empty());
+        }
     }
 }
 

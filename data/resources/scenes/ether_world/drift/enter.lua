@@ -1,0 +1,2 @@
+-- The drift lies in the gray ether too.
+enableGrayVisualEffect(true)

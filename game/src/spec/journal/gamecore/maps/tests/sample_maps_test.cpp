@@ -1,0 +1,55 @@
+// The sample game's four map files as the journal reads them: each is read
+// without a logged error, and every picture the map mode draws from it, the
+// ones named in the file and the zone pictures derived from its location
+// names, is a real picture and not the texture manager's stand-in.
+#include "spec/journal/gamecore/maps/map_config.h"
+#include "spec/journal/gamecore/maps/map_id.h"
+#include "spec/journal/gamecore/maps/map_location_config.h"
+#include "spec/journal/gamecore/maps/map_marker_config.h"
+
+#include "engine/texture_man.h"
+#include "helpers/tests/logged_errors.h"
+
+#include <gtest/gtest.h>
+
+#include <set>
+#include <string>
+#include <vector>
+
+namespace
+{
+class SampleMaps : public testing::TestWithParam<Gamecore::MapId>
+{
+};
+
+TEST_P(SampleMaps, ReadWithoutAnErrorAndEveryPictureLoads)
+{
+    LogCapture& log = LogCapture::instance();
+    log.clear();
+    const Gamecore::MapConfig map(GetParam());
+    EXPECT_EQ(loggedErrors(log), std::vector<std::string>{}) << map.getPath();
+
+    std::set<std::string> pictures{map.getBackground(), map.getMask()};
+    std::size_t locations = 0;
+    map.forEachLocation([&](const Gamecore::MapLocationConfig& location) {
+        ++locations;
+        pictures.insert({location.disabledImage_, location.normalImage_, location.hoverImage_, location.clickedImage_,
+                         location.currentImage_, location.maskImage_});
+    });
+    std::size_t markers = 0;
+    map.forEachMarker([&](const Gamecore::MapMarkerConfig&) { ++markers; });
+    EXPECT_GE(locations, 1u) << map.getPath();
+    EXPECT_GE(markers, 1u) << map.getPath();
+
+    for (const std::string& picture : pictures)
+        EXPECT_TRUE(TextureMan::instance()->loadResource(picture)->getCore())
+            << map.getPath() << " draws " << picture << ", which did not load";
+}
+
+INSTANTIATE_TEST_SUITE_P(AllFour, SampleMaps,
+                         testing::Values(Gamecore::MID_PresentDays, Gamecore::MID_CityLab, Gamecore::MID_GrandHotel,
+                                         Gamecore::MID_Brackenmoore),
+                         [](const testing::TestParamInfo<Gamecore::MapId>& info) {
+                             return std::string(Gamecore::getMapNameById(info.param));
+                         });
+}

@@ -1,0 +1,211 @@
+#include "spec/tests/spec_script_world.h"
+
+#include "fsm/hud/hud_events.h"
+#include "fsm/journal_events.h"
+#include "fsm/location/location_events.h"
+#include "fsm/root_base.h"
+#include "spec/gamecore/spec_model.h"
+#include "spec/journal/gamecore/journal.h"
+#include "spec/journal/gamecore/maps/map_id.h"
+#include "spec/location/screen_effect/screen_effect_gray_events.h"
+#include "spec/root.h"
+
+#include "fini/reaction.h"
+#include "fini/state_registration.h"
+#include "logger/logger.h"
+
+#include <algorithm>
+#include <filesystem>
+#include <sstream>
+
+namespace SpecScriptTesting
+{
+namespace
+{
+std::string flag(bool value)
+{
+    return value ? "1" : "0";
+}
+
+template <class T>
+std::string optional(const std::optional<T>& value)
+{
+    return value ? std::to_string(*value) : "-";
+}
+
+std::string line(const HudEvents::ShowSides& e)
+{
+    return std::string("ShowSides ") + (e.immediate ? "instant" : "animated");
+}
+std::string line(const HudEvents::HideSides& e)
+{
+    return std::string("HideSides ") + (e.immediate ? "instant" : "animated");
+}
+std::string line(const HudEvents::PlayNewStoryNoteVfx&)
+{
+    return "PlayNewStoryNoteVfx";
+}
+std::string line(const JournalEvents::SwitchMode& e)
+{
+    return "SwitchMode " + std::to_string(e.mode) + " " + flag(e.neighboursChanged) + " " + flag(e.storyChosen);
+}
+std::string line(const JournalEvents::SwitchMap& e)
+{
+    return "SwitchMap " + optional(e.mapId);
+}
+std::string line(const JournalEvents::Refresh&)
+{
+    return "Refresh";
+}
+std::string line(const LocationBubbleEvents::HideCurrentNewGoalNotification&)
+{
+    return "HideCurrentNewGoalNotification";
+}
+std::string line(const ScreenEffectGrayEvents::Play& e)
+{
+    return "GrayPlay " + optional(e.splash);
+}
+std::string line(const LocationEvents::SwitchScreenEffect& e)
+{
+    return "SwitchScreenEffect " + std::to_string(e.effectType) + (e.parameters ? " parameters" : "");
+}
+
+// After the root's regions: the root offers it every posted event.
+class ProductEventProbe
+    : public Fini::DefaultState<FsmStates::Root, ProductEventProbe, FsmStates::RootBase::regionCount + 1>
+{
+public:
+    static void declare(Fini::StateDesc& desc)
+    {
+        Fini::addReactions<ProductEventProbe, HudEvents::ShowSides, HudEvents::HideSides,
+                           HudEvents::PlayNewStoryNoteVfx, JournalEvents::SwitchMode, JournalEvents::SwitchMap,
+                           JournalEvents::Refresh, LocationBubbleEvents::HideCurrentNewGoalNotification,
+                           ScreenEffectGrayEvents::Play, LocationEvents::SwitchScreenEffect>(desc);
+    }
+
+    template <class E>
+    Fini::Result react(const E& event)
+    {
+        events().push_back(line(event));
+        return Fini::Result::unhandled();
+    }
+};
+const Fini::StateRegistration<ProductEventProbe> probeRegistration;
+
+std::string mapFile(const std::string& locations, const std::string& markers)
+{
+    return R"(<map><background src="picture.png"/><mask src="mask.png"/><locations>)" + locations +
+           "</locations><markers>" + markers + "</markers></map>";
+}
+
+std::string location(const char* name)
+{
+    return std::string(R"(<location name=")") + name + R"(" tip="maps/)" + name + R"(" x="1" y="2"/>)";
+}
+
+std::string marker(const char* name, const char* at, const char* type)
+{
+    return std::string(R"(<marker name=")") + name + R"(" tip="maps/)" + name + R"(" location=")" + at +
+           R"(" x="3" y="4" type=")" + type + R"("/>)";
+}
+
+std::string list(const std::vector<Gamecore::Journal::MapMarkerDef>& markers)
+{
+    std::string text = "[";
+    for (const auto& m : markers)
+        text += (text.size() > 1 ? " " : "") + std::to_string(m.mapId_) + ":" + m.markerName_;
+    return text + "]";
+}
+
+std::string names(const std::vector<std::string>& values)
+{
+    std::string text;
+    for (const std::string& value : values)
+        text += (text.empty() ? "" : ",") + value;
+    return text;
+}
+}
+
+std::unique_ptr<ScriptTesting::ScriptGame> startWorld()
+{
+    return std::make_unique<ScriptTesting::ScriptGame>(false, [](const LocationTesting::DataCopy& data) {
+        std::filesystem::create_directories(data.folder() / "resources/maps");
+        std::filesystem::create_directories(data.folder() / "resources/minigames/pz26_pipes");
+        data.write("maps/01_present_days.xml",
+                   mapFile(location("attic") + location("yard"), marker("goal_gate", "yard", "goal") +
+                                                                    marker("story_letter", "yard", "story") +
+                                                                    marker("goal_safe", "attic", "goal")));
+        data.write("maps/02_city_lab.xml",
+                   mapFile(location("lab"), marker("story_lab", "lab", "story") + marker("goal_lab", "lab", "goal")));
+        data.write("maps/03_grand_hotel.xml", mapFile(location("hotel"), ""));
+        data.write("maps/04_brackenmoore_tower.xml", mapFile(location("tower"), marker("story_tower", "tower", "story")));
+        data.replace("scenes/yard.loc", "</sections>",
+                     R"(<minigame name="pipes" type="pipes"/><minigame name="safe" type="simple_safe"/></sections>)");
+        data.write("minigames/pz26_pipes/config.xml", "<config/>");
+    });
+}
+
+Gamecore::SpecModel& model(ScriptTesting::ScriptGame& world)
+{
+    return static_cast<Gamecore::SpecModel&>(world.game().model());
+}
+
+Gamecore::Journal& journal(ScriptTesting::ScriptGame& world)
+{
+    return static_cast<Gamecore::Journal&>(model(world).getJournal());
+}
+
+std::vector<std::string>& events()
+{
+    static std::vector<std::string> lines;
+    return lines;
+}
+
+std::string describeJournal(Gamecore::Journal& journal)
+{
+    std::ostringstream out;
+    out << "maps ";
+    for (int id = 0; id < Gamecore::mapCount; ++id)
+        out << flag(journal.getMap(id).isEnabled());
+    out << " unread " << flag(journal.hasUnreadMaps());
+    for (int id = 0; id < Gamecore::mapCount; ++id)
+    {
+        const Gamecore::Map& map = journal.getMap(id);
+        if (!map.getKnownLocations().empty())
+            out << " known" << id << " " << names(map.getKnownLocations());
+        if (!map.getActiveMarkers().empty())
+            out << " active" << id << " " << names(map.getActiveMarkers());
+    }
+    out << " story " << list(journal.getStoryline()) << "@" << journal.getCurrentStoryIndex();
+    out << " goals " << list(journal.getCurrentChapterGoals()) << "@" << journal.getCurrentGoalIndex();
+    out << " new " << list({journal.getNewGoals().begin(), journal.getNewGoals().end()});
+    out << " vfx " << flag(journal.isJournalUpdateVfxRequested());
+    if (const auto& pos = journal.getJournalUpdateVfxPos())
+        out << " at " << pos->x << "," << pos->y;
+    return out.str();
+}
+
+std::vector<std::string> complaints(ScriptTesting::ScriptGame& world)
+{
+    std::vector<std::string> lines;
+    for (int level : {LogLevel::Alert, LogLevel::Critical, LogLevel::Error, LogLevel::Warning})
+        for (const std::string& text : world.game().harness().log().messagesAtLevel(level))
+            lines.push_back(text);
+    return lines;
+}
+
+bool complaintsMatch(std::vector<std::string> complaints, const std::vector<std::string>& expected)
+{
+    if (complaints.size() != expected.size())
+        return false;
+    for (const std::string& text : expected)
+    {
+        const auto found = std::find_if(complaints.begin(), complaints.end(),
+                                        [&text](const std::string& line) { return line.find(text) != std::string::npos; });
+        if (found == complaints.end())
+            return false;
+        complaints.erase(found);
+    }
+    return true;
+}
+}
