@@ -26,6 +26,7 @@
 #include "gamecore/section.h"
 #include "localization/string_base.h"
 #include "math/random15.h"
+#include "particle/random_lightning.h"
 
 #include <SDL.h>
 
@@ -203,6 +204,9 @@ void Runner::click(const Aim& aim)
     if (view().model())
         waitFor("the locations to load", [&] { return !view().model()->isLoadingLocations(); });
     Random15::seed(options_.seed);
+    // The symmetric draws keep a generator of their own, seeded from the
+    // first draw in the process: it would carry over from the games before.
+    setRandSymmetricState(options_.seed);
     std::optional<Harness::LayoutPoint> point = aim();
     if (!point)
         throw Failure("no point picks what was to be clicked any more");
