@@ -11,12 +11,17 @@
 #include "fini/fsm.h"
 
 #include <lua.hpp>
+#include <unistd.h>
 
 #include <algorithm>
 #include <cstddef>
 #include <cstdint>
 #include <cstdlib>
 #include <cstring>
+#include <filesystem>
+#include <fstream>
+#include <iterator>
+#include <limits>
 #include <functional>
 #include <optional>
 #include <set>
@@ -34,7 +39,13 @@
 // argument count (0 to 4), then per argument a byte choosing the type (nil,
 // boolean, number, string, table) and its value: a byte for a boolean, two
 // for a number (a small signed value in tenths), a byte choosing a word of
-// the list below or, past it, a length and that many bytes of text.
+// the list below or, past it, a length and that many bytes of text. The
+// extreme number values stand for numbers a script can make but tenths
+// cannot: NaN, both infinities, 2^32 + 5 and 1e20.
+//
+// The data is a copy of the sample data with a map file for the journal and
+// a pipes puzzle beside the yard's views, so that the product's functions
+// find what they act on.
 namespace
 {
 constexpr const char* gateScript = "/scenes/yard/gate.lua";
@@ -44,6 +55,55 @@ const std::vector<std::string> words = {
     "sfx/x",  "wind",  "music",      "roof.playlist", "var",   "1",      "stdafx",   "/script_templates/stdafx",
     "active", "idle",  "nothing.no", "yard.nothing",  "onTimer", "\"",   "getObjectVar(this, \"",
     "rope",   "hook",  "lens_shard", "/particles/sample_sparks.psysl", "x.lua#f", "/common/black",
+    "present_days", "city_lab", "none", "goal_gate", "story_letter", "attic", "pipes", "happy", "velto/hi:voice",
+};
+
+constexpr const char* mapFile = R"(<map><background src="picture.png"/><mask src="mask.png"/><locations>
+<location name="yard" tip="maps/yard" x="1" y="2"/><location name="attic" tip="maps/attic" x="3" y="4"/>
+</locations><markers>
+<marker name="goal_gate" tip="maps/goal_gate" location="yard" x="5" y="6" type="goal"/>
+<marker name="story_letter" tip="maps/story_letter" location="attic" x="7" y="8" type="story"/>
+</markers></map>)";
+
+// The sample data with the product's fixtures, for the whole process.
+class DataCopy
+{
+public:
+    DataCopy() : folder_(std::filesystem::temp_directory_path() / ("fuzz_script_interface_" + std::to_string(getpid())))
+    {
+        const std::filesystem::path resources = folder_ / "resources";
+        std::filesystem::remove_all(folder_);
+        std::filesystem::copy(std::filesystem::path(ORB_GAME_DATA_DIR) / "resources", resources,
+                              std::filesystem::copy_options::recursive);
+        std::filesystem::create_directories(resources / "maps");
+        write(resources / "maps/01_present_days.xml", mapFile);
+        std::filesystem::create_directories(resources / "minigames/pz26_pipes");
+        write(resources / "minigames/pz26_pipes/config.xml", "<config/>");
+        std::string yard = read(resources / "scenes/yard.loc");
+        const std::size_t end = yard.find("</sections>");
+        if (end == std::string::npos)
+            std::abort();
+        yard.insert(end, R"(<minigame name="pipes" type="pipes"/>)");
+        write(resources / "scenes/yard.loc", yard);
+    }
+    ~DataCopy() { std::filesystem::remove_all(folder_); }
+    DataCopy(const DataCopy&) = delete;
+    DataCopy& operator=(const DataCopy&) = delete;
+
+    const std::filesystem::path& folder() const { return folder_; }
+
+private:
+    static std::string read(const std::filesystem::path& path)
+    {
+        std::ifstream in(path, std::ios::binary);
+        return std::string(std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>());
+    }
+    static void write(const std::filesystem::path& path, const std::string& text)
+    {
+        std::ofstream(path, std::ios::binary) << text;
+    }
+
+    std::filesystem::path folder_;
 };
 
 class Input
@@ -99,7 +159,7 @@ private:
     {
         home_.emplace("fuzz_script_interface");
         run_.emplace();
-        if (run_->start(ORB_GAME_DATA_DIR) || !run_->stepUntil([this] {
+        if (run_->start(data_.folder()) || !run_->stepUntil([this] {
                 return run_->active<FsmStates::MenuStates::ActiveStates::Main>() != nullptr;
             }))
             std::abort();
@@ -121,6 +181,7 @@ private:
         return section->getExplore()->getObject("gate");
     }
 
+    DataCopy data_;
     std::optional<ScopedUserFolders> home_;
     std::optional<ProgramRun> run_;
 };
@@ -176,7 +237,26 @@ void pushArgument(lua_State* luaState, Input& input)
     case 2:
     {
         const auto raw = static_cast<std::int16_t>(input.byte() | (input.byte() << 8));
-        lua_pushnumber(luaState, raw / 10.0);
+        switch (raw)
+        {
+        case INT16_MIN:
+            lua_pushnumber(luaState, std::numeric_limits<double>::quiet_NaN());
+            break;
+        case INT16_MAX:
+            lua_pushnumber(luaState, std::numeric_limits<double>::infinity());
+            break;
+        case INT16_MIN + 1:
+            lua_pushnumber(luaState, -std::numeric_limits<double>::infinity());
+            break;
+        case INT16_MAX - 1:
+            lua_pushnumber(luaState, 4294967301.0);
+            break;
+        case INT16_MIN + 2:
+            lua_pushnumber(luaState, 1e20);
+            break;
+        default:
+            lua_pushnumber(luaState, raw / 10.0);
+        }
         break;
     }
     case 3:

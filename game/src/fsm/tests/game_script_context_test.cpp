@@ -223,7 +223,7 @@ TEST_F(GameScriptContextTest, EachUpdateCopiesTheJournalsFlagAndQueueLength)
 {
     auto& journal = dynamic_cast<Gamecore::Journal&>(model().getJournal());
     journal.setJournalUpdateVfxRequested(true);
-    journal.getNewGoals().assign(3, {Gamecore::MID_PresentDays, "goal"});
+    journal.getNewGoals().assign(3, Gamecore::Journal::MapMarkerDef(Gamecore::MID_PresentDays, "goal"));
     EXPECT_FALSE(context().isJournalUpdatePending());
     world().game().step();
     EXPECT_TRUE(context().isJournalUpdatePending());
@@ -254,6 +254,9 @@ TEST_F(GameScriptContextTest, DependentFunctionsNameTheirResourceArguments)
         {"startCutscene", {{0, ScriptContext::DT_Cutscene, none}}},
         {"gotoSection", {{0, ScriptContext::DT_Section, none}}},
         {"gotoLocation", {{0, ScriptContext::DT_Location, none}}},
+        // The product's, after the game's.
+        {"showVeltoMessage",
+         {{0, ScriptContext::DT_AnimationSet, std::string("/hud/common/anims/veltophone/emotions/")}}},
     };
     const std::vector<F>& actual = context().getDependentFunctions();
     ASSERT_EQ(actual.size(), expected.size());

@@ -239,7 +239,7 @@ TEST_F(MessageFunctionsTest, ATooltipNamesItsObjectAndTheStateAndJournalOfTheLas
     const char* ask = "showReactiveTooltip('gate', 'tooltips/gate_closed')";
     world_->game().inDispatch([&journal] {
         journal.setJournalUpdateVfxRequested(true);
-        journal.getNewGoals().assign(2, {Gamecore::MID_PresentDays, "goal"});
+        journal.getNewGoals().assign(2, Gamecore::Journal::MapMarkerDef(Gamecore::MID_PresentDays, "goal"));
     });
     world_->run(ask);
     world_->game().step();

@@ -44,4 +44,24 @@ inline const MemoryFiles& savedGameEtherFiles()
     };
     return files;
 }
+
+// The journal's four maps for that game, mounted at "/maps": each has the
+// locations "lab" and "hall", the goals "goal_a" and "goal_b" and the story
+// note "note".
+inline const MemoryFiles& savedGameMapFiles()
+{
+    static constexpr std::string_view map =
+        R"(<map><background src="map.png"/><mask src="mask.png"/><locations>)"
+        R"(<location name="lab" tip="t" x="1" y="2"/><location name="hall" tip="t" x="3" y="4"/></locations>)"
+        R"(<markers><marker name="goal_a" tip="t" location="lab" x="1" y="1" type="goal"/>)"
+        R"(<marker name="goal_b" tip="t" location="hall" x="2" y="2" type="goal"/>)"
+        R"(<marker name="note" tip="t" location="hall" x="3" y="3" type="story"/></markers></map>)";
+    static const MemoryFiles files = {
+        {"01_present_days.xml", map},
+        {"02_city_lab.xml", map},
+        {"03_grand_hotel.xml", map},
+        {"04_brackenmoore_tower.xml", map},
+    };
+    return files;
+}
 }

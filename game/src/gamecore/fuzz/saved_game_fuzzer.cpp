@@ -1,10 +1,11 @@
 // Random bytes as a saved game: the product model's record (in either
-// archive form: the base's record, the switches, the ether hunt, the drifting
-// round and Velto's messages) and a location's archive, then a few frames in
+// archive form: the base's record with the journal and its maps, the
+// switches, the ether hunt, the drifting round and Velto's messages) and a location's archive, then a few frames in
 // the hunt's symbol location, saved to a profile store and loaded into a
 // fresh model whose locations are not loaded yet, which steps too. The
 // location's bytes are also read as the looped sounds, which must come back
 // from the store as saved.
+#include "fsm/journal_mode_type.h"
 #include "fsm/looped_sounds_record.h"
 #include "gamecore/fuzz/game_fuzz_setup.h"
 #include "gamecore/fuzz/saved_game_fuzz_game.h"
@@ -17,6 +18,7 @@
 #include "spec/ether/gamecore/ether.h"
 #include "spec/ether/gamecore/ether_hob.h"
 #include "spec/gamecore/spec_model.h"
+#include "spec/journal/gamecore/journal.h"
 #include "tinyxml_ext/tinyxml_ext_exceptions.h"
 
 #include <tinyxml.h>
@@ -24,6 +26,7 @@
 #include <cmath>
 #include <cstddef>
 #include <cstdint>
+#include <exception>
 #include <filesystem>
 #include <memory>
 #include <string>
@@ -63,6 +66,7 @@ const StoreFolder& setUp()
     FuzzSupport::setUpGameSystems();
     static const FuzzSupport::MemoryMount game(FuzzSupport::savedGameFiles(), "/fuzz");
     static const FuzzSupport::MemoryMount ether(FuzzSupport::savedGameEtherFiles(), "/scenes/ether_world");
+    static const FuzzSupport::MemoryMount maps(FuzzSupport::savedGameMapFiles(), "/maps");
     static const StoreFolder folder;
     return folder;
 }
@@ -100,6 +104,61 @@ void trapUnlessFitted(Gamecore::SpecModel& model)
             __builtin_trap();
 }
 
+bool onAMap(Gamecore::Journal& journal, const Gamecore::Journal::MapMarkerDef& marker)
+{
+    return marker.mapId_ >= 0 && marker.mapId_ < Gamecore::mapCount &&
+           journal.getMap(marker.mapId_).getConfig().findMarker(marker.markerName_);
+}
+
+bool withinList(unsigned index, std::size_t size)
+{
+    return size == 0 ? index == 0 : index < size;
+}
+
+// Whatever was read, also when the read stopped at damage: every entry names
+// a marker of a map, the mode and the indexes are in range, and the journal's
+// own lookups throw nothing.
+void trapUnlessJournalFitted(Gamecore::SpecModel& model)
+{
+    auto& journal = dynamic_cast<Gamecore::Journal&>(model.getJournal());
+    if (journal.getCurrentMode() < JMT_Map || journal.getCurrentMode() > JMT_Story ||
+        !withinList(journal.getCurrentGoalIndex(), journal.getCurrentChapterGoals().size()) ||
+        !withinList(journal.getCurrentStoryIndex(), journal.getStoryline().size()))
+        __builtin_trap();
+    for (const Gamecore::Journal::MapMarkerDef& marker : journal.getNewGoals())
+        if (!onAMap(journal, marker))
+            __builtin_trap();
+    for (const auto* list : {&journal.getStoryline(), &journal.getCurrentChapterGoals(), &journal.getUnreadMarkers()})
+        for (const Gamecore::Journal::MapMarkerDef& marker : *list)
+            if (!onAMap(journal, marker))
+                __builtin_trap();
+    for (int id = 0; id < Gamecore::mapCount; ++id)
+    {
+        const Gamecore::Map& map = journal.getMap(id);
+        for (const std::string& name : map.getKnownLocations())
+            if (!map.getConfig().findLocation(name))
+                __builtin_trap();
+        for (const std::string& name : map.getActiveMarkers())
+            if (!map.getConfig().findMarker(name))
+                __builtin_trap();
+    }
+    try
+    {
+        journal.hasUnreadGoals();
+        int mapId = 0;
+        std::string name;
+        journal.getFirstUnreadStory(mapId, name);
+        journal.refreshCurrentGoalIndex(true);
+        if (!journal.getNewGoals().empty())
+            journal.getMap(journal.getNewGoals().front().mapId_).getConfig().getMarkerChecked(
+                journal.getNewGoals().front().markerName_);
+    }
+    catch (const std::exception&)
+    {
+        __builtin_trap();
+    }
+}
+
 void readRecord(Gamecore::SpecModel& model, const std::uint8_t* data, std::size_t size)
 {
     try
@@ -111,6 +170,7 @@ void readRecord(Gamecore::SpecModel& model, const std::uint8_t* data, std::size_
     catch (const TiXmlExt::Exception&)
     {
     }
+    trapUnlessJournalFitted(model);
     TiXmlDocument document;
     document.Parse(std::string(reinterpret_cast<const char*>(data), size).c_str());
     if (TiXmlElement* root = document.RootElement())
@@ -124,6 +184,7 @@ void readRecord(Gamecore::SpecModel& model, const std::uint8_t* data, std::size_
         catch (const TiXmlExt::Exception&)
         {
         }
+        trapUnlessJournalFitted(model);
     }
 }
 
@@ -227,6 +288,7 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
             catch (const TiXmlExt::Exception&)
             {
             }
+            trapUnlessJournalFitted(restored);
         }
         restored.loadLocationArchives(store);
         restored.getLocation("b");

@@ -1,7 +1,8 @@
 // Writes seeds for the saved-game fuzzer from real records: the product
-// model in a few states, its record in either archive form, and the archive
+// model in a few states (one with a played journal), its record in either archive form, and the archive
 // of its loaded location, joined as the fuzzer splits its input; and one
 // record cut short.
+#include "fsm/journal_mode_type.h"
 #include "gamecore/fuzz/game_fuzz_setup.h"
 #include "gamecore/fuzz/saved_game_fuzz_game.h"
 #include "gamecore/location_base.h"
@@ -13,6 +14,7 @@
 #include "spec/ether/gamecore/ether.h"
 #include "spec/ether/gamecore/ether_hob.h"
 #include "spec/gamecore/spec_model.h"
+#include "spec/journal/gamecore/journal.h"
 
 #include <tinyxml.h>
 
@@ -78,6 +80,7 @@ int main(int argc, char** argv)
     FuzzSupport::setUpGameSystems();
     const FuzzSupport::MemoryMount game(FuzzSupport::savedGameFiles(), "/fuzz");
     const FuzzSupport::MemoryMount ether(FuzzSupport::savedGameEtherFiles(), "/scenes/ether_world");
+    const FuzzSupport::MemoryMount maps(FuzzSupport::savedGameMapFiles(), "/maps");
     const std::filesystem::path folder = argv[1];
     std::filesystem::create_directories(folder);
 
@@ -112,6 +115,23 @@ int main(int argc, char** argv)
                  message.script = "/fuzz/after_message.lua";
                  model.getVeltoMessages().push_back(message);
              }
+         }},
+        {"journal",
+         [](Gamecore::SpecModel& model) {
+             auto& journal = dynamic_cast<Gamecore::Journal&>(model.getJournal());
+             Gamecore::Map& map = journal.getMap(Gamecore::MID_CityLab);
+             map.setEnabled(true);
+             map.addKnownLocation("hall");
+             map.addMarker("goal_a");
+             map.addMarker("note");
+             map.addMarker("goal_b");
+             journal.pushNewGoal(Gamecore::MID_CityLab, "goal_b");
+             journal.setCurrentMode(JMT_Story);
+             journal.setCurrentGoalIndex(1);
+             journal.setJournalUpdateVfxRequested(true);
+             journal.setJournalUpdateVfxPos(Vector2(300.0f, 200.0f));
+             journal.onCloseTutorial(JT_MapSummary);
+             journal.setUnreadMaps(true);
          }},
     };
     for (const auto& [name, play] : states)

@@ -25,6 +25,8 @@
 #include "gamecore/explore_object_state.h"
 #include "gamecore/location_base.h"
 #include "gamecore/section.h"
+#include "gamecore/script_context.h"
+#include "gamecore/variable_val.h"
 
 #include <gtest/gtest.h>
 
@@ -119,6 +121,38 @@ TEST_F(EtherHallPlayTest, TheMirrorLeadsToTheHallWhereSymbolsSpreadAndARightClic
     game().step(frame);
     EXPECT_FLOAT_EQ(pathOpacity(game(), thread), 0.625f);
     EXPECT_FLOAT_EQ(pathOpacity(game(), 1 - thread), 0.25f);
+}
+
+// A script's symbol number is truncated toward zero and only its low 32
+// bits count; a number without a 64-bit whole part clicks nothing.
+class EtherSymbolScriptTest : public LocationPlay::GameSuite
+{
+protected:
+    // The sample data has no journal maps yet.
+    void TearDown() override { EXPECT_EQ(LocationPlay::errors(game(), "/maps/"), ""); }
+};
+
+TEST_F(EtherSymbolScriptTest, AScriptClicksTheSymbolWhoseNumberWrapsToIt)
+{
+    Gamecore::Ether& ether = EtherPlay::model(game()).getEther();
+    LocationPlay::goToLocation(game(), "workshop");
+    ASSERT_FALSE(HasFatalFailure());
+    Harness::clickAt(game(), 96, 180, 2);
+    ASSERT_TRUE(stepUntil(game(), [&] { return ether.getActiveSymbolId().has_value(); }, 600));
+    Gamecore::ScriptContext& scripts = Harness::gameState(game()).getScriptContext();
+    EtherPlay::model(game()).setVariable("g_symbol", Gamecore::VariableVal(float(*ether.getActiveSymbolId())));
+    const auto found = [&] { return ether.getThreadFoundCounts()[0] + ether.getThreadFoundCounts()[1]; };
+
+    scripts.executeLuaScriptFromString("onEtherSymbolClick(global.g_symbol + 2^32 * 3 + 0.75)");
+    EXPECT_EQ(found(), 1u);
+    EXPECT_EQ(LocationPlay::errors(game(), "/maps/"), "");
+
+    ASSERT_TRUE(stepUntil(game(), [&] { return ether.getActiveSymbolId().has_value(); }, 600));
+    EtherPlay::model(game()).setVariable("g_symbol", Gamecore::VariableVal(float(*ether.getActiveSymbolId())));
+    scripts.executeLuaScriptFromString("onEtherSymbolClick(global.g_symbol + 2^64)");
+    EXPECT_EQ(found(), 1u);
+    EXPECT_NE(LocationPlay::errors(game()).find("No matching overload found, candidates:"), std::string::npos);
+    game().log().clear();
 }
 
 class EtherDriftPlayTest : public ::testing::Test

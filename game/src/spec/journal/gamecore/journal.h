@@ -3,6 +3,7 @@
 #include "gamecore/journal_base.h"
 #include "math/vector2.h"
 #include "spec/journal/gamecore/maps/map.h"
+#include "spec/journal/gamecore/maps/map_id.h"
 #include "spec/journal/journal_tutorial_stage.h"
 
 #include <array>
