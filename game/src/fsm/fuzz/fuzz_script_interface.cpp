@@ -73,6 +73,7 @@ public:
     {
         const std::filesystem::path resources = folder_ / "resources";
         std::filesystem::remove_all(folder_);
+        std::filesystem::create_directories(folder_);
         std::filesystem::copy(std::filesystem::path(ORB_GAME_DATA_DIR) / "resources", resources,
                               std::filesystem::copy_options::recursive);
         std::filesystem::create_directories(resources / "maps");

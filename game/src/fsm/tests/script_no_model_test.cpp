@@ -1,5 +1,6 @@
 // The script functions for sections, rounds, the pause, the HUD's switches,
-// the scripted puzzle, the tutorial and hints, called while the game state
+// the scripted puzzle, the tutorial and hints, and the product's that act on
+// the model, called while the game state
 // has no model: in its first moments, before the main menu's game is built.
 // Each logs that there is no game model and gives its empty answer.
 #include "fsm/tests/script_game.h"
@@ -54,6 +55,31 @@ const Call calls[] = {
     {"return enableHintAutoRefill()", {}},
     {"return disableHintAutoRefill()", {}},
     {"return forceRefillHint()", {}},
+    // The product's.
+    {"return enableHudSides()", {}},
+    {"return disableHudSides()", {}},
+    {"return enableMap('present_days')", {}},
+    {"return disableMap('present_days')", {}},
+    {"return isMapEnabled('present_days')", {"false"}},
+    {"return addKnownMapLocation('present_days', 'yard')", {}},
+    {"return isMapLocationKnown('present_days', 'yard')", {"false"}},
+    {"return addMapMarker('present_days', 'goal', true)", {}},
+    {"return removeMapMarker('present_days', 'goal', true)", {}},
+    {"return isMapMarkerActive('present_days', 'goal')", {"false"}},
+    {"return removeAllMapGoalMarkers('present_days')", {}},
+    {"return playJournalUpdateVfx()", {}},
+    {"return playJournalUpdateVfx(1, 2)", {}},
+    {"return debug_clearAllMapMarkers()", {}},
+    {"return debug_addMapMarkers(0, 1)", {}},
+    {"return debug_enableAllMapLocations()", {}},
+    {"return showVeltoMessage('happy', 'text', 'next.lua')", {}},
+    {"return enableHintBottleInterference()", {}},
+    {"return disableHintBottleInterference()", {}},
+    {"return startNewChapter()", {}},
+    {"return onEtherSymbolClick(1)", {}},
+    {"return resetEther()", {}},
+    {"return skipEther()", {}},
+    {"return pz26_isPipeSolved('pipes', 0)", {"false"}},
 };
 
 struct Seen

@@ -27,7 +27,7 @@ class Journal : public JournalBase
 public:
     // One marker of one map; equal when both the id and the name (case
     // counts) are.
-    struct MapMarkerDef : Serializable
+    struct MapMarkerDef final : Serializable
     {
         MapMarkerDef() = default;
         MapMarkerDef(int mapId, std::string markerName) : mapId_(mapId), markerName_(std::move(markerName)) {}
