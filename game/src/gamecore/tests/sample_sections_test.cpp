@@ -64,10 +64,11 @@ const std::map<std::string, Expected> expectedSections{
       130,
       150,
       "nothing"}},
-    // The ether hall: its slots are empty until a symbol stops.
+    // The ether hall: its slots are empty until a symbol stops; beside the
+    // door to the other side an arrow leads on into the drift.
     {"hall",
      {{"symbols_path_1", "symbols_path_2", "smb_01", "smb_02", "smb_03", "smb_04", "smb_slot_01", "smb_slot_02",
-       "smb_slot_03", "smb_slot_04", "to_other_side", "to_workshop"},
+       "smb_slot_03", "smb_slot_04", "to_drift", "to_other_side", "to_workshop"},
       {0, 0, 1024, 768},
       Section::CM_Location,
       948,
