@@ -1,6 +1,7 @@
 #include "testing/player/runner.h"
 
 #include "testing/harness_steps.h"
+#include "testing/player/before_input.h"
 #include "testing/player/game_view.h"
 #include "testing/player/picture.h"
 #include "testing/player/point_finder.h"
@@ -25,6 +26,7 @@
 #include "gamecore/section.h"
 #include "localization/string_base.h"
 #include "math/random15.h"
+#include "particle/random_lightning.h"
 
 #include <SDL.h>
 
@@ -52,6 +54,14 @@ bool interactive(const Gamecore::Sections::ExploreObject& object)
 {
     const Gamecore::Sections::ExploreObjectState* state = object.getCurrentStateIfStable();
     return state && state->isInteractive();
+}
+
+// A pattern ending in "*" names every state that begins with the rest.
+bool namesState(std::string_view pattern, std::string_view state)
+{
+    if (!pattern.empty() && pattern.back() == '*')
+        return state.starts_with(pattern.substr(0, pattern.size() - 1));
+    return state == pattern;
 }
 }
 
@@ -86,6 +96,8 @@ void Runner::startGame()
     if (!options_.dataFolder.empty())
         chosen.dataFolder = options_.dataFolder;
     game_ = std::make_unique<GameHarness>(chosen);
+    beforeInput_ = std::make_shared<BeforeInput>();
+    game_->window().addRenderStage(beforeInput_);
     errorsSeen_ = 0;
     // The root seeds it with the time of day as it starts.
     Random15::seed(options_.seed);
@@ -125,6 +137,8 @@ void Runner::perform(const Step& step)
         return clickMenu("button_resume_game");
     case StepKind::ClickObject:
         return clickObject(step.object, step.at);
+    case StepKind::ClickState:
+        return clickState(step.object, step.name);
     case StepKind::ClickWidget:
         return clickWidget(step.layout, step.name);
     case StepKind::ClickExit:
@@ -182,7 +196,7 @@ void Runner::settle()
         frame();
 }
 
-void Runner::clickLogical(int x, int y)
+void Runner::click(const Aim& aim)
 {
     // Draws of the generator on the loading thread would make what the click
     // leads to, such as a round's targets, depend on the machine's speed;
@@ -190,16 +204,49 @@ void Runner::clickLogical(int x, int y)
     if (view().model())
         waitFor("the locations to load", [&] { return !view().model()->isLoadingLocations(); });
     Random15::seed(options_.seed);
-    const auto [windowX, windowY] = game().window().transformToWindowSpace(uint32_t(x), uint32_t(y));
-    const int wx = int(windowX);
-    const int wy = int(windowY);
-    game().pushMouseMove(wx, wy);
+    // The symmetric draws keep a generator of their own, seeded from the
+    // first draw in the process: it would carry over from the games before.
+    setRandSymmetricState(options_.seed);
+    std::optional<Harness::LayoutPoint> point = aim();
+    if (!point)
+        throw Failure("no point picks what was to be clicked any more");
+    const auto inWindow = [&] {
+        const auto [x, y] = game().window().transformToWindowSpace(uint32_t(point->x), uint32_t(point->y));
+        return Harness::LayoutPoint{int(x), int(y)};
+    };
+    const Harness::LayoutPoint hover = inWindow();
+    game().pushMouseMove(hover.x, hover.y);
     frame();
     frame();
-    game().pushButton(true, SDL_BUTTON_LEFT, wx, wy);
-    frame();
-    game().pushButton(false, SDL_BUTTON_LEFT, wx, wy);
-    frame();
+    for (const bool down : {true, false})
+    {
+        beforeInput_->once([&] {
+            const Harness::LayoutPoint before = inWindow();
+            if (std::optional<Harness::LayoutPoint> aimed = aim())
+                point = aimed;
+            const Harness::LayoutPoint at = inWindow();
+            if (at.x != before.x || at.y != before.y)
+                game_->pushMouseMove(at.x, at.y, down ? 0 : SDL_BUTTON_LMASK);
+            game_->pushButton(down, SDL_BUTTON_LEFT, at.x, at.y);
+        });
+        frame();
+    }
+}
+
+void Runner::clickLogical(int x, int y)
+{
+    click([x, y] { return Harness::LayoutPoint{x, y}; });
+}
+
+Runner::Aim Runner::aimAt(const Gamecore::Sections::Explore& section, const Gamecore::Sections::ExploreObject& object)
+{
+    return [&section, &object]() -> std::optional<Harness::LayoutPoint> {
+        const std::optional<SectionPoint> point = findPoint(section, object);
+        if (!point)
+            return std::nullopt;
+        const Gamecore::Section::Rect& rect = section.getRect();
+        return Harness::LayoutPoint{rect.left + point->x, rect.top + point->y};
+    };
 }
 
 void Runner::clickWidget(Layout layout, const std::string& id)
@@ -233,7 +280,6 @@ void Runner::clickMenu(const char* button)
 
 void Runner::clickObject(const ObjectPath& path, const std::optional<SectionPoint>& at)
 {
-    std::optional<SectionPoint> point;
     waitFor(path.location + "/" + path.section + " to show " + path.object + " ready for a click", [&] {
         const GameView game = view();
         if (game.location() != path.location || !game.isSettledIn(path.section))
@@ -246,25 +292,52 @@ void Runner::clickObject(const ObjectPath& path, const std::optional<SectionPoin
             throw Failure("the section has no object '" + path.object + "'");
         if (object->isChangingState() || !interactive(*object))
             return false;
-        point = at ? at : findPoint(*section, *object);
-        return point.has_value();
+        return at || findPoint(*section, *object);
     });
-    // The wait let frames pass: the object may have moved since.
     const Gamecore::Sections::Explore* section = view().exploreSection(path.section);
     const Gamecore::Sections::ExploreObject* object = view().object(path);
-    if (section && object && !at)
-        point = findPoint(*section, *object);
-    if (!section || !object || !point)
-        throw Failure("no point of the section picks " + path.object + " any more");
-    if (at)
-        if (const Gamecore::Sections::ExploreObject* picked =
-                section->pickObject(static_cast<unsigned>(at->x), static_cast<unsigned>(at->y));
-            picked != object)
-            throw Failure("the point " + std::to_string(at->x) + "," + std::to_string(at->y) + " of " +
-                          path.section + " picks " + (picked ? picked->getName() : std::string("nothing")) +
-                          ", not " + path.object);
+    if (!section || !object)
+        throw Failure("the section or " + path.object + " went away");
+    if (!at)
+        return click(aimAt(*section, *object));
+    if (const Gamecore::Sections::ExploreObject* picked =
+            section->pickObject(static_cast<unsigned>(at->x), static_cast<unsigned>(at->y));
+        picked != object)
+        throw Failure("the point " + std::to_string(at->x) + "," + std::to_string(at->y) + " of " + path.section +
+                      " picks " + (picked ? picked->getName() : std::string("nothing")) + ", not " + path.object);
     const Gamecore::Section::Rect& rect = section->getRect();
-    clickLogical(rect.left + point->x, rect.top + point->y);
+    clickLogical(rect.left + at->x, rect.top + at->y);
+}
+
+void Runner::clickState(const ObjectPath& path, const std::string& state)
+{
+    const Gamecore::Sections::Explore* section = nullptr;
+    const Gamecore::Sections::ExploreObject* target = nullptr;
+    const auto find = [&] {
+        target = nullptr;
+        const GameView game = view();
+        if (game.location() != path.location || !game.isSettledIn(path.section))
+            return;
+        section = game.exploreSection(path.section);
+        if (!section)
+            return;
+        section->forEachObject([&](const Gamecore::Sections::ExploreObject& object) {
+            const Gamecore::Sections::ExploreObjectState* shown = object.getCurrentStateIfStable();
+            if (!target && shown && shown->isInteractive() && namesState(state, shown->getName()) &&
+                findPoint(*section, object))
+                target = &object;
+        });
+    };
+    waitFor(path.location + "/" + path.section + " to show an object in the state '" + state + "' ready for a click",
+            [&] {
+                find();
+                return target != nullptr;
+            });
+    // The wait let frames pass: the state may have changed since.
+    find();
+    if (!target)
+        throw Failure("no object of " + path.section + " shows the state '" + state + "' any more");
+    click(aimAt(*section, *target));
 }
 
 void Runner::clickExit()
@@ -382,9 +455,7 @@ void Runner::playRound(const std::string& sectionName)
                           std::to_string(stage) + " lies under something else");
         if (!target)
             return;
-        const SectionPoint point = *findPoint(section, *target);
-        const Gamecore::Section::Rect& rect = section.getRect();
-        clickLogical(rect.left + point.x, rect.top + point.y);
+        click(aimAt(section, *target));
         waitFor("the target '" + target->getName() + "' to be found", [&] {
             const Gamecore::Sections::ExploreObjectState* state = target->getCurrentStateIfStable();
             return !stageGoesOn() || !state || state->getName() != "active";

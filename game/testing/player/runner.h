@@ -1,6 +1,7 @@
 #pragma once
 
 #include "testing/game_harness.h"
+#include "testing/layout_point.h"
 #include "testing/player/player.h"
 #include "testing/player/step_file.h"
 
@@ -14,8 +15,15 @@
 #include <string>
 #include <vector>
 
+namespace Gamecore::Sections
+{
+class Explore;
+class ExploreObject;
+}
+
 namespace Player
 {
+class BeforeInput;
 class GameView;
 
 // Runs the steps of one file in order on a game it starts itself; the first
@@ -45,11 +53,20 @@ private:
     void waitFor(const std::string& what, const std::function<bool()>& condition);
     void settle();
 
+    // Where a click goes, asked in the frame of the press and again in that
+    // of the release, so that a moving object is met where that frame has it;
+    // none keeps the point aimed at last.
+    using Aim = std::function<std::optional<Harness::LayoutPoint>()>;
+    void click(const Aim& aim);
     void clickLogical(int x, int y);
+    // The object's point found anew each time, in logical pixels.
+    static Aim aimAt(const Gamecore::Sections::Explore& section, const Gamecore::Sections::ExploreObject& object);
     void clickWidget(Layout layout, const std::string& id);
     void clickMenu(const char* button);
     // At the given point when there is one, which must pick the object.
     void clickObject(const ObjectPath& path, const std::optional<SectionPoint>& at);
+    // The first object of the section whose state the pattern names.
+    void clickState(const ObjectPath& section, const std::string& state);
     void clickExit();
     void takeFromBar(const std::string& item);
     void playRound(const std::string& section);
@@ -69,6 +86,7 @@ private:
     std::optional<TemporaryFolder> ownDataHome_;
     std::filesystem::path dataHome_;
     std::unique_ptr<GameHarness> game_;
+    std::shared_ptr<BeforeInput> beforeInput_;
     long frames_ = 0;
     std::size_t errorsSeen_ = 0;
 };

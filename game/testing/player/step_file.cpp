@@ -120,6 +120,18 @@ private:
         return path;
     }
 
+    // <location>/<section>, held in a path without an object.
+    ObjectPath sectionPath(std::string_view text, std::string_view step) const
+    {
+        const auto slash = text.find('/');
+        ObjectPath path;
+        if (slash != std::string_view::npos && text.find('/', slash + 1) == std::string_view::npos)
+            path = {std::string(text.substr(0, slash)), std::string(text.substr(slash + 1)), {}};
+        if (path.location.empty() || path.section.empty())
+            fail("'" + std::string(step) + "' needs <location>/<section>, not '" + std::string(text) + "'");
+        return path;
+    }
+
     // The optional "at <x> <y>" from word `first` on, the last words of the step.
     std::optional<SectionPoint> pointAfter(std::size_t first, std::string_view form) const
     {
@@ -231,6 +243,15 @@ private:
             step_.object = objectPath(words_[2], "click object");
             step_.at = pointAfter(3, form);
         }
+        else if (what == "state")
+        {
+            expectWords(4, "click state <location>/<section> <state>");
+            step_.kind = StepKind::ClickState;
+            step_.object = sectionPath(words_[2], "click state");
+            step_.name = words_[3];
+            if (step_.name == "*")
+                fail("'click state' needs a state or the start of one before '*'");
+        }
         else if (what == "widget")
         {
             expectWords(4, "click widget <layout> <id>");
@@ -244,7 +265,7 @@ private:
             step_.kind = StepKind::ClickExit;
         }
         else
-            fail("expected 'click object', 'click widget' or 'click exit', not '" + std::string(words_[0]) +
+            fail("expected 'click object', 'click state', 'click widget' or 'click exit', not '" + std::string(words_[0]) +
                  (what.empty() ? "" : " ") + std::string(what) + "'");
     }
 

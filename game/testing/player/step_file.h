@@ -15,6 +15,7 @@ enum class StepKind
     NewGame,     // new_game
     Continue,    // continue
     ClickObject, // click object <location>/<section>/<object> [at <x> <y>]
+    ClickState,  // click state <location>/<section> <state>: the object that shows the state
     ClickWidget, // click widget <layout> <id>
     ClickExit,   // click exit: the full-screen section's exit zone
     Use,         // use <item> on <location>/<section>/<object> [at <x> <y>]
@@ -79,11 +80,14 @@ struct Step
     StepKind kind = StepKind::NewGame;
     WaitKind wait = WaitKind::Location;
     Layout layout = Layout::Hud;
-    ObjectPath object{};   // ClickObject, Use, wait state
+    ObjectPath object{};   // ClickObject, Use, wait state; ClickState without the object
     // ClickObject and Use: the point given with "at", which must pick the
     // object; without one the player finds a point that does.
     std::optional<SectionPoint> at{};
-    std::string name{};    // item, widget id, location, section, state, key, picture name, text, log text
+    // Item, widget id, location, section, state, key, picture name, text, log
+    // text. A state to click ending in "*" stands for every state that begins
+    // with the rest.
+    std::string name{};
     int count = 1;         // wait item; the frames before a screenshot
 };
 

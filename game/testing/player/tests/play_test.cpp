@@ -48,6 +48,16 @@ TEST(PlayThroughAt10, FromTheYardToTheCredits)
     play({"play_through.steps", 0.1f});
 }
 
+TEST(EtherAt60, TheHuntAndTheDriftBehindTheMirror)
+{
+    play({"ether.steps", 1.0f / 60.0f});
+}
+
+TEST(EtherAt10, TheHuntAndTheDriftBehindTheMirror)
+{
+    play({"ether.steps", 0.1f});
+}
+
 TEST(ContinueAt60, QuitInTheWorkshopThenContinueToTheCredits)
 {
     play({"continue.steps", 1.0f / 60.0f});

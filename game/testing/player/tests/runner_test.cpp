@@ -154,3 +154,56 @@ INSTANTIATE_TEST_SUITE_P(
                               "StringBase::getString(): string \"tutorial/hint_bottle\" not found"}),
     [](const testing::TestParamInfo<WrongText>& info) { return std::string(info.param.name); });
 }
+
+// Clicks on the drift's moving objects, with the workshop's mirror leading
+// straight there in a copy of the sample data. At a coarse frame time an
+// object moves further in one frame than a small one is wide: a point found
+// frames before the press misses it.
+class PlayerDriftTest : public testing::TestWithParam<float>
+{
+};
+
+TEST_P(PlayerDriftTest, ClicksTheDriftingObjectsAsTheyPass)
+{
+    TemporaryFolder folder;
+    const fs::path data = folder / "data";
+    fs::copy(ORB_GAME_DATA_DIR, data, fs::copy_options::recursive);
+    const fs::path workshop = data / "resources" / "scenes" / "workshop" / "workshop.xml";
+    std::string scene;
+    {
+        std::ifstream in(workshop);
+        scene.assign(std::istreambuf_iterator<char>(in), {});
+    }
+    const std::string hall = "location=\"../ether_world/hall.loc\"";
+    const std::size_t at = scene.find(hall);
+    ASSERT_NE(at, std::string::npos);
+    scene.replace(at, hall.size(), "location=\"../ether_world/drift.loc\"");
+    std::ofstream(workshop) << scene;
+    const fs::path file = folder / "drift.steps";
+    std::ofstream(file) << inTheYard + "wait widget tutorial button_ok\n"
+                                       "click widget tutorial button_ok\n"
+                                       "click object yard/yard/gate\n"
+                                       "wait state yard/yard/gate open\n"
+                                       "click object yard/yard/to_workshop\n"
+                                       "wait section workshop\n"
+                                       "click object workshop/workshop/to_mirror\n"
+                                       "wait section drift\n"
+                                       "click object drift/drift/searchable-00\n"
+                                       "wait state drift/drift/searchable-00 found\n"
+                                       "click object drift/drift/searchable-01\n"
+                                       "wait state drift/drift/searchable-01 found\n";
+    Player::Options options;
+    options.frameTime = GetParam();
+    options.comparePictures = false;
+    options.ceiling = std::chrono::seconds(20);
+    options.dataFolder = data;
+
+    const Player::Outcome outcome = Player::play(file, options);
+
+    EXPECT_TRUE(outcome.passed) << outcome.report;
+}
+
+INSTANTIATE_TEST_SUITE_P(FrameTimes, PlayerDriftTest, testing::Values(1.0f / 60.0f, 0.25f),
+                         [](const testing::TestParamInfo<float>& info) {
+                             return "OneFrameIn" + std::to_string(int(1.0f / info.param + 0.5f));
+                         });
