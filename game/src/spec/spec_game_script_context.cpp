@@ -11,7 +11,6 @@
 #include "fini/fsm.h"
 #include "logger/logger.h"
 
-
 namespace FsmStates
 {
 namespace

@@ -79,7 +79,7 @@ const std::map<std::string, Expected> expectedSections{
       {0, 0, 1024, 768},
       Section::CM_Location,
       50,
-      710,
+      648,
       "to_workshop"}},
     {"attic", {{"beam", "shard", "to_safe", "to_workshop"}, {0, 0, 1024, 768}, Section::CM_Location, 620, 128, "beam"}},
     {"cellar",

@@ -14,8 +14,10 @@ namespace FsmStates::HudStates
 class VeltoSpeechOpen;
 class VeltoSpeechClosed;
 
-// Stands in for Velto's speech panel until it comes: an exclusive section without widgets,
-// so that the HUD's show, hide and exclusive requests find their region.
+// Stands in for Velto's speech panel until it comes: a section without widgets,
+// so that the HUD's show and hide requests find their region. The panel will
+// take the inventory's place while Velto talks; until it can be read and
+// closed, it leaves the inventory where it is.
 class VeltoSpeech : public Fini::Ex::DefaultState<Hud, VeltoSpeech, HudBase::VeltoSpeechRegion, SectionBase>
 {
 protected:
@@ -26,13 +28,13 @@ protected:
 class VeltoSpeechOpen
     : public Fini::Ex::DefaultState<
           VeltoSpeech, VeltoSpeechOpen, 0,
-          ExclusiveSectionOpenBase<HudEvents::HideVeltoSpeech, VeltoSpeechOpen, VeltoSpeechClosed, VeltoSpeech>>
+          SectionOpenBase<HudEvents::HideVeltoSpeech, VeltoSpeechOpen, VeltoSpeechClosed, VeltoSpeech>>
 {
 };
 
 class VeltoSpeechClosed
     : public Fini::Ex::State<VeltoSpeech, VeltoSpeechClosed, 0,
-                             ExclusiveSectionClosedBase<HudEvents::ShowVeltoSpeech, VeltoSpeechOpen>>
+                             IndependentSectionClosedBase<HudEvents::ShowVeltoSpeech, VeltoSpeechOpen>>
 {
 };
 }

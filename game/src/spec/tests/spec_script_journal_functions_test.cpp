@@ -57,7 +57,8 @@ TEST_F(SpecJournalFunctionsTest, MapsMarkersGoalsAndSidesStepByStep)
     Gamecore::Journal& notes = journal(world());
     ASSERT_FALSE(specModel.isHudSidesEnabled());
     const std::string start = describeJournal(notes);
-    ASSERT_EQ(start, "maps 0000 unread 0 story []@0 goals []@0 new [] vfx 0");
+    // The game starts in the yard, which the game state marks as known.
+    ASSERT_EQ(start, "maps 0000 unread 0 known0 yard story []@0 goals []@0 new [] vfx 0");
 
     const std::vector<Step> steps = {
         {"disableHudSides()", {}, {}, ""},
@@ -68,18 +69,18 @@ TEST_F(SpecJournalFunctionsTest, MapsMarkersGoalsAndSidesStepByStep)
         {"enableMap('present_days')",
          {},
          {"SwitchMode 0 0 0", "SwitchMap -", "Refresh"},
-         "maps 1000 unread 1 story []@0 goals []@0 new [] vfx 0"},
+         "maps 1000 unread 1 known0 yard story []@0 goals []@0 new [] vfx 0"},
         // Already enabled: nothing posted, the unread flag left as it is.
         {"enableMap('PRESENT_DAYS')",
          {},
          {},
-         "maps 1000 unread 0 story []@0 goals []@0 new [] vfx 0",
+         "maps 1000 unread 0 known0 yard story []@0 goals []@0 new [] vfx 0",
          {},
          [](Gamecore::Journal& journal) { journal.setUnreadMaps(false); }},
         {"enableMap('grand_hotel') disableMap('present_days') disableMap('present_days')",
          {},
          {"SwitchMode 0 0 0", "SwitchMap -", "Refresh", "SwitchMap -", "Refresh"},
-         "maps 0010 unread 1 story []@0 goals []@0 new [] vfx 0"},
+         "maps 0010 unread 1 known0 yard story []@0 goals []@0 new [] vfx 0"},
         {"return isMapEnabled('grand_hotel'), isMapEnabled('present_days'), isMapEnabled('none'), isMapEnabled('moon')",
          {"true", "false", "false", "false"},
          {},
@@ -90,18 +91,18 @@ TEST_F(SpecJournalFunctionsTest, MapsMarkersGoalsAndSidesStepByStep)
          "isMapLocationKnown('moon', 'attic')",
          {"true", "false", "false"},
          {},
-         "maps 0010 unread 1 known0 attic story []@0 goals []@0 new [] vfx 0",
+         "maps 0010 unread 1 known0 yard,attic story []@0 goals []@0 new [] vfx 0",
          {"unrecognized name 'moon'", "unrecognized name 'moon'"}},
         // A goal: queued for its notification unless silent; the index moves
         // to the newest goal.
         {"addMapMarker('present_days', 'goal_gate')",
          {},
          {"Refresh"},
-         "maps 0010 unread 1 known0 attic active0 goal_gate story []@0 goals [0:goal_gate]@0 new [0:goal_gate] vfx 0"},
+         "maps 0010 unread 1 known0 yard,attic active0 goal_gate story []@0 goals [0:goal_gate]@0 new [0:goal_gate] vfx 0"},
         {"addMapMarker('present_days', 'goal_safe', true)",
          {},
          {"Refresh"},
-         "maps 0010 unread 1 known0 attic active0 goal_gate,goal_safe story []@0 "
+         "maps 0010 unread 1 known0 yard,attic active0 goal_gate,goal_safe story []@0 "
          "goals [0:goal_gate 0:goal_safe]@1 new [0:goal_gate] vfx 0"},
         {"addMapMarker('present_days', 'goal_gate') addMapMarker('present_days', 'nothing') "
          "addMapMarker('moon', 'goal_gate')",
@@ -113,7 +114,7 @@ TEST_F(SpecJournalFunctionsTest, MapsMarkersGoalsAndSidesStepByStep)
         {"addMapMarker('present_days', 'story_letter') addMapMarker('city_lab', 'story_lab', true)",
          {},
          {"PlayNewStoryNoteVfx", "Refresh", "PlayNewStoryNoteVfx", "Refresh"},
-         "maps 0010 unread 1 known0 attic active0 goal_gate,goal_safe,story_letter active1 story_lab "
+         "maps 0010 unread 1 known0 yard,attic active0 goal_gate,goal_safe,story_letter active1 story_lab "
          "story [0:story_letter 1:story_lab]@1 goals [0:goal_gate 0:goal_safe]@1 new [0:goal_gate] vfx 0"},
         {"addMapMarker('present_days', 'goal_gate', 1) after()", {addMarkerCandidates}, {}, ""},
         {"addMapMarker('present_days', 'goal_gate', 'true') after()", {addMarkerCandidates}, {}, ""},
@@ -121,19 +122,19 @@ TEST_F(SpecJournalFunctionsTest, MapsMarkersGoalsAndSidesStepByStep)
         {"removeMapMarker('present_days', 'story_letter')",
          {},
          {},
-         "maps 0010 unread 1 known0 attic active0 goal_gate,goal_safe active1 story_lab "
+         "maps 0010 unread 1 known0 yard,attic active0 goal_gate,goal_safe active1 story_lab "
          "story [0:story_letter 1:story_lab]@1 goals [0:goal_gate 0:goal_safe]@1 new [0:goal_gate] vfx 0"},
         // A goal stays in the chapter unless asked; the selection is kept
         // while it is still active.
         {"removeMapMarker('present_days', 'goal_gate')",
          {},
          {"Refresh"},
-         "maps 0010 unread 1 known0 attic active0 goal_safe active1 story_lab "
+         "maps 0010 unread 1 known0 yard,attic active0 goal_safe active1 story_lab "
          "story [0:story_letter 1:story_lab]@1 goals [0:goal_gate 0:goal_safe]@1 new [0:goal_gate] vfx 0"},
         {"removeMapMarker('present_days', 'goal_safe', true)",
          {},
          {"Refresh"},
-         "maps 0010 unread 1 known0 attic active1 story_lab "
+         "maps 0010 unread 1 known0 yard,attic active1 story_lab "
          "story [0:story_letter 1:story_lab]@1 goals [0:goal_gate]@0 new [0:goal_gate] vfx 0"},
         // Unknown to the map's configuration: the map complains, nothing follows.
         {"removeMapMarker('present_days', 'nothing') removeMapMarker('moon', 'goal_gate')",
@@ -156,30 +157,30 @@ TEST_F(SpecJournalFunctionsTest, MapsMarkersGoalsAndSidesStepByStep)
         {"addMapMarker('city_lab', 'goal_lab', true) removeAllMapGoalMarkers('city_lab') removeAllMapGoalMarkers('none')",
          {},
          {"Refresh"},
-         "maps 0010 unread 1 known0 attic active1 story_lab "
+         "maps 0010 unread 1 known0 yard,attic active1 story_lab "
          "story [0:story_letter 1:story_lab]@1 goals [0:goal_gate 1:goal_lab]@1 new [0:goal_gate] vfx 0"},
         // The position stays until the HUD has played the effect.
         {"playJournalUpdateVfx(100, 200) playJournalUpdateVfx()",
          {},
          {},
-         "maps 0010 unread 1 known0 attic active1 story_lab "
+         "maps 0010 unread 1 known0 yard,attic active1 story_lab "
          "story [0:story_letter 1:story_lab]@1 goals [0:goal_gate 1:goal_lab]@1 new [0:goal_gate] vfx 1 at 100,200"},
         {"debug_clearAllMapMarkers()",
          {},
          {"Refresh"},
-         "maps 0010 unread 1 known0 attic story []@0 goals []@0 new [0:goal_gate] vfx 1 at 100,200"},
+         "maps 0010 unread 1 known0 yard,attic story []@0 goals []@0 new [0:goal_gate] vfx 1 at 100,200"},
         // All markers, map by map in name order: goal_gate goal_safe
         // story_letter | goal_lab story_lab | | story_tower. No new goal, no
         // story effect, no index moved.
         {"debug_addMapMarkers(2.9, 3)",
          {},
          {"Refresh"},
-         "maps 0010 unread 1 known0 attic active0 story_letter active1 goal_lab,story_lab "
+         "maps 0010 unread 1 known0 yard,attic active0 story_letter active1 goal_lab,story_lab "
          "story [0:story_letter 1:story_lab]@0 goals [1:goal_lab]@0 new [0:goal_gate] vfx 1 at 100,200"},
         {"debug_clearAllMapMarkers() debug_addMapMarkers(-0.5, 3)",
          {},
          {"Refresh", "Refresh"},
-         "maps 0010 unread 1 known0 attic active0 goal_gate,goal_safe,story_letter "
+         "maps 0010 unread 1 known0 yard,attic active0 goal_gate,goal_safe,story_letter "
          "story [0:story_letter]@0 goals [0:goal_gate 0:goal_safe]@0 new [0:goal_gate] vfx 1 at 100,200"},
         {"debug_addMapMarkers(5, 0) debug_addMapMarkers(-1, 3) debug_addMapMarkers(6, 1)",
          {},
@@ -190,7 +191,7 @@ TEST_F(SpecJournalFunctionsTest, MapsMarkersGoalsAndSidesStepByStep)
         {"debug_addMapMarkers(4, 5)",
          {},
          {"Refresh"},
-         "maps 0010 unread 1 known0 attic active0 goal_gate,goal_safe,story_letter active1 story_lab "
+         "maps 0010 unread 1 known0 yard,attic active0 goal_gate,goal_safe,story_letter active1 story_lab "
          "active3 story_tower story [0:story_letter 1:story_lab 3:story_tower]@0 goals [0:goal_gate 0:goal_safe]@0 "
          "new [0:goal_gate] vfx 1 at 100,200",
          {"start index 4 + quantity 5 exceeds total markers quantity 6 - clamping quantity to 2"}},
@@ -212,7 +213,7 @@ TEST_F(SpecJournalFunctionsTest, MapsMarkersGoalsAndSidesStepByStep)
         {"debug_enableAllMapLocations()",
          {},
          {"Refresh"},
-         "maps 0010 unread 1 known0 attic,yard active0 goal_gate,goal_safe,story_letter known1 lab active1 story_lab "
+         "maps 0010 unread 1 known0 yard,attic active0 goal_gate,goal_safe,story_letter known1 lab active1 story_lab "
          "known2 hotel known3 tower active3 story_tower "
          "story [0:story_letter 1:story_lab 3:story_tower]@0 goals [0:goal_gate 0:goal_safe]@0 "
          "new [0:goal_gate] vfx 1 at 100,200"},
@@ -220,7 +221,7 @@ TEST_F(SpecJournalFunctionsTest, MapsMarkersGoalsAndSidesStepByStep)
         {"startNewChapter()",
          {},
          {"Refresh"},
-         "maps 0010 unread 1 known0 attic,yard active0 goal_gate,goal_safe,story_letter known1 lab active1 story_lab "
+         "maps 0010 unread 1 known0 yard,attic active0 goal_gate,goal_safe,story_letter known1 lab active1 story_lab "
          "known2 hotel known3 tower active3 story_tower "
          "story [0:story_letter 1:story_lab 3:story_tower]@0 goals []@0 new [0:goal_gate] vfx 1 at 100,200",
          {},
