@@ -3,6 +3,5 @@
 include("/scenes/common/story")
 
 global.places_seen = (global.places_seen or 0) + 1
-markPlaceKnown("attic")
 startNewChapter()
 giveGoal("goal_beam_shard")

@@ -1,16 +1,10 @@
--- The story's thread through the house: the journal's goals on the house map
--- come and go with the lens shards, Velto's notes are kept as story pages,
+-- The story's thread through the house (the game marks each place on the map
+-- as the player reaches it): the journal's goals on the house map come and go
+-- with the lens shards, Velto's notes are kept as story pages,
 -- and Velto calls at each shard. Scripts take it in with
 -- include("/scenes/common/story").
 
 house_map = "present_days"
-
--- A place of the house seen for the first time: it shows on the map.
-function markPlaceKnown(place)
-    if not isMapLocationKnown(house_map, place) then
-        addKnownMapLocation(house_map, place)
-    end
-end
 
 -- A goal of the house map, once: a second visit must not log a warning.
 function giveGoal(goal)

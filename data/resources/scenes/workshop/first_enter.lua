@@ -3,6 +3,5 @@
 include("/scenes/common/story")
 
 global.places_seen = (global.places_seen or 0) + 1
-markPlaceKnown("workshop")
 finishGoal("goal_gate")
 giveGoal("goal_desk_shard")

@@ -3,5 +3,4 @@
 playGrayscaleSplashFx()
 enableGrayVisualEffect(true)
 enableMap("city_lab")
-addKnownMapLocation("city_lab", "hall")
 addMapMarker("city_lab", "goal_symbols")

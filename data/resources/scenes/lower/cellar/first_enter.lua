@@ -3,6 +3,5 @@
 include("/scenes/common/story")
 
 global.places_seen = (global.places_seen or 0) + 1
-markPlaceKnown("cellar")
 giveGoal("goal_fuse_shard")
 showVeltoMessage("worried", "velto/cellar_dark:/sound/voices/velto/cellar_dark.ogg")
