@@ -70,6 +70,14 @@ std::optional<std::string> readWholeFile(const std::string& path)
     return text;
 }
 
+// Unloads what only the group holds and gives the group back.
+void unloadGroup(const Rs::Group& group)
+{
+    Rs::ResourceSystem& system = Rs::ResourceSystem::instance();
+    system.unloadGroups(group.mask_);
+    system.releaseGroup(group);
+}
+
 // Removes every block of the edition; false (logged) when one is unclosed.
 bool cutEditionBlocks(std::string& text, const EditionBlock& block)
 {
@@ -223,9 +231,35 @@ void LocationBase::reload()
 {
     const std::lock_guard lock(loadLock_);
     ResourceUpdateCallback::disconnectAll();
+    // A section the file still has keeps its resource group: unloading the
+    // group would free pictures that its new view, built on a loader thread
+    // meanwhile, is already bound to.
+    std::map<std::string, Rs::Group> keptGroups;
+    for (const auto& [name, section] : sections_)
+    {
+        if (const std::optional<Rs::Group>& group = section->getResourceGroup())
+            keptGroups.emplace(name, *group);
+        section->setResourceGroup(std::nullopt);
+    }
     clear();
     model_.resetCurrentSectionName();
-    loadFromXmlFile();
+    try
+    {
+        loadFromXmlFile();
+    }
+    catch (...)
+    {
+        for (const auto& [name, group] : keptGroups)
+            unloadGroup(group);
+        throw;
+    }
+    for (const auto& [name, group] : keptGroups)
+    {
+        if (Section* section = getSection(name))
+            section->setResourceGroup(group);
+        else
+            unloadGroup(group);
+    }
 }
 
 void LocationBase::save(Serializer& serializer)
@@ -447,9 +481,7 @@ void LocationBase::unloadSection(Section& section, bool destroy)
 {
     if (const std::optional<Rs::Group>& group = section.getResourceGroup())
     {
-        Rs::ResourceSystem& system = Rs::ResourceSystem::instance();
-        system.unloadGroups(group->mask_);
-        system.releaseGroup(*group);
+        unloadGroup(*group);
         section.setResourceGroup(std::nullopt);
     }
     if (!destroy)

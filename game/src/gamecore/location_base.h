@@ -51,7 +51,8 @@ public:
     // unknown section kind or mini-game throws TiXmlExt::Exception.
     void loadFromXmlFile();
     // Drops the file watches, clears, forgets the model's current section and
-    // loads again, all under the load lock.
+    // loads again, all under the load lock. Sections the file still has keep
+    // their resource groups; the groups of the others are unloaded.
     void reload();
 
     // Saves into the archive named after the location; a location that is not

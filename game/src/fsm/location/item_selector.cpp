@@ -95,8 +95,12 @@ void ItemSelector::declare(Fini::StateDesc& desc)
 void ItemSelector::layOutCells()
 {
     Gui::Widget& root = gui_->getRootWidget();
-    const Gui::RenderableResourcePtr normal = Gui::RenderableResource::create(ItemSelectorLayout::normalView);
-    const Gui::RenderableResourcePtr hover = Gui::RenderableResource::create(ItemSelectorLayout::hoverView);
+    // The cells' views at once, like the layout: a button still showing the
+    // placeholder picture is hit tested against it and misses clicks.
+    const auto [normal, hover] = loadAtOnce([] {
+        return std::pair(Gui::RenderableResource::create(ItemSelectorLayout::normalView),
+                         Gui::RenderableResource::create(ItemSelectorLayout::hoverView));
+    });
     const FontPtr font = FontMan::instance()->getFont(ItemSelectorLayout::captionFont);
     const int firstX = 5;
     int x = firstX;

@@ -15,7 +15,9 @@
 
 #include "gamecore/tests/pump_until.h"
 #include "rs/resource_system.h"
+#include "rs/tests/rs_test_support.h"
 #include "rs/tests/virtual_folder.h"
+#include "rs/thread_groups_scope.h"
 #include "serialize/serializer_binary.h"
 #include "tinyxml_ext/tinyxml_ext_exceptions.h"
 
@@ -410,6 +412,52 @@ TEST_F(LocationSaveTest, AReloadWaitsForTheLoadLockAndReadsTheFileAgain)
     EXPECT_TRUE(a.isLoaded());
     EXPECT_FALSE(a.getSection("side"));
     EXPECT_EQ(a.getNeighbours(), Strings{"x"});
+}
+
+// The loader threads' and the main thread's resource work, run here until none is left.
+bool settleResources()
+{
+    Rs::ResourceSystem& system = Rs::ResourceSystem::instance();
+    for (int pass = 0; pass < 1000 && !system.isIdle(); ++pass)
+    {
+        system.processLoaderIteration();
+        system.processMainThreadIterations();
+    }
+    return system.isIdle();
+}
+
+// A reload builds the sections' views again on the loader threads while the
+// old views go: a picture the new view binds to must not be unloaded under it.
+TEST_F(LocationSaveTest, AReloadKeepsTheResourcesOfTheSectionsTheFileStillHasAndUnloadsTheOthers)
+{
+    RsTest::ScriptedMan pictures;
+    LocationBase& a = loaded(makeModel());
+    Rs::ResourceSystem& system = Rs::ResourceSystem::instance();
+    const auto pictureOf = [&](const char* section, const char* name) -> RsTest::ScriptedResource& {
+        Section& owner = *a.getSection(section);
+        owner.setResourceGroup(system.createGroup());
+        RsTest::ScriptedResource& picture = pictures.request(name);
+        const Rs::ThreadGroupsScope scope(owner.getResourceGroup()->mask_);
+        pictures.loadResourceAsync(picture);
+        return picture;
+    };
+    RsTest::ScriptedResource& kept = pictureOf("a", "/kept.png");
+    RsTest::ScriptedResource& lost = pictureOf("side", "/lost.png");
+    ASSERT_TRUE(settleResources());
+    ASSERT_TRUE(kept.isLoaded() && lost.isLoaded());
+    const std::uint64_t keptMask = a.getSection("a")->getResourceGroup()->mask_;
+    pictures.clearJournal();
+
+    folder_.write("/game/a.loc", locationFile("", mainWithDoor("a")));
+    a.reload();
+    EXPECT_TRUE(kept.isLoaded()) << "no unload of the kept section's picture is even planned";
+    ASSERT_TRUE(a.getSection("a")->getResourceGroup());
+    EXPECT_EQ(a.getSection("a")->getResourceGroup()->mask_, keptMask);
+    EXPECT_FALSE(a.getSection("side"));
+    ASSERT_TRUE(settleResources());
+    EXPECT_EQ(pictures.journal(), Strings{"unload /lost.png"});
+    EXPECT_TRUE(kept.isLoaded());
+    EXPECT_EQ(errors(), Strings{});
 }
 
 // A model that tells, from another thread, whether a section's view lock is
