@@ -1,5 +1,6 @@
 #include "fsm/location/screen_picture.h"
 
+#include "fsm/layout_loading.h"
 #include "fsm/location/render.h"
 
 #include "engine/material_inst.h"
@@ -9,9 +10,27 @@
 #include "engine/scene_object2d.h"
 #include "engine/texture.h"
 #include "engine/texture_inst.h"
+#include "rs/resource_system.h"
 
 namespace FsmStates::LocationStates
 {
+namespace
+{
+// The material and its pictures before the effect's first frame, in the
+// groups of the moment: drawn through a material still loading, the whole
+// screen would stay black.
+boost::intrusive_ptr<Material> loadMaterialAtOnce(const char* name)
+{
+    MaterialMan& materials = *MaterialMan::instance();
+    const bool async = materials.isAsyncLoading();
+    materials.setAsyncLoading(false);
+    boost::intrusive_ptr<Material> material = loadAtOnce([&] { return materials.loadResource(name); },
+                                                         Rs::ResourceSystem::instance().getThreadGroups());
+    materials.setAsyncLoading(async);
+    return material;
+}
+}
+
 ScreenPicture::ScreenPicture(const char* sceneName, const char* material)
     : scene_(std::make_unique<Scene2d>(sceneName, Render::sceneWidth, Render::sceneHeight)),
       quad_(new SceneObject2d(*scene_, CrcString(quadName)))
@@ -19,7 +38,7 @@ ScreenPicture::ScreenPicture(const char* sceneName, const char* material)
     scene_->getWorld().attachChild(*quad_);
     // The whole screen, whatever the picture's size.
     quad_->setSize(float(Render::sceneWidth), float(Render::sceneHeight));
-    quad_->getMaterialInst()->setMaterial(*MaterialMan::instance()->loadResource(material));
+    quad_->getMaterialInst()->setMaterial(*loadMaterialAtOnce(material));
 }
 
 ScreenPicture::~ScreenPicture() = default;

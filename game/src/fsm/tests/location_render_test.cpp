@@ -29,6 +29,7 @@
 #include "gamecore/section.h"
 #include "logger/testing/temporary_folder.h"
 #include "platform/gpu/device.h"
+#include "rs/resource_system.h"
 
 #include <gtest/gtest.h>
 
@@ -458,6 +459,24 @@ TEST(LocationRender, TheInsetFrameDrawsItsCloseButtonOverTheDimmedMainView)
     ASSERT_TRUE(showsInsetThroughItsOpening(game, picture));
     EXPECT_TRUE(near(at(picture, x, y), 0x5a3a28)) << "the close button at rest (tools/make-inset-pictures)";
     EXPECT_TRUE(near(at(picture, x - 40, y), dimmed(YardSky))) << "beside it the dimmed yard";
+    EXPECT_EQ(errors(game), "");
+}
+
+TEST(LocationRender, AnEffectShowsInItsFirstFrameWhateverTheLoaderThreadsStillHaveToDo)
+{
+    using namespace ScreenEffectDrawing;
+    GameHarness game;
+    ASSERT_TRUE(startInYard(game));
+    // Held up as behind a location still loading: no background work is done meanwhile.
+    Rs::ResourceSystem& resources = Rs::ResourceSystem::instance();
+    resources.setSuspended(true);
+    post(game, LocationEvents::SwitchScreenEffect(States::ScreenEffectGray::effectType));
+    game.step(frame);
+    const bool switched = active<States::ScreenEffectGray>(game) != nullptr;
+    const GameHarness::Frame gray = game.captureFrame(frame);
+    resources.setSuspended(false);
+    ASSERT_TRUE(switched);
+    EXPECT_TRUE(near(at(gray, 100, 100), grayOf(YardSky))) << "not a black screen while its material loads";
     EXPECT_EQ(errors(game), "");
 }
 
