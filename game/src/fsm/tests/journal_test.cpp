@@ -14,6 +14,7 @@
 #include "spec/journal/journal_closing.h"
 #include "spec/journal/journal_open.h"
 #include "spec/journal/journal_opening.h"
+#include "testing/colour_near.h"
 
 #include "engine/gui/gui_manager.h"
 #include "engine/gui/widget.h"
@@ -426,19 +427,7 @@ TEST_F(JournalTest, MisuseLogsItsCheckAndTheJournalWorksOn)
     EXPECT_EQ(Harness::errors(game()), "");
 }
 
-// Channels within 6 of each other; alpha is not compared.
-::testing::AssertionResult near(std::uint32_t actual, std::uint32_t expected)
-{
-    for (int shift : {0, 8, 16})
-    {
-        const int a = int((actual >> shift) & 0xff);
-        const int e = int((expected >> shift) & 0xff);
-        if (std::abs(a - e) > 6)
-            return ::testing::AssertionFailure() << std::hex << "0x" << (actual & 0xffffffu) << " instead of 0x"
-                                                 << expected << std::dec;
-    }
-    return ::testing::AssertionSuccess();
-}
+using Harness::colourNear;
 
 std::uint32_t at(const GameHarness::Frame& picture, int x, int y)
 {
@@ -452,20 +441,20 @@ TEST_F(JournalTest, ThePageIsDrawnOverTheLocationAndFadesIn)
     game().pushMouseMove(BesideX, 640);
     game().step(frame);
     const GameHarness::Frame closed = game().captureFrame(frame);
-    EXPECT_FALSE(near(at(closed, PageX, PageY), Paper)) << "closed: the location shows";
+    EXPECT_FALSE(colourNear(at(closed, PageX, PageY), Paper)) << "closed: the location shows";
 
     request("open");
     const GameHarness::Frame fading = game().captureFrame(frame);
     request("opened");
     const GameHarness::Frame open = game().captureFrame(frame);
-    EXPECT_TRUE(near(at(open, PageX, PageY), Paper));
-    EXPECT_TRUE(near(at(open, CloseX - 30, CloseY), Paper)) << "beside the close button";
-    EXPECT_FALSE(near(at(open, CloseX, CloseY), Paper)) << "the close button";
+    EXPECT_TRUE(colourNear(at(open, PageX, PageY), Paper));
+    EXPECT_TRUE(colourNear(at(open, CloseX - 30, CloseY), Paper)) << "beside the close button";
+    EXPECT_FALSE(colourNear(at(open, CloseX, CloseY), Paper)) << "the close button";
     EXPECT_EQ(at(open, BesideX, BesideY), at(closed, BesideX, BesideY)) << "beside the page: the location";
 
     const std::uint32_t half = at(fading, PageX, PageY);
-    EXPECT_FALSE(near(half, Paper)) << "half-way: not yet the paper";
-    EXPECT_FALSE(near(half, at(closed, PageX, PageY))) << "half-way: no longer the location";
+    EXPECT_FALSE(colourNear(half, Paper)) << "half-way: not yet the paper";
+    EXPECT_FALSE(colourNear(half, at(closed, PageX, PageY))) << "half-way: no longer the location";
 }
 
 TEST_F(JournalTest, TheHudJournalButtonOpensAndClosesTheJournalWhileTheGameWaits)

@@ -18,6 +18,7 @@
 #include "spec/location/location.h"
 #include "spec/location/screen_effect/screen_effect_gray.h"
 #include "spec/menu/menu_main.h"
+#include "testing/colour_near.h"
 #include "testing/harness_steps.h"
 
 #include "engine/render_system.h"
@@ -82,19 +83,7 @@ bool startInYard(GameHarness& game)
     return stepUntil(game, [&] { return showsSection(game, "yard"); }, 300) && Harness::leaveOpeningCutscene(game);
 }
 
-// Channels within 6 of each other; alpha is not compared.
-::testing::AssertionResult near(std::uint32_t actual, std::uint32_t expected)
-{
-    for (int shift : {0, 8, 16})
-    {
-        const int a = int((actual >> shift) & 0xff);
-        const int e = int((expected >> shift) & 0xff);
-        if (std::abs(a - e) > 6)
-            return ::testing::AssertionFailure() << std::hex << "0x" << (actual & 0xffffffu) << " instead of 0x"
-                                                 << expected << std::dec;
-    }
-    return ::testing::AssertionSuccess();
-}
+using Harness::colourNear;
 
 // Half of each channel: the inset back scene's dimming.
 constexpr std::uint32_t dimmed(std::uint32_t rgb)
@@ -132,7 +121,7 @@ Box boxOf(const GameHarness::Frame& picture, std::uint32_t colour, const Box& ar
     Box box;
     for (int y = area.top; y < area.bottom; ++y)
         for (int x = area.left; x < area.right; ++x)
-            if (near(at(picture, x, y), colour))
+            if (colourNear(at(picture, x, y), colour))
                 box = {std::min(box.left, x), std::min(box.top, y), std::max(box.right, x), std::max(box.bottom, y)};
     return box;
 }
@@ -143,7 +132,7 @@ bool showsInsetThroughItsOpening(GameHarness& game, GameHarness::Frame& picture)
 {
     return stepUntil(game, [&] {
         picture = game.captureFrame(frame);
-        return near(at(picture, InsetCentreX, InsetCentreY), WellBottom);
+        return colourNear(at(picture, InsetCentreX, InsetCentreY), WellBottom);
     }, 100);
 }
 
@@ -181,8 +170,8 @@ TEST(LocationRender, SectionsDrawInTheirContentModesAndTheInsetIsClippedByItsMas
     ASSERT_TRUE(startInYard(game));
     EXPECT_EQ(active<States::Render>(game)->getContentMode(), Gamecore::Section::CM_Location);
     const GameHarness::Frame yard = game.captureFrame(frame);
-    EXPECT_TRUE(near(at(yard, 100, 100), YardSky)) << "the main view, undimmed";
-    EXPECT_TRUE(near(at(yard, InsetCentreX, InsetCentreY), YardSky));
+    EXPECT_TRUE(colourNear(at(yard, 100, 100), YardSky)) << "the main view, undimmed";
+    EXPECT_TRUE(colourNear(at(yard, InsetCentreX, InsetCentreY), YardSky));
 
     post(game, LocationEvents::GotoSection("well", false, true));
     ASSERT_TRUE(stepUntil(game, [&] { return showsSection(game, "well"); }));
@@ -196,8 +185,8 @@ TEST(LocationRender, SectionsDrawInTheirContentModesAndTheInsetIsClippedByItsMas
 
     GameHarness::Frame well;
     EXPECT_TRUE(showsInsetThroughItsOpening(game, well));
-    EXPECT_TRUE(near(at(well, 100, 100), dimmed(YardSky))) << "the frame dims the main view";
-    EXPECT_TRUE(near(at(well, InsetLeft + 4, InsetTop + 4), dimmed(YardSky)))
+    EXPECT_TRUE(colourNear(at(well, 100, 100), dimmed(YardSky))) << "the frame dims the main view";
+    EXPECT_TRUE(colourNear(at(well, InsetLeft + 4, InsetTop + 4), dimmed(YardSky)))
         << "inside the inset's rectangle but outside its opening: clipped away";
     // The hook (62 by 101 of its 104 by 124 picture at 148, 200) is drawn at
     // its own size inside the rectangle, not stretched with the section over
@@ -214,12 +203,12 @@ TEST(LocationRender, SectionsDrawInTheirContentModesAndTheInsetIsClippedByItsMas
     // The desk is full-screen: nothing of the workshop shows around it.
     post(game, LocationEvents::GotoLocation("workshop", false, true));
     ASSERT_TRUE(stepUntil(game, [&] { return showsSection(game, "workshop"); }));
-    EXPECT_TRUE(near(at(game.captureFrame(frame), 100, 100), WorkshopWall));
+    EXPECT_TRUE(colourNear(at(game.captureFrame(frame), 100, 100), WorkshopWall));
     post(game, LocationEvents::GotoSection("desk", false, true));
     ASSERT_TRUE(stepUntil(game, [&] { return showsSection(game, "desk"); }));
     EXPECT_EQ(active<States::Render>(game)->getContentMode(), Gamecore::Section::CM_FullScreen);
     EXPECT_FALSE(active<States::Render>(game)->getInsetBackNode()->isEnabled());
-    EXPECT_TRUE(near(at(game.captureFrame(frame), 100, 100), DeskTop)) << "the desk alone, undimmed";
+    EXPECT_TRUE(colourNear(at(game.captureFrame(frame), 100, 100), DeskTop)) << "the desk alone, undimmed";
     EXPECT_EQ(errors(game), "");
 }
 
@@ -248,7 +237,7 @@ TEST(LocationRender, TheCrossfadeLaysThePreviousPictureOverTheNewLocationAndSwal
     game.pushButton(false, SDL_BUTTON_LEFT, 500, 400);
     const GameHarness::Frame early = game.captureFrame(0.0f);
     EXPECT_EQ(game.root().getCurrentCursor(), CrcString("idle"));
-    EXPECT_TRUE(near(at(early, 100, 100), YardSky)) << "the yard's picture lies over the workshop";
+    EXPECT_TRUE(colourNear(at(early, 100, 100), YardSky)) << "the yard's picture lies over the workshop";
     std::optional<CrcString> tooltip = CrcString("tooltips/gate_closed");
     std::string tooltipText;
     game.root().getFsm().processEvent(FsmEvents::UpdateCursorTooltip(500, 400, &tooltip, &tooltipText));
@@ -260,7 +249,7 @@ TEST(LocationRender, TheCrossfadeLaysThePreviousPictureOverTheNewLocationAndSwal
     const float opacity = render->getCrossfadeOpacity();
     EXPECT_GT(opacity, 0.3f);
     EXPECT_LT(opacity, 0.7f);
-    EXPECT_TRUE(near(at(game.captureFrame(0.0f), 100, 100), blend(YardSky, WorkshopWall, opacity)))
+    EXPECT_TRUE(colourNear(at(game.captureFrame(0.0f), 100, 100), blend(YardSky, WorkshopWall, opacity)))
         << "half-way, the two pictures mix";
     game.step(0.2f);
     ASSERT_TRUE(render->isCrossfading());
@@ -269,7 +258,7 @@ TEST(LocationRender, TheCrossfadeLaysThePreviousPictureOverTheNewLocationAndSwal
     EXPECT_FALSE(render->isCrossfading());
     EXPECT_EQ(render->getCrossfadeQuad(), nullptr);
     game.step(frame);
-    EXPECT_TRUE(near(at(game.captureFrame(frame), 100, 100), WorkshopWall));
+    EXPECT_TRUE(colourNear(at(game.captureFrame(frame), 100, 100), WorkshopWall));
     // The workshop's section may still be loading; once it shows, the click has taken the player nowhere else.
     ASSERT_TRUE(stepUntil(game, [&] { return showsSection(game, "workshop"); }));
     EXPECT_EQ(gameState.getModel().getCurrentSectionName(), std::optional<std::string>("workshop"));
@@ -321,8 +310,8 @@ TEST(LocationRender, AMissingInsetBackSceneIsLoggedAndTheInsetGoesOnWithAnEmptyF
     // Without the dimming frame the main view shows as it is around the inset.
     GameHarness::Frame picture;
     EXPECT_TRUE(showsInsetThroughItsOpening(game, picture));
-    EXPECT_TRUE(near(at(picture, 100, 100), YardSky));
-    EXPECT_TRUE(near(at(picture, InsetLeft + 4, InsetTop + 4), YardSky)) << "still clipped to the opening";
+    EXPECT_TRUE(colourNear(at(picture, 100, 100), YardSky));
+    EXPECT_TRUE(colourNear(at(picture, InsetLeft + 4, InsetTop + 4), YardSky)) << "still clipped to the opening";
 
     // The same file again is not read again.
     const std::size_t logged = game.log().count("can't load the inset back scene");
@@ -419,7 +408,7 @@ TEST(LocationRender, ThroughTheNoEffectStateTheViewShowsPixelForPixelAsDrawnDire
         const std::vector<std::uint8_t> direct = drawnAlone([&] { render.renderMain(); });
         const std::vector<std::uint8_t> through = drawnAlone([&] { none.render(render.renderMainToTexture()); });
         const std::uint32_t sky = std::string(section) == "well" ? dimmed(YardSky) : YardSky;
-        EXPECT_TRUE(near(rgbAt(direct, 100, 100), sky)) << "the view was drawn";
+        EXPECT_TRUE(colourNear(rgbAt(direct, 100, 100), sky)) << "the view was drawn";
         EXPECT_EQ(differingPixels(direct, through), 0u);
     }
 }
@@ -433,12 +422,12 @@ TEST(LocationRender, TheGrayEffectShowsTheLocationInGrayUntilSwitchedBack)
     ASSERT_TRUE(switchTo(game, States::ScreenEffectGray::effectType,
                          [&] { return active<States::ScreenEffectGray>(game) != nullptr; }));
     const GameHarness::Frame gray = game.captureFrame(frame);
-    EXPECT_TRUE(near(at(gray, 100, 100), grayOf(YardSky)));
+    EXPECT_TRUE(colourNear(at(gray, 100, 100), grayOf(YardSky)));
     EXPECT_EQ(active<FsmStates::Game>(game)->getModel().getScreenEffect(), 100u);
 
     ASSERT_TRUE(switchTo(game, States::ScreenEffectNone::effectType,
                          [&] { return active<States::ScreenEffectNone>(game) != nullptr; }));
-    EXPECT_TRUE(near(at(game.captureFrame(frame), 100, 100), YardSky));
+    EXPECT_TRUE(colourNear(at(game.captureFrame(frame), 100, 100), YardSky));
     EXPECT_EQ(active<FsmStates::Game>(game)->getModel().getScreenEffect(), 0u);
     EXPECT_EQ(errors(game), "");
 }
@@ -450,15 +439,15 @@ TEST(LocationRender, TheInsetFrameDrawsItsCloseButtonOverTheDimmedMainView)
     // The button's disc just below its top edge, in the inset's corner beside the round opening.
     const int x = InsetLeft + 364 + 16;
     const int y = InsetTop + 4 + 5;
-    EXPECT_TRUE(near(at(game.captureFrame(frame), x, y), YardSky)) << "no frame before the inset";
+    EXPECT_TRUE(colourNear(at(game.captureFrame(frame), x, y), YardSky)) << "no frame before the inset";
 
     post(game, LocationEvents::GotoSection("well", false, true));
     ASSERT_TRUE(stepUntil(game, [&] { return showsSection(game, "well"); }));
     ASSERT_NE(active<States::InsetFrame>(game), nullptr);
     GameHarness::Frame picture;
     ASSERT_TRUE(showsInsetThroughItsOpening(game, picture));
-    EXPECT_TRUE(near(at(picture, x, y), 0x5a3a28)) << "the close button at rest (tools/make-inset-pictures)";
-    EXPECT_TRUE(near(at(picture, x - 40, y), dimmed(YardSky))) << "beside it the dimmed yard";
+    EXPECT_TRUE(colourNear(at(picture, x, y), 0x5a3a28)) << "the close button at rest (tools/make-inset-pictures)";
+    EXPECT_TRUE(colourNear(at(picture, x - 40, y), dimmed(YardSky))) << "beside it the dimmed yard";
     EXPECT_EQ(errors(game), "");
 }
 
@@ -476,7 +465,7 @@ TEST(LocationRender, AnEffectShowsInItsFirstFrameWhateverTheLoaderThreadsStillHa
     const GameHarness::Frame gray = game.captureFrame(frame);
     resources.setSuspended(false);
     ASSERT_TRUE(switched);
-    EXPECT_TRUE(near(at(gray, 100, 100), grayOf(YardSky))) << "not a black screen while its material loads";
+    EXPECT_TRUE(colourNear(at(gray, 100, 100), grayOf(YardSky))) << "not a black screen while its material loads";
     EXPECT_EQ(errors(game), "");
 }
 
@@ -540,6 +529,6 @@ TEST(LocationRender, TheEffectOfASavedGameComesBackWhenTheGameIsContinued)
     ASSERT_TRUE(stepUntil(game, [&] { return showsSection(game, "yard"); }, 300));
     EXPECT_NE(active<States::ScreenEffectGray>(game), nullptr);
     EXPECT_EQ(active<States::Render>(game)->getScreenEffect()->getType(), States::ScreenEffectGray::effectType);
-    EXPECT_TRUE(near(at(game.captureFrame(frame), 100, 100), grayOf(YardSky)));
+    EXPECT_TRUE(colourNear(at(game.captureFrame(frame), 100, 100), grayOf(YardSky)));
     EXPECT_EQ(errors(game), "");
 }

@@ -10,6 +10,7 @@
 #include "fsm/location/main_explore.h"
 #include "fsm/location/tests/location_play.h"
 #include "spec/location/bubble_free_reactive.h"
+#include "testing/colour_near.h"
 
 #include "engine/scene_node.h"
 #include "gamecore/explore.h"
@@ -598,15 +599,7 @@ TEST_F(ExploreCoreTest, WithoutTheDeveloperSwitchTheOverlayKeysAreLeftAlone)
 
 namespace
 {
-// Channels within 6 of each other; alpha is not compared.
-::testing::AssertionResult near(std::uint32_t actual, std::uint32_t expected)
-{
-    for (int shift : {0, 8, 16})
-        if (std::abs(int((actual >> shift) & 0xff) - int((expected >> shift) & 0xff)) > 6)
-            return ::testing::AssertionFailure() << std::hex << "0x" << (actual & 0xffffffu) << " instead of 0x"
-                                                 << expected;
-    return ::testing::AssertionSuccess();
-}
+using Harness::colourNear;
 
 TEST_F(YardPlayTest, ThePlayersMouseReachesTheYardsObjects)
 {
@@ -635,7 +628,7 @@ TEST_F(YardPlayTest, ThePlayersMouseReachesTheYardsObjects)
     EXPECT_EQ(tooltipAt(gateX, gateY), "tooltips/gate_closed of yard.gate");
     EXPECT_EQ(moveTo(pointOver("rope").first, pointOver("rope").second), "pickup");
 
-    EXPECT_TRUE(near(game_.captureFrame(frame).pixel(gateX, gateY), GateWood)) << "the yard drawn with its gate";
+    EXPECT_TRUE(colourNear(game_.captureFrame(frame).pixel(gateX, gateY), GateWood)) << "the yard drawn with its gate";
 
     game_.pushMouseMove(gateX, gateY);
     game_.pushButton(true, SDL_BUTTON_LEFT, gateX, gateY);
