@@ -23,13 +23,6 @@ boost::intrusive_ptr<Mesh> createQuadMesh()
     return new DynamicMesh(nullptr, PT_TriangleList);
 }
 
-// Textures made in code are never loaded: their frames are there from the start.
-bool isTextureReady(TextureInst& textureInst)
-{
-    Texture& texture = textureInst.getTextureResource();
-    return texture.isStandalone() || texture.isLoaded();
-}
-
 const TextureFramePlain* currentPlainFrame(const TextureInst& textureInst)
 {
     const TextureFrame* frame = textureInst.getCurrentFrame();
@@ -196,7 +189,7 @@ void SceneObject2d::centerPivot(bool movesPosition)
 {
     // A picture still loading shows the placeholder, whose size is not its
     // own: the request waits until the picture is there.
-    const bool waitsForTexture = textureInst_ ? !isTextureReady(*textureInst_)
+    const bool waitsForTexture = textureInst_ ? !textureInst_->getTextureResource().isReady()
                                               : widthFromTexture_ && heightFromTexture_;
     if (waitsForTexture) {
         centerPivotPending_ = true;
@@ -387,7 +380,9 @@ void SceneObject2d::updateMeshVertices()
 
 void SceneObject2d::refreshSize()
 {
-    if (textureInst_ && (widthFromTexture_ || heightFromTexture_)) {
+    // Off the main thread the size waits for the texture; the main thread's next refresh takes it.
+    if (textureInst_ && (widthFromTexture_ || heightFromTexture_) &&
+        textureInst_->getTextureResource().canReadFramesHere()) {
         const TextureFramePlain* framePlain = currentPlainFrame(*textureInst_);
         ORB_CHECK(framePlain);
         if (framePlain) {

@@ -1,5 +1,6 @@
 #include "engine/texture.h"
 
+#include "engine/main_loop_state.h"
 #include "engine/texture_inst.h"
 
 Texture::Texture(Rs::ResourceManTyped<Texture>& manager, const CrcString& name) : EngineResource(manager, name)
@@ -9,4 +10,9 @@ Texture::Texture(Rs::ResourceManTyped<Texture>& manager, const CrcString& name) 
 boost::intrusive_ptr<TextureInst> Texture::createInst()
 {
     return new TextureInst(*this);
+}
+
+bool Texture::canReadFramesHere()
+{
+    return MainLoopState::instance().isMainThread() || isReady();
 }

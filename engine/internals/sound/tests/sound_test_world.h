@@ -124,6 +124,13 @@ public:
         ++wakes_;
     }
 
+    // Waits until the worker has ended its pass and sleeps.
+    void waitForSleep()
+    {
+        std::unique_lock lock(mutex_);
+        changed_.wait(lock, [this] { return sleeps_ > passesReleased_; });
+    }
+
     // Waits for the worker to sleep, moves the clock on and lets one pass run.
     void step(int milliseconds)
     {
@@ -178,6 +185,9 @@ public:
         auto timing = std::make_unique<SteppedTiming>();
         timing_ = timing.get();
         thread_ = std::make_unique<SoundThread>(std::move(timing));
+        // The worker's first pass runs unasked: a stream the test plays
+        // before it would be updated out of the test's hand.
+        timing_->waitForSleep();
     }
     ~SteppedThread()
     {
