@@ -17,12 +17,6 @@ public:
 
     // Made by TextureMan::createTexture: outside the manager's map, never loaded.
     bool isStandalone() const { return standalone_; }
-    // Its own frames are there: made in code, or its load has ended.
-    bool isReady() { return standalone_ || isLoaded(); }
-    // The main thread swaps the frames as the texture loads and unloads,
-    // also while views build on loader threads: those read them only once
-    // the texture is ready.
-    bool canReadFramesHere();
 
 private:
     friend class TextureMan;

@@ -23,6 +23,13 @@ boost::intrusive_ptr<Mesh> createQuadMesh()
     return new DynamicMesh(nullptr, PT_TriangleList);
 }
 
+// Textures made in code are never loaded: their frames are there from the start.
+bool isTextureReady(TextureInst& textureInst)
+{
+    Texture& texture = textureInst.getTextureResource();
+    return texture.isStandalone() || texture.isLoaded();
+}
+
 const TextureFramePlain* currentPlainFrame(const TextureInst& textureInst)
 {
     const TextureFrame* frame = textureInst.getCurrentFrame();
@@ -189,7 +196,7 @@ void SceneObject2d::centerPivot(bool movesPosition)
 {
     // A picture still loading shows the placeholder, whose size is not its
     // own: the request waits until the picture is there.
-    const bool waitsForTexture = textureInst_ ? !textureInst_->getTextureResource().isReady()
+    const bool waitsForTexture = textureInst_ ? !isTextureReady(*textureInst_)
                                               : widthFromTexture_ && heightFromTexture_;
     if (waitsForTexture) {
         centerPivotPending_ = true;
@@ -380,9 +387,7 @@ void SceneObject2d::updateMeshVertices()
 
 void SceneObject2d::refreshSize()
 {
-    // Off the main thread the size waits for the texture; the main thread's next refresh takes it.
-    if (textureInst_ && (widthFromTexture_ || heightFromTexture_) &&
-        textureInst_->getTextureResource().canReadFramesHere()) {
+    if (textureInst_ && (widthFromTexture_ || heightFromTexture_)) {
         const TextureFramePlain* framePlain = currentPlainFrame(*textureInst_);
         ORB_CHECK(framePlain);
         if (framePlain) {

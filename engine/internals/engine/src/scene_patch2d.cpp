@@ -230,8 +230,7 @@ void ScenePatch2d::refreshSize()
         storeGeometry(height_, 0.0f);
         return;
     }
-    // Off the main thread the size waits for the texture; the main thread's next refresh takes it.
-    if ((!widthFromTexture_ && !heightFromTexture_) || !textureInst_->getTextureResource().canReadFramesHere())
+    if (!widthFromTexture_ && !heightFromTexture_)
         return;
     const TextureFrame* frame = textureInst_->getCurrentFrame();
     const TextureFramePlain* framePlain = frame ? frame->asPlain() : nullptr;

@@ -1,6 +1,5 @@
 #include "engine/texture.h"
 
-#include "engine/main_loop_state.h"
 #include "engine/texture_inst.h"
 
 Texture::Texture(Rs::ResourceManTyped<Texture>& manager, const CrcString& name) : EngineResource(manager, name)
@@ -10,9 +9,4 @@ Texture::Texture(Rs::ResourceManTyped<Texture>& manager, const CrcString& name) 
 boost::intrusive_ptr<TextureInst> Texture::createInst()
 {
     return new TextureInst(*this);
-}
-
-bool Texture::canReadFramesHere()
-{
-    return MainLoopState::instance().isMainThread() || isReady();
 }
