@@ -110,6 +110,9 @@ HallWorld::HallWorld(const std::string& config) : folder(config), model("/etherf
 HallWorld::~HallWorld()
 {
     location->clear();
+    // The next world builds a view of the same pictures on a loader thread:
+    // their unloads end first, or the main thread would free frames it reads.
+    GamecoreTest::pumpUntil([] { return Rs::ResourceSystem::instance().isIdle(); });
 }
 
 Gamecore::Sections::Explore& HallWorld::hall() const
