@@ -3,6 +3,8 @@
 #include "spec/menu/menu_closed.h"
 
 #include "fini/state_registration.h"
+#include "logger/logger.h"
+#include "rs/resource_system.h"
 
 namespace FsmStates::MenuStates
 {
@@ -11,14 +13,27 @@ namespace
 const Fini::StateRegistration<Active> activeRegistration;
 }
 
-Active::Active() : game_(ancestor<Game>())
+Active::Active() : game_(ancestor<Game>()), creditsResGroup_(Rs::ResourceSystem::instance().createGroup())
 {
+    ORB_CHECK(creditsResGroup_);
     postEvent(GameEvents::Pause(true));
 }
 
 Active::~Active()
 {
     postEvent(GameEvents::Unpause(true));
+    if (creditsResGroup_)
+    {
+        Rs::ResourceSystem& resources = Rs::ResourceSystem::instance();
+        resources.unloadGroups(creditsResGroup_->mask_);
+        resources.releaseGroup(*creditsResGroup_);
+    }
+}
+
+const std::optional<Rs::Group>& Active::getCreditsResGroup() const
+{
+    ORB_CHECK(creditsResGroup_);
+    return creditsResGroup_;
 }
 
 void Active::declare(Fini::StateDesc& desc)

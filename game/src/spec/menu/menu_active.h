@@ -5,6 +5,9 @@
 #include "spec/menu/menu.h"
 
 #include "fini/state_impl.h"
+#include "rs/group.h"
+
+#include <optional>
 
 namespace FsmStates
 {
@@ -23,6 +26,9 @@ public:
 
     static void declare(Fini::StateDesc& desc);
 
+    // The credits screens load into it; it lives as long as the active menu.
+    const std::optional<Rs::Group>& getCreditsResGroup() const;
+
     Fini::Result react(const Events::Close& event);
     // Swallowed over a game in progress, passed on over the main-menu game.
     Fini::Result react(const FsmEvents::MouseEvent& event);
@@ -33,5 +39,6 @@ private:
     Fini::Result inputResult() const;
 
     GameBase& game_;
+    std::optional<Rs::Group> creditsResGroup_;
 };
 }

@@ -21,7 +21,7 @@ void Closed::declare(Fini::StateDesc& desc)
 Fini::Result Closed::react(const Events::OpenMain& event)
 {
     // The flag: a game is being loaded, the menu waits for it first.
-    if (event.flag)
+    if (event.waitForLoading)
         return transit<ActiveStates::LoadingWait>();
     return transit<ActiveStates::Main>();
 }

@@ -22,6 +22,12 @@ class Main : public Fini::State<Active, Main, 0>
 public:
     static constexpr const char* layout = "menu/main/layout.gui";
 
+    // Entered without them, the buttons fade in at once.
+    struct Parameters
+    {
+        bool delayedFadeIn = false;
+    };
+
     struct EventStartNewGame : Fini::EventTyped<EventStartNewGame>
     {
     };
