@@ -63,7 +63,7 @@ bool reachMainMenu(GameHarness& game)
 const Gui::Widget* menuButton(const GameHarness& game, const char* id)
 {
     const Main* menu = active<Main>(game);
-    return menu ? menu->getGui().getRootWidget().findWidget(CrcString(id), false) : nullptr;
+    return menu ? menu->getGuiManager().getRootWidget().findWidget(CrcString(id), false) : nullptr;
 }
 
 void click(GameHarness& game, const Gui::Widget& widget)

@@ -7,14 +7,14 @@
 
 namespace FsmStates::MenuStates
 {
-// The menu while the player plays.
+// The menu while the player plays; it answers every request to open.
 class Closed : public Fini::State<Menu, Closed, 0>
 {
 public:
     static void declare(Fini::StateDesc& desc);
 
     Fini::Result react(const Events::OpenMain& event);
-    // Posted when the game ends.
+    Fini::Result react(const Events::OpenOptions& event);
     Fini::Result react(const Events::OpenCredits& event);
 };
 }
