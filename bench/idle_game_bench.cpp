@@ -135,7 +135,7 @@ PreparedUser prepareUser(Mode mode, const fs::path& destination)
         if (!program.stepUntil([&] { return program.active<Main>(); }))
             return failure("the main menu did not show");
         const Gui::Widget* resume =
-            program.active<Main>()->getGui().getRootWidget().findWidget(CrcString("button_resume_game"), false);
+            program.active<Main>()->getGuiManager().getRootWidget().findWidget(CrcString("button_resume_game"), false);
         if (resume == nullptr)
             return failure("the main menu has no button to continue");
         prepared.resume = Harness::middleOf(*resume);

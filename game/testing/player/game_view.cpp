@@ -209,7 +209,7 @@ const Gui::GuiManager* GameView::layout(Layout layout) const
     {
     case Layout::Menu:
         if (const auto* menu = active<FsmStates::MenuStates::ActiveStates::Main>(game_))
-            return &menu->getGui();
+            return &menu->getGuiManager();
         return nullptr;
     case Layout::Hud:
         if (const auto* hud = active<FsmStates::Hud>(game_))
