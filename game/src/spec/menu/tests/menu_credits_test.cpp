@@ -9,6 +9,7 @@
 #include "spec/menu/menu_main.h"
 #include "spec/menu/menu_post_credits.h"
 #include "testing/layout_point.h"
+#include "testing/background_loading.h"
 #include "testing/harness_steps.h"
 
 #include "engine/gui/gui_manager.h"
@@ -73,7 +74,7 @@ struct ExitRun
     bool covered = false;
     bool textHiddenOnceCovered = false;
     bool uncoveredAgain = false;
-    // The back button's middle in a frame of the fade, half covered.
+    // The back button's middle in the last frame of the fade, partly covered.
     std::optional<std::uint32_t> buttonHalfCovered;
 };
 
@@ -104,14 +105,16 @@ ExitRun runUntilLeft(GameHarness& game, int maxFrames)
             game.step(frame);
             continue;
         }
-        // Each frame of the exit fade is drawn.
+        // Each frame of the exit fade is drawn. The fader's picture may
+        // still be loading in the fade's first frames.
+        const bool idle = !Harness::loadingInBackground(game.root());
         const GameHarness::Frame drawn = game.captureFrame(frame);
         credits = active<Credits>(game);
         if (!credits)
             continue;
         const CreditsCore& core = credits->getCore();
         const float fader = core.getFaderOpacity();
-        if (!run.covered && !run.buttonHalfCovered && fader > 0.25f && fader < 0.75f && core.isTextShown())
+        if (idle && !run.covered && fader > 0.1f && fader < 0.9f && core.isTextShown())
         {
             const auto [x, y] = Harness::middleOf(backButton(*credits));
             run.buttonHalfCovered = drawn.pixel(std::uint32_t(x) * drawn.width / 1024u,
