@@ -141,7 +141,7 @@ Fini::Result CreateProfile::react(const Events::RenderActive&)
 
 Fini::Result CreateProfile::react(const FsmEvents::UpdateCursor& event)
 {
-    *event.cursor = CrcString("idle");
+    askForIdleCursor(event);
     return Fini::Result::handled();
 }
 

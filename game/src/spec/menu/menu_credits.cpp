@@ -109,7 +109,7 @@ Fini::Result Credits::react(const FsmEvents::KeyboardEvent& event)
 
 Fini::Result Credits::react(const FsmEvents::UpdateCursor& event)
 {
-    *event.cursor = CrcString("idle");
+    askForIdleCursor(event);
     return Fini::Result::unhandled();
 }
 

@@ -38,7 +38,6 @@ constexpr const char* creditsButton = "button_credits";
 constexpr const char* exitButton = "button_exit";
 
 constexpr const char* creditsLayout = "menu/credits/layout.gui";
-const CrcString idleCursor("idle");
 
 constexpr const char* soundUnavailable = "ui/messages/sound_unavailable";
 constexpr const char* profileBadVersion = "ui/messages/profile_bad_version";
@@ -172,7 +171,7 @@ Fini::Result Main::react(const Events::RenderActive&)
 
 Fini::Result Main::react(const FsmEvents::UpdateCursor& event)
 {
-    *event.cursor = idleCursor;
+    askForIdleCursor(event);
     return Fini::Result::unhandled();
 }
 

@@ -34,7 +34,6 @@ constexpr const char* msgNoWindowedMode = "ui/menu/options/msg_no_windowed_mode"
 constexpr const char* msgNoAutoAdvanceText = "ui/menu/options/msg_no_auto_advance_text";
 constexpr const char* confirmExitToMainMenu = "ui/confirmations/exit_to_main_menu";
 
-const CrcString idleCursor("idle");
 
 constexpr float envTestFadeIn = 0.1f;
 constexpr float envTestFadeOut = 0.6f;
@@ -264,7 +263,7 @@ Fini::Result Options::react(const Events::RenderActive&)
 
 Fini::Result Options::react(const FsmEvents::UpdateCursor& event)
 {
-    *event.cursor = idleCursor;
+    askForIdleCursor(event);
     return Fini::Result::unhandled();
 }
 

@@ -5,6 +5,7 @@
 #include "helpers/scene_loader.h"
 #include "snd/music_player.h"
 #include "spec/menu/menu_loading_wait.h"
+#include "spec/menu/menu_screen_gui.h"
 #include "spec/root.h"
 
 #include "engine/render_system.h"
@@ -250,7 +251,7 @@ Fini::Result PostCredits::react(const FsmEvents::KeyboardEvent&)
 
 Fini::Result PostCredits::react(const FsmEvents::UpdateCursor& event)
 {
-    *event.cursor = CrcString("idle");
+    askForIdleCursor(event);
     return Fini::Result::handled();
 }
 

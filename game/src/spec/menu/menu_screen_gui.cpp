@@ -12,6 +12,12 @@
 
 namespace FsmStates::MenuStates
 {
+void askForIdleCursor(const FsmEvents::UpdateCursor& event)
+{
+    static const CrcString idle("idle");
+    *event.cursor = idle;
+}
+
 ScreenGui::ScreenGui(Fini::StateBase& screen, const std::string& name, const std::string& layout,
                      std::function<void()> setUp, std::optional<std::uint64_t> groups)
     : screen_(screen), manager_(loadLayoutAtOnce(layout, name, groups)), setUp_(std::move(setUp))

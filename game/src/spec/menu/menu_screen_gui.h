@@ -27,6 +27,9 @@ class Widget;
 
 namespace FsmStates::MenuStates
 {
+// Every menu screen shows the plain cursor.
+void askForIdleCursor(const FsmEvents::UpdateCursor& event);
+
 // The GUI of one menu screen: its layout, loaded with its pictures before the
 // screen shows, the interface sounds of its widgets, and the drawing and
 // input that every screen shares.

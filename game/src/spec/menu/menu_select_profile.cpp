@@ -210,7 +210,7 @@ Fini::Result SelectProfile::react(const Events::RenderActive&)
 
 Fini::Result SelectProfile::react(const FsmEvents::UpdateCursor& event)
 {
-    *event.cursor = CrcString("idle");
+    askForIdleCursor(event);
     return Fini::Result::handled();
 }
 
