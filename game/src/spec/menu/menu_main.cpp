@@ -8,11 +8,11 @@
 #include "spec/menu/menu_select_profile.h"
 #include "spec/spec_fsm_config.h"
 
+#include "callback/timer.h"
 #include "engine/gui/button.h"
 #include "engine/gui/gui_manager.h"
 #include "engine/gui/label.h"
 #include "engine/gui/widget.h"
-#include "callback/timer.h"
 #include "fini/state_registration.h"
 #include "localization/string_base.h"
 #include "logger/global_config.h"
