@@ -72,6 +72,8 @@ GameHarness::GameHarness(Options options)
     fs::create_directories(folder_ / "home");
     fs::create_directory(folder_ / "runtime");
     fs::permissions(folder_ / "runtime", fs::perms::owner_all);
+    if (!options.profile.empty())
+        Harness::seedProfileStore(options.dataHome.empty() ? folder_ / "data" : options.dataHome, options.profile);
     MainLoopState::instance().quit_ = false;
     // The capture must be connected while logging is on, before the game's
     // own start-up options exist, to hear the start-up too.

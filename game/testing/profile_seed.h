@@ -1,0 +1,36 @@
+#pragma once
+
+#include "fsm/profile_store.h"
+#include "helpers/edition.h"
+#include "helpers/user_data_folder.h"
+
+#include "logger/testing/scoped_environment.h"
+#include "serialize/serializer.h"
+
+#include <filesystem>
+#include <stdexcept>
+#include <string>
+
+namespace Harness
+{
+// The profile a run that skips the first start plays in.
+inline constexpr const char* seededProfileName = "Player";
+
+// Leaves the profile store below the user data folder `dataHome`
+// ($XDG_DATA_HOME) as a first start does once the player named a profile:
+// one profile, current. A store that already holds a profile is left as it
+// is, so a run started again on the same folder keeps what it played.
+// Written through the game's own store; throws std::runtime_error when it
+// cannot be.
+inline void seedProfileStore(const std::filesystem::path& dataHome, const std::string& name = seededProfileName,
+                             Edition edition = Edition::Original)
+{
+    const ScopedEnvironment home("XDG_DATA_HOME", dataHome.string());
+    const std::unique_ptr<Serializer> store = openProfileStore(Helpers::getUserDataFolder(edition), 0);
+    if (store->getNumProfiles() > 0)
+        return;
+    const std::optional<std::uint32_t> index = store->addProfile(name);
+    if (!index || !store->switchToProfile(*index) || !store->flush())
+        throw std::runtime_error("the profile \"" + name + "\" could not be written below " + dataHome.string());
+}
+}
