@@ -68,6 +68,12 @@ public:
 
     void requestWindowedMode();
     void requestFullscreenMode(RenderWnd* window, uint32_t width, uint32_t height);
+    // Whether the switch the next update makes is to full screen; none when
+    // no switch waits.
+    std::optional<bool> getRequestedFullscreen() const
+    {
+        return pendingMode_ ? std::optional<bool>(pendingMode_->window != nullptr) : std::nullopt;
+    }
 
     // Each window's own target: its render-target texture in full screen,
     // else its back buffer.

@@ -129,9 +129,15 @@ public:
     // Two triangles of a quad (0, 2, 1, 2, 3, 1); meshes with exactly these
     // indices share the window's quad index buffer.
     MeshIndexData quadIndices_;
-    bool keepAspectRatio_ = true;
     bool closeAccepted_ = true;
-    bool systemCursorVisible_ = false;
+
+    // The picture keeps 4:3 with bars rather than filling the screen; a
+    // change shows after adjustRenderObjectSize.
+    bool isKeepAspectRatio() const { return keepAspectRatio_; }
+    void setKeepAspectRatio(bool keep) { keepAspectRatio_ = keep; }
+    // The system arrow shows over the window instead of the game's cursor.
+    bool isSystemCursor() const { return systemCursorVisible_; }
+    void showSystemCursor(bool show);
 
 protected:
     bool inputOpen() const { return inputEnabled_ && inputLockCount_ == 0; }
@@ -157,4 +163,8 @@ protected:
     std::optional<Rect> defaultClipRect_;
     std::optional<Rect> clipRect_;
     bool clipUpdatePending_ = false;
+
+private:
+    bool keepAspectRatio_ = true;
+    bool systemCursorVisible_ = false;
 };

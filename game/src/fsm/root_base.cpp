@@ -360,17 +360,14 @@ void RootBase::loadSettings()
         thread->wake();
     }
     setWindowedMode(settings.windowed);
-    if (renderWnd_->keepAspectRatio_ != settings.keepAspectRatio)
+    if (renderWnd_->isKeepAspectRatio() != settings.keepAspectRatio)
     {
-        renderWnd_->keepAspectRatio_ = settings.keepAspectRatio;
+        renderWnd_->setKeepAspectRatio(settings.keepAspectRatio);
         renderWnd_->adjustRenderObjectSize();
     }
     const bool systemCursor = !settings.customCursor;
-    if (renderWnd_->systemCursorVisible_ != systemCursor)
-    {
-        renderWnd_->systemCursorVisible_ = systemCursor;
-        renderWnd_->setSystemCursorVisible(systemCursor);
-    }
+    if (renderWnd_->isSystemCursor() != systemCursor)
+        renderWnd_->showSystemCursor(systemCursor);
 }
 
 void RootBase::saveSettings()
@@ -387,8 +384,8 @@ void RootBase::saveSettings()
     settings.environmentVolume = getSoundEnvThread().getVolume();
     settings.musicVolume = musicThread_->getVolume();
     settings.windowed = !rendererIsFullScreen();
-    settings.keepAspectRatio = renderWnd_->keepAspectRatio_;
-    settings.customCursor = !renderWnd_->systemCursorVisible_;
+    settings.keepAspectRatio = renderWnd_->isKeepAspectRatio();
+    settings.customCursor = !renderWnd_->isSystemCursor();
     settings.textAutoAdvance = textAutoAdvance_;
     settings.serialize(*arc);
     serializer_->flush();
@@ -864,7 +861,7 @@ void RootBase::setCursor(const std::optional<CrcString>& cursor)
     for (auto& [id, other] : cursors_)
         if (other.particles && &other != &shown)
             other.particles->setEnabled(false);
-    if (renderWnd_->systemCursorVisible_ && isIdleCursor(*cursor))
+    if (renderWnd_->isSystemCursor() && isIdleCursor(*cursor))
         cursorObj_->removeTexture(); // the system arrow is what the player sees
     else
         applyCursorPicture(shown, buttons.first || buttons.second);

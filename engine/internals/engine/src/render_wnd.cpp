@@ -358,6 +358,12 @@ void RenderWnd::setWindowSize(uint32_t width, uint32_t height)
     processCallbacks(&InputHandler::onWindowResized, *this);
 }
 
+void RenderWnd::showSystemCursor(bool show)
+{
+    systemCursorVisible_ = show;
+    setSystemCursorVisible(show);
+}
+
 void RenderWnd::setActive(bool active)
 {
     active_ = active;

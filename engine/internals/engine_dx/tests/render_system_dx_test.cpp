@@ -41,7 +41,7 @@ protected:
     void SetUp() override { window_.clearRenderStages(); }
     void TearDown() override
     {
-        window_.keepAspectRatio_ = true;
+        window_.setKeepAspectRatio(true);
         renderSystem_.requestWindowedMode();
         renderSystem_.update(0.0f);
         window_.clearRenderStages();
@@ -121,7 +121,7 @@ TEST_F(RenderSystemDXTest, FullScreenOnATallerScreenHasBarsAboveAndBelow)
 TEST_F(RenderSystemDXTest, FullScreenWithoutTheAspectOptionStretches)
 {
     switchToFullScreen(1920, 1080);
-    window_.keepAspectRatio_ = false;
+    window_.setKeepAspectRatio(false);
     window_.adjustRenderObjectSize();
     EXPECT_EQ(window_.getRenderAreaWidth(), 1920u);
     EXPECT_EQ(window_.getRenderAreaHeight(), 1080u);
@@ -134,7 +134,7 @@ TEST_F(RenderSystemDXTest, ChangingTheAspectOptionAloneChangesNothingOnScreen)
 {
     switchToFullScreen(1920, 1080);
     const Vector3 before = window_.getFinalRenderObject()->getPosition();
-    window_.keepAspectRatio_ = false;
+    window_.setKeepAspectRatio(false);
     EXPECT_EQ(window_.getFinalRenderObject()->getPosition(), before);
     EXPECT_EQ(window_.transformToLogicalSpace(100, 500), (Point{0, 355}));
 }

@@ -160,7 +160,7 @@ void RenderWndWin32::applyClientSize()
 
 void RenderWndWin32::updateCursorShape()
 {
-    Platform::SystemCursor::setArrow(!(active_ && cursorInClient_ && !systemCursorVisible_));
+    Platform::SystemCursor::setArrow(!(active_ && cursorInClient_ && !isSystemCursor()));
 }
 
 void RenderWndWin32::handleEvent(const Platform::WindowEvent& event)

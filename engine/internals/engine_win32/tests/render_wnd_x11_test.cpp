@@ -287,10 +287,7 @@ TEST_F(RenderWndX11Test, ClipHoldsAgainAfterTheFocusComesBack)
 // while its display count is below zero.
 TEST_F(RenderWndX11Test, CursorIsHiddenOverTheWindowWhenAsked)
 {
-    auto showSystemCursor = [&](bool visible) {
-        window_.systemCursorVisible_ = visible;
-        window_.setSystemCursorVisible(visible);
-    };
+    auto showSystemCursor = [&](bool visible) { window_.showSystemCursor(visible); };
     showSystemCursor(true);
     x_.movePointerTo(xWindow_, 300, 300);
     ASSERT_TRUE(frameUntil([&] { return x_.cursorVisible(); }));

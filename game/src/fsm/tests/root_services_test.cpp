@@ -77,7 +77,7 @@ TEST_F(RootServicesTest, SettingsOutliveTheRunThatSavedThem)
         root.getSoundEnvThread().setVolume(0.5f);
         root.getMusicThread().setVolume(0.75f);
         root.setTextAutoAdvanceEnabled(false);
-        root.getRenderWnd().keepAspectRatio_ = false;
+        root.getRenderWnd().setKeepAspectRatio(false);
         root.saveSettings();
         EXPECT_TRUE(fs::exists(store.getFilePath()));
         EXPECT_TRUE(game.log().contains("Total physical RAM: "));
@@ -86,7 +86,7 @@ TEST_F(RootServicesTest, SettingsOutliveTheRunThatSavedThem)
     FsmStates::RootBase& root = game.root();
     EXPECT_EQ(volumes(game), (std::vector<float>{0.25f, 0.5f, 0.75f}));
     EXPECT_FALSE(root.isTextAutoAdvanceEnabled());
-    EXPECT_FALSE(root.getRenderWnd().keepAspectRatio_);
+    EXPECT_FALSE(root.getRenderWnd().isKeepAspectRatio());
     game.step(0.1f);
     for (const char* line : {"Total physical RAM: ", "Free physical RAM: ", "Estimated available RAM: ",
                              "Total Texture Memory available: ", "Neighbour locations loading depth: "})
@@ -102,7 +102,7 @@ TEST_F(RootServicesTest, SettingsOutliveTheRunThatSavedThem)
     root.loadSettings();
     EXPECT_EQ(volumes(game), configured);
     EXPECT_TRUE(root.isTextAutoAdvanceEnabled());
-    EXPECT_TRUE(root.getRenderWnd().keepAspectRatio_);
+    EXPECT_TRUE(root.getRenderWnd().isKeepAspectRatio());
 }
 
 TEST_F(RootServicesTest, DamagedSettingsInTheXmlStoreLeaveTheDefaults)
@@ -340,7 +340,7 @@ TEST_F(RootServicesTest, WithoutTheCustomCursorTheSystemArrowStandsForTheIdleOne
 {
     GameHarness game;
     FsmStates::RootBase& root = game.root();
-    EXPECT_FALSE(root.getRenderWnd().systemCursorVisible_);
+    EXPECT_FALSE(root.getRenderWnd().isSystemCursor());
     Serializer& store = root.getSerializer();
     ASSERT_TRUE(store.switchToProfile(*store.addProfile("anna")));
     {
@@ -350,7 +350,7 @@ TEST_F(RootServicesTest, WithoutTheCustomCursorTheSystemArrowStandsForTheIdleOne
         *arc % volume % volume % volume % windowed % keepAspect % customCursor % autoAdvance;
     }
     root.loadSettings();
-    EXPECT_TRUE(root.getRenderWnd().systemCursorVisible_);
+    EXPECT_TRUE(root.getRenderWnd().isSystemCursor());
 
     SceneObject2d& cursor = *root.getCursorObject();
     wantCursor("idle");

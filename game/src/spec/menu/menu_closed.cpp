@@ -3,6 +3,7 @@
 #include "spec/menu/menu_credits.h"
 #include "spec/menu/menu_loading_wait.h"
 #include "spec/menu/menu_main.h"
+#include "spec/menu/menu_options.h"
 
 #include "fini/state_registration.h"
 
@@ -15,7 +16,7 @@ const Fini::StateRegistration<Closed> closedRegistration;
 
 void Closed::declare(Fini::StateDesc& desc)
 {
-    Fini::addReactions<Closed, Events::OpenMain, Events::OpenCredits>(desc);
+    Fini::addReactions<Closed, Events::OpenMain, Events::OpenOptions, Events::OpenCredits>(desc);
 }
 
 Fini::Result Closed::react(const Events::OpenMain& event)
@@ -24,6 +25,12 @@ Fini::Result Closed::react(const Events::OpenMain& event)
     if (event.waitForLoading)
         return transit<ActiveStates::LoadingWait>();
     return transit<ActiveStates::Main>();
+}
+
+Fini::Result Closed::react(const Events::OpenOptions&)
+{
+    postEvent(FsmEvents::Callbacks::PauseMenuOpening());
+    return transit<ActiveStates::Options>();
 }
 
 Fini::Result Closed::react(const Events::OpenCredits&)

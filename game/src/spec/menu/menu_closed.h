@@ -14,6 +14,8 @@ public:
     static void declare(Fini::StateDesc& desc);
 
     Fini::Result react(const Events::OpenMain& event);
+    // The pause menu.
+    Fini::Result react(const Events::OpenOptions& event);
     // Posted when the game ends.
     Fini::Result react(const Events::OpenCredits& event);
 };

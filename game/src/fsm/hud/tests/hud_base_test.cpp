@@ -281,7 +281,8 @@ TEST_F(HudBaseTest, TheEscapeThatClosesThePauseMenuIsSwallowedWhileItIsHeld)
     update();
     EXPECT_FALSE(hud()->isEscapeGuarded());
     escape(true);
-    EXPECT_EQ(takeSeen(), (std::vector<std::string>{"key 0 27"})) << "the next press reaches the sections";
+    EXPECT_TRUE(hud()->isEscapeGuarded()) << "the next press reaches the HUD: it presses the pause button";
+    EXPECT_EQ(takeSeen(), std::vector<std::string>{}) << "the button took it";
     escape(false);
 }
 
