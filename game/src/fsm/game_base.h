@@ -135,6 +135,9 @@ public:
     bool isVideoCutsceneActive() const { return videoCutsceneActive_; }
     void setVideoCutsceneActive(bool active) { videoCutsceneActive_ = active; }
     bool isEndGame() const { return endGame_; }
+    // Whether the saved game of another version was reported for this profile.
+    bool isBadVersionShown() const { return badVersionShown_; }
+    void setBadVersionShown(bool shown) { badVersionShown_ = shown; }
     // Per frame, from the gameplay state.
     void updateModel(float dt);
 
@@ -223,5 +226,6 @@ private:
     bool savingAllowed_ = true;
     bool exitingAsCorrupted_ = false;
     bool loopedSoundsHeld_ = false;
+    bool badVersionShown_ = false;
 };
 }

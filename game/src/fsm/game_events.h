@@ -177,10 +177,15 @@ struct EndGame : Fini::EventTyped<EndGame>
 {
 };
 
+// Opens the screen that names a new profile.
 struct CreateProfile : Fini::EventTyped<CreateProfile>
 {
-    explicit CreateProfile(std::shared_ptr<FsmTransiter> next = {}) : next(std::move(next)) {}
-    // Where to go once the profile exists.
-    std::shared_ptr<FsmTransiter> next;
+    CreateProfile(bool cancelAllowed, std::shared_ptr<FsmTransiter> closeTransiter)
+        : cancelAllowed(cancelAllowed), closeTransiter_(std::move(closeTransiter))
+    {
+    }
+    bool cancelAllowed;
+    // Taken when the player cancels.
+    std::shared_ptr<FsmTransiter> closeTransiter_;
 };
 }

@@ -235,13 +235,12 @@ void RootBase::openProfileStore()
     // Throws when there is no folder to keep profiles in: a game that cannot save must not start.
     const std::filesystem::path folder = Helpers::getUserDataFolder(config_->edition_);
     serializer_ = ::openProfileStore(folder, static_cast<std::int32_t>(config_->autoBackupsQuantity_));
-    if (!serializer_->isCorrupted())
+    // A store read from its backup is told at once. One that starts afresh
+    // keeps its flag: the next profile creation tells the player.
+    if (!serializer_->isCorrupted() || !serializer_->isRestoredFromBackup())
         return;
-    // Once: the first flush replaces the damaged file.
     serializer_->clearCorrupted();
-    const char* text =
-        serializer_->isRestoredFromBackup() ? PlayerMessages::profilesRestored : PlayerMessages::profilesCorrupted;
-    postEvent(PlayerMessages::messageDialog(text));
+    postEvent(PlayerMessages::messageDialog(PlayerMessages::profilesRestored));
 }
 
 void RootBase::initInput()

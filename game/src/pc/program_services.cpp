@@ -15,6 +15,9 @@
 
 #include <physfs.h>
 
+#include <locale>
+#include <stdexcept>
+
 struct ProgramServices::VirtualFileSystem
 {
     explicit VirtualFileSystem(const char* argv0)
@@ -57,6 +60,21 @@ std::string noLockMessage(const std::vector<std::filesystem::path>& files)
            (tried.empty() ? std::string("no fit folder for one") : "tried " + tried) +
            "). XDG_RUNTIME_DIR should name a folder of this user that nobody else can write.";
 }
+
+// Typed names are trimmed by the user's own white space; numbers keep the
+// "." that the data files and scripts are written with.
+void takeCharacterClassesFromEnvironment()
+{
+    try
+    {
+        std::locale::global(std::locale(std::locale::classic(), std::locale(""), std::locale::ctype));
+    }
+    catch (const std::runtime_error& error)
+    {
+        ORB_LOG_WARNING("the environment's locale cannot be used (%s): only ASCII white space is known",
+                        error.what());
+    }
+}
 }
 
 ProgramServices::ProgramServices() = default;
@@ -84,6 +102,7 @@ std::optional<StartRefusal> ProgramServices::start(const ProgramSetup& setup)
         return StartRefusal{ExitStatus::NoGameData, GameData::missingMessage(setup.dataFolder)};
 
     startupOptions_ = std::make_unique<StartupOptionsRecord>(StartupOptions::parse(setup.words), data.pakMounted);
+    takeCharacterClassesFromEnvironment();
     resourceSystem_ = std::make_unique<ResourceSystemScope>();
     soundSystem_ = std::make_unique<SoundSystemScope>();
 

@@ -1,19 +1,171 @@
 #include "spec/menu/menu_create_profile.h"
 
+#include "fsm/game_base.h"
+#include "fsm/player_messages.h"
+#include "fsm/root_base.h"
+#include "spec/menu/menu_main.h"
+#include "spec/menu/profile_name.h"
+#include "spec/root.h"
+
+#include "engine/gui/button.h"
+#include "engine/gui/edit_box.h"
+#include "engine/gui/gui_callbacks.h"
+#include "engine/gui/gui_manager.h"
 #include "fini/state_registration.h"
+#include "logger/logger.h"
+#include "serialize/serializer.h"
+
+#include <boost/core/demangle.hpp>
+
+#include <typeinfo>
 
 namespace FsmStates::MenuStates::ActiveStates
 {
 namespace
 {
 const Fini::StateRegistration<CreateProfile> createProfileRegistration;
+
+constexpr const char* createButton = "button_create_profile";
+constexpr const char* cancelButton = "button_cancel";
+constexpr const char* nameEditBox = "edit_profile_name";
+constexpr const char* duplicateNameText = "ui/menu/profiles/create/error_duplicate_name";
 }
 
-CreateProfile::CreateProfile() = default;
+CreateProfile::CreateProfile()
+    : root_(ancestor<Root>()), gui_(*this, "gui_create_profile", layout, [this] { initGui(); })
+{
+    if (const Parameters* parameters = getFsm().getParameters<Parameters>())
+        params_ = *parameters;
+    ORB_CHECK(params_.closeTransiter_.get());
+    initGui();
+    gui_.on<Gui::WidgetChangedReaction>(nameEditBox, [this] { onChangeProfileName(); });
+    gui_.on<Gui::WidgetClickReaction>(createButton, [this] { onClickCreate(); });
+    gui_.on<Gui::WidgetClickReaction>(cancelButton, [this] { postEvent(EventClose()); });
+    Serializer& serializer = root_.getSerializer();
+    if (serializer.isCorrupted())
+    {
+        serializer.clearCorrupted();
+        postEvent(PlayerMessages::messageDialog(PlayerMessages::profilesCorrupted));
+    }
+}
 
 CreateProfile::~CreateProfile() = default;
 
-void CreateProfile::declare(Fini::StateDesc&)
+template <class T>
+T* CreateProfile::findChecked(const char* id, const char* wrongClassMessage) const
 {
+    const std::string screen = boost::core::demangle(typeid(*this).name());
+    Gui::Widget* widget = gui_.find<Gui::Widget>(id);
+    if (!widget)
+    {
+        ORB_LOG_ERROR("%s: widget \"%s\" not found!", screen.c_str(), id);
+        return nullptr;
+    }
+    T* typed = dynamic_cast<T*>(widget);
+    if (!typed)
+        ORB_LOG_ERROR(wrongClassMessage, screen.c_str(), id);
+    return typed;
+}
+
+void CreateProfile::initGui()
+{
+    buttonCreate_ = findChecked<Gui::Button>(createButton, "%s: widget \"%s\" is not a button!");
+    if (buttonCreate_)
+        buttonCreate_->disable();
+    buttonCancel_ = findChecked<Gui::Button>(cancelButton, "%s: widget \"%s\" is not a button!");
+    if (buttonCancel_)
+    {
+        if (params_.cancelAllowed)
+            buttonCancel_->enable();
+        else
+            buttonCancel_->disable();
+    }
+    editBoxProfileName_ = findChecked<Gui::EditBox>(nameEditBox, "%s: widget \"%s\" is not an edit box!");
+    if (editBoxProfileName_)
+        gui_.manager().setFocusedWidget(editBoxProfileName_);
+}
+
+std::string CreateProfile::getProfileName() const
+{
+    return editBoxProfileName_ ? MenuStates::profileNameFromText(editBoxProfileName_->getText()) : std::string();
+}
+
+void CreateProfile::onChangeProfileName()
+{
+    ORB_CHECK(editBoxProfileName_);
+    if (!buttonCreate_)
+        return;
+    if (getProfileName().empty())
+        buttonCreate_->disable();
+    else
+        buttonCreate_->enable();
+}
+
+void CreateProfile::onClickCreate()
+{
+    const std::string name = getProfileName();
+    Serializer& serializer = root_.getSerializer();
+    if (name.empty() || serializer.hasProfile(name))
+    {
+        postEvent(PlayerMessages::messageDialog(duplicateNameText));
+        return;
+    }
+    const std::optional<std::uint32_t> index = serializer.addProfile(name);
+    if (!index || !serializer.switchToProfile(*index))
+        return; // the store logged why
+    root_.loadSettings();
+    ancestor<Game>().setBadVersionShown(false);
+    if (!serializer.flush())
+        ORB_LOG_ERROR("%s: the new profile \"%s\" could not be written to disk",
+                      boost::core::demangle(typeid(*this).name()).c_str(), name.c_str());
+    postEvent(EventGotoMain());
+}
+
+void CreateProfile::declare(Fini::StateDesc& desc)
+{
+    Fini::addReactions<CreateProfile, FsmEvents::Update, Events::RenderActive, FsmEvents::UpdateCursor,
+                       FsmEvents::MouseEvent, FsmEvents::KeyboardEvent, EventClose, EventGotoMain>(desc);
+}
+
+Fini::Result CreateProfile::react(const FsmEvents::Update& event)
+{
+    gui_.update(event.dt);
+    return Fini::Result::unhandled();
+}
+
+Fini::Result CreateProfile::react(const Events::RenderActive&)
+{
+    gui_.draw();
+    return Fini::Result::unhandled();
+}
+
+Fini::Result CreateProfile::react(const FsmEvents::UpdateCursor& event)
+{
+    *event.cursor = CrcString("idle");
+    return Fini::Result::handled();
+}
+
+// Nothing beneath the screen sees the player's input while it shows.
+Fini::Result CreateProfile::react(const FsmEvents::MouseEvent& event)
+{
+    gui_.feed(event);
+    return Fini::Result::handled();
+}
+
+Fini::Result CreateProfile::react(const FsmEvents::KeyboardEvent& event)
+{
+    gui_.feed(event);
+    return Fini::Result::handled();
+}
+
+Fini::Result CreateProfile::react(const EventClose&)
+{
+    return params_.closeTransiter_ ? params_.closeTransiter_->transit(*this) : Fini::Result::handled();
+}
+
+Fini::Result CreateProfile::react(const EventGotoMain&)
+{
+    ORB_CHECK_AS(root_.getSerializer().getCurrentProfileIndex(), "rootState_.getSerializer().getCurrentProfileIndex()");
+    return transit<Main>();
 }
 }
