@@ -8,11 +8,13 @@
 #include "fsm/game_base.h"
 #include "fsm/game_events.h"
 #include "spec/game.h"
-#include "spec/hud/hud.h"
 #include "spec/location/location.h"
 #include "spec/menu/menu_credits.h"
-#include "spec/menu/menu_main.h"
 #include "testing/harness_steps.h"
+#include "testing/layout_point.h"
+
+#include "engine/gui/gui_manager.h"
+#include "engine/gui/widget.h"
 
 #include "engine/font_man.h"
 #include "engine/scene_text.h"
@@ -323,12 +325,11 @@ TEST_F(CreditsScroller, TheFaderCoversAndUncoversTheScreenAroundTheTexts)
     }
 }
 
-// The end of the sample game rolls the credits over a white cover; a click
-// leaves them for the main menu over the main-menu game.
-TEST(CreditsFlow, TheEndOfTheGameRollsTheCreditsAndLeavesForTheMainMenu)
+// The end of the sample game rolls the credits over a white cover, which
+// lifts off the rolling lines.
+TEST(CreditsFlow, TheEndOfTheGameRollsTheCreditsFromUnderAWhiteCover)
 {
     using FsmStates::MenuStates::ActiveStates::Credits;
-    using FsmStates::MenuStates::ActiveStates::Main;
     GameHarness game;
     ASSERT_TRUE(Harness::reachMainMenu(game));
     Harness::clickMenuButton(game, "button_start_game");
@@ -350,11 +351,6 @@ TEST(CreditsFlow, TheEndOfTheGameRollsTheCreditsAndLeavesForTheMainMenu)
 
     const GameHarness::Frame rolling = game.captureFrame(Harness::frame);
     EXPECT_NE(rolling.pixel(rolling.width / 2, rolling.height / 2), 0xFFFFFFFFu) << "the cover is gone";
-
-    game.pushButton(true, SDL_BUTTON_LEFT, 10, 10);
-    game.pushButton(false, SDL_BUTTON_LEFT, 10, 10);
-    ASSERT_TRUE(Harness::stepUntil(game, [&] { return Harness::active<Main>(game) != nullptr; }, 200));
-    EXPECT_TRUE(Harness::gameState(game).isMainMenuGameLoaded()) << "the ended game gave way";
     EXPECT_EQ(Harness::errors(game), "");
 }
 
@@ -395,10 +391,16 @@ TEST(CreditsFlow, TheRollShowsOverItsOwnBackgroundWithTheClosingLineBelowTheLast
     const DrawnRows closingRows = drawnRows(closing);
     EXPECT_GE(closingRows.top, lastRows.bottom) << "the closing line from " << closingRows.top
                                                 << ", the last credit line to " << lastRows.bottom;
-    EXPECT_FALSE(Harness::active<FsmStates::Hud>(game)->isShown());
 
-    // Every pixel away from the lines' boxes is the background's.
+    // Every pixel away from the lines' boxes, above the back button's row, is
+    // the background's; the pointer rests in that row.
+    game.pushMouseMove(8, 740);
+    game.step(Harness::frame);
     const GameHarness::Frame drawn = game.captureFrame(Harness::frame);
+    const Gui::Widget* button =
+        credits->getGuiManager().getRootWidget().findWidget(CrcString(Credits::backButton), false);
+    ASSERT_NE(button, nullptr);
+    const std::uint32_t buttonRow = std::uint32_t(Harness::layoutPosition(*button).y) * drawn.height / 768u;
     auto nearALine = [&](std::uint32_t y) {
         for (const SceneText* line : lines)
         {
@@ -410,7 +412,7 @@ TEST(CreditsFlow, TheRollShowsOverItsOwnBackgroundWithTheClosingLineBelowTheLast
     };
     int foreign = 0;
     std::string first;
-    for (std::uint32_t y = 0; y < drawn.height; y += 4)
+    for (std::uint32_t y = 0; y < buttonRow; y += 4)
     {
         if (nearALine(y))
             continue;

@@ -2,6 +2,7 @@
 
 #include "spec/menu/menu_closed.h"
 
+#include "fini/fsm.h"
 #include "fini/state_registration.h"
 #include "logger/logger.h"
 #include "rs/resource_system.h"
@@ -39,7 +40,7 @@ const std::optional<Rs::Group>& Active::getCreditsResGroup() const
 void Active::declare(Fini::StateDesc& desc)
 {
     Fini::addReactions<Active, Events::Close, FsmEvents::MouseEvent, FsmEvents::KeyboardEvent,
-                       FsmEvents::UpdateCursor>(desc);
+                       FsmEvents::UpdateCursor, FsmEvents::Render, Events::RenderActive>(desc);
 }
 
 Fini::Result Active::react(const Events::Close&)
@@ -67,5 +68,16 @@ Fini::Result Active::react(const FsmEvents::KeyboardEvent&)
 Fini::Result Active::react(const FsmEvents::UpdateCursor&)
 {
     return inputResult();
+}
+
+Fini::Result Active::react(const FsmEvents::Render&)
+{
+    getFsm().processEvent(Events::RenderActive());
+    return Fini::Result::unhandled();
+}
+
+Fini::Result Active::react(const Events::RenderActive&)
+{
+    return Fini::Result::handled();
 }
 }

@@ -34,6 +34,9 @@ public:
     Fini::Result react(const FsmEvents::MouseEvent& event);
     Fini::Result react(const FsmEvents::KeyboardEvent& event);
     Fini::Result react(const FsmEvents::UpdateCursor& event);
+    // The screens draw on RenderActive, sent at once on every render.
+    Fini::Result react(const FsmEvents::Render& event);
+    Fini::Result react(const Events::RenderActive& event);
 
 private:
     Fini::Result inputResult() const;

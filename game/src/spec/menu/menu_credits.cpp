@@ -2,19 +2,18 @@
 
 #include "fsm/credits_core.h"
 #include "fsm/game_base.h"
-#include "fsm/hud/hud_events.h"
-#include "fsm/layout_loading.h"
-#include "spec/menu/menu_loading_wait.h"
 #include "spec/menu/menu_main.h"
+#include "spec/menu/menu_post_credits.h"
+#include "spec/root.h"
 
-#include "engine/gui/gui_manager.h"
+#include "callback/timer.h"
+#include "engine/gui/gui_callbacks.h"
 #include "engine/render_system.h"
 #include "engine/scene2d.h"
 #include "engine/scene_camera.h"
 #include "fini/state_registration.h"
 #include "rs/resource_system.h"
 
-#include <cstdint>
 #include <optional>
 #include <string>
 
@@ -24,13 +23,10 @@ namespace
 {
 const Fini::StateRegistration<Credits> creditsRegistration;
 
-// Over what was drawn before, whatever depth it left.
-void drawOver(Scene2d& scene)
+void clearDepth()
 {
     if (RenderSystem* renderSystem = RenderSystem::existingInstance())
         renderSystem->clear(2, 0, 1.0f, std::nullopt);
-    if (SceneCamera* camera = scene.getCamera())
-        camera->render(1.0f);
 }
 
 std::optional<std::uint64_t> maskOf(const std::optional<Rs::Group>& group)
@@ -40,87 +36,98 @@ std::optional<std::uint64_t> maskOf(const std::optional<Rs::Group>& group)
 }
 
 Credits::Credits()
-    : game_(ancestor<Game>())
-    , overMainMenuGame_(game_.isMainMenuGameLoaded())
-    , core_(std::make_unique<CreditsCore>(ancestor<Root>().getConfig().credits_, !overMainMenuGame_,
-                                          overMainMenuGame_ ? std::nullopt
-                                                            : std::optional<std::string>(faderTexture)))
-    , resGroup_(Rs::ResourceSystem::instance().createGroup())
-    , gui_(loadLayoutAtOnce(layout, "", maskOf(resGroup_)))
+    : root_(ancestor<Root>())
+    , mainMenuGame_(ancestor<Game>().isMainMenuGameLoaded())
+    , creditsCore_(std::make_unique<CreditsCore>(
+          root_.getConfig().credits_, !mainMenuGame_,
+          mainMenuGame_ ? std::nullopt : std::optional<std::string>(gameEndFaderTexture)))
+    // The layout's pictures join the credits group, which the main menu's
+    // credits button may already have started loading.
+    , gui_(std::make_unique<ScreenGui>(*this, "", layout, nullptr,
+                                       maskOf(ancestor<Active>().getCreditsResGroup())))
 {
-    // The ended game's HUD would show through wherever the background leaves a gap.
-    if (!overMainMenuGame_)
-        postEvent(HudEvents::Hide(true));
+    gui_->hoverAt(root_.getMousePos());
+    gui_->on<Gui::WidgetClickReaction>(backButton, [this] { startExit(); });
+    // Building the screen is no frame step.
+    if (Timer* timer = Timer::frameTimer())
+        timer->reset();
 }
 
 Credits::~Credits()
 {
-    if (resGroup_)
-    {
-        Rs::ResourceSystem& resources = Rs::ResourceSystem::instance();
-        resources.unloadGroups(resGroup_->mask_);
-        resources.releaseGroup(*resGroup_);
-    }
+    if (const std::optional<Rs::Group>& group = ancestor<Active>().getCreditsResGroup())
+        Rs::ResourceSystem::instance().unloadGroups(group->mask_);
 }
 
 void Credits::declare(Fini::StateDesc& desc)
 {
-    Fini::addReactions<Credits, FsmEvents::Update, FsmEvents::Render, FsmEvents::KeyboardEvent,
-                       FsmEvents::MouseEvent, FsmEvents::UpdateCursor, EventLeave>(desc);
+    Fini::addReactions<Credits, FsmEvents::Update, FsmEvents::MouseEvent, FsmEvents::KeyboardEvent,
+                       FsmEvents::UpdateCursor, Events::RenderActive, EventContinue>(desc);
 }
 
-void Credits::leave()
+void Credits::startExit()
 {
-    core_->startExitFade(overMainMenuGame_);
+    creditsCore_->startExitFade(mainMenuGame_);
+    exiting_ = true;
+}
+
+bool Credits::takesInput() const
+{
+    return creditsCore_->isTextShown() && !exiting_;
 }
 
 Fini::Result Credits::react(const FsmEvents::Update& event)
 {
     gui_->update(event.dt);
-    core_->update(event.dt);
-    if (core_->areAllLinesFinished())
-        leave();
-    if (core_->isExitFadeFinished() && !leavePosted_)
+    if (continued_)
+        return Fini::Result::unhandled();
+    creditsCore_->update(event.dt);
+    if (creditsCore_->areAllLinesFinished() && !exiting_)
+        startExit();
+    if (exiting_ && creditsCore_->isExitFadeFinished())
     {
-        leavePosted_ = true;
-        postEvent(EventLeave());
+        continued_ = true;
+        postEvent(EventContinue());
     }
     return Fini::Result::unhandled();
 }
 
-Fini::Result Credits::react(const FsmEvents::Render&)
+Fini::Result Credits::react(const FsmEvents::MouseEvent& event)
 {
-    if (core_->isTextShown())
-        drawOver(gui_->getScene());
-    drawOver(core_->getScene());
-    return Fini::Result::unhandled();
+    if (takesInput())
+        gui_->feed(event);
+    return Fini::Result::handled();
 }
 
 Fini::Result Credits::react(const FsmEvents::KeyboardEvent& event)
 {
-    if (event.kind == FsmEvents::KeyboardEvent::KeyDown && event.key == escapeKey)
-        leave();
+    if (takesInput())
+        gui_->feed(event);
     return Fini::Result::handled();
 }
 
-Fini::Result Credits::react(const FsmEvents::MouseEvent& event)
+Fini::Result Credits::react(const FsmEvents::UpdateCursor& event)
 {
-    if (event.kind == FsmEvents::MouseEvent::LeftRelease)
-        leave();
-    return Fini::Result::handled();
+    *event.cursor = CrcString("idle");
+    return Fini::Result::unhandled();
 }
 
-Fini::Result Credits::react(const FsmEvents::UpdateCursor&)
+Fini::Result Credits::react(const Events::RenderActive&)
 {
-    return Fini::Result::handled();
+    // The credits scene lies over the layout. It is drawn after the last
+    // line too: its fader shows the exit fade of credits that ran out.
+    if (creditsCore_->isTextShown())
+        gui_->draw();
+    clearDepth();
+    if (SceneCamera* camera = creditsCore_->getScene().getCamera())
+        camera->render(1.0f);
+    return Fini::Result::unhandled();
 }
 
-Fini::Result Credits::react(const EventLeave&)
+Fini::Result Credits::react(const EventContinue&)
 {
-    if (overMainMenuGame_)
+    if (mainMenuGame_)
         return transit<Main>();
-    // The ended game gives way to the main-menu game, which the menu waits for.
-    game_.resetGame(ancestor<Root>().getConfig().mainMenuGameRootPath_, true);
-    return transit<LoadingWait>();
+    return transit<PostCredits>();
 }
 }

@@ -2,12 +2,11 @@
 
 #include "fsm/fsm_events.h"
 #include "spec/menu/menu_active.h"
+#include "spec/menu/menu_screen_gui.h"
 
 #include "fini/state_impl.h"
-#include "rs/group.h"
 
 #include <memory>
-#include <optional>
 
 namespace FsmStates
 {
@@ -21,20 +20,20 @@ class GuiManager;
 
 namespace FsmStates::MenuStates::ActiveStates
 {
-// The credits screen: rolls the credits over the background of its layout
-// until every line has passed or the player leaves (Escape or a click), then
-// goes to the main menu once the closing fade is over. The background shows
-// while the lines do, from the first full cover to the closing one. Over a
-// game in progress (the end of the game) it hides the HUD, starts covered in
-// white and brings the main-menu game back behind the menu.
+// The scrolling credits over a layout with one button back. Opened from the
+// main menu they end in it again; after a completed game they start covered
+// in white and end in the post-credits scene. The layout is drawn and takes
+// input only while the credits text is on screen, and nothing once the exit
+// fade has begun: the input never reaches the game beneath.
 class Credits : public Fini::State<Active, Credits, 0>
 {
 public:
     static constexpr const char* layout = "menu/credits/layout.gui";
-    static constexpr const char* faderTexture = "common/white";
-    static constexpr int escapeKey = 0x1B;
+    static constexpr const char* backButton = "button_goto_main_menu";
+    static constexpr const char* gameEndFaderTexture = "common/white";
 
-    struct EventLeave : Fini::EventTyped<EventLeave>
+    // The exit fade has finished.
+    struct EventContinue : Fini::EventTyped<EventContinue>
     {
     };
 
@@ -43,25 +42,29 @@ public:
 
     static void declare(Fini::StateDesc& desc);
 
-    const CreditsCore& getCore() const { return *core_; }
+    Gui::GuiManager& getGuiManager() const { return gui_->manager(); }
+    const CreditsCore& getCore() const { return *creditsCore_; }
+    // The exit fade has started: no more input.
+    bool isExiting() const { return exiting_; }
+    // EventContinue is on its way; the core stands still.
+    bool isContinued() const { return continued_; }
 
     Fini::Result react(const FsmEvents::Update& event);
-    Fini::Result react(const FsmEvents::Render& event);
-    Fini::Result react(const FsmEvents::KeyboardEvent& event);
     Fini::Result react(const FsmEvents::MouseEvent& event);
+    Fini::Result react(const FsmEvents::KeyboardEvent& event);
     Fini::Result react(const FsmEvents::UpdateCursor& event);
-    Fini::Result react(const EventLeave& event);
+    Fini::Result react(const Events::RenderActive& event);
+    Fini::Result react(const EventContinue& event);
 
 private:
-    void leave();
+    void startExit();
+    bool takesInput() const;
 
-    GameBase& game_;
-    // Whether the main-menu game was behind the credits when they began.
-    const bool overMainMenuGame_;
-    std::unique_ptr<CreditsCore> core_;
-    // The layout's pictures belong to this group alone and go with the screen.
-    std::optional<Rs::Group> resGroup_;
-    std::unique_ptr<Gui::GuiManager> gui_;
-    bool leavePosted_ = false;
+    RootBase& root_;
+    const bool mainMenuGame_;
+    std::unique_ptr<CreditsCore> creditsCore_;
+    std::unique_ptr<ScreenGui> gui_;
+    bool exiting_ = false;
+    bool continued_ = false;
 };
 }
