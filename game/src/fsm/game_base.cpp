@@ -270,6 +270,12 @@ bool GameBase::isSaveCompatibleWithCurrentReleaseVersion() const
     return getSavedUpdateCount() <= getReleaseVersion();
 }
 
+void GameBase::onShowNoSoundMessage()
+{
+    ORB_CHECK(!noSoundMessageShown_);
+    noSoundMessageShown_ = true;
+}
+
 bool GameBase::isGameCompleted() const
 {
     return root_.getSerializer().getLoadArchive(gameCompletedArchive) != nullptr;

@@ -135,7 +135,13 @@ public:
     bool isVideoCutsceneActive() const { return videoCutsceneActive_; }
     void setVideoCutsceneActive(bool active) { videoCutsceneActive_ = active; }
     bool isEndGame() const { return endGame_; }
-    // Whether the saved game of another version was reported for this profile.
+    // Set while the loading screen shows.
+    bool isLoading() const { return loading_; }
+    void setLoading(bool loading) { loading_ = loading; }
+    // The menu's once-per-run messages: no sound device, and a saved game
+    // of another version (shown again after a profile change).
+    bool isNoSoundMessageShown() const { return noSoundMessageShown_; }
+    void onShowNoSoundMessage();
     bool isBadVersionShown() const { return badVersionShown_; }
     void setBadVersionShown(bool shown) { badVersionShown_ = shown; }
     // Per frame, from the gameplay state.
@@ -226,6 +232,8 @@ private:
     bool savingAllowed_ = true;
     bool exitingAsCorrupted_ = false;
     bool loopedSoundsHeld_ = false;
+    bool loading_ = false;
+    bool noSoundMessageShown_ = false;
     bool badVersionShown_ = false;
 };
 }

@@ -28,12 +28,14 @@ Loading::Loading() : game_(ancestor<Game>())
     const Gamecore::Model& model = game_.getModel();
     gui_ = loadLayoutAtOnce(model.getLoadingGui(model.getCurrentLocationName()).value_or(defaultLayout));
     game_.setLoopedSoundsHeld(true);
+    game_.setLoading(true);
 }
 
 Loading::~Loading()
 {
     if (Timer* timer = Timer::frameTimer())
         timer->reset();
+    game_.setLoading(false);
     postEvent(GameEvents::LoadingFinished());
     game_.setLoopedSoundsHeld(false);
     gui_.reset();

@@ -69,6 +69,9 @@ public:
     bool isSuspended() const { return suspended_; }
     void setSuspended(bool suspended) { suspended_ = suspended; }
     bool isPaused() const { return paused_; }
+    // Paused by its owner, which keeps it off the music stack meanwhile.
+    bool isOwnerPaused() const { return ownerPaused_; }
+    void setOwnerPaused(bool paused) { ownerPaused_ = paused; }
     const std::optional<PlayingTrack>& getPlayingTrack() const { return playingTrack_; }
 
 private:
@@ -81,4 +84,5 @@ private:
     std::optional<PlayingTrack> playingTrack_;
     bool suspended_ = false;
     bool paused_ = false;
+    bool ownerPaused_ = false;
 };

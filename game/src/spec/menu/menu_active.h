@@ -7,7 +7,10 @@
 #include "fini/state_impl.h"
 #include "rs/group.h"
 
+#include <memory>
 #include <optional>
+
+class Scene2d;
 
 namespace FsmStates
 {
@@ -17,10 +20,13 @@ class GameBase;
 namespace FsmStates::MenuStates
 {
 // The menu while it shows: the game beneath is paused (through the menu's
-// own pause flag) until it closes.
+// own pause flag) and its HUD hidden until it closes. Over a game in progress
+// it draws a dimming back scene and keeps the input from the game.
 class Active : public Fini::DefaultState<Menu, Active, 0>
 {
 public:
+    static constexpr const char* backScenePath = "menu/ingame_back.xml";
+
     Active();
     ~Active() override;
 
@@ -30,18 +36,23 @@ public:
     const std::optional<Rs::Group>& getCreditsResGroup() const;
 
     Fini::Result react(const Events::Close& event);
-    // Swallowed over a game in progress, passed on over the main-menu game.
+    // Passed on over the main-menu game, swallowed over a game in progress.
     Fini::Result react(const FsmEvents::MouseEvent& event);
     Fini::Result react(const FsmEvents::KeyboardEvent& event);
     Fini::Result react(const FsmEvents::UpdateCursor& event);
+    Fini::Result react(const FsmEvents::UpdateCursorTooltip& event);
+    Fini::Result react(const FsmEvents::Update& event);
     // The screens draw on RenderActive, sent at once on every render.
     Fini::Result react(const FsmEvents::Render& event);
     Fini::Result react(const Events::RenderActive& event);
 
 private:
     Fini::Result inputResult() const;
+    // The screens draw on RenderActive only.
+    std::optional<unsigned> routeRender(unsigned i) const { return std::nullopt; }
 
     GameBase& game_;
+    std::unique_ptr<Scene2d> backScene_;
     std::optional<Rs::Group> creditsResGroup_;
 };
 }

@@ -3,6 +3,7 @@
 #include "spec/menu/menu_credits.h"
 #include "spec/menu/menu_loading_wait.h"
 #include "spec/menu/menu_main.h"
+#include "spec/menu/menu_open_wait.h"
 #include "spec/menu/menu_options.h"
 
 #include "fini/state_registration.h"
@@ -21,7 +22,6 @@ void Closed::declare(Fini::StateDesc& desc)
 
 Fini::Result Closed::react(const Events::OpenMain& event)
 {
-    // The flag: a game is being loaded, the menu waits for it first.
     if (event.waitForLoading)
         return transit<ActiveStates::LoadingWait>();
     return transit<ActiveStates::Main>();
@@ -29,6 +29,9 @@ Fini::Result Closed::react(const Events::OpenMain& event)
 
 Fini::Result Closed::react(const Events::OpenOptions&)
 {
+    // The pause menu waits for the loading screen to end.
+    if (ancestor<Game>().isLoading())
+        return transit<OpenWait>();
     postEvent(FsmEvents::Callbacks::PauseMenuOpening());
     return transit<ActiveStates::Options>();
 }

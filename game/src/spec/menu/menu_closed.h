@@ -7,7 +7,7 @@
 
 namespace FsmStates::MenuStates
 {
-// The menu while the player plays.
+// The menu while the player plays; it answers every request to open.
 class Closed : public Fini::State<Menu, Closed, 0>
 {
 public:

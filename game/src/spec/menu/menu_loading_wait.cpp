@@ -1,9 +1,10 @@
 #include "spec/menu/menu_loading_wait.h"
 
+#include "fsm/hud/hud_events.h"
+#include "spec/menu/menu_create_profile.h"
 #include "spec/menu/menu_main.h"
 
 #include "fini/state_registration.h"
-#include "logger/logger.h"
 #include "serialize/serializer.h"
 
 namespace FsmStates::MenuStates::ActiveStates
@@ -11,20 +12,17 @@ namespace FsmStates::MenuStates::ActiveStates
 namespace
 {
 const Fini::StateRegistration<LoadingWait> loadingWaitRegistration;
-
-// Games save only into a profile: take the first, or make one.
-void ensureCurrentProfile(Serializer& serializer)
-{
-    if (serializer.getCurrentProfileIndex())
-        return;
-    if (serializer.getNumProfiles() == 0 && !serializer.addProfile(LoadingWait::defaultProfileName))
-    {
-        ORB_LOG_ERROR("Menu: profile \"%s\" could not be created", LoadingWait::defaultProfileName);
-        return;
-    }
-    if (!serializer.switchToProfile(0))
-        ORB_LOG_ERROR("Menu: profile \"%s\" could not be selected", serializer.getProfileName(0).c_str());
 }
+
+LoadingWait::LoadingWait()
+{
+    auto main = std::make_shared<FsmTransiterTypedWithParams<Main>>(Main::Parameters{.delayedFadeIn = true});
+    if (ancestor<Root>().getSerializer().getNumProfiles() > 0)
+        nextTransiter_ = main;
+    else
+        // Games save only into a profile: the player names one first.
+        nextTransiter_ = std::make_shared<FsmTransiterTypedWithParams<CreateProfile>>(
+            CreateProfile::Parameters{.cancelAllowed = false, .closeTransiter_ = main});
 }
 
 void LoadingWait::declare(Fini::StateDesc& desc)
@@ -34,16 +32,14 @@ void LoadingWait::declare(Fini::StateDesc& desc)
 
 Fini::Result LoadingWait::react(const GameEvents::LoadingFinished&)
 {
+    // The loading screen's end shows the HUD of the game behind the menu.
+    postEvent(HudEvents::Hide(true));
     postEvent(EventContinue());
-    // Others wait for the loading screen's end too.
     return Fini::Result::unhandled();
 }
 
 Fini::Result LoadingWait::react(const EventContinue&)
 {
-    Root& root = ancestor<Root>();
-    ensureCurrentProfile(root.getSerializer());
-    root.loadSettings();
-    return transit<Main>();
+    return nextTransiter_->transit(*this);
 }
 }

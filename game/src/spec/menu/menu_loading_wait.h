@@ -1,29 +1,32 @@
 #pragma once
 
+#include "fsm/fsm_transiter.h"
 #include "fsm/game_events.h"
 #include "spec/menu/menu_active.h"
 
 #include "fini/state_impl.h"
 
-#include <string>
+#include <memory>
 
 namespace FsmStates::MenuStates::ActiveStates
 {
-// Waits for the loading screen to end, makes sure a profile is current
-// (selecting the first or creating one), then shows the main menu.
+// Waits for the loading screen to end, then shows the main menu, or first
+// the creation of a profile when the store holds none.
 class LoadingWait : public Fini::DefaultState<Active, LoadingWait, 0>
 {
 public:
-    // The name of a profile made when there is none.
-    static constexpr const char* defaultProfileName = "Player";
-
     struct EventContinue : Fini::EventTyped<EventContinue>
     {
     };
+
+    LoadingWait();
 
     static void declare(Fini::StateDesc& desc);
 
     Fini::Result react(const GameEvents::LoadingFinished& event);
     Fini::Result react(const EventContinue& event);
+
+private:
+    std::shared_ptr<FsmTransiter> nextTransiter_;
 };
 }

@@ -1,8 +1,15 @@
 #pragma once
 
+#include "fsm/fsm_events.h"
 #include "spec/menu/menu.h"
 
 #include "fini/state_impl.h"
+
+namespace FsmStates
+{
+class GameBase;
+class RootBase;
+}
 
 namespace FsmStates::MenuStates
 {
@@ -11,9 +18,23 @@ namespace FsmStates::MenuStates
 class OpenWait : public Fini::State<Menu, OpenWait, 0>
 {
 public:
+    struct EventGotoOptions : Fini::EventTyped<EventGotoOptions>
+    {
+    };
+    struct EventGotoClosed : Fini::EventTyped<EventGotoClosed>
+    {
+    };
+
     OpenWait();
-    ~OpenWait() override;
 
     static void declare(Fini::StateDesc& desc);
+
+    Fini::Result react(const FsmEvents::Update& event);
+    Fini::Result react(const EventGotoOptions& event);
+    Fini::Result react(const EventGotoClosed& event);
+
+private:
+    RootBase& root_;
+    GameBase& game_;
 };
 }
