@@ -7,9 +7,7 @@
 #include "spec/menu/menu_options.h"
 #include "spec/menu/menu_select_profile.h"
 
-#include "engine/gui/button.h"
 #include "engine/gui/gui_manager.h"
-#include "engine/gui/renderable_widget.h"
 #include "engine/gui/widget.h"
 #include "fini/fsm.h"
 #include "tinyxml_ext/crc_string.h"
@@ -48,25 +46,12 @@ inline Gui::Widget* menuWidget(const FsmStates::RootBase& root, const char* id)
     return gui ? gui->getRootWidget().findWidget(CrcString(id), false) : nullptr;
 }
 
-// The widget and every widget in it at full opacity, and each button at full
-// size: what the main menu's fade leaves once it is over.
-inline bool isFadedIn(const Gui::Widget& widget)
-{
-    if (const auto* shown = dynamic_cast<const Gui::RenderableWidget*>(&widget); shown && shown->getAlpha() != 1.0f)
-        return false;
-    if (dynamic_cast<const Gui::Button*>(&widget) && widget.getScale() != 1.0f)
-        return false;
-    for (const Gui::Widget* child : widget.getChildren())
-        if (!isFadedIn(*child))
-            return false;
-    return true;
-}
-
-// The main menu shows with its buttons faded in, taking clicks.
+// The main menu shows with its buttons faded in and taking clicks: the fade
+// at its end and no fade-out toward another screen begun.
 inline bool isMainMenuAtRest(const FsmStates::RootBase& root)
 {
     const auto* menu = activeState<FsmStates::MenuStates::ActiveStates::Main>(root);
-    return menu && isFadedIn(menu->getGuiManager().getRootWidget());
+    return menu && menu->getFadeValue() == 1.0f && !menu->isTransitPending();
 }
 
 // The widget and its ancestors are visible.

@@ -3,6 +3,7 @@
 #include "fsm/profile_store.h"
 #include "helpers/edition.h"
 #include "helpers/user_data_folder.h"
+#include "testing/scoped_start_up_options.h"
 
 #include "logger/testing/scoped_environment.h"
 #include "serialize/serializer.h"
@@ -25,6 +26,8 @@ inline constexpr const char* seededProfileName = "Player";
 inline void seedProfileStore(const std::filesystem::path& dataHome, const std::string& name = seededProfileName,
                              Edition edition = Edition::Original)
 {
+    // The store logs, and logging needs the start-up options.
+    const ScopedStartUpOptions options;
     const ScopedEnvironment home("XDG_DATA_HOME", dataHome.string());
     const std::unique_ptr<Serializer> store = openProfileStore(Helpers::getUserDataFolder(edition), 0);
     if (store->getNumProfiles() > 0)

@@ -330,7 +330,7 @@ std::string GameView::describe() const
     if (const std::optional<std::string> open = dialog())
         shown += " (dialog " + *open + ")";
     if (const std::optional<MenuScreen> screen = menuScreen())
-        shown += std::string(" (menu ") + menuScreenName(*screen) + ")";
+        shown += " (menu " + std::string(menuScreenName(*screen)) + ")";
     text += "layouts:" + (shown.empty() ? std::string(" none") : shown) + "\n";
     text += "profile: " + profile().value_or("(none)") + "\n";
     return text;

@@ -4,6 +4,7 @@
 #include "testing/harness_steps.h"
 #include "testing/menu_screens.h"
 #include "testing/profile_seed.h"
+#include "testing/scoped_start_up_options.h"
 
 #include "fsm/game_events.h"
 #include "fsm/profile_store.h"
@@ -32,6 +33,7 @@ using namespace FsmStates::MenuStates::ActiveStates;
 
 std::vector<std::string> storedProfiles(const std::filesystem::path& dataHome)
 {
+    const Harness::ScopedStartUpOptions options;
     const ScopedEnvironment home("XDG_DATA_HOME", dataHome.string());
     const auto store = openProfileStore(Helpers::getUserDataFolder(Edition::Original), 0);
     std::vector<std::string> names;

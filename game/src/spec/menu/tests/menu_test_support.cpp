@@ -60,6 +60,8 @@ GameHarness::Options on(const TemporaryFolder& dataHome, std::vector<std::string
     GameHarness::Options options;
     options.dataHome = dataHome.path();
     options.words = std::move(words);
+    // The tests write the store they start on, empty or not.
+    options.profile.clear();
     return options;
 }
 
