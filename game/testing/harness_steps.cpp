@@ -6,6 +6,7 @@
 #include "fsm/cutscene/cutscene_events.h"
 #include "fsm/cutscene/cutscene_opened.h"
 #include "fsm/splash.h"
+#include "fsm/system_dialog_open.h"
 #include "spec/menu/menu_main.h"
 
 #include "engine/gui/gui_manager.h"
@@ -58,7 +59,10 @@ bool leaveOpeningCutscene(GameHarness& game, int maxFrames)
 
 bool reachMainMenu(GameHarness& game)
 {
-    return skipSplashes(game) && stepUntil(game, [&] { return isMainMenuAtRest(game.root()); });
+    // A message over the main menu holds its fade until it is answered.
+    return skipSplashes(game) && stepUntil(game, [&] {
+        return isMainMenuAtRest(game.root()) || (active<Main>(game) && active<FsmStates::SystemDialogOpen>(game));
+    });
 }
 
 const Gui::Widget* menuButton(const GameHarness& game, const char* id)

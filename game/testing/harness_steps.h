@@ -39,7 +39,8 @@ bool stepUntil(GameHarness& game, const std::function<bool()>& condition, int ma
 
 // Skips the splashes with a key each; false when one still shows.
 bool skipSplashes(GameHarness& game, int maxFrames = 200);
-// Skips the splashes and waits for the main menu with its buttons faded in.
+// Skips the splashes and waits for the main menu with its buttons faded in,
+// or for a message shown over it, which holds the fade until it is answered.
 bool reachMainMenu(GameHarness& game);
 
 // Ends the cutscene a new game opens as its first location shows, without its

@@ -205,11 +205,18 @@ void Runner::frame()
 
 void Runner::waitFor(const std::string& what, const std::function<bool()>& condition)
 {
+    game();
     const Clock::time_point start = Clock::now();
     while (!condition())
     {
         if (Clock::now() - start > options_.ceiling)
             throw Failure("waited " + std::to_string(options_.ceiling.count()) + " s for " + what);
+        // The splashes are skipped as a player in a hurry does.
+        if (Harness::active<FsmStates::Splash>(*game_))
+        {
+            game_->pushKey(true, SDL_SCANCODE_SPACE);
+            game_->pushKey(false, SDL_SCANCODE_SPACE);
+        }
         frame();
     }
     settle();
@@ -292,15 +299,7 @@ void Runner::clickWidget(Layout layout, const std::string& id)
 
 void Runner::clickMenu(const char* button)
 {
-    game();
-    waitFor("the main menu", [&] {
-        if (Harness::active<FsmStates::Splash>(*game_))
-        {
-            game_->pushKey(true, SDL_SCANCODE_SPACE);
-            game_->pushKey(false, SDL_SCANCODE_SPACE);
-        }
-        return view().mainMenuAtRest();
-    });
+    waitFor("the main menu", [&] { return view().mainMenuAtRest(); });
     const Gui::Widget* widget = Harness::menuWidget(*game_, button);
     if (!widget)
         throw Failure(std::string("the main menu has no '") + button + "'");

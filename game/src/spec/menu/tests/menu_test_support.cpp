@@ -70,6 +70,13 @@ bool reachShownMainMenu(GameHarness& game)
     return Harness::reachMainMenu(game) && waitForFadeIn(game);
 }
 
+bool reachMainMenuScreen(GameHarness& game)
+{
+    using FsmStates::MenuStates::ActiveStates::Main;
+    return Harness::skipSplashes(game) &&
+           Harness::stepUntil(game, [&] { return Harness::active<Main>(game) != nullptr; });
+}
+
 bool waitForFadeIn(GameHarness& game)
 {
     using FsmStates::MenuStates::ActiveStates::Main;
