@@ -24,6 +24,8 @@
 
 #include <gtest/gtest.h>
 
+#include <fstream>
+#include <iterator>
 #include <string>
 #include <vector>
 
@@ -58,15 +60,23 @@ std::string currentProfile(const GameHarness& game)
     return current ? store.getProfileName(*current) : "(none)";
 }
 
-// A store already in the data home is what a run before left: seeding it
-// again must not replace the profile that run played in.
-TEST(ProfileSeed, WritesOneCurrentProfileIntoAnEmptyDataHomeOnly)
+// A store already in the data home is what a run before left, or what a
+// test wrote: seeding must change none of it, a damaged file least of all.
+TEST(ProfileSeed, WritesOneCurrentProfileIntoADataHomeWithoutAStoreOnly)
 {
     TemporaryFolder home;
     Harness::seedProfileStore(home.path(), "Ada");
     EXPECT_EQ(storedProfiles(home.path()), std::vector<std::string>{"Ada (current)"});
     Harness::seedProfileStore(home.path(), "Bo");
     EXPECT_EQ(storedProfiles(home.path()), std::vector<std::string>{"Ada (current)"});
+
+    TemporaryFolder damagedHome;
+    const std::filesystem::path store = damagedHome / "Drovik" / "Orbelline" / "profiles.bin";
+    std::filesystem::create_directories(store.parent_path());
+    std::ofstream(store, std::ios::binary) << "not a store";
+    Harness::seedProfileStore(damagedHome.path(), "Ada");
+    std::ifstream kept(store, std::ios::binary);
+    EXPECT_EQ(std::string(std::istreambuf_iterator<char>(kept), {}), "not a store");
 }
 
 TEST(MenuHarness, AStartOnASeededProfileShowsTheMainMenuInIt)
