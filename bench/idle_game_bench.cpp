@@ -125,17 +125,15 @@ PreparedUser failure(std::string reason)
 // chosen; quitting saves the game.
 PreparedUser prepareUser(Mode mode, const fs::path& destination)
 {
-    using FsmStates::MenuStates::ActiveStates::Main;
     PreparedUser prepared;
     ScopedUserFolders home("orb_idle_profile");
     {
         ProgramRun program;
         if (const auto refusal = program.start(sampleData))
             return failure(*refusal);
-        if (!program.stepUntil([&] { return program.active<Main>(); }))
+        if (!program.stepUntil([&] { return Harness::isMainMenuAtRest(program.root()); }))
             return failure("the main menu did not show");
-        const Gui::Widget* resume =
-            program.active<Main>()->getGuiManager().getRootWidget().findWidget(CrcString("button_resume_game"), false);
+        const Gui::Widget* resume = Harness::menuWidget(program.root(), "button_resume_game");
         if (resume == nullptr)
             return failure("the main menu has no button to continue");
         prepared.resume = Harness::middleOf(*resume);

@@ -70,12 +70,11 @@ void BM_Engine_ProgramStart(benchmark::State& state)
             return;
         }
         const double mainMenuSeconds = secondsSince(start);
-        if (!program.stepUntil([&] { return program.active<FsmStates::MenuStates::ActiveStates::Main>(); }))
+        if (const auto failure = program.clickMenuButton("button_start_game"))
         {
-            state.SkipWithError("the main menu did not show");
+            state.SkipWithError(failure->c_str());
             return;
         }
-        program.postEvent(FsmStates::MenuStates::ActiveStates::Main::EventStartNewGame());
         if (!program.stepUntil([&] { return inLocationOf(program, false); }))
         {
             state.SkipWithError("the new game's location was not entered");

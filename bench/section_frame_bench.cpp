@@ -89,12 +89,11 @@ void measureWellFrames(benchmark::State& state, const fs::path& dataFolder, int 
         state.SkipWithError(refusal->c_str());
         return;
     }
-    if (!program.stepUntil([&] { return program.active<FsmStates::MenuStates::ActiveStates::Main>(); }))
+    if (const auto failure = program.clickMenuButton("button_start_game"))
     {
-        state.SkipWithError("the main menu did not show");
+        state.SkipWithError(failure->c_str());
         return;
     }
-    program.postEvent(FsmStates::MenuStates::ActiveStates::Main::EventStartNewGame());
     if (!program.stepUntil([&] {
             const FsmStates::Game* game = program.active<FsmStates::Game>();
             return program.active<FsmStates::Location>() && game && !game->isMainMenuGameLoaded();

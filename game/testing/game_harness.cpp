@@ -9,7 +9,9 @@
 #include "engine_dx/render_system_dx.h"
 #include "logger/global_config.h"
 #include "platform/gpu/device.h"
+#include "tinyxml_ext/tinyxml_ext.h"
 
+#include <algorithm>
 #include <cstdlib>
 #include <cstring>
 #include <optional>
@@ -24,6 +26,26 @@ std::string orDefault(const char* variable, const char* fallback)
 {
     const char* value = std::getenv(variable);
     return value ? value : fallback;
+}
+
+// The edition whose folder keeps the profiles: the one the data's
+// configuration names, which counts under "/dev" only.
+Edition profileEdition(const GameHarness::Options& options)
+{
+    if (std::find(options.words.begin(), options.words.end(), "/dev") == options.words.end())
+        return Edition::Original;
+    TiXmlDocument config;
+    if (!config.LoadFile((options.dataFolder / "resources" / "config.xml").string().c_str()))
+        return Edition::Original;
+    const TiXmlElement* root = config.RootElement();
+    const TiXmlElement* edition = root ? root->FirstChildElement("edition") : nullptr;
+    const char* type = edition ? edition->Attribute("type") : nullptr;
+    const std::pair<const char*, Edition> named[] = {
+        {"collectors", Edition::Collectors}, {"survey", Edition::Survey}, {"screensaver", Edition::Screensaver}};
+    for (const auto& [name, value] : named)
+        if (type && std::strcmp(type, name) == 0)
+            return value;
+    return Edition::Original;
 }
 }
 
@@ -72,6 +94,9 @@ GameHarness::GameHarness(Options options)
     fs::create_directories(folder_ / "home");
     fs::create_directory(folder_ / "runtime");
     fs::permissions(folder_ / "runtime", fs::perms::owner_all);
+    if (!options.profile.empty())
+        Harness::seedProfileStore(options.dataHome.empty() ? folder_ / "data" : options.dataHome, options.profile,
+                                  profileEdition(options));
     MainLoopState::instance().quit_ = false;
     // The capture must be connected while logging is on, before the game's
     // own start-up options exist, to hear the start-up too.

@@ -4,6 +4,7 @@
 #include "fsm/root_base.h"
 #include "pc/main_loop.h"
 #include "pc/program_services.h"
+#include "testing/profile_seed.h"
 
 #include "fini/state_impl.h"
 #include "logger/testing/log_capture.h"
@@ -34,6 +35,11 @@ public:
         std::vector<std::string> words{};
         // The user data folder ($XDG_DATA_HOME); one of the harness's own when empty.
         std::filesystem::path dataHome{};
+        // A profile store holding this one profile is written into the data
+        // home before the start unless it holds profiles already, so the game
+        // goes from loading to the main menu; empty for a first start, which
+        // asks for a profile's name.
+        std::string profile = Harness::seededProfileName;
         // Frames that are not captured run every draw call but stop before
         // the rasterizer: software rasterising is most of a test frame's
         // cost. A test whose pictures show what earlier frames drew (a

@@ -1,10 +1,12 @@
 #include "testing/harness_steps.h"
 
 #include "testing/background_loading.h"
+#include "testing/menu_screens.h"
 
 #include "fsm/cutscene/cutscene_events.h"
 #include "fsm/cutscene/cutscene_opened.h"
 #include "fsm/splash.h"
+#include "fsm/system_dialog_open.h"
 #include "spec/menu/menu_main.h"
 
 #include "engine/gui/gui_manager.h"
@@ -57,13 +59,21 @@ bool leaveOpeningCutscene(GameHarness& game, int maxFrames)
 
 bool reachMainMenu(GameHarness& game)
 {
-    return skipSplashes(game) && stepUntil(game, [&] { return active<Main>(game) != nullptr; });
+    // A message over the main menu holds its fade until it is answered.
+    return skipSplashes(game) && stepUntil(game, [&] {
+        return isMainMenuAtRest(game.root()) || (active<Main>(game) && active<FsmStates::SystemDialogOpen>(game));
+    });
 }
 
 const Gui::Widget* menuButton(const GameHarness& game, const char* id)
 {
     const Main* menu = active<Main>(game);
     return menu ? menu->getGuiManager().getRootWidget().findWidget(CrcString(id), false) : nullptr;
+}
+
+Gui::Widget* menuWidget(const GameHarness& game, const char* id)
+{
+    return Harness::menuWidget(game.root(), id);
 }
 
 void click(GameHarness& game, const Gui::Widget& widget)
@@ -88,9 +98,16 @@ void clickAt(GameHarness& game, int x, int y, int restFrames)
 
 void clickMenuButton(GameHarness& game, const char* id)
 {
-    const Gui::Widget* button = menuButton(game, id);
-    ASSERT_NE(button, nullptr) << id;
-    click(game, *button);
+    ASSERT_TRUE(stepUntil(game, [&] { return isMainMenuAtRest(game.root()); })) << "the main menu did not show";
+    clickMenuWidget(game, id);
+}
+
+void clickMenuWidget(GameHarness& game, const char* id)
+{
+    const Gui::Widget* widget = menuWidget(game, id);
+    ASSERT_NE(widget, nullptr) << id;
+    ASSERT_TRUE(isShown(*widget)) << id << " is hidden";
+    click(game, *widget);
 }
 
 std::string errors(GameHarness& game, std::string_view besides)

@@ -39,7 +39,8 @@ bool stepUntil(GameHarness& game, const std::function<bool()>& condition, int ma
 
 // Skips the splashes with a key each; false when one still shows.
 bool skipSplashes(GameHarness& game, int maxFrames = 200);
-// Skips the splashes and waits for the main menu.
+// Skips the splashes and waits for the main menu with its buttons faded in,
+// or for a message shown over it, which holds the fade until it is answered.
 bool reachMainMenu(GameHarness& game);
 
 // Ends the cutscene a new game opens as its first location shows, without its
@@ -47,8 +48,11 @@ bool reachMainMenu(GameHarness& game);
 // once when none opens within the frames.
 bool leaveOpeningCutscene(GameHarness& game, int maxFrames = 10);
 
-// The main menu's widget of that id; null when there is none or no menu shows.
+// The main menu's widget of that id; null when there is none or no main menu shows.
 const Gui::Widget* menuButton(const GameHarness& game, const char* id);
+// The widget of that id in whichever menu screen shows; null when there is
+// none or no screen with a layout shows.
+Gui::Widget* menuWidget(const GameHarness& game, const char* id);
 // Clicks the middle of the widget, which may lie in groups, as the player
 // does: a frame to move and one to click.
 void click(GameHarness& game, const Gui::Widget& widget);
@@ -56,8 +60,12 @@ void click(GameHarness& game, const Gui::Widget& widget);
 // resting the given frames (a carried item catches up), then a press and a
 // release a frame apart.
 void clickAt(GameHarness& game, int x, int y, int restFrames = 1);
-// Clicks the main menu's button of that id; a failure when it is missing.
+// Clicks the main menu's button of that id once the menu shows with its
+// buttons faded in; a failure when it does not or the button is missing or hidden.
 void clickMenuButton(GameHarness& game, const char* id);
+// Clicks the widget of that id in the menu screen that shows; a failure when
+// it is missing or hidden.
+void clickMenuWidget(GameHarness& game, const char* id);
 
 // The errors and failed checks logged so far, a line each, but those that
 // mention `besides` when it is given.

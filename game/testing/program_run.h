@@ -14,13 +14,17 @@
 #include "pc/main_loop.h"
 #include "spec/hud/hud.h"
 #include "spec/location/location.h"
-#include "spec/menu/menu_main.h"
 #include "pc/program_services.h"
 #include "testing/background_loading.h"
+#include "testing/layout_point.h"
+#include "testing/menu_screens.h"
+#include "testing/profile_seed.h"
 #include "testing/space_key.h"
 #include "spec/root.h"
 
 #include "engine/main_loop_state.h"
+#include "engine/render_system.h"
+#include "engine/render_wnd.h"
 #include "engine_dx/render_system_dx.h"
 #include "platform/gpu/device.h"
 #include "fini/fsm.h"
@@ -38,10 +42,10 @@
 #include <optional>
 #include <string>
 
-// User folders of its own for one run: a fresh profile, as a first start
-// makes, and a runtime and a temporary folder for the single-instance locks,
-// so that runs in processes side by side (benchmarks, fuzzer jobs) never stop
-// one another.
+// User folders of its own for one run: a profile store holding one fresh
+// profile, as a first start leaves it once the player named theirs, and a
+// runtime and a temporary folder for the single-instance locks, so that runs
+// in processes side by side (benchmarks, fuzzer jobs) never stop one another.
 class ScopedUserFolders
 {
 public:
@@ -49,6 +53,7 @@ public:
         : folder_(makeFolder(name)), temporary_("TMPDIR", (folder_ / "runtime").string())
     {
         std::filesystem::create_directory(dataFolder());
+        Harness::seedProfileStore(dataFolder());
         // The program keeps its locks only in folders nobody else can write.
         std::filesystem::create_directory(folder_ / "runtime");
         std::filesystem::permissions(folder_ / "runtime", std::filesystem::perms::owner_all);
@@ -117,17 +122,29 @@ public:
     {
         if (const auto refusal = start(dataFolder))
             return refusal;
-        if (!stepUntil([&] { return active<FsmStates::MenuStates::ActiveStates::Main>(); }))
-            return "the main menu did not show";
         return newGameFromMenu();
     }
 
     // The same from the main menu on.
     std::optional<std::string> newGameFromMenu()
     {
-        postEvent(FsmStates::MenuStates::ActiveStates::Main::EventStartNewGame());
+        if (const auto failure = clickMenuButton("button_start_game"))
+            return failure;
         if (!stepUntil([&] { return isAtRestInMainView(); }))
             return "the start location did not show";
+        return std::nullopt;
+    }
+
+    // Clicks the main menu's button of that id once the menu shows with its
+    // buttons faded in; the reason when it did not show or hides the button.
+    std::optional<std::string> clickMenuButton(const char* id)
+    {
+        if (!stepUntil([&] { return Harness::isMainMenuAtRest(root()); }))
+            return "the main menu did not show";
+        const Gui::Widget* button = Harness::menuWidget(root(), id);
+        if (!button || !Harness::isShown(*button))
+            return std::string("the main menu shows no ") + id;
+        clickAt(Harness::middleOf(*button));
         return std::nullopt;
     }
 
@@ -165,6 +182,30 @@ public:
     }
 
 private:
+    // A left click at a point of the logical screen, as the window sends it:
+    // the pointer moves there in one frame, presses in the next, releases in a third.
+    void clickAt(Harness::LayoutPoint point)
+    {
+        const auto [x, y] = RenderSystem::instance()->getWindow(0)->transformToWindowSpace(point.x, point.y);
+        SDL_Event event{};
+        event.type = SDL_MOUSEMOTION;
+        event.motion.x = int(x);
+        event.motion.y = int(y);
+        SDL_PushEvent(&event);
+        frame();
+        for (const bool down : {true, false})
+        {
+            event = SDL_Event{};
+            event.type = down ? SDL_MOUSEBUTTONDOWN : SDL_MOUSEBUTTONUP;
+            event.button.button = SDL_BUTTON_LEFT;
+            event.button.state = down ? SDL_PRESSED : SDL_RELEASED;
+            event.button.x = int(x);
+            event.button.y = int(y);
+            SDL_PushEvent(&event);
+            frame();
+        }
+    }
+
     bool isAtRestInMainView() const
     {
         namespace States = FsmStates::LocationStates;

@@ -23,9 +23,12 @@
 #include "spec/location/bubble_mouse_reactive.h"
 #include "spec/location/location.h"
 #include "spec/menu/menu_credits.h"
+#include "spec/menu/menu_loading_wait.h"
 #include "spec/menu/menu_main.h"
+#include "spec/menu/menu_post_credits.h"
 #include "spec/topmost_bubbles/topmost_bubbles.h"
 #include "testing/harness_steps.h"
+#include "testing/menu_screens.h"
 
 #include "engine/gui/button.h"
 #include "engine/gui/checkbox.h"
@@ -41,6 +44,7 @@
 #include "gamecore/message_box_data.h"
 #include "gamecore/model.h"
 #include "gamecore/section.h"
+#include "serialize/serializer.h"
 
 namespace Player
 {
@@ -49,14 +53,6 @@ namespace States = FsmStates::LocationStates;
 
 namespace
 {
-bool shownWithAncestors(const Gui::Widget& widget)
-{
-    for (const Gui::Widget* w = &widget; w; w = w->getParent())
-        if (!w->isVisible())
-            return false;
-    return true;
-}
-
 constexpr Layout everyLayout[] = {Layout::Menu,     Layout::Hud,     Layout::Dialog,
                                   Layout::Cutscene, Layout::Journal, Layout::Tutorial};
 
@@ -184,9 +180,37 @@ bool GameView::cutsceneOpen() const
     return active<FsmStates::CutsceneOpened>(game_) != nullptr;
 }
 
-bool GameView::menuShown() const
+std::optional<MenuScreen> GameView::menuScreen() const
 {
-    return active<FsmStates::MenuStates::ActiveStates::Main>(game_) != nullptr;
+    using namespace FsmStates::MenuStates::ActiveStates;
+    if (active<Main>(game_))
+        return MenuScreen::Main;
+    if (active<CreateProfile>(game_))
+        return MenuScreen::CreateProfile;
+    if (active<SelectProfile>(game_))
+        return MenuScreen::SelectProfile;
+    if (active<Options>(game_))
+        return MenuScreen::Options;
+    if (active<Credits>(game_))
+        return MenuScreen::Credits;
+    if (active<PostCredits>(game_))
+        return MenuScreen::PostCredits;
+    if (active<LoadingWait>(game_))
+        return MenuScreen::Loading;
+    return std::nullopt;
+}
+
+bool GameView::mainMenuAtRest() const
+{
+    return Harness::isMainMenuAtRest(game_.root());
+}
+
+std::optional<std::string> GameView::profile() const
+{
+    const Serializer& profiles = game_.root().getSerializer();
+    if (const std::optional<std::uint32_t> current = profiles.getCurrentProfileIndex())
+        return profiles.getProfileName(*current);
+    return std::nullopt;
 }
 
 bool GameView::creditsShown() const
@@ -208,9 +232,7 @@ const Gui::GuiManager* GameView::layout(Layout layout) const
     switch (layout)
     {
     case Layout::Menu:
-        if (const auto* menu = active<FsmStates::MenuStates::ActiveStates::Main>(game_))
-            return &menu->getGuiManager();
-        return nullptr;
+        return Harness::menuScreenGui(game_.root());
     case Layout::Hud:
         if (const auto* hud = active<FsmStates::Hud>(game_))
             return &hud->getGui();
@@ -240,7 +262,9 @@ const Gui::Widget* GameView::visibleWidget(Layout which, const std::string& id) 
 {
     const Gui::GuiManager* gui = layout(which);
     const Gui::Widget* widget = gui ? gui->getRootWidget().findWidget(CrcString(id.c_str()), false) : nullptr;
-    if (!widget || !shownWithAncestors(*widget))
+    if (!widget || !Harness::isShown(*widget))
+        return nullptr;
+    if (which == Layout::Menu && menuScreen() == MenuScreen::Main && !mainMenuAtRest())
         return nullptr;
     if (const auto* button = dynamic_cast<const Gui::Button*>(widget); button && !button->isEnabled())
         return nullptr;
@@ -305,9 +329,10 @@ std::string GameView::describe() const
             shown += std::string(" ") + name;
     if (const std::optional<std::string> open = dialog())
         shown += " (dialog " + *open + ")";
-    if (creditsShown())
-        shown += " credits";
+    if (const std::optional<MenuScreen> screen = menuScreen())
+        shown += " (menu " + std::string(menuScreenName(*screen)) + ")";
     text += "layouts:" + (shown.empty() ? std::string(" none") : shown) + "\n";
+    text += "profile: " + profile().value_or("(none)") + "\n";
     return text;
 }
 }

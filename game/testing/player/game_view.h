@@ -56,13 +56,20 @@ public:
     bool inventoryAtRest() const;
 
     bool cutsceneOpen() const;
-    bool menuShown() const;
+    // The menu screen that shows, none while the menu is closed.
+    std::optional<MenuScreen> menuScreen() const;
+    // The main menu shows with its buttons faded in.
+    bool mainMenuAtRest() const;
     bool creditsShown() const;
+    // The current profile's name; none when no profile is current.
+    std::optional<std::string> profile() const;
     // The text id of the in-game message, or the name of the system dialog, that shows.
     std::optional<std::string> dialog() const;
 
+    // The menu's layout is that of whichever menu screen shows.
     const Gui::GuiManager* layout(Layout layout) const;
-    // The widget, when its layout shows and it and its ancestors are visible.
+    // The widget, when its layout shows and it and its ancestors are visible,
+    // enabled; the main menu's only once its fade-in is over.
     const Gui::Widget* visibleWidget(Layout layout, const std::string& id) const;
 
     // The texts of the labels that show in every layout and of the floating

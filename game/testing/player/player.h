@@ -1,5 +1,7 @@
 #pragma once
 
+#include "testing/profile_seed.h"
+
 #include <chrono>
 #include <cstdint>
 #include <filesystem>
@@ -26,6 +28,10 @@ struct Options
     std::chrono::seconds ceiling{120};
     // The user data folder holding the profile; the run's own when empty.
     std::filesystem::path dataHome{};
+    // The profile written into an empty data home before the first start, so
+    // the game starts in the main menu; empty for a first start, where the
+    // step file creates its profile itself.
+    std::string profile = Harness::seededProfileName;
     // The folder holding "resources"; the sample game's when empty.
     std::filesystem::path dataFolder{};
     std::uint32_t seed = 1;

@@ -1,6 +1,7 @@
 #include "testing/player/runner.h"
 
 #include "testing/harness_steps.h"
+#include "testing/menu_screens.h"
 #include "testing/player/before_input.h"
 #include "testing/player/game_view.h"
 #include "testing/player/picture.h"
@@ -13,9 +14,14 @@
 #include "spec/hud/inventory.h"
 #include "spec/location/location.h"
 
+#include "engine/gui/checkbox.h"
+#include "engine/gui/edit_box.h"
 #include "engine/gui/gui_manager.h"
 #include "engine/gui/image.h"
+#include "engine/gui/label.h"
+#include "engine/gui/slider.h"
 #include "engine/gui/widget.h"
+#include "engine/scene_text.h"
 #include "engine/render_wnd.h"
 #include "gamecore/explore.h"
 #include "gamecore/explore_hob_link.h"
@@ -25,6 +31,7 @@
 #include "gamecore/model.h"
 #include "gamecore/section.h"
 #include "localization/string_base.h"
+#include "physfs_ext/physfs_ext.h"
 #include "math/random15.h"
 #include "particle/random_lightning.h"
 
@@ -33,6 +40,7 @@
 #include <algorithm>
 #include <cmath>
 #include <cstdint>
+#include <cstdio>
 #include <sstream>
 
 namespace Player
@@ -54,6 +62,17 @@ bool interactive(const Gamecore::Sections::ExploreObject& object)
 {
     const Gamecore::Sections::ExploreObjectState* state = object.getCurrentStateIfStable();
     return state && state->isInteractive();
+}
+
+// A pixel of the slider's line, as near a value as the pointer can place it.
+float pixelOf(const Gui::Slider& slider)
+{
+    return 1.0f / std::max(1.0f, (slider.getEnd() - slider.getStart()).length());
+}
+
+std::string narrow(const std::wstring& text)
+{
+    return PhysFsExt::wstringToUtf8(text.c_str());
 }
 
 // A pattern ending in "*" names every state that begins with the rest.
@@ -91,6 +110,7 @@ void Runner::startGame()
 {
     GameHarness::Options chosen;
     chosen.dataHome = dataHome_;
+    chosen.profile = options_.profile;
     // Pictures compared are taken as a player sees them, after every frame drawn.
     chosen.rasterizeEveryFrame = options_.comparePictures;
     if (!options_.dataFolder.empty())
@@ -156,9 +176,15 @@ void Runner::perform(const Step& step)
         return;
     }
     case StepKind::Text:
-        game().pushText(step.name.c_str());
-        frame();
-        return;
+        return typeText(step.name);
+    case StepKind::CreateProfile:
+        return createProfile(step.name);
+    case StepKind::SelectProfile:
+        return selectProfile(step.name);
+    case StepKind::Check:
+        return check(step.name, step.on);
+    case StepKind::Slide:
+        return slide(step.name, step.value);
     case StepKind::Wait:
         return wait(step);
     case StepKind::HobRound:
@@ -179,11 +205,18 @@ void Runner::frame()
 
 void Runner::waitFor(const std::string& what, const std::function<bool()>& condition)
 {
+    game();
     const Clock::time_point start = Clock::now();
     while (!condition())
     {
         if (Clock::now() - start > options_.ceiling)
             throw Failure("waited " + std::to_string(options_.ceiling.count()) + " s for " + what);
+        // The splashes are skipped as a player in a hurry does.
+        if (Harness::active<FsmStates::Splash>(*game_))
+        {
+            game_->pushKey(true, SDL_SCANCODE_SPACE);
+            game_->pushKey(false, SDL_SCANCODE_SPACE);
+        }
         frame();
     }
     settle();
@@ -266,16 +299,138 @@ void Runner::clickWidget(Layout layout, const std::string& id)
 
 void Runner::clickMenu(const char* button)
 {
-    game();
-    waitFor("the main menu", [&] {
-        if (Harness::active<FsmStates::Splash>(*game_))
-        {
-            game_->pushKey(true, SDL_SCANCODE_SPACE);
-            game_->pushKey(false, SDL_SCANCODE_SPACE);
-        }
-        return view().menuShown();
-    });
+    waitFor("the main menu", [&] { return view().mainMenuAtRest(); });
+    const Gui::Widget* widget = Harness::menuWidget(*game_, button);
+    if (!widget)
+        throw Failure(std::string("the main menu has no '") + button + "'");
+    if (!Harness::isShown(*widget))
+        throw Failure(std::string("the main menu hides '") + button + "'" +
+                      (std::string_view(button) == "button_start_game"
+                           ? ": the profile holds a saved game, and only /dev shows a new game then"
+                           : ": the profile holds no saved game"));
     clickWidget(Layout::Menu, button);
+}
+
+template <class W>
+const W& Runner::menuControl(const std::string& id, const char* kind)
+{
+    const W* control = nullptr;
+    waitFor("the " + std::string(kind) + " '" + id + "' to show enabled in a menu screen", [&] {
+        const Gui::GuiManager* gui = view().layout(Layout::Menu);
+        const Gui::Widget* widget = gui ? gui->getRootWidget().findWidget(CrcString(id.c_str()), false) : nullptr;
+        if (widget && !dynamic_cast<const W*>(widget))
+            throw Failure("the menu's widget '" + id + "' is not a " + kind);
+        control = dynamic_cast<const W*>(view().visibleWidget(Layout::Menu, id));
+        return control != nullptr;
+    });
+    // The wait let frames pass.
+    control = dynamic_cast<const W*>(view().visibleWidget(Layout::Menu, id));
+    if (!control)
+        throw Failure("the " + std::string(kind) + " '" + id + "' went away");
+    return *control;
+}
+
+void Runner::typeText(const std::string& text)
+{
+    // A text event holds a few bytes: longer text goes in pieces that end
+    // between characters.
+    constexpr std::size_t most = sizeof(SDL_TextInputEvent::text) - 1;
+    for (std::size_t at = 0; at < text.size();)
+    {
+        std::size_t end = std::min(text.size(), at + most);
+        while (end < text.size() && end > at && (static_cast<unsigned char>(text[end]) & 0xC0) == 0x80)
+            --end;
+        game().pushText(text.substr(at, end - at).c_str());
+        at = end;
+    }
+    frame();
+}
+
+void Runner::createProfile(const std::string& name)
+{
+    const auto& field = menuControl<Gui::EditBox>("edit_profile_name", "name field");
+    if (!field.getText().empty())
+        throw Failure("the name field already holds '" + narrow(field.getText()) + "'");
+    typeText(name);
+    const std::wstring typed = PhysFsExt::utf8ToWString(name.c_str());
+    if (const auto& shown = menuControl<Gui::EditBox>("edit_profile_name", "name field"); shown.getText() != typed)
+        throw Failure("the name field shows '" + narrow(shown.getText()) + "' after '" + name + "' was typed");
+    clickWidget(Layout::Menu, "button_create_profile");
+}
+
+void Runner::selectProfile(const std::string& name)
+{
+    waitFor("the profile screen", [&] { return view().menuScreen() == MenuScreen::SelectProfile; });
+    const std::wstring wanted = PhysFsExt::utf8ToWString(name.c_str());
+    const auto labelShows = [&](const std::string& id) {
+        const auto* label = dynamic_cast<const Gui::Label*>(view().visibleWidget(Layout::Menu, id));
+        return label && label->getTextNode().getText() == wanted;
+    };
+    for (int slot = 1;; ++slot)
+    {
+        char suffix[16];
+        std::snprintf(suffix, sizeof suffix, "%02d", slot);
+        const std::string button = std::string("button_profile_") + suffix;
+        const Gui::GuiManager* gui = view().layout(Layout::Menu);
+        if (!gui || !gui->getRootWidget().findWidget(CrcString(button.c_str()), false))
+            throw Failure("no slot of the profile screen shows '" + name + "'");
+        if (view().visibleWidget(Layout::Menu, button) &&
+            (labelShows(std::string("label_profile_") + suffix) || labelShows(std::string("label_profile_hl_") + suffix)))
+            return clickWidget(Layout::Menu, button);
+    }
+}
+
+void Runner::check(const std::string& id, bool on)
+{
+    const auto& box = menuControl<Gui::CheckBox>(id, "check box");
+    if (box.isChecked() == on)
+        return;
+    const Harness::LayoutPoint middle = Harness::middleOf(box);
+    clickLogical(middle.x, middle.y);
+    waitFor("the check box '" + id + "' to show " + (on ? "on" : "off"), [&] {
+        const auto* shown = dynamic_cast<const Gui::CheckBox*>(view().visibleWidget(Layout::Menu, id));
+        if (!shown)
+            throw Failure("the check box '" + id + "' went away");
+        if (shown->isChecked() != on)
+            if (const std::optional<std::string> refusal = view().dialog())
+                throw Failure("the check box '" + id + "' was refused with the dialog " + *refusal);
+        return shown->isChecked() == on;
+    });
+}
+
+void Runner::slide(const std::string& id, float value)
+{
+    const auto& slider = menuControl<Gui::Slider>(id, "slider");
+    // The thumb follows the pointer along its line: it is grabbed in its
+    // middle and the pointer moved by the line's share of the change.
+    const Harness::LayoutPoint grab = Harness::middleOf(slider);
+    const Vector2 line = slider.getEnd() - slider.getStart();
+    const float change = value - slider.getValue();
+    const Harness::LayoutPoint drop{grab.x + int(std::lround(line.x * change)),
+                                    grab.y + int(std::lround(line.y * change))};
+    const Harness::LayoutPoint from = toWindow(grab);
+    const Harness::LayoutPoint to = toWindow(drop);
+    game().pushMouseMove(from.x, from.y);
+    frame();
+    game().pushButton(true, SDL_BUTTON_LEFT, from.x, from.y);
+    frame();
+    game().pushMouseMove(to.x, to.y, SDL_BUTTON_LMASK);
+    frame();
+    frame();
+    game().pushButton(false, SDL_BUTTON_LEFT, to.x, to.y);
+    frame();
+    const auto* moved = dynamic_cast<const Gui::Slider*>(view().visibleWidget(Layout::Menu, id));
+    if (!moved)
+        throw Failure("the slider '" + id + "' went away");
+    if (std::abs(moved->getValue() - value) > pixelOf(*moved))
+        throw Failure("the slider '" + id + "' stopped at " + std::to_string(moved->getValue()) + ", not " +
+                      std::to_string(value));
+}
+
+Harness::LayoutPoint Runner::toWindow(Harness::LayoutPoint logical)
+{
+    const auto [x, y] = game().window().transformToWindowSpace(uint32_t(logical.x), uint32_t(logical.y));
+    return {int(x), int(y)};
 }
 
 void Runner::clickObject(const ObjectPath& path, const std::optional<SectionPoint>& at)
@@ -568,8 +723,25 @@ std::function<bool()> Runner::condition(const Step& step, std::string& what) con
         what = "a log line with '" + step.name + "'";
         return [this, text = step.name] { return game_->log().contains(text); };
     case WaitKind::Menu:
-        what = "the main menu";
-        return [this] { return view().menuShown(); };
+        what = "the menu screen '" + std::string(menuScreenName(step.screen)) + "'";
+        return [this, screen = step.screen] {
+            return view().menuScreen() == screen && (screen != MenuScreen::Main || view().mainMenuAtRest());
+        };
+    case WaitKind::Profile:
+        what = "the profile '" + step.name + "' to be current";
+        return [this, name = step.name] { return view().profile() == name; };
+    case WaitKind::Check:
+        what = "the check box '" + step.name + "' to show " + (step.on ? "on" : "off");
+        return [this, id = step.name, on = step.on] {
+            const auto* box = dynamic_cast<const Gui::CheckBox*>(view().visibleWidget(Layout::Menu, id));
+            return box && box->isChecked() == on;
+        };
+    case WaitKind::Slide:
+        what = "the slider '" + step.name + "' at " + std::to_string(step.value);
+        return [this, id = step.name, value = step.value] {
+            const auto* slider = dynamic_cast<const Gui::Slider*>(view().visibleWidget(Layout::Menu, id));
+            return slider && std::abs(slider->getValue() - value) <= pixelOf(*slider);
+        };
     }
     return [] { return false; };
 }

@@ -62,7 +62,17 @@ private:
     // The object's point found anew each time, in logical pixels.
     static Aim aimAt(const Gamecore::Sections::Explore& section, const Gamecore::Sections::ExploreObject& object);
     void clickWidget(Layout layout, const std::string& id);
+    // A button of the main menu, once the menu shows at rest.
     void clickMenu(const char* button);
+    // The widget of that id and class in the menu screen that shows, waited for.
+    template <class W>
+    const W& menuControl(const std::string& id, const char* kind);
+    void typeText(const std::string& text);
+    void createProfile(const std::string& name);
+    void selectProfile(const std::string& name);
+    void check(const std::string& id, bool on);
+    void slide(const std::string& id, float value);
+    Harness::LayoutPoint toWindow(Harness::LayoutPoint logical);
     // At the given point when there is one, which must pick the object.
     void clickObject(const ObjectPath& path, const std::optional<SectionPoint>& at);
     // The first object of the section whose state the pattern names.

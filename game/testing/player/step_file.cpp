@@ -65,6 +65,16 @@ constexpr std::array<std::pair<std::string_view, Layout>, 6> layouts{{
     {"tutorial", Layout::Tutorial},
 }};
 
+constexpr std::array<std::pair<std::string_view, MenuScreen>, 7> menuScreens{{
+    {"main", MenuScreen::Main},
+    {"create_profile", MenuScreen::CreateProfile},
+    {"select_profile", MenuScreen::SelectProfile},
+    {"options", MenuScreen::Options},
+    {"credits", MenuScreen::Credits},
+    {"post_credits", MenuScreen::PostCredits},
+    {"loading", MenuScreen::Loading},
+}};
+
 // One line read into a step; each check throws with the line's place.
 class LineReader
 {
@@ -159,6 +169,51 @@ private:
         fail("unknown layout '" + std::string(word) + "': expected menu, hud, dialog, cutscene, journal or tutorial");
     }
 
+    // "<id> on|off" from word `at` on.
+    void readCheck(std::size_t at, std::string_view form)
+    {
+        expectWords(at + 2, form);
+        if (words_[at + 1] != "on" && words_[at + 1] != "off")
+            fail("expected '" + std::string(form) + "', not '" + std::string(words_[at + 1]) + "'");
+        step_.name = words_[at];
+        step_.on = words_[at + 1] == "on";
+    }
+
+    // "<id> <value>" from word `at` on.
+    void readSlide(std::size_t at, std::string_view form)
+    {
+        expectWords(at + 2, form);
+        step_.name = words_[at];
+        step_.value = fraction(words_[at + 1]);
+    }
+
+    MenuScreen menuScreen(std::string_view word) const
+    {
+        for (const auto& [name, value] : menuScreens)
+            if (word == name)
+                return value;
+        fail("unknown menu screen '" + std::string(word) +
+             "': expected main, create_profile, select_profile, options, credits, post_credits or loading");
+    }
+
+    // The words from `first` on as written, the blanks between them kept: a
+    // name of several words.
+    std::string wordsFrom(std::size_t first, std::string_view form) const
+    {
+        expectWords(first + 1, words_.size(), form);
+        return std::string(words_[first].data(), words_.back().data() + words_.back().size());
+    }
+
+    // A value from 0 to 1, such as 0.25.
+    float fraction(std::string_view word) const
+    {
+        float value = 0.0f;
+        const auto [end, error] = std::from_chars(word.data(), word.data() + word.size(), value);
+        if (error != std::errc() || end != word.data() + word.size() || !(value >= 0.0f && value <= 1.0f))
+            fail("expected a value from 0 to 1, not '" + std::string(word) + "'");
+        return value;
+    }
+
     // Text that runs to the end of the line after `count` words.
     std::string verbatimRest(std::size_t count, std::string_view form) const
     {
@@ -198,8 +253,7 @@ private:
         else if (first == "key")
         {
             // Some names are two words, such as "Left Shift".
-            expectWords(2, words_.size(), "key <name>");
-            const std::string name(words_[1].data(), words_.back().data() + words_.back().size());
+            const std::string name = wordsFrom(1, "key <name>");
             if (SDL_GetScancodeFromName(name.c_str()) == SDL_SCANCODE_UNKNOWN)
                 fail("unknown key '" + name + "': expected an SDL scancode name such as Return or Left Shift");
             step_.kind = StepKind::Key;
@@ -212,6 +266,26 @@ private:
         }
         else if (first == "wait")
             readWait();
+        else if (first == "create_profile")
+        {
+            step_.kind = StepKind::CreateProfile;
+            step_.name = wordsFrom(1, "create_profile <name>");
+        }
+        else if (first == "select_profile")
+        {
+            step_.kind = StepKind::SelectProfile;
+            step_.name = wordsFrom(1, "select_profile <name>");
+        }
+        else if (first == "check")
+        {
+            step_.kind = StepKind::Check;
+            readCheck(1, "check <id> on|off");
+        }
+        else if (first == "slide")
+        {
+            step_.kind = StepKind::Slide;
+            readSlide(1, "slide <id> <value>");
+        }
         else if (first == "hob_round")
         {
             expectWords(2, "hob_round <section>");
@@ -332,8 +406,25 @@ private:
         }
         else if (what == "menu")
         {
-            expectWords(2, "wait menu");
+            expectWords(2, 3, "wait menu [screen]");
             step_.wait = WaitKind::Menu;
+            if (words_.size() == 3)
+                step_.screen = menuScreen(words_[2]);
+        }
+        else if (what == "profile")
+        {
+            step_.wait = WaitKind::Profile;
+            step_.name = wordsFrom(2, "wait profile <name>");
+        }
+        else if (what == "check")
+        {
+            step_.wait = WaitKind::Check;
+            readCheck(2, "wait check <id> on|off");
+        }
+        else if (what == "slide")
+        {
+            step_.wait = WaitKind::Slide;
+            readSlide(2, "wait slide <id> <value>");
         }
         else if (what == "log")
         {
@@ -342,7 +433,8 @@ private:
         }
         else
             fail("unknown wait '" + std::string(what) +
-                 "': expected location, section, state, held, item, cutscene, dialog, widget, credits, log or menu");
+                 "': expected location, section, state, held, item, cutscene, dialog, widget, credits, log, menu, "
+                 "profile, check or slide");
     }
 
     int positiveCount(std::string_view word, std::string_view step) const
@@ -360,6 +452,14 @@ private:
     Step step_;
 };
 } // namespace
+
+std::string_view menuScreenName(MenuScreen screen)
+{
+    for (const auto& [name, value] : menuScreens)
+        if (value == screen)
+            return name;
+    return "?";
+}
 
 std::vector<Step> parseSteps(std::string_view text, std::string_view fileName)
 {

@@ -25,6 +25,10 @@ enum class StepKind
     HobRound,    // hob_round <section>
     Screenshot,  // screenshot <name> [frames]: taken that many frames on, 10 unless given
     Restart,     // restart: the program is closed and started again on the same profile
+    CreateProfile, // create_profile <name>: typed into the create screen, then its create button
+    SelectProfile, // select_profile <name>: the select screen's slot that shows the name
+    Check,         // check <id> on|off: a check box of the menu screen that shows
+    Slide,         // slide <id> <value>: a slider of the menu screen dragged to a value from 0 to 1
 };
 
 enum class WaitKind
@@ -40,7 +44,22 @@ enum class WaitKind
     Widget,         // wait widget <layout> <id>: shown and enabled
     Credits,        // wait credits
     Log,            // wait log <text>: a logged line holding the rest of the line
-    Menu,           // wait menu: the main menu shows
+    Menu,           // wait menu [screen]: that menu screen shows, the main menu when none is named
+    Profile,        // wait profile <name>: the current profile is the named one
+    Check,          // wait check <id> on|off: a check box of the menu screen shows so
+    Slide,          // wait slide <id> <value>: a slider of the menu screen stands at the value
+};
+
+// The screens of the menu `wait menu` names.
+enum class MenuScreen
+{
+    Main,          // main: at rest, its buttons faded in
+    CreateProfile, // create_profile
+    SelectProfile, // select_profile
+    Options,       // options: from the main menu, or the pause menu in play
+    Credits,       // credits
+    PostCredits,   // post_credits
+    Loading,       // loading: the menu waits for the game to load
 };
 
 // The layouts `click widget` and `wait widget` name.
@@ -53,6 +72,9 @@ enum class Layout
     Journal,
     Tutorial,
 };
+
+// The screen's name as `wait menu` writes it.
+std::string_view menuScreenName(MenuScreen screen);
 
 // Frames between a settled state and the picture taken of it.
 constexpr int defaultPictureFrames = 10;
@@ -85,10 +107,13 @@ struct Step
     // object; without one the player finds a point that does.
     std::optional<SectionPoint> at{};
     // Item, widget id, location, section, state, key, picture name, text, log
-    // text. A state to click ending in "*" stands for every state that begins
+    // text, profile name. A state to click ending in "*" stands for every state that begins
     // with the rest.
     std::string name{};
     int count = 1;         // wait item; the frames before a screenshot
+    MenuScreen screen = MenuScreen::Main; // wait menu
+    bool on = false;                      // check, wait check
+    float value = 0.0f;                   // slide, wait slide
 };
 
 // A step file that cannot be read: what() names the file and the line.

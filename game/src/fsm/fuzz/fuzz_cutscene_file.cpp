@@ -74,8 +74,8 @@ struct Game
             std::abort();
         run.stopRasterizing();
         media.emplace(FuzzSupport::MemoryFiles{{"cutscenes/fuzz/voice.ogg", voice}, {"cutscenes/fuzz/video.ogv", video}});
-        stepUntil([this] { return run.active<FsmStates::MenuStates::ActiveStates::Main>() != nullptr; });
-        run.postEvent(FsmStates::MenuStates::ActiveStates::Main::EventStartNewGame());
+        if (run.clickMenuButton("button_start_game"))
+            std::abort();
         stepUntil([this] { return run.active<FsmStates::LocationStates::Empty>() != nullptr; });
         // The yard may open with a cutscene of its own.
         closeCutscene();

@@ -39,8 +39,8 @@ struct Game
         if (run.start(ORB_GAME_DATA_DIR))
             std::abort();
         run.stopRasterizing();
-        stepUntil([this] { return run.active<FsmStates::MenuStates::ActiveStates::Main>() != nullptr; });
-        run.postEvent(FsmStates::MenuStates::ActiveStates::Main::EventStartNewGame());
+        if (run.clickMenuButton("button_start_game"))
+            std::abort();
         stepUntil([this] { return run.active<FsmStates::LocationStates::Empty>() != nullptr; });
         run.postEvent(LocationEvents::GotoLocation("workshop", false, true));
         stepUntil([this] { return run.active<FsmStates::LocationStates::Empty>() && isIn("workshop"); });

@@ -160,12 +160,11 @@ private:
     {
         home_.emplace("fuzz_script_interface");
         run_.emplace();
-        if (run_->start(data_.folder()) || !run_->stepUntil([this] {
-                return run_->active<FsmStates::MenuStates::ActiveStates::Main>() != nullptr;
-            }))
+        if (run_->start(data_.folder()))
             std::abort();
         run_->stopRasterizing();
-        run_->postEvent(FsmStates::MenuStates::ActiveStates::Main::EventStartNewGame());
+        if (run_->clickMenuButton("button_start_game"))
+            std::abort();
         if (!run_->stepUntil([this] { return yardGate() != nullptr; }))
             std::abort();
     }

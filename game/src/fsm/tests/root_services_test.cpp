@@ -61,6 +61,7 @@ TEST_F(RootServicesTest, SettingsOutliveTheRunThatSavedThem)
     TemporaryFolder dataHome;
     GameHarness::Options options;
     options.dataHome = dataHome.path();
+    options.profile.clear();
     const std::vector<float> configured = {0.8f, 0.6f, 0.5f};
     {
         GameHarness game(options);

@@ -16,12 +16,16 @@ struct Run
 {
     const char* script;
     float frameTime;
+    // A first start creates its profile in its steps.
+    bool firstStart = false;
 };
 
 Player::Options optionsFor(const Run& run)
 {
     Player::Options options;
     options.frameTime = run.frameTime;
+    if (run.firstStart)
+        options.profile.clear();
     options.comparePictures = run.frameTime == Player::Options().frameTime;
     const char* bless = std::getenv("ORB_PLAYER_BLESS");
     options.bless = options.comparePictures && bless && std::string(bless) == "1";
@@ -38,14 +42,14 @@ void play(const Run& run)
     EXPECT_TRUE(outcome.passed) << outcome.report;
 }
 
-TEST(PlayThroughAt60, FromTheYardToTheCredits)
+TEST(PlayThroughAt60, FromAFirstStartThroughTheCreditsBackToTheMainMenu)
 {
-    play({"play_through.steps", 1.0f / 60.0f});
+    play({"play_through.steps", 1.0f / 60.0f, true});
 }
 
-TEST(PlayThroughAt10, FromTheYardToTheCredits)
+TEST(PlayThroughAt10, FromAFirstStartThroughTheCreditsBackToTheMainMenu)
 {
-    play({"play_through.steps", 0.1f});
+    play({"play_through.steps", 0.1f, true});
 }
 
 TEST(EtherAt60, TheHuntAndTheDriftBehindTheMirror)
@@ -60,11 +64,21 @@ TEST(EtherAt10, TheHuntAndTheDriftBehindTheMirror)
 
 TEST(ContinueAt60, QuitInTheWorkshopThenContinueToTheCredits)
 {
-    play({"continue.steps", 1.0f / 60.0f});
+    play({"continue.steps", 1.0f / 60.0f, true});
 }
 
 TEST(ContinueAt10, QuitInTheWorkshopThenContinueToTheCredits)
 {
-    play({"continue.steps", 0.1f});
+    play({"continue.steps", 0.1f, true});
+}
+
+TEST(MenusAt60, TwoProfilesOptionsAcrossARestartAndTheCredits)
+{
+    play({"menus.steps", 1.0f / 60.0f, true});
+}
+
+TEST(MenusAt10, TwoProfilesOptionsAcrossARestartAndTheCredits)
+{
+    play({"menus.steps", 0.1f, true});
 }
 }

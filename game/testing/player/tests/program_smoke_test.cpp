@@ -2,6 +2,7 @@
 
 #include "engine_win32/tests/private_x_server.h"
 #include "logger/testing/temporary_folder.h"
+#include "testing/profile_seed.h"
 
 #include <gtest/gtest.h>
 
@@ -65,6 +66,8 @@ TEST(ProgramSmoke, ReachesTheMainMenuOnARealDisplayAndClosesOnTerminate)
     const fs::path runtime = root / "runtime";
     const fs::path temporary = root / "tmp";
     fs::create_directories(home);
+    // A player who named a profile before: the main menu follows the loading.
+    Harness::seedProfileStore(home / ".local" / "share");
     fs::create_directory(runtime);
     fs::permissions(runtime, fs::perms(0700));
     fs::create_directory(temporary);

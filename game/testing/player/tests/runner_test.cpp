@@ -89,6 +89,14 @@ INSTANTIATE_TEST_SUITE_P(
                       {"wait_runs_out.steps:5: 'wait location nowhere' failed: waited 5 s for the location 'nowhere'",
                        "location: yard, section: yard", "rope=", "layouts: hud tutorial"},
                       true},
+        // A game left in the yard is saved: the menu offers to continue it,
+        // and no new game without "/dev".
+        FailingScript{"saved_game",
+                      inTheYard + "restart\nnew_game\n",
+                      {"saved_game.steps:6: 'new_game' failed: the main menu hides 'button_start_game': the profile "
+                       "holds a saved game, and only /dev shows a new game then",
+                       "(menu main)", "profile: Player"},
+                      true, 6},
         // The first step plays the first stage; the second finds the coin of
         // the next under the cloth that nobody moved.
         FailingScript{"round_covered",

@@ -17,7 +17,7 @@ auto fieldsOf(const Step& step)
 {
     const auto at = step.at ? std::optional(std::pair(step.at->x, step.at->y)) : std::nullopt;
     return std::tuple(step.source, step.kind, step.wait, step.layout, step.object.location, step.object.section,
-                      step.object.object, step.name, step.count, at);
+                      step.object.object, step.name, step.count, at, step.screen, step.on, step.value);
 }
 
 Step step(StepKind kind, std::string source, std::string name = {}, ObjectPath object = {})
@@ -54,6 +54,24 @@ Step withLayout(Layout layout, Step s)
 Step withObject(ObjectPath object, Step s)
 {
     s.object = std::move(object);
+    return s;
+}
+
+Step onScreen(MenuScreen screen, Step s)
+{
+    s.screen = screen;
+    return s;
+}
+
+Step checked(bool on, Step s)
+{
+    s.on = on;
+    return s;
+}
+
+Step slid(float value, Step s)
+{
+    s.value = value;
     return s;
 }
 
@@ -110,6 +128,26 @@ TEST(StepFile, ReadsEachKindOfStep)
          withLayout(Layout::Menu, waitFor(WaitKind::Widget, "wait widget menu new_game", "new_game"))},
         {"wait credits", waitFor(WaitKind::Credits, "wait credits")},
         {"wait menu", waitFor(WaitKind::Menu, "wait menu")},
+        {"wait menu main", waitFor(WaitKind::Menu, "wait menu main")},
+        {"wait menu create_profile", onScreen(MenuScreen::CreateProfile, waitFor(WaitKind::Menu, "wait menu create_profile"))},
+        {"wait menu select_profile", onScreen(MenuScreen::SelectProfile, waitFor(WaitKind::Menu, "wait menu select_profile"))},
+        {"wait menu options # paused", onScreen(MenuScreen::Options, waitFor(WaitKind::Menu, "wait menu options"))},
+        {"wait menu credits", onScreen(MenuScreen::Credits, waitFor(WaitKind::Menu, "wait menu credits"))},
+        {"wait menu post_credits", onScreen(MenuScreen::PostCredits, waitFor(WaitKind::Menu, "wait menu post_credits"))},
+        {"wait menu loading", onScreen(MenuScreen::Loading, waitFor(WaitKind::Menu, "wait menu loading"))},
+        {"wait profile Anna", waitFor(WaitKind::Profile, "wait profile Anna", "Anna")},
+        {"wait profile  Anna  Lee # two words", waitFor(WaitKind::Profile, "wait profile  Anna  Lee", "Anna  Lee")},
+        {"create_profile Anna", step(StepKind::CreateProfile, "create_profile Anna", "Anna")},
+        {"create_profile Anna Lee#x", step(StepKind::CreateProfile, "create_profile Anna Lee", "Anna Lee")},
+        {"select_profile Bo", step(StepKind::SelectProfile, "select_profile Bo", "Bo")},
+        {"check windowed on", checked(true, step(StepKind::Check, "check windowed on", "windowed"))},
+        {"check auto_advance_text off", step(StepKind::Check, "check auto_advance_text off", "auto_advance_text")},
+        {"slide music_volume 0.25", slid(0.25f, step(StepKind::Slide, "slide music_volume 0.25", "music_volume"))},
+        {"slide sfx_volume 1", slid(1.0f, step(StepKind::Slide, "slide sfx_volume 1", "sfx_volume"))},
+        {"slide sfx_volume 0", step(StepKind::Slide, "slide sfx_volume 0", "sfx_volume")},
+        {"wait check windowed on", checked(true, waitFor(WaitKind::Check, "wait check windowed on", "windowed"))},
+        {"wait check windowed off", waitFor(WaitKind::Check, "wait check windowed off", "windowed")},
+        {"wait slide env_volume .5", slid(0.5f, waitFor(WaitKind::Slide, "wait slide env_volume .5", "env_volume"))},
         {"wait  log Saved #2 of 3", waitFor(WaitKind::Log, "wait  log Saved #2 of 3", "Saved #2 of 3")},
         {"hob_round attic", step(StepKind::HobRound, "hob_round attic", "attic")},
         {"screenshot after_gate_2", shot("screenshot after_gate_2", "after_gate_2", defaultPictureFrames)},
@@ -202,6 +240,25 @@ TEST(StepFile, RejectsBadLinesSayingWhatWasExpected)
         {"wait widget pause resume", "unknown layout 'pause'"},
         {"wait credits roll", "too many words: expected 'wait credits'"},
         {"wait menu # main\nwait log", "play.steps:2: expected 'wait log <text>' with at least one character"},
+        {"wait menu pause", "unknown menu screen 'pause': expected main, create_profile, select_profile, options"},
+        {"wait menu main now", "too many words: expected 'wait menu [screen]'"},
+        {"wait profile", "expected 'wait profile <name>'"},
+        {"wait profile # none", "expected 'wait profile <name>'"},
+        {"create_profile", "expected 'create_profile <name>'"},
+        {"select_profile  ", "expected 'select_profile <name>'"},
+        {"check windowed", "expected 'check <id> on|off'"},
+        {"check windowed yes", "expected 'check <id> on|off', not 'yes'"},
+        {"check windowed on now", "too many words: expected 'check <id> on|off'"},
+        {"slide music_volume", "expected 'slide <id> <value>'"},
+        {"slide music_volume 1.5", "expected a value from 0 to 1, not '1.5'"},
+        {"slide music_volume -0.1", "not '-0.1'"},
+        {"slide music_volume half", "not 'half'"},
+        {"slide music_volume 0.5x", "not '0.5x'"},
+        {"slide music_volume nan", "not 'nan'"},
+        {"wait check windowed", "expected 'wait check <id> on|off'"},
+        {"wait check windowed maybe", "expected 'wait check <id> on|off', not 'maybe'"},
+        {"wait slide env_volume", "expected 'wait slide <id> <value>'"},
+        {"wait slide env_volume 2", "expected a value from 0 to 1, not '2'"},
         {"hob_round", "expected 'hob_round <section>'"},
         {"screenshot", "expected 'screenshot <name> [frames]'"},
         {"screenshot credits -1", "'screenshot' needs a positive count, not '-1'"},

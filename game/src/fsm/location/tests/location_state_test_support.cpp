@@ -3,6 +3,7 @@
 #include "fsm/gameplay_events.h"
 #include "fsm/hud/hud_events.h"
 #include "fsm/loading.h"
+#include "fsm/system_dialog_open.h"
 #include "fsm/location/location_events.h"
 #include "fsm/location/empty.h"
 #include "fsm/location/explore.h"
@@ -13,6 +14,7 @@
 #include "fsm/location/wait_section.h"
 #include "spec/game.h"
 
+#include "engine/gui/gui_manager.h"
 #include "engine/gui/widget.h"
 #include "fini/state_registration.h"
 #include "gamecore/location_base.h"
@@ -249,6 +251,15 @@ void LocationGame::startGame(bool resume)
 {
     if (!Harness::reachMainMenu(*game_))
         throw std::runtime_error("the main menu did not show");
+    // A message of the start, such as the one of a missing sound device, is answered.
+    if (const auto* message = Harness::active<FsmStates::SystemDialogOpen>(*game_))
+        if (const Gui::Widget* ok =
+                message->getDialog().getGuiManager().getRootWidget().findWidget(CrcString("button_ok"), false))
+        {
+            Harness::click(*game_, *ok);
+            if (!Harness::reachMainMenu(*game_))
+                throw std::runtime_error("the main menu did not show after its message");
+        }
     const Gui::Widget* button = Harness::menuButton(*game_, resume ? "button_resume_game" : "button_start_game");
     if (!button)
         throw std::runtime_error("no new-game button");

@@ -151,12 +151,17 @@ TEST(CreateProfileStore, ADamagedProfilesFileWithoutAWholeBackupIsToldOnTheNextC
     std::filesystem::create_directories(file.parent_path());
     std::ofstream(file, std::ios::binary) << "not a profiles file";
 
-    const std::unique_ptr<GameHarness> game = startInMainMenu(home);
-    game->step(frame, 3);
-    EXPECT_EQ(shownDialog(*game), "") << "nothing to tell at start";
-    ASSERT_TRUE(game->root().getSerializer().isCorrupted());
-
-    openCreateProfile(*game, onFirstStart());
+    // No profile is left to choose: the loading wait opens the create screen.
+    const auto game = std::make_unique<GameHarness>(GameHarness::Options{.dataHome = home.path()});
+    ASSERT_TRUE(Harness::skipSplashes(*game));
+    std::string beforeTheScreen;
+    ASSERT_TRUE(Harness::stepUntil(*game, [&] {
+        if (active<CreateProfile>(*game))
+            return true;
+        beforeTheScreen += shownDialog(*game);
+        return false;
+    }));
+    EXPECT_EQ(beforeTheScreen, "") << "nothing to tell at start";
     ASSERT_TRUE(Harness::stepUntil(*game, [&] { return !shownDialog(*game).empty(); }, 10));
     EXPECT_EQ(shownDialog(*game), dialogOf("message", "ui/messages/profiles_storage_corrupted"));
     EXPECT_FALSE(game->root().getSerializer().isCorrupted());

@@ -211,7 +211,7 @@ TEST(MenuTransitions, TheMainMenuAfterLoadingFadesInAfterItsDelay)
     TemporaryFolder home;
     MenuTesting::writeProfiles(home.path(), {{"Ada"}});
     GameHarness game(MenuTesting::on(home));
-    ASSERT_TRUE(Harness::reachMainMenu(game));
+    ASSERT_TRUE(MenuTesting::reachMainMenuScreen(game));
     const Main& menu = *active<Main>(game);
     // Delay 0.5 s, speed 2 per second in the sample configuration.
     game.step(0.2f, 2);
@@ -270,7 +270,7 @@ TEST(MenuMusic, PlaysWhileItsHoldersOutnumberItsStops)
     TemporaryFolder home;
     MenuTesting::writeProfiles(home.path(), {{"Ada"}});
     GameHarness game(MenuTesting::on(home));
-    ASSERT_TRUE(Harness::reachMainMenu(game));
+    ASSERT_TRUE(MenuTesting::reachMainMenuScreen(game));
     const FsmStates::Menu& menu = *active<FsmStates::Menu>(game);
     const MusicPlayer& music = menu.getMusicPlayer();
     const MusicPlayer& gameMusic = gameState(game).getMainMusicPlayer();

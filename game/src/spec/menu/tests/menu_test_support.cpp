@@ -60,12 +60,21 @@ GameHarness::Options on(const TemporaryFolder& dataHome, std::vector<std::string
     GameHarness::Options options;
     options.dataHome = dataHome.path();
     options.words = std::move(words);
+    // The tests write the store they start on, empty or not.
+    options.profile.clear();
     return options;
 }
 
 bool reachShownMainMenu(GameHarness& game)
 {
     return Harness::reachMainMenu(game) && waitForFadeIn(game);
+}
+
+bool reachMainMenuScreen(GameHarness& game)
+{
+    using FsmStates::MenuStates::ActiveStates::Main;
+    return Harness::skipSplashes(game) &&
+           Harness::stepUntil(game, [&] { return Harness::active<Main>(game) != nullptr; });
 }
 
 bool waitForFadeIn(GameHarness& game)

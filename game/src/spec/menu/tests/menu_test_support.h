@@ -39,6 +39,9 @@ GameHarness::Options on(const TemporaryFolder& dataHome, std::vector<std::string
 
 // The main menu after the splashes and the loading screen, faded in fully.
 bool reachShownMainMenu(GameHarness& game);
+// The main menu's first frame after the splashes and the loading screen,
+// before its fade.
+bool reachMainMenuScreen(GameHarness& game);
 // Steps until the main menu shows has faded in fully.
 bool waitForFadeIn(GameHarness& game);
 // The menu's opening and closing sounds ("sfx_menu_open", "sfx_menu_close",
