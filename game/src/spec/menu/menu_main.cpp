@@ -8,11 +8,11 @@
 #include "spec/menu/menu_select_profile.h"
 #include "spec/spec_fsm_config.h"
 
+#include "callback/timer.h"
 #include "engine/gui/button.h"
 #include "engine/gui/gui_manager.h"
 #include "engine/gui/label.h"
 #include "engine/gui/widget.h"
-#include "callback/timer.h"
 #include "fini/state_registration.h"
 #include "localization/string_base.h"
 #include "logger/global_config.h"
@@ -38,6 +38,7 @@ constexpr const char* creditsButton = "button_credits";
 constexpr const char* exitButton = "button_exit";
 
 constexpr const char* creditsLayout = "menu/credits/layout.gui";
+const CrcString idleCursor("idle");
 
 constexpr const char* soundUnavailable = "ui/messages/sound_unavailable";
 constexpr const char* profileBadVersion = "ui/messages/profile_bad_version";
@@ -117,6 +118,9 @@ void Main::initGui()
     if (resume && !canResume)
         resume->setVisible(false);
 
+    // The manager keeps its reactions over a reload of the layout.
+    for (const char* id : {profilesButton, startButton, resumeButton, settingsButton, creditsButton, exitButton})
+        getGuiManager().removeWidgetEventCallbacks(CrcString(id));
     gui_.on<Gui::WidgetClickReaction>(profilesButton, [this] { onClickSelectProfile(); });
     gui_.on<Gui::WidgetClickReaction>(startButton, [this] { onClickStartGame(); });
     gui_.on<Gui::WidgetClickReaction>(resumeButton, [this] { postEvent(EventResumeGame()); });
@@ -168,7 +172,7 @@ Fini::Result Main::react(const Events::RenderActive&)
 
 Fini::Result Main::react(const FsmEvents::UpdateCursor& event)
 {
-    *event.cursor = CrcString("idle");
+    *event.cursor = idleCursor;
     return Fini::Result::unhandled();
 }
 

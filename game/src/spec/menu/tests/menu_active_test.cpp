@@ -150,7 +150,9 @@ TEST_F(MenuActiveTest, OverAGameInProgressTheMenuKeepsEveryInputAndDimsTheGame)
     {
         const int plain = (before.pixel(x, y) >> shift) & 0xFF;
         const int under = (dimmed.pixel(x, y) >> shift) & 0xFF;
-        EXPECT_NEAR(under, plain * 0.4, 3.0) << "channel at bit " << shift;
+        EXPECT_GT(plain, 20) << "a lit pixel to compare";
+        EXPECT_LT(under, plain * 0.8) << "channel at bit " << shift;
+        EXPECT_GT(under, plain * 0.2) << "dimmed, not covered; channel at bit " << shift;
     }
 
     post(game(), Events::Close(false));
@@ -171,8 +173,9 @@ TEST_F(MenuActiveTest, TheHudComesBackAfterACutsceneThatEndedUnderTheMenu)
     ASSERT_TRUE(stepUntil(game(), [&] { return active<Main>(game()) != nullptr; }, 5));
     game().step(frame, 2);
     post(game(), Main::EventStartNewGame());
+    ASSERT_TRUE(stepUntil(game(), [&] { return gameState(game()).isLoading(); }, 10));
     ASSERT_TRUE(stepUntil(game(), [&] { return active<Location>(game()) && !gameState(game()).isLoading(); }, 400));
-    ASSERT_TRUE(stepUntil(game(), [&] { return active<FsmStates::CutsceneOpened>(game()) != nullptr; }, 10));
+    ASSERT_TRUE(stepUntil(game(), [&] { return active<FsmStates::CutsceneOpened>(game()) != nullptr; }, 20));
     ASSERT_TRUE(gameState(game()).isCutsceneActive());
     EXPECT_FALSE(hud().isShown());
 

@@ -7,6 +7,7 @@
 #include "spec/location/location.h"
 #include "spec/menu/menu_closed.h"
 #include "spec/menu/menu_main.h"
+#include "spec/menu/menu_options.h"
 #include "spec/menu/tests/menu_test_support.h"
 #include "testing/harness_steps.h"
 
@@ -234,5 +235,21 @@ TEST(MainMenuWithoutSoundDevice, TheMissingDeviceIsToldOncePerRun)
     ASSERT_TRUE(stepUntil(game, [&] { return active<Main>(game) != nullptr; }, 5));
     EXPECT_EQ(dialogAfterFrames(game), "");
     EXPECT_FALSE(game.log().hasFailedCheck("!noSoundMessageShown_"));
+}
+
+// A reloaded layout gets the screen's set-up again: the new widgets show the
+// fade and answer once per click.
+TEST(MainMenu, AReloadedLayoutAnswersEachClickOnce)
+{
+    TemporaryFolder home;
+    MenuTesting::writeProfiles(home.path(), {{"Ada"}});
+    GameHarness game(MenuTesting::on(home));
+    ASSERT_TRUE(MenuTesting::reachShownMainMenu(game));
+    active<Main>(game)->getGuiManager().reload();
+    game.step(frame);
+    EXPECT_EQ(button(game, "button_settings").getScale(), 1.0f);
+    Harness::clickMenuButton(game, "button_settings");
+    EXPECT_TRUE(stepUntil(game, [&] { return active<FsmStates::MenuStates::ActiveStates::Options>(game) != nullptr; }, 20));
+    EXPECT_EQ(Harness::errors(game), "");
 }
 }

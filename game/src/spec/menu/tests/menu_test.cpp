@@ -54,10 +54,10 @@ void startPlaying(GameHarness& game)
     ASSERT_NE(active<Closed>(game), nullptr);
 }
 
+// The window reports its focus to the root at once, on the frame chosen.
 void setWindowActive(GameHarness& game, bool on)
 {
-    game.pushWindowEvent(on ? SDL_WINDOWEVENT_FOCUS_GAINED : SDL_WINDOWEVENT_FOCUS_LOST);
-    ASSERT_TRUE(stepUntil(game, [&] { return game.root().isActive() == on; }, 40));
+    game.root().onActiveChanged(game.window(), on);
 }
 
 // The game in progress reloaded from its folder: the loading screen shows for
@@ -69,11 +69,25 @@ void reloadGame(GameHarness& game)
 }
 
 // An auto-pause while the game loads waits for the loading screen's end.
+// While the window is away no time passes, so the focus goes once the
+// loading screen has shown long enough: its last frame runs without time.
+void pauseAtTheEndOfLoading(GameHarness& game)
+{
+    reloadGame(game);
+    ASSERT_TRUE(stepUntil(game, [&] {
+        const Loading* loading = active<Loading>(game);
+        return !loading || loading->getRemainingTime() < 0.0f;
+    }));
+    ASSERT_NE(active<Loading>(game), nullptr);
+    setWindowActive(game, false);
+    ASSERT_TRUE(stepUntil(game, [&] { return active<OpenWait>(game) != nullptr; }, 1));
+}
+
 void pauseDuringLoading(GameHarness& game)
 {
     reloadGame(game);
     setWindowActive(game, false);
-    ASSERT_TRUE(stepUntil(game, [&] { return active<OpenWait>(game) != nullptr; }, 10));
+    ASSERT_TRUE(stepUntil(game, [&] { return active<OpenWait>(game) != nullptr; }, 2));
     ASSERT_TRUE(gameState(game).isLoading());
 }
 
@@ -132,7 +146,7 @@ TEST(MenuTransitions, EachRequestLeadsToItsScreen)
              post(game, Events::Close(false));
          },
          showing<Closed>(), {"sfx_menu_close"}},
-        {"an auto-pause during loading opens once loaded", Start::InPlay, pauseDuringLoading,
+        {"an auto-pause during loading opens once loaded", Start::InPlay, pauseAtTheEndOfLoading,
          [](const GameHarness& game) { return active<Options>(game) && !gameState(game).isLoading(); },
          {"sfx_menu_open"}},
         {"an auto-pause during loading with the window back meanwhile", Start::InPlay,
@@ -260,12 +274,13 @@ TEST(MenuMusic, PlaysWhileItsHoldersOutnumberItsStops)
     const FsmStates::Menu& menu = *active<FsmStates::Menu>(game);
     const MusicPlayer& music = menu.getMusicPlayer();
     const MusicPlayer& gameMusic = gameState(game).getMainMusicPlayer();
-    const auto playing = [&] { return !music.isOwnerPaused() && !music.isPaused() && gameMusic.isSuspended(); };
-    const auto silent = [&] { return music.isOwnerPaused() && music.isPaused() && !gameMusic.isSuspended(); };
+    const auto playing = [&] { return !music.isOwnerPaused() && !music.isPaused() && !music.isSuspended(); };
+    const auto silent = [&] { return music.isOwnerPaused() && music.isPaused(); };
 
     game.step(frame);
     EXPECT_EQ(menu.getPlayMusicCount(), 1);
     EXPECT_TRUE(playing());
+    EXPECT_TRUE(gameMusic.isSuspended()) << "the menu's music plays over the game's";
     ASSERT_TRUE(stepUntil(game, [&] { return music.getPlayingTrack() && music.getPlayingTrack()->soundStream_; }));
 
     // Restarting starts the playlist's first track again, on a new stream.
@@ -280,13 +295,14 @@ TEST(MenuMusic, PlaysWhileItsHoldersOutnumberItsStops)
     // Two requests in one frame: the count decides, not their order.
     post(game, Events::StopMenuMusic());
     post(game, Events::PlayMenuMusic());
-    game.step(frame);
+    game.step(frame, 2);
     EXPECT_TRUE(playing());
 
     post(game, Events::Close(true));
     game.step(frame, 2);
     EXPECT_EQ(menu.getPlayMusicCount(), 0);
     EXPECT_TRUE(silent());
+    EXPECT_FALSE(gameMusic.isSuspended());
 
     // Closed while a silence runs before the track: the track waits too.
     post(game, Events::OpenMain(false));
@@ -308,7 +324,7 @@ TEST(MenuMusic, PlaysWhileItsHoldersOutnumberItsStops)
     EXPECT_EQ(menu.getPlayMusicCount(), 0);
     EXPECT_TRUE(silent()) << "the stray stop still counts";
     post(game, Events::PlayMenuMusic());
-    game.step(frame);
+    game.step(frame, 2);
     EXPECT_TRUE(playing());
 }
 }
