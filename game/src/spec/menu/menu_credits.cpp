@@ -14,6 +14,7 @@
 #include "fini/state_registration.h"
 #include "rs/resource_system.h"
 
+#include <cstdint>
 #include <optional>
 #include <string>
 

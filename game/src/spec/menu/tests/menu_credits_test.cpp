@@ -8,6 +8,8 @@
 #include "spec/menu/menu_credits.h"
 #include "spec/menu/menu_main.h"
 #include "spec/menu/menu_post_credits.h"
+#include "testing/layout_point.h"
+#include "testing/background_loading.h"
 #include "testing/harness_steps.h"
 
 #include "engine/gui/gui_manager.h"
@@ -72,7 +74,18 @@ struct ExitRun
     bool covered = false;
     bool textHiddenOnceCovered = false;
     bool uncoveredAgain = false;
+    // The back button's middle in the last frame of the fade, partly covered.
+    std::optional<std::uint32_t> buttonHalfCovered;
 };
+
+// The back button's three pictures.
+bool isButtonColour(std::uint32_t argb)
+{
+    for (std::uint32_t colour : {0xFF3060C0u, 0xFF40C040u, 0xFFC04040u})
+        if (argb == colour)
+            return true;
+    return false;
+}
 
 ExitRun runUntilLeft(GameHarness& game, int maxFrames)
 {
@@ -86,19 +99,34 @@ ExitRun runUntilLeft(GameHarness& game, int maxFrames)
             run.left = true;
             break;
         }
-        const CreditsCore& core = credits->getCore();
         run.exiting = credits->isExiting();
-        if (run.exiting)
+        if (!run.exiting)
         {
-            if (core.getFaderOpacity() == 1.0f && !run.covered)
-            {
-                run.covered = true;
-                run.textHiddenOnceCovered = !core.isTextShown();
-            }
-            run.uncoveredAgain = run.uncoveredAgain || (run.covered && core.getFaderOpacity() < opacity);
+            game.step(frame);
+            continue;
+        }
+        // Each frame of the exit fade is drawn. The fader's picture may
+        // still be loading in the fade's first frames.
+        const bool idle = !Harness::loadingInBackground(game.root());
+        const GameHarness::Frame drawn = game.captureFrame(frame);
+        credits = active<Credits>(game);
+        if (!credits)
+            continue;
+        const CreditsCore& core = credits->getCore();
+        const float fader = core.getFaderOpacity();
+        if (idle && !run.covered && fader > 0.1f && fader < 0.9f && core.isTextShown())
+        {
+            const auto [x, y] = Harness::middleOf(backButton(*credits));
+            run.buttonHalfCovered = drawn.pixel(std::uint32_t(x) * drawn.width / 1024u,
+                                                std::uint32_t(y) * drawn.height / 768u);
+        }
+        run.uncoveredAgain = run.uncoveredAgain || (run.covered && core.getFaderOpacity() < opacity);
+        if (core.getFaderOpacity() == 1.0f && !run.covered)
+        {
+            run.covered = true;
+            run.textHiddenOnceCovered = !core.isTextShown();
         }
         opacity = core.getFaderOpacity();
-        game.step(frame);
     }
     return run;
 }
@@ -117,7 +145,10 @@ TEST(CreditsScreen, FromTheMainMenuTheButtonOrTheEndOfTheRollLeadsBackToIt)
         const Credits* credits = openFromMainMenu(game);
         ASSERT_NE(credits, nullptr);
         EXPECT_EQ(credits->getCore().getFaderOpacity(), 0.0f) << "over the main menu it starts uncovered";
-        ASSERT_TRUE(stepUntil(game, [&] { return credits->getCore().isTextShown(); }, 50));
+        // The text shows and the opening fade is over.
+        ASSERT_TRUE(stepUntil(
+            game, [&] { return credits->getCore().isTextShown() && credits->getCore().getFaderOpacity() == 0.0f; },
+            50));
         if (c.clickBack)
         {
             Harness::click(game, backButton(*credits));
@@ -128,6 +159,10 @@ TEST(CreditsScreen, FromTheMainMenuTheButtonOrTheEndOfTheRollLeadsBackToIt)
         ASSERT_TRUE(run.left);
         EXPECT_TRUE(run.exiting) << "left through the exit fade";
         EXPECT_TRUE(run.covered && run.textHiddenOnceCovered);
+        // The fader is drawn after the last line too: the layout darkens
+        // under it whichever way the screen was left.
+        ASSERT_TRUE(run.buttonHalfCovered) << "no frame half covered";
+        EXPECT_FALSE(isButtonColour(*run.buttonHalfCovered)) << std::hex << *run.buttonHalfCovered;
         EXPECT_TRUE(run.uncoveredAgain) << "the fader uncovers again before the main menu";
         ASSERT_NE(active<Main>(game), nullptr);
         EXPECT_TRUE(Harness::gameState(game).isMainMenuGameLoaded());
