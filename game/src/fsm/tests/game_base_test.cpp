@@ -426,7 +426,8 @@ TEST_F(GameState, LosingTheWindowPausesWithAutoPause)
     EXPECT_TRUE(game().isPaused());
     EXPECT_TRUE(streamPaused("wind"));
     setWindowActive(true);
-    EXPECT_FALSE(game().isPaused());
+    EXPECT_TRUE(game().isPaused()) << "the pause menu the loss opened waits for the player";
+    closeMenu();
     EXPECT_FALSE(streamPaused("wind"));
 }
 

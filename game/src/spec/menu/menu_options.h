@@ -33,7 +33,7 @@ public:
     static constexpr const char* layoutInGame = "menu/options/layout_ingame.gui";
     static constexpr const char* testSfx = "sound/sfx/ui/sfx_hob_item_found";
     static constexpr const char* testEnvSound = "sound/sfx/ui/env_test";
-    static constexpr unsigned escapeKey = 27;
+    static constexpr int escapeKey = 27;
 
     // Back to the main menu; in game it ends the game in progress.
     struct EventGotoMain : Fini::EventTyped<EventGotoMain>

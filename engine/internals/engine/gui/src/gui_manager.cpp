@@ -154,12 +154,12 @@ void GuiManager::reload()
     focusedWidget_ = nullptr;
     lockedWidget_ = nullptr;
     draggedWidget_ = nullptr;
-    buttonShortcuts_.clear();
-    checkBoxShortcuts_.clear();
     pressedShortcutKeys_.clear();
     ORB_CHECK(!sourcePath_.empty());
     hoverWidget_ = nullptr;
+    // The dropped widgets take their shortcuts out of the tables themselves.
     root_->clearChildren();
+    ORB_CHECK(buttonShortcuts_.empty() && checkBoxShortcuts_.empty());
     // The listener that may be running this reload is destroyed by the load.
     const std::string path = sourcePath_;
     privateLoadFromXml(path);

@@ -284,6 +284,28 @@ TEST_F(ButtonCheckBoxTest, ShortcutsReachButtonsAndCheckBoxesThroughTheManager)
     EXPECT_FALSE(manager->onKeyEvent(KET_Char, 'w'));
 }
 
+// The widgets a reload drops take their shortcuts out of the tables, and
+// the new tree's come in.
+TEST_F(ButtonCheckBoxTest, AReloadTradesTheShortcutsQuietly)
+{
+    const std::unique_ptr<GuiManager> manager = loadScreen(R"(<gui>
+        <button id="b" shortcuts="esc"><view><normal src="pics/red.tga"/></view></button>
+        <box id="group"><button id="inner" shortcuts="q"/><checkbox id="inner_box" shortcuts="w"/></box>
+    </gui>)");
+    LogCapture::instance().clear();
+    manager->reload();
+    EXPECT_TRUE(LogCapture::instance().messagesAtLevel(3).empty())
+        << testing::PrintToString(LogCapture::instance().messagesAtLevel(3));
+    using namespace Gui;
+    for (const auto& [type, key] : {std::pair{KET_KeyDown, 0x1B}, std::pair{KET_Char, int('q')},
+                                    std::pair{KET_Char, int('w')}})
+    {
+        SCOPED_TRACE(key);
+        EXPECT_TRUE(manager->onKeyEvent(type, key));
+        manager->onKeyEvent(KET_KeyUp, key);
+    }
+}
+
 TEST_F(ButtonCheckBoxTest, BadElementsFailTheLoadOnceAndKeepWhatWasBuilt)
 {
     const char* bad[] = {

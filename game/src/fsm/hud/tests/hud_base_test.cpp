@@ -282,7 +282,7 @@ TEST_F(HudBaseTest, TheEscapeThatClosesThePauseMenuIsSwallowedWhileItIsHeld)
     EXPECT_FALSE(hud()->isEscapeGuarded());
     escape(true);
     EXPECT_TRUE(hud()->isEscapeGuarded()) << "the next press reaches the HUD: it presses the pause button";
-    EXPECT_EQ(takeSeen(), std::vector<std::string>{}) << "the button took it";
+    EXPECT_EQ(takeSeen(), std::vector<std::string>{"options"}) << "the button took it and asked for the pause menu";
     escape(false);
 }
 
