@@ -236,7 +236,7 @@ void RootBase::openProfileStore()
     const std::filesystem::path folder = Helpers::getUserDataFolder(config_->edition_);
     serializer_ = ::openProfileStore(folder, static_cast<std::int32_t>(config_->autoBackupsQuantity_));
     // A store read from its backup is told at once. One that starts afresh
-    // keeps its flag: the next profile creation tells the player.
+    // keeps its flag: the next create-profile screen tells the player.
     if (!serializer_->isCorrupted() || !serializer_->isRestoredFromBackup())
         return;
     serializer_->clearCorrupted();

@@ -36,7 +36,7 @@ CreateProfile::CreateProfile()
 {
     if (const Parameters* parameters = getFsm().getParameters<Parameters>())
         params_ = *parameters;
-    ORB_CHECK(params_.closeTransiter_.get());
+    ORB_CHECK_AS(params_.closeTransiter_.get(), "closeTransiter_.get()");
     initGui();
     gui_.on<Gui::WidgetChangedReaction>(nameEditBox, [this] { onChangeProfileName(); });
     gui_.on<Gui::WidgetClickReaction>(createButton, [this] { onClickCreate(); });

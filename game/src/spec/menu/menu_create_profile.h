@@ -2,7 +2,6 @@
 
 #include "fsm/fsm_events.h"
 #include "fsm/fsm_transiter.h"
-#include "fsm/game_events.h"
 #include "spec/menu/menu_active.h"
 #include "spec/menu/menu_screen_gui.h"
 
