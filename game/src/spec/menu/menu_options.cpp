@@ -34,7 +34,7 @@ constexpr const char* msgNoWindowedMode = "ui/menu/options/msg_no_windowed_mode"
 constexpr const char* msgNoAutoAdvanceText = "ui/menu/options/msg_no_auto_advance_text";
 constexpr const char* confirmExitToMainMenu = "ui/confirmations/exit_to_main_menu";
 
-const CrcString idleCursor("idle");
+const CrcString plainCursor("idle");
 
 constexpr float envTestFadeIn = 0.1f;
 constexpr float envTestFadeOut = 0.6f;
@@ -264,7 +264,7 @@ Fini::Result Options::react(const Events::RenderActive&)
 
 Fini::Result Options::react(const FsmEvents::UpdateCursor& event)
 {
-    *event.cursor = idleCursor;
+    *event.cursor = plainCursor;
     return Fini::Result::unhandled();
 }
 
