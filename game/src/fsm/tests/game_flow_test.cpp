@@ -297,8 +297,11 @@ TEST(GameFlow, TheMainMenuButtonsOverASavedGame)
         // Changes the saved edition record through the profile store.
         std::function<void(Serializer&)> damage;
         const char* button;
-        // The message asked for; none when empty.
-        const char* message;
+        // The dialog asked: its kind and its text's id.
+        const char* kind;
+        const char* textId;
+        // The dialog's button the player answers with.
+        const char* answer;
         bool quits;
     };
     const auto storedEdition = [](Serializer& serializer) {
@@ -308,13 +311,13 @@ TEST(GameFlow, TheMainMenuButtonsOverASavedGame)
         return edition;
     };
     const Case cases[] = {
-        {"quit", nullptr, "button_exit", "", true},
+        {"quit", nullptr, "button_exit", "confirmation", "ui/confirmations/quit", "button_yes", true},
         {"another edition's save",
          [&](Serializer& serializer) {
              std::int32_t other = storedEdition(serializer) + 1;
              *serializer.getSaveArchive(GameBase::lastPlayedEditionArchive, 0) % other;
          },
-         "button_resume_game", "ui/messages/save_incompatible", false},
+         "button_resume_game", "message", "ui/messages/save_incompatible", "button_ok", false},
     };
     TemporaryFolder home;
     saveNewGame(home);
@@ -335,11 +338,14 @@ TEST(GameFlow, TheMainMenuButtonsOverASavedGame)
         }
         Harness::clickMenuButton(game, c.button);
         game.step(frame, 3);
+        EXPECT_FALSE(game.quitRequested()) << "not before the answer";
+        EXPECT_EQ(DialogSteps::shownSystemDialog(game),
+                  std::string(c.kind) + ": " + StringBase::instance()->getString(CrcString(c.textId)));
+        DialogSteps::answerSystemDialog(game, c.answer);
+        game.step(frame, 3);
         EXPECT_EQ(game.quitRequested(), c.quits);
-        EXPECT_EQ(DialogSteps::shownSystemDialog(game), *c.message ? messageOf(c.message) : std::string());
-        if (*c.message)
+        if (!c.quits)
         {
-            DialogSteps::answerSystemDialog(game, "button_ok");
             EXPECT_EQ(DialogSteps::shownSystemDialog(game), "");
             EXPECT_NE(active<Main>(game), nullptr) << "the menu stays";
         }
@@ -365,7 +371,10 @@ TEST(GameFlow, DamagedGameFilesAreReportedAsSuchAndTheSaveIsKeptWhateverThePlaye
         const std::vector<std::uint8_t> saved = readFile(stores.front());
         {
             TemporaryFolder data;
-            GameHarness game(withDamagedGameConfig(caseHome, data));
+            GameHarness::Options options = withDamagedGameConfig(caseHome, data);
+            // Over a saved game only the developer's switch shows a new game.
+            options.words.push_back("/dev");
+            GameHarness game(options);
             reachMainMenu(game);
             ASSERT_TRUE(offersResume(game));
             Harness::clickMenuButton(game, button);

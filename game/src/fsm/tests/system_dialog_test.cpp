@@ -289,9 +289,11 @@ TEST(SystemDialog, TheDialogIsDrawnOverTheScreenBelow)
     };
     // The confirmation layout's dark panel, and its yes button's plain picture.
     constexpr uint32_t buttonColour = 0x3060C0u;
+    // The main menu's new-game button, beside its label.
+    constexpr uint32_t menuButtonColour = 0x28407Au;
     const GameHarness::Frame before = game.captureFrame(frame);
     ASSERT_NE(rgb(before, 324, 454), buttonColour);
-    ASSERT_EQ(rgb(before, 104, 304), buttonColour);
+    ASSERT_EQ(rgb(before, 600, 225), menuButtonColour);
 
     Harness::post(game, FsmEvents::ShowSystemDialog("confirmation", "drawn?"));
     game.step(frame);
@@ -299,5 +301,5 @@ TEST(SystemDialog, TheDialogIsDrawnOverTheScreenBelow)
     EXPECT_EQ(rgb(shown, 324, 454), buttonColour);
     EXPECT_EQ(rgb(shown, 580, 454), buttonColour) << "the no button";
     EXPECT_EQ(rgb(shown, 220, 265), 0u) << "the panel";
-    EXPECT_EQ(rgb(shown, 104, 304), buttonColour) << "the menu's new-game button still shows below";
+    EXPECT_EQ(rgb(shown, 600, 225), menuButtonColour) << "the menu's new-game button still shows below";
 }

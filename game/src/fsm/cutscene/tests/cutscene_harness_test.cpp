@@ -8,6 +8,7 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <chrono>
 #include <string>
 #include <thread>
@@ -96,8 +97,11 @@ TEST(CutsceneSave, AGameSavedDuringTheIntroReopensItWithoutSavingAgain)
     const FsmStates::CutsceneOpened& intro = *Harness::active<FsmStates::CutsceneOpened>(second.harness());
     EXPECT_EQ(intro.getTexts().size(), 4u);
     EXPECT_EQ(intro.getCurrentIndex(), 0u) << "from its start";
-    ASSERT_FALSE(CutsceneProbe::noted().empty());
-    EXPECT_EQ(CutsceneProbe::noted().front(), "Open") << "not OpenSaving";
+    // The menu's closing shows the HUD first; the cutscene's own opening comes after.
+    const std::vector<std::string>& noted = CutsceneProbe::noted();
+    const auto opening = std::find_if(noted.begin(), noted.end(), [](const std::string& e) { return e.starts_with("Open"); });
+    ASSERT_NE(opening, noted.end()) << testing::PrintToString(noted);
+    EXPECT_EQ(*opening, "Open") << "not OpenSaving";
     EXPECT_EQ(Harness::errors(second.harness()), "");
 }
 }

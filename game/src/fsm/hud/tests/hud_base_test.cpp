@@ -282,7 +282,9 @@ TEST_F(HudBaseTest, TheEscapeThatClosesThePauseMenuIsSwallowedWhileItIsHeld)
     EXPECT_FALSE(hud()->isEscapeGuarded());
     escape(true);
     EXPECT_TRUE(hud()->isEscapeGuarded()) << "the next press reaches the HUD: it presses the pause button";
-    EXPECT_EQ(takeSeen(), std::vector<std::string>{"options"}) << "the button took it and asked for the pause menu";
+    // The pause menu that opens hides the HUD at once.
+    EXPECT_EQ(takeSeen(), (std::vector<std::string>{"options", "hide at once"}))
+        << "the button took it and asked for the pause menu";
     escape(false);
 }
 

@@ -326,8 +326,14 @@ TEST_F(PauseMenuTest, ConfirmedLeavingEndsTheGameAndWaitsForTheMainMenuGame)
     ASSERT_TRUE(Harness::stepUntil(game(), [&] { return Harness::active<Main>(game()) != nullptr; }));
     EXPECT_TRUE(Harness::gameState(game()).isMainMenuGameLoaded());
     EXPECT_EQ(Harness::errors(game()), "");
-    // Back to where the suite's tests start.
-    LocationPlay::enterNewGame(game());
+    // Back to where the suite's tests start: the game left was saved, and
+    // over a saved game the main menu offers to continue it.
+    Harness::clickMenuButton(game(), "button_resume_game");
+    ASSERT_TRUE(Harness::stepUntil(game(), [&] {
+        return Harness::active<FsmStates::MenuStates::Closed>(game()) &&
+               !Harness::gameState(game()).isMainMenuGameLoaded() && !Harness::gameState(game()).isLoading();
+    }, 400));
+    ASSERT_TRUE(Harness::leaveOpeningCutscene(game()));
 }
 
 TEST(OptionsAcrossRuns, TheSettingsChangedAreKeptInTheProfileForTheNextRun)
