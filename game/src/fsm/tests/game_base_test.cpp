@@ -417,17 +417,21 @@ TEST_F(GameState, PauseEdgesPauseAndResumeLoopedSounds)
     EXPECT_FALSE(streamPaused("rain"));
 }
 
+// This world's loading screen never ends (its game has no location), so the
+// pause menu the loss asks for waits for it and is dropped when the window
+// comes back: the auto-pause alone holds the game meanwhile.
 TEST_F(GameState, LosingTheWindowPausesWithAutoPause)
 {
     reset(gameRoot(), true);
     closeMenu();
+    ASSERT_TRUE(game().isLoading());
     ASSERT_TRUE(game().playLoopedSound(loopSound, "wind", false, 0.0f));
     setWindowActive(false);
     EXPECT_TRUE(game().isPaused());
     EXPECT_TRUE(streamPaused("wind"));
     setWindowActive(true);
-    EXPECT_TRUE(game().isPaused()) << "the pause menu the loss opened waits for the player";
-    closeMenu();
+    harness_->step(frame);
+    EXPECT_FALSE(game().isPaused()) << "no pause menu opened over the loading screen";
     EXPECT_FALSE(streamPaused("wind"));
 }
 

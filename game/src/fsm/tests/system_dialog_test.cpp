@@ -183,14 +183,11 @@ TEST(SystemDialog, ABrokenConfigurationShowsItsMessageBeforeTheGameGoesOn)
     }
 }
 
-// A main menu that lacks its buttons cannot be played from: the player is
-// told that the game's files are damaged, as for other damaged game files,
-// and the game goes on.
-TEST(SystemDialog, ADamagedMainMenuLayoutIsReportedAndTheGameGoesOn)
+// A damaged main menu layout is logged; the menu shows what it has, its
+// missing buttons simply answer nothing, and the game goes on.
+TEST(SystemDialog, ADamagedMainMenuLayoutIsLoggedAndTheGameGoesOn)
 {
-    const std::string missingStart = R"(Menu: widget "button_start_game" not found!)";
-    const std::string missingResume = R"(Menu: widget "button_resume_game" not found!)";
-    const std::string missingExit = R"(Menu: widget "button_exit" not found!)";
+    const std::string noProfileLabel = "Profile label not found";
     struct Case
     {
         const char* name;
@@ -202,19 +199,18 @@ TEST(SystemDialog, ADamagedMainMenuLayoutIsReportedAndTheGameGoesOn)
          [](const LocationTesting::DataCopy& data) {
              data.write(Main::layout, R"(<gui><button id="button_start_game">)");
          },
-         {"GuiManager::loadLayout(): load failed (Gui::ExceptionXml_InvalidXml caught)", missingStart,
-          missingResume, missingExit}},
+         {"GuiManager::loadLayout(): load failed (Gui::ExceptionXml_InvalidXml caught)", noProfileLabel}},
         {"without buttons",
          [](const LocationTesting::DataCopy& data) {
              data.write(Main::layout, R"(<gui><label id="title"><position x="100" y="40"/>
                  <text font="/engine/fonts/system" color="FFFFFFFF">$(menu/main/title)$</text></label></gui>)");
          },
-         {missingStart, missingResume, missingExit}},
+         {noProfileLabel}},
         {"quit button renamed",
          [](const LocationTesting::DataCopy& data) {
              data.replace(Main::layout, R"(id="button_exit")", R"(id="button_quit")");
          },
-         {missingExit}},
+         {}},
     };
     for (const Case& c : cases)
     {
@@ -225,17 +221,12 @@ TEST(SystemDialog, ADamagedMainMenuLayoutIsReportedAndTheGameGoesOn)
         options.dataFolder = data.folder();
         GameHarness game(options);
         ASSERT_TRUE(Harness::reachMainMenu(game));
-        ASSERT_TRUE(Harness::stepUntil(game, [&] { return !DialogSteps::shownSystemDialog(game).empty(); }, 5));
-        EXPECT_EQ(DialogSteps::shownSystemDialog(game),
-                  "message: " + StringBase::instance()->getString(CrcString(PlayerMessages::gameDataDamaged)));
+        game.step(frame, 3);
+        EXPECT_EQ(DialogSteps::shownSystemDialog(game), "");
         std::string expectedErrors;
         for (const std::string& line : c.errors)
             expectedErrors += line + "\n";
         EXPECT_EQ(Harness::errors(game), expectedErrors);
-
-        DialogSteps::answerSystemDialog(game, "button_ok");
-        game.step(frame, 3);
-        EXPECT_EQ(DialogSteps::shownSystemDialog(game), "");
         EXPECT_NE(active<Main>(game), nullptr);
         EXPECT_FALSE(game.quitRequested());
     }

@@ -123,25 +123,26 @@ TEST_F(VideoCutscene, TheLensVideoPlaysInItsImageWhileTheLocationWaitsThenEndsBy
     EXPECT_EQ(Harness::errors(game().harness()), "");
 }
 
-// The in-game menu pauses the game, and with it the video; closing the menu
-// lets it run on.
+// The pause menu holds the video: the picture under it stands still; closing
+// the menu lets the video run on.
 TEST_F(VideoCutscene, TheGamesPauseHoldsTheVideo)
 {
     ASSERT_NE(startLens(), nullptr);
     game().step(0.1f, 3);
-    game().game().process(FsmStates::MenuStates::Events::OpenMain());
+    const std::optional<int> before = squareAt(game().harness().captureFrame(0.1f));
+    ASSERT_TRUE(before.has_value());
+    game().game().process(FsmStates::MenuStates::Events::OpenOptions());
     ASSERT_TRUE(Harness::active<FsmStates::MenuStates::Active>(game().harness()));
     game().step(0.1f);
-    const std::optional<int> held = squareAt(game().harness().captureFrame(0.1f));
-    ASSERT_TRUE(held.has_value());
+    const GameHarness::Frame held = game().harness().captureFrame(0.1f);
     game().step(0.1f, 5);
-    EXPECT_EQ(squareAt(game().harness().captureFrame(0.1f)), held) << "the video ran during the pause";
+    EXPECT_TRUE(game().harness().captureFrame(0.1f).pixels == held.pixels) << "the video ran during the pause";
 
     game().game().process(FsmStates::MenuStates::Events::Close());
     game().step(0.1f, 2);
     const std::optional<int> after = squareAt(game().harness().captureFrame(0.1f));
     ASSERT_TRUE(after.has_value());
-    EXPECT_GT(*after, *held) << "the video stands still after the pause";
+    EXPECT_GT(*after, *before) << "the video stands still after the pause";
 }
 
 // As the video manager reports it: a video it cannot open has stopped, which
