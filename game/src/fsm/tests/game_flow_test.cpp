@@ -81,7 +81,9 @@ int loadIntoLocation(GameHarness& game)
         Harness::stepCountingIdleFrames(
             game.root(),
             [&] {
-                EXPECT_FALSE(game.root().getCurrentCursor().has_value()) << "no cursor while loading";
+                // The frame that opened the loading screen asked for its cursor before it did.
+                if (shown > 0)
+                    EXPECT_FALSE(game.root().getCurrentCursor().has_value()) << "no cursor while loading";
                 ++shown;
                 return game.step(frame);
             },

@@ -11,6 +11,7 @@
 #include "spec/menu/menu_main.h"
 #include "spec/menu/menu_options.h"
 #include "spec/menu/tests/menu_test_support.h"
+#include "testing/colour_near.h"
 #include "testing/harness_steps.h"
 
 #include "fsm/cutscene/cutscene_events.h"
@@ -112,6 +113,17 @@ TEST_F(MenuActiveTest, OverTheMainMenuGameInputTheScreenLeavesPassesOnAndNoHudSh
     post(game(), Events::OpenMain(false));
     game().step(frame, 2);
     EXPECT_FALSE(hud().isShown());
+}
+
+// The main menu shows over the house of the main-menu game, undimmed and
+// running: the menu's pause does not hold that game, so its view fades in.
+TEST_F(MenuActiveTest, TheMainMenuShowsOverTheHouse)
+{
+    ASSERT_NE(active<Main>(game()), nullptr);
+    ASSERT_TRUE(gameState(game()).isMainMenuGameLoaded());
+    game().step(frame, 10);
+    const GameHarness::Frame shown = game().captureFrame(0.0f);
+    EXPECT_TRUE(Harness::colourNear(shown.pixel(100, 700), 0x324a2a)) << "the grass below the house";
 }
 
 TEST_F(MenuActiveTest, OverAGameInProgressTheMenuKeepsEveryInputAndDimsTheGame)
