@@ -89,17 +89,11 @@ void measureWellFrames(benchmark::State& state, const fs::path& dataFolder, int 
         state.SkipWithError(refusal->c_str());
         return;
     }
-    if (const auto failure = program.clickMenuButton("button_start_game"))
+    // The well is asked for once the yard rests: a request made while the
+    // location still starts up may be lost.
+    if (const auto failure = program.newGameFromMenu())
     {
         state.SkipWithError(failure->c_str());
-        return;
-    }
-    if (!program.stepUntil([&] {
-            const FsmStates::Game* game = program.active<FsmStates::Game>();
-            return program.active<FsmStates::Location>() && game && !game->isMainMenuGameLoaded();
-        }))
-    {
-        state.SkipWithError("the new game's location was not entered");
         return;
     }
     program.postEvent(LocationEvents::GotoSection("well", false, false));

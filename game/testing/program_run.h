@@ -13,10 +13,10 @@
 #include "gamecore/section.h"
 #include "pc/main_loop.h"
 #include "spec/hud/hud.h"
+#include "spec/game.h"
 #include "spec/location/location.h"
 #include "pc/program_services.h"
 #include "testing/background_loading.h"
-#include "testing/layout_point.h"
 #include "testing/menu_screens.h"
 #include "testing/profile_seed.h"
 #include "testing/space_key.h"
@@ -141,10 +141,14 @@ public:
     {
         if (!stepUntil([&] { return Harness::isMainMenuAtRest(root()); }))
             return "the main menu did not show";
-        const Gui::Widget* button = Harness::menuWidget(root(), id);
+        Gui::Widget* button = Harness::menuWidget(root(), id);
         if (!button || !Harness::isShown(*button))
             return std::string("the main menu shows no ") + id;
-        clickAt(Harness::middleOf(*button));
+        // The button's own click, as a press and release on it raise it: on a
+        // benchmark's X server pointer events do not reach the full-screen
+        // window reliably.
+        Harness::menuScreenGui(root())->onWidgetClick(*button, Gui::WT_Button);
+        frame();
         return std::nullopt;
     }
 
@@ -182,37 +186,15 @@ public:
     }
 
 private:
-    // A left click at a point of the logical screen, as the window sends it:
-    // the pointer moves there in one frame, presses in the next, releases in a third.
-    void clickAt(Harness::LayoutPoint point)
-    {
-        const auto [x, y] = RenderSystem::instance()->getWindow(0)->transformToWindowSpace(point.x, point.y);
-        SDL_Event event{};
-        event.type = SDL_MOUSEMOTION;
-        event.motion.x = int(x);
-        event.motion.y = int(y);
-        SDL_PushEvent(&event);
-        frame();
-        for (const bool down : {true, false})
-        {
-            event = SDL_Event{};
-            event.type = down ? SDL_MOUSEBUTTONDOWN : SDL_MOUSEBUTTONUP;
-            event.button.button = SDL_BUTTON_LEFT;
-            event.button.state = down ? SDL_PRESSED : SDL_RELEASED;
-            event.button.x = int(x);
-            event.button.y = int(y);
-            SDL_PushEvent(&event);
-            frame();
-        }
-    }
-
     bool isAtRestInMainView() const
     {
         namespace States = FsmStates::LocationStates;
         const FsmStates::Location* location = active<FsmStates::Location>();
         const Gamecore::Section* section = location ? location->getCurrentSection() : nullptr;
         const States::Render* render = active<States::Render>();
-        return section && section->isViewInited() && section->isLoaded() && active<States::MainExplore>() &&
+        // The main-menu game's view rests behind the menu too.
+        const FsmStates::Game* game = active<FsmStates::Game>();
+        return game && !game->isMainMenuGameLoaded() && section && section->isViewInited() && section->isLoaded() && active<States::MainExplore>() &&
                active<States::FadeHidden>() && active<States::TransitStates::Inactive>() && render &&
                !render->isCrossfading() && active<FsmStates::Hud>();
     }
