@@ -272,14 +272,21 @@ struct TooltipShown : Fini::EventTyped<TooltipShown>
 // Asked of the cursor-tooltip states each update.
 namespace TopmostBubbleEvents
 {
+// What lies under the cursor this frame: its tooltip's text id (none when
+// nothing offers one) and the key of what offers it.
 struct SetCursorTooltip : Fini::EventTyped<SetCursorTooltip>
 {
-    SetCursorTooltip(std::optional<CrcString> tooltipId, std::string text)
-        : tooltipId(std::move(tooltipId)), text(std::move(text))
+    SetCursorTooltip(std::optional<CrcString> tooltipId, std::string owner)
+        : tooltipId(std::move(tooltipId)), owner(std::move(owner))
     {
     }
     std::optional<CrcString> tooltipId;
-    std::string text;
+    std::string owner;
+};
+
+// Every tooltip goes at once.
+struct ForceHideAllBubbles : Fini::EventTyped<ForceHideAllBubbles>
+{
 };
 
 // A script's text beside the cursor for an explore object. It repeats when,

@@ -319,13 +319,13 @@ struct ForceHideAllBubbles : Fini::EventTyped<ForceHideAllBubbles>
 // configuration.
 struct ShowFreeReactiveText : Fini::EventTyped<ShowFreeReactiveText>
 {
-    ShowFreeReactiveText(CrcString textId, std::optional<float> displayTime, std::optional<std::string> font,
+    ShowFreeReactiveText(CrcString textId, std::optional<float> hideDelay, std::optional<std::string> font,
                          std::optional<Vector3> position)
-        : textId(std::move(textId)), displayTime(displayTime), font(std::move(font)), position(position)
+        : textId(std::move(textId)), hideDelay(hideDelay), font(std::move(font)), position(position)
     {
     }
     CrcString textId;
-    std::optional<float> displayTime; // seconds
+    std::optional<float> hideDelay; // seconds fully shown before it fades
     std::optional<std::string> font;
     std::optional<Vector3> position;
 };
@@ -334,6 +334,29 @@ struct ShowFreeReactiveText : Fini::EventTyped<ShowFreeReactiveText>
 struct ShowMouseReactiveText : Fini::EventTyped<ShowMouseReactiveText>
 {
     explicit ShowMouseReactiveText(CrcString textId) : textId(std::move(textId)) {}
+    CrcString textId;
+};
+
+// The newest floating text with that text goes at once.
+struct HideFreeReactiveText : Fini::EventTyped<HideFreeReactiveText>
+{
+    explicit HideFreeReactiveText(CrcString textId) : textId(std::move(textId)) {}
+    CrcString textId;
+};
+
+// Processed at once. Every state showing a reactive text sets visible; the
+// cursor's reactive tooltip also tells whether its text is non-repeatable.
+struct IsReactiveTextVisible : Fini::EventTyped<IsReactiveTextVisible>
+{
+    IsReactiveTextVisible(bool* visible, bool* nonRepeatable) : visible(visible), nonRepeatable(nonRepeatable) {}
+    bool* visible;
+    bool* nonRepeatable;
+};
+
+// A goal's name for the new-goal banner; goals wait their turn.
+struct ShowNewGoalNotification : Fini::EventTyped<ShowNewGoalNotification>
+{
+    explicit ShowNewGoalNotification(CrcString textId) : textId(std::move(textId)) {}
     CrcString textId;
 };
 

@@ -76,7 +76,7 @@ public:
         const std::string at = e.position ? number(e.position->x) + "," + number(e.position->y) + "," +
                                                 number(e.position->z)
                                           : "-";
-        return note("free " + e.textId.text + " time " + optionalNumber(e.displayTime) + " font " +
+        return note("free " + e.textId.text + " time " + optionalNumber(e.hideDelay) + " font " +
                     (e.font ? "'" + *e.font + "'" : "-") + " at " + at);
     }
     Fini::Result react(const LocationBubbleEvents::ShowMouseReactiveText& e) { return note("mouse " + e.textId.text); }

@@ -48,7 +48,7 @@ Fini::Result FreeReactive::react(const LocationBubbleEvents::ShowFreeReactiveTex
     if (text_.isShown() && text == shownText_)
         return Fini::Result::handled();
     const Vector2 position = event.position ? Vector2(event.position->x, event.position->y) : Vector2(startX, startY);
-    text_.show(text, position, event.displayTime.value_or(text_.getSettings().showTime), event.font);
+    text_.show(text, position, event.hideDelay.value_or(text_.getSettings().showTime), event.font);
     shownText_ = std::move(text);
     return Fini::Result::handled();
 }
