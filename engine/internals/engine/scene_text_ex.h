@@ -31,8 +31,10 @@ public:
     bool isFadingIn() const { return fadingIn_; }
     bool isFadingOut() const { return fadingOut_; }
 
+    // An offset equal to the stored one leaves the node clean.
     void setCharacterOffset(unsigned index, const Vector3& offset);
     const std::vector<float>& getCharacterAlphas() const { return alphas_; }
+    const std::vector<Vector3>& getCharacterOffsets() const { return offsets_; }
 
 private:
     void fadeStep(float dt);

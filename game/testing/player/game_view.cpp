@@ -19,9 +19,10 @@
 #include "spec/hud/hud.h"
 #include "spec/journal/journal.h"
 #include "spec/journal/journal_open.h"
-#include "spec/location/bubble_free_reactive.h"
-#include "spec/location/bubble_mouse_reactive.h"
 #include "spec/location/location.h"
+#include "spec/location_bubbles/free_reactive.h"
+#include "spec/location_bubbles/mouse_reactive.h"
+#include "spec/location_bubbles/new_goal_notification.h"
 #include "spec/menu/menu_credits.h"
 #include "spec/menu/menu_loading_wait.h"
 #include "spec/menu/menu_main.h"
@@ -284,10 +285,16 @@ std::vector<std::wstring> GameView::visibleTexts() const
         if (!scene.getText().getText().empty())
             texts.push_back(scene.getText().getText());
     };
-    if (const auto* bubble = active<States::BubbleStates::MouseReactive>(game_))
-        addScene(bubble->getTextScene());
+    if (const auto* bubble = active<States::BubbleStates::MouseReactive>(game_); bubble && bubble->isTextShown())
+        texts.push_back(bubble->getText().getText());
     if (const auto* bubble = active<States::BubbleStates::FreeReactive>(game_))
-        addScene(bubble->getTextScene());
+        for (const auto& text : bubble->getTexts())
+            texts.push_back(text.node_->getText());
+    if (const auto* banner = active<States::BubbleStates::NewGoalNotification>(game_); banner && !banner->getTexts().empty())
+    {
+        texts.push_back(banner->getHeader().getText());
+        texts.push_back(banner->getTexts().front().node_->getText());
+    }
     if (const auto* bubbles = active<FsmStates::TopmostBubbles>(game_))
         addScene(bubbles->getTooltipScene());
     return texts;
@@ -334,5 +341,11 @@ std::string GameView::describe() const
     text += "layouts:" + (shown.empty() ? std::string(" none") : shown) + "\n";
     text += "profile: " + profile().value_or("(none)") + "\n";
     return text;
+}
+
+bool GameView::newGoalBannerShown() const
+{
+    const auto* banner = active<States::BubbleStates::NewGoalNotification>(game_);
+    return banner && !banner->getTexts().empty() && banner->getTexts().front().node_->getAlpha() >= 1.0f;
 }
 }

@@ -76,6 +76,9 @@ public:
     // texts and tooltip over the location.
     std::vector<std::wstring> visibleTexts() const;
 
+    // The new-goal banner shows a goal at full alpha.
+    bool newGoalBannerShown() const;
+
     // Location, section, the section's objects and states, inventory, held
     // item and the layouts that show, a line each.
     std::string describe() const;

@@ -742,6 +742,9 @@ std::function<bool()> Runner::condition(const Step& step, std::string& what) con
             const auto* slider = dynamic_cast<const Gui::Slider*>(view().visibleWidget(Layout::Menu, id));
             return slider && std::abs(slider->getValue() - value) <= pixelOf(*slider);
         };
+    case WaitKind::Banner:
+        what = "the new-goal banner to show a goal";
+        return [this] { return view().newGoalBannerShown(); };
     }
     return [] { return false; };
 }

@@ -431,10 +431,15 @@ private:
             step_.wait = WaitKind::Log;
             step_.name = verbatimRest(2, "wait log <text>");
         }
+        else if (what == "banner")
+        {
+            expectWords(2, "wait banner");
+            step_.wait = WaitKind::Banner;
+        }
         else
             fail("unknown wait '" + std::string(what) +
                  "': expected location, section, state, held, item, cutscene, dialog, widget, credits, log, menu, "
-                 "profile, check or slide");
+                 "profile, check, slide or banner");
     }
 
     int positiveCount(std::string_view word, std::string_view step) const

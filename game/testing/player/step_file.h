@@ -48,6 +48,7 @@ enum class WaitKind
     Profile,        // wait profile <name>: the current profile is the named one
     Check,          // wait check <id> on|off: a check box of the menu screen shows so
     Slide,          // wait slide <id> <value>: a slider of the menu screen stands at the value
+    Banner,         // wait banner: the new-goal banner shows a goal at full alpha
 };
 
 // The screens of the menu `wait menu` names.

@@ -23,5 +23,5 @@ function onSfxFinished(this, name)
 end
 
 function onLMouseUp(this)
-    showReactiveTextInMousePos("hints/gate_open")
+    showReactiveText("hints/gate_open")
 end

@@ -286,4 +286,17 @@ TEST_F(SceneTextExTest, CharacterOffsetsMoveTheirQuadAndItsOutline)
     EXPECT_EQ(after.y - before.y, -2.0f);
     EXPECT_EQ(borderAfter.x - borderBefore.x, 5.0f);
 }
+// A wave writes every offset each frame; those that stay put must not rebuild the mesh.
+TEST_F(SceneTextExTest, AnUnchangedCharacterOffsetLeavesTheNodeClean)
+{
+    SceneTextEx& text = addText<SceneTextEx>("t", "ab");
+    scene_.update(0.0f);
+    text.setCharacterOffset(0, Vector3(0.0f, 3.0f, 0.0f));
+    scene_.update(0.0f);
+    ASSERT_FALSE(text.isTextDirty());
+    text.setCharacterOffset(0, Vector3(0.0f, 3.0f, 0.0f));
+    text.setCharacterOffset(1, Vector3(0.0f, 0.0f, 0.0f));
+    EXPECT_FALSE(text.isTextDirty());
+    EXPECT_EQ(text.getCharacterOffsets(), (std::vector<Vector3>{{0.0f, 3.0f, 0.0f}, {0.0f, 0.0f, 0.0f}}));
+}
 } // namespace

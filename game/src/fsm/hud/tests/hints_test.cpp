@@ -19,7 +19,7 @@
 #include "gamecore/location_base.h"
 #include "gamecore/model.h"
 #include "spec/hud/hints.h"
-#include "spec/location/bubble_mouse_reactive.h"
+#include "spec/location_bubbles/mouse_reactive.h"
 
 #include "engine/gui/gui_manager.h"
 #include "engine/gui/progress_indicator.h"
@@ -303,7 +303,7 @@ TEST_F(HintsTest, InTheWorkshopTheLockedCabinetsHintRunsItsScriptInPlaceOfTheGli
     game().step(LocationPlay::frame);
     EXPECT_EQ(HintProbe::seen(), (Lines{"requested", "used", "used sound"})) << "no glint flies";
     EXPECT_TRUE(game().log().contains("SELECTED HINT TARGET: object 'cabinet', state 'locked', type: LOCAL"));
-    EXPECT_TRUE(active<FsmStates::LocationStates::BubbleStates::MouseReactive>(game())->getTextScene().isShown())
+    EXPECT_TRUE(active<FsmStates::LocationStates::BubbleStates::MouseReactive>(game())->isTextShown())
         << "the script asks for the key beside the cursor";
     EXPECT_EQ(Harness::errors(game()), "");
 

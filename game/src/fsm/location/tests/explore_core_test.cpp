@@ -9,7 +9,7 @@
 #include "fsm/location/explore.h"
 #include "fsm/location/main_explore.h"
 #include "fsm/location/tests/location_play.h"
-#include "spec/location/bubble_free_reactive.h"
+#include "spec/location_bubbles/free_reactive.h"
 #include "testing/colour_near.h"
 
 #include "engine/scene_node.h"
@@ -490,7 +490,7 @@ TEST_F(ExploreCoreTest, TheIdleScriptRunsAfterItsTimeWithoutClicks)
     const auto floating = [&] {
         game_.step(Harness::frame);
         const auto* bubble = active<FsmStates::LocationStates::BubbleStates::FreeReactive>(game_);
-        return bubble && bubble->getTextScene().isShown();
+        return bubble && !bubble->getTexts().empty();
     };
     EXPECT_FALSE(floating());
     wait(idle->time * 0.25f);
