@@ -37,6 +37,7 @@
 #include "engine/gui/label.h"
 #include "engine/gui/widget.h"
 #include "engine/scene_text.h"
+#include "engine/scene_text_ex.h"
 #include "gamecore/explore.h"
 #include "gamecore/explore_object.h"
 #include "gamecore/explore_object_state.h"
