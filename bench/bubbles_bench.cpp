@@ -167,7 +167,7 @@ void measureFrames(benchmark::State& state, const std::function<std::function<vo
         drawOnce();
 }
 
-void BM_Engine_FloatingTexts(benchmark::State& state)
+void BM_Engine_floating_texts(benchmark::State& state)
 {
     measureFrames(state, [](FreeReactive& free) -> std::function<void()> {
         return [&free] {
@@ -176,9 +176,9 @@ void BM_Engine_FloatingTexts(benchmark::State& state)
         };
     });
 }
-BENCHMARK(BM_Engine_FloatingTexts)->Unit(benchmark::kMicrosecond)->Iterations(kFrames);
+BENCHMARK(BM_Engine_floating_texts)->Unit(benchmark::kMicrosecond)->Iterations(kFrames);
 
-void BM_Bare_FloatingTexts(benchmark::State& state)
+void BM_Bare_floating_texts(benchmark::State& state)
 {
     measureFrames(state, [](FreeReactive& free) -> std::function<void()> {
         // Only the bare scene draws: the engine's remarks are left as they stand.
@@ -186,7 +186,7 @@ void BM_Bare_FloatingTexts(benchmark::State& state)
         return [bare] { bare->frame(kDt); };
     });
 }
-BENCHMARK(BM_Bare_FloatingTexts)->Unit(benchmark::kMicrosecond)->Iterations(kFrames);
+BENCHMARK(BM_Bare_floating_texts)->Unit(benchmark::kMicrosecond)->Iterations(kFrames);
 } // namespace
 
 int main(int argc, char** argv)
@@ -197,5 +197,5 @@ int main(int argc, char** argv)
         return 1;
     }
     return BaselineRatio::runInterleaved(
-        argc, argv, {{"floating_texts", "BM_Engine_FloatingTexts", "BM_Bare_FloatingTexts"}}, 10);
+        argc, argv, {{"floating_texts", "BM_Engine_floating_texts", "BM_Bare_floating_texts"}}, 10);
 }

@@ -6,6 +6,7 @@
 #include "gamecore/explore.h"
 #include "gamecore/explore_object.h"
 #include "gamecore/explore_object_state.h"
+#include "gamecore/inventory.h"
 #include "gamecore/model.h"
 #include "fsm/fsm_game_script_context.h"
 #include "gamecore/tutorial.h"
@@ -132,9 +133,9 @@ protected:
     }
 
     static void show(const char* id, std::optional<float> delay = std::nullopt,
-                     std::optional<Vector3> position = std::nullopt)
+                     std::optional<Vector3> position = std::nullopt, std::optional<std::string> font = std::nullopt)
     {
-        free().react(LocationBubbleEvents::ShowFreeReactiveText(CrcString(id), delay, std::nullopt, position));
+        free().react(LocationBubbleEvents::ShowFreeReactiveText(CrcString(id), delay, std::move(font), position));
     }
 
     template <class State>
@@ -331,13 +332,14 @@ TEST_F(LocationBubblesTest, TheSameRemarkTwiceInARowShowsOnceAndAfterAnotherAgai
     EXPECT_EQ(free().getTexts().size(), 3u);
 }
 
-TEST_F(LocationBubblesTest, ARemarkAtAGivenPlaceScalesAboutThatPlace)
+TEST_F(LocationBubblesTest, ARemarkAtAGivenPlaceInAGivenFontScalesAboutThatPlace)
 {
     const Vector3 place(120.0f, 200.0f, 0.0f);
-    show("hints/idle_well", std::nullopt, place);
+    show("hints/idle_well", std::nullopt, place, "/engine/fonts/system");
     const SceneTextEx& node = *free().getTexts().front().node_;
     EXPECT_EQ(node.getPivot(), Vector2(0.0f, 0.0f));
     EXPECT_EQ(node.getPosition(), place);
+    EXPECT_EQ(node.getFont(), FontMan::instance()->getFont("/engine/fonts/system").get());
 }
 
 TEST_F(LocationBubblesTest, HidingARemarkTakesTheNewestWithItsTextAtOnceAndHidingAllTakesEvery)
@@ -354,8 +356,15 @@ TEST_F(LocationBubblesTest, HidingARemarkTakesTheNewestWithItsTextAtOnceAndHidin
     EXPECT_EQ(free().getTexts()[1].text_, textOf("hints/idle_well"));
     EXPECT_TRUE(askVisible());
 
-    free().react(LocationBubbleEvents::ForceHideAllBubbles());
+    // Hiding every bubble, as a change of section does, leaves the banner's goals.
+    mouse().react(LocationBubbleEvents::ShowMouseReactiveText(CrcString("hints/gate_open")));
+    banner().react(LocationBubbleEvents::ShowNewGoalNotification(CrcString(goalGate)));
+    post(game(), LocationBubbleEvents::ForceHideAllBubbles());
+    game().step(0.0f);
     EXPECT_TRUE(free().getTexts().empty());
+    EXPECT_FALSE(mouse().isTextShown());
+    EXPECT_FALSE(mouse().getText().isVisible());
+    EXPECT_EQ(banner().getTexts().size(), 1u);
     EXPECT_FALSE(askVisible());
 }
 
@@ -406,6 +415,7 @@ TEST_F(LocationBubblesTest, AMouseRemarkShowsBesideTheMouseInsideTheSidesForItsT
         ASSERT_TRUE(mouse().isTextShown());
         const SceneText& text = mouse().getText();
         EXPECT_EQ(text.getText(), fromUtf8(textOf("hints/shards_missing")));
+        EXPECT_EQ(text.getFont(), FontMan::instance()->getFont(c.font.fontPath).get());
         const float width = text.getWidth();
         const float wantedX = std::trunc(at.x) + c.mouseDisplace.x;
         ASSERT_EQ(wantedX + width + MouseReactive::edgeMargin > 1024.0f, test.pulledLeft) << "a case of its kind";
@@ -672,5 +682,41 @@ TEST_F(LocationBubblesTest, AGoalAScriptAddsComesUpOnTheBannerAndTheEffectFollow
     EXPECT_EQ(GoalProbe::seen().size(), 2u);
     Harness::gameState(game()).getScriptContext().executeLuaScriptFromString(
         "removeMapMarker('present_days', 'goal_gate', true)");
+}
+
+// The yard's idle script, through the script function, floats its remark from the well.
+TEST_F(LocationBubblesTest, TheYardsIdleScriptFloatsItsRemarkFromTheWell)
+{
+    const std::string idle = textOf("hints/idle_well");
+    const auto shown = [&]() -> const FreeReactive::TextDesc* {
+        for (const FreeReactive::TextDesc& text : free().getTexts())
+            if (text.text_ == idle)
+                return &text;
+        return nullptr;
+    };
+    ASSERT_TRUE(LocationPlay::stepUntil(game(), [&] { return shown() != nullptr; }, 400)) << "nothing after idling";
+    ASSERT_FALSE(shown()->floating_);
+    EXPECT_EQ(shown()->node_->getPosition(), Vector3(260.0f, 470.0f, 0.0f));
+}
+
+// A game of its own: the hook, once held, stays held.
+class YardIdleTest : public LocationPlay::GameSuite
+{
+};
+
+TEST_F(YardIdleTest, TheWellGlintsOnlyWhileTheHookLiesInIt)
+{
+    const std::string idle = textOf("hints/idle_well");
+    const auto glints = [&] {
+        const auto* free = active<FreeReactive>(game());
+        return free && std::any_of(free->getTexts().begin(), free->getTexts().end(),
+                                   [&](const FreeReactive::TextDesc& text) { return text.text_ == idle; });
+    };
+    ASSERT_TRUE(LocationPlay::stepUntil(game(), glints, 400)) << "nothing shown after idling";
+    post(game(), LocationBubbleEvents::ForceHideAllBubbles());
+    game().step(frame);
+    ASSERT_FALSE(glints());
+    Harness::gameState(game()).getModel().getInventory().addItem("hook");
+    EXPECT_FALSE(LocationPlay::stepUntil(game(), glints, 400)) << "the well glints with the hook taken";
 }
 }
