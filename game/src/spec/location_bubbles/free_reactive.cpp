@@ -60,6 +60,9 @@ Fini::Result FreeReactive::react(const FsmEvents::Render&)
 Fini::Result FreeReactive::react(const LocationBubbleEvents::ShowFreeReactiveText& event)
 {
     postEvent(FsmEvents::Callbacks::ReactiveTextShown());
+    if (!(config_.charactersOffsetFrequency > 0.0f))
+        ORB_LOG_ERROR("FreeReactive: characters offset frequency %g is no wavelength; the text floats without a wave",
+                      config_.charactersOffsetFrequency);
     const FontPtr font = event.font ? FontMan::instance()->getFont(*event.font) : defaultFont_;
     std::string text = StringBase::instance()->getString(event.textId);
     // The same remark is not stacked twice in a row.
@@ -203,8 +206,13 @@ void FreeReactive::updateText(std::size_t index, float dt)
             return;
         desc.floating_ = true;
     }
-    const float rate = (config_.hidingFinalScale - 1.0f) / (config_.hidingTime + desc.hideDelay_);
-    node->setScale(std::clamp(node->getScale() + dt * rate, 0.0f, std::max(1.0f, config_.hidingFinalScale)));
+    // A script's negative delay may leave no time to scale over.
+    const float scaleTime = config_.hidingTime + desc.hideDelay_;
+    if (scaleTime > 0.0f)
+    {
+        const float rate = (config_.hidingFinalScale - 1.0f) / scaleTime;
+        node->setScale(std::clamp(node->getScale() + dt * rate, 0.0f, std::max(1.0f, config_.hidingFinalScale)));
+    }
 }
 
 void FreeReactive::updateWave(TextDesc& desc, float dt)
@@ -213,6 +221,8 @@ void FreeReactive::updateWave(TextDesc& desc, float dt)
     desc.phase_ += dt * config_.charactersOffsetSpeedX;
     if (desc.waveFactor_ < 1.0f)
         desc.waveFactor_ = std::min(1.0f, desc.waveFactor_ + dt / config_.charactersOffsetStartTime);
+    if (!(config_.charactersOffsetFrequency > 0.0f))
+        return;
     SceneTextEx& node = *desc.node_;
     // A character is a quad of the text's mesh.
     const auto count = unsigned(node.getCharacterAlphas().size());

@@ -229,6 +229,33 @@ TEST_F(LocationBubblesTest, ARemarkAppearsAroundItsMiddleThenFloatsWithAWaveAlon
     }
 }
 
+// A damaged configuration, or a script's delay that leaves no time to scale
+// over: logged where it can be, and the remark floats in line and stays whole.
+TEST_F(LocationBubblesTest, AWaveWithoutAWavelengthOrAScaleWithoutTimeLeavesTheRemarkWhole)
+{
+    ReactiveTextsConfig& c = config().commonReactives_;
+    c.charactersOffsetFrequency = 0.0f;
+    show("hints/idle_well");
+    EXPECT_TRUE(game().log().contains("characters offset frequency 0 is no wavelength"));
+    game().log().clear();
+    update(free(), int(c.appearingTime / dt) + 4);
+    ASSERT_TRUE(free().getTexts().front().floating_);
+    for (const Vector3& offset : free().getTexts().front().node_->getCharacterOffsets())
+        EXPECT_EQ(offset, Vector3(0.0f, 0.0f, 0.0f));
+
+    clearAll();
+    c.charactersOffsetFrequency = savedReactives_.charactersOffsetFrequency;
+    c.hidingFinalScale = 1.0f;
+    c.appearingTime = 2.0f * c.hidingTime;
+    show("hints/gate_open", -c.hidingTime);
+    while (!free().getTexts().empty())
+    {
+        const float scale = free().getTexts().front().node_->getScale();
+        EXPECT_TRUE(scale >= 0.0f && scale <= 1.0f) << scale;
+        update(free());
+    }
+}
+
 TEST_F(LocationBubblesTest, NewerRemarksPushOlderOnesDownAndThoseBeyondTheLimitFadeAtOnce)
 {
     struct Case
