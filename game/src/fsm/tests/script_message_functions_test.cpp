@@ -233,11 +233,14 @@ TEST_F(MessageFunctionsTest, ATooltipNamesItsObjectAndTheStateAndJournalOfTheLas
         expectProblems(*world_, c.errors);
     }
 
-    // The journal as the last update saw it, not as it is now.
+    // The journal as the last update saw it, not as it is now. A cutscene
+    // keeps the journal button from taking the goals to the banner.
     SetUp();
     auto& journal = dynamic_cast<Gamecore::Journal&>(world_->game().model().getJournal());
+    Gamecore::Cutscene& cutscene = world_->game().model().getCutscene();
     const char* ask = "showReactiveTooltip('gate', 'tooltips/gate_closed')";
-    world_->game().inDispatch([&journal] {
+    world_->game().inDispatch([&journal, &cutscene] {
+        cutscene.setName("held");
         journal.setJournalUpdateVfxRequested(true);
         journal.getNewGoals().assign(2, Gamecore::Journal::MapMarkerDef(Gamecore::MID_PresentDays, "goal"));
     });
@@ -246,6 +249,7 @@ TEST_F(MessageFunctionsTest, ATooltipNamesItsObjectAndTheStateAndJournalOfTheLas
     world_->run(ask);
     journal.setJournalUpdateVfxRequested(false);
     journal.getNewGoals().clear();
+    cutscene.reset();
     world_->game().step();
     const std::string head = "tooltip tooltips/gate_closed of yard.gate width - hide - object gate state closed ";
     EXPECT_EQ(posted(), (std::vector<std::string>{head + "journal quiet 0", head + "journal pending 2"}));
