@@ -222,6 +222,8 @@ TEST_F(GameScriptContextTest, ObjectPathsResolveAgainstTheRunningObjectAndAMissO
 TEST_F(GameScriptContextTest, EachUpdateCopiesTheJournalsFlagAndQueueLength)
 {
     auto& journal = dynamic_cast<Gamecore::Journal&>(model().getJournal());
+    // A cutscene keeps the journal button from taking the goals to the banner.
+    model().getCutscene().setName("held");
     journal.setJournalUpdateVfxRequested(true);
     journal.getNewGoals().assign(3, Gamecore::Journal::MapMarkerDef(Gamecore::MID_PresentDays, "goal"));
     EXPECT_FALSE(context().isJournalUpdatePending());
@@ -230,6 +232,7 @@ TEST_F(GameScriptContextTest, EachUpdateCopiesTheJournalsFlagAndQueueLength)
     EXPECT_EQ(context().getQueuedNewGoals(), 3u);
     journal.setJournalUpdateVfxRequested(false);
     journal.getNewGoals().clear();
+    model().getCutscene().reset();
     world().game().step();
     EXPECT_FALSE(context().isJournalUpdatePending());
     EXPECT_EQ(context().getQueuedNewGoals(), 0u);
