@@ -66,7 +66,7 @@ Fini::Result MouseReactive::react(const LocationBubbleEvents::ShowMouseReactiveT
     text_->setTextAndColor(StringBase::instance()->getString(event.textId), config_.font.color);
     float x = std::trunc(mouse.x) + config_.mouseDisplace.x;
     const float y = std::trunc(mouse.y) + config_.mouseDisplace.y;
-    // Only sideways: the text is read whole; its height never needs it.
+    // Pulled in sideways only, so the line is read whole; its height stays as placed.
     const float width = text_->getWidth();
     if (x < edgeMargin)
         x = edgeMargin;
