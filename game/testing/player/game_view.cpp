@@ -26,7 +26,9 @@
 #include "spec/menu/menu_loading_wait.h"
 #include "spec/menu/menu_main.h"
 #include "spec/menu/menu_post_credits.h"
-#include "spec/topmost_bubbles/topmost_bubbles.h"
+#include "spec/topmost_bubbles/cursor_tooltip_auto.h"
+#include "spec/topmost_bubbles/cursor_tooltip_reactive.h"
+#include "spec/topmost_bubbles/inventory_tooltip.h"
 #include "testing/harness_steps.h"
 #include "testing/menu_screens.h"
 
@@ -288,8 +290,13 @@ std::vector<std::wstring> GameView::visibleTexts() const
         addScene(bubble->getTextScene());
     if (const auto* bubble = active<States::BubbleStates::FreeReactive>(game_))
         addScene(bubble->getTextScene());
-    if (const auto* bubbles = active<FsmStates::TopmostBubbles>(game_))
-        addScene(bubbles->getTooltipScene());
+    const auto addTooltip = [&](const auto* tooltip) {
+        if (tooltip && tooltip->isShown())
+            texts.push_back(tooltip->getText().getText());
+    };
+    addTooltip(active<FsmStates::TopmostBubbleStates::CursorTooltipAuto>(game_));
+    addTooltip(active<FsmStates::TopmostBubbleStates::CursorTooltipReactive>(game_));
+    addTooltip(active<FsmStates::TopmostBubbleStates::InventoryTooltip>(game_));
     return texts;
 }
 

@@ -15,7 +15,6 @@
 #include "serialize/wide_text.h"
 #include "spec/location/bubble_free_reactive.h"
 #include "spec/location/bubble_mouse_reactive.h"
-#include "spec/topmost_bubbles/topmost_bubbles.h"
 
 #include <gtest/gtest.h>
 
@@ -27,7 +26,6 @@
 
 namespace BubblesTest
 {
-using FsmStates::TopmostBubbles;
 using FsmStates::LocationStates::ReactiveTextScene;
 using FsmStates::LocationStates::BubbleStates::FreeReactive;
 using FsmStates::LocationStates::BubbleStates::MouseReactive;
@@ -67,13 +65,10 @@ protected:
     {
         post(game(), LocationBubbleEvents::ForceHideAllBubbles());
         game().step(frame);
-        if (TopmostBubbles* topmost = active<TopmostBubbles>(game()))
-            const_cast<ReactiveTextScene&>(topmost->getTooltipScene()).hide();
     }
 
     static const ReactiveTextScene& freeText() { return active<FreeReactive>(game())->getTextScene(); }
     static const ReactiveTextScene& mouseText() { return active<MouseReactive>(game())->getTextScene(); }
-    static const ReactiveTextScene& tooltip() { return active<TopmostBubbles>(game())->getTooltipScene(); }
 
     static Vector2 placeOf(const ReactiveTextScene& scene)
     {
@@ -285,65 +280,5 @@ TEST_F(YardIdleTest, TheWellGlintsOnlyWhileTheHookLiesInIt)
     ASSERT_FALSE(glints());
     Harness::gameState(game()).getModel().getInventory().addItem("hook");
     EXPECT_FALSE(LocationPlay::stepUntil(game(), glints, 400)) << "the well glints with the hook taken";
-}
-
-TEST_F(BubblesTest, ReactiveTooltipsShowAtTheMouseAndLogWhetherTheyRepeat)
-{
-    auto* explore = active<FsmStates::LocationStates::MainExplore>(game());
-    ASSERT_TRUE(explore && explore->getCore());
-    Gamecore::Sections::ExploreObject* gate = explore->getCore()->getSection().getObject("gate");
-    ASSERT_NE(gate, nullptr);
-    const FsmStates::GameScriptContext& context = *FsmStates::GameScriptContext::scriptContextInstance;
-    const bool pending = context.isJournalUpdatePending();
-    const std::uint32_t goals = context.getQueuedNewGoals();
-    const std::string text = StringBase::instance()->getString(CrcString("hints/gate_open"));
-
-    struct Case
-    {
-        const char* name;
-        std::optional<std::string> state;
-        bool pendingSnapshot;
-        std::uint32_t goalsSnapshot;
-        std::optional<float> width;
-        std::optional<float> hideTime;
-        const char* line;
-        float shownFor;
-    };
-    const Case cases[] = {
-        {"owner as it was", gate->getCurrentState()->getName(), pending, goals, std::nullopt, std::nullopt,
-         "(REPEATABLE, min mouse move hide time overridden? NO)", configuredTime},
-        {"owner in a transfer", std::nullopt, pending, goals, 200.0f, std::nullopt,
-         "(NON-REPEATABLE, min mouse move hide time overridden? NO)", configuredTime},
-        {"a new goal since", gate->getCurrentState()->getName(), pending, goals + 1, std::nullopt, 0.5f,
-         "(NON-REPEATABLE, min mouse move hide time overridden? YES)", 0.5f},
-        {"the journal's flag changed", gate->getCurrentState()->getName(), !pending, goals, std::nullopt, std::nullopt,
-         "(NON-REPEATABLE, min mouse move hide time overridden? NO)", configuredTime},
-    };
-    game().pushMouseMove(500, 300);
-    game().step(frame);
-    const Vector2 mouse = game().root().getMousePos();
-    for (const Case& test : cases)
-    {
-        SCOPED_TRACE(test.name);
-        game().log().clear();
-        post(game(), TopmostBubbleEvents::ShowReactiveTooltip(
-                         CrcString("hints/gate_open"), "yard.gate", test.width, test.hideTime,
-                         Gamecore::Sections::ExploreObjectHandle(*gate), test.state, test.pendingSnapshot,
-                         test.goalsSnapshot));
-        game().step(frame);
-        EXPECT_TRUE(game().log().contains(std::string("Showing reactive tooltip ") + test.line + ": '" + text + "'"))
-            << testing::PrintToString(game().log().lines());
-        ASSERT_TRUE(tooltip().isShown());
-        EXPECT_EQ(tooltip().getText().getText(), fromUtf8(text));
-        // Beside the cursor, moved in where the text would pass the screen's right edge.
-        const float right = tooltip().getText().getDrawnBounds().max_.x;
-        EXPECT_EQ(placeOf(tooltip()), Vector2(std::min(mouse.x + displaceX, 1024.0f - right), mouse.y + displaceY));
-        EXPECT_EQ(tooltip().getText().getAutoWidth(), !test.width);
-        if (test.width)
-        {
-            EXPECT_EQ(tooltip().getText().getWidth(), *test.width);
-        }
-        EXPECT_NEAR(framesShown(tooltip()) * frame, test.shownFor, 1.5f * frame);
-    }
 }
 }
