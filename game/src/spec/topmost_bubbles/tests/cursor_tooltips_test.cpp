@@ -42,7 +42,8 @@ protected:
     {
         savedCursor_ = TooltipPlay::config(game()).cursorTooltip_;
         savedReactive_ = TooltipPlay::config(game()).reactiveTooltip_;
-        openGate();
+        // Clicks on the open gate only remark on it.
+        ASSERT_TRUE(TooltipPlay::openGate(game()));
         gate_ = pointOn(game(), "gate");
         away_ = {gate_.x, 60};
         leave();
@@ -92,18 +93,6 @@ protected:
         return framesUntil([] { return autoTip().isShown(); }, most);
     }
 
-    // The gate opened once for the suite: clicks on the open gate only remark on it.
-    static void openGate()
-    {
-        if (TooltipPlay::yardObject(game(), "gate").getCurrentState()->getName() == "open")
-            return;
-        const LayoutPoint closed = pointOn(game(), "gate");
-        Harness::clickAt(game(), closed.x, closed.y);
-        ASSERT_TRUE(LocationPlay::stepUntil(game(), [&] {
-            const auto* state = TooltipPlay::yardObject(game(), "gate").getCurrentStateIfStable();
-            return state && state->getName() == "open";
-        }));
-    }
 
     void click(LayoutPoint at)
     {
@@ -278,7 +267,9 @@ TEST_F(CursorTooltipsTest, AClickHidesTheTooltipOverItsOwner)
         moveTo(game(), gate_);
         game().step(frame);
         if (c.clickWhileShown)
+        {
             ASSERT_LE(framesUntilAutoShown(), 10);
+        }
         click(gate_);
         EXPECT_FALSE(autoTip().isShown());
         EXPECT_EQ(framesUntilAutoShown(30), 31) << "back while resting";

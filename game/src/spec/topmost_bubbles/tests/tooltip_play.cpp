@@ -4,6 +4,7 @@
 #include "fsm/location/main_explore.h"
 #include "gamecore/explore.h"
 #include "gamecore/explore_object.h"
+#include "gamecore/explore_object_state.h"
 #include "localization/string_base.h"
 #include "testing/player/point_finder.h"
 
@@ -62,6 +63,19 @@ void press(GameHarness& game, bool down, LayoutPoint at)
 {
     const auto [x, y] = game.window().transformToWindowSpace(std::uint32_t(at.x), std::uint32_t(at.y));
     game.pushButton(down, SDL_BUTTON_LEFT, int(x), int(y));
+}
+
+bool openGate(GameHarness& game)
+{
+    const auto isOpen = [&] {
+        const auto* state = yardObject(game, "gate").getCurrentStateIfStable();
+        return state && state->getName() == "open";
+    };
+    if (isOpen())
+        return true;
+    const LayoutPoint closed = pointOn(game, "gate");
+    Harness::clickAt(game, closed.x, closed.y);
+    return LocationPlay::stepUntil(game, isOpen);
 }
 
 std::string textOf(const char* id)

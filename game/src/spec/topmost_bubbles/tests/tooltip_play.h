@@ -28,6 +28,9 @@ LayoutPoint pointOn(const GameHarness& game, const char* name);
 void moveTo(GameHarness& game, LayoutPoint point);
 void press(GameHarness& game, bool down, LayoutPoint at);
 
+// Clicks the gate open once (which also brings the HUD's bar); false when it did not open.
+bool openGate(GameHarness& game);
+
 std::string textOf(const char* id);
 
 // The pixels near the colour in a box of the frame (left, top inclusive;
