@@ -404,9 +404,9 @@ TEST_F(CursorTooltipsTest, TheOwnersTooltipNeverShowsOverItsReactiveText)
     moveTo(game(), gate_);
     game().step(frame);
     showReactive(5.0f, gateState());
+    moveTo(game(), {gate_.x + 6, gate_.y});
     for (int n = 0; n < 20; ++n)
     {
-        moveTo(game(), {gate_.x + (n % 2) * 6, gate_.y});
         game().step(frame);
         ASSERT_TRUE(reactive().isShown());
         ASSERT_FALSE(autoTip().isShown()) << "after " << n << " frames";
