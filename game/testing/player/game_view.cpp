@@ -342,4 +342,14 @@ std::string GameView::describe() const
     text += "profile: " + profile().value_or("(none)") + "\n";
     return text;
 }
+
+std::optional<std::wstring> GameView::cursorTooltip() const
+{
+    if (const auto* shown = active<FsmStates::TopmostBubbleStates::CursorTooltipAuto>(game_); shown && shown->isShown())
+        return shown->getText().getText();
+    if (const auto* shown = active<FsmStates::TopmostBubbleStates::CursorTooltipReactive>(game_);
+        shown && shown->isShown())
+        return shown->getText().getText();
+    return std::nullopt;
+}
 }

@@ -80,6 +80,9 @@ public:
     // item and the layouts that show, a line each.
     std::string describe() const;
 
+    // The words of the cursor's tooltip, or else of the reactive tooltip, that shows.
+    std::optional<std::wstring> cursorTooltip() const;
+
 private:
     const GameHarness& game_;
 };

@@ -152,6 +152,10 @@ TEST(StepFile, ReadsEachKindOfStep)
         {"hob_round attic", step(StepKind::HobRound, "hob_round attic", "attic")},
         {"screenshot after_gate_2", shot("screenshot after_gate_2", "after_gate_2", defaultPictureFrames)},
         {"screenshot credits 240", shot("screenshot credits 240", "credits", 240)},
+        {"hover object yard/front/gate", step(StepKind::Hover, "hover object yard/front/gate", "", gate)},
+        {"hover object yard/front/gate at 4 9 # its latch",
+         at(4, 9, step(StepKind::Hover, "hover object yard/front/gate at 4 9", "", gate))},
+        {"wait tooltip  Open gate #2 ", waitFor(WaitKind::Tooltip, "wait tooltip  Open gate #2", " Open gate #2 ")},
     };
     for (const auto& c : cases)
     {
@@ -223,6 +227,11 @@ TEST(StepFile, RejectsBadLinesSayingWhatWasExpected)
         {"text ", "expected 'text <characters>' with at least one character"},
         {"wait", "unknown wait '': expected location, section, state"},
         {"wait for_it", "unknown wait 'for_it'"},
+        {"wait tooltip", "expected 'wait tooltip <text>' with at least one character"},
+        {"hover yard/front/gate", "expected 'hover object <location>/<section>/<object> [at <x> <y>]'"},
+        {"hover widget yard/front/gate", "not 'widget' for 'object'"},
+        {"hover object yard/gate", "'hover object' needs <location>/<section>/<object>, not 'yard/gate'"},
+        {"hover object yard/front/gate at 3", "expected 'hover object <location>/<section>/<object> [at <x> <y>]'"},
         {"wait location", "expected 'wait location <name>'"},
         {"wait section a b", "too many words: expected 'wait section <name>'"},
         {"wait state yard/front/gate", "expected 'wait state <location>/<section>/<object> <state>'"},
