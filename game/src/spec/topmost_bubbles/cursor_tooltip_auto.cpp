@@ -52,9 +52,8 @@ Fini::Result CursorTooltipAuto::react(const FsmEvents::Update& event)
         else if (hideCountdown_ && (*hideCountdown_ -= event.dt) <= 0.0f)
             hide();
     }
-    const SceneText& text = scene_.getText();
     if (!pending_)
-        ORB_CHECK_AS(!text.isVisible(), "!text_.isVisible()");
+        ORB_CHECK_AS(!isShown(), "!text_.isVisible()");
     if (isShown())
         place();
     scene_.update(event.dt);

@@ -63,7 +63,7 @@ Fini::Result CursorTooltipReactive::react(const FsmEvents::Update& event)
         }
     }
     if (!pending_)
-        ORB_CHECK_AS(!scene_.getText().isVisible(), "!text_.isVisible()");
+        ORB_CHECK_AS(!isShown(), "!text_.isVisible()");
     if (isShown() && overOwner_)
         placeCursorTooltip(scene_.getText(), anchor_, config_.clip, root_.getReactiveTooltipSettings());
     scene_.update(event.dt);

@@ -194,6 +194,7 @@ TEST_F(CursorTooltipsTest, TheGatesTooltipShowsTheDelayAfterTheLastQualifyingMov
     {
         SCOPED_TRACE(c.name);
         leave();
+        const int sounds = TooltipPlay::newestSound(game());
         moveTo(game(), gate_);
         game().step(frame);
         int frames = 0;
@@ -206,6 +207,8 @@ TEST_F(CursorTooltipsTest, TheGatesTooltipShowsTheDelayAfterTheLastQualifyingMov
         }
         frames += framesUntilAutoShown();
         EXPECT_EQ(autoTip().getText().getText(), gateTooltip());
+        game().step(frame);
+        EXPECT_EQ(TooltipPlay::soundsAfter(game(), sounds), std::vector<std::string>{"sound/sfx/ui/sfx_tooltip"});
         if (!resting)
         {
             // The pointer is read a frame after it moved.
@@ -315,7 +318,10 @@ TEST_F(CursorTooltipsTest, AReactiveTextLogsWhetherItRepeatsAndTakesItsMinimumTi
         moveTo(game(), gate_);
         game().step(frame);
         game().log().clear();
+        const int sounds = TooltipPlay::newestSound(game());
         showReactive(c.minTime, c.state, c.goalsSince);
+        game().step(frame);
+        EXPECT_EQ(TooltipPlay::soundsAfter(game(), sounds), std::vector<std::string>{"sound/sfx/ui/sfx_reactive"});
         EXPECT_TRUE(game().log().contains("Showing reactive tooltip " + std::string(c.line) + ": '" + words + "'"))
             << testing::PrintToString(game().log().lines());
         ASSERT_TRUE(reactive().isShown());

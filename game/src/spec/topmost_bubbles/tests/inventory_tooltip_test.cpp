@@ -99,7 +99,10 @@ TEST_F(InventoryTooltipTest, TheTooltipIsFilledInTheLookOfItsItem)
     {
         SCOPED_TRACE(c.item);
         hide();
+        const int sounds = TooltipPlay::newestSound(game());
         const int frames = enter(c.item, x, y);
+        game().step(frame);
+        EXPECT_EQ(TooltipPlay::soundsAfter(game(), sounds), std::vector<std::string>{"sound/sfx/ui/sfx_tooltip"});
         EXPECT_GE(frames * frame, c.look.showDelay - frame);
         EXPECT_LE(frames * frame, c.look.showDelay + 2 * frame);
         const SceneText& text = tooltip(game()).getText();

@@ -83,6 +83,21 @@ std::string textOf(const char* id)
     return StringBase::instance()->getString(CrcString(id));
 }
 
+int newestSound(const GameHarness& game)
+{
+    const std::vector<int> held = game.root().getSfxIds();
+    return held.empty() ? -1 : held.back();
+}
+
+std::vector<std::string> soundsAfter(const GameHarness& game, int id)
+{
+    std::vector<std::string> names;
+    for (const int held : game.root().getSfxIds())
+        if (held > id)
+            names.push_back(game.root().getSfxName(held).value_or("(ended at once)"));
+    return names;
+}
+
 int pixelsNear(const GameHarness::Frame& picture, std::uint32_t rgb, int left, int top, int right, int bottom)
 {
     int count = 0;

@@ -7,6 +7,7 @@
 
 #include <cstdint>
 #include <string>
+#include <vector>
 
 namespace Gamecore::Sections
 {
@@ -32,6 +33,11 @@ void press(GameHarness& game, bool down, LayoutPoint at);
 bool openGate(GameHarness& game);
 
 std::string textOf(const char* id);
+
+// The id of the newest sound the root holds, -1 for none.
+int newestSound(const GameHarness& game);
+// The names of the sounds the root started after that id.
+std::vector<std::string> soundsAfter(const GameHarness& game, int id);
 
 // The pixels near the colour in a box of the frame (left, top inclusive;
 // right, bottom exclusive), clipped to the frame.
