@@ -99,8 +99,8 @@ Fini::Result JournalOpenBase::react(const FsmEvents::UpdateCursorTooltip& event)
         return Fini::Result::handled();
     if (!journal_->isWidgetAt(event.x, event.y))
         return Fini::Result::unhandled();
-    event.text->clear();
-    *event.tooltip = CrcString(ownerName);
+    event.tooltip->reset();
+    *event.text = ownerName;
     return Fini::Result::handled();
 }
 

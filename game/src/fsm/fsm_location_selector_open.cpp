@@ -191,8 +191,8 @@ Fini::Result LocationSelectorOpen::react(const FsmEvents::UpdateCursor& event)
 
 Fini::Result LocationSelectorOpen::react(const FsmEvents::UpdateCursorTooltip& event)
 {
-    *event.tooltip = CrcString(ownerName);
-    event.text->clear();
+    event.tooltip->reset();
+    *event.text = ownerName;
     return Fini::Result::handled();
 }
 

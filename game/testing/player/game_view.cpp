@@ -27,7 +27,9 @@
 #include "spec/menu/menu_loading_wait.h"
 #include "spec/menu/menu_main.h"
 #include "spec/menu/menu_post_credits.h"
-#include "spec/topmost_bubbles/topmost_bubbles.h"
+#include "spec/topmost_bubbles/cursor_tooltip_auto.h"
+#include "spec/topmost_bubbles/cursor_tooltip_reactive.h"
+#include "spec/topmost_bubbles/inventory_tooltip.h"
 #include "testing/harness_steps.h"
 #include "testing/menu_screens.h"
 
@@ -282,10 +284,6 @@ std::vector<std::wstring> GameView::visibleTexts() const
         if (const Gui::GuiManager* gui = layout(which))
             for (const Gui::Widget* top : gui->getRootWidget().getChildren())
                 addLabelTexts(*top, texts);
-    const auto addScene = [&](const States::ReactiveTextScene& scene) {
-        if (!scene.getText().getText().empty())
-            texts.push_back(scene.getText().getText());
-    };
     if (const auto* bubble = active<States::BubbleStates::MouseReactive>(game_); bubble && bubble->isTextShown())
         texts.push_back(bubble->getText().getText());
     if (const auto* bubble = active<States::BubbleStates::FreeReactive>(game_))
@@ -296,8 +294,13 @@ std::vector<std::wstring> GameView::visibleTexts() const
         texts.push_back(banner->getHeader().getText());
         texts.push_back(banner->getTexts().front().node_->getText());
     }
-    if (const auto* bubbles = active<FsmStates::TopmostBubbles>(game_))
-        addScene(bubbles->getTooltipScene());
+    const auto addTooltip = [&](const auto* tooltip) {
+        if (tooltip && tooltip->isShown())
+            texts.push_back(tooltip->getText().getText());
+    };
+    addTooltip(active<FsmStates::TopmostBubbleStates::CursorTooltipAuto>(game_));
+    addTooltip(active<FsmStates::TopmostBubbleStates::CursorTooltipReactive>(game_));
+    addTooltip(active<FsmStates::TopmostBubbleStates::InventoryTooltip>(game_));
     return texts;
 }
 
@@ -344,9 +347,25 @@ std::string GameView::describe() const
     return text;
 }
 
+bool GameView::newGoalBannerQueued() const
+{
+    const auto* banner = active<States::BubbleStates::NewGoalNotification>(game_);
+    return banner && !banner->getTexts().empty();
+}
+
 bool GameView::newGoalBannerShown() const
 {
     const auto* banner = active<States::BubbleStates::NewGoalNotification>(game_);
     return banner && !banner->getTexts().empty() && banner->getTexts().front().node_->getAlpha() >= 1.0f;
+}
+
+std::optional<std::wstring> GameView::cursorTooltip() const
+{
+    if (const auto* shown = active<FsmStates::TopmostBubbleStates::CursorTooltipAuto>(game_); shown && shown->isShown())
+        return shown->getText().getText();
+    if (const auto* shown = active<FsmStates::TopmostBubbleStates::CursorTooltipReactive>(game_);
+        shown && shown->isShown())
+        return shown->getText().getText();
+    return std::nullopt;
 }
 }

@@ -78,10 +78,15 @@ public:
 
     // The new-goal banner shows a goal at full alpha.
     bool newGoalBannerShown() const;
+    // A goal shows or waits its turn.
+    bool newGoalBannerQueued() const;
 
     // Location, section, the section's objects and states, inventory, held
     // item and the layouts that show, a line each.
     std::string describe() const;
+
+    // The words of the cursor's tooltip, or else of the reactive tooltip, that shows.
+    std::optional<std::wstring> cursorTooltip() const;
 
 private:
     const GameHarness& game_;

@@ -193,6 +193,8 @@ void Runner::perform(const Step& step)
         return takePicture(step.name, step.count);
     case StepKind::Restart:
         return restart();
+    case StepKind::Hover:
+        return hoverObject(step.object, step.at);
     }
 }
 
@@ -736,6 +738,9 @@ std::function<bool()> Runner::condition(const Step& step, std::string& what) con
             const auto* box = dynamic_cast<const Gui::CheckBox*>(view().visibleWidget(Layout::Menu, id));
             return box && box->isChecked() == on;
         };
+    case WaitKind::Tooltip:
+        what = "the tooltip '" + step.name + "'";
+        return [this, text = PhysFsExt::utf8ToWString(step.name.c_str())] { return view().cursorTooltip() == text; };
     case WaitKind::Slide:
         what = "the slider '" + step.name + "' at " + std::to_string(step.value);
         return [this, id = step.name, value = step.value] {
@@ -743,6 +748,11 @@ std::function<bool()> Runner::condition(const Step& step, std::string& what) con
             return slider && std::abs(slider->getValue() - value) <= pixelOf(*slider);
         };
     case WaitKind::Banner:
+        if (!step.on)
+        {
+            what = "the new-goal banner to have shown every goal";
+            return [this] { return !view().newGoalBannerQueued(); };
+        }
         what = "the new-goal banner to show a goal";
         return [this] { return view().newGoalBannerShown(); };
     }
@@ -794,5 +804,31 @@ std::string Runner::report(const Step& step, const std::string& failure)
             text << "frame: " << file.string() << "\n";
     }
     return text.str();
+}
+
+void Runner::hoverObject(const ObjectPath& path, const std::optional<SectionPoint>& at)
+{
+    std::optional<Harness::LayoutPoint> point;
+    waitFor(path.location + "/" + path.section + " to show " + path.object + " to rest the pointer on", [&] {
+        const GameView game = view();
+        const Gamecore::Sections::Explore* section =
+            game.location() == path.location && game.isSettledIn(path.section) ? game.exploreSection(path.section)
+                                                                               : nullptr;
+        const Gamecore::Sections::ExploreObject* object = section ? game.object(path) : nullptr;
+        if (section && !object)
+            throw Failure("the section has no object '" + path.object + "'");
+        if (!object || object->isChangingState() || !interactive(*object))
+            return false;
+        if (at && section->pickObject(unsigned(at->x), unsigned(at->y)) != object)
+            throw Failure("the point " + std::to_string(at->x) + "," + std::to_string(at->y) + " of " + path.section +
+                          " does not pick " + path.object);
+        const std::optional<SectionPoint> found = at ? at : findPoint(*section, *object);
+        if (found)
+            point = Harness::LayoutPoint{section->getRect().left + found->x, section->getRect().top + found->y};
+        return found.has_value();
+    });
+    const Harness::LayoutPoint to = toWindow(*point);
+    game().pushMouseMove(to.x, to.y);
+    frame();
 }
 }

@@ -82,6 +82,8 @@ private:
     void playRound(const std::string& section);
     void takePicture(const std::string& name, int frames);
     void restart();
+    // The pointer moved onto the object, as a click's is, and left resting there.
+    void hoverObject(const ObjectPath& path, const std::optional<SectionPoint>& at);
     void wait(const Step& step);
     std::function<bool()> condition(const Step& step, std::string& what) const;
 

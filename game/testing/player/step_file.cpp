@@ -90,9 +90,9 @@ public:
         const auto leading = wordsOf(line_);
         if (leading.empty() || leading[0].front() == '#')
             return std::nullopt;
-        // Typed text and awaited log text may hold "#".
-        const bool verbatim =
-            leading[0] == "text" || (leading[0] == "wait" && leading.size() > 1 && leading[1] == "log");
+        // Typed text, awaited log text and tooltips may hold "#".
+        const bool verbatim = leading[0] == "text" ||
+                              (leading[0] == "wait" && leading.size() > 1 && (leading[1] == "log" || leading[1] == "tooltip"));
         const std::string_view withoutComment = verbatim ? line_ : line_.substr(0, line_.find('#'));
         step_.source = std::string(trimmed(withoutComment));
         words_ = wordsOf(withoutComment);
@@ -286,6 +286,8 @@ private:
             step_.kind = StepKind::Slide;
             readSlide(1, "slide <id> <value>");
         }
+        else if (first == "hover")
+            readHover();
         else if (first == "hob_round")
         {
             expectWords(2, "hob_round <section>");
@@ -341,6 +343,17 @@ private:
         else
             fail("expected 'click object', 'click state', 'click widget' or 'click exit', not '" + std::string(words_[0]) +
                  (what.empty() ? "" : " ") + std::string(what) + "'");
+    }
+
+    void readHover()
+    {
+        constexpr std::string_view form = "hover object <location>/<section>/<object> [at <x> <y>]";
+        expectWords(3, 6, form);
+        if (words_[1] != "object")
+            fail("expected '" + std::string(form) + "', not '" + std::string(words_[1]) + "' for 'object'");
+        step_.kind = StepKind::Hover;
+        step_.object = objectPath(words_[2], "hover object");
+        step_.at = pointAfter(3, form);
     }
 
     void readWait()
@@ -433,13 +446,21 @@ private:
         }
         else if (what == "banner")
         {
-            expectWords(2, "wait banner");
+            expectWords(2, 3, "wait banner [gone]");
             step_.wait = WaitKind::Banner;
+            step_.on = words_.size() == 2;
+            if (!step_.on && words_[2] != "gone")
+                fail("expected 'wait banner' or 'wait banner gone'");
+        }
+        else if (what == "tooltip")
+        {
+            step_.wait = WaitKind::Tooltip;
+            step_.name = verbatimRest(2, "wait tooltip <text>");
         }
         else
             fail("unknown wait '" + std::string(what) +
                  "': expected location, section, state, held, item, cutscene, dialog, widget, credits, log, menu, "
-                 "profile, check, slide or banner");
+                 "profile, check, slide, banner or tooltip");
     }
 
     int positiveCount(std::string_view word, std::string_view step) const

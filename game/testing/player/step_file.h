@@ -29,6 +29,7 @@ enum class StepKind
     SelectProfile, // select_profile <name>: the select screen's slot that shows the name
     Check,         // check <id> on|off: a check box of the menu screen that shows
     Slide,         // slide <id> <value>: a slider of the menu screen dragged to a value from 0 to 1
+    Hover,         // hover object <location>/<section>/<object> [at <x> <y>]: the pointer rests there
 };
 
 enum class WaitKind
@@ -48,7 +49,8 @@ enum class WaitKind
     Profile,        // wait profile <name>: the current profile is the named one
     Check,          // wait check <id> on|off: a check box of the menu screen shows so
     Slide,          // wait slide <id> <value>: a slider of the menu screen stands at the value
-    Banner,         // wait banner: the new-goal banner shows a goal at full alpha
+    Banner,         // wait banner [gone]: the new-goal banner shows a goal at full alpha, or none waits
+    Tooltip,        // wait tooltip <text>: the cursor's tooltip or reactive tooltip shows exactly the rest of the line
 };
 
 // The screens of the menu `wait menu` names.

@@ -223,8 +223,8 @@ Fini::Result HudBase::react(const FsmEvents::UpdateCursorTooltip& event)
     const bool overHud = isOverWidget(event.x, event.y);
     if (overHud)
     {
-        event.text->clear();
-        *event.tooltip = CrcString(ownerName);
+        event.tooltip->reset();
+        *event.text = ownerName;
     }
     sectionConsumed_ = true;
     getFsm().processEvent(HudEvents::UpdateCursorTooltip(event.x, event.y, event.tooltip, event.text));

@@ -145,8 +145,8 @@ Fini::Result InsetFrame::react(const FsmEvents::UpdateCursorTooltip& event)
 {
     if (!inputEnabled_ || isTutorialActive() || !gui_->getRootWidget().pickWidget(event.x, event.y, false))
         return Fini::Result::unhandled();
-    *event.tooltip = CrcString(tooltipOwner);
-    event.text->clear();
+    event.tooltip->reset();
+    *event.text = tooltipOwner;
     return Fini::Result::handled();
 }
 

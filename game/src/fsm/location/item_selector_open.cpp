@@ -62,8 +62,8 @@ Fini::Result ItemSelectorOpen::react(const FsmEvents::UpdateCursor& event)
 
 Fini::Result ItemSelectorOpen::react(const FsmEvents::UpdateCursorTooltip& event)
 {
-    *event.tooltip = CrcString(ownerName);
-    event.text->clear();
+    event.tooltip->reset();
+    *event.text = ownerName;
     return Fini::Result::handled();
 }
 }

@@ -326,8 +326,8 @@ TEST_F(JournalTest, TheOpenJournalAnswersCursorAndTooltipOverItsWidgetsOnly)
                       Fini::Result::Kind::Handled,
                   over);
         EXPECT_EQ(cursor, CrcString(over ? "idle" : "before"));
-        EXPECT_EQ(tooltip, CrcString(over ? JournalOpen::ownerName : "before"));
-        EXPECT_EQ(text, over ? "" : "some text");
+        EXPECT_EQ(tooltip, over ? std::nullopt : std::optional<CrcString>(CrcString("before")));
+        EXPECT_EQ(text, over ? JournalOpen::ownerName : "some text");
     }
     EXPECT_NE(open.react(FsmEvents::KeyboardEvent(FsmEvents::KeyboardEvent::KeyDown, 'A')).kind,
               Fini::Result::Kind::Handled)

@@ -137,8 +137,8 @@ TEST_F(LocationSelectorTest, WhileOpenItAnswersTheCursorAndTooltipAndTakesEveryK
     std::string text = "left over";
     EXPECT_EQ(state.dispatch(FsmEvents::UpdateCursorTooltip(500, 400, &tooltip, &text)).kind,
               Fini::Result::Kind::Handled);
-    EXPECT_EQ(tooltip, CrcString(LocationSelectorOpen::ownerName));
-    EXPECT_EQ(text, "");
+    EXPECT_EQ(tooltip, std::nullopt);
+    EXPECT_EQ(text, LocationSelectorOpen::ownerName);
 
     // F8 would reload the location in development mode.
     EXPECT_EQ(state.dispatch(FsmEvents::KeyboardEvent(FsmEvents::KeyboardEvent::KeyDown, 119)).kind,

@@ -142,7 +142,7 @@ TEST_F(SpecFsmConfigTest, SampleIsReadWholeWithAbsolutePathsAndColours)
                                       16, 16}));
     EXPECT_EQ(config_.newGoalVfxPlayTime_, 1.5f);
     EXPECT_EQ(config_.inventoryTooltipClue_.font, (TextFontConfig{"/fonts/body", 0xFFFFE080, true, 0xFF201008}));
-    EXPECT_EQ(config_.inventoryTooltipClue_.textOffset[1], -56);
+    EXPECT_EQ(config_.inventoryTooltipClue_.textOffset[1], -74);
     EXPECT_EQ(config_.cursorTooltip_.autoHideDelay, 4.0f);
     EXPECT_EQ(config_.cursorTooltip_.mouseMovePixelThresholdSquared, 16.0f);
     EXPECT_EQ(config_.cursorTooltip_.minTimeNonRepeatable, 1.5f);

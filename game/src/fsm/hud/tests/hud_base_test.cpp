@@ -204,8 +204,9 @@ TEST_F(HudBaseTest, InputReachesTheSectionsOnlyWhileTheHudShowsAndIsHandledWhere
         // Over a widget the HUD answers the cursor and tooltip before the sections.
         const bool answered = c.shown == Shown::Shown && c.onWidget;
         EXPECT_EQ(cursor, answered ? std::optional<CrcString>(CrcString("idle")) : std::nullopt);
-        EXPECT_EQ(tooltip, CrcString(answered ? HudBase::ownerName : "location"));
-        EXPECT_EQ(text, answered ? "" : "a tooltip");
+        // The HUD owns the place and offers no tooltip.
+        EXPECT_EQ(tooltip, answered ? std::nullopt : std::optional<CrcString>(CrcString("location")));
+        EXPECT_EQ(text, answered ? HudBase::ownerName : "a tooltip");
         EXPECT_FALSE(accepted);
     }
     EXPECT_EQ(Harness::errors(game_), "");

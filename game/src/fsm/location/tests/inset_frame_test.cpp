@@ -211,15 +211,15 @@ TEST_F(InsetFrameTest, TheEnableFlagATutorialAndTheExitQueryGateTheFramesInput)
         EXPECT_EQ(cursorResult == Fini::Result::Kind::Handled, c.mouseAndCursor);
         EXPECT_EQ(cursor == std::optional<CrcString>(CrcString("idle")), c.mouseAndCursor);
 
-        std::optional<CrcString> owner;
-        std::string text = "left over";
+        std::optional<CrcString> tooltip = CrcString("left over");
+        std::string owner = "left over";
         const auto tooltipResult =
-            shown.dispatch(FsmEvents::UpdateCursorTooltip(closeButton.x, closeButton.y, &owner, &text)).kind;
+            shown.dispatch(FsmEvents::UpdateCursorTooltip(closeButton.x, closeButton.y, &tooltip, &owner)).kind;
         EXPECT_EQ(tooltipResult == Fini::Result::Kind::Handled, c.tooltip);
         if (c.tooltip)
         {
-            EXPECT_EQ(owner, std::optional<CrcString>(CrcString(InsetFrame::tooltipOwner)));
-            EXPECT_EQ(text, "") << "no tooltip over the frame";
+            EXPECT_EQ(owner, InsetFrame::tooltipOwner);
+            EXPECT_EQ(tooltip, std::nullopt) << "no tooltip over the frame";
         }
 
         click(aboveLeft);

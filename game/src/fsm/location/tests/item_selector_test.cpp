@@ -248,8 +248,8 @@ TEST_F(ItemSelectorTest, WhileOpenItAnswersTheCursorAndTakesEveryKeyButI)
     std::string text = "left over";
     EXPECT_EQ(location.dispatch(FsmEvents::UpdateCursorTooltip(500, 600, &tooltip, &text)).kind,
               Fini::Result::Kind::Handled);
-    EXPECT_EQ(tooltip, CrcString(ItemSelectorOpen::ownerName));
-    EXPECT_EQ(text, "");
+    EXPECT_EQ(tooltip, std::nullopt);
+    EXPECT_EQ(text, ItemSelectorOpen::ownerName);
     // F8 would reload the location in development mode; a click on an empty
     // place would reach the yard's objects.
     EXPECT_EQ(location.dispatch(FsmEvents::KeyboardEvent(FsmEvents::KeyboardEvent::KeyDown, 119)).kind,
