@@ -31,6 +31,7 @@ const bool screenEffectGrayRegistered = ScreenEffectSwitcher::instance().registe
     ScreenEffectGray::effectType, std::make_unique<FsmTransiterTyped<ScreenEffectGray>>());
 
 constexpr unsigned grayPassClearFlags = 2;
+constexpr float grayFullOpacity = 1.0f;
 constexpr float grayEffectWidth = float(Render::sceneWidth);
 constexpr float grayEffectHeight = float(Render::sceneHeight);
 
@@ -150,7 +151,7 @@ void ScreenEffectGray::update(float dt)
 void ScreenEffectGray::drawScene()
 {
     if (SceneCamera* camera = scene_->getCamera())
-        camera->render(1.0f);
+        camera->render(1.0f, grayFullOpacity);
 }
 
 void ScreenEffectGray::drawInto(Texture& target)
