@@ -76,6 +76,10 @@ public:
     // texts and tooltip over the location.
     std::vector<std::wstring> visibleTexts() const;
 
+    // How much of the gray effect's splash has run, 0 to 1; none unless the
+    // gray effect shows with its splash playing.
+    std::optional<float> graySplashProgress() const;
+
     // Location, section, the section's objects and states, inventory, held
     // item and the layouts that show, a line each.
     std::string describe() const;

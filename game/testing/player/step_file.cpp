@@ -431,6 +431,12 @@ private:
             step_.wait = WaitKind::Log;
             step_.name = verbatimRest(2, "wait log <text>");
         }
+        else if (what == "splash")
+        {
+            expectWords(3, "wait splash <share>");
+            step_.wait = WaitKind::Splash;
+            step_.value = fraction(words_[2]);
+        }
         else
             fail("unknown wait '" + std::string(what) +
                  "': expected location, section, state, held, item, cutscene, dialog, widget, credits, log, menu, "

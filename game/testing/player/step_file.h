@@ -48,6 +48,10 @@ enum class WaitKind
     Profile,        // wait profile <name>: the current profile is the named one
     Check,          // wait check <id> on|off: a check box of the menu screen shows so
     Slide,          // wait slide <id> <value>: a slider of the menu screen stands at the value
+    // wait splash <share>: the gray effect's splash plays, held at that share
+    // (0 to 1) of its length until the next screenshot, which so shows the
+    // same moment of it at every frame time.
+    Splash,
 };
 
 // The screens of the menu `wait menu` names.
@@ -113,7 +117,7 @@ struct Step
     int count = 1;         // wait item; the frames before a screenshot
     MenuScreen screen = MenuScreen::Main; // wait menu
     bool on = false;                      // check, wait check
-    float value = 0.0f;                   // slide, wait slide
+    float value = 0.0f;                   // slide, wait slide, wait splash
 };
 
 // A step file that cannot be read: what() names the file and the line.
