@@ -187,9 +187,9 @@ void ScreenEffectGray::renderToTexture(Texture& view)
     if (!isSplashPlaying())
         return;
     show(true, false, false);
-    drawInto(grayscaleTexture());
+    drawInto(animTargetGrayscale_->getTexture()->getTextureResource());
     show(false, true, false);
-    drawInto(coloredTexture());
+    drawInto(animTargetColored_->getTexture()->getTextureResource());
 }
 
 void ScreenEffectGray::render(Texture&)

@@ -17,10 +17,14 @@
 #include "engine/texture_inst.h"
 #include "engine_dx/texture_frame_plain_dx.h"
 #include "gamecore/model.h"
+#include "logger/testing/temporary_folder.h"
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <cstdint>
+#include <filesystem>
+#include <fstream>
 #include <memory>
 #include <string>
 
@@ -54,12 +58,15 @@ std::uint32_t halfGrayOf(std::uint32_t rgb)
     return mixed;
 }
 
-// a and b added at the weights wa and wb.
+// a and b added at the weights wa and wb, as the additive blend does: each channel stops at 255.
 std::uint32_t added(std::uint32_t a, float wa, std::uint32_t b, float wb)
 {
     std::uint32_t mixed = 0;
     for (int shift : {0, 8, 16})
-        mixed |= std::uint32_t(float(channel(a, shift)) * wa + float(channel(b, shift)) * wb + 0.5f) << shift;
+    {
+        const float sum = float(channel(a, shift)) * wa + float(channel(b, shift)) * wb + 0.5f;
+        mixed |= std::uint32_t(std::min(sum, 255.0f)) << shift;
+    }
     return mixed;
 }
 
@@ -343,5 +350,52 @@ TEST(GrayEtherEntrance, TheHallGraysTheViewWithItsSplash)
         }
     EXPECT_GT(checked, 0) << "the hall has colours to lose";
     EXPECT_EQ(errors(game), "");
+}
+
+// The sample data with a splash 6 whose grayed half is cut off in the middle.
+class DataWithBrokenSplash
+{
+public:
+    DataWithBrokenSplash()
+    {
+        namespace fs = std::filesystem;
+        const fs::path resources = folder_.path() / "resources";
+        fs::copy(fs::path(ORB_GAME_DATA_DIR) / "resources", resources, fs::copy_options::recursive);
+        const fs::path splash = resources / "hud/gray_splash/06";
+        fs::create_directories(splash);
+        fs::copy_file(resources / "hud/gray_splash/04/colored.animset", splash / "colored.animset");
+        std::ofstream(splash / "grayscale.animset") << "<animation_set looped=\"0\"><animation applier=\"alpha\"";
+    }
+
+    GameHarness::Options options() const { return {.dataFolder = folder_.path()}; }
+
+private:
+    TemporaryFolder folder_;
+};
+
+// The broken file is logged; the coloured picture still plays its part, and
+// the game goes on.
+TEST(GrayEffectBadSplash, ABrokenFileIsLoggedAndTheOtherHalfStillPlays)
+{
+    const DataWithBrokenSplash data;
+    GameHarness game(data.options());
+    LocationPlay::enterNewGame(game);
+    ASSERT_FALSE(testing::Test::HasFatalFailure());
+    ASSERT_TRUE(switchTo(game, Gray::effectType));
+    game.log().clear();
+    deliver(game, ScreenEffectGrayEvents::Play(6));
+    Gray& effect = *gray(game);
+    EXPECT_EQ(failedLoads(game, "hud/gray_splash/06/grayscale.animset"), 1u);
+    EXPECT_EQ(failedLoads(game, "hud/gray_splash/06/colored.animset"), 0u);
+    EXPECT_EQ(splashEntry(effect.getGrayscaleTarget()), nullptr);
+    ASSERT_NE(splashEntry(effect.getColoredTarget()), nullptr);
+    EXPECT_TRUE(effect.isSplashPlaying());
+    game.step(0.25f, 3);
+    // The coloured picture at half its opacity; the grayed one stays as the
+    // start of splash 4, attached on entry, left it: unseen.
+    EXPECT_TRUE(colourNear(at(game.captureFrame(0.0f), SkyX, SkyY), added(YardSky, 0.5f, 0, 0.0f)));
+    game.step(frame, 10);
+    EXPECT_FALSE(effect.isSplashPlaying());
+    EXPECT_TRUE(colourNear(at(game.captureFrame(frame), SkyX, SkyY), halfGrayOf(YardSky)));
 }
 }
