@@ -5,7 +5,11 @@
 // one program started in this process on the sample data, once the new game's
 // yard shows with nothing under way; each drawing waits for the device to
 // finish by reading one pixel back. Prints "ratio screen_effect_frame wall X
-// cpu Y" (see baseline_ratio.h). Needs a display (xvfb-run -a).
+// cpu Y" (see baseline_ratio.h). A second pair draws a frame of the gray
+// splash, paused early in splash 4 (the view into the effect texture, then
+// the two full-screen passes into the splash's render targets and the one
+// that blends them on the screen) beside the plain effect's frame of the same
+// view, and prints "ratio gray_splash_frame ...". Needs a display (xvfb-run -a).
 #include "baseline_ratio.h"
 #include "testing/program_run.h"
 #include "window_bench_support.h"
@@ -40,14 +44,15 @@ namespace States = FsmStates::LocationStates;
 constexpr int kDrawings = 300;
 const fs::path sampleData = ORB_SAMPLE_DATA_DIR;
 
-// The yard shows with the gray effect; null with the reason when it did not come to that.
+// The yard shows with the gray effect, its splash playing when asked; null
+// with the reason when it did not come to that.
 struct YardProgram
 {
     ScopedUserFolders home{"orb_screen_effect_home"};
     ProgramRun program;
     std::string refusal;
 
-    YardProgram()
+    explicit YardProgram(bool splash = false)
     {
         if (const auto refused = program.startNewGame(sampleData))
         {
@@ -56,13 +61,23 @@ struct YardProgram
         }
         program.postEvent(LocationEvents::SwitchScreenEffect(States::ScreenEffectGray::effectType));
         if (!program.stepUntil([&] { return program.active<States::ScreenEffectGray>(); }))
+        {
             refusal = "the gray effect did not show";
+            return;
+        }
+        if (!splash)
+            return;
+        // Held where the first frame leaves it: nothing steps the program while it is measured.
+        program.postEvent(ScreenEffectGrayEvents::Play());
+        if (!program.stepUntil([&] { return program.active<States::ScreenEffectGray>()->isSplashPlaying(); }))
+            refusal = "the gray splash did not play";
     }
 };
 
-void measureDrawings(benchmark::State& state, const std::function<void(States::Render&, States::ScreenEffect&)>& draw)
+void measureDrawings(benchmark::State& state, const std::function<void(States::Render&, States::ScreenEffect&)>& draw,
+                     bool splash = false)
 {
-    YardProgram yard;
+    YardProgram yard(splash);
     if (!yard.refusal.empty())
     {
         state.SkipWithError(yard.refusal.c_str());
@@ -101,6 +116,26 @@ void BM_Bare_ScreenEffectFrame(benchmark::State& state)
     measureDrawings(state, [](States::Render& render, States::ScreenEffect&) { render.renderMain(); });
 }
 BENCHMARK(BM_Bare_ScreenEffectFrame)->Unit(benchmark::kMillisecond)->Iterations(kDrawings);
+
+void BM_Engine_gray_splash_frame(benchmark::State& state)
+{
+    measureDrawings(
+        state,
+        [](States::Render& render, States::ScreenEffect& effect) {
+            Texture& view = render.renderMainToTexture();
+            effect.renderToTexture(view);
+            effect.render(view);
+        },
+        true);
+}
+BENCHMARK(BM_Engine_gray_splash_frame)->Unit(benchmark::kMillisecond)->Iterations(kDrawings);
+
+// The plain effect's frame of the same view: drawn directly.
+void BM_Bare_gray_splash_frame(benchmark::State& state)
+{
+    measureDrawings(state, [](States::Render& render, States::ScreenEffect&) { render.renderMain(); }, true);
+}
+BENCHMARK(BM_Bare_gray_splash_frame)->Unit(benchmark::kMillisecond)->Iterations(kDrawings);
 } // namespace
 
 int main(int argc, char** argv)
@@ -117,7 +152,10 @@ int main(int argc, char** argv)
     setenv("XDG_RUNTIME_DIR", runtime.c_str(), 1);
     setenv("TMPDIR", runtime.c_str(), 1);
     const int status = BaselineRatio::runInterleaved(
-        argc, argv, {{"screen_effect_frame", "BM_Engine_ScreenEffectFrame", "BM_Bare_ScreenEffectFrame"}}, 10);
+        argc, argv,
+        {{"screen_effect_frame", "BM_Engine_ScreenEffectFrame", "BM_Bare_ScreenEffectFrame"},
+         {"gray_splash_frame", "BM_Engine_gray_splash_frame", "BM_Bare_gray_splash_frame"}},
+        10);
     fs::remove_all(runtime);
     return status;
 }

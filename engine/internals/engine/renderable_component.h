@@ -44,8 +44,9 @@ public:
     void setOpacity(float value) { opacity_ = clampUnit(value); }
     float getOpacityFactor() const { return opacityFactor_; }
     void setOpacityFactor(float value) { opacityFactor_ = value; }
-    // Base times factor, clamped to 0..1.
-    float getFinalOpacity() const final { return clampUnit(opacityFactor_ * opacity_); }
+    // Base times factor, clamped to 0..1, times the opacity its scene is
+    // being drawn at.
+    float getFinalOpacity() const final;
 
     LightList& getLightsA() { return lightsA_; }
     LightList& getLightsB() { return lightsB_; }

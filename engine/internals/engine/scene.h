@@ -77,6 +77,11 @@ public:
     void addExtraView(View* view) { extraViews_.push_back(view); }
     const std::vector<View*>& getExtraViews() const { return extraViews_; }
 
+    // Multiplies every renderable's opacity while a camera draws the scene
+    // at an opacity; 1 otherwise.
+    float getDrawOpacity() const { return drawOpacity_; }
+    void setDrawOpacity(float opacity) { drawOpacity_ = opacity; }
+
 private:
     void deleteMarkedLooseNodes();
 
@@ -85,6 +90,7 @@ private:
     std::vector<SceneNode*> markedLoose_;
     std::vector<const SceneLight*> lights_;
     std::vector<View*> extraViews_;
+    float drawOpacity_ = 1.0f;
 };
 
 // What a renderer draws a scene with.

@@ -20,8 +20,9 @@ public:
 
     virtual void updateView(float aspect) = 0;
     // Brings the scene up to date, updates the view and draws into the
-    // current render target.
-    virtual void render(float aspect);
+    // current render target, every renderable's opacity multiplied by
+    // opacity (0 to 1).
+    virtual void render(float aspect, float opacity = 1.0f);
     virtual SceneCameraPerspective* asPerspective() { return nullptr; }
 
     View& getView() const { return *view_; }

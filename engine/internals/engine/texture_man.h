@@ -7,6 +7,7 @@
 
 #include <boost/intrusive_ptr.hpp>
 
+#include <map>
 #include <mutex>
 #include <string>
 #include <vector>
@@ -30,6 +31,12 @@ public:
     boost::intrusive_ptr<Texture> createTexture(const std::string& name);
     // A 1024 by 768 render-target texture of one plain frame.
     boost::intrusive_ptr<Texture> createPlainTexture(const std::string& name, TextureFormat format);
+    // The named screen-sized render target, made on the first request and
+    // kept by the manager: it goes with the manager when the render system
+    // shuts down, while the device still exists. The format of the first
+    // request holds.
+    Texture& keptPlainTexture(const std::string& name, TextureFormat format);
+    bool hasKeptPlainTexture(const std::string& name) const { return keptPlainTextures_.count(name) != 0; }
 
     void registerInst(TextureInst& inst);
     void unregisterInst(TextureInst& inst);
@@ -43,6 +50,7 @@ public:
 private:
     void createDefaultTexture();
 
+    std::map<std::string, boost::intrusive_ptr<Texture>> keptPlainTextures_;
     std::vector<TextureInst*> instances_;
     std::mutex instancesMutex_;
 };

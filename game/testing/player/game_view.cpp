@@ -23,6 +23,7 @@
 #include "spec/location_bubbles/free_reactive.h"
 #include "spec/location_bubbles/mouse_reactive.h"
 #include "spec/location_bubbles/new_goal_notification.h"
+#include "spec/location/screen_effect/screen_effect_gray.h"
 #include "spec/menu/menu_credits.h"
 #include "spec/menu/menu_loading_wait.h"
 #include "spec/menu/menu_main.h"
@@ -38,6 +39,7 @@
 #include "engine/gui/gui_manager.h"
 #include "engine/gui/label.h"
 #include "engine/gui/widget.h"
+#include "engine/scene_object2d.h"
 #include "engine/scene_text.h"
 #include "engine/scene_text_ex.h"
 #include "gamecore/explore.h"
@@ -102,6 +104,19 @@ std::string GameView::section() const
     const FsmStates::Location* location = active<FsmStates::Location>(game_);
     const Gamecore::Section* section = location ? location->getCurrentSection() : nullptr;
     return section ? section->getName() : std::string();
+}
+
+std::optional<float> GameView::graySplashProgress() const
+{
+    States::ScreenEffectGray* gray = active<States::ScreenEffectGray>(game_);
+    if (!gray || !gray->isSplashPlaying())
+        return std::nullopt;
+    for (SceneObject2d* target : {&gray->getGrayscaleTarget(), &gray->getColoredTarget()})
+        if (const SceneNode::AnimationEntry* entry =
+                target->findAnimationSetEntry(CrcString(States::ScreenEffectGray::splashSet));
+            entry && entry->instance->isPlaying() && entry->instance->getLength() > 0.0f)
+            return entry->instance->getTime() / entry->instance->getLength();
+    return std::nullopt;
 }
 
 bool GameView::isSettledIn(const std::string& name) const

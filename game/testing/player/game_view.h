@@ -80,6 +80,9 @@ public:
     bool newGoalBannerShown() const;
     // A goal shows or waits its turn.
     bool newGoalBannerQueued() const;
+    // How much of the gray effect's splash has run, 0 to 1; none unless the
+    // gray effect shows with its splash playing.
+    std::optional<float> graySplashProgress() const;
 
     // Location, section, the section's objects and states, inventory, held
     // item and the layouts that show, a line each.

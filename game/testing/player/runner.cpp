@@ -13,6 +13,7 @@
 #include "fsm/splash.h"
 #include "spec/hud/inventory.h"
 #include "spec/location/location.h"
+#include "spec/location/screen_effect/screen_effect_gray.h"
 
 #include "engine/gui/checkbox.h"
 #include "engine/gui/edit_box.h"
@@ -21,6 +22,7 @@
 #include "engine/gui/label.h"
 #include "engine/gui/slider.h"
 #include "engine/gui/widget.h"
+#include "engine/scene_object2d.h"
 #include "engine/scene_text.h"
 #include "engine/render_wnd.h"
 #include "gamecore/explore.h"
@@ -198,8 +200,25 @@ void Runner::perform(const Step& step)
     }
 }
 
+void Runner::holdSplash()
+{
+    using FsmStates::LocationStates::ScreenEffectGray;
+    ScreenEffectGray* gray = heldSplash_ ? Harness::active<ScreenEffectGray>(*game_) : nullptr;
+    if (!gray || !gray->isSplashPlaying())
+        return;
+    // Only once the splash has come there by itself: what plays beside it has come as far.
+    for (SceneObject2d* target : {&gray->getGrayscaleTarget(), &gray->getColoredTarget()})
+        if (SceneNode::AnimationEntry* entry = target->findAnimationSetEntry(CrcString(ScreenEffectGray::splashSet)))
+        {
+            const float beforeHeld = *heldSplash_ * entry->instance->getLength() - options_.frameTime;
+            if (entry->instance->getTime() >= beforeHeld)
+                entry->instance->setTime(std::max(0.0f, beforeHeld));
+        }
+}
+
 void Runner::frame()
 {
+    holdSplash();
     if (!game().step(options_.frameTime))
         throw Failure("the program ended");
     ++frames_;
@@ -623,10 +642,15 @@ void Runner::playRound(const std::string& sectionName)
 void Runner::takePicture(const std::string& name, int frames)
 {
     if (!options_.comparePictures)
+    {
+        heldSplash_.reset();
         return;
+    }
     for (int n = 1; n < frames; ++n)
         frame();
+    holdSplash();
     const GameHarness::Frame shot = game().captureFrame(options_.frameTime);
+    heldSplash_.reset();
     ++frames_;
     const Picture picture{shot.width, shot.height, shot.pixels};
     const std::filesystem::path reference = options_.references / pictureFileName(name);
@@ -677,6 +701,8 @@ void Runner::restart()
 
 void Runner::wait(const Step& step)
 {
+    if (step.wait == WaitKind::Splash)
+        heldSplash_ = step.value;
     std::string what;
     const std::function<bool()> holds = condition(step, what);
     waitFor(what, holds);
@@ -755,6 +781,12 @@ std::function<bool()> Runner::condition(const Step& step, std::string& what) con
         }
         what = "the new-goal banner to show a goal";
         return [this] { return view().newGoalBannerShown(); };
+    case WaitKind::Splash:
+        what = "the gray splash to have run " + std::to_string(step.value) + " of its length";
+        return [this, share = step.value] {
+            const std::optional<float> progress = view().graySplashProgress();
+            return progress && *progress >= share;
+        };
     }
     return [] { return false; };
 }

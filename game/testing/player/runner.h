@@ -93,6 +93,12 @@ private:
 
     std::string report(const Step& step, const std::string& failure);
 
+    // The gray splash held at the share `wait splash` named until the next
+    // picture: set back by one frame time before each frame, so that every
+    // frame's step brings it to the same moment whatever the frame time.
+    void holdSplash();
+    std::optional<float> heldSplash_;
+
     std::string fileName_;
     Options options_;
     std::optional<TemporaryFolder> ownDataHome_;

@@ -457,10 +457,16 @@ private:
             step_.wait = WaitKind::Tooltip;
             step_.name = verbatimRest(2, "wait tooltip <text>");
         }
+        else if (what == "splash")
+        {
+            expectWords(3, "wait splash <share>");
+            step_.wait = WaitKind::Splash;
+            step_.value = fraction(words_[2]);
+        }
         else
             fail("unknown wait '" + std::string(what) +
                  "': expected location, section, state, held, item, cutscene, dialog, widget, credits, log, menu, "
-                 "profile, check, slide, banner or tooltip");
+                 "profile, check, slide, banner, tooltip or splash");
     }
 
     int positiveCount(std::string_view word, std::string_view step) const

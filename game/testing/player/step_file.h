@@ -51,6 +51,10 @@ enum class WaitKind
     Slide,          // wait slide <id> <value>: a slider of the menu screen stands at the value
     Banner,         // wait banner [gone]: the new-goal banner shows a goal at full alpha, or none waits
     Tooltip,        // wait tooltip <text>: the cursor's tooltip or reactive tooltip shows exactly the rest of the line
+    // wait splash <share>: the gray effect's splash plays, held at that share
+    // (0 to 1) of its length until the next screenshot, which so shows the
+    // same moment of it at every frame time.
+    Splash,
 };
 
 // The screens of the menu `wait menu` names.
@@ -116,7 +120,7 @@ struct Step
     int count = 1;         // wait item; the frames before a screenshot
     MenuScreen screen = MenuScreen::Main; // wait menu
     bool on = false;                      // check, wait check
-    float value = 0.0f;                   // slide, wait slide
+    float value = 0.0f;                   // slide, wait slide, wait splash
 };
 
 // A step file that cannot be read: what() names the file and the line.

@@ -1,5 +1,7 @@
 #include "engine/renderable_component.h"
 
+#include "engine/scene.h"
+#include "engine/scene_node.h"
 #include "logger/logger.h"
 #include "serialize/serialize_archive.h"
 
@@ -9,6 +11,13 @@ namespace
 {
 constexpr size_t kReservedLights = 3;
 } // namespace
+
+float RenderableComponent::getFinalOpacity() const
+{
+    const float own = clampUnit(opacityFactor_ * opacity_);
+    const SceneNode* owner = getParent();
+    return owner ? own * clampUnit(owner->getScene().getDrawOpacity()) : own;
+}
 
 RenderableComponent::RenderableComponent()
 {

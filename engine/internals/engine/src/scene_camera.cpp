@@ -38,12 +38,16 @@ void SceneCamera::serialize(SerializeArchive& arc)
     arc % static_cast<Serializable&>(*view_) % nearPlane_ % farPlane_ % depthSort_;
 }
 
-void SceneCamera::render(float aspect)
+void SceneCamera::render(float aspect, float opacity)
 {
     Scene& scene = getScene();
     scene.getWorld().resetAnimAdditionsRecursive(true);
     scene.updateDirtyRecursive(scene.getWorld());
+    // Read by the renderables as they prepare their meshes below; a later
+    // draw at another opacity rebuilds them again.
+    scene.setDrawOpacity(opacity);
     scene.updateBeforeRenderRecursive(&scene.getWorld());
     updateView(aspect);
     view_->render();
+    scene.setDrawOpacity(1.0f);
 }

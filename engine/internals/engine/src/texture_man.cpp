@@ -26,6 +26,8 @@ TextureMan::TextureMan()
 
 TextureMan::~TextureMan()
 {
+    // Device objects: released while the render system still has its device.
+    keptPlainTextures_.clear();
     std::lock_guard lock(livingManagerMutex);
     livingManager = nullptr;
 }
@@ -76,6 +78,14 @@ boost::intrusive_ptr<Texture> TextureMan::createPlainTexture(const std::string& 
     frame->updateCommon(TU_RenderTarget, 1024, 768, format, nullptr, 0);
     core->addFrame(frame.get(), 0.0f);
     return texture;
+}
+
+Texture& TextureMan::keptPlainTexture(const std::string& name, TextureFormat format)
+{
+    boost::intrusive_ptr<Texture>& kept = keptPlainTextures_[name];
+    if (!kept)
+        kept = createPlainTexture(name, format);
+    return *kept;
 }
 
 void TextureMan::registerInst(TextureInst& inst)

@@ -11,7 +11,7 @@ namespace DrawingTest
 {
 void SceneCaptureStage::execute()
 {
-    scene_.getCamera()->render(1.0f);
+    scene_.getCamera()->render(1.0f, opacity_);
     width_ = RenderTestWorld::window().getLogicalWidth();
     pixels_ = RenderTestWorld::device().readPixels({0, 0, width_, RenderTestWorld::window().getLogicalHeight()});
 }

@@ -16,7 +16,8 @@ namespace DrawingTest
 class SceneCaptureStage : public RenderStage
 {
 public:
-    explicit SceneCaptureStage(Scene2d& scene) : scene_(scene) {}
+    // Draws the scene at the opacity.
+    explicit SceneCaptureStage(Scene2d& scene, float opacity = 1.0f) : scene_(scene), opacity_(opacity) {}
     void execute() override;
 
     // (r, g, b) of a pixel as an RGB word.
@@ -26,6 +27,7 @@ public:
 
 private:
     Scene2d& scene_;
+    float opacity_;
     std::vector<std::uint8_t> pixels_;
     std::uint32_t width_ = 0;
 };

@@ -329,6 +329,35 @@ TEST_F(Scene2dTest, SpritesDrawTheSameAfterADeviceReset)
     check(*drawFrame(scene));
 }
 
+// A scene drawn at an opacity multiplies each object's own; drawn again at
+// full opacity it shows as before.
+TEST_F(Scene2dTest, ASceneDrawnAtAnOpacityScalesEveryObjectsOwn)
+{
+    Scene2d scene("opacity", RenderTestWorld::window());
+    sprite(scene, "white", *solid_, 100, 100);
+    sprite(scene, "half", *solid_, 300, 100).setAlphaBase(0.5f);
+    scene.update(0.0f);
+    const struct
+    {
+        float opacity;
+        std::uint32_t white;
+        std::uint32_t half;
+    } cases[] = {
+        {0.5f, blendOverBlack(0xFFFFFFu, 0.5f), blendOverBlack(0xFFFFFFu, 0.25f)},
+        {1.0f, 0xFFFFFFu, blendOverBlack(0xFFFFFFu, 0.5f)},
+        {0.0f, 0u, 0u},
+        {2.0f, 0xFFFFFFu, blendOverBlack(0xFFFFFFu, 0.5f)},
+    };
+    for (const auto& c : cases)
+    {
+        auto frame = std::make_shared<SceneCaptureStage>(scene, c.opacity);
+        drawFrameWith(frame);
+        EXPECT_TRUE(closeRgb(frame->rgbAt(130, 130), c.white)) << c.opacity << ": " << std::hex << frame->rgbAt(130, 130);
+        EXPECT_TRUE(closeRgb(frame->rgbAt(330, 130), c.half)) << c.opacity << ": " << std::hex << frame->rgbAt(330, 130);
+    }
+    EXPECT_EQ(scene.getDrawOpacity(), 1.0f) << "only while drawing";
+}
+
 TEST_F(Scene2dTest, PickabilityFollowsVisibilityUnlessOverridden)
 {
     Scene2d scene("pickable", 1024, 768);

@@ -4,6 +4,7 @@
 #include "engine/texture_man.h"
 #include "engine_dx/material_xml_dx.h"
 #include "engine_dx/tests/material_test_view.h"
+#include "physfs_ext/physfs_ext.h"
 #include "platform/gpu/device.h"
 #include "platform/gpu/tests/gpu_test_support.h"
 
@@ -42,10 +43,14 @@ protected:
     std::uint32_t draw(const std::string& body, std::uint32_t vertexColour = VertexColour,
                        Texture* texture = nullptr)
     {
-        const std::string xml = "<material><culling enabled=\"false\"/>" + body + "</material>";
+        return drawDocument("<material><culling enabled=\"false\"/>" + body + "</material>", vertexColour, texture);
+    }
+
+    std::uint32_t drawDocument(const std::string& xml, std::uint32_t vertexColour, Texture* texture)
+    {
         auto material = MaterialXmlDX::create(CrcString("/materials/drawing"),
                                               reinterpret_cast<const std::uint8_t*>(xml.data()), xml.size());
-        EXPECT_TRUE(material) << body;
+        EXPECT_TRUE(material) << xml;
         if (!material)
             return 0;
 
@@ -247,4 +252,33 @@ TEST_F(MaterialDrawingTest, MissingPictureDrawsTheDefaultTexture)
                                                  "destfactor=\"invsrcalpha\"/>",
                                 VertexColour, missing.get()),
                            Background));
+}
+
+// The game's gray materials over a picture whose first texel differs from
+// the one drawn: each stage that reads the picture reads it where the quad is.
+TEST_F(MaterialDrawingTest, GrayMaterialsGrayTheTexelsUnderTheQuad)
+{
+    const int r = 0xC0, g = 0x80, b = 0x40;
+    const boost::intrusive_ptr<Texture> picture = RenderTestWorld::makeTexture(
+        "gray_picture", 2, 2, [](std::uint32_t x, std::uint32_t y) { return x + y == 0 ? 0xFF000000u : 0xFFC08040u; });
+    const int luminance = int(0.299f * r + 0.587f * g + 0.114f * b + 0.5f);
+    struct Case
+    {
+        const char* file;
+        std::uint32_t expected;
+    };
+    const Case cases[] = {
+        {"/materials/quad_tex_grayscale.mat", rgb(luminance, luminance, luminance)},
+        {"/materials/quad_tex_half_gray.mat", rgb((r + luminance) / 2, (g + luminance) / 2, (b + luminance) / 2)},
+    };
+    for (const Case& c : cases)
+    {
+        std::size_t size = 0;
+        const std::unique_ptr<std::uint8_t[]> bytes = PhysFsExt::bufferFromFile(c.file, size);
+        ASSERT_TRUE(bytes) << c.file;
+        EXPECT_TRUE(sameColour(drawDocument(std::string(reinterpret_cast<const char*>(bytes.get()), size),
+                                            0xFFFFFFFFu, picture.get()),
+                               c.expected))
+            << c.file;
+    }
 }

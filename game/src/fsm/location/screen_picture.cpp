@@ -14,12 +14,7 @@
 
 namespace FsmStates::LocationStates
 {
-namespace
-{
-// The material and its pictures before the effect's first frame, in the
-// groups of the moment: drawn through a material still loading, the whole
-// screen would stay black.
-boost::intrusive_ptr<Material> loadMaterialAtOnce(const char* name)
+boost::intrusive_ptr<Material> loadScreenMaterialAtOnce(const char* name)
 {
     MaterialMan& materials = *MaterialMan::instance();
     const bool async = materials.isAsyncLoading();
@@ -29,7 +24,6 @@ boost::intrusive_ptr<Material> loadMaterialAtOnce(const char* name)
     materials.setAsyncLoading(async);
     return material;
 }
-}
 
 ScreenPicture::ScreenPicture(const char* sceneName, const char* material)
     : scene_(std::make_unique<Scene2d>(sceneName, Render::sceneWidth, Render::sceneHeight)),
@@ -38,7 +32,7 @@ ScreenPicture::ScreenPicture(const char* sceneName, const char* material)
     scene_->getWorld().attachChild(*quad_);
     // The whole screen, whatever the picture's size.
     quad_->setSize(float(Render::sceneWidth), float(Render::sceneHeight));
-    quad_->getMaterialInst()->setMaterial(*loadMaterialAtOnce(material));
+    quad_->getMaterialInst()->setMaterial(*loadScreenMaterialAtOnce(material));
 }
 
 ScreenPicture::~ScreenPicture() = default;

@@ -1,13 +1,21 @@
 #pragma once
 
+#include <boost/intrusive_ptr.hpp>
+
 #include <memory>
 
+class Material;
 class Scene2d;
 class SceneObject2d;
 class Texture;
 
 namespace FsmStates::LocationStates
 {
+// The material and its pictures loaded before the caller goes on, in the
+// groups of the moment: an effect drawn through a material still loading
+// shows a black screen.
+boost::intrusive_ptr<Material> loadScreenMaterialAtOnce(const char* name);
+
 // A screen-sized 2-D scene with one quad that shows a given picture through
 // a material: how screen effects put the location view on the screen.
 class ScreenPicture

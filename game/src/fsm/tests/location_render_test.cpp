@@ -371,13 +371,15 @@ std::uint32_t rgbAt(const std::vector<std::uint8_t>& pixels, int x, int y)
     return (std::uint32_t(p[2]) << 16) | (std::uint32_t(p[1]) << 8) | p[0];
 }
 
-// The gray of a colour by its luminance.
-std::uint32_t grayOf(std::uint32_t rgb)
+// The gray effect's picture of a colour: half the colour, half its gray by luminance.
+std::uint32_t halfGrayOf(std::uint32_t rgb)
 {
     const float luminance =
         0.299f * float((rgb >> 16) & 0xff) + 0.587f * float((rgb >> 8) & 0xff) + 0.114f * float(rgb & 0xff);
-    const auto level = std::uint32_t(luminance + 0.5f);
-    return (level << 16) | (level << 8) | level;
+    std::uint32_t mixed = 0;
+    for (int shift : {0, 8, 16})
+        mixed |= std::uint32_t((float((rgb >> shift) & 0xff) + luminance) / 2.0f + 0.5f) << shift;
+    return mixed;
 }
 
 bool switchTo(GameHarness& game, int effect, const std::function<bool()>& shown)
@@ -422,7 +424,7 @@ TEST(LocationRender, TheGrayEffectShowsTheLocationInGrayUntilSwitchedBack)
     ASSERT_TRUE(switchTo(game, States::ScreenEffectGray::effectType,
                          [&] { return active<States::ScreenEffectGray>(game) != nullptr; }));
     const GameHarness::Frame gray = game.captureFrame(frame);
-    EXPECT_TRUE(colourNear(at(gray, 100, 100), grayOf(YardSky)));
+    EXPECT_TRUE(colourNear(at(gray, 100, 100), halfGrayOf(YardSky)));
     EXPECT_EQ(active<FsmStates::Game>(game)->getModel().getScreenEffect(), 100u);
 
     ASSERT_TRUE(switchTo(game, States::ScreenEffectNone::effectType,
@@ -465,7 +467,7 @@ TEST(LocationRender, AnEffectShowsInItsFirstFrameWhateverTheLoaderThreadsStillHa
     const GameHarness::Frame gray = game.captureFrame(frame);
     resources.setSuspended(false);
     ASSERT_TRUE(switched);
-    EXPECT_TRUE(colourNear(at(gray, 100, 100), grayOf(YardSky))) << "not a black screen while its material loads";
+    EXPECT_TRUE(colourNear(at(gray, 100, 100), halfGrayOf(YardSky))) << "not a black screen while its material loads";
     EXPECT_EQ(errors(game), "");
 }
 
@@ -529,6 +531,6 @@ TEST(LocationRender, TheEffectOfASavedGameComesBackWhenTheGameIsContinued)
     ASSERT_TRUE(stepUntil(game, [&] { return showsSection(game, "yard"); }, 300));
     EXPECT_NE(active<States::ScreenEffectGray>(game), nullptr);
     EXPECT_EQ(active<States::Render>(game)->getScreenEffect()->getType(), States::ScreenEffectGray::effectType);
-    EXPECT_TRUE(colourNear(at(game.captureFrame(frame), 100, 100), grayOf(YardSky)));
+    EXPECT_TRUE(colourNear(at(game.captureFrame(frame), 100, 100), halfGrayOf(YardSky)));
     EXPECT_EQ(errors(game), "");
 }
