@@ -214,12 +214,16 @@ TEST_F(SoundThreadRaces, HandlesOfStreamsThatEndStaySafeToUse)
         SoundStreamHandle stream = thread.playSound("music/blip", false, 0.0f);
         ASSERT_NE(stream, nullptr);
         const auto end = std::chrono::steady_clock::now() + std::chrono::seconds(5);
+        // The pause is brief and the loop rests a little, so that the source
+        // plays and the mixer finds it playing: a stream paused nearly all the
+        // time would never end.
         while (thread.hasSound(stream) && std::chrono::steady_clock::now() < end)
         {
             thread.setSoundVolume(stream, 0.5f);
             thread.pauseSound(stream);
             thread.unpauseSound(stream);
             thread.wake();
+            std::this_thread::sleep_for(std::chrono::microseconds(200));
         }
         EXPECT_FALSE(thread.hasSound(stream));
     }
