@@ -30,6 +30,10 @@ public:
     bool isCharacterwiseFadePaused() const;
     bool isFadingIn() const { return fadingIn_; }
     bool isFadingOut() const { return fadingOut_; }
+    bool isFading() const { return fadingIn_ || fadingOut_; }
+    // The timing of the last fade started (0 before any).
+    float getTimePerChar() const { return timePerChar_; }
+    float getNextCharDelay() const { return nextCharDelay_; }
 
     // An offset equal to the stored one leaves the node clean.
     void setCharacterOffset(unsigned index, const Vector3& offset);

@@ -138,6 +138,7 @@ void Root::loadInterfaceSounds()
     std::ranges::for_each(Plain::sounds, hold);
     std::ranges::for_each(choiceSounds, hold);
     std::ranges::for_each(itemFoundSounds, hold);
+    hold(veltophoneCallSound);
     sounds.setAsyncLoading(async);
 }
 

@@ -20,6 +20,9 @@ namespace FsmStates
 class Root : public Fini::Ex::TopState<Root, RootBase>
 {
 public:
+    // Played as Velto's panels open by themselves.
+    static constexpr const char* veltophoneCallSound = "sound/sfx/ui/sfx_veltophone_appears";
+
     Root();
 
     static void declare(Fini::StateDesc& desc);

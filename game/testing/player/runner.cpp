@@ -11,7 +11,10 @@
 #include "fsm/hud/inventory_base.h"
 #include "fsm/root_base.h"
 #include "fsm/splash.h"
+#include "spec/gamecore/spec_model.h"
 #include "spec/hud/inventory.h"
+#include "spec/hud/velto_emotion.h"
+#include "spec/hud/velto_speech.h"
 #include "spec/location/location.h"
 #include "spec/location/screen_effect/screen_effect_gray.h"
 
@@ -24,6 +27,8 @@
 #include "engine/gui/widget.h"
 #include "engine/scene_object2d.h"
 #include "engine/scene_text.h"
+#include "engine/scene_text_ex.h"
+#include "engine/gui/label_ex.h"
 #include "engine/render_wnd.h"
 #include "gamecore/explore.h"
 #include "gamecore/explore_hob_link.h"
@@ -197,6 +202,8 @@ void Runner::perform(const Step& step)
         return restart();
     case StepKind::Hover:
         return hoverObject(step.object, step.at);
+    case StepKind::Velto:
+        return answerVelto();
     }
 }
 
@@ -214,6 +221,70 @@ void Runner::holdSplash()
             if (entry->instance->getTime() >= beforeHeld)
                 entry->instance->setTime(std::max(0.0f, beforeHeld));
         }
+}
+
+// ---- Velto's calls ----
+
+namespace
+{
+// Over the middle of his text panel, which lets clicks through to him.
+constexpr int veltoClickX = 460;
+constexpr int veltoClickY = 735;
+// A message takes two clicks: one completes its text, one leaves it.
+constexpr int veltoClicksPerMessage = 3;
+}
+
+bool Runner::veltoTextWhole() const
+{
+    using namespace FsmStates::HudStates;
+    const VeltoSpeech* speech = Harness::active<VeltoSpeech>(*game_);
+    if (!speech || !Harness::active<VeltoSpeechOpen>(*game_) || !speech->isFullyShown() || !speech->getTextLabel())
+        return false;
+    const SceneTextEx& text = speech->getTextLabel()->getTextExNode();
+    return !text.isFading() && !text.getText().empty();
+}
+
+void Runner::answerVelto()
+{
+    using namespace FsmStates::HudStates;
+    const auto model = [this] { return static_cast<Gamecore::SpecModel*>(&Harness::gameState(*game_).getModel()); };
+    waitFor("Velto's call", [&] {
+        const VeltoSpeech* speech = Harness::active<VeltoSpeech>(*game_);
+        return model()->hasVeltoMessages() && Harness::active<VeltoSpeechOpen>(*game_) && speech->isFullyShown();
+    });
+    int clicksLeft = veltoClicksPerMessage * int(model()->getVeltoMessages().size());
+    while (model()->hasVeltoMessages())
+    {
+        if (clicksLeft-- == 0)
+            throw Failure("Velto's messages did not go on with the clicks");
+        // The text types itself in only once the panel stands shown.
+        waitFor("Velto's text to type in", [&] {
+            const VeltoSpeech* speech = Harness::active<VeltoSpeech>(*game_);
+            if (!model()->hasVeltoMessages() || !speech || !speech->getTextLabel())
+                return true;
+            const SceneTextEx& text = speech->getTextLabel()->getTextExNode();
+            return speech->isFullyShown() && !(text.isFading() && text.isCharacterwiseFadePaused());
+        });
+        if (model()->hasVeltoMessages())
+            clickLogical(veltoClickX, veltoClickY);
+    }
+    waitFor("Velto's panels to close", [&] {
+        const VeltoSpeech* speech = Harness::active<VeltoSpeech>(*game_);
+        const VeltoEmotion* emotion = Harness::active<VeltoEmotion>(*game_);
+        return Harness::active<VeltoSpeechClosed>(*game_) && Harness::active<VeltoEmotionClosed>(*game_) &&
+               !speech->isHiding() && !emotion->isHiding();
+    });
+}
+
+void Runner::holdVeltoAtFullLight()
+{
+    const auto* emotion = heldVelto_ ? Harness::active<FsmStates::HudStates::VeltoEmotion>(*game_) : nullptr;
+    heldVelto_ = false;
+    if (!emotion)
+        return;
+    // The flicker moves at one unit a second and stops at its top.
+    while (!(emotion->getFlickerTarget() == 1.0f && 1.0f - emotion->getFlicker() <= options_.frameTime))
+        frame();
 }
 
 void Runner::frame()
@@ -648,6 +719,7 @@ void Runner::takePicture(const std::string& name, int frames)
     }
     for (int n = 1; n < frames; ++n)
         frame();
+    holdVeltoAtFullLight();
     holdSplash();
     const GameHarness::Frame shot = game().captureFrame(options_.frameTime);
     heldSplash_.reset();
@@ -703,6 +775,7 @@ void Runner::wait(const Step& step)
 {
     if (step.wait == WaitKind::Splash)
         heldSplash_ = step.value;
+    heldVelto_ = step.wait == WaitKind::Velto;
     std::string what;
     const std::function<bool()> holds = condition(step, what);
     waitFor(what, holds);
@@ -781,6 +854,9 @@ std::function<bool()> Runner::condition(const Step& step, std::string& what) con
         }
         what = "the new-goal banner to show a goal";
         return [this] { return view().newGoalBannerShown(); };
+    case WaitKind::Velto:
+        what = "Velto's panel to show his message whole";
+        return [this] { return veltoTextWhole(); };
     case WaitKind::Splash:
         what = "the gray splash to have run " + std::to_string(step.value) + " of its length";
         return [this, share = step.value] {

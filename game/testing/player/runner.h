@@ -99,6 +99,15 @@ private:
     void holdSplash();
     std::optional<float> heldSplash_;
 
+    // Velto's calls: his messages clicked through, each completed and then
+    // left, until his panels have closed; his panel with the text whole.
+    void answerVelto();
+    bool veltoTextWhole() const;
+    // Frames run until the next one ends with Velto's flicker at its top, so
+    // the picture after `wait velto` shows him the same at every run.
+    void holdVeltoAtFullLight();
+    bool heldVelto_ = false;
+
     std::string fileName_;
     Options options_;
     std::optional<TemporaryFolder> ownDataHome_;

@@ -288,6 +288,11 @@ private:
         }
         else if (first == "hover")
             readHover();
+        else if (first == "velto")
+        {
+            expectWords(1, "velto");
+            step_.kind = StepKind::Velto;
+        }
         else if (first == "hob_round")
         {
             expectWords(2, "hob_round <section>");
@@ -463,10 +468,15 @@ private:
             step_.wait = WaitKind::Splash;
             step_.value = fraction(words_[2]);
         }
+        else if (what == "velto")
+        {
+            expectWords(2, "wait velto");
+            step_.wait = WaitKind::Velto;
+        }
         else
             fail("unknown wait '" + std::string(what) +
                  "': expected location, section, state, held, item, cutscene, dialog, widget, credits, log, menu, "
-                 "profile, check, slide, banner, tooltip or splash");
+                 "profile, check, slide, banner, tooltip, splash or velto");
     }
 
     int positiveCount(std::string_view word, std::string_view step) const

@@ -30,6 +30,7 @@ enum class StepKind
     Check,         // check <id> on|off: a check box of the menu screen that shows
     Slide,         // slide <id> <value>: a slider of the menu screen dragged to a value from 0 to 1
     Hover,         // hover object <location>/<section>/<object> [at <x> <y>]: the pointer rests there
+    Velto,         // velto: clicks through Velto's waiting messages and waits for his panels to close
 };
 
 enum class WaitKind
@@ -55,6 +56,9 @@ enum class WaitKind
     // (0 to 1) of its length until the next screenshot, which so shows the
     // same moment of it at every frame time.
     Splash,
+    // wait velto: Velto's panels stand shown with his message typed out whole;
+    // the next screenshot is taken with his face at its full light.
+    Velto,
 };
 
 // The screens of the menu `wait menu` names.

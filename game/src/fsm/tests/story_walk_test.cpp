@@ -9,6 +9,8 @@
 #include "fsm/fsm_picked_inventory_items.h"
 #include "fsm/gameplay.h"
 #include "fsm/hud/inventory_base.h"
+#include "fsm/hud/inventory_open.h"
+#include "gamecore/reversible_animation.h"
 #include "fsm/location/explore.h"
 #include "fsm/location/fade_hidden.h"
 #include "fsm/location/ingame_dialog_open.h"
@@ -19,6 +21,8 @@
 #include "fsm/tutorial/tutorial_opened_object.h"
 #include "spec/hud/inventory.h"
 #include "spec/hud/puzzle_open.h"
+#include "spec/hud/velto_emotion.h"
+#include "spec/hud/velto_speech.h"
 #include "spec/menu/menu_credits.h"
 
 #include "engine/gui/gui_manager.h"
@@ -79,6 +83,27 @@ const Gui::Widget* slotShowing(const GameHarness& game, const std::string& pictu
     return nullptr;
 }
 
+// Velto's call, shown, clicked whole and then left, until his panels close.
+void answerVelto(GameHarness& game)
+{
+    using namespace FsmStates::HudStates;
+    ASSERT_TRUE(stepUntil(game, [&] {
+        return active<VeltoSpeechOpen>(game) && active<VeltoSpeech>(game)->isFullyShown();
+    }, 30)) << "Velto calls";
+    // Each message takes two clicks; the last one closes both panels.
+    for (int click = 0; click < 6 && active<VeltoSpeechOpen>(game); ++click)
+    {
+        game.step(LocationPlay::frame);
+        Harness::clickAt(game, 460, 735);
+    }
+    ASSERT_TRUE(stepUntil(game, [&] { return active<VeltoEmotionClosed>(game) != nullptr; }, 20));
+    // The bar comes back half a second later.
+    ASSERT_TRUE(stepUntil(game, [&] {
+        const auto* bar = active<FsmStates::HudStates::Inventory>(game);
+        return active<InventoryOpen>(game) && bar->getHider()->getProgress() == 0.0f;
+    }, 30)) << "the bar is back";
+}
+
 // Takes the item from the bar to the cursor.
 void pickFromBar(GameHarness& game, const char* item, const std::string& picture)
 {
@@ -113,6 +138,8 @@ TEST(StoryWalk, FromTheYardToTheCredits)
     EXPECT_TRUE(model(game).getJournal().isEnabled());
     EXPECT_TRUE(model(game).isHintBottleEnabled());
     EXPECT_TRUE(model(game).isHintAutoRefill());
+    // Velto's welcome keeps the clicks until it is answered.
+    answerVelto(game);
 
     // The bottle's step closes with its button and points at the gate; the gate's click ends that one.
     ASSERT_TRUE(stepUntil(game, [&] { return active<FsmStates::TutorialOpenedInfo>(game) != nullptr; }, 20));
@@ -142,6 +169,8 @@ TEST(StoryWalk, FromTheYardToTheCredits)
     ASSERT_TRUE(stepUntil(game, [&] { return inSection(game, "cellar"); }));
     // The cellar comes slowly out of the dark.
     ASSERT_TRUE(stepUntil(game, [&] { return active<FsmStates::LocationStates::FadeHidden>(game) != nullptr; }));
+    // Velto warns of the dark.
+    answerVelto(game);
     Harness::clickAt(game, 670, 350, 5);
     ASSERT_TRUE(stepUntil(game, [&] { return inSection(game, "fusebox"); })) << LocationPlay::errors(game);
     EXPECT_TRUE(stepUntil(game, [&] { return active<FsmStates::HudStates::PuzzleOpen>(game) != nullptr; }, 20))
@@ -161,6 +190,8 @@ TEST(StoryWalk, FromTheYardToTheCredits)
     // The whole lens in the open cabinet plays its video, then Velto's last note shows.
     Harness::post(game, LocationEvents::GotoLocation("workshop", true, false));
     ASSERT_TRUE(stepUntil(game, [&] { return inSection(game, "workshop"); }));
+    // Velto tells of the shard the fuse box gave.
+    answerVelto(game);
     pickFromBar(game, "lens_shard", "/inventory/lens_shard");
     ASSERT_FALSE(testing::Test::HasFatalFailure());
     // The shards go into the middle of the open cabinet, its dark inside.

@@ -1,5 +1,7 @@
 #include "spec/hud/hob.h"
 
+#include "gamecore/reversible_widget_texture_anim.h"
+
 #include "fini/state_registration.h"
 
 namespace FsmStates::HudStates
@@ -9,5 +11,11 @@ namespace
 const Fini::StateRegistration<Hob> hobRegistration;
 const Fini::StateRegistration<HobOpen> hobOpenRegistration;
 const Fini::StateRegistration<HobClosed> hobClosedRegistration;
+}
+
+std::unique_ptr<Gamecore::ReversibleAnimation> Hob::createHider()
+{
+    return std::make_unique<Gamecore::ReversibleWidgetTextureAnim>(findWidget(backName), hiderSet,
+                                                                   findWidget(labelsName), nullptr);
 }
 }

@@ -7,14 +7,23 @@
 
 #include "fini/ex/state_impl.h"
 
+#include <memory>
+
 namespace FsmStates::HudStates
 {
 class HobOpen;
 class HobClosed;
 
-// The product's hidden-object list; it keeps the base's sliding hider.
+// The product's hidden-object list: its back plays the list's hider set, and
+// the labels show only while the list stands fully shown.
 class Hob : public Fini::Ex::DefaultState<Hud, Hob, HudBase::HobRegion, HobBase>
 {
+public:
+    static constexpr const char* backName = "hob_back";
+    static constexpr const char* hiderSet = "hud/common/anims/hob_hider";
+
+protected:
+    std::unique_ptr<Gamecore::ReversibleAnimation> createHider() override;
 };
 
 class HobOpen : public Fini::Ex::DefaultState<Hob, HobOpen, 0,

@@ -10,16 +10,17 @@ namespace
 const Fini::StateRegistration<Hud> hudRegistration;
 }
 
-template <unsigned Region>
-std::optional<unsigned> Hud::routeTo(unsigned i)
+std::optional<unsigned> Hud::routeExclusiveShow(unsigned i, const Fini::Event& event)
 {
-    return i == 0 ? std::optional<unsigned>(Region) : std::nullopt;
+    if (event.isHandled() || i >= exclusiveShowRegions.size())
+        return std::nullopt;
+    return exclusiveShowRegions[i];
 }
 
 void Hud::declare(Fini::StateDesc& desc)
 {
-    Fini::addRoute<HudEvents::ShowInventory, &Hud::routeTo<InventoryRegion>>(desc);
-    Fini::addRoute<HudEvents::ShowHob, &Hud::routeTo<HobRegion>>(desc);
-    Fini::addRoute<HudEvents::ShowPuzzle, &Hud::routeTo<PuzzleRegion>>(desc);
+    Fini::addRoute<HudEvents::ShowInventory, &Hud::routeExclusiveShow>(desc);
+    Fini::addRoute<HudEvents::ShowHob, &Hud::routeExclusiveShow>(desc);
+    Fini::addRoute<HudEvents::ShowPuzzle, &Hud::routeExclusiveShow>(desc);
 }
 }

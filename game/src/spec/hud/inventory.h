@@ -5,11 +5,20 @@
 
 #include "fini/ex/state_impl.h"
 
+#include <memory>
+
 namespace FsmStates::HudStates
 {
-// The product's inventory bar. Its own look is still to come: until then it
-// keeps the base's sliding panel.
+// The product's inventory bar: its back plays the bar's hider set, and the
+// row with its buttons shows only while the bar stands fully shown.
 class Inventory : public Fini::Ex::DefaultState<Hud, Inventory, HudBase::InventoryRegion, InventoryBase>
 {
+public:
+    static constexpr const char* backName = "inventory_back";
+    static constexpr const char* openName = "inventory_open";
+    static constexpr const char* hiderSet = "hud/common/anims/inventory_hider";
+
+protected:
+    std::unique_ptr<Gamecore::ReversibleAnimation> createHider() override;
 };
 }

@@ -1,6 +1,7 @@
 #include "spec/hud/sides.h"
 
-#include "gamecore/reversible_animation.h"
+#include "gamecore/reversible_animation_pack.h"
+#include "gamecore/reversible_widget_texture_anim.h"
 
 #include "fini/state_registration.h"
 
@@ -15,6 +16,11 @@ const Fini::StateRegistration<SidesClosed> sidesClosedRegistration;
 
 std::unique_ptr<Gamecore::ReversibleAnimation> Sides::initGuiImpl()
 {
-    return nullptr;
+    auto pack = std::make_unique<Gamecore::ReversibleAnimationPack>();
+    pack->add(std::make_unique<Gamecore::ReversibleWidgetTextureAnim>(findWidget(hintsBackName), hintsBackHiderSet,
+                                                                     nullptr, nullptr));
+    pack->add(std::make_unique<Gamecore::ReversibleWidgetTextureAnim>(
+        findWidget(journalBackName), journalBackHiderSet, findWidget(journalBackFxName), nullptr));
+    return pack;
 }
 }

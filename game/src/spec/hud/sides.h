@@ -14,12 +14,18 @@ namespace FsmStates::HudStates
 class SidesOpen;
 class SidesClosed;
 
-// Stands in for the side panels until it comes: an independent section without widgets,
-// so that the HUD's show, hide and exclusive requests find their region.
+// The two side panels behind the hint bottle and the journal button, which
+// slide out together; the journal's glow shows only while they stand fully shown.
 class Sides : public Fini::Ex::DefaultState<Hud, Sides, HudBase::SidesRegion, SectionBase>
 {
+public:
+    static constexpr const char* hintsBackName = "hints_back";
+    static constexpr const char* hintsBackHiderSet = "hud/common/anims/hints_back_hider";
+    static constexpr const char* journalBackName = "journal_back";
+    static constexpr const char* journalBackFxName = "journal_back_fx";
+    static constexpr const char* journalBackHiderSet = "hud/common/anims/journal_back_hider";
+
 protected:
-    // No widgets, so nothing to hide.
     std::unique_ptr<Gamecore::ReversibleAnimation> initGuiImpl() override;
 };
 

@@ -140,6 +140,14 @@ HudShown setUpHud(GameHarness& game)
             active<FsmStates::HudStates::VeltoSpeechOpen>(game) != nullptr};
 }
 
+Gamecore::VeltoMessage welcome()
+{
+    Gamecore::VeltoMessage message;
+    message.emotion = "/hud/common/anims/veltophone/emotions/cheerful";
+    message.textId = CrcString("velto/welcome");
+    return message;
+}
+
 TEST_F(GameStatesTest, TheHudShowsTheSidesAndVeltoAsTheModelSays)
 {
     Gamecore::SpecModel& model = specModel(game());
@@ -164,7 +172,7 @@ TEST_F(GameStatesTest, TheHudShowsTheSidesAndVeltoAsTheModelSays)
         model.setHudSidesEnabled(c.sides);
         model.getVeltoMessages().clear();
         if (c.message)
-            model.getVeltoMessages().push_back(Gamecore::VeltoMessage{});
+            model.getVeltoMessages().push_back(welcome());
         if (c.sides)
             Harness::post(game(), HudEvents::ShowSides(true));
         EXPECT_EQ(setUpHud(game()), c.shown);

@@ -23,8 +23,10 @@ const std::string inTheYard = "new_game\n"
                               "click widget cutscene skip\n"
                               "wait cutscene closed\n";
 
-// At the desk's round, the tutorial done and the gate open as the play-through has them.
-const std::string atTheDesk = inTheYard + "wait widget tutorial button_ok\n"
+// At the desk's round, Velto's welcome answered, the tutorial done and the
+// gate open as the play-through has them.
+const std::string atTheDesk = inTheYard + "velto\n"
+                                          "wait widget tutorial button_ok\n"
                                           "click widget tutorial button_ok\n"
                                           "click object yard/yard/gate\n"
                                           "wait state yard/yard/gate open\n"
@@ -101,10 +103,10 @@ INSTANTIATE_TEST_SUITE_P(
         // the next under the cloth that nobody moved.
         FailingScript{"round_covered",
                       atTheDesk + "hob_round desk\nhob_round desk\n",
-                      {"round_covered.steps:14: 'hob_round desk' failed: waited for a target of the round to click, "
+                      {"round_covered.steps:15: 'hob_round desk' failed: waited for a target of the round to click, "
                        "but every target left of stage 1 lies under something else",
                        "location: workshop, section: desk", "cloth=covering", "last log lines:"},
-                      true, 14}),
+                      true, 15}),
     [](const testing::TestParamInfo<FailingScript>& info) { return std::string(info.param.name); });
 
 // A wrong text fails the step after which it shows or is logged, though the
@@ -188,7 +190,8 @@ TEST_P(PlayerDriftTest, ClicksTheDriftingObjectsAsTheyPass)
     scene.replace(at, hall.size(), "location=\"../ether_world/drift.loc\"");
     std::ofstream(workshop) << scene;
     const fs::path file = folder / "drift.steps";
-    std::ofstream(file) << inTheYard + "wait widget tutorial button_ok\n"
+    std::ofstream(file) << inTheYard + "velto\n"
+                                       "wait widget tutorial button_ok\n"
                                        "click widget tutorial button_ok\n"
                                        "click object yard/yard/gate\n"
                                        "wait state yard/yard/gate open\n"

@@ -25,7 +25,10 @@
 #include "gamecore/reversible_animation.h"
 #include "gamecore/section.h"
 #include "localization/string_base.h"
+#include "spec/gamecore/spec_model.h"
 #include "spec/hud/journal.h"
+#include "spec/hud/velto_emotion.h"
+#include "spec/hud/velto_speech.h"
 #include "spec/hud/puzzle.h"
 #include "spec/hud/puzzle_open.h"
 
@@ -583,7 +586,12 @@ TEST(HudSectionsWithoutWidgetsTest, EachMissingWidgetIsToldAndTheSectionsWorkOnW
                              "FsmStates::HudStates::Puzzle: group \"puzzle_panel\" not found!",
                              "FsmStates::HudStates::Puzzle: button \"puzzle_skip\" not found!",
                              "FsmStates::HudStates::Puzzle: button \"puzzle_help\" not found!",
-                             "FsmStates::HudStates::Puzzle: progress \"puzzle_skip_progress\" not found!"})
+                             "FsmStates::HudStates::Puzzle: progress \"puzzle_skip_progress\" not found!",
+                             "FsmStates::HudStates::VeltoEmotion: widget \"velto_emotion_image\" not found!",
+                             "FsmStates::HudStates::VeltoEmotion: no widgets found with id \"velto_emotion_ray\"!",
+                             "FsmStates::HudStates::VeltoSpeech::initGuiImpl() : label \"velto_speech_text\" not found!",
+                             "FsmStates::HudStates::VeltoSpeech::initGuiImpl() : no widgets found with id "
+                             "\"velto_speech_glow\"!"})
         EXPECT_GE(game.log().count(line), 1u) << line;
 
     Fini::Fsm& fsm = game.root().getFsm();
@@ -602,6 +610,21 @@ TEST(HudSectionsWithoutWidgetsTest, EachMissingWidgetIsToldAndTheSectionsWorkOnW
     EXPECT_TRUE(press.isHandled()) << "the zone takes the press without a sign to show";
     fsm.processEvent(HudEvents::HideExitSection());
     game.step(LocationPlay::frame, 10);
+
+    // Velto's panels open and hold the message without a label to show it in.
+    auto& messages = static_cast<Gamecore::SpecModel&>(LocationPlay::gameState(game).getModel()).getVeltoMessages();
+    messages.push_back(Gamecore::VeltoMessage{});
+    game.step(LocationPlay::frame, 10);
+    auto* speech = active<FsmStates::HudStates::VeltoSpeechOpen>(game);
+    ASSERT_NE(speech, nullptr);
+    EXPECT_NE(active<FsmStates::HudStates::VeltoEmotionOpen>(game), nullptr);
+    const HudEvents::MouseEvent release(FsmEvents::MouseEvent::LeftRelease, 400, 400, 0, false);
+    EXPECT_EQ(speech->dispatch(release).kind, Fini::Result::Kind::Unhandled) << "no message shows: the clicks go on";
+    EXPECT_EQ(messages.size(), 1u);
+    messages.clear();
+    fsm.processEvent(HudEvents::HideVeltoSpeech(true));
+    fsm.processEvent(HudEvents::HideVeltoEmotion(true));
+    game.step(LocationPlay::frame, 2);
     EXPECT_EQ(game.log().count("debug check"), 0u);
 }
 }

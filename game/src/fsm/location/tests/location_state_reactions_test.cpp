@@ -283,7 +283,11 @@ TEST(LocationStateReactions, TheLocationAnswersWhatNoRegionHandled)
         {"unlocking unlocks it", nullptr, post(LocationEvents::LockControls(false)), {"HudEvents::LockInput -"},
          [](LocationGame& game) { EXPECT_FALSE(game.model().isInputLocked()); }},
         {"the earliest of several HUD refreshes wins, once",
-         [](LocationGame& game) { game.model().getInventory().setEnabled(true); },
+         [](LocationGame& game) {
+             game.model().getInventory().setEnabled(true);
+             // Velto's face, closed as the section started, asked for one of its own.
+             game.step(6);
+         },
          processing([](LocationGame& game) {
              game.post(LocationEvents::RefreshHudExclusiveSection(0.5f));
              game.post(LocationEvents::RefreshHudExclusiveSection(0.2f));
