@@ -238,14 +238,13 @@ TEST_F(EtherDriftPlayTest, AFullBottlesHintFreezesItsObjectUntilTheFlightIsDropp
     const HudEvents::PlayHintVfx effect = HintEffectProbe::seen().front();
     EXPECT_EQ(model.getHintProgress(), 0.0f);
     ASSERT_EQ(effect.target, static_cast<HintVfxCallback*>(&round()));
-    ASSERT_GE(effect.searchableIndex, 0);
-    ASSERT_LT(std::uint32_t(effect.searchableIndex), round().getNumSearchableObjects());
+    ASSERT_GE(effect.userData, 0);
+    ASSERT_LT(std::uint32_t(effect.userData), round().getNumSearchableObjects());
     const auto& object =
-        static_cast<const Gamecore::EtherHobSearchableObject&>(*round().getObjects()[std::size_t(effect.searchableIndex)]);
+        static_cast<const Gamecore::EtherHobSearchableObject&>(*round().getObjects()[std::size_t(effect.userData)]);
     ASSERT_TRUE(object.freezeProgress_);
-    ASSERT_TRUE(effect.screenPosition);
-    EXPECT_EQ(Vector2((*effect.screenPosition)[0], (*effect.screenPosition)[1]),
-              object.getPosition(*object.freezeProgress_))
+    ASSERT_TRUE(effect.targetPosition_);
+    EXPECT_EQ(*effect.targetPosition_, object.getPosition(*object.freezeProgress_))
         << "the effect flies to where the object will wait";
 
     ASSERT_TRUE(stepUntil(game_, [&] { return object.animProgress_ == object.freezeProgress_; }));
@@ -255,7 +254,7 @@ TEST_F(EtherDriftPlayTest, AFullBottlesHintFreezesItsObjectUntilTheFlightIsDropp
     EXPECT_EQ(object.animProgress_, object.freezeProgress_);
     EXPECT_EQ(picture.getPosition(), waiting) << "it waits in the zone";
 
-    effect.target->onBeforeDeleteHintVfx(effect.searchableIndex);
+    effect.target->onBeforeDeleteHintVfx(effect.userData);
     EXPECT_GT(EtherPlay::advanceInOneFrame(game_, object), 0.0f) << "it moves on once the effect is gone";
 }
 }
