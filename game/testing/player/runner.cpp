@@ -11,6 +11,7 @@
 #include "fsm/hud/inventory_base.h"
 #include "fsm/root_base.h"
 #include "fsm/splash.h"
+#include "testing/player/hud_sections_view.h"
 #include "spec/hud/inventory.h"
 #include "spec/location/location.h"
 #include "spec/location/screen_effect/screen_effect_gray.h"
@@ -781,6 +782,10 @@ std::function<bool()> Runner::condition(const Step& step, std::string& what) con
         }
         what = "the new-goal banner to show a goal";
         return [this] { return view().newGoalBannerShown(); };
+    case WaitKind::BottleCharged:
+    case WaitKind::JournalGlow:
+    case WaitKind::HintArrow:
+        return hudSectionCondition(step.wait, what);
     case WaitKind::Splash:
         what = "the gray splash to have run " + std::to_string(step.value) + " of its length";
         return [this, share = step.value] {
@@ -789,6 +794,22 @@ std::function<bool()> Runner::condition(const Step& step, std::string& what) con
         };
     }
     return [] { return false; };
+}
+
+std::function<bool()> Runner::hudSectionCondition(WaitKind wait, std::string& what) const
+{
+    switch (wait)
+    {
+    case WaitKind::BottleCharged:
+        what = "the hint bottle to be charged";
+        return [this] { return Player::hintBottleCharged(*game_); };
+    case WaitKind::JournalGlow:
+        what = "the journal button to glow";
+        return [this] { return Player::journalButtonGlowing(*game_); };
+    default:
+        what = "a hint's arrow to show";
+        return [this] { return Player::hintArrowShown(*game_); };
+    }
 }
 
 void Runner::checkWhatShows()

@@ -463,10 +463,37 @@ private:
             step_.wait = WaitKind::Splash;
             step_.value = fraction(words_[2]);
         }
-        else
+        else if (!readHudSectionWait(what))
             fail("unknown wait '" + std::string(what) +
                  "': expected location, section, state, held, item, cutscene, dialog, widget, credits, log, menu, "
-                 "profile, check, slide, banner, tooltip or splash");
+                 "profile, check, slide, banner, tooltip, splash, bottle, journal or hint");
+    }
+
+    // The waits on the hint bottle and the journal button; false for another word.
+    bool readHudSectionWait(std::string_view what)
+    {
+        struct Form
+        {
+            std::string_view first;
+            std::string_view second;
+            WaitKind kind;
+        };
+        static constexpr Form forms[] = {
+            {"bottle", "charged", WaitKind::BottleCharged},
+            {"journal", "glow", WaitKind::JournalGlow},
+            {"hint", "arrow", WaitKind::HintArrow},
+        };
+        for (const Form& form : forms)
+            if (what == form.first)
+            {
+                const std::string usage = "wait " + std::string(form.first) + " " + std::string(form.second);
+                expectWords(3, usage);
+                if (words_[2] != form.second)
+                    fail("expected '" + usage + "'");
+                step_.wait = form.kind;
+                return true;
+            }
+        return false;
     }
 
     int positiveCount(std::string_view word, std::string_view step) const

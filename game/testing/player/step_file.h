@@ -55,6 +55,9 @@ enum class WaitKind
     // (0 to 1) of its length until the next screenshot, which so shows the
     // same moment of it at every frame time.
     Splash,
+    BottleCharged, // wait bottle charged: the hint bottle is full and its lamp fully lit
+    JournalGlow,   // wait journal glow: the journal button glows at full strength for unread news
+    HintArrow,     // wait hint arrow: a hint's arrow at an exit stands fully grown
 };
 
 // The screens of the menu `wait menu` names.

@@ -12,6 +12,7 @@
 #include "spec/ether/gamecore/ether.h"
 #include "spec/ether/gamecore/ether_hob_searchable_object.h"
 #include "spec/ether/gamecore/tests/spread_progresses.h"
+#include "spec/hud/hints.h"
 
 #include "engine/gui/gui_manager.h"
 #include "engine/gui/widget.h"
@@ -213,8 +214,7 @@ const Gui::Widget& hintBottle(const GameHarness& game)
 }
 
 // The hint search sends the effect to where the object will wait; the
-// effect's end lets it go, as the HUD's effect will tell the round when it
-// is dropped.
+// bottle's flight dropped by a section change lets it go.
 TEST_F(EtherDriftPlayTest, AFullBottlesHintFreezesItsObjectUntilTheFlightIsDropped)
 {
     Gamecore::SpecModel& model = EtherPlay::model(game_);
@@ -254,7 +254,9 @@ TEST_F(EtherDriftPlayTest, AFullBottlesHintFreezesItsObjectUntilTheFlightIsDropp
     EXPECT_EQ(object.animProgress_, object.freezeProgress_);
     EXPECT_EQ(picture.getPosition(), waiting) << "it waits in the zone";
 
-    effect.target->onBeforeDeleteHintVfx(effect.userData);
-    EXPECT_GT(EtherPlay::advanceInOneFrame(game_, object), 0.0f) << "it moves on once the effect is gone";
+    // A section change drops the flight; its target still hears of it.
+    game_.root().getFsm().processEvent(GameplayEvents::NotifySectionChanging());
+    EXPECT_TRUE(active<FsmStates::HudStates::Hints>(game_)->getFlights().empty());
+    EXPECT_GT(EtherPlay::advanceInOneFrame(game_, object), 0.0f) << "it moves on once the flight is dropped";
 }
 }
