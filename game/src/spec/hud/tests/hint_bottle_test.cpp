@@ -2,6 +2,7 @@
 // with a fixed time step: its charge picture, lamp and particles, the hover
 // sound, interference, the outcomes of a click, the flights along the
 // configured paths with their notices, the exit arrow and the tooltip.
+#include "fsm/fsm_game_script_context.h"
 #include "fsm/hud/hints_open.h"
 #include "fsm/location/location_events.h"
 #include "fsm/location/tests/location_play.h"
@@ -13,11 +14,14 @@
 #include "spec/hud/hints.h"
 #include "spec/root.h"
 #include "spec/spec_fsm_config.h"
+#include "testing/player/hud_sections_view.h"
 
 #include "engine/gui/gui_manager.h"
 #include "engine/gui/renderable_widget.h"
 #include "engine/gui/widget.h"
 #include "engine/scene_object2d.h"
+#include "engine/texture.h"
+#include "engine/texture_inst.h"
 #include "fini/reaction.h"
 #include "fini/state_registration.h"
 
@@ -492,5 +496,53 @@ TEST_F(HintBottleTest, AFullBottleIsDrawnWithItsLiquidAndItsLamp)
     };
     EXPECT_GT(brightness(full.pixel(lamp.x, lamp.y)), brightness(empty.pixel(lamp.x, lamp.y)) + 40)
         << std::hex << full.pixel(lamp.x, lamp.y) << " " << empty.pixel(lamp.x, lamp.y);
+}
+}
+
+namespace HintBottleTesting
+{
+// The story moved on in a game of its own.
+class HintBottleStoryTest : public HintBottleTest
+{
+protected:
+    static void SetUpTestSuite() { startGame({}); }
+    static void run(const char* source)
+    {
+        Harness::gameState(game()).getScriptContext().executeLuaScriptFromString(source);
+        game().step(frame, 2);
+    }
+    static void askWithAFullBottle()
+    {
+        fill();
+        Harness::click(game(), widget(HintsBase::hintButtonName));
+        away();
+        game().step(frame, 2);
+    }
+};
+
+// The rope lying in the yard is the next object: the flight ends in the
+// middle of its picture.
+TEST_F(HintBottleStoryTest, AFullBottlePointsAtTheNextObjectThenWithNothingLeftAtThePassageWithItsArrow)
+{
+    askWithAFullBottle();
+    ASSERT_EQ(hints().getFlights().size(), 1u);
+    const HintVfx& toRope = hints().getFlights().front();
+    EXPECT_NEAR(((*toRope.moveFunc_)(1.0f) - Vector2(512.0f, 636.0f)).length(), 0.0f, 1.0f);
+    EXPECT_EQ(toRope.target, nullptr);
+    process(HudEvents::ForceHideAllHintVfx());
+
+    // With the rope, the gate and the well done, the way on is the passage to
+    // the workshop (its sign at 920, 600): the flight ends in its arrow.
+    run("gotoState('yard.yard.rope', 'picked') gotoState('yard.yard.gate', 'open') "
+        "gotoState('yard.well.hook', 'picked') gotoState('yard.yard.to_well', 'visible')");
+    BottleProbe::seen().clear();
+    askWithAFullBottle();
+    EXPECT_EQ(BottleProbe::seen(), (Lines{"requested", "transit sound"}));
+    ASSERT_TRUE(LocationPlay::stepUntil(game(), [] { return Player::hintArrowShown(game()); }, 40));
+    const SceneObject2d& arrow = *hints().getTransitArrow();
+    EXPECT_GT(arrow.getPosition().x, 900.0f);
+    // The passage's cursor points right.
+    const std::string& texture = arrow.getTexture()->getTextureResource().getName().text;
+    EXPECT_NE(texture.find("arrow_right"), std::string::npos) << texture;
 }
 }

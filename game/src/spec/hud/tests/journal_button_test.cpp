@@ -2,6 +2,7 @@
 // stepped with a fixed time step: the queued goals it hands to the banner,
 // the new-goal effect and its hold during a cutscene, the story note's
 // gating and the glow of unread news.
+#include "fsm/fsm_game_script_context.h"
 #include "fsm/game_events.h"
 #include "fsm/hud/journal_open.h"
 #include "fsm/location/location_events.h"
@@ -294,5 +295,24 @@ TEST_F(JournalButtonTest, NewsGlowsAtItsSpeedWhileTheButtonShowsAndNoCutsceneRun
     journal().setUnreadMaps(false);
     game().step(1.0f);
     EXPECT_FLOAT_EQ(button().getUnreadGlow(), 0.0f);
+}
+}
+
+namespace JournalButtonTesting
+{
+// A script adds a goal: the button hands it to the banner, and once the banner
+// has shown it the effect flies from the banner's place into the button.
+TEST_F(JournalButtonTest, AGoalAScriptAddsFliesFromTheBannerIntoTheButton)
+{
+    Harness::gameState(game()).getScriptContext().executeLuaScriptFromString(
+        "enableMap('present_days') addMapMarker('present_days', 'goal_gate')");
+    ASSERT_TRUE(LocationPlay::stepUntil(game(), [] { return !button().getGoalEffects().empty(); }, 150));
+    EXPECT_EQ(GoalProbe::seen(), Lines{"journal_map/present_days/goal_gate"});
+    const JournalGoalVfx& effect = button().getGoalEffects().front();
+    EXPECT_EQ(effect.start, config().journalUpdateVfx_.startPosition);
+    ASSERT_TRUE(LocationPlay::stepUntil(game(), [&] { return effect.finished; }, 30));
+    EXPECT_EQ(at(*effect.node), Journal::buttonPosition);
+    Harness::gameState(game()).getScriptContext().executeLuaScriptFromString(
+        "removeMapMarker('present_days', 'goal_gate', true)");
 }
 }
