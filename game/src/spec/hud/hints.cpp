@@ -381,7 +381,7 @@ void Hints::finishFlight(HintVfx& flight)
 
 void Hints::advanceFlights(float dt)
 {
-    advancingFlights_ = true;
+    iteratingFlights_ = true;
     for (auto it = flights_.begin(); it != flights_.end();)
     {
         HintVfx& flight = *it;
@@ -432,12 +432,15 @@ void Hints::advanceFlights(float dt)
         flight.node->setPosition(Vector3(p.x, p.y, 0.0f));
         ++it;
     }
-    advancingFlights_ = false;
+    iteratingFlights_ = false;
     flights_.remove_if([](const HintVfx& flight) { return flight.dropped; });
 }
 
 void Hints::dropAll()
 {
+    // A target told here may drop everything again.
+    const bool outermost = !iteratingFlights_;
+    iteratingFlights_ = true;
     for (HintVfx& flight : flights_)
     {
         if (flight.dropped)
@@ -448,8 +451,11 @@ void Hints::dropAll()
         if (flight.target)
             flight.target->onBeforeDeleteHintVfx(flight.userData);
     }
-    if (!advancingFlights_)
+    if (outermost)
+    {
+        iteratingFlights_ = false;
         flights_.remove_if([](const HintVfx& flight) { return flight.dropped; });
+    }
     removeTransitArrow();
     transitVfxEvent_.reset();
 }

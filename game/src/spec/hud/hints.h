@@ -136,7 +136,8 @@ private:
     bool held_ = false;
     std::unique_ptr<Scene2d> effectScene_;
     std::list<HintVfx> flights_;
-    bool advancingFlights_ = false;
+    // Flights are being advanced or dropped: dropped ones are erased after.
+    bool iteratingFlights_ = false;
     std::optional<HudEvents::PlayTransitHintVfx> transitVfxEvent_;
     std::unique_ptr<TransitArrow> transitArrow_;
 };

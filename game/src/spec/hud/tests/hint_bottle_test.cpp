@@ -88,10 +88,16 @@ struct Listener : HintVfxCallback
         if (lines.empty() || lines.back() != "linger " + std::to_string(id))
             lines.push_back("linger " + std::to_string(id));
     }
-    void onBeforeDeleteHintVfx(std::int32_t id) override { lines.push_back("before delete " + std::to_string(id)); }
+    void onBeforeDeleteHintVfx(std::int32_t id) override
+    {
+        lines.push_back("before delete " + std::to_string(id));
+        if (dropOnDelete)
+            dropOnDelete();
+    }
 
     Lines& lines;
     std::function<void()> dropOnArrival;
+    std::function<void()> dropOnDelete;
 };
 
 class HintBottleTest : public LocationPlay::GameSuite
@@ -334,6 +340,8 @@ TEST_F(HintBottleTest, TheTargetHearsOfArrivalThenPositionsThenDeletionAndADropT
         std::function<void()> drop;
         bool dropOnArrival;
         Lines seen;
+        // The target drops every flight again when told of the deletion.
+        bool dropOnDelete = false;
     };
     const Case cases[] = {
         {"to the end", false, nullptr, false, {"arrived 7", "linger 7", "before delete 7"}},
@@ -345,6 +353,8 @@ TEST_F(HintBottleTest, TheTargetHearsOfArrivalThenPositionsThenDeletionAndADropT
          {"before delete 7"}},
         {"dropped by its target on arrival", false, [] { process(HudEvents::ForceHideAllHintVfx()); }, true,
          {"arrived 7", "before delete 7"}},
+        {"dropped again by its target on deletion", false, [] { process(HudEvents::ForceHideAllHintVfx()); }, false,
+         {"before delete 7"}, true},
     };
     const float moveTime = config().hintsVfx_.moveTime;
     for (const Case& c : cases)
@@ -354,6 +364,8 @@ TEST_F(HintBottleTest, TheTargetHearsOfArrivalThenPositionsThenDeletionAndADropT
         Listener listener(seen);
         if (c.dropOnArrival)
             listener.dropOnArrival = c.drop;
+        if (c.dropOnDelete)
+            listener.dropOnDelete = c.drop;
         process(HudEvents::PlayHintVfx(std::nullopt, Vector2(500.0f, 300.0f), nullptr, &listener, false, 7,
                                        c.skipFinalVfx, 0.0f));
         game().step(moveTime * 0.5f);
