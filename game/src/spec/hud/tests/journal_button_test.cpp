@@ -4,9 +4,11 @@
 // gating and the glow of unread news.
 #include "fsm/fsm_game_script_context.h"
 #include "fsm/game_events.h"
+#include "fsm/gameplay_events.h"
 #include "fsm/hud/journal_open.h"
 #include "fsm/location/location_events.h"
 #include "fsm/location/tests/location_play.h"
+#include "fx/particles_start_stop.h"
 #include "spec/gamecore/spec_model.h"
 #include "spec/hud/journal.h"
 #include "spec/journal/gamecore/journal.h"
@@ -314,5 +316,27 @@ TEST_F(JournalButtonTest, AGoalAScriptAddsFliesFromTheBannerIntoTheButton)
     EXPECT_EQ(at(*effect.node), Journal::buttonPosition);
     Harness::gameState(game()).getScriptContext().executeLuaScriptFromString(
         "removeMapMarker('present_days', 'goal_gate', true)");
+}
+}
+
+namespace JournalButtonTesting
+{
+TEST_F(JournalButtonTest, AClickBurstsItsParticlesOnTheButton)
+{
+    const auto bursts = [] {
+        int count = 0;
+        for (SceneNodeComponent* component : widget(JournalBase::buttonName).getSceneNode().getComponents())
+            count += dynamic_cast<Fx::ParticlesStartStop*>(component) != nullptr;
+        return count;
+    };
+    const int before = bursts();
+    Harness::click(game(), widget(JournalBase::buttonName));
+    game().step(frame);
+    EXPECT_GT(bursts(), before);
+    EXPECT_TRUE(button().isJournalOpen());
+    process(GameplayEvents::CloseJournal());
+    ASSERT_TRUE(LocationPlay::stepUntil(game(), [] { return !button().isJournalOpen(); }, 50));
+    game().pushMouseMove(500, 300);
+    game().step(frame, 10);
 }
 }
