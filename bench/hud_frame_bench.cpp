@@ -1,6 +1,7 @@
 // One gameplay frame of the sample yard, updated and drawn by the running
 // program, with the HUD over it (its layout updated and drawn, its sections
-// given their post-update and render events) beside the same frame with the
+// given their post-update and render events, a hint flying from the bottle
+// and a new-goal effect flying into the journal button at all times) beside the same frame with the
 // HUD's region holding an empty state instead. The ratio r of the two gives
 // the HUD's share of the frame as 1 - 1/r.
 //
@@ -15,7 +16,9 @@
 #include "fsm/gameplay.h"
 #include "fsm/location/fade_hidden.h"
 #include "fsm/location/main_explore.h"
+#include "spec/hud/hints.h"
 #include "spec/hud/hud.h"
+#include "spec/hud/journal.h"
 #include "spec/location/location.h"
 #include "spec/menu/menu_main.h"
 
@@ -69,10 +72,27 @@ struct Game
             fsm.transit(*program.active<NoHud>(), &FsmStates::Hud::getStateDescriptor());
         else if (!withHud && !program.active<NoHud>())
             fsm.transit(*program.active<FsmStates::Hud>(), &NoHud::getStateDescriptor());
+        if (withHud)
+        {
+            fsm.postEvent(HudEvents::ShowHints(true));
+            fsm.postEvent(HudEvents::ShowJournal(true));
+        }
         // Let the sections settle after the HUD was entered anew.
         for (int i = 0; i < 20; ++i)
             program.frame();
         return withHud ? program.active<FsmStates::Hud>() != nullptr : program.active<NoHud>() != nullptr;
+    }
+
+    // A new flight and a new effect as soon as the last have gone.
+    void keepSectionsBusy()
+    {
+        Fini::Fsm& fsm = program.root().getFsm();
+        if (const auto* hints = program.active<FsmStates::HudStates::Hints>(); hints && hints->getFlights().empty())
+            fsm.processEvent(HudEvents::PlayHintVfx(std::nullopt, Vector2(600.0f, 300.0f), nullptr, nullptr, false, 0,
+                                                    false, 0.0f));
+        if (const auto* journal = program.active<FsmStates::HudStates::Journal>();
+            journal && journal->getGoalEffects().empty())
+            fsm.processEvent(HudEvents::PlayNewGoalVfx(std::array<float, 2>{512.0f, 384.0f}));
     }
 
     ScopedUserFolders home;
@@ -99,7 +119,11 @@ void runFrames(benchmark::State& state, bool withHud)
     }
     WindowBench::FrameCpu cpu(state);
     for (auto _ : state)
+    {
+        if (withHud)
+            game->keepSectionsBusy();
         game->program.frame();
+    }
 }
 
 void BM_Engine_HudGameplayFrame(benchmark::State& state)

@@ -75,7 +75,8 @@ void ExploreCore::showLocalHint(const HintSearch::HintTarget& target)
         location_.postEvent(HudEvents::NotifyHintUsed());
         return;
     }
-    std::optional<std::array<float, 2>> screenPosition = screenPositionOf(state);
+    const std::array<float, 2> locator = screenPositionOf(state);
+    Vector2 screenPosition(locator[0], locator[1]);
     HintVfxCallback* effectTarget = nullptr;
     std::int32_t searchableIndex = 0;
     float time = 0.0f;
@@ -88,7 +89,7 @@ void ExploreCore::showLocalHint(const HintSearch::HintTarget& target)
             float extraWait = 0.0f;
             const Vector2 point =
                 driftingRound_->freezeSearchableObjectForHint(*id, driftingRound_->getHintFlightTime(), extraWait);
-            screenPosition = std::array<float, 2>{point.x, point.y};
+            screenPosition = point;
             time = extraWait + driftingRound_->getHintExtraTime();
         }
     }
@@ -113,7 +114,7 @@ void ExploreCore::showWorldHint(const HintSearch::HintTarget& target)
         return;
     }
     if (const std::optional<std::int32_t> direction = HintSearch::directionOfCursor(*cursor))
-        location_.postEvent(HudEvents::PlayTransitHintVfx(*direction, screenPosition[0], screenPosition[1]));
+        location_.postEvent(HudEvents::PlayTransitHintVfx(*direction, Vector2(screenPosition[0], screenPosition[1])));
     else
         ORB_LOG_ERROR("can't show transit hint - object has unsupported cursor '%s'", cursor->text.c_str());
 }

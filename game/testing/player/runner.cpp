@@ -4,6 +4,7 @@
 #include "testing/menu_screens.h"
 #include "testing/player/before_input.h"
 #include "testing/player/game_view.h"
+#include "testing/player/hud_sections_view.h"
 #include "testing/player/picture.h"
 #include "testing/player/point_finder.h"
 
@@ -857,6 +858,10 @@ std::function<bool()> Runner::condition(const Step& step, std::string& what) con
     case WaitKind::Velto:
         what = "Velto's panel to show his message whole";
         return [this] { return veltoTextWhole(); };
+    case WaitKind::BottleCharged:
+    case WaitKind::JournalGlow:
+    case WaitKind::HintArrow:
+        return hudSectionCondition(step.wait, what);
     case WaitKind::Splash:
         what = "the gray splash to have run " + std::to_string(step.value) + " of its length";
         return [this, share = step.value] {
@@ -865,6 +870,22 @@ std::function<bool()> Runner::condition(const Step& step, std::string& what) con
         };
     }
     return [] { return false; };
+}
+
+std::function<bool()> Runner::hudSectionCondition(WaitKind wait, std::string& what) const
+{
+    switch (wait)
+    {
+    case WaitKind::BottleCharged:
+        what = "the hint bottle to be charged";
+        return [this] { return Player::hintBottleCharged(*game_); };
+    case WaitKind::JournalGlow:
+        what = "the journal button to glow";
+        return [this] { return Player::journalButtonGlowing(*game_); };
+    default:
+        what = "a hint's arrow to show";
+        return [this] { return Player::hintArrowShown(*game_); };
+    }
 }
 
 void Runner::checkWhatShows()

@@ -86,6 +86,8 @@ private:
     void hoverObject(const ObjectPath& path, const std::optional<SectionPoint>& at);
     void wait(const Step& step);
     std::function<bool()> condition(const Step& step, std::string& what) const;
+    // The waits on the hint bottle and the journal button.
+    std::function<bool()> hudSectionCondition(WaitKind wait, std::string& what) const;
 
     // Fails on an error logged since the last look, or on a text that shows
     // a string id instead of its text.

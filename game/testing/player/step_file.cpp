@@ -473,10 +473,37 @@ private:
             expectWords(2, "wait velto");
             step_.wait = WaitKind::Velto;
         }
-        else
+        else if (!readHudSectionWait(what))
             fail("unknown wait '" + std::string(what) +
                  "': expected location, section, state, held, item, cutscene, dialog, widget, credits, log, menu, "
-                 "profile, check, slide, banner, tooltip, splash or velto");
+                 "profile, check, slide, banner, tooltip, splash, velto, bottle, journal or hint");
+    }
+
+    // The waits on the hint bottle and the journal button; false for another word.
+    bool readHudSectionWait(std::string_view what)
+    {
+        struct Form
+        {
+            std::string_view first;
+            std::string_view second;
+            WaitKind kind;
+        };
+        static constexpr Form forms[] = {
+            {"bottle", "charged", WaitKind::BottleCharged},
+            {"journal", "glow", WaitKind::JournalGlow},
+            {"hint", "arrow", WaitKind::HintArrow},
+        };
+        for (const Form& form : forms)
+            if (what == form.first)
+            {
+                const std::string usage = "wait " + std::string(form.first) + " " + std::string(form.second);
+                expectWords(3, usage);
+                if (words_[2] != form.second)
+                    fail("expected '" + usage + "'");
+                step_.wait = form.kind;
+                return true;
+            }
+        return false;
     }
 
     int positiveCount(std::string_view word, std::string_view step) const

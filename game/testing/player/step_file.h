@@ -59,6 +59,9 @@ enum class WaitKind
     // wait velto: Velto's panels stand shown with his message typed out whole;
     // the next screenshot is taken with his face at its full light.
     Velto,
+    BottleCharged, // wait bottle charged: the hint bottle is full and its lamp fully lit
+    JournalGlow,   // wait journal glow: the journal button glows at full strength for unread news
+    HintArrow,     // wait hint arrow: a hint's arrow at an exit stands fully grown
 };
 
 // The screens of the menu `wait menu` names.

@@ -3,6 +3,8 @@
 #include "fsm/fsm_events.h"
 
 #include "fini/event.h"
+#include "math/func.h"
+#include "math/vector2.h"
 #include "tinyxml_ext/crc_string.h"
 
 #include <array>
@@ -293,24 +295,30 @@ struct PlayTopmostAnimset : Fini::EventTyped<PlayTopmostAnimset>
     std::string animset;
 };
 
+// A hint effect flying from the bottle along a curve, or from a start (the
+// bottle's when none) to a target, in screen pixels.
 struct PlayHintVfx : Fini::EventTyped<PlayHintVfx>
 {
-    PlayHintVfx(std::optional<std::array<float, 2>> worldPosition, std::optional<std::array<float, 2>> screenPosition,
-                std::shared_ptr<void> reference, HintVfxCallback* target, bool flag, std::int32_t searchableIndex,
-                bool secondFlag, float time)
-        : worldPosition(worldPosition), screenPosition(screenPosition), reference(std::move(reference)),
-          target(target), flag(flag), searchableIndex(searchableIndex), secondFlag(secondFlag), time(time)
+    PlayHintVfx(std::optional<Vector2> startPosition, std::optional<Vector2> targetPosition,
+                std::shared_ptr<Math::Func<float, Vector2>> moveFunc, HintVfxCallback* target, bool managed,
+                std::int32_t userData, bool skipFinalVfx, float finalVfxExtraTime)
+        : startPosition_(startPosition), targetPosition_(targetPosition), moveFunc_(std::move(moveFunc)),
+          target(target), managed(managed), userData(userData), skipFinalVfx(skipFinalVfx),
+          finalVfxExtraTime(finalVfxExtraTime)
     {
     }
-    std::optional<std::array<float, 2>> worldPosition;
-    std::optional<std::array<float, 2>> screenPosition;
-    // Empty when the hint search posts it.
-    std::shared_ptr<void> reference;
+    std::optional<Vector2> startPosition_;
+    std::optional<Vector2> targetPosition_;
+    // With it, neither position.
+    std::shared_ptr<Math::Func<float, Vector2>> moveFunc_;
     HintVfxCallback* target;
-    bool flag;
-    std::int32_t searchableIndex;
-    bool secondFlag;
-    float time;
+    // The flight's callback list owns the target.
+    bool managed;
+    // Handed back to the target.
+    std::int32_t userData;
+    // No final effects and no position notices after the arrival.
+    bool skipFinalVfx;
+    float finalVfxExtraTime; // seconds added to each final effect
 };
 
 struct PlayTransitHintVfx : Fini::EventTyped<PlayTransitHintVfx>
@@ -326,11 +334,12 @@ struct PlayTransitHintVfx : Fini::EventTyped<PlayTransitHintVfx>
         Exit = 6,
         ExitLeft = 7,
     };
-    PlayTransitHintVfx(std::int32_t direction, float x, float y) : direction(direction), x(x), y(y) {}
+    static constexpr std::int32_t directionCount = 8;
+
+    PlayTransitHintVfx(std::int32_t direction, Vector2 position) : direction(direction), position(position) {}
     std::int32_t direction;
-    // The transit object's locator in the section.
-    float x;
-    float y;
+    // The exit's screen position.
+    Vector2 position;
 };
 
 // No hint is available for what the player sees.

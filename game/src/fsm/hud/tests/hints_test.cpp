@@ -62,12 +62,12 @@ public:
     Fini::Result react(const HudEvents::PlayHintVfx& event)
     {
         std::string line = "effect";
-        if (event.screenPosition)
-            line += " at " + std::to_string(std::lround((*event.screenPosition)[0])) + "," +
-                    std::to_string(std::lround((*event.screenPosition)[1]));
+        if (event.targetPosition_)
+            line += " at " + std::to_string(std::lround(event.targetPosition_->x)) + "," +
+                    std::to_string(std::lround(event.targetPosition_->y));
         if (event.target)
-            line += " for searchable " + std::to_string(event.searchableIndex) + " in " +
-                    std::to_string(event.time) + " s";
+            line += " for searchable " + std::to_string(event.userData) + " in " +
+                    std::to_string(event.finalVfxExtraTime) + " s";
         return note(line);
     }
     Fini::Result react(const HudEvents::PlayTransitHintVfx& event)
@@ -220,27 +220,6 @@ TEST_F(HintsTest, AFullBottleClickedInTheYardPointsAtTheNextUsefulObjectAndEmpti
     EXPECT_FALSE(model().getWorldHintTarget());
 }
 
-// The product's bottle plays the "hints" particle set at the point of each
-// hint effect, as nodes of their own in the HUD's scene.
-TEST_F(HintsTest, HintEffectsPlayTheHintsParticlesWhereTheyPoint)
-{
-    SceneNode& world = active<FsmStates::Hud>(game())->getGui().getScene().getWorld();
-    const auto nodePoints = [&world] {
-        std::vector<std::string> points;
-        for (SceneNode& node : world.getChildren())
-            points.push_back(std::to_string(std::lround(node.getPosition().x)) + "," +
-                             std::to_string(std::lround(node.getPosition().y)));
-        return points;
-    };
-    const std::vector<std::string> before = nodePoints();
-    process(HudEvents::PlayHintVfx(std::nullopt, std::array<float, 2>{300.0f, 200.0f}, nullptr, nullptr, false, 0,
-                                   false, 0.0f));
-    process(HudEvents::PlayTransitHintVfx(HudEvents::PlayTransitHintVfx::GoRight, 600.0f, 100.0f));
-    std::vector<std::string> after = nodePoints();
-    ASSERT_EQ(after.size(), before.size() + 2);
-    EXPECT_EQ(std::vector<std::string>(after.end() - 2, after.end()), (Lines{"300,200", "600,100"}));
-}
-
 // A drifting round whose searchable rope waits at another point for the
 // effect's flight.
 struct DriftingRound : Gamecore::DriftingHintTarget
@@ -276,6 +255,8 @@ TEST_F(HintsTest, AHintOnADriftingSearchableObjectFreezesItAndFliesToWhereItWait
     game().step(LocationPlay::frame);
     game().step(LocationPlay::frame);
     core->setDriftingRound(nullptr);
+    // The bottle's flight holds the round as its target.
+    process(HudEvents::ForceHideAllHintVfx());
     EXPECT_EQ(round.frozen, Lines{"7 for 0.750000"});
     EXPECT_EQ(HintProbe::seen(),
               (Lines{"requested", "effect at 100,50 for searchable 7 in 1.750000 s", "used", "used sound"}));

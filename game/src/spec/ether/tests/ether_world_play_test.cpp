@@ -12,6 +12,7 @@
 #include "spec/ether/gamecore/ether.h"
 #include "spec/ether/gamecore/ether_hob_searchable_object.h"
 #include "spec/ether/gamecore/tests/spread_progresses.h"
+#include "spec/hud/hints.h"
 
 #include "engine/gui/gui_manager.h"
 #include "engine/gui/widget.h"
@@ -213,8 +214,7 @@ const Gui::Widget& hintBottle(const GameHarness& game)
 }
 
 // The hint search sends the effect to where the object will wait; the
-// effect's end lets it go, as the HUD's effect will tell the round when it
-// is dropped.
+// bottle's flight dropped by a section change lets it go.
 TEST_F(EtherDriftPlayTest, AFullBottlesHintFreezesItsObjectUntilTheFlightIsDropped)
 {
     Gamecore::SpecModel& model = EtherPlay::model(game_);
@@ -238,14 +238,13 @@ TEST_F(EtherDriftPlayTest, AFullBottlesHintFreezesItsObjectUntilTheFlightIsDropp
     const HudEvents::PlayHintVfx effect = HintEffectProbe::seen().front();
     EXPECT_EQ(model.getHintProgress(), 0.0f);
     ASSERT_EQ(effect.target, static_cast<HintVfxCallback*>(&round()));
-    ASSERT_GE(effect.searchableIndex, 0);
-    ASSERT_LT(std::uint32_t(effect.searchableIndex), round().getNumSearchableObjects());
+    ASSERT_GE(effect.userData, 0);
+    ASSERT_LT(std::uint32_t(effect.userData), round().getNumSearchableObjects());
     const auto& object =
-        static_cast<const Gamecore::EtherHobSearchableObject&>(*round().getObjects()[std::size_t(effect.searchableIndex)]);
+        static_cast<const Gamecore::EtherHobSearchableObject&>(*round().getObjects()[std::size_t(effect.userData)]);
     ASSERT_TRUE(object.freezeProgress_);
-    ASSERT_TRUE(effect.screenPosition);
-    EXPECT_EQ(Vector2((*effect.screenPosition)[0], (*effect.screenPosition)[1]),
-              object.getPosition(*object.freezeProgress_))
+    ASSERT_TRUE(effect.targetPosition_);
+    EXPECT_EQ(*effect.targetPosition_, object.getPosition(*object.freezeProgress_))
         << "the effect flies to where the object will wait";
 
     ASSERT_TRUE(stepUntil(game_, [&] { return object.animProgress_ == object.freezeProgress_; }));
@@ -255,7 +254,9 @@ TEST_F(EtherDriftPlayTest, AFullBottlesHintFreezesItsObjectUntilTheFlightIsDropp
     EXPECT_EQ(object.animProgress_, object.freezeProgress_);
     EXPECT_EQ(picture.getPosition(), waiting) << "it waits in the zone";
 
-    effect.target->onBeforeDeleteHintVfx(effect.searchableIndex);
-    EXPECT_GT(EtherPlay::advanceInOneFrame(game_, object), 0.0f) << "it moves on once the effect is gone";
+    // A section change drops the flight; its target still hears of it.
+    game_.root().getFsm().processEvent(GameplayEvents::NotifySectionChanging());
+    EXPECT_TRUE(active<FsmStates::HudStates::Hints>(game_)->getFlights().empty());
+    EXPECT_GT(EtherPlay::advanceInOneFrame(game_, object), 0.0f) << "it moves on once the flight is dropped";
 }
 }

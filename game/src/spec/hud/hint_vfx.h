@@ -1,0 +1,33 @@
+#pragma once
+
+#include "gamecore/hint_vfx_callback.h"
+#include "math/func.h"
+#include "math/vector2.h"
+
+#include <cstdint>
+#include <memory>
+
+class SceneObject2d;
+
+namespace FsmStates::HudStates
+{
+// One hint effect in flight from the bottle, or finishing at its target.
+struct HintVfx
+{
+    // The party told of the flight; owned when the request made it managed.
+    HintVfxCallback* target = nullptr;
+    std::unique_ptr<HintVfxCallback> ownedTarget;
+
+    SceneObject2d* node = nullptr;
+    float duration = 0.0f; // seconds
+    float elapsed = 0.0f;
+    std::shared_ptr<Math::Func<float, Vector2>> moveFunc_;
+    bool finished = false;
+    std::int32_t userData = 0;
+    bool flyFinishedNotified = false;
+    bool skipFinalVfx = false;
+    float finalVfxExtraTime = 0.0f; // seconds
+    // Dropped while the flights were being advanced: erased after the pass.
+    bool dropped = false;
+};
+}
