@@ -88,7 +88,8 @@ GameHarness::GameHarness(Options options)
       home_("HOME", (folder_ / "home").string()),
       dataHome_("XDG_DATA_HOME", (options.dataHome.empty() ? folder_ / "data" : options.dataHome).string()),
       runtime_("XDG_RUNTIME_DIR", (folder_ / "runtime").string()),
-      rasterizeEveryFrame_(options.rasterizeEveryFrame)
+      rasterizeEveryFrame_(options.rasterizeEveryFrame),
+      rasterizeTexturesEveryFrame_(options.rasterizeTexturesEveryFrame)
 {
     events().clear();
     fs::create_directories(folder_ / "home");
@@ -141,7 +142,11 @@ RenderWnd& GameHarness::window() const
 
 bool GameHarness::step(float dt, int frames)
 {
-    RenderSystemDX::instance()->getDevice()->setRasterizing(rasterizeEveryFrame_ || capture_->target_);
+    using Rasterizing = Platform::Gpu::Device::Rasterizing;
+    const Rasterizing rasterizing = rasterizeEveryFrame_ || capture_->target_ ? Rasterizing::Everything
+                                    : rasterizeTexturesEveryFrame_           ? Rasterizing::Offscreen
+                                                                             : Rasterizing::Nothing;
+    RenderSystemDX::instance()->getDevice()->setRasterizing(rasterizing);
     for (int i = 0; i < frames; ++i)
         if (!loop_->step(dt))
             return false;

@@ -45,6 +45,10 @@ public:
         // cost. A test whose pictures show what earlier frames drew (a
         // cross-fade's saved picture), or that draws between frames, sets it.
         bool rasterizeEveryFrame = false;
+        // Enough for pictures that show what earlier frames drew into
+        // textures: those draws are rasterized in every frame, the back
+        // buffer's only in frames captured.
+        bool rasterizeTexturesEveryFrame = false;
     };
 
     // A frame as the window's stages left it before it was shown.
@@ -108,6 +112,7 @@ private:
     std::unique_ptr<MainLoop> loop_;
     std::shared_ptr<FrameCapture> capture_;
     bool rasterizeEveryFrame_;
+    bool rasterizeTexturesEveryFrame_;
 };
 
 namespace Harness

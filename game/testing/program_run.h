@@ -154,7 +154,10 @@ public:
 
     // For callers that read no pixels (fuzzers): the frames from now on run
     // every draw call but stop before the software rasterizer, most of their cost.
-    void stopRasterizing() { RenderSystemDX::instance()->getDevice()->setRasterizing(false); }
+    void stopRasterizing()
+    {
+        RenderSystemDX::instance()->getDevice()->setRasterizing(Platform::Gpu::Device::Rasterizing::Nothing);
+    }
 
     FsmStates::RootBase& root() const { return *services_.root(); }
 

@@ -668,6 +668,7 @@ void Device::bindRenderTarget()
     if (!targetDirty_)
         return;
     targetDirty_ = false;
+    applyRasterizing();
     if (renderTarget_->isOnWindow() && depthStencil_ && depthStencil_ != autoDepthStencil_)
         moveBackBufferOffscreen();
     const bool onWindow = renderTarget_->isOnWindow();
@@ -1096,7 +1097,7 @@ Result Device::clear(uint32_t flags, uint32_t color, float z, uint32_t stencil)
     glClear(mask);
     glDisable(GL_SCISSOR_TEST);
     renderStatesDirty_ = true;
-    if (content != nullptr && rasterizing_)
+    if (content != nullptr && !discarding_)
     {
         const bool whole = viewportCoversDepth();
         if (mask & GL_DEPTH_BUFFER_BIT)
@@ -1179,7 +1180,7 @@ void Device::takeShortcuts(PrimitiveType type, const std::optional<DrawGeometry:
     // Only triangle lists are looked into; prepareDraw has checked that the
     // vertex format has a plain position.
     std::optional<DrawGeometry> geometry;
-    if (type == PrimitiveType::TriangleList && rasterizing_)
+    if (type == PrimitiveType::TriangleList && !discarding_)
         geometry.emplace(DrawGeometry::Vertices{streamSource_->contents(), streamOffset_, streamStride_,
                                                 *VertexLayout::of(fvf_)},
                          indices, first, primitiveCount, worldViewProjection(world_), viewport_);
@@ -1338,13 +1339,23 @@ std::vector<uint8_t> Device::readPixels(const PixelRect& area)
     return pixels;
 }
 
-void Device::setRasterizing(bool rasterizing)
+void Device::setRasterizing(Rasterizing what)
 {
-    rasterizing_ = rasterizing;
-    if (rasterizing)
-        glDisable(GL_RASTERIZER_DISCARD);
-    else
+    rasterizing_ = what;
+    applyRasterizing();
+}
+
+void Device::applyRasterizing()
+{
+    const bool discard = rasterizing_ == Rasterizing::Nothing ||
+                         (rasterizing_ == Rasterizing::Offscreen && renderTarget_ == backBuffer_);
+    if (discard == discarding_)
+        return;
+    discarding_ = discard;
+    if (discard)
         glEnable(GL_RASTERIZER_DISCARD);
+    else
+        glDisable(GL_RASTERIZER_DISCARD);
 }
 
 Result Device::testCooperativeLevel()

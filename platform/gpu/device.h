@@ -141,9 +141,18 @@ public:
     // Pixels of the current render target, rows from the top, 4 bytes each in
     // blue, green, red, alpha order. Waits for the drawing to finish.
     std::vector<uint8_t> readPixels(const PixelRect& area);
-    // Off, draws and clears stop before the rasterizer: a frame that nobody
-    // reads back costs its calls but not its pixels (for tests).
-    void setRasterizing(bool rasterizing);
+    // What reaches the rasterizer (for tests). Nothing: draws and clears stop
+    // before it, so a frame that nobody reads back costs its calls but not its
+    // pixels. Offscreen: only those into textures reach it, for frames nobody
+    // reads back whose textures later frames may show (every frame clears the
+    // back buffer, which only a read-back reads).
+    enum class Rasterizing
+    {
+        Everything,
+        Offscreen,
+        Nothing
+    };
+    void setRasterizing(Rasterizing what);
 
     // --- loss and reset ------------------------------------------------------
     // Ok while usable; DeviceLost while lost; DeviceNotReset once reset() may
@@ -180,6 +189,8 @@ private:
     void placeBackBuffer();
     void moveBackBufferOffscreen();
     void bindRenderTarget();
+    // Discards what goes to the current target when it is not to be rasterized.
+    void applyRasterizing();
     Surface::Content* boundDepthContent();
     bool viewportCoversDepth() const;
     void bindVertexArray();
@@ -250,7 +261,8 @@ private:
     // What the window's own depth-stencil buffer holds; the automatic
     // surface has storage of its own for offscreen targets.
     Surface::Content windowDepth_;
-    bool rasterizing_ = true;
+    Rasterizing rasterizing_ = Rasterizing::Everything;
+    bool discarding_ = false; // GL_RASTERIZER_DISCARD as set
 
     std::vector<std::shared_ptr<VertexBlockPool>> vertexBlockPools_;
     uint32_t fvf_ = 0;

@@ -52,17 +52,39 @@ TexelContent::Scan TexelContent::scan(const PixelRect& area, const uint8_t* bits
     std::memcpy(found.first.data(), bits, significantBytes_);
     for (uint32_t row = 0; row < area.height(); ++row)
     {
-        const uint8_t* texel = bits + row * pitch;
-        for (uint32_t column = 0; column < area.width(); ++column, texel += texelBytes_)
-        {
-            if (alphaByte_ >= 0 && texel[alphaByte_] != 255)
-                found.everyAlphaWhole = false;
-            if (found.allTexelsAlike && std::memcmp(texel, found.first.data(), significantBytes_) != 0)
-                found.allTexelsAlike = false;
-            if (!found.allTexelsAlike && (!found.everyAlphaWhole || alphaByte_ < 0))
-                return found;
-        }
+        const uint8_t* texels = bits + row * pitch;
+        if (found.allTexelsAlike)
+            found.allTexelsAlike = rowAlike(texels, area.width(), found.first);
+        if (found.everyAlphaWhole && alphaByte_ >= 0)
+            found.everyAlphaWhole = everyAlphaWholeIn(texels, area.width());
+        if (!found.allTexelsAlike && (!found.everyAlphaWhole || alphaByte_ < 0))
+            return found;
     }
     return found;
+}
+
+bool TexelContent::rowAlike(const uint8_t* texels, uint32_t count, const std::array<uint8_t, 4>& first) const
+{
+    if (significantBytes_ == texelBytes_)
+    {
+        // Each byte equal to the one a texel further on: the row repeats its
+        // first texel (one memcmp rather than one a texel: fonts upload
+        // whole cleared textures).
+        const size_t bytes = size_t(count) * texelBytes_;
+        return std::memcmp(texels, first.data(), texelBytes_) == 0 &&
+               std::memcmp(texels, texels + texelBytes_, bytes - texelBytes_) == 0;
+    }
+    for (uint32_t column = 0; column < count; ++column, texels += texelBytes_)
+        if (std::memcmp(texels, first.data(), significantBytes_) != 0)
+            return false;
+    return true;
+}
+
+bool TexelContent::everyAlphaWholeIn(const uint8_t* texels, uint32_t count) const
+{
+    for (const uint8_t* alpha = texels + alphaByte_; count > 0; --count, alpha += texelBytes_)
+        if (*alpha != 255)
+            return false;
+    return true;
 }
 }

@@ -36,6 +36,9 @@ private:
         std::array<uint8_t, 4> first{};
     };
     Scan scan(const PixelRect& area, const uint8_t* bits, size_t pitch) const;
+    // Whether a row of count texels repeats first, and whether each alpha in it is whole.
+    bool rowAlike(const uint8_t* texels, uint32_t count, const std::array<uint8_t, 4>& first) const;
+    bool everyAlphaWholeIn(const uint8_t* texels, uint32_t count) const;
 
     uint32_t texelBytes_;
     // The byte that a texel's alpha is read from; none when the format has no alpha.

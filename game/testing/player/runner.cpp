@@ -119,8 +119,9 @@ void Runner::startGame()
     GameHarness::Options chosen;
     chosen.dataHome = dataHome_;
     chosen.profile = options_.profile;
-    // Pictures compared are taken as a player sees them, after every frame drawn.
-    chosen.rasterizeEveryFrame = options_.comparePictures;
+    // Pictures compared are taken as a player sees them, after every frame
+    // drawn into the textures they may show.
+    chosen.rasterizeTexturesEveryFrame = options_.comparePictures;
     if (!options_.dataFolder.empty())
         chosen.dataFolder = options_.dataFolder;
     game_ = std::make_unique<GameHarness>(chosen);

@@ -1,7 +1,8 @@
 // Clears skip a depth that is already clear and write the stencil along with
 // the depth; what a draw or a partial clear leaves must still be cleared, and
 // a depth-only clear must keep the stencil, in the back buffer and in a
-// texture target with a depth surface of its own.
+// texture target with a depth surface of its own; draws and clears that are
+// not rasterized change nothing.
 #include "gpu_test_support.h"
 
 namespace Platform::Gpu::Testing
@@ -110,9 +111,28 @@ TEST_P(DepthClearTest, AClearThatWasNotRasterisedIsNotTakenForDone)
 {
     device_->clear(ClearFlag::Target | ClearFlag::ZBuffer, Black, 1.0f, 0);
     drawDepthLeft(0.2f);
-    device_->setRasterizing(false);
+    device_->setRasterizing(Device::Rasterizing::Nothing);
     device_->clear(ClearFlag::ZBuffer, Black, 1.0f, 0);
-    device_->setRasterizing(true);
+    device_->setRasterizing(Device::Rasterizing::Everything);
+    device_->clear(ClearFlag::ZBuffer, Black, 1.0f, 0);
+    expectAll(drawGreenBehindNothing(), Green, Green);
+}
+
+// Rasterizing offscreen only, draws and clears reach a texture target and stop
+// short of the back buffer, whose depth is then not taken for cleared.
+TEST_P(DepthClearTest, OffscreenRasterizingReachesTexturesAlone)
+{
+    device_->clear(ClearFlag::Target | ClearFlag::ZBuffer, Black, 1.0f, 0);
+    drawDepthLeft(0.2f);
+    device_->setRasterizing(Device::Rasterizing::Offscreen);
+    device_->clear(ClearFlag::ZBuffer, Black, 1.0f, 0);
+    setDepth(Compare::Always, false);
+    drawTriangles(quad(0, 0, Width, Height, Green, 0.5f));
+    device_->setRasterizing(Device::Rasterizing::Everything);
+    if (GetParam())
+        expectAll(device_->readPixels({0, 0, Width, Height}), Green, Green);
+    else
+        expectAll(device_->readPixels({0, 0, Width, Height}), Red, Black);
     device_->clear(ClearFlag::ZBuffer, Black, 1.0f, 0);
     expectAll(drawGreenBehindNothing(), Green, Green);
 }

@@ -45,6 +45,8 @@ TEST(TexelContentTest, KnowsOnlyWhatEveryUploadSoFarProves)
         {"one colour, opaque", Format::A8R8G8B8, {{Whole, {Opaque, Opaque, Opaque, Opaque}}}, false, true, true},
         {"one texel half seen", Format::A8R8G8B8, {{Whole, {Opaque, Opaque, HalfSeen, Opaque}}}, false, false,
          false},
+        {"the end of a row another colour", Format::A8R8G8B8, {{Whole, {Opaque, Other, Opaque, Opaque}}}, false,
+         true, false},
         {"a part that agrees", Format::A8R8G8B8,
          {{Whole, {Opaque, Opaque, Opaque, Opaque}}, {{1, 1, 2, 2}, {Opaque}}}, false, true, true},
         {"a half-seen part over an opaque whole", Format::A8R8G8B8,

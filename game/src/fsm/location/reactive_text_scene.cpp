@@ -80,6 +80,9 @@ void ReactiveTextScene::update(float dt)
 
 void ReactiveTextScene::render() const
 {
+    // Its scene holds the text alone: hidden, there is nothing to clear for.
+    if (!isShown())
+        return;
     // Over whatever the location drew, whatever its depth.
     RenderSystem::instance()->clear(reactiveTextDepthClear, 0, 1.0f, std::nullopt);
     if (SceneCamera* camera = scene_->getCamera())
