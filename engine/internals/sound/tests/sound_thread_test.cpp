@@ -213,7 +213,8 @@ TEST_F(SoundThreadRaces, HandlesOfStreamsThatEndStaySafeToUse)
     {
         SoundStreamHandle stream = thread.playSound("music/blip", false, 0.0f);
         ASSERT_NE(stream, nullptr);
-        const auto end = std::chrono::steady_clock::now() + std::chrono::seconds(5);
+        // Only a bound for a stream that never ends: a loaded machine starves the worker.
+        const auto end = std::chrono::steady_clock::now() + std::chrono::seconds(30);
         // The pause is brief and the loop rests a little, so that the source
         // plays and the mixer finds it playing: a stream paused nearly all the
         // time would never end.

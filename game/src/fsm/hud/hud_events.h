@@ -182,7 +182,7 @@ struct UpdateCursorTooltip : Fini::EventTyped<UpdateCursorTooltip>
     }
     std::int32_t x;
     std::int32_t y;
-    // The tooltip's owner name.
+    // The tooltip's text id, and the name of the owner answering for it.
     std::optional<CrcString>* tooltip;
     std::string* text;
 };
