@@ -12,6 +12,7 @@ struct JournalConfig;
 namespace Gamecore
 {
 class Journal;
+class MapMarkerConfig;
 class SpecModel;
 }
 
@@ -63,15 +64,22 @@ protected:
     Gamecore::Journal& getJournal() const;
     const JournalConfig& getJournalConfig() const { return *journalConfig_; }
     JournalModeHost& getHost() const { return *host_; }
+    std::string className() const;
 
-    // Updates the layout's widgets, then its scene.
+    // The marker an entry of the journal's lists names; none, logged, when
+    // its map's file lacks it (a file that failed to read).
+    const Gamecore::MapMarkerConfig* findListedMarker(int mapId, const std::string& name) const;
+
+    // Both skip a layout that is not there.
     static void updateGui(Gui::GuiManager* gui, float seconds);
     // Draws the layout; every layout after the first goes over a cleared depth.
     static void renderGui(Gui::GuiManager* gui, bool first);
     // Creates the layout and frees it at once.
     static void loadLayoutResources(const std::string& path);
-    // A page or details layout; while the book shows its pictures load at
-    // once, and the frame timer forgets the time taken.
+    // While the book shows, what build makes loads its pictures at once, and
+    // the frame timer forgets the time taken: a page never shows half drawn.
+    void buildAtOnce(const std::function<void()>& build) const;
+    // A page or details layout, built so.
     std::unique_ptr<Gui::GuiManager> createPage(const std::string& name, const std::string& path) const;
 
 private:

@@ -71,6 +71,8 @@ private:
     const std::string* findZoomLayout(unsigned index) const;
 
     unsigned shownIndex_ = 0;
+    // The page of shownIndex_ was built, with or without a layout.
+    bool pageBuilt_ = false;
     std::unique_ptr<Gui::GuiManager> guiBase_;
     std::unique_ptr<Gui::GuiManager> page_;
     std::array<Gui::Button*, 4> pageButtons_{};
