@@ -39,13 +39,10 @@ Gui::Button* findGoalButton(Gui::GuiManager& gui, unsigned index)
     return dynamic_cast<Gui::Button*>(gui.getRootWidget().findWidget(CrcString(name), false));
 }
 
-int measuredWidth(const Gui::Label& label, const CrcString& textId)
+int measuredWidth(const Gui::Label& label, const std::string& text)
 {
     Font* font = label.getFont();
-    if (!font)
-        return 0;
-    const std::wstring text = PhysFsExt::utf8ToWString(StringBase::instance()->getString(textId).c_str());
-    return int(std::lround(font->measureText(text, false).x));
+    return font ? int(std::lround(font->measureText(PhysFsExt::utf8ToWString(text.c_str()), false).x)) : 0;
 }
 }
 
@@ -98,8 +95,9 @@ void JournalModeGoals::refreshGoalsList()
         std::optional<int> textWidth;
         if (label)
         {
-            label->setTextId(marker->tip_.text);
-            textWidth = measuredWidth(*label, marker->tip_);
+            const std::string text = StringBase::instance()->getString(marker->tip_);
+            label->setTextId(text);
+            textWidth = measuredWidth(*label, text);
             label->setAlpha(active ? activeOpacity : doneOpacity);
         }
         else if (labelWidget)
