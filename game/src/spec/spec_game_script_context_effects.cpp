@@ -13,6 +13,7 @@
 #include "spec/location/screen_effect/screen_effect_gray_events.h"
 #include "spec/minigames/26_pipes/gamecore/gamecore_pz26.h"
 
+#include "fini/fsm.h"
 #include "logger/logger.h"
 #include "physfs_ext/resource_path.h"
 

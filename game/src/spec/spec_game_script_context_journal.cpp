@@ -13,6 +13,7 @@
 #include "spec/journal/gamecore/maps/map.h"
 #include "spec/journal/gamecore/maps/map_id.h"
 
+#include "fini/fsm.h"
 #include "logger/logger.h"
 
 #include <array>

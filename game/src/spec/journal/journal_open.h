@@ -36,6 +36,7 @@ public:
     // pop-ups.
     void setTutorialStage(std::optional<JournalTutorialStage> stage);
 
+    using JournalOpenBase::react;
     Fini::Result react(const FsmEvents::Update& event);
 
 protected:
