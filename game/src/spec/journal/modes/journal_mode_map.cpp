@@ -33,14 +33,14 @@ constexpr float locationDepth = 0.0f;
 // In front of the location buttons.
 constexpr float markerDepth = -0.1f;
 
-TextureInst* textureInst(const std::string& name)
+boost::intrusive_ptr<TextureInst> textureInst(const std::string& name)
 {
-    return TextureMan::instance()->loadResource(name)->createInst().get();
+    return TextureMan::instance()->loadResource(name)->createInst();
 }
 
 void setMaskTexture(Gui::RenderableWidget& widget, const std::string& name, int x, int y)
 {
-    widget.getMask().setTexture(textureInst(name));
+    widget.getMask().setTexture(textureInst(name).get());
     widget.getMask().setPosition(Vector3(float(x), float(y), 0.0f));
 }
 
@@ -73,6 +73,8 @@ JournalModeMap::JournalModeMap(JournalModeHost& host)
         getJournal().getMap(id).addCallback(*this);
     setActiveMap(std::nullopt);
     initGui();
+    // Built as it stands: the first update has nothing to rebuild.
+    rebuild_ = false;
     updateGui(guiLocations_.get(), 0.0f);
     updateGui(guiMarkers_.get(), 0.0f);
 }
@@ -146,16 +148,19 @@ void JournalModeMap::initGui()
             Gamecore::Map& map = getJournal().getMap(id);
             button->setVisible(map.isEnabled() && &map != activeMap_);
         }
-        if (activeMap_)
+        // A map whose file failed to read has no picture to show.
+        if (activeMap_ && !activeMap_->getConfig().getBackground().empty())
         {
             const Gamecore::MapConfig& config = activeMap_->getConfig();
             auto* picture = new Gui::Image(*guiLocations_, std::nullopt);
             guiLocations_->getRootWidget().addChild(picture);
-            picture->setTexture(textureInst(config.getBackground()));
+            picture->setTexture(textureInst(config.getBackground()).get());
             picture->setPosition(config.getBackgroundX(), config.getBackgroundY(), locationDepth);
             setMaskTexture(*picture, config.getMask(), config.getMaskOffsetX(), config.getMaskOffsetY());
-            config.forEachLocation([this](const Gamecore::MapLocationConfig& location) { createLocationButton(location); });
         }
+        if (activeMap_)
+            activeMap_->getConfig().forEachLocation(
+                [this](const Gamecore::MapLocationConfig& location) { createLocationButton(location); });
         guiMarkers_ = std::make_unique<Gui::GuiManager>("map_gui_markers");
         if (activeMap_)
             activeMap_->getConfig().forEachMarker(
