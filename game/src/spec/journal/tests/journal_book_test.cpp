@@ -457,11 +457,12 @@ TEST_F(JournalBookTest, GoalsPointedAtShowTheirPageAndAClickMakesOneCurrent)
 TEST_F(JournalBookTest, AGoalMarkerTurnsToItsGoalAndAStoryMarkerToItsNote)
 {
     addGoals(2);
-    addNotes(2, false);
+    addNotes(2);
     Harness::post(game(), JournalEvents::SwitchMode(JMT_Map, false, false));
     game().step(frame);
     openBook();
     ASSERT_NE(active<OpenStates::Map>(game()), nullptr);
+    model().addUnreadMarker(houseMap, notes[1]);
     // The map is rebuilt at its screen's update after the refresh.
     game().step(frame);
     const Gui::Button* goal = markerButton(goals[1]);
@@ -474,22 +475,22 @@ TEST_F(JournalBookTest, AGoalMarkerTurnsToItsGoalAndAStoryMarkerToItsNote)
 
     switchTo<OpenStates::Map>(JMT_Map);
     game().step(frame);
-    const Gui::Button* note = markerButton(notes[1]);
+    // The stool's note lies in the workshop, which the player knows.
+    const Gui::Button* note = markerButton(notes[0]);
     ASSERT_NE(note, nullptr);
     clickMarker(*note);
     ASSERT_TRUE(LocationPlay::stepUntil(game(), [] { return active<OpenStates::Story>(game()) != nullptr; }));
-    EXPECT_EQ(model().getCurrentStoryIndex(), 1u) << "the note clicked, not the first unread one";
-    EXPECT_FALSE(model().isUnreadMarker(houseMap, notes[1]));
-    EXPECT_TRUE(model().isUnreadMarker(houseMap, notes[0]));
+    EXPECT_EQ(model().getCurrentStoryIndex(), 0u) << "the note clicked, not the first unread one";
+    EXPECT_TRUE(model().isUnreadMarker(houseMap, notes[1]));
 }
 
 TEST_F(JournalBookTest, TheStoryBookmarkChoosesTheFirstUnreadNote)
 {
-    addNotes(2, false);
-    model().removeUnreadMarker(houseMap, notes[0]);
+    addNotes(2);
     model().setCurrentStoryIndex(0);
     openBook();
     ASSERT_NE(active<OpenStates::Goals>(game()), nullptr);
+    model().addUnreadMarker(houseMap, notes[1]);
     BookRecorder::seen().clear();
     Harness::click(game(), *bookmark(JMT_Story));
     ASSERT_TRUE(LocationPlay::stepUntil(game(), [] { return active<OpenStates::Story>(game()) != nullptr; }));
