@@ -3,6 +3,7 @@
 // tutorial's stages, the cursors over it, the cross-fade between modes, and
 // the goals, map and story modes' clicks, hovers and page turns.
 #include "fsm/gameplay_events.h"
+#include "fsm/tutorial/tutorial_opened_journal_info.h"
 #include "fsm/journal_events.h"
 #include "fsm/location/tests/location_play.h"
 #include "gamecore/tutorial.h"
@@ -579,5 +580,82 @@ TEST_F(JournalBookTest, TheOpenBookShowsTheJournalsCursors)
         game().root().getFsm().processEvent(FsmEvents::UpdateCursor(c.x, c.y, &cursor));
         EXPECT_EQ(cursor, CrcString(c.cursor));
     }
+}
+
+// A game of its own: the journal tutorial's stages are shown once per game.
+class JournalTutorialTest : public JournalBookTest
+{
+protected:
+    static void SetUpTestSuite() { startGame({}); }
+
+    void SetUp() override
+    {
+        JournalBookTest::SetUp();
+        // The main tutorial's pop-up of the game's start is not this test's.
+        Harness::gameState(game()).getModel().getTutorial().resetActive();
+        Harness::post(game(), GameplayEvents::ForceCloseTutorial());
+        tutorial().setEnabled(true);
+        game().step(frame, 2);
+    }
+
+    static const Gamecore::Tutorial::Active* step() { return tutorial().getActive() ? &*tutorial().getActive() : nullptr; }
+    static std::optional<JournalTutorialStage> stage() { return active<JournalOpen>(game())->getActiveTutorialStage(); }
+};
+
+TEST_F(JournalTutorialTest, TheStagesFollowOneAnotherAndTheCloseButtonEndsTheOneShown)
+{
+    for (int s = 0; s <= JT_Last; ++s)
+        ASSERT_FALSE(model().isTutorialFinished(JournalTutorialStage(s))) << "a new game";
+    openBook();
+    EXPECT_EQ(journal().getCurrentModeType(), JMT_Goals) << "the tutorial leads: the mode stays";
+    ASSERT_EQ(stage(), JT_MapSummary);
+    ASSERT_NE(step(), nullptr);
+    EXPECT_EQ(step()->textId_, CrcString("game/locations/loc01/tutorial/journal/map_summary"));
+    EXPECT_EQ(step()->x_, 343u);
+    EXPECT_EQ(step()->y_, 468u);
+    game().step(frame);
+    EXPECT_NE(active<FsmStates::TutorialOpenedJournalInfo>(game()), nullptr) << "its pop-up shows";
+
+    // The close button ends the stage shown; its click closes the pop-up too.
+    Harness::click(game(), *journal().getCloseButton());
+    ASSERT_TRUE(LocationPlay::stepUntil(game(), [] { return active<JournalClosed>(game()) != nullptr; }));
+    EXPECT_TRUE(model().isTutorialFinished(JT_MapSummary));
+    EXPECT_EQ(step(), nullptr);
+
+    openBook();
+    ASSERT_EQ(stage(), JT_BookmarkGoals);
+    EXPECT_EQ(step()->x_, 903u);
+    // A whole click anywhere closes the pop-up, and the next stage follows.
+    Harness::clickAt(game(), 105, 300);
+    game().step(frame, 2);
+    ASSERT_EQ(stage(), JT_BookmarkStory);
+    EXPECT_EQ(step()->textId_, CrcString("game/locations/loc01/tutorial/journal/bookmark_story"));
+    EXPECT_EQ(step()->x_, 624u) << "the story bookmark as the goals mode shows it";
+    BookRecorder::seen().clear();
+    Harness::clickAt(game(), 105, 300);
+    game().step(frame, 2);
+    EXPECT_EQ(stage(), std::nullopt);
+    EXPECT_EQ(step(), nullptr);
+    for (int s = 0; s <= JT_Last; ++s)
+        EXPECT_TRUE(model().isTutorialFinished(JournalTutorialStage(s)));
+    EXPECT_EQ(std::count(BookRecorder::seen().begin(), BookRecorder::seen().end(), "RefreshTutorial"), 1)
+        << "the pop-ups are told the tutorial ended";
+    game().step(frame);
+    EXPECT_EQ(active<FsmStates::TutorialOpenedJournalInfo>(game()), nullptr);
+}
+
+TEST_F(JournalTutorialTest, AJournalBuiltWhileAJournalTutorialStepShowsOpensItself)
+{
+    // As when a game saved with a journal pop-up open is loaded.
+    tutorial().activate(300, 300, CrcString("game/locations/loc01/tutorial/journal/map_summary"), std::nullopt,
+                        std::nullopt, false);
+    Harness::post(game(), GameplayEvents::RefreshTutorial());
+    game().step(frame);
+    ASSERT_NE(active<FsmStates::TutorialOpenedJournalInfo>(game()), nullptr);
+    ASSERT_NE(game().root().getFsm().transit(journal(), &JournalAway::getStateDescriptor()), nullptr);
+    ASSERT_NE(game().root().getFsm().transit(*active<JournalAway>(game()), &Journal::getStateDescriptor()), nullptr);
+    ASSERT_TRUE(LocationPlay::stepUntil(game(), [] { return active<JournalOpen>(game()) != nullptr; }));
+    EXPECT_EQ(step(), nullptr) << "the old pop-up was closed";
+    EXPECT_EQ(active<FsmStates::TutorialOpenedJournalInfo>(game()), nullptr);
 }
 }
