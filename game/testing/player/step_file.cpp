@@ -463,10 +463,24 @@ private:
             step_.wait = WaitKind::Splash;
             step_.value = fraction(words_[2]);
         }
+        else if (what == "journal")
+        {
+            if (words_.size() == 4 && words_[2] == "page")
+            {
+                step_.wait = WaitKind::JournalPage;
+                step_.count = positiveCount(words_[3], "'wait journal page'");
+                return;
+            }
+            expectWords(3, "wait journal map|goals|story|page <n>");
+            step_.wait = WaitKind::Journal;
+            step_.name = std::string(words_[2]);
+            if (step_.name != "map" && step_.name != "goals" && step_.name != "story")
+                fail("expected 'wait journal map', 'goals', 'story' or 'page <n>'");
+        }
         else
             fail("unknown wait '" + std::string(what) +
                  "': expected location, section, state, held, item, cutscene, dialog, widget, credits, log, menu, "
-                 "profile, check, slide, banner, tooltip or splash");
+                 "profile, check, slide, banner, tooltip, splash or journal");
     }
 
     int positiveCount(std::string_view word, std::string_view step) const

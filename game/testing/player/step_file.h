@@ -55,6 +55,10 @@ enum class WaitKind
     // (0 to 1) of its length until the next screenshot, which so shows the
     // same moment of it at every frame time.
     Splash,
+    // wait journal map|goals|story: the open book shows that mode, no fade under way
+    Journal,
+    // wait journal page <n>: the open book shows the story's page n (from 1)
+    JournalPage,
 };
 
 // The screens of the menu `wait menu` names.
@@ -117,7 +121,7 @@ struct Step
     // text, profile name. A state to click ending in "*" stands for every state that begins
     // with the rest.
     std::string name{};
-    int count = 1;         // wait item; the frames before a screenshot
+    int count = 1;         // wait item, wait journal page; the frames before a screenshot
     MenuScreen screen = MenuScreen::Main; // wait menu
     bool on = false;                      // check, wait check
     float value = 0.0f;                   // slide, wait slide, wait splash

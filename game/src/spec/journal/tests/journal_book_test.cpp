@@ -23,6 +23,7 @@
 #include "spec/journal/open/journal_open_switching.h"
 #include "spec/root.h"
 #include "spec/spec_fsm_config.h"
+#include "testing/colour_near.h"
 #include "testing/layout_point.h"
 
 #include "engine/gui/button.h"
@@ -580,6 +581,93 @@ TEST_F(JournalBookTest, TheOpenBookShowsTheJournalsCursors)
         game().root().getFsm().processEvent(FsmEvents::UpdateCursor(c.x, c.y, &cursor));
         EXPECT_EQ(cursor, CrcString(c.cursor));
     }
+}
+
+std::uint32_t at(const GameHarness::Frame& picture, int x, int y)
+{
+    return picture.pixel(std::uint32_t(x) * picture.width / 1024, std::uint32_t(y) * picture.height / 768) &
+           0xffffffu;
+}
+
+std::uint32_t blend(std::uint32_t over, std::uint32_t under, float alpha)
+{
+    std::uint32_t mixed = 0;
+    for (int shift : {0, 8, 16})
+    {
+        const float channel = alpha * float((over >> shift) & 0xff) + (1.0f - alpha) * float((under >> shift) & 0xff);
+        mixed |= std::uint32_t(channel + 0.5f) << shift;
+    }
+    return mixed;
+}
+
+// The open book drawn and read back, its mode's screen on the page.
+class JournalBookDrawingTest : public JournalBookTest
+{
+protected:
+    static void SetUpTestSuite()
+    {
+        GameHarness::Options options;
+        options.rasterizeEveryFrame = true;
+        startGame(options);
+    }
+
+    static GameHarness::Frame openOn(JournalModeType mode)
+    {
+        Harness::post(game(), JournalEvents::SwitchMode(mode, false, false));
+        game().step(frame);
+        openBook();
+        // The pointer off the book, its screen rebuilt and drawn.
+        game().pushMouseMove(40, 720);
+        game().step(frame, 3);
+        return game().captureFrame(frame);
+    }
+};
+
+TEST_F(JournalBookDrawingTest, TheGoalsPageStrikesOutAGoalDone)
+{
+    addGoals(2);
+    house().removeMarker(goals[0]);
+    refresh();
+    const GameHarness::Frame picture = openOn(JournalModeType(JMT_Goals));
+    const Gui::Widget* strike =
+        goalButton(0).findWidget(CrcString("strikethrough"), false);
+    ASSERT_NE(strike, nullptr);
+    ASSERT_TRUE(strike->isVisible());
+    // Drawn into the page's transparent picture and laid on the paper, the
+    // strike-through shows darker than the paper beside it.
+    const Harness::LayoutPoint start = Harness::layoutPosition(*strike);
+    const std::uint32_t paper = at(picture, start.x - 6, start.y + 1);
+    const std::uint32_t struck = at(picture, start.x + 2, start.y + 1);
+    for (int shift : {0, 8, 16})
+        EXPECT_LT(int((struck >> shift) & 0xff) + 8, int((paper >> shift) & 0xff)) << "channel " << shift;
+    const Gui::Widget* open = goalButton(1).findWidget(CrcString("strikethrough"), false);
+    EXPECT_FALSE(open->isVisible()) << "the goal still to do";
+}
+
+TEST_F(JournalBookDrawingTest, TheMapShowsTheHouseWithThePlayersPlaceAndAGoalMarker)
+{
+    addGoals(1);
+    const GameHarness::Frame picture = openOn(JournalModeType(JMT_Map));
+    ASSERT_EQ(journal().getMapMode().getCurrentMapLocation(), std::optional<std::string>("yard"));
+    // The yard's zone at (242, 290) outlined as the player's place; the
+    // gate's pin at (382, 350), hung on its pivot.
+    EXPECT_TRUE(Harness::colourNear(at(picture, 244, 345), 0x1A4A90)) << "the player's place";
+    EXPECT_TRUE(Harness::colourNear(at(picture, 382, 346), 0xC04030)) << "the gate's goal";
+    EXPECT_TRUE(Harness::colourNear(at(picture, 105, 300), 0x5A3A20)) << "the cover round the page";
+}
+
+TEST_F(JournalBookDrawingTest, TheStoryPageShowsTheNote)
+{
+    addNotes(1);
+    const GameHarness::Frame picture = openOn(JournalModeType(JMT_Story));
+    ASSERT_NE(journal().getStoryMode().getPage(), nullptr);
+    // The note's dark ink fills the middle of the page.
+    int ink = 0;
+    for (int y = 160; y < 460; y += 2)
+        for (int x = 150; x < 874; x += 2)
+            ink += ((at(picture, x, y) >> 16) & 0xff) < 0x90 ? 1 : 0;
+    EXPECT_GT(ink, 200) << "the note's text shows";
+    EXPECT_TRUE(Harness::colourNear(at(picture, 140, 520), 0xEADCB8)) << "paper below it";
 }
 
 // A game of its own: the journal tutorial's stages are shown once per game.
