@@ -17,7 +17,9 @@
 #include "fsm/tutorial/tutorial_opened_object.h"
 #include "spec/game.h"
 #include "spec/hud/hud.h"
+#include "spec/journal/gamecore/journal.h"
 #include "spec/journal/journal.h"
+#include "spec/journal/journal_closed.h"
 #include "spec/journal/journal_open.h"
 #include "spec/journal/modes/journal_mode.h"
 #include "spec/journal/modes/journal_mode_story.h"
@@ -313,6 +315,8 @@ std::optional<std::string> GameView::journalMode() const
         return "goals";
     if (active<FsmStates::JournalOpenStates::Story>(game_))
         return "story";
+    if (active<FsmStates::JournalClosed>(game_))
+        return "closed";
     return std::nullopt;
 }
 

@@ -75,8 +75,8 @@ public:
     // The widget, when its layout shows and it and its ancestors are visible,
     // enabled; the main menu's only once its fade-in is over.
     const Gui::Widget* visibleWidget(Layout layout, const std::string& id) const;
-    // The mode the open book shows ("map", "goals" or "story"), none while
-    // it is shut, fading or switching.
+    // The mode the open book shows ("map", "goals" or "story"), or "closed"
+    // for the shut book; none while it fades or switches.
     std::optional<std::string> journalMode() const;
     // The story page shown (from 1), none outside the story mode.
     std::optional<int> journalPage() const;

@@ -471,11 +471,11 @@ private:
                 step_.count = positiveCount(words_[3], "'wait journal page'");
                 return;
             }
-            expectWords(3, "wait journal map|goals|story|page <n>");
+            expectWords(3, "wait journal map|goals|story|closed|page <n>");
             step_.wait = WaitKind::Journal;
             step_.name = std::string(words_[2]);
-            if (step_.name != "map" && step_.name != "goals" && step_.name != "story")
-                fail("expected 'wait journal map', 'goals', 'story' or 'page <n>'");
+            if (step_.name != "map" && step_.name != "goals" && step_.name != "story" && step_.name != "closed")
+                fail("expected 'wait journal map', 'goals', 'story', 'closed' or 'page <n>'");
         }
         else
             fail("unknown wait '" + std::string(what) +

@@ -55,7 +55,8 @@ enum class WaitKind
     // (0 to 1) of its length until the next screenshot, which so shows the
     // same moment of it at every frame time.
     Splash,
-    // wait journal map|goals|story: the open book shows that mode, no fade under way
+    // wait journal map|goals|story|closed: the open book shows that mode, no
+    // fade under way; or the book is shut
     Journal,
     // wait journal page <n>: the open book shows the story's page n (from 1)
     JournalPage,

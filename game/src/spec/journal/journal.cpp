@@ -112,9 +112,14 @@ Journal::Journal()
     guiBase_->update(0.0f);
     setOpacityFactor(*guiBase_, openingProgress_);
 
-    mapMode_ = std::make_unique<JournalModeMap>(*this);
-    goalsMode_ = std::make_unique<JournalModeGoals>(*this);
-    storyMode_ = std::make_unique<JournalModeStory>(*this);
+    // Like the book's own layout, the screens' layouts outlive the location
+    // they are built in, whose groups go when it is left.
+    loadAtOnce([this] {
+        mapMode_ = std::make_unique<JournalModeMap>(*this);
+        goalsMode_ = std::make_unique<JournalModeGoals>(*this);
+        storyMode_ = std::make_unique<JournalModeStory>(*this);
+        return true;
+    });
 
     getMode(currentMode_)->setEnabled(true);
     saveWidgetPointers();

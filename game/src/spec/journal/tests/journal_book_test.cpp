@@ -25,6 +25,7 @@
 #include "spec/spec_fsm_config.h"
 #include "testing/colour_near.h"
 #include "testing/layout_point.h"
+#include "testing/menu_screens.h"
 
 #include "engine/gui/button.h"
 #include "engine/gui/image.h"
@@ -265,7 +266,12 @@ TEST_F(JournalBookTest, TheBookOpensOnWhatIsNew)
         EXPECT_EQ(journal().getCurrentModeType(), c.shown);
         EXPECT_EQ(model().getCurrentMode(), c.shown) << "kept in the model for the next game";
         if (c.unreadStory && !c.unreadGoals)
+        {
             EXPECT_EQ(model().getCurrentStoryIndex(), 1u) << "on the first unread note";
+            const Gui::Button* back = journal().getStoryMode().getPageButton(JournalModeStory::PB_Back);
+            game().step(frame, 2);
+            EXPECT_TRUE(back && Harness::isShown(*back)) << "a page to turn back to";
+        }
         closeBook();
     }
 }
@@ -581,6 +587,23 @@ TEST_F(JournalBookTest, TheOpenBookShowsTheJournalsCursors)
         game().root().getFsm().processEvent(FsmEvents::UpdateCursor(c.x, c.y, &cursor));
         EXPECT_EQ(cursor, CrcString(c.cursor));
     }
+}
+
+// Last of its suite: it leaves the yard.
+TEST_F(JournalBookTest, TheScreensPicturesOutliveTheLocationTheyWereBuiltIn)
+{
+    LocationPlay::goToLocation(game(), "workshop");
+    ASSERT_FALSE(::testing::Test::HasFatalFailure());
+    for (JournalModeStory::PageButton which : {JournalModeStory::PB_Back, JournalModeStory::PB_Forward})
+    {
+        const Gui::Button* button = journal().getStoryMode().getPageButton(which);
+        ASSERT_NE(button, nullptr);
+        const TextureInst* picture = button->getCore().getTexture();
+        ASSERT_NE(picture, nullptr);
+        EXPECT_TRUE(picture->getTextureResource().isLoaded()) << "page button " << which;
+    }
+    const TextureInst* tab = journal().getMapMode().getSwitchButton(houseMap)->getCore().getTexture();
+    EXPECT_TRUE(tab && tab->getTextureResource().isLoaded()) << "the house map's tab";
 }
 
 std::uint32_t at(const GameHarness::Frame& picture, int x, int y)
