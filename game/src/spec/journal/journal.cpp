@@ -157,6 +157,8 @@ void Journal::loadSounds()
 {
     if (!SoundMan::isInitialized())
         return;
+    // The journal outlives the location it is built in, and its groups.
+    const Rs::ThreadGroupsScope scope;
     SoundMan& sounds = *SoundMan::instance();
     const bool async = sounds.isAsyncLoading();
     sounds.setAsyncLoading(false);

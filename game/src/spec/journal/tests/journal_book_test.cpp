@@ -604,6 +604,9 @@ TEST_F(JournalBookTest, TheScreensPicturesOutliveTheLocationTheyWereBuiltIn)
     }
     const TextureInst* tab = journal().getMapMode().getSwitchButton(houseMap)->getCore().getTexture();
     EXPECT_TRUE(tab && tab->getTextureResource().isLoaded()) << "the house map's tab";
+    // Its sounds too: a sound gone plays nothing and is a failed check.
+    Harness::post(game(), JournalEvents::Callbacks::StoryPageTurn());
+    game().step(frame);
 }
 
 std::uint32_t at(const GameHarness::Frame& picture, int x, int y)
