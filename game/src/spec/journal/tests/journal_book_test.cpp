@@ -7,7 +7,9 @@
 #include "fsm/journal_events.h"
 #include "fsm/location/tests/location_play.h"
 #include "gamecore/tutorial.h"
+#include "fsm/hud/hud_events.h"
 #include "spec/gamecore/spec_model.h"
+#include "spec/hud/hud.h"
 #include "spec/journal/gamecore/journal.h"
 #include "spec/journal/gamecore/maps/map.h"
 #include "spec/journal/journal.h"
@@ -587,6 +589,25 @@ TEST_F(JournalBookTest, TheOpenBookShowsTheJournalsCursors)
         game().root().getFsm().processEvent(FsmEvents::UpdateCursor(c.x, c.y, &cursor));
         EXPECT_EQ(cursor, CrcString(c.cursor));
     }
+}
+
+TEST_F(JournalBookTest, TheHudsButtonOpensTheBookOnUnreadGoalsAndClosingItUnpausesTheGame)
+{
+    addGoals(1, false);
+    Harness::post(game(), JournalEvents::SwitchMode(JMT_Story, false, false));
+    Harness::post(game(), HudEvents::ShowJournal(true));
+    game().step(frame);
+    const Gui::Widget* button =
+        active<FsmStates::Hud>(game())->getGui().getRootWidget().findWidget(CrcString("button_journal"), false);
+    ASSERT_NE(button, nullptr);
+    Harness::click(game(), *button);
+    ASSERT_TRUE(LocationPlay::stepUntil(game(), inMode));
+    EXPECT_NE(active<OpenStates::Goals>(game()), nullptr);
+    EXPECT_TRUE(Harness::gameState(game()).isPaused());
+
+    Harness::click(game(), *journal().getCloseButton());
+    ASSERT_TRUE(LocationPlay::stepUntil(game(), [] { return active<JournalClosed>(game()) != nullptr; }));
+    EXPECT_FALSE(Harness::gameState(game()).isPaused());
 }
 
 // Last of its suite: it leaves the yard.
