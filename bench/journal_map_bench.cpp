@@ -166,7 +166,9 @@ void BM_Bare_MapRebuild(benchmark::State& state)
 {
     TextureMan::instance()->setAsyncLoading(false);
     const std::vector<BareButton> buttons = bareButtons();
-    const auto texture = [](const std::string& name) { return TextureMan::instance()->loadResource(name)->createInst(); };
+    const auto texture = [](const std::string& name) {
+        return TextureMan::instance()->loadResource(name)->createInst();
+    };
     std::unique_ptr<Gui::GuiManager> locations;
     std::unique_ptr<Gui::GuiManager> markers;
     for (auto _ : state)

@@ -27,6 +27,7 @@ namespace
 constexpr std::uint32_t modeClearDepth = 2;
 constexpr std::uint32_t modeClearColourAndDepth = 3;
 constexpr float modeFullOpacity = 1.0f;
+const CrcString completedId("completed");
 }
 
 JournalMode::JournalMode(JournalModeType type, JournalModeHost& host)
@@ -123,5 +124,18 @@ std::unique_ptr<Gui::GuiManager> JournalMode::createPage(const std::string& name
     std::unique_ptr<Gui::GuiManager> page;
     buildAtOnce([&] { page = Gui::GuiManager::loadLayout(name, path); });
     return page;
+}
+
+void JournalMode::showCompleted(Gui::GuiManager& page, bool shown)
+{
+    if (Gui::Widget* completed = page.getRootWidget().findWidget(completedId, false))
+        completed->setVisible(shown);
+}
+
+void JournalMode::hideCompleted(Gui::GuiManager& page)
+{
+    Gui::Widget* completed = page.getRootWidget().findWidget(completedId, false);
+    if (completed && completed->isVisible())
+        completed->setVisible(false);
 }
 }

@@ -7,7 +7,6 @@
 #include "spec/journal/gamecore/maps/map.h"
 #include "spec/journal/gamecore/maps/map_id.h"
 #include "spec/journal/modes/journal_mode_host.h"
-#include "spec/journal/modes/journal_mode_ids.h"
 #include "spec/spec_config_records.h"
 
 #include "engine/gui/button.h"
@@ -42,13 +41,6 @@ void setMaskTexture(Gui::RenderableWidget& widget, const std::string& name, int 
 {
     widget.getMask().setTexture(textureInst(name).get());
     widget.getMask().setPosition(Vector3(float(x), float(y), 0.0f));
-}
-
-void hideCompleted(Gui::GuiManager& details)
-{
-    Gui::Widget* completed = details.getRootWidget().findWidget(JournalModeIds::completed, false);
-    if (completed && completed->isVisible())
-        completed->setVisible(false);
 }
 
 // The entry a button's id names after its prefix; none for any other widget.
@@ -107,7 +99,8 @@ void JournalModeMap::setActiveMap(std::optional<int> mapId)
 
     Gamecore::Map* locationMap = nullptr;
     Gamecore::SpecModel& model = getModel();
-    if (const auto* location = dynamic_cast<const Gamecore::Location*>(model.findLocation(model.getCurrentLocationName())))
+    const auto* location = dynamic_cast<const Gamecore::Location*>(model.findLocation(model.getCurrentLocationName()));
+    if (location)
     {
         locationMap = &journal.getMap(location->getMapId().value_or(Gamecore::MID_PresentDays));
         if (location->getMapId())
@@ -222,9 +215,9 @@ const Gamecore::MapLocationConfig* JournalModeMap::findLocationButtonAt(int x, i
     if (!activeMap_ || !guiLocations_)
         return nullptr;
     const Gamecore::MapConfig& config = activeMap_->getConfig();
-    return entryOfButton<Gamecore::MapLocationConfig>(guiLocations_->getRootWidget().pickWidget(x, y, false),
-                                                      locationButtonPrefix,
-                                                      [&](const std::string& name) { return config.findLocation(name); });
+    return entryOfButton<Gamecore::MapLocationConfig>(
+        guiLocations_->getRootWidget().pickWidget(x, y, false), locationButtonPrefix,
+        [&](const std::string& name) { return config.findLocation(name); });
 }
 
 const Gamecore::MapMarkerConfig* JournalModeMap::findMarkerButtonAt(int x, int y) const
@@ -270,8 +263,7 @@ bool JournalModeMap::showMarkerDetails(const std::string& markerName)
     if (!marker || !marker->details_)
         return false;
     details_ = createPage("map_marker_details", *marker->details_);
-    if (Gui::Widget* completed = details_->getRootWidget().findWidget(JournalModeIds::completed, false))
-        completed->setVisible(marker->type_ == Gamecore::MMT_Goal && !activeMap_->isMarkerActive(markerName));
+    showCompleted(*details_, marker->type_ == Gamecore::MMT_Goal && !activeMap_->isMarkerActive(markerName));
     return true;
 }
 

@@ -72,7 +72,8 @@ INSTANTIATE_TEST_SUITE_P(
     Storylines, PageButtonsTest,
     testing::Values(PageButtonsCase{"FirstOfThreeRead", 3, 0, {}, {false, false, true, false, true, false}},
                     PageButtonsCase{"FirstWithAnUnreadAfter", 3, 0, {2}, {false, false, false, true, true, false}},
-                    PageButtonsCase{"TheShownNoteUnreadCountsNeither", 3, 1, {1}, {true, false, true, false, false, true}},
+                    PageButtonsCase{"TheShownNoteUnreadCountsNeither", 3, 1, {1},
+                                    {true, false, true, false, false, true}},
                     PageButtonsCase{"MiddleWithAnUnreadBefore", 3, 1, {0}, {false, true, true, false, false, true}},
                     PageButtonsCase{"LastOfThree", 3, 2, {}, {true, false, false, false, false, true}},
                     PageButtonsCase{"TheOnlyNote", 1, 0, {0}, {false, false, false, false, true, false}},
@@ -100,7 +101,8 @@ TEST_F(StoryTest, AChosenNoteIsNumberedAtOnceAndItsPageBuiltAtTheNextUpdate)
     // A note outside the storyline picks the last one, the one shown here.
     EXPECT_FALSE(screen.setCurrentMarker(1, "story_a"));
     ASSERT_EQ(errors().size(), 1u);
-    EXPECT_NE(errors()[0].find("setCurrentMarker(): marker 'story_a' from map 'city_lab' not found in full storyline list"),
+    EXPECT_NE(errors()[0].find("setCurrentMarker(): marker 'story_a' from map 'city_lab' not found in full "
+                               "storyline list"),
               std::string::npos)
         << errors()[0];
 
