@@ -58,6 +58,8 @@ const Entry* entryOfButton(const Gui::Widget* widget, const char* prefix, Find f
 }
 }
 
+// Map files are read once per game, so no resource notifier is asked to
+// tell of their changes.
 JournalModeMap::JournalModeMap(JournalModeHost& host)
     : JournalMode(JMT_Map, host), guiBase_(Gui::GuiManager::loadLayout("journal_map_common", baseLayout))
 {

@@ -285,6 +285,22 @@ TEST_F(MapTest, AChangeRebuildsTheButtonsAtTheNextUpdateBetweenTheTwoEvents)
     EXPECT_EQ(host_->processed.size(), 2u);
 }
 
+TEST_F(MapTest, ALayoutWithoutTheSwitchesIsLoggedAndTheMapStillBuilt)
+{
+    overlay_.write("maps/_map_common.gui", "<gui/>");
+    JournalModeMap screen(*host_);
+    const char* names[] = {"present_days", "city_lab", "grand_hotel", "brackenmoore_tower"};
+    ASSERT_EQ(errors().size(), 4u) << testing::PrintToString(errors());
+    for (int id = 0; id < 4; ++id)
+    {
+        EXPECT_NE(errors()[id].find("initGui() : could not find button \"switch_to_" + std::string(names[id]) + "\""),
+                  std::string::npos)
+            << errors()[id];
+        EXPECT_FALSE(screen.getSwitchButton(id));
+    }
+    EXPECT_EQ(screen.getLocations().size(), 2u);
+}
+
 class FailedMapFileTest : public JournalTest
 {
 protected:

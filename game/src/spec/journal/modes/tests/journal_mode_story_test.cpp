@@ -153,6 +153,19 @@ TEST_F(StoryTest, ALayoutLackingWidgetsIsLoggedAndServedWithWhatItHas)
     EXPECT_EQ(errors(), std::vector<std::string>{});
 }
 
+TEST_F(StoryTest, AReloadedLayoutIsSearchedAgain)
+{
+    collect(2);
+    JournalModeStory screen(*host_);
+    overlay_.write("maps/_story_common.gui", R"(<gui><button id="btn_fwd_hl"/></gui>)");
+    screen.getBase().reload();
+    EXPECT_EQ(errors().size(), 6u) << "all but the one button";
+    EXPECT_EQ(screen.getPageButton(JournalModeStory::PB_ForwardHighlighted),
+              find<Gui::Button>(screen.getBase(), "btn_fwd_hl"));
+    screen.refreshPageButtons();
+    EXPECT_TRUE(shows(screen, "btn_fwd_hl"));
+}
+
 TEST_F(StoryTest, ANoteTheMapFileLacksGetsNoPageAndIsLoggedOnce)
 {
     collect(1);
