@@ -167,10 +167,9 @@ void JournalModeGoals::refreshGoalButton(unsigned index)
     float opacity = activeOpacity;
     if (hoveredGoal_ != index)
     {
-        int mapId = 0;
-        std::string name;
-        getJournal().getCurrentChapterGoal(index, mapId, name);
-        opacity = getJournal().getMap(mapId).isMarkerActive(name) ? activeOpacity : doneOpacity;
+        // Once a frame: the entry is read in place.
+        const Gamecore::Journal::MapMarkerDef& goal = getJournal().getCurrentChapterGoals()[index];
+        opacity = getJournal().getMap(goal.mapId_).isMarkerActive(goal.markerName_) ? activeOpacity : doneOpacity;
     }
     if (label)
         label->setAlpha(opacity);
