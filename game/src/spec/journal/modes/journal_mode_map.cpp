@@ -85,6 +85,7 @@ void JournalModeMap::setActiveMap(std::optional<int> mapId)
 {
     Gamecore::Journal& journal = getJournal();
     Gamecore::Map* const previous = activeMap_;
+    const std::optional<std::string> previousPlace = currentMapLocation_;
     if (mapId)
     {
         if (*mapId < 0 || *mapId >= Gamecore::mapCount)
@@ -119,7 +120,8 @@ void JournalModeMap::setActiveMap(std::optional<int> mapId)
     }
     if (activeMap_ != locationMap)
         currentMapLocation_.reset();
-    if (activeMap_ != previous)
+    // The player's place has its own look, also when the map stays.
+    if (activeMap_ != previous || currentMapLocation_ != previousPlace)
         rebuild_ = true;
 }
 

@@ -157,6 +157,19 @@ TEST_F(MapTest, LocationButtonsLookByThePlayersPlaceAndReactWhereKnown)
     EXPECT_EQ(errors(), std::vector<std::string>{});
 }
 
+TEST_F(MapTest, ThePlayersNewPlaceOnTheSameMapTakesTheLookAtTheNextUpdate)
+{
+    map().addKnownLocation("attic");
+    JournalModeMap screen(*host_);
+    screen.setEnabled(true);
+    host_->placePlayer("present_days", "attic");
+    screen.setActiveMap(std::nullopt);
+    screen.update(0.0f);
+    EXPECT_EQ(host_->processed.size(), 2u) << "rebuilt";
+    EXPECT_TRUE(endsWith(viewName(*location(screen, "attic").button_, Gui::Button::BS_Normal), "zones/attic_s"));
+    EXPECT_TRUE(endsWith(viewName(*location(screen, "yard").button_, Gui::Button::BS_Normal), "common/transparent"));
+}
+
 TEST_F(MapTest, MarkerButtonsShowActiveMarkersOfKnownPlacesInTheLookOfTheirSubtype)
 {
     JournalModeMap screen(*host_);
