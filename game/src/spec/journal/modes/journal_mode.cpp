@@ -111,10 +111,13 @@ void JournalMode::loadLayoutResources(const std::string& path)
 void JournalMode::buildAtOnce(const std::function<void()>& build) const
 {
     TextureMan& textures = *TextureMan::instance();
+    // Given back as it was: the journal may be building the screens with
+    // their pictures loaded at once.
+    const bool async = textures.isAsyncLoading();
     if (host_->isShown())
         textures.setAsyncLoading(false);
     build();
-    textures.setAsyncLoading(true);
+    textures.setAsyncLoading(async);
     if (Timer* timer = Timer::frameTimer())
         timer->reset();
 }
