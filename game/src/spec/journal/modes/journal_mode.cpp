@@ -27,6 +27,7 @@ namespace
 constexpr std::uint32_t modeClearDepth = 2;
 constexpr std::uint32_t modeClearColourAndDepth = 3;
 constexpr float modeFullOpacity = 1.0f;
+const CrcString completedId("completed");
 }
 
 JournalMode::JournalMode(JournalModeType type, JournalModeHost& host)
@@ -110,10 +111,13 @@ void JournalMode::loadLayoutResources(const std::string& path)
 void JournalMode::buildAtOnce(const std::function<void()>& build) const
 {
     TextureMan& textures = *TextureMan::instance();
+    // Given back as it was: the journal may be building the screens with
+    // their pictures loaded at once.
+    const bool async = textures.isAsyncLoading();
     if (host_->isShown())
         textures.setAsyncLoading(false);
     build();
-    textures.setAsyncLoading(true);
+    textures.setAsyncLoading(async);
     if (Timer* timer = Timer::frameTimer())
         timer->reset();
 }
@@ -123,5 +127,18 @@ std::unique_ptr<Gui::GuiManager> JournalMode::createPage(const std::string& name
     std::unique_ptr<Gui::GuiManager> page;
     buildAtOnce([&] { page = Gui::GuiManager::loadLayout(name, path); });
     return page;
+}
+
+void JournalMode::showCompleted(Gui::GuiManager& page, bool shown)
+{
+    if (Gui::Widget* completed = page.getRootWidget().findWidget(completedId, false))
+        completed->setVisible(shown);
+}
+
+void JournalMode::hideCompleted(Gui::GuiManager& page)
+{
+    Gui::Widget* completed = page.getRootWidget().findWidget(completedId, false);
+    if (completed && completed->isVisible())
+        completed->setVisible(false);
 }
 }

@@ -81,6 +81,9 @@ protected:
     void buildAtOnce(const std::function<void()>& build) const;
     // A page or details layout, built so.
     std::unique_ptr<Gui::GuiManager> createPage(const std::string& name, const std::string& path) const;
+    // The page's "completed" stamp, where it has one.
+    static void showCompleted(Gui::GuiManager& page, bool shown);
+    static void hideCompleted(Gui::GuiManager& page);
 
 private:
     JournalModeType type_;

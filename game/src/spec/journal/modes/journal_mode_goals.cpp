@@ -3,7 +3,6 @@
 #include "spec/gamecore/spec_model.h"
 #include "spec/journal/gamecore/journal.h"
 #include "spec/journal/gamecore/maps/map_id.h"
-#include "spec/journal/modes/journal_mode_ids.h"
 
 #include "engine/gui/button.h"
 #include "engine/gui/gui_manager.h"
@@ -153,8 +152,7 @@ void JournalModeGoals::showGoalDetails(unsigned index)
         return;
     shownGoal_ = index;
     details_ = createPage("journal_goal_details", *marker->zoom_);
-    if (Gui::Widget* completed = details_->getRootWidget().findWidget(JournalModeIds::completed, false))
-        completed->setVisible(!journal.getMap(mapId).isMarkerActive(name));
+    showCompleted(*details_, !journal.getMap(mapId).isMarkerActive(name));
 }
 
 void JournalModeGoals::refreshGoalButton(unsigned index)
@@ -169,10 +167,9 @@ void JournalModeGoals::refreshGoalButton(unsigned index)
     float opacity = activeOpacity;
     if (hoveredGoal_ != index)
     {
-        int mapId = 0;
-        std::string name;
-        getJournal().getCurrentChapterGoal(index, mapId, name);
-        opacity = getJournal().getMap(mapId).isMarkerActive(name) ? activeOpacity : doneOpacity;
+        // Once a frame: the entry is read in place.
+        const Gamecore::Journal::MapMarkerDef& goal = getJournal().getCurrentChapterGoals()[index];
+        opacity = getJournal().getMap(goal.mapId_).isMarkerActive(goal.markerName_) ? activeOpacity : doneOpacity;
     }
     if (label)
         label->setAlpha(opacity);

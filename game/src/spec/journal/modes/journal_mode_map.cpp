@@ -7,7 +7,6 @@
 #include "spec/journal/gamecore/maps/map.h"
 #include "spec/journal/gamecore/maps/map_id.h"
 #include "spec/journal/modes/journal_mode_host.h"
-#include "spec/journal/modes/journal_mode_ids.h"
 #include "spec/spec_config_records.h"
 
 #include "engine/gui/button.h"
@@ -44,13 +43,6 @@ void setMaskTexture(Gui::RenderableWidget& widget, const std::string& name, int 
     widget.getMask().setPosition(Vector3(float(x), float(y), 0.0f));
 }
 
-void hideCompleted(Gui::GuiManager& details)
-{
-    Gui::Widget* completed = details.getRootWidget().findWidget(JournalModeIds::completed, false);
-    if (completed && completed->isVisible())
-        completed->setVisible(false);
-}
-
 // The entry a button's id names after its prefix; none for any other widget.
 template <class Entry, class Find>
 const Entry* entryOfButton(const Gui::Widget* widget, const char* prefix, Find find)
@@ -66,6 +58,8 @@ const Entry* entryOfButton(const Gui::Widget* widget, const char* prefix, Find f
 }
 }
 
+// Map files are read once per game, so no resource notifier is asked to
+// tell of their changes.
 JournalModeMap::JournalModeMap(JournalModeHost& host)
     : JournalMode(JMT_Map, host), guiBase_(Gui::GuiManager::loadLayout("journal_map_common", baseLayout))
 {
@@ -91,6 +85,7 @@ void JournalModeMap::setActiveMap(std::optional<int> mapId)
 {
     Gamecore::Journal& journal = getJournal();
     Gamecore::Map* const previous = activeMap_;
+    const std::optional<std::string> previousPlace = currentMapLocation_;
     if (mapId)
     {
         if (*mapId < 0 || *mapId >= Gamecore::mapCount)
@@ -107,7 +102,8 @@ void JournalModeMap::setActiveMap(std::optional<int> mapId)
 
     Gamecore::Map* locationMap = nullptr;
     Gamecore::SpecModel& model = getModel();
-    if (const auto* location = dynamic_cast<const Gamecore::Location*>(model.findLocation(model.getCurrentLocationName())))
+    const auto* location = dynamic_cast<const Gamecore::Location*>(model.findLocation(model.getCurrentLocationName()));
+    if (location)
     {
         locationMap = &journal.getMap(location->getMapId().value_or(Gamecore::MID_PresentDays));
         if (location->getMapId())
@@ -124,7 +120,8 @@ void JournalModeMap::setActiveMap(std::optional<int> mapId)
     }
     if (activeMap_ != locationMap)
         currentMapLocation_.reset();
-    if (activeMap_ != previous)
+    // The player's place has its own look, also when the map stays.
+    if (activeMap_ != previous || currentMapLocation_ != previousPlace)
         rebuild_ = true;
 }
 
@@ -222,9 +219,9 @@ const Gamecore::MapLocationConfig* JournalModeMap::findLocationButtonAt(int x, i
     if (!activeMap_ || !guiLocations_)
         return nullptr;
     const Gamecore::MapConfig& config = activeMap_->getConfig();
-    return entryOfButton<Gamecore::MapLocationConfig>(guiLocations_->getRootWidget().pickWidget(x, y, false),
-                                                      locationButtonPrefix,
-                                                      [&](const std::string& name) { return config.findLocation(name); });
+    return entryOfButton<Gamecore::MapLocationConfig>(
+        guiLocations_->getRootWidget().pickWidget(x, y, false), locationButtonPrefix,
+        [&](const std::string& name) { return config.findLocation(name); });
 }
 
 const Gamecore::MapMarkerConfig* JournalModeMap::findMarkerButtonAt(int x, int y) const
@@ -270,8 +267,7 @@ bool JournalModeMap::showMarkerDetails(const std::string& markerName)
     if (!marker || !marker->details_)
         return false;
     details_ = createPage("map_marker_details", *marker->details_);
-    if (Gui::Widget* completed = details_->getRootWidget().findWidget(JournalModeIds::completed, false))
-        completed->setVisible(marker->type_ == Gamecore::MMT_Goal && !activeMap_->isMarkerActive(markerName));
+    showCompleted(*details_, marker->type_ == Gamecore::MMT_Goal && !activeMap_->isMarkerActive(markerName));
     return true;
 }
 

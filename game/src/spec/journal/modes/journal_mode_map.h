@@ -53,7 +53,9 @@ public:
     // A failed check when no map is shown.
     Gamecore::Map* getActiveMapChecked() const;
     // Without an id, or with one of a disabled map: the map of the player's
-    // location when enabled, else map 0 when enabled, else none.
+    // location when enabled, else map 0 when enabled, else none. The buttons
+    // are rebuilt at the next update when the map or the player's place on
+    // it changed.
     void setActiveMap(std::optional<int> mapId);
     // Rebuilds the map's picture and buttons.
     void initGui();

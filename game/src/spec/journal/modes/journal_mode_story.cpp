@@ -4,7 +4,6 @@
 #include "spec/journal/gamecore/journal.h"
 #include "spec/journal/gamecore/maps/map_id.h"
 #include "spec/journal/gamecore/maps/map_marker_config.h"
-#include "spec/journal/modes/journal_mode_ids.h"
 
 #include "engine/gui/button.h"
 #include "engine/gui/gui_manager.h"
@@ -128,8 +127,7 @@ void JournalModeStory::refreshPage()
     if (const std::string* zoom = findZoomLayout(current))
     {
         page_ = createPage("journal_story_content", *zoom);
-        if (Gui::Widget* completed = page_->getRootWidget().findWidget(JournalModeIds::completed, false); completed && completed->isVisible())
-            completed->setVisible(false);
+        hideCompleted(*page_);
     }
     refreshPageButtons();
 }

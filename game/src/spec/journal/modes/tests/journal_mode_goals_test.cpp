@@ -7,6 +7,7 @@
 #include "engine/font.h"
 #include "engine/gui/button.h"
 #include "engine/gui/label.h"
+#include "engine/texture_man.h"
 #include "localization/string_base.h"
 #include "physfs_ext/physfs_ext.h"
 
@@ -119,6 +120,23 @@ TEST_F(GoalsTest, AGoalsPageIsItsZoomLayoutStampedWhenDone)
     screen.forEachGui([&](Gui::GuiManager&) { ++count; });
     EXPECT_EQ(count, 1) << "no page, only the list";
     EXPECT_EQ(errors(), std::vector<std::string>{});
+}
+
+TEST_F(GoalsTest, BuildingAPageLeavesTheTextureLoadingModeAsItWas)
+{
+    giveGoals({"goal_a"});
+    TextureMan& textures = *TextureMan::instance();
+    for (const bool shown : {false, true})
+        for (const bool async : {false, true})
+        {
+            SCOPED_TRACE(testing::Message() << "shown " << shown << " async " << async);
+            host_->shown = shown;
+            textures.setAsyncLoading(async);
+            JournalModeGoals screen(*host_);
+            EXPECT_TRUE(screen.getDetails());
+            EXPECT_EQ(textures.isAsyncLoading(), async);
+            textures.setAsyncLoading(false);
+        }
 }
 
 TEST_F(GoalsTest, AMissingZoomLayoutIsTheGuiManagersReportAndAnEmptyPage)

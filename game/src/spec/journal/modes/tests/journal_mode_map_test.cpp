@@ -157,6 +157,19 @@ TEST_F(MapTest, LocationButtonsLookByThePlayersPlaceAndReactWhereKnown)
     EXPECT_EQ(errors(), std::vector<std::string>{});
 }
 
+TEST_F(MapTest, ThePlayersNewPlaceOnTheSameMapTakesTheLookAtTheNextUpdate)
+{
+    map().addKnownLocation("attic");
+    JournalModeMap screen(*host_);
+    screen.setEnabled(true);
+    host_->placePlayer("present_days", "attic");
+    screen.setActiveMap(std::nullopt);
+    screen.update(0.0f);
+    EXPECT_EQ(host_->processed.size(), 2u) << "rebuilt";
+    EXPECT_TRUE(endsWith(viewName(*location(screen, "attic").button_, Gui::Button::BS_Normal), "zones/attic_s"));
+    EXPECT_TRUE(endsWith(viewName(*location(screen, "yard").button_, Gui::Button::BS_Normal), "common/transparent"));
+}
+
 TEST_F(MapTest, MarkerButtonsShowActiveMarkersOfKnownPlacesInTheLookOfTheirSubtype)
 {
     JournalModeMap screen(*host_);
@@ -283,6 +296,22 @@ TEST_F(MapTest, AChangeRebuildsTheButtonsAtTheNextUpdateBetweenTheTwoEvents)
     screen.refresh();
     screen.update(0.0f);
     EXPECT_EQ(host_->processed.size(), 2u);
+}
+
+TEST_F(MapTest, ALayoutWithoutTheSwitchesIsLoggedAndTheMapStillBuilt)
+{
+    overlay_.write("maps/_map_common.gui", "<gui/>");
+    JournalModeMap screen(*host_);
+    const char* names[] = {"present_days", "city_lab", "grand_hotel", "brackenmoore_tower"};
+    ASSERT_EQ(errors().size(), 4u) << testing::PrintToString(errors());
+    for (int id = 0; id < 4; ++id)
+    {
+        EXPECT_NE(errors()[id].find("initGui() : could not find button \"switch_to_" + std::string(names[id]) + "\""),
+                  std::string::npos)
+            << errors()[id];
+        EXPECT_FALSE(screen.getSwitchButton(id));
+    }
+    EXPECT_EQ(screen.getLocations().size(), 2u);
 }
 
 class FailedMapFileTest : public JournalTest

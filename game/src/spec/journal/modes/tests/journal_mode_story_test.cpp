@@ -72,7 +72,8 @@ INSTANTIATE_TEST_SUITE_P(
     Storylines, PageButtonsTest,
     testing::Values(PageButtonsCase{"FirstOfThreeRead", 3, 0, {}, {false, false, true, false, true, false}},
                     PageButtonsCase{"FirstWithAnUnreadAfter", 3, 0, {2}, {false, false, false, true, true, false}},
-                    PageButtonsCase{"TheShownNoteUnreadCountsNeither", 3, 1, {1}, {true, false, true, false, false, true}},
+                    PageButtonsCase{"TheShownNoteUnreadCountsNeither", 3, 1, {1},
+                                    {true, false, true, false, false, true}},
                     PageButtonsCase{"MiddleWithAnUnreadBefore", 3, 1, {0}, {false, true, true, false, false, true}},
                     PageButtonsCase{"LastOfThree", 3, 2, {}, {true, false, false, false, false, true}},
                     PageButtonsCase{"TheOnlyNote", 1, 0, {0}, {false, false, false, false, true, false}},
@@ -100,7 +101,8 @@ TEST_F(StoryTest, AChosenNoteIsNumberedAtOnceAndItsPageBuiltAtTheNextUpdate)
     // A note outside the storyline picks the last one, the one shown here.
     EXPECT_FALSE(screen.setCurrentMarker(1, "story_a"));
     ASSERT_EQ(errors().size(), 1u);
-    EXPECT_NE(errors()[0].find("setCurrentMarker(): marker 'story_a' from map 'city_lab' not found in full storyline list"),
+    EXPECT_NE(errors()[0].find("setCurrentMarker(): marker 'story_a' from map 'city_lab' not found in full "
+                               "storyline list"),
               std::string::npos)
         << errors()[0];
 
@@ -149,6 +151,19 @@ TEST_F(StoryTest, ALayoutLackingWidgetsIsLoggedAndServedWithWhatItHas)
     screen.refresh();
     EXPECT_FALSE(shows(screen, "btn_fwd"));
     EXPECT_EQ(errors(), std::vector<std::string>{});
+}
+
+TEST_F(StoryTest, AReloadedLayoutIsSearchedAgain)
+{
+    collect(2);
+    JournalModeStory screen(*host_);
+    overlay_.write("maps/_story_common.gui", R"(<gui><button id="btn_fwd_hl"/></gui>)");
+    screen.getBase().reload();
+    EXPECT_EQ(errors().size(), 6u) << "all but the one button";
+    EXPECT_EQ(screen.getPageButton(JournalModeStory::PB_ForwardHighlighted),
+              find<Gui::Button>(screen.getBase(), "btn_fwd_hl"));
+    screen.refreshPageButtons();
+    EXPECT_TRUE(shows(screen, "btn_fwd_hl"));
 }
 
 TEST_F(StoryTest, ANoteTheMapFileLacksGetsNoPageAndIsLoggedOnce)
