@@ -216,6 +216,13 @@ void Journal::setCurrentMode(JournalModeType type)
     refreshModeWidgets();
 }
 
+void Journal::enableCurrentModeOnly()
+{
+    for (JournalModeType type : modeOrder)
+        getMode(type)->setEnabled(type == currentMode_);
+    refreshModeWidgets();
+}
+
 Gui::Image* Journal::getModeWidget(JournalModeType type) const
 {
     if (!isMode(type))

@@ -70,6 +70,9 @@ public:
     JournalModeType getCurrentModeType() const { return currentMode_; }
     // Writes the mode into the model and enables its screen alone.
     void setCurrentMode(JournalModeType type);
+    // Only the current mode's screen stays enabled: a book shut during a
+    // switch keeps the target's screen enabled otherwise.
+    void enableCurrentModeOnly();
     // Null when the layout lacks it or the type is none of the three.
     Gui::Image* getModeWidget(JournalModeType type) const;
     Gui::Button* getModeButton(JournalModeType type) const;

@@ -29,6 +29,7 @@ bool tutorialLeads(const Journal& journal)
 JournalClosed::JournalClosed() : journal_(ancestor<Journal>())
 {
     journal_.setShown(false);
+    journal_.enableCurrentModeOnly();
     journal_.refreshLocationMap();
     journal_.refreshResourceGroups(JournalResourceGroups::Current | JournalResourceGroups::Neighbour |
                                    JournalResourceGroups::MapHover);

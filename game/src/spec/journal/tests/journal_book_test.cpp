@@ -439,6 +439,21 @@ TEST_F(JournalBookTest, ASwitchFadesPagesAndBookmarksOverItsTimeAndSwallowsInput
     EXPECT_FALSE(journal().getGoalsMode().isEnabled());
 }
 
+TEST_F(JournalBookTest, ABookShutDuringASwitchReopensOnOneMode)
+{
+    openBook();
+    Harness::post(game(), JournalEvents::SwitchMode(JMT_Story, false, false));
+    ASSERT_TRUE(LocationPlay::stepUntil(game(), [] { return active<OpenStates::Switching>(game()) != nullptr; }));
+    closeBook();
+    openBook();
+    ASSERT_NE(active<OpenStates::Goals>(game()), nullptr);
+    for (JournalModeType mode : Journal::modeOrder)
+    {
+        EXPECT_EQ(journal().getMode(mode)->isEnabled(), mode == JMT_Goals) << "screen " << mode;
+        EXPECT_EQ(journal().getModeWidget(mode)->isVisible(), mode == JMT_Goals) << "page " << mode;
+    }
+}
+
 TEST_F(JournalBookTest, GoalsPointedAtShowTheirPageAndAClickMakesOneCurrent)
 {
     addGoals(3);
