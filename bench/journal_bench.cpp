@@ -30,6 +30,7 @@
 #include "spec/journal/gamecore/journal.h"
 #include "spec/journal/gamecore/maps/map.h"
 #include "spec/journal/journal.h"
+#include "spec/journal/journal_open.h"
 #include "spec/journal/modes/journal_mode_goals.h"
 #include "spec/journal/open/journal_open_goals.h"
 
@@ -124,8 +125,10 @@ struct Game
         if (withJournal && !journal())
         {
             fsm.transit(*program.active<BareBook>(), &FsmStates::Journal::getStateDescriptor());
-            program.postEvent(JournalEvents::SwitchMode(JMT_Goals, false, false));
             program.postEvent(GameplayEvents::OpenJournal());
+            program.stepUntil([&] { return program.active<FsmStates::JournalOpen>() != nullptr; });
+            // Whatever the opening chose, the goals.
+            program.postEvent(JournalEvents::SwitchMode(JMT_Goals, false, false));
             program.stepUntil([&] { return program.active<FsmStates::JournalOpenStates::Goals>() != nullptr; });
         }
         else if (!withJournal && !program.active<BareBook>())
