@@ -100,6 +100,16 @@ void ResourceSystem::releaseGroup(const Group& group)
     groups_.releaseGroup(group);
 }
 
+void ResourceSystem::clearGroup(const Group& group)
+{
+    {
+        std::lock_guard lock(managersMutex_);
+        for (ResourceMan& manager : managers_)
+            manager.clearGroups(group.mask_);
+    }
+    requestResorts();
+}
+
 void ResourceSystem::setGroupPriority(const Group& group, std::uint32_t priority)
 {
     if (!groups_.setGroupPriority(group, priority))

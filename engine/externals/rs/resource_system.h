@@ -66,6 +66,9 @@ public:
     // Groups
     std::optional<Group> createGroup();
     void releaseGroup(const Group& group);
+    // Empties the group and unloads nothing: what its owner asks for next
+    // joins it again before what no group holds is unloaded.
+    void clearGroup(const Group& group);
     void setGroupPriority(const Group& group, std::uint32_t priority);
     std::uint32_t getGroupsPriority(std::uint64_t mask) const;
     void copyGroups(std::uint64_t sourceMask, std::uint64_t destinationMask);

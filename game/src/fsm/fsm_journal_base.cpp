@@ -71,6 +71,16 @@ bool JournalBase::request()
     return !requestDiscarded_;
 }
 
+bool JournalBase::requestUpdate()
+{
+    return request<JournalEvents::RequestUpdate>();
+}
+
+bool JournalBase::requestRender()
+{
+    return request<JournalEvents::RequestRender>();
+}
+
 Fini::Result JournalBase::acceptRequest()
 {
     ORB_CHECK(requestDiscarded_);
@@ -80,7 +90,7 @@ Fini::Result JournalBase::acceptRequest()
 
 Fini::Result JournalBase::react(const FsmEvents::Update& event)
 {
-    if (!request<JournalEvents::RequestUpdate>())
+    if (!requestUpdate())
         return Fini::Result::unhandled();
     beforeUpdate(event.dt);
     for (Gui::GuiManager& manager : guiManagers_)
@@ -91,7 +101,7 @@ Fini::Result JournalBase::react(const FsmEvents::Update& event)
 
 Fini::Result JournalBase::react(const FsmEvents::Render&)
 {
-    if (!request<JournalEvents::RequestRender>())
+    if (!requestRender())
         return Fini::Result::unhandled();
     beforeRender();
     for (Gui::GuiManager& manager : guiManagers_)

@@ -45,6 +45,11 @@ public:
     Fini::Result react(const JournalEvents::RequestUpdate& event);
     Fini::Result react(const JournalEvents::RequestRender& event);
 
+    // Ask the states below whether the layouts may be updated or drawn now;
+    // false when one of them vetoed.
+    bool requestUpdate();
+    bool requestRender();
+
 protected:
     JournalBase() = default;
 
@@ -54,7 +59,6 @@ protected:
     virtual void afterRender() {}
 
 private:
-    // Asks the states below; false when one of them vetoed.
     template <class Request>
     bool request();
     Fini::Result acceptRequest();

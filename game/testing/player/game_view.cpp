@@ -17,8 +17,15 @@
 #include "fsm/tutorial/tutorial_opened_object.h"
 #include "spec/game.h"
 #include "spec/hud/hud.h"
+#include "spec/journal/gamecore/journal.h"
 #include "spec/journal/journal.h"
+#include "spec/journal/journal_closed.h"
 #include "spec/journal/journal_open.h"
+#include "spec/journal/modes/journal_mode.h"
+#include "spec/journal/modes/journal_mode_story.h"
+#include "spec/journal/open/journal_open_goals.h"
+#include "spec/journal/open/journal_open_map.h"
+#include "spec/journal/open/journal_open_story.h"
 #include "spec/location/location.h"
 #include "spec/location_bubbles/free_reactive.h"
 #include "spec/location_bubbles/mouse_reactive.h"
@@ -37,6 +44,7 @@
 #include "engine/gui/button.h"
 #include "engine/gui/checkbox.h"
 #include "engine/gui/gui_manager.h"
+#include "engine/gui/image.h"
 #include "engine/gui/label.h"
 #include "engine/gui/widget.h"
 #include "engine/scene_object2d.h"
@@ -277,10 +285,56 @@ const Gui::GuiManager* GameView::layout(Layout layout) const
     return nullptr;
 }
 
-const Gui::Widget* GameView::visibleWidget(Layout which, const std::string& id) const
+const Gui::Widget* GameView::findWidget(Layout which, const std::string& id) const
 {
     const Gui::GuiManager* gui = layout(which);
-    const Gui::Widget* widget = gui ? gui->getRootWidget().findWidget(CrcString(id.c_str()), false) : nullptr;
+    const CrcString key(id.c_str());
+    if (Gui::Widget* widget = gui ? gui->getRootWidget().findWidget(key, false) : nullptr)
+        return widget;
+    if (which != Layout::Journal || !gui)
+        return nullptr;
+    // The screen of the mode shown, its topmost layout first.
+    auto* journal = active<FsmStates::Journal>(game_);
+    FsmStates::JournalMode* mode = journal->getMode(journal->getCurrentModeType());
+    const Gui::Image* page = journal->getModeWidget(journal->getCurrentModeType());
+    if (!mode || !page || !Harness::isShown(*page))
+        return nullptr;
+    const Gui::Widget* found = nullptr;
+    mode->forEachGui([&](Gui::GuiManager& modeGui) {
+        if (Gui::Widget* widget = modeGui.getRootWidget().findWidget(key, false))
+            found = widget;
+    });
+    return found;
+}
+
+std::optional<std::string> GameView::journalMode() const
+{
+    if (active<FsmStates::JournalOpenStates::Map>(game_))
+        return "map";
+    if (active<FsmStates::JournalOpenStates::Goals>(game_))
+        return "goals";
+    if (active<FsmStates::JournalOpenStates::Story>(game_))
+        return "story";
+    if (active<FsmStates::JournalClosed>(game_))
+        return "closed";
+    return std::nullopt;
+}
+
+std::optional<int> GameView::journalPage() const
+{
+    if (!active<FsmStates::JournalOpenStates::Story>(game_))
+        return std::nullopt;
+    const auto* journal = active<FsmStates::Journal>(game_);
+    const FsmStates::JournalModeStory& story = journal->getStoryMode();
+    // The page built is the one the journal points at once the screen caught up.
+    if (story.getShownIndex() != journal->getJournalModel().getCurrentStoryIndex())
+        return std::nullopt;
+    return int(story.getShownIndex()) + 1;
+}
+
+const Gui::Widget* GameView::visibleWidget(Layout which, const std::string& id) const
+{
+    const Gui::Widget* widget = findWidget(which, id);
     if (!widget || !Harness::isShown(*widget))
         return nullptr;
     if (which == Layout::Menu && menuScreen() == MenuScreen::Main && !mainMenuAtRest())

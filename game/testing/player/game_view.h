@@ -68,9 +68,18 @@ public:
 
     // The menu's layout is that of whichever menu screen shows.
     const Gui::GuiManager* layout(Layout layout) const;
+    // The widget of that id in the layout, shown or not. The journal's are
+    // those of its book and of the mode screen on its pages, drawn there
+    // where they stand in their own layouts.
+    const Gui::Widget* findWidget(Layout layout, const std::string& id) const;
     // The widget, when its layout shows and it and its ancestors are visible,
     // enabled; the main menu's only once its fade-in is over.
     const Gui::Widget* visibleWidget(Layout layout, const std::string& id) const;
+    // The mode the open book shows ("map", "goals" or "story"), or "closed"
+    // for the shut book; none while it fades or switches.
+    std::optional<std::string> journalMode() const;
+    // The story page shown (from 1), none outside the story mode.
+    std::optional<int> journalPage() const;
 
     // The texts of the labels that show in every layout and of the floating
     // texts and tooltip over the location.

@@ -24,6 +24,7 @@
 #include "engine/gui/gui_manager.h"
 #include "engine/gui/image.h"
 #include "engine/gui/label.h"
+#include "engine/gui/renderable_widget.h"
 #include "engine/gui/slider.h"
 #include "engine/gui/widget.h"
 #include "engine/scene_object2d.h"
@@ -379,15 +380,17 @@ Runner::Aim Runner::aimAt(const Gamecore::Sections::Explore& section, const Game
 void Runner::clickWidget(Layout layout, const std::string& id)
 {
     waitFor("the widget '" + id + "' to show enabled", [&] {
-        if (const Gui::GuiManager* gui = view().layout(layout);
-            gui && !gui->getRootWidget().findWidget(CrcString(id.c_str()), false))
+        if (view().layout(layout) && !view().findWidget(layout, id) && layout != Layout::Journal)
             throw Failure("the layout has no widget '" + id + "'");
         return view().visibleWidget(layout, id) != nullptr;
     });
     const Gui::Widget* widget = view().visibleWidget(layout, id);
     if (!widget)
         throw Failure("the widget '" + id + "' went away");
-    const Harness::LayoutPoint middle = Harness::middleOf(*widget);
+    Harness::LayoutPoint middle = Harness::middleOf(*widget);
+    // The map's markers hang on their pivots: drawn that far up and left of their place.
+    if (const auto* drawn = dynamic_cast<const Gui::RenderableWidget*>(widget); drawn && layout == Layout::Journal)
+        middle = {middle.x - drawn->getPivotX(), middle.y - drawn->getPivotY()};
     clickLogical(middle.x, middle.y);
 }
 
@@ -816,6 +819,12 @@ std::function<bool()> Runner::condition(const Step& step, std::string& what) con
             const std::optional<std::string> open = view().dialog();
             return open && (name.empty() || *open == name);
         };
+    case WaitKind::Journal:
+        what = "the journal's " + step.name + " mode";
+        return [this, mode = step.name] { return view().journalMode() == mode; };
+    case WaitKind::JournalPage:
+        what = "the journal's story page " + std::to_string(step.count);
+        return [this, page = step.count] { return view().journalPage() == page; };
     case WaitKind::Widget:
         what = "the widget '" + step.name + "' to show enabled";
         return [this, layout = step.layout, name = step.name] { return view().visibleWidget(layout, name) != nullptr; };

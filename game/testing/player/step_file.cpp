@@ -473,13 +473,35 @@ private:
             expectWords(2, "wait velto");
             step_.wait = WaitKind::Velto;
         }
+        else if (what == "journal")
+            readJournalWait();
         else if (!readHudSectionWait(what))
             fail("unknown wait '" + std::string(what) +
                  "': expected location, section, state, held, item, cutscene, dialog, widget, credits, log, menu, "
-                 "profile, check, slide, banner, tooltip, splash, velto, bottle, journal or hint");
+                 "profile, check, slide, banner, tooltip, splash, velto, journal, bottle or hint");
     }
 
-    // The waits on the hint bottle and the journal button; false for another word.
+    void readJournalWait()
+    {
+        if (words_.size() == 4 && words_[2] == "page")
+        {
+            step_.wait = WaitKind::JournalPage;
+            step_.count = positiveCount(words_[3], "'wait journal page'");
+            return;
+        }
+        expectWords(3, "wait journal map|goals|story|closed|glow|page <n>");
+        if (words_[2] == "glow")
+        {
+            step_.wait = WaitKind::JournalGlow;
+            return;
+        }
+        step_.wait = WaitKind::Journal;
+        step_.name = std::string(words_[2]);
+        if (step_.name != "map" && step_.name != "goals" && step_.name != "story" && step_.name != "closed")
+            fail("expected 'wait journal map', 'goals', 'story', 'closed', 'glow' or 'page <n>'");
+    }
+
+    // The waits on the hint bottle and its arrow; false for another word.
     bool readHudSectionWait(std::string_view what)
     {
         struct Form
@@ -490,7 +512,6 @@ private:
         };
         static constexpr Form forms[] = {
             {"bottle", "charged", WaitKind::BottleCharged},
-            {"journal", "glow", WaitKind::JournalGlow},
             {"hint", "arrow", WaitKind::HintArrow},
         };
         for (const Form& form : forms)

@@ -62,6 +62,11 @@ enum class WaitKind
     BottleCharged, // wait bottle charged: the hint bottle is full and its lamp fully lit
     JournalGlow,   // wait journal glow: the journal button glows at full strength for unread news
     HintArrow,     // wait hint arrow: a hint's arrow at an exit stands fully grown
+    // wait journal map|goals|story|closed: the open book shows that mode, no
+    // fade under way; or the book is shut
+    Journal,
+    // wait journal page <n>: the open book shows the story's page n (from 1)
+    JournalPage,
 };
 
 // The screens of the menu `wait menu` names.
@@ -124,7 +129,7 @@ struct Step
     // text, profile name. A state to click ending in "*" stands for every state that begins
     // with the rest.
     std::string name{};
-    int count = 1;         // wait item; the frames before a screenshot
+    int count = 1;         // wait item, wait journal page; the frames before a screenshot
     MenuScreen screen = MenuScreen::Main; // wait menu
     bool on = false;                      // check, wait check
     float value = 0.0f;                   // slide, wait slide, wait splash

@@ -137,6 +137,29 @@ TEST_F(GroupTest, ReleasingAGroupUnloadsNothingButUnloadingItDoes)
     EXPECT_EQ(man().journal(), (Journal{"load /dropped"}));
 }
 
+TEST_F(GroupTest, ClearingAGroupEmptiesItAndUnloadsNothing)
+{
+    const Rs::Group cleared = *system().createGroup();
+    const Rs::Group other = *system().createGroup();
+    {
+        Rs::ThreadGroupsScope scope(cleared.mask_ | other.mask_);
+        queueLoad("/both");
+    }
+    {
+        Rs::ThreadGroupsScope scope(cleared.mask_);
+        queueLoad("/alone");
+    }
+    drain();
+    man().clearJournal();
+
+    system().clearGroup(cleared);
+    drain();
+    EXPECT_EQ(man().request("/both").getGroupMask(), other.mask_);
+    EXPECT_EQ(man().request("/alone").getGroupMask(), 0u);
+    EXPECT_TRUE(man().request("/alone").isLoaded()) << "left for whoever unloads next";
+    EXPECT_EQ(man().journal(), Journal{});
+}
+
 TEST_F(GroupTest, CopyingFromNoGroupIsReported)
 {
     system().copyGroups(0, 2);

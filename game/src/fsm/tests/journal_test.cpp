@@ -1,7 +1,8 @@
-// The journal screen in the running game: its open/close cycle with the game
-// pause it holds, reversals half-way, the requests that keep a closed journal
-// from being updated or drawn, input, cursor and tooltip over its page, its
-// close button, the checks it logs, and the page drawn over the location.
+// The journal in the running game, through its generic bases: its open/close
+// cycle with the game pause it holds, reversals half-way, the requests that
+// keep a shut book from being updated or drawn, input, cursor and tooltip
+// over the book, its close button, the checks it logs, and the book drawn
+// over the location.
 #include "fsm/fsm_journal_base.h"
 #include "fsm/game_events.h"
 #include "fsm/journal_events.h"
@@ -14,8 +15,11 @@
 #include "spec/journal/journal_closing.h"
 #include "spec/journal/journal_open.h"
 #include "spec/journal/journal_opening.h"
+#include "spec/root.h"
+#include "spec/spec_fsm_config.h"
 #include "testing/colour_near.h"
 
+#include "engine/gui/button.h"
 #include "engine/gui/gui_manager.h"
 #include "engine/gui/widget.h"
 #include "engine/scene_node.h"
@@ -93,16 +97,17 @@ private:
 };
 const Fini::StateRegistration<JournalRecorder> journalRecorderRegistration;
 
-// Points of the logical screen: on the page (clear of its text), on its
-// close button, and beside the page.
-constexpr int PageX = 812;
-constexpr int PageY = 140;
-constexpr int CloseX = 880;
-constexpr int CloseY = 72;
+// Points of the logical screen: on the book's cover (clear of the pages),
+// on its close button, and beside the book.
+constexpr int PageX = 105;
+constexpr int PageY = 300;
+constexpr int CloseX = 888;
+constexpr int CloseY = 64;
 constexpr int BesideX = 50;
 constexpr int BesideY = 300;
-// The paper's colour (tools/make-journal-pictures).
-constexpr std::uint32_t Paper = 0xE8D8B0;
+// The cover's colour (tools/make-journal-book).
+constexpr std::uint32_t Paper = 0x5A3A20;
+constexpr std::uint32_t PagePaper = 0xEADCB8;
 
 class JournalTest : public LocationPlay::GameSuite
 {
@@ -161,7 +166,7 @@ protected:
 
     static Gui::Widget& pageWidget()
     {
-        return *journal().getGuiManagers().front().getRootWidget().findWidget(CrcString("page"), false);
+        return *journal().getGuiManagers().front().getRootWidget().findWidget(CrcString("cover"), false);
     }
 
 private:
@@ -220,18 +225,19 @@ TEST_F(JournalTest, CyclesHoldOneGamePauseFromTheOpeningToTheEndOfTheClosing)
     }
 }
 
-TEST_F(JournalTest, TheOpeningAndTheClosingTakeTheirFixedTime)
+TEST_F(JournalTest, TheOpeningAndTheClosingTakeTheConfiguredTime)
 {
-    const int frames = int(Journal::transitionSeconds / frame + 0.5f);
+    const float speed = active<FsmStates::Root>(game())->getSpecConfig().journal_.openCloseSpeed;
+    const int frames = int(1.0f / speed / frame + 0.5f);
     for (const bool opening : {true, false})
     {
         SCOPED_TRACE(opening ? "opening" : "closing");
         request(opening ? "open" : "close");
         int stepped = 1;
-        float last = journal().getOpenness();
+        float last = journal().getOpeningProgress();
         while (!active<JournalOpen>(game()) && !active<JournalClosed>(game()) && stepped <= frames + 2)
         {
-            const float openness = journal().getOpenness();
+            const float openness = journal().getOpeningProgress();
             EXPECT_TRUE(opening ? openness >= last : openness <= last) << "the page fades one way";
             last = openness;
             game().step(frame);
@@ -239,7 +245,7 @@ TEST_F(JournalTest, TheOpeningAndTheClosingTakeTheirFixedTime)
         }
         EXPECT_GE(stepped, frames);
         EXPECT_LE(stepped, frames + 1);
-        EXPECT_EQ(journal().getOpenness(), opening ? 1.0f : 0.0f);
+        EXPECT_EQ(journal().getOpeningProgress(), opening ? 1.0f : 0.0f);
     }
 }
 
@@ -275,11 +281,12 @@ struct PointAnswer
     bool handled;
 };
 
-TEST_F(JournalTest, InputOverThePageStopsThereAndElsewhereGoesOn)
+// The open book keeps every mouse event; while it fades only those over it.
+TEST_F(JournalTest, InputOverTheFadingBookStopsThereAndTheOpenBookKeepsAll)
 {
     const PointAnswer answers[] = {
         {"opening", PageX, PageY, true},  {"opening", BesideX, BesideY, false}, {"open", PageX, PageY, true},
-        {"open", CloseX, CloseY, true},   {"open", BesideX, BesideY, false},    {"closing", PageX, PageY, true},
+        {"open", CloseX, CloseY, true},   {"open", BesideX, BesideY, true},     {"closing", PageX, PageY, true},
         {"closing", BesideX, BesideY, false},
     };
     const auto answer = [](const FsmEvents::MouseEvent& event) -> std::optional<bool> {
@@ -325,7 +332,7 @@ TEST_F(JournalTest, TheOpenJournalAnswersCursorAndTooltipOverItsWidgetsOnly)
         EXPECT_EQ(open.react(FsmEvents::UpdateCursorTooltip(x, y, &tooltip, &text)).kind ==
                       Fini::Result::Kind::Handled,
                   over);
-        EXPECT_EQ(cursor, CrcString(over ? "idle" : "before"));
+        EXPECT_EQ(cursor, CrcString(over ? JournalOpen::idleCursor : "before"));
         EXPECT_EQ(tooltip, over ? std::nullopt : std::optional<CrcString>(CrcString("before")));
         EXPECT_EQ(text, over ? JournalOpen::ownerName : "some text");
     }
@@ -448,8 +455,8 @@ TEST_F(JournalTest, ThePageIsDrawnOverTheLocationAndFadesIn)
     request("opened");
     const GameHarness::Frame open = game().captureFrame(frame);
     EXPECT_TRUE(colourNear(at(open, PageX, PageY), Paper));
-    EXPECT_TRUE(colourNear(at(open, CloseX - 30, CloseY), Paper)) << "beside the close button";
-    EXPECT_FALSE(colourNear(at(open, CloseX, CloseY), Paper)) << "the close button";
+    EXPECT_TRUE(colourNear(at(open, CloseX - 30, CloseY), PagePaper)) << "beside the close button";
+    EXPECT_FALSE(colourNear(at(open, CloseX, CloseY), PagePaper)) << "the close button";
     EXPECT_EQ(at(open, BesideX, BesideY), at(closed, BesideX, BesideY)) << "beside the page: the location";
 
     const std::uint32_t half = at(fading, PageX, PageY);
@@ -457,7 +464,7 @@ TEST_F(JournalTest, ThePageIsDrawnOverTheLocationAndFadesIn)
     EXPECT_FALSE(colourNear(half, at(closed, PageX, PageY))) << "half-way: no longer the location";
 }
 
-TEST_F(JournalTest, TheHudJournalButtonOpensAndClosesTheJournalWhileTheGameWaits)
+TEST_F(JournalTest, TheHudJournalButtonOpensTheJournalWhileTheGameWaitsAndItsCloseButtonClosesIt)
 {
     const FsmStates::Hud* hud = active<FsmStates::Hud>(game());
     ASSERT_NE(hud, nullptr);
@@ -473,7 +480,9 @@ TEST_F(JournalTest, TheHudJournalButtonOpensAndClosesTheJournalWhileTheGameWaits
     EXPECT_TRUE(Harness::gameState(game()).isPaused());
     EXPECT_TRUE(Harness::gameState(game()).isPauseFlagSet());
 
-    Harness::click(game(), *button);
+    const Gui::Widget* close = journal().getCloseButton();
+    ASSERT_NE(close, nullptr);
+    Harness::click(game(), *close);
     ASSERT_TRUE(LocationPlay::stepUntil(game(), [] { return active<JournalClosed>(game()) != nullptr; }, 20));
     EXPECT_FALSE(Harness::gameState(game()).isPaused());
     // The button's own click sound is the HUD's business.

@@ -2,30 +2,151 @@
 
 #include "fsm/fsm_journal_base.h"
 #include "fsm/gameplay.h"
+#include "fsm/gameplay_events.h"
+#include "fsm/journal_mode_type.h"
+#include "spec/journal/journal_resource_groups.h"
+#include "spec/journal/modes/journal_mode_host.h"
 
 #include "fini/ex/state_impl.h"
 
+#include <boost/intrusive_ptr.hpp>
+
+#include <array>
+#include <memory>
+#include <vector>
+
+class Sound;
+class Texture;
+
+namespace Gamecore
+{
+class Journal;
+}
+
+namespace Gui
+{
+class Button;
+class Image;
+}
+
 namespace FsmStates
 {
-// The journal screen: one page of notes with its close button, faded in and
-// out over a fixed time.
-class Journal : public Fini::Ex::DefaultState<Gameplay, Journal, Gameplay::JournalRegion, JournalBase>
+class Game;
+class JournalMode;
+class JournalModeGoals;
+class JournalModeMap;
+class JournalModeStory;
+class Root;
+
+// The journal for the whole of gameplay, shut or open: the book's layout
+// "maps/_common.gui", the three mode screens, each drawing into its own
+// render target shown on a page image, the bookmarks that turn to the other
+// modes and glow for news, the resource groups that keep what the pages
+// show loaded, and the mode shown. Its states below run the opening,
+// closing and the open book.
+class Journal : public Fini::Ex::DefaultState<Gameplay, Journal, Gameplay::JournalRegion, JournalBase>,
+                public JournalModeHost
 {
 public:
-    static constexpr const char* layout = "/journal/journal.gui";
-    // Seconds the page takes to fade in or out.
-    static constexpr float transitionSeconds = 0.4f;
+    static constexpr const char* layout = "maps/_common.gui";
+    static constexpr const char* guiName = "journal_gui_base";
+    static constexpr std::array<const char*, 3> renderTargetNames{
+        "/rtt_journal_mode_map", "/rtt_journal_mode_goals", "/rtt_journal_mode_story"};
+    static constexpr std::array<const char*, 3> pageImageIds{"mode_map", "mode_goals", "mode_story"};
+    static constexpr std::array<const char*, 3> bookmarkIds{"btn_map", "btn_goals", "btn_story"};
+    static constexpr std::array<JournalModeType, 3> modeOrder{JMT_Map, JMT_Goals, JMT_Story};
 
     Journal();
+    ~Journal() override;
 
-    // 0 closed, 1 fully shown.
-    float getOpenness() const { return openness_; }
-    // Moves the fade by dt towards shown (opening) or hidden; true once it got there.
-    bool advanceTransition(float dt, bool opening);
+    static void declare(Fini::StateDesc& desc);
+
+    // Null, after the logged check, for a value outside the three modes.
+    JournalMode* getMode(JournalModeType type) const;
+    JournalModeMap& getMapMode() const { return *mapMode_; }
+    JournalModeGoals& getGoalsMode() const { return *goalsMode_; }
+    JournalModeStory& getStoryMode() const { return *storyMode_; }
+
+    JournalModeType getCurrentModeType() const { return currentMode_; }
+    // Writes the mode into the model and enables its screen alone.
+    void setCurrentMode(JournalModeType type);
+    // Only the current mode's screen stays enabled: a book shut during a
+    // switch keeps the target's screen enabled otherwise.
+    void enableCurrentModeOnly();
+    // Null when the layout lacks it or the type is none of the three.
+    Gui::Image* getModeWidget(JournalModeType type) const;
+    Gui::Button* getModeButton(JournalModeType type) const;
+    Gui::Button* getCloseButton() const { return closeButton_; }
+    Texture& getRenderTarget(JournalModeType type) const;
+    Gui::GuiManager& getBaseGui() const { return *guiBase_; }
+    bool isMapModeAvailable() const;
+
+    // From the start of an opening to the end of the closing.
+    bool isShown() const override { return shown_; }
+    void setShown(bool shown) { shown_ = shown; }
+    float getOpeningProgress() const { return openingProgress_; }
+    // A value outside 0..1 is a failed check and stored all the same.
+    void setOpeningProgress(float progress);
+
+    Gamecore::Journal& getJournalModel() const;
+    Root& getRoot() const { return *root_; }
+    const JournalResourceGroups& getResourceGroups() const { return resourceGroups_; }
+
+    // Bit 1 the current group, 2 the neighbour group, 4 the map-hover group.
+    void refreshResourceGroups(unsigned mask);
+    // Page images of the enabled screens, bookmarks of the other modes, glows.
+    void refreshModeWidgets();
+    // Glows on shown bookmarks whose mode has news, except the excluded one.
+    void refreshBookmarkGlows(const Gui::Button* excluded);
+    // Loads what the groups hold at once, so that no page shows half loaded.
+    void preloadTextures();
+    // The map screen shows the player's place again.
+    void refreshLocationMap();
+    void saveWidgetPointers();
+
+    Gamecore::SpecModel& getModeModel() const override;
+    const JournalConfig& getModeJournalConfig() const override;
+    void processModeEvent(const Fini::Event& event) override;
+
+    void onGuiReloaded(Gui::GuiManager& manager) override;
+
+    Fini::Result react(const FsmEvents::RenderToTexture& event);
+    Fini::Result react(const GameplayEvents::NotifyLocationChanged& event);
+    Fini::Result react(const JournalEvents::SwitchMap& event);
+    Fini::Result react(const JournalEvents::SwitchMode& event);
+    Fini::Result react(const JournalEvents::SwitchStoryPage& event);
+    Fini::Result react(const JournalEvents::Refresh& event);
+    // Each of the journal's own notifications plays its sound.
+    template <class Notification>
+    Fini::Result react(const Notification& notification);
+
+protected:
+    void beforeUpdate(float dt) override;
+    void afterUpdate(float dt) override;
 
 private:
-    void applyOpenness();
+    // The screen the resource groups serve: while shown and switching, the
+    // one being switched to.
+    JournalMode& resourceTarget() const;
+    void applyOpeningProgress();
+    bool hasNews(JournalModeType type) const;
+    void loadSounds();
 
-    float openness_ = 0.0f;
+    Game* game_;
+    Root* root_;
+    bool shown_ = false;
+    JournalModeType currentMode_;
+    std::array<boost::intrusive_ptr<Texture>, 3> renderTargets_;
+    JournalResourceGroups resourceGroups_;
+    Gui::GuiManager* guiBase_ = nullptr;
+    std::unique_ptr<JournalModeMap> mapMode_;
+    std::unique_ptr<JournalModeGoals> goalsMode_;
+    std::unique_ptr<JournalModeStory> storyMode_;
+    float openingProgress_ = 0.0f;
+    std::array<Gui::Image*, 3> pageImages_{};
+    std::array<Gui::Button*, 3> bookmarks_{};
+    Gui::Button* closeButton_ = nullptr;
+    // Held loaded: a sound still loading when it is played plays nothing.
+    std::vector<boost::intrusive_ptr<Sound>> sounds_;
 };
 }

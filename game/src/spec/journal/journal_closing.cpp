@@ -8,9 +8,4 @@ namespace
 {
 const Fini::StateRegistration<JournalClosing> journalClosingRegistration;
 }
-
-bool JournalClosing::updateTransition(float dt)
-{
-    return ancestor<Journal>().advanceTransition(dt, false);
-}
 }

@@ -7,10 +7,21 @@ namespace FsmStates
 namespace
 {
 const Fini::StateRegistration<JournalOpening> journalOpeningRegistration;
+
+Journal& shownJournal(Journal& journal)
+{
+    journal.setShown(true);
+    if (journal.getCurrentModeType() == JMT_Map && !journal.isMapModeAvailable())
+        journal.setCurrentMode(JMT_Story);
+    return journal;
+}
 }
 
-bool JournalOpening::updateTransition(float dt)
+JournalOpening::JournalOpening() : fade_(shownJournal(ancestor<Journal>()), 1.0f)
 {
-    return ancestor<Journal>().advanceTransition(dt, true);
+    Journal& journal = ancestor<Journal>();
+    journal.refreshResourceGroups(JournalResourceGroups::Neighbour);
+    journal.preloadTextures();
+    journal.refreshLocationMap();
 }
 }

@@ -142,6 +142,12 @@ std::unique_ptr<ScriptTesting::ScriptGame> startWorld()
         data.replace("scenes/yard.loc", "</sections>",
                      R"(<minigame name="pipes" type="pipes"/><minigame name="safe" type="simple_safe"/></sections>)");
         data.write("minigames/pz26_pipes/config.xml", "<config/>");
+        // The journal's screens show the tips of what the maps hold.
+        std::string tips = "<maps>";
+        for (const char* name : {"attic", "yard", "goal_gate", "story_letter", "goal_safe", "lab", "story_lab",
+                                 "goal_lab", "hotel", "tower", "story_tower"})
+            tips += std::string("<") + name + " text=\"" + name + "\"/>";
+        data.replace("strings.xml", "</strings>", tips + "</maps></strings>");
     });
 }
 

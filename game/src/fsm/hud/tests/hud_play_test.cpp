@@ -178,7 +178,7 @@ TEST(HudPlayTest, AClickInTheDesksExitZoneReturnsToTheWorkshop)
     const Gui::Widget* close = active<FsmStates::Journal>(game)->getGuiManagers().front().getRootWidget().findWidget(
         CrcString(FsmStates::JournalOpenBase::closeButton), false);
     ASSERT_NE(close, nullptr);
-    EXPECT_EQ(close->getWidth(), 40) << "the journal's close button's picture";
+    EXPECT_EQ(close->getWidth(), 32) << "the journal's close button's picture";
 
     Harness::post(game, LocationEvents::GotoSection("desk", false, false));
     ASSERT_TRUE(LocationPlay::stepUntil(game, [&] {

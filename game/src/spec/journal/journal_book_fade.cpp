@@ -1,0 +1,21 @@
+#include "spec/journal/journal_book_fade.h"
+
+#include "spec/journal/journal.h"
+#include "spec/root.h"
+#include "spec/spec_fsm_config.h"
+
+namespace FsmStates
+{
+JournalBookFade::JournalBookFade(Journal& journal, float target)
+    : journal_(journal), changer_(Vector1(journal.getOpeningProgress()), Vector1(target),
+                                  journal.getRoot().getSpecConfig().journal_.openCloseSpeed)
+{
+}
+
+bool JournalBookFade::step(float dt)
+{
+    changer_.update(dt);
+    journal_.setOpeningProgress(changer_.current_.x);
+    return changer_.current_.x == changer_.target_.x;
+}
+}

@@ -1,0 +1,21 @@
+#pragma once
+
+#include "fsm/journal_mode_type.h"
+#include "spec/journal/journal_tutorial_stage.h"
+
+#include <array>
+
+// What each stage of the journal tutorial says and where its pop-up points,
+// by the mode the book shows: screen points of the 1024 by 768 picture.
+struct JournalTutorialStep
+{
+    const char* textId;
+    // Indexed by JournalModeType.
+    std::array<std::array<float, 2>, 3> positions;
+};
+
+inline constexpr std::array<JournalTutorialStep, JT_Last + 1> journalTutorialSteps{{
+    {"game/locations/loc01/tutorial/journal/map_summary", {{{343, 468}, {343, 468}, {343, 468}}}},
+    {"game/locations/loc01/tutorial/journal/bookmark_goals", {{{903, 148}, {903, 148}, {903, 148}}}},
+    {"game/locations/loc01/tutorial/journal/bookmark_story", {{{624, 642}, {624, 642}, {428, 642}}}},
+}};

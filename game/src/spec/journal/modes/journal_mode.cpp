@@ -1,0 +1,144 @@
+#include "spec/journal/modes/journal_mode.h"
+
+#include "spec/gamecore/spec_model.h"
+#include "spec/journal/modes/journal_mode_host.h"
+
+#include "callback/timer.h"
+#include "engine/gui/gui_manager.h"
+#include "engine/gui/widget.h"
+#include "engine/render_system.h"
+#include "engine/scene2d.h"
+#include "engine/scene_camera.h"
+#include "engine/texture.h"
+#include "engine/texture_core.h"
+#include "engine/texture_frame.h"
+#include "engine/texture_man.h"
+#include "logger/logger.h"
+
+#include <boost/core/demangle.hpp>
+
+#include <stdexcept>
+#include <typeinfo>
+
+namespace FsmStates
+{
+namespace
+{
+constexpr std::uint32_t modeClearDepth = 2;
+constexpr std::uint32_t modeClearColourAndDepth = 3;
+constexpr float modeFullOpacity = 1.0f;
+const CrcString completedId("completed");
+}
+
+JournalMode::JournalMode(JournalModeType type, JournalModeHost& host)
+    : type_(type), host_(&host), model_(&host.getModeModel()), journalConfig_(&host.getModeJournalConfig())
+{
+}
+
+JournalMode::~JournalMode() = default;
+
+Gamecore::Journal& JournalMode::getJournal() const
+{
+    return model_->getJournal();
+}
+
+std::string JournalMode::className() const
+{
+    return boost::core::demangle(typeid(*this).name());
+}
+
+const Gamecore::MapMarkerConfig* JournalMode::findListedMarker(int mapId, const std::string& name) const
+{
+    try
+    {
+        return &getJournal().getMap(mapId).getConfig().getMarkerChecked(name);
+    }
+    catch (const std::runtime_error&)
+    {
+        ORB_LOG_ERROR("%s: marker '%s' of map %d is left out", className().c_str(), name.c_str(), mapId);
+        return nullptr;
+    }
+}
+
+void JournalMode::update(float seconds)
+{
+    ORB_CHECK(enabled_);
+    updateImpl(seconds);
+}
+
+void JournalMode::render(Texture& target)
+{
+    ORB_CHECK(enabled_);
+    const TextureCore* core = target.getCore();
+    TextureFrame* frame = core ? core->getFrame(0) : nullptr;
+    TextureFramePlain* plain = frame ? frame->asPlain() : nullptr;
+    ORB_CHECK_AS(plain, "frame");
+    // Drawing on would go into whatever target was current.
+    if (!plain)
+        return;
+    RenderSystem& renderSystem = *RenderSystem::instance();
+    TextureFramePlain* previous = renderSystem.getCurrentRenderTarget();
+    renderSystem.setRenderTarget(plain);
+    renderSystem.clear(modeClearColourAndDepth, 0, 1.0f, std::nullopt);
+    renderImpl();
+    if (previous)
+        renderSystem.setRenderTarget(previous);
+    else
+        renderSystem.setWindowRenderTargets();
+}
+
+void JournalMode::updateGui(Gui::GuiManager* gui, float seconds)
+{
+    if (gui)
+        gui->update(seconds);
+}
+
+void JournalMode::renderGui(Gui::GuiManager* gui, bool first)
+{
+    if (!gui)
+        return;
+    if (!first)
+        RenderSystem::instance()->clear(modeClearDepth, 0, 1.0f, std::nullopt);
+    if (SceneCamera* camera = gui->getScene().getCamera())
+        camera->render(modeFullOpacity);
+}
+
+void JournalMode::loadLayoutResources(const std::string& path)
+{
+    Gui::GuiManager::loadLayout("gui_tmp", path);
+}
+
+void JournalMode::buildAtOnce(const std::function<void()>& build) const
+{
+    TextureMan& textures = *TextureMan::instance();
+    // Given back as it was: the journal may be building the screens with
+    // their pictures loaded at once.
+    const bool async = textures.isAsyncLoading();
+    if (host_->isShown())
+        textures.setAsyncLoading(false);
+    build();
+    textures.setAsyncLoading(async);
+    if (Timer* timer = Timer::frameTimer())
+        timer->reset();
+}
+
+std::unique_ptr<Gui::GuiManager> JournalMode::createPage(const std::string& name, const std::string& path) const
+{
+    std::unique_ptr<Gui::GuiManager> page;
+    buildAtOnce([&] { page = Gui::GuiManager::loadLayout(name, path); });
+    return page;
+}
+
+void JournalMode::showCompleted(Gui::GuiManager& page, bool shown)
+{
+    if (Gui::Widget* completed = page.getRootWidget().findWidget(completedId, false))
+        completed->setVisible(shown);
+}
+
+void JournalMode::hideCompleted(Gui::GuiManager& page)
+{
+    Gui::Widget* completed = page.getRootWidget().findWidget(completedId, false);
+    if (completed && completed->isVisible())
+        completed->setVisible(false);
+}
+}

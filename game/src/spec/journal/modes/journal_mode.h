@@ -1,0 +1,95 @@
+#pragma once
+
+#include "fsm/journal_mode_type.h"
+
+#include <functional>
+#include <memory>
+#include <string>
+
+class Texture;
+struct JournalConfig;
+
+namespace Gamecore
+{
+class Journal;
+class MapMarkerConfig;
+class SpecModel;
+}
+
+namespace Gui
+{
+class GuiManager;
+}
+
+namespace FsmStates
+{
+class JournalModeHost;
+
+// One screen of the open journal: layouts filled from the journal model and
+// the maps, drawn into a texture that the journal puts on its pages. Only
+// the enabled screen is updated and drawn.
+class JournalMode
+{
+public:
+    using GuiVisitor = std::function<void(Gui::GuiManager&)>;
+
+    JournalMode(JournalModeType type, JournalModeHost& host);
+    JournalMode(const JournalMode&) = delete;
+    JournalMode& operator=(const JournalMode&) = delete;
+    virtual ~JournalMode();
+
+    JournalModeType getModeType() const { return type_; }
+    // Set and cleared by the journal.
+    bool isEnabled() const { return enabled_; }
+    void setEnabled(bool enabled) { enabled_ = enabled; }
+
+    void update(float seconds);
+    // Into frame 0 of the target, cleared first; nothing without a frame.
+    void render(Texture& target);
+
+    // Every layout of the screen, bottom first.
+    virtual void forEachGui(const GuiVisitor& visitor) = 0;
+    // Re-reads the journal model.
+    virtual void refresh() = 0;
+    // Load the layouts shown (current) or reachable next (neighbour) and free
+    // them at once, so that their pictures join the calling thread's groups.
+    virtual void loadCurrentResources() = 0;
+    virtual void loadNeighbourResources() = 0;
+
+protected:
+    virtual void updateImpl(float seconds) = 0;
+    virtual void renderImpl() = 0;
+
+    Gamecore::SpecModel& getModel() const { return *model_; }
+    Gamecore::Journal& getJournal() const;
+    const JournalConfig& getJournalConfig() const { return *journalConfig_; }
+    JournalModeHost& getHost() const { return *host_; }
+    std::string className() const;
+
+    // The marker an entry of the journal's lists names; none, logged, when
+    // its map's file lacks it (a file that failed to read).
+    const Gamecore::MapMarkerConfig* findListedMarker(int mapId, const std::string& name) const;
+
+    // Both skip a layout that is not there.
+    static void updateGui(Gui::GuiManager* gui, float seconds);
+    // Draws the layout; every layout after the first goes over a cleared depth.
+    static void renderGui(Gui::GuiManager* gui, bool first);
+    // Creates the layout and frees it at once.
+    static void loadLayoutResources(const std::string& path);
+    // While the book shows, what build makes loads its pictures at once, and
+    // the frame timer forgets the time taken: a page never shows half drawn.
+    void buildAtOnce(const std::function<void()>& build) const;
+    // A page or details layout, built so.
+    std::unique_ptr<Gui::GuiManager> createPage(const std::string& name, const std::string& path) const;
+    // The page's "completed" stamp, where it has one.
+    static void showCompleted(Gui::GuiManager& page, bool shown);
+    static void hideCompleted(Gui::GuiManager& page);
+
+private:
+    JournalModeType type_;
+    JournalModeHost* host_;
+    Gamecore::SpecModel* model_;
+    const JournalConfig* journalConfig_;
+    bool enabled_ = false;
+};
+}
