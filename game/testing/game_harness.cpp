@@ -9,14 +9,17 @@
 #include "engine_dx/render_system_dx.h"
 #include "logger/global_config.h"
 #include "platform/gpu/device.h"
+#include "sound_al/sound_system_al.h"
 #include "tinyxml_ext/tinyxml_ext.h"
 
 #include <algorithm>
+#include <chrono>
 #include <cstdlib>
 #include <cstring>
 #include <optional>
 #include <stdexcept>
 #include <string>
+#include <thread>
 
 namespace
 {
@@ -148,9 +151,28 @@ bool GameHarness::step(float dt, int frames)
                                                                              : Rasterizing::Nothing;
     RenderSystemDX::instance()->getDevice()->setRasterizing(rasterizing);
     for (int i = 0; i < frames; ++i)
+    {
+        waitForFreeSources();
         if (!loop_->step(dt))
             return false;
+    }
     return true;
+}
+
+void GameHarness::waitForFreeSources()
+{
+    constexpr std::size_t reserve = 8;
+    if (!SoundSystem::exists() || !SoundSystemAL::instance().isAvailable())
+        return;
+    SoundSystemAL& sound = SoundSystemAL::instance();
+    // A sound that never ends keeps its source: past this the frame goes on
+    // and the game's own "no sources" error tells of it.
+    const auto giveUp = std::chrono::steady_clock::now() + std::chrono::seconds(5);
+    while (sound.pooledSourceCount() < reserve && std::chrono::steady_clock::now() < giveUp)
+    {
+        std::this_thread::sleep_for(std::chrono::milliseconds(2));
+        sound.update();
+    }
 }
 
 bool GameHarness::quitRequested() const

@@ -95,6 +95,9 @@ public:
     static std::vector<std::string>& events();
 
 private:
+    // Frames run far faster than sounds play out: once few sources are left,
+    // wait for sounds to end and give theirs back, as a player's own pace would.
+    static void waitForFreeSources();
     class FrameCapture;
 
     void push(SDL_Event& event);
