@@ -13,6 +13,7 @@
 //   ratio explore_mouse_<n> wall <x> cpu <y>
 // (see baseline_ratio.h). Needs a display (xvfb-run -a).
 #include "baseline_ratio.h"
+#include "private_runtime_folder.h"
 #include "testing/program_run.h"
 #include "window_bench_support.h"
 
@@ -193,18 +194,12 @@ int main(int argc, char** argv)
         std::fprintf(stderr, "no display: %s\n", SDL_GetError());
         return 1;
     }
-    // Runtime and temporary folders of its own: a game already running holds the usual instance locks.
-    const fs::path runtime = fs::temp_directory_path() / ("orb_explore_core_rt_" + std::to_string(getpid()));
-    fs::create_directories(runtime);
-    fs::permissions(runtime, fs::perms::owner_all);
-    setenv("XDG_RUNTIME_DIR", runtime.c_str(), 1);
-    setenv("TMPDIR", runtime.c_str(), 1);
+    const PrivateRuntimeFolder runtime("explore_core");
     const int status =
         BaselineRatio::runInterleaved(argc, argv,
                                       {{"explore_mouse_50", "BM_Engine_ExploreMouse50", "BM_Bare_ExploreMouse50"},
                                        {"explore_mouse_200", "BM_Engine_ExploreMouse200", "BM_Bare_ExploreMouse200"}},
                                       5);
     game.reset();
-    fs::remove_all(runtime);
     return status;
 }

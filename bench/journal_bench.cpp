@@ -19,6 +19,7 @@
 //   ratio journal_open_book_frame wall <x> cpu <y>
 // (see baseline_ratio.h). Needs a display (xvfb-run -a).
 #include "baseline_ratio.h"
+#include "private_runtime_folder.h"
 #include "testing/program_run.h"
 #include "window_bench_support.h"
 
@@ -217,18 +218,12 @@ int main(int argc, char** argv)
         std::fprintf(stderr, "no display: %s\n", SDL_GetError());
         return 1;
     }
-    // Runtime and temporary folders of its own: a game already running holds the usual instance locks.
-    const fs::path runtime = fs::temp_directory_path() / ("orb_journal_bench_rt_" + std::to_string(getpid()));
-    fs::create_directories(runtime);
-    fs::permissions(runtime, fs::perms::owner_all);
-    setenv("XDG_RUNTIME_DIR", runtime.c_str(), 1);
-    setenv("TMPDIR", runtime.c_str(), 1);
+    const PrivateRuntimeFolder runtime("journal_bench");
     const int status = BaselineRatio::runInterleaved(
         argc, argv,
         {{"journal_mode_switch", "BM_Engine_JournalModeSwitch", "BM_Bare_JournalModeSwitch"},
          {"journal_open_book_frame", "BM_Engine_JournalOpenBookFrame", "BM_Bare_JournalOpenBookFrame"}},
         9);
     game.reset();
-    fs::remove_all(runtime);
     return status;
 }

@@ -12,6 +12,7 @@
 // "ratio program_start wall X cpu Y" (see baseline_ratio.h). Needs a display
 // (xvfb-run -a).
 #include "baseline_ratio.h"
+#include "private_runtime_folder.h"
 #include "testing/program_run.h"
 #include "window_bench_support.h"
 
@@ -114,14 +115,8 @@ int main(int argc, char** argv)
         std::fprintf(stderr, "no display: %s\n", SDL_GetError());
         return 1;
     }
-    // Runtime and temporary folders of its own: a game already running holds the usual instance locks.
-    const fs::path runtime = fs::temp_directory_path() / ("orb_location_start_" + std::to_string(getpid()));
-    fs::create_directories(runtime);
-    fs::permissions(runtime, fs::perms::owner_all);
-    setenv("XDG_RUNTIME_DIR", runtime.c_str(), 1);
-    setenv("TMPDIR", runtime.c_str(), 1);
+    const PrivateRuntimeFolder runtime("location_start");
     const int status = BaselineRatio::runInterleaved(
         argc, argv, {{"program_start", "BM_Engine_ProgramStart", "BM_Bare_ProgramStart"}}, 10);
-    fs::remove_all(runtime);
     return status;
 }

@@ -14,6 +14,7 @@
 // Prints "ratio <name> wall <x> cpu <y>" per pair (see baseline_ratio.h).
 // Needs a display (xvfb-run -a).
 #include "baseline_ratio.h"
+#include "private_runtime_folder.h"
 #include "testing/program_run.h"
 #include "window_bench_support.h"
 
@@ -397,12 +398,7 @@ int main(int argc, char** argv)
         std::fprintf(stderr, "no display: %s\n", SDL_GetError());
         return 1;
     }
-    // Runtime and temporary folders of its own: a game already running holds the usual instance locks.
-    const fs::path runtime = fs::temp_directory_path() / ("orb_picked_items_rt_" + std::to_string(getpid()));
-    fs::create_directories(runtime);
-    fs::permissions(runtime, fs::perms::owner_all);
-    setenv("XDG_RUNTIME_DIR", runtime.c_str(), 1);
-    setenv("TMPDIR", runtime.c_str(), 1);
+    const PrivateRuntimeFolder runtime("picked_items");
     const int status = BaselineRatio::runInterleaved(
         argc, argv,
         {{"picked_items_frame", "BM_Engine_PickedItemsFrame", "BM_Bare_PickedItemsFrame"},
@@ -410,6 +406,5 @@ int main(int argc, char** argv)
         9);
     game.reset();
     fs::remove_all(dataFolder());
-    fs::remove_all(runtime);
     return status;
 }

@@ -17,6 +17,7 @@
 //   ratio overloaded_product_call wall <x> cpu <y>
 // (see baseline_ratio.h). Needs a display (xvfb-run -a).
 #include "baseline_ratio.h"
+#include "private_runtime_folder.h"
 #include "testing/program_run.h"
 #include "window_bench_support.h"
 
@@ -201,18 +202,12 @@ int main(int argc, char** argv)
         std::fprintf(stderr, "no display: %s\n", SDL_GetError());
         return 1;
     }
-    // Runtime and temporary folders of its own: a game already running holds the usual instance locks.
-    const fs::path runtime = fs::temp_directory_path() / ("orb_spec_script_rt_" + std::to_string(getpid()));
-    fs::create_directories(runtime);
-    fs::permissions(runtime, fs::perms::owner_all);
-    setenv("XDG_RUNTIME_DIR", runtime.c_str(), 1);
-    setenv("TMPDIR", runtime.c_str(), 1);
+    const PrivateRuntimeFolder runtime("spec_script");
     const int status = BaselineRatio::runInterleaved(
         argc, argv,
         {{"product_script_run", "BM_Engine_ProductScriptRun", "BM_Bare_ProductScriptRun"},
          {"overloaded_product_call", "BM_Engine_OverloadedProductCall", "BM_Bare_OverloadedProductCall"}},
         9);
     program.reset();
-    fs::remove_all(runtime);
     return status;
 }

@@ -7,6 +7,7 @@
 // "ratio root_frame wall X cpu Y" (see baseline_ratio.h). Needs a display
 // (xvfb-run -a).
 #include "baseline_ratio.h"
+#include "private_runtime_folder.h"
 #include "window_bench_support.h"
 
 #include "engine/render_stage.h"
@@ -97,15 +98,8 @@ int main(int argc, char** argv)
         std::fprintf(stderr, "no display: %s\n", SDL_GetError());
         return 1;
     }
-    // Runtime and temporary folders of its own: a game already running holds the usual instance locks.
-    const std::filesystem::path runtime =
-        std::filesystem::temp_directory_path() / ("orb_root_frame_" + std::to_string(getpid()));
-    std::filesystem::create_directories(runtime);
-    std::filesystem::permissions(runtime, std::filesystem::perms::owner_all);
-    setenv("XDG_RUNTIME_DIR", runtime.c_str(), 1);
-    setenv("TMPDIR", runtime.c_str(), 1);
+    const PrivateRuntimeFolder runtime("root_frame");
     const int status =
         BaselineRatio::runInterleaved(argc, argv, {{"root_frame", "BM_Engine_RootFrame", "BM_Bare_RootFrame"}}, 15);
-    std::filesystem::remove_all(runtime);
     return status;
 }

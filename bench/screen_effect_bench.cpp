@@ -11,6 +11,7 @@
 // that blends them on the screen) beside the plain effect's frame of the same
 // view, and prints "ratio gray_splash_frame ...". Needs a display (xvfb-run -a).
 #include "baseline_ratio.h"
+#include "private_runtime_folder.h"
 #include "testing/program_run.h"
 #include "window_bench_support.h"
 
@@ -145,17 +146,11 @@ int main(int argc, char** argv)
         std::fprintf(stderr, "no display: %s\n", SDL_GetError());
         return 1;
     }
-    // Runtime and temporary folders of its own: a game already running holds the usual instance locks.
-    const fs::path runtime = fs::temp_directory_path() / ("orb_screen_effect_runtime_" + std::to_string(getpid()));
-    fs::create_directories(runtime);
-    fs::permissions(runtime, fs::perms::owner_all);
-    setenv("XDG_RUNTIME_DIR", runtime.c_str(), 1);
-    setenv("TMPDIR", runtime.c_str(), 1);
+    const PrivateRuntimeFolder runtime("screen_effect");
     const int status = BaselineRatio::runInterleaved(
         argc, argv,
         {{"screen_effect_frame", "BM_Engine_ScreenEffectFrame", "BM_Bare_ScreenEffectFrame"},
          {"gray_splash_frame", "BM_Engine_gray_splash_frame", "BM_Bare_gray_splash_frame"}},
         10);
-    fs::remove_all(runtime);
     return status;
 }

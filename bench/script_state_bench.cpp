@@ -10,6 +10,7 @@
 //   ratio new_script_state wall <x> cpu <y>
 // (see baseline_ratio.h). Needs a display (xvfb-run -a).
 #include "baseline_ratio.h"
+#include "private_runtime_folder.h"
 #include "testing/program_run.h"
 #include "window_bench_support.h"
 
@@ -113,15 +114,9 @@ int main(int argc, char** argv)
         std::fprintf(stderr, "no display: %s\n", SDL_GetError());
         return 1;
     }
-    // Runtime and temporary folders of its own: a game already running holds the usual instance locks.
-    const fs::path runtime = fs::temp_directory_path() / ("orb_script_state_rt_" + std::to_string(getpid()));
-    fs::create_directories(runtime);
-    fs::permissions(runtime, fs::perms::owner_all);
-    setenv("XDG_RUNTIME_DIR", runtime.c_str(), 1);
-    setenv("TMPDIR", runtime.c_str(), 1);
+    const PrivateRuntimeFolder runtime("script_state");
     const int status = BaselineRatio::runInterleaved(
         argc, argv, {{"new_script_state", "BM_Engine_NewScriptState", "BM_Bare_NewScriptState"}}, 9);
     program.reset();
-    fs::remove_all(runtime);
     return status;
 }

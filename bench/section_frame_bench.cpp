@@ -11,6 +11,7 @@
 // Needs a display (xvfb-run -a).
 #include "bare_inset_frame.h"
 #include "baseline_ratio.h"
+#include "private_runtime_folder.h"
 #include "testing/program_run.h"
 #include "window_bench_support.h"
 
@@ -161,12 +162,7 @@ int main(int argc, char** argv)
         std::fprintf(stderr, "no display: %s\n", SDL_GetError());
         return 1;
     }
-    // Runtime and temporary folders of its own: a game already running holds the usual instance locks.
-    const fs::path runtime = fs::temp_directory_path() / ("orb_section_frame_runtime_" + std::to_string(getpid()));
-    fs::create_directories(runtime);
-    fs::permissions(runtime, fs::perms::owner_all);
-    setenv("XDG_RUNTIME_DIR", runtime.c_str(), 1);
-    setenv("TMPDIR", runtime.c_str(), 1);
+    const PrivateRuntimeFolder runtime("section_frame");
     const int status = BaselineRatio::runInterleaved(
         argc, argv,
         {{"inset_section_frame", "BM_Engine_InsetSectionFrame", "BM_Bare_InsetSectionFrame"},
@@ -174,6 +170,5 @@ int main(int argc, char** argv)
         10);
     // The data folder's path is found through TMPDIR, the runtime folder.
     fs::remove_all(fullScreenDataFolder());
-    fs::remove_all(runtime);
     return status;
 }
