@@ -1,7 +1,9 @@
 #include "spec/ether/gamecore/tests/drift_world.h"
 
 #include "gamecore/explore_object.h"
+#include "gamecore/tests/pump_until.h"
 #include "gamecore/tests/sample_locations.h"
+#include "rs/resource_system.h"
 
 #include <gtest/gtest.h>
 #include <physfs.h>
@@ -32,6 +34,9 @@ DriftWorld::DriftWorld()
 DriftWorld::~DriftWorld()
 {
     world.location->clear();
+    // The next world builds a view of the same pictures on a loader thread:
+    // their unloads end first, or the main thread would free frames it reads.
+    GamecoreTest::pumpUntil([] { return Rs::ResourceSystem::instance().isIdle(); });
 }
 
 void DriftWorld::configure(std::string_view objectsElement, std::string_view rails, std::string_view hint)
