@@ -12,6 +12,7 @@
 #include "engine/scene2d.h"
 #include "engine/scene_camera.h"
 #include "engine/scene_object2d.h"
+#include "engine/scoped_render_target.h"
 #include "engine/texture.h"
 #include "engine/texture_frame_plain.h"
 #include "engine/texture_inst.h"
@@ -177,16 +178,10 @@ Texture& Render::renderMainToTexture()
     ORB_CHECK(target);
     if (!target)
         return view;
-    RenderSystem& renderSystem = *RenderSystem::instance();
-    TextureFramePlain* previous = renderSystem.getCurrentRenderTarget();
-    renderSystem.setRenderTarget(target);
+    const ScopedRenderTarget into(*target);
     // Colour too: without a section nothing is drawn over the last picture.
-    renderSystem.clear(clearColour | clearDepth, 0, 1.0f, std::nullopt);
+    RenderSystem::instance()->clear(clearColour | clearDepth, 0, 1.0f, std::nullopt);
     renderMain();
-    if (previous)
-        renderSystem.setRenderTarget(previous);
-    else
-        renderSystem.setWindowRenderTargets();
     return view;
 }
 
@@ -282,22 +277,16 @@ Fini::Result Render::react(const LocationEvents::RenderToTexture&)
 {
     GameBase& game = location_.getGame();
     game.swapCrossfadeRTT();
-    RenderSystem& renderSystem = *RenderSystem::instance();
-    TextureFramePlain* previous = renderSystem.getCurrentRenderTarget();
     TextureFramePlain* capture = game.getCurrentCrossfadeRTTFrame().asPlain();
     if (!capture)
         return Fini::Result::handled();
-    renderSystem.setRenderTarget(capture);
-    renderSystem.clear(clearColour | clearDepth, 0, 1.0f, std::nullopt);
+    const ScopedRenderTarget into(*capture);
+    RenderSystem::instance()->clear(clearColour | clearDepth, 0, 1.0f, std::nullopt);
     if (drawsThroughEffect())
         screenEffect_->render(gameplay_.getLocationEffectTexture());
     else
         renderMain();
     getFsm().processEvent(LocationEvents::RenderInsetFrame());
-    if (previous)
-        renderSystem.setRenderTarget(previous);
-    else
-        renderSystem.setWindowRenderTargets();
     return Fini::Result::handled();
 }
 

@@ -9,6 +9,7 @@
 #include "engine/render_system.h"
 #include "engine/scene2d.h"
 #include "engine/scene_camera.h"
+#include "engine/scoped_render_target.h"
 #include "engine/texture.h"
 #include "engine/texture_core.h"
 #include "engine/texture_frame.h"
@@ -76,15 +77,9 @@ void JournalMode::render(Texture& target)
     // Drawing on would go into whatever target was current.
     if (!plain)
         return;
-    RenderSystem& renderSystem = *RenderSystem::instance();
-    TextureFramePlain* previous = renderSystem.getCurrentRenderTarget();
-    renderSystem.setRenderTarget(plain);
-    renderSystem.clear(modeClearColourAndDepth, 0, 1.0f, std::nullopt);
+    const ScopedRenderTarget into(*plain);
+    RenderSystem::instance()->clear(modeClearColourAndDepth, 0, 1.0f, std::nullopt);
     renderImpl();
-    if (previous)
-        renderSystem.setRenderTarget(previous);
-    else
-        renderSystem.setWindowRenderTargets();
 }
 
 void JournalMode::updateGui(Gui::GuiManager* gui, float seconds)

@@ -10,6 +10,7 @@
 #include "engine/scene2d.h"
 #include "engine/scene_camera.h"
 #include "engine/scene_object2d.h"
+#include "engine/scoped_render_target.h"
 #include "engine/texture.h"
 #include "engine/texture_core.h"
 #include "engine/texture_frame_plain.h"
@@ -162,16 +163,10 @@ void ScreenEffectGray::drawInto(Texture& target)
     ORB_CHECK(plain);
     if (!plain)
         return;
-    RenderSystem& renderSystem = *RenderSystem::instance();
-    TextureFramePlain* previous = renderSystem.getCurrentRenderTarget();
-    renderSystem.setRenderTarget(plain);
+    const ScopedRenderTarget into(*plain);
     // The picture covers every pixel; only the depth left by the last frame goes.
-    renderSystem.clear(grayPassClearFlags, 0, 1.0f, std::nullopt);
+    RenderSystem::instance()->clear(grayPassClearFlags, 0, 1.0f, std::nullopt);
     drawScene();
-    if (previous)
-        renderSystem.setRenderTarget(previous);
-    else
-        renderSystem.setWindowRenderTargets();
 }
 
 void ScreenEffectGray::renderToTexture(Texture& view)
