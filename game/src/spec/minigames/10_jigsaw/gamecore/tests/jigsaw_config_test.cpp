@@ -9,14 +9,18 @@
 #include <string>
 #include <vector>
 
+// Named, so that a unity build does not mix these names with another
+// test file's.
+namespace JigsawConfigTests
+{
+namespace
+{
 using Gamecore::Puzzles::Jigsaw::Config;
 using Gamecore::Puzzles::Jigsaw::Model;
 using Gamecore::Puzzles::Jigsaw::PieceConfig;
 using JigsawTest::Layout;
 using Strings = std::vector<std::string>;
 
-namespace
-{
 // The text with the first "from" replaced.
 std::string replaced(std::string text, const std::string& from, const std::string& to)
 {
@@ -217,6 +221,8 @@ TEST_F(JigsawConfigTest, BrokenFilesLeaveTheGameWithoutPieces)
         {"a step that is no number", replaced(good, "step_degrees='90'", "step_degrees='ninety'"),
          "Bad lexical cast 'ninety' -> 'int'",
          "TiXmlExt::AttributeException caught"},
+        {"a neighbour that is no number", replaced(good, "neighbours='1,w'", "neighbours='1, w'"), "",
+         "boost::bad_lexical_cast caught"},
         {"extra textures without perspective", replaced(good, "extra_textures='0'", "extra_textures='1'"), "",
          exceptionCaught},
         {"a perspective piece out of order",
@@ -261,6 +267,9 @@ TEST_F(JigsawConfigTest, AFailedLoadBringsBackTheDefaultsButKeepsTheSounds)
     folder_.write(JigsawTest::configPath, replaced(JigsawTest::configText(layout), "<hints>", "<clues>"));
     model->getConfig().resourceChanged(JigsawTest::configPath);
     const Config& config = model->getConfig();
+    // The pieces of the old settings are gone with them.
+    EXPECT_EQ(model->getNumPieces(), 0u);
+    EXPECT_TRUE(log_.contains("Gamecore::Puzzles::Jigsaw::Model does not fit its configuration: reset"));
 
     EXPECT_EQ(config.getRotationStepDegrees(), 180);
     EXPECT_TRUE(config.areWallsEnabled());
@@ -353,5 +362,6 @@ TEST_F(JigsawConfigTest, TheSampleConfigurationLoadsCleanly)
                 model->attachPieces(piece, neighbour);
     EXPECT_TRUE(model->isSolved());
     EXPECT_EQ(log_.errors(), Strings{});
+}
 }
 }

@@ -13,6 +13,12 @@
 #include <string>
 #include <vector>
 
+// Named, so that a unity build does not mix these names with another
+// test file's.
+namespace JigsawModelTests
+{
+namespace
+{
 using Gamecore::Puzzles::Jigsaw::Model;
 using JigsawTest::Layout;
 using SerializeTest::ArchiveForm;
@@ -21,8 +27,6 @@ using SerializeTest::StoredArchive;
 using Batch = std::vector<int>;
 using Strings = std::vector<std::string>;
 
-namespace
-{
 // The solved places of the default 2 by 2 layout.
 const Vector3 places[] = {{200, 200, 0}, {300, 200, 0}, {200, 300, 0}, {300, 300, 0}};
 
@@ -450,7 +454,7 @@ TEST_F(JigsawModelTest, TheSavedFormFollowsTheBaseFields)
     }
 }
 
-TEST_F(JigsawModelTest, ARecordThatDoesNotFitTheConfigurationIsTold)
+TEST_F(JigsawModelTest, ARecordThatDoesNotFitTheConfigurationIsReset)
 {
     const std::vector<Model::Piece> four(4, piece(200, 200, 0.5f, 0, false));
     std::vector<Model::Piece> turnedOddly = four;
@@ -482,8 +486,15 @@ TEST_F(JigsawModelTest, ARecordThatDoesNotFitTheConfigurationIsTold)
         StoredArchive stored(ArchiveForm::Binary);
         stored.save(record);
         const auto model = makeJigsaw();
+        log_.clear();
         stored.load(*model);
-        EXPECT_FALSE(model->fitsConfig());
+        EXPECT_EQ(log_.messagesAtLevel(LogLevel::Warning),
+                  Strings{"Gamecore::Puzzles::Jigsaw::Model does not fit its configuration: reset"});
+        EXPECT_FALSE(model->isRandomized());
+        EXPECT_EQ(model->getNumPieces(), 4u);
+        EXPECT_EQ(model->getPiecePosition(1), Vector3());
+        EXPECT_FALSE(model->arePiecesAttached(0, 1));
     }
+}
 }
 }
