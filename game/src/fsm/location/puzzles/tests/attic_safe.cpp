@@ -116,7 +116,7 @@ Fini::Result HudProbe::react(const GameplayEvents::QueryIncrementSkipPuzzleProgr
 
 Fini::Result HudProbe::react(const HudEvents::PlayHintVfx& event)
 {
-    std::string line = "PlayHintVfx " + std::to_string(event.userData);
+    std::string line = "PlayHintVfx " + std::to_string(event.hintId_);
     if (event.targetPosition_)
         line += " at " + std::to_string(int(event.targetPosition_->x)) + "," +
                 std::to_string(int(event.targetPosition_->y));
