@@ -1,6 +1,7 @@
 #include "testing/player/tests/minigame_board.h"
 
 #include "fsm/location/puzzles/puzzle_desc_base.h"
+#include "fsm/location/puzzles/tests/fixture_minigame.h"
 
 #include "engine/scene2d.h"
 #include "engine/scene_node.h"
@@ -14,14 +15,9 @@
 #include "math/vector3.h"
 #include "serialize/serialize_archive.h"
 
-#include "logger/testing/temporary_folder.h"
-
 #include <algorithm>
 #include <cmath>
-#include <fstream>
-#include <iterator>
 #include <mutex>
-#include <stdexcept>
 
 namespace PlayerTest
 {
@@ -30,10 +26,38 @@ namespace
 const Gamecore::PuzzleDesc<BoardModel> modelRegistration("player_board");
 const FsmStates::LocationStates::PuzzleDesc<Board> stateRegistration(modelRegistration);
 const Fini::StateRegistration<Board> boardRegistration;
+const Fini::StateRegistration<Init> initRegistration;
 const Fini::StateRegistration<Active> activeRegistration;
+const Fini::StateRegistration<SolvedIdle> solvedIdleRegistration;
 const Fini::StateRegistration<Solved> solvedRegistration;
 
 constexpr float sliderSize = 60.0f;
+
+// Long enough for a wait to see the pause after solving.
+constexpr const char* boardConfig = R"(<?xml version="1.0" encoding="utf-8"?>
+<config>
+  <scripts><on_enter src=""/><on_exit src=""/><on_finish src=""/><on_help src=""/></scripts>
+  <skip allow_after_seconds="6"/>
+  <after_solved_idle_time value="2"/>
+  <extra_resource_dependencies/>
+</config>
+)";
+
+constexpr const char* cheatWords = R"(<?xml version="1.0" encoding="utf-8"?>
+<cheats>
+  <cheat word="toattic" script="cheats.lua#toAttic"/>
+  <cheat word="tofixture" script="cheats.lua#toFixture"/>
+</cheats>
+)";
+
+constexpr const char* cheatScripts = R"(function toAttic()
+    gotoLocation("attic")
+end
+
+function toFixture()
+    gotoSection("fixture")
+end
+)";
 
 SceneObject2d& addSquare(Scene2d& scene, const char* name, float left, float top, float size, std::uint32_t argb)
 {
@@ -45,52 +69,14 @@ SceneObject2d& addSquare(Scene2d& scene, const char* name, float left, float top
     square.setPosition(Vector3(left, top, 0.0f));
     return square;
 }
-
-std::string readFile(const std::filesystem::path& file)
-{
-    std::ifstream in(file);
-    return std::string(std::istreambuf_iterator<char>(in), {});
-}
-
-void replaceIn(const std::filesystem::path& file, const std::string& from, const std::string& to)
-{
-    std::string text = readFile(file);
-    const std::size_t at = text.find(from);
-    if (at == std::string::npos)
-        throw std::runtime_error(file.string() + " holds no '" + from + "'");
-    text.replace(at, from.size(), to);
-    std::ofstream(file) << text;
-}
-
-void buildBoardData(const std::filesystem::path& folder)
-{
-    namespace fs = std::filesystem;
-    fs::copy(fs::path(ORB_GAME_DATA_DIR) / "resources", folder / "resources", fs::copy_options::recursive);
-    const fs::path resources = folder / "resources";
-    replaceIn(resources / "scenes" / "attic.loc", "type=\"simple_safe\"", "type=\"player_board\"");
-    fs::create_directories(resources / "minigames" / BoardConfig::folderName);
-    std::ofstream(resources / "minigames" / BoardConfig::folderName / "config.xml")
-        << "<?xml version=\"1.0\" encoding=\"utf-8\"?>\n"
-           "<config>\n"
-           "  <scripts><on_enter src=\"\"/><on_exit src=\"\"/><on_finish src=\"\"/><on_help src=\"\"/></scripts>\n"
-           "  <skip allow_after_seconds=\"6\"/>\n"
-           "  <after_solved_idle_time value=\"0\"/>\n"
-           "  <extra_resource_dependencies/>\n"
-           "</config>\n";
-    replaceIn(resources / "cheats" / "cheats.xml", "</cheats>",
-              "  <cheat word=\"toattic\" script=\"cheats.lua#toAttic\"/>\n</cheats>");
-    std::ofstream(resources / "cheats" / "cheats.lua", std::ios::app) << "\nfunction toAttic()\n"
-                                                                         "    gotoLocation(\"attic\")\n"
-                                                                         "end\n";
-}
 }
 
 const std::filesystem::path& boardData()
 {
-    static const TemporaryFolder folder;
-    static const bool built = (buildBoardData(folder.path()), true);
-    static_cast<void>(built);
-    return folder.path();
+    static const MinigameTest::FixtureMinigameData data(
+        {"player_board", boardConfig, "", {{"cheats/cheats.xml", cheatWords}, {"cheats/cheats.lua", cheatScripts}}});
+    static const std::filesystem::path folder = data.options().dataFolder;
+    return folder;
 }
 
 BoardConfig::BoardConfig(Gamecore::PuzzleModel& model, const std::optional<std::string>& path) : PuzzleConfig(model)
@@ -123,7 +109,7 @@ Board::Board()
     pegs_ = {&addSquare(scene, "peg", 100.0f, 100.0f, 80.0f, 0xffff0000),
              &addSquare(scene, "peg", 300.0f, 100.0f, 80.0f, 0xff00ff00)};
     // Over the second peg's middle, drawn and picked before it.
-    cap_ = &addSquare(scene, "cap", 325.0f, 125.0f, 30.0f, 0xff0000ff);
+    addSquare(scene, "cap", 325.0f, 125.0f, 30.0f, 0xff0000ff);
     slider_ = &addSquare(scene, "slider", 100.0f, 400.0f, sliderSize, 0xffffff00);
 }
 
@@ -188,39 +174,19 @@ Fini::Result Board::react(const LocationEvents::MouseEvent& event)
         journal().push_back("dropped slider at " + std::to_string(std::lround(at.x)) + "," +
                             std::to_string(std::lround(at.y)));
         if (at.x >= sliderSolvesAtX)
-            boardModel().solve();
+        {
+            static_cast<BoardModel&>(*getModel()).solve();
+            postEvent(Active::EventGoToSolvedIdleState());
+        }
     }
     return MinigameBase::react(event);
 }
 
-void Active::declare(Fini::StateDesc& desc)
+Init::Init() : StateImpl(Active::getStateDescriptor(), SolvedIdle::getStateDescriptor(), Solved::getStateDescriptor())
 {
-    Fini::addReactions<Active, FsmEvents::Update, EventSolved>(desc);
 }
 
-Fini::Result Active::react(const FsmEvents::Update&)
-{
-    if (ancestor<Board>().getModel()->isSolved())
-        postEvent(EventSolved());
-    return Fini::Result::unhandled();
-}
+Active::Active() : StateImpl(Init::getStateDescriptor(), SolvedIdle::getStateDescriptor()) {}
 
-Fini::Result Active::react(const EventSolved&)
-{
-    return transit<Solved>();
-}
-
-void Solved::declare(Fini::StateDesc& desc)
-{
-    Fini::addReactions<Solved, FsmEvents::Update>(desc);
-}
-
-Fini::Result Solved::react(const FsmEvents::Update& event)
-{
-    Gamecore::PuzzleModel& model = *ancestor<Board>().getModel();
-    left_ -= event.dt;
-    if (left_ <= 0.0f && !model.isFinished())
-        model.finish();
-    return Fini::Result::unhandled();
-}
+SolvedIdle::SolvedIdle() : StateImpl(Solved::getStateDescriptor(), "") {}
 }

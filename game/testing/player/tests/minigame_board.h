@@ -1,12 +1,15 @@
 #pragma once
 
 #include "fsm/location/puzzles/minigame_base.h"
+#include "fsm/location/puzzles/puzzle_active.h"
+#include "fsm/location/puzzles/puzzle_init.h"
+#include "fsm/location/puzzles/puzzle_solved.h"
+#include "fsm/location/puzzles/puzzle_solved_idle.h"
 #include "gamecore/puzzle_config.h"
 #include "gamecore/puzzle_model.h"
 #include "spec/location/location.h"
 
 #include "fini/ex/state_impl.h"
-#include "fini/state_impl.h"
 
 #include <filesystem>
 #include <optional>
@@ -16,11 +19,12 @@
 class SceneObject2d;
 
 // A mini-game for the player's steps on its own 2D objects, registered as
-// "player_board" and shown by the attic's safe in a copy of the sample data.
+// "player_board", in the attic's fixture section of a copy of the sample
+// data, built on the shared chain of mini-game states.
 namespace PlayerTest
 {
-// A copy of the sample data whose attic safe is the board, with the cheat
-// word "toattic", whose script goes to the attic.
+// The data: the cheat words "toattic", whose script goes to the attic, and
+// "tofixture", whose script goes on to the fixture section, are its only ones.
 const std::filesystem::path& boardData();
 
 class BoardConfig : public Gamecore::PuzzleConfig
@@ -58,7 +62,8 @@ private:
 
 // The board's state: two squares "peg", the second with a small "cap" over
 // its middle, and a "slider" whose middle follows the pointer while it is
-// held, no further right than `sliderMostX`. It notes what reaches it.
+// held, no further right than `sliderMostX`. It notes what reaches it while
+// it is played.
 class Board : public Fini::Ex::State<FsmStates::Location, Board, 1, FsmStates::LocationStates::Puzzles::MinigameBase>
 {
 public:
@@ -82,38 +87,37 @@ private:
     // "peg#2" for the second peg.
     std::string labelOf(const SceneObject2d* object) const;
     SceneObject2d* objectAt(int x, int y) const;
-    BoardModel& boardModel() const { return static_cast<BoardModel&>(*getModel()); }
 
     std::vector<SceneObject2d*> pegs_;
-    SceneObject2d* cap_ = nullptr;
     SceneObject2d* slider_ = nullptr;
     bool sliding_ = false;
     std::string lastOver_;
 };
 
-// Until the board is solved; the update goes on to the states above.
-class Active : public Fini::DefaultState<Board, Active, 0>
+class Init;
+class Active;
+class SolvedIdle;
+class Solved;
+
+class Init : public Fini::Ex::DefaultState<Board, Init, 0, FsmStates::LocationStates::Puzzles::PuzzleInit>
 {
 public:
-    struct EventSolved : Fini::EventTyped<EventSolved>
-    {
-    };
-
-    static void declare(Fini::StateDesc& desc);
-    Fini::Result react(const FsmEvents::Update& event);
-    Fini::Result react(const EventSolved& event);
+    Init();
 };
 
-// Finishes the model a moment after it was solved.
-class Solved : public Fini::State<Board, Solved, 0>
+class Active : public Fini::Ex::State<Board, Active, 0, FsmStates::LocationStates::Puzzles::PuzzleActive>
 {
 public:
-    static constexpr float pause = 0.3f;
+    Active();
+};
 
-    static void declare(Fini::StateDesc& desc);
-    Fini::Result react(const FsmEvents::Update& event);
+class SolvedIdle : public Fini::Ex::State<Board, SolvedIdle, 0, FsmStates::LocationStates::Puzzles::PuzzleSolvedIdle>
+{
+public:
+    SolvedIdle();
+};
 
-private:
-    float left_ = pause;
+class Solved : public Fini::Ex::State<Board, Solved, 0, FsmStates::LocationStates::Puzzles::PuzzleSolved>
+{
 };
 }

@@ -1,5 +1,5 @@
-// The mini-game steps on a board of the test's own, shown by the attic's
-// safe: reached by a cheat word, which the program takes only under /dev.
+// The mini-game steps on a board of the test's own in the attic's fixture
+// section, reached by cheat words, which the program takes only under /dev.
 #include "testing/player/player.h"
 #include "testing/player/tests/minigame_board.h"
 
@@ -31,8 +31,8 @@ const std::string atTheBoard = "command_line /dev\n"
                                "wait state yard/yard/gate open\n"
                                "text toattic\n"
                                "wait section attic\n"
-                               "click object attic/attic/to_safe\n"
-                               "wait section safe\n"
+                               "text tofixture\n"
+                               "wait section fixture\n"
                                "wait minigame state Active\n";
 constexpr int firstLineAfter = 16;
 
@@ -63,8 +63,9 @@ TEST(MinigameSteps, ClickDragAndMoveReachTheBoardsObjectsUntilItIsSolvedAndFinis
                        "wait minigame state Active\n"
                        "drag slider to 640 380\n"
                        "wait minigame solved\n"
-                       "wait minigame state Solved\n"
-                       "wait minigame finished\n",
+                       "wait minigame state SolvedIdle\n"
+                       "wait minigame finished\n"
+                       "wait minigame state Solved\n",
                        60, folder.path());
 
     ASSERT_TRUE(outcome.passed) << outcome.report << testing::PrintToString(Board::journal());
