@@ -1076,18 +1076,29 @@ void Runner::clickNode(const Step& step)
         throw Failure("the point " + pointText(point) + " picks " + (picked.empty() ? "nothing" : "'" + picked + "'") +
                       ", not " + nodeLabel(step));
     }
-    click([this, &step, offset]() -> std::optional<Harness::LayoutPoint> {
-        const std::optional<NodePlace> moved = MinigameView(*game_).place(step.name, step.count);
-        return moved ? std::optional(moved->centreOffsetBy(offset.dx, offset.dy)) : std::nullopt;
-    }, which);
+    click(
+        [this, &step, offset]() -> std::optional<Harness::LayoutPoint> {
+            const std::optional<NodePlace> moved = MinigameView(*game_).place(step.name, step.count);
+            return moved ? std::optional(moved->centreOffsetBy(offset.dx, offset.dy)) : std::nullopt;
+        },
+        which);
+}
+
+NodePlace Runner::pressOnNode(const Step& step)
+{
+    waitForNode(step, "to drag", true);
+    reseedBeforePress();
+    const std::optional<NodePlace> place = MinigameView(*game_).place(step.name, step.count);
+    if (!place || !place->picked)
+        throw Failure("the mini-game's 2D object " + nodeLabel(step) + " went away");
+    pointerTo(*place->picked, 0, framesPerMove);
+    button(true, SDL_BUTTON_LEFT, *place->picked);
+    return *place;
 }
 
 void Runner::dragNode(const Step& step)
 {
-    reseedBeforePress();
-    const NodePlace place = waitForNode(step, "to drag", true);
-    pointerTo(*place.picked, 0, 2);
-    button(true, SDL_BUTTON_LEFT, *place.picked);
+    const NodePlace place = pressOnNode(step);
     Harness::LayoutPoint last = *place.picked;
     for (const Offset& offset : step.offsets)
     {
@@ -1099,12 +1110,9 @@ void Runner::dragNode(const Step& step)
 
 void Runner::dragNodeTo(const Step& step)
 {
-    reseedBeforePress();
-    const NodePlace place = waitForNode(step, "to drag", true);
+    const NodePlace place = pressOnNode(step);
     const float targetX = float(step.at->x);
     const float targetY = float(step.at->y);
-    pointerTo(*place.picked, 0, 2);
-    button(true, SDL_BUTTON_LEFT, *place.picked);
     Harness::LayoutPoint pointer = *place.picked;
     std::optional<NodePlace> now = place;
     // The pointer is moved on by what is left of the way until the object

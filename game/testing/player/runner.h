@@ -98,8 +98,11 @@ private:
     // Waits for the step's 2D object in the shown mini-game, settled, and
     // for a point that picks it when `picked` asks for one.
     NodePlace waitForNode(const Step& step, const std::string& purpose, bool picked);
-    // The pointer's moves and the button's press and release, a frame or
-    // two each, in logical pixels.
+    // The left button pressed on a point that picks the step's 2D object,
+    // as a click's press is made; where it stood then.
+    NodePlace pressOnNode(const Step& step);
+    // The pointer moved to a logical point, then that many frames; a button
+    // pressed or released at one, then a frame.
     void pointerTo(Harness::LayoutPoint logical, std::uint32_t heldButtons, int frames);
     void button(bool down, std::uint8_t button, Harness::LayoutPoint logical);
     void wait(const Step& step);

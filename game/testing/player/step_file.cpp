@@ -113,7 +113,8 @@ private:
         {
             const std::string_view name = leading[0] == "click" ? leading[2] : leading[1];
             const std::size_t mark = name.find('#');
-            if (mark != std::string_view::npos && mark + 1 < name.size() && std::isdigit(static_cast<unsigned char>(name[mark + 1])))
+            if (mark != std::string_view::npos && mark + 1 < name.size() &&
+                std::isdigit(static_cast<unsigned char>(name[mark + 1])))
                 from = static_cast<std::size_t>(name.data() - line_.data()) + mark + 1;
         }
         return line_.find('#', from);
