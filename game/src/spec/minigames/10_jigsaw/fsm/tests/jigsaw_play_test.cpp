@@ -1,0 +1,352 @@
+// The jigsaw played in a fixture section of the running game: taking,
+// dragging, turning and dropping pieces, joining and locking, the skip and
+// the hints.
+#include "fsm/game_events.h"
+#include "fsm/location/puzzles/tests/attic_safe.h"
+#include "fsm/location/puzzles/tests/fixture_minigame.h"
+#include "fsm/location/tests/location_play.h"
+#include "spec/minigames/10_jigsaw/fsm/fsm_pz10.h"
+#include "spec/minigames/10_jigsaw/fsm/fsm_pz10_drag_piece.h"
+#include "spec/minigames/10_jigsaw/fsm/fsm_pz10_states.h"
+#include "spec/minigames/10_jigsaw/gamecore/gamecore_pz10.h"
+
+#include "engine/scene2d.h"
+#include "engine/scene_node.h"
+#include "engine/scene_object2d.h"
+#include "gamecore/location_base.h"
+#include "gamecore/section.h"
+#include "spec/location/location.h"
+#include "engine/tests/image_encoders.h"
+#include "math/random15.h"
+
+#include <gtest/gtest.h>
+
+#include <algorithm>
+#include <cmath>
+#include <fstream>
+#include <iterator>
+#include <cstdint>
+#include <functional>
+#include <memory>
+#include <string>
+#include <vector>
+
+namespace JigsawPlayTests
+{
+namespace
+{
+namespace Jigsaw = FsmStates::LocationStates::Puzzles::Jigsaw;
+using Gamecore::Puzzles::Jigsaw::Model;
+using LocationPlay::frame;
+using MinigameTest::FixtureMinigame;
+using MinigameTest::FixtureMinigameData;
+using Strings = std::vector<std::string>;
+
+const std::string soundFolder = "sound/sfx/minigames/pz10_assembling_the_drawing/";
+
+// A 100 by 100 piece, opaque but for a transparent column at its left edge.
+std::string pieceTexture()
+{
+    const std::vector<std::uint8_t> file =
+        TestImages::encodeArgbTga(100, 100, [](int x, int) { return x < 10 ? 0x00000000u : 0xFF808080u; });
+    return std::string(file.begin(), file.end());
+}
+
+std::string configText()
+{
+    std::string text = "<config><scripts><on_enter src=''/><on_exit src=''/><on_finish src=''/><on_help src=''/>"
+                       "</scripts><skip allow_after_seconds='10'/><after_solved_idle_time value='0.2'/>"
+                       "<extra_resource_dependencies><dir src='/sound/sfx/minigames/pz10_assembling_the_drawing'/>"
+                       "</extra_resource_dependencies>"
+                       "<piece_params><z start='0.9' step='-0.01'/><rotation step_degrees='90' extra_textures='0'/>"
+                       "<start_pos_bounds left='0' top='0' right='1024' bottom='768'/>"
+                       "<move_pos_bounds left='0' top='0' right='1024' bottom='768'/>"
+                       "<attach threshold='5' walls_enabled='1'/><drag start_time='0.25'/></piece_params>"
+                       "<sounds><drop src='drop.ogg'/><take src='take.ogg'/><rotate src='rotate.ogg'/>"
+                       "<win src='win.ogg'/></sounds><hints><rotate fade_speed='4' show_time='0.5'/></hints>"
+                       "<pieces texture_prefix='pieces/p' first_index='1'>";
+    // 0 1
+    // 2 3, only 0 and 1 at the frame.
+    const char* neighbours[] = {"1,2,w", "0,3,w", "0,3", "1,2"};
+    for (int i = 0; i < 4; ++i)
+        text += "<piece index='" + std::to_string(i) + "' neighbours='" + neighbours[i] +
+                "' pivot_x='50' pivot_y='50' x='" + std::to_string(200 + 100 * (i % 2)) + "' y='" +
+                std::to_string(200 + 100 * (i / 2)) + "' width='100' height='100'/>";
+    return text + "</pieces></config>";
+}
+
+FixtureMinigame jigsawFixture()
+{
+    FixtureMinigame fixture{"jigsaw", configText(),
+                            "<scene><object2d name='hint_rotate'><texture src='/scenes/attic/safe.png'/>"
+                            "<position x='0' y='0' z='0'/></object2d></scene>",
+                            {}};
+    for (int i = 1; i <= 4; ++i)
+        fixture.files["minigames/fixture/pieces/p0" + std::to_string(i) + ".tga"] = pieceTexture();
+    std::ifstream drip(std::string(ORB_GAME_DATA_DIR) + "/resources/sound/sfx/drip.ogg", std::ios::binary);
+    const std::string tone((std::istreambuf_iterator<char>(drip)), std::istreambuf_iterator<char>());
+    for (const char* sound : {"drop.ogg", "take.ogg", "rotate.ogg", "win.ogg"})
+        fixture.files[soundFolder + sound] = tone;
+    return fixture;
+}
+
+Gamecore::Section& fixtureSection(GameHarness& game)
+{
+    return *LocationPlay::active<FsmStates::Location>(game)->getLocation()->getSection("fixture");
+}
+
+const FixtureMinigameData& fixtureData()
+{
+    static const FixtureMinigameData data(jigsawFixture());
+    return data;
+}
+
+// Where each piece lies when the game is entered: far apart and unturned
+// unless a test says otherwise.
+struct Start
+{
+    Vector3 positions[4] = {{700, 150, 0.9f}, {850, 300, 0.89f}, {700, 450, 0.88f}, {850, 600, 0.87f}};
+    int angles[4] = {0, 0, 0, 0};
+    std::function<void(Model&)> more;
+};
+
+class JigsawPlayTest : public ::testing::Test
+{
+protected:
+    void enter(const Start& start = {})
+    {
+        MinigameTest::enterFixtureMinigame(game(), [&](Gamecore::PuzzleModel& entered) {
+            Model& m = static_cast<Model&>(entered);
+            m.randomize();
+            for (int i = 0; i < 4; ++i)
+            {
+                m.setPiecePosition(i, start.positions[i]);
+                m.setPieceRotationAngle(i, start.angles[i]);
+            }
+            if (start.more)
+                start.more(m);
+        });
+        ASSERT_FALSE(HasFatalFailure());
+        game().step(frame);
+        MinigameTest::HudProbe::seen().clear();
+    }
+
+    Model& model() { return static_cast<Model&>(MinigameTest::fixtureModel(game())); }
+    Jigsaw::Puzzle& puzzle() { return *LocationPlay::active<Jigsaw::Puzzle>(game()); }
+    bool dragging() { return LocationPlay::active<Jigsaw::DragPiece>(game()) != nullptr; }
+    bool idle() { return LocationPlay::active<Jigsaw::Idle>(game()) != nullptr; }
+
+    void press(int x, int y, std::uint8_t button = SDL_BUTTON_LEFT)
+    {
+        game().pushButton(true, button, x, y);
+        game().step(frame);
+    }
+    void release(int x, int y, std::uint8_t button = SDL_BUTTON_LEFT)
+    {
+        game().pushButton(false, button, x, y);
+        game().step(frame);
+    }
+    void moveTo(int x, int y)
+    {
+        game().pushMouseMove(x, y, SDL_BUTTON_LMASK);
+        game().step(frame);
+    }
+    bool soundPlays(const std::string& name)
+    {
+        const Strings sounds = MinigameTest::soundsPlaying(game());
+        return std::find(sounds.begin(), sounds.end(), "/" + soundFolder + name) != sounds.end();
+    }
+
+    // What the HUD was asked about hints, in order.
+    static Strings hintRequests()
+    {
+        Strings lines;
+        for (const std::string& line : MinigameTest::HudProbe::seen())
+            if (line.rfind("PlayHintVfx", 0) == 0 || line.rfind("NotifyHint", 0) == 0)
+                lines.push_back(line);
+        return lines;
+    }
+
+    GameHarness& game() const { return *harness_; }
+
+    std::unique_ptr<GameHarness> harness_ = std::make_unique<GameHarness>(fixtureData().options());
+};
+
+TEST_F(JigsawPlayTest, AQuickClickTakesAPieceAndTheNextReleaseDropsIt)
+{
+    enter();
+    ASSERT_TRUE(idle());
+    press(700, 150);
+    ASSERT_TRUE(dragging());
+    EXPECT_TRUE(soundPlays("take.ogg"));
+    // Released before the drop delay: the piece stays on the cursor.
+    release(700, 150);
+    EXPECT_TRUE(dragging());
+    moveTo(500, 520);
+    EXPECT_EQ(puzzle().getPieceObj(0)->getPosition().x, 500.0f);
+    EXPECT_EQ(puzzle().getPieceObj(0)->getPosition().y, 520.0f);
+    EXPECT_EQ(model().getPiecePosition(0).x, 700.0f) << "the model waits for the drop";
+    release(500, 520);
+    game().step(frame);
+    EXPECT_TRUE(idle());
+    EXPECT_EQ(model().getPiecePosition(0).x, 500.0f);
+    EXPECT_EQ(model().getPiecePosition(0).y, 520.0f);
+    EXPECT_TRUE(soundPlays("drop.ogg"));
+    EXPECT_EQ(Harness::errors(game()), "");
+}
+
+TEST_F(JigsawPlayTest, APieceDroppedAtItsPlaceLocksAndItsNeighbourJoinsIt)
+{
+    enter();
+    // Dragged from its middle to its place, released after the delay.
+    press(700, 150);
+    moveTo(200, 200);
+    game().step(frame, 3);
+    release(200, 200);
+    game().step(frame);
+    EXPECT_TRUE(model().isPieceLocked(0));
+    EXPECT_EQ(model().getPiecePosition(0).x, 200.0f);
+
+    // Piece 2 a little off its place below 0: it snaps and locks too.
+    press(700, 450);
+    moveTo(203, 297);
+    game().step(frame, 3);
+    release(203, 297);
+    game().step(frame);
+    EXPECT_TRUE(model().arePiecesAttached(0, 2));
+    EXPECT_TRUE(model().isPieceLocked(2));
+    EXPECT_EQ(model().getPiecePosition(2).x, 200.0f);
+    EXPECT_EQ(model().getPiecePosition(2).y, 300.0f);
+    // The locked picture lies behind the free pieces.
+    EXPECT_GT(model().getPiecePosition(2).z, model().getPiecePosition(3).z);
+
+    // A locked piece can be neither taken nor turned.
+    press(200, 300);
+    EXPECT_TRUE(idle());
+    std::optional<CrcString> cursor;
+    game().root().getFsm().processEvent(LocationEvents::UpdateCursor(200, 300, &cursor));
+    EXPECT_EQ(cursor, CrcString("idle"));
+    game().root().getFsm().processEvent(LocationEvents::UpdateCursor(850, 300, &cursor));
+    EXPECT_EQ(cursor, CrcString("interact"));
+    EXPECT_EQ(Harness::errors(game()), "");
+}
+
+TEST_F(JigsawPlayTest, ARightReleaseTurnsAPieceAtRestAndWhileCarried)
+{
+    enter();
+    release(700, 150, SDL_BUTTON_RIGHT);
+    EXPECT_TRUE(idle());
+    EXPECT_EQ(model().getPieceRotationAngle(0), 90);
+    EXPECT_TRUE(soundPlays("rotate.ogg"));
+
+    // About the cursor: a point right of the middle turns the middle below it.
+    release(880, 300, SDL_BUTTON_RIGHT);
+    EXPECT_EQ(model().getPieceRotationAngle(1), 90);
+    EXPECT_EQ(model().getPiecePosition(1).x, 880.0f);
+    EXPECT_EQ(model().getPiecePosition(1).y, 270.0f);
+
+    // While carried the piece turns and stays on the cursor; the drop delay
+    // goes on from where it was.
+    press(700, 450);
+    release(700, 450, SDL_BUTTON_RIGHT);
+    EXPECT_TRUE(dragging());
+    EXPECT_EQ(model().getPieceRotationAngle(2), 90);
+    release(700, 450);
+    EXPECT_TRUE(dragging()) << "still within the delay";
+    game().step(frame);
+    release(700, 450);
+    game().step(frame);
+    EXPECT_TRUE(idle());
+    EXPECT_EQ(Harness::errors(game()), "");
+}
+
+TEST_F(JigsawPlayTest, APauseWhileCarryingDropsWithoutTheDropSound)
+{
+    enter();
+    press(700, 150);
+    moveTo(400, 500);
+    Harness::post(game(), GameEvents::Pause());
+    game().step(frame);
+    Harness::post(game(), GameEvents::Unpause());
+    game().step(frame, 2);
+    EXPECT_FALSE(dragging());
+    EXPECT_EQ(model().getPiecePosition(0).x, 400.0f);
+    EXPECT_FALSE(soundPlays("drop.ogg"));
+}
+
+TEST_F(JigsawPlayTest, ABatchStopsAtTheEdgeOfTheMoveArea)
+{
+    enter();
+    press(700, 150);
+    moveTo(1010, 20);
+    // Its 100 by 100 box stays inside 1024 by 768.
+    EXPECT_EQ(puzzle().getPieceObj(0)->getPosition().x, 974.0f);
+    EXPECT_EQ(puzzle().getPieceObj(0)->getPosition().y, 50.0f);
+}
+
+TEST_F(JigsawPlayTest, TheSkipPutsEveryPieceInPlaceAndFinishes)
+{
+    enter();
+    Harness::post(game(), GameEvents::SkipMinigame());
+    game().step(frame);
+    EXPECT_TRUE(LocationPlay::active<Jigsaw::SolvedIdle>(game()));
+    EXPECT_TRUE(model().isSolved());
+    EXPECT_TRUE(soundPlays("win.ogg"));
+    ASSERT_TRUE(LocationPlay::stepUntil(game(), [&] { return LocationPlay::active<Jigsaw::Solved>(game()); }, 20));
+    EXPECT_TRUE(model().isFinished());
+    EXPECT_EQ(Harness::errors(game()), "");
+}
+
+TEST_F(JigsawPlayTest, AHintShowsAPlaceBeforeATurn)
+{
+    Start start;
+    start.angles[1] = 180;
+    enter(start);
+    Harness::post(game(), HudEvents::HintRequested());
+    game().step(frame);
+    // Piece 0 is the only unturned one that could lock (at the frame); its
+    // flight goes to it and then on to its place.
+    EXPECT_EQ(hintRequests(), (Strings{"PlayHintVfx 0 at 700,150", "NotifyHintUsed"}));
+    // Once the flight has reached the piece it goes on to the piece's place.
+    ASSERT_TRUE(LocationPlay::stepUntil(game(), [&] { return hintRequests().size() == 3; }, 100));
+    EXPECT_EQ(hintRequests().back(), "PlayHintVfx 0 at 200,200");
+    // The next hint has the next id.
+    Harness::post(game(), HudEvents::HintRequested());
+    game().step(frame);
+    EXPECT_EQ(hintRequests().size(), 5u);
+    EXPECT_EQ(hintRequests()[3], "PlayHintVfx 1 at 700,150");
+}
+
+TEST_F(JigsawPlayTest, WithoutAPlaceToShowATurnedPieceIsHintedAndItsIndicatorFades)
+{
+    // The two frame pieces turned; the others could not lock yet.
+    Start start;
+    start.angles[0] = 90;
+    start.angles[1] = 270;
+    enter(start);
+    Harness::post(game(), HudEvents::HintRequested());
+    game().step(frame);
+    const Strings seen = hintRequests();
+    ASSERT_EQ(seen.size(), 2u);
+    const bool first = seen[0] == "PlayHintVfx 0 at 700,150";
+    EXPECT_TRUE(first || seen[0] == "PlayHintVfx 0 at 850,300") << seen[0];
+    EXPECT_EQ(seen[1], "NotifyHintUsed");
+
+    SceneObject2d& indicator = *fixtureSection(game()).getScene()->getWorld()
+                                    .findNode(CrcString("hint_rotate"))->asObject2d();
+    EXPECT_EQ(indicator.getAlphaBase(), 0.0f);
+    ASSERT_TRUE(LocationPlay::stepUntil(game(), [&] { return indicator.getAlphaBase() > 0.0f; }, 100));
+    EXPECT_EQ(indicator.getPosition().x, first ? 700.0f : 850.0f);
+    // Fading in at 4 a second in frames of a tenth, held half a second at
+    // full, then fading out.
+    std::vector<float> alphas;
+    for (int i = 0; i < 12; ++i)
+    {
+        alphas.push_back(std::round(indicator.getAlphaBase() * 10.0f) / 10.0f);
+        game().step(frame);
+    }
+    EXPECT_EQ(alphas, (std::vector<float>{0.4f, 0.8f, 1, 1, 1, 1, 1, 1, 0.6f, 0.2f, 0, 0}));
+    EXPECT_EQ(Harness::errors(game()), "");
+}
+}
+}
