@@ -348,5 +348,139 @@ TEST_F(JigsawPlayTest, WithoutAPlaceToShowATurnedPieceIsHintedAndItsIndicatorFad
     EXPECT_EQ(alphas, (std::vector<float>{0.4f, 0.8f, 1, 1, 1, 1, 1, 1, 0.6f, 0.2f, 0, 0}));
     EXPECT_EQ(Harness::errors(game()), "");
 }
+// The scene-side operations, called on the shown puzzle.
+class JigsawSceneTest : public JigsawPlayTest
+{
+protected:
+    // Puts the pieces where the model says, at those depths.
+    void place(const std::vector<Vector3>& positions)
+    {
+        for (int i = 0; i < static_cast<int>(positions.size()); ++i)
+            model().setPiecePosition(i, positions[i]);
+        puzzle().updateSceneFromModel();
+    }
+
+    std::vector<float> depths()
+    {
+        std::vector<float> z;
+        for (int i = 0; i < 4; ++i)
+            z.push_back(std::round(puzzle().getPieceObj(i)->getPosition().z * 1000.0f) / 1000.0f);
+        return z;
+    }
+};
+
+TEST_F(JigsawSceneTest, ThePickTakesTheNearestPieceAndOnEqualDepthsTheLowestIndex)
+{
+    enter();
+    place({{400, 400, 0.5f}, {420, 420, 0.4f}, {440, 400, 0.4f}, {800, 600, 0.3f}});
+    EXPECT_EQ(puzzle().findPieceByPos(430, 410), std::optional<int>(1));
+    EXPECT_EQ(puzzle().findPieceByPos(370, 380), std::optional<int>(0)) << "only 0 lies there";
+    EXPECT_EQ(puzzle().findPieceByPos(352, 380), std::nullopt) << "its transparent column";
+    EXPECT_EQ(puzzle().findPieceByPos(20, 20), std::nullopt);
+    place({{400, 400, 0.5f}, {420, 420, 0.6f}, {440, 400, 0.5f}, {800, 600, 0.3f}});
+    EXPECT_EQ(puzzle().findPieceByPos(430, 410), std::optional<int>(0));
+}
+
+TEST_F(JigsawSceneTest, RaisedPiecesComeNearestAndNormalisingKeepsSharedLayers)
+{
+    enter();
+    // The configured layers run from 0.9 toward the viewer by 0.01.
+    place({{400, 400, 0.9f}, {500, 400, 0.89f}, {600, 400, 0.88f}, {700, 400, 0.87f}});
+    puzzle().bringPieceBatchToFront(0);
+    EXPECT_EQ(depths()[0], 0.86f);
+    puzzle().normalizePieceDepths();
+    EXPECT_EQ(depths(), (std::vector<float>{0.87f, 0.9f, 0.89f, 0.88f}));
+
+    place({{400, 400, 0.5f}, {500, 400, 0.5f}, {600, 400, 0.3f}, {700, 400, 0.3f}});
+    puzzle().normalizePieceDepths();
+    EXPECT_EQ(depths(), (std::vector<float>{0.9f, 0.9f, 0.89f, 0.89f}));
+
+    model().lockPiece(1);
+    puzzle().bringFreePiecesToFront();
+    EXPECT_EQ(depths(), (std::vector<float>{0.86f, 0.9f, 0.85f, 0.85f}));
+}
+
+TEST_F(JigsawSceneTest, ABatchBoxIsKeptInsideTheMoveArea)
+{
+    enter();
+    const struct
+    {
+        const char* what;
+        Vector2 offset;
+        Vector3 wanted;
+        Vector2 size;
+        Vector3 kept;
+    } cases[] = {
+        {"inside", {50, 50}, {500, 400, 0.5f}, {100, 100}, {500, 400, 0.5f}},
+        {"beyond the left and top", {50, 50}, {20, -10, 0.5f}, {100, 100}, {50, 50, 0.5f}},
+        {"beyond the right and bottom", {50, 50}, {1000, 760, 0.5f}, {100, 100}, {974, 718, 0.5f}},
+        {"wider than the area, from the left", {50, 50}, {-100, 400, 0}, {1200, 100}, {50, 400, 0}},
+        {"wider than the area, from inside", {50, 50}, {100, 400, 0}, {1200, 100}, {-126, 400, 0}},
+    };
+    for (const auto& c : cases)
+    {
+        SCOPED_TRACE(c.what);
+        const Vector3 kept = puzzle().clampPieceBatchPosition(c.offset, c.wanted, c.size);
+        EXPECT_EQ(kept, c.kept);
+    }
+}
+
+TEST_F(JigsawSceneTest, ABatchTurnsAboutTheCursorOnWholePixels)
+{
+    enter();
+    // 0, 1 and 2 joined in their solved layout, away from the frame.
+    place({{500, 400, 0.5f}, {600, 400, 0.5f}, {500, 500, 0.5f}, {900, 700, 0.4f}});
+    model().attachPieces(0, 1);
+    model().attachPieces(0, 2);
+    Vector2 size;
+    Vector2 offset;
+    puzzle().calcPieceBatchInfo(1, size, offset);
+    EXPECT_EQ(size, (Vector2{200, 200}));
+    EXPECT_EQ(offset, (Vector2{150, 50}));
+
+    puzzle().rotatePieceBatch(1, {550.5f, 450, 0});
+    EXPECT_EQ(puzzle().lastMovedPieceBatch(), (std::vector<int>{1, 0, 2}));
+    for (int i : {0, 1, 2})
+        EXPECT_EQ(model().getPieceRotationAngle(i), 90) << i;
+    EXPECT_EQ(model().getPieceRotationAngle(3), 0);
+    // (x, y) about (550.5, 450) goes to (550.5 - (y - 450), 450 + (x - 550.5)),
+    // halves away from zero.
+    EXPECT_EQ(model().getPiecePosition(0), (Vector3{601, 400, 0.5f}));
+    EXPECT_EQ(model().getPiecePosition(1), (Vector3{601, 500, 0.5f}));
+    EXPECT_EQ(model().getPiecePosition(2), (Vector3{501, 400, 0.5f}));
+    EXPECT_TRUE(model().arePiecesAttachable(0, 1));
+    EXPECT_TRUE(model().arePiecesAttachable(0, 2));
+
+    // The turned box.
+    puzzle().updateSceneFromModel();
+    puzzle().calcPieceBatchInfo(1, size, offset);
+    EXPECT_NEAR(size.x, 200.0f, 1e-3f);
+    EXPECT_NEAR(size.y, 200.0f, 1e-3f);
+    EXPECT_NEAR(offset.x, 150.0f, 1e-3f);
+    EXPECT_NEAR(offset.y, 150.0f, 1e-3f);
+    EXPECT_EQ(Harness::errors(game()), "");
+}
+
+TEST_F(JigsawSceneTest, JoiningMovesTheBatchJustMovedOrTheFreeSideOntoTheLockedOne)
+{
+    enter();
+    place({{500, 400, 0.5f}, {603, 398, 0.4f}, {900, 700, 0.3f}, {800, 600, 0.2f}});
+    puzzle().lastMovedPieceBatch() = {1};
+    puzzle().attachPieceToPiece(0, 1);
+    EXPECT_EQ(model().getPiecePosition(1), (Vector3{600, 400, 0.5f})) << "the moved piece goes to the resting one";
+    EXPECT_EQ(model().getPiecePosition(0), (Vector3{500, 400, 0.5f}));
+
+    // A free batch joining a locked piece locks whole and goes behind the free pieces.
+    place({{200, 200, 0.5f}, {300, 200, 0.5f}, {203, 302, 0.2f}, {800, 600, 0.3f}});
+    model().lockPiece(0);
+    puzzle().lastMovedPieceBatch() = {2};
+    puzzle().attachPieceToPiece(2, 0);
+    EXPECT_EQ(model().getPiecePosition(2).x, 200.0f);
+    EXPECT_EQ(model().getPiecePosition(2).y, 300.0f);
+    for (int i : {0, 1, 2})
+        EXPECT_TRUE(model().isPieceLocked(i)) << i;
+    EXPECT_FALSE(model().isPieceLocked(3));
+    EXPECT_LT(model().getPiecePosition(3).z, model().getPiecePosition(2).z);
+}
 }
 }
