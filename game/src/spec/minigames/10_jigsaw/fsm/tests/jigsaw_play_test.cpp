@@ -44,21 +44,43 @@ using Strings = std::vector<std::string>;
 
 const std::string soundFolder = "sound/sfx/minigames/pz10_assembling_the_drawing/";
 
-// A 100 by 100 piece, opaque but for a transparent column at its left edge.
-std::string pieceTexture()
+// A piece's picture, opaque but for a transparent column at its left edge.
+std::string pieceTexture(std::uint16_t width = 100, std::uint16_t height = 100)
 {
     const std::vector<std::uint8_t> file =
-        TestImages::encodeArgbTga(100, 100, [](int x, int) { return x < 10 ? 0x00000000u : 0xFF808080u; });
+        TestImages::encodeArgbTga(width, height, [](int x, int) { return x < 10 ? 0x00000000u : 0xFF808080u; });
     return std::string(file.begin(), file.end());
 }
 
-std::string configText()
+// With extra textures each piece is drawn 100 by 60 unturned and 60 by 100
+// turned a quarter, the turned drawing being the unturned one turned.
+std::string perspective()
+{
+    const std::string flat = "<triangle ax='0' ay='0' bx='100' by='0' cx='0' cy='60'/>"
+                             "<triangle ax='100' ay='60' bx='0' by='60' cx='100' cy='0'/>";
+    const std::string upright = "<triangle ax='60' ay='0' bx='60' by='100' cx='0' cy='0'/>"
+                                "<triangle ax='0' ay='100' bx='0' by='0' cx='60' cy='100'/>";
+    std::string text = "<perspective>";
+    for (int i = 0; i < 4; ++i)
+    {
+        text += "<piece index='" + std::to_string(i) + "' num_triangles='2'>";
+        for (int angle = 0; angle < 360; angle += 90)
+            text += "<version angle='" + std::to_string(angle) + "' " +
+                    (angle % 180 ? "width='60' height='100'>" + upright : "width='100' height='60'>" + flat) +
+                    "</version>";
+        text += "</piece>";
+    }
+    return text + "</perspective>";
+}
+
+std::string configText(bool extraTextures)
 {
     std::string text = "<config><scripts><on_enter src=''/><on_exit src=''/><on_finish src=''/><on_help src=''/>"
                        "</scripts><skip allow_after_seconds='10'/><after_solved_idle_time value='0.2'/>"
                        "<extra_resource_dependencies><dir src='/sound/sfx/minigames/pz10_assembling_the_drawing'/>"
                        "</extra_resource_dependencies>"
-                       "<piece_params><z start='0.9' step='-0.01'/><rotation step_degrees='90' extra_textures='0'/>"
+                       "<piece_params><z start='0.9' step='-0.01'/><rotation step_degrees='90' extra_textures='" +
+                       std::string(extraTextures ? "1" : "0") + "'/>"
                        "<start_pos_bounds left='0' top='0' right='1024' bottom='768'/>"
                        "<move_pos_bounds left='0' top='0' right='1024' bottom='768'/>"
                        "<attach threshold='5' walls_enabled='1'/><drag start_time='0.25'/></piece_params>"
@@ -70,19 +92,27 @@ std::string configText()
     const char* neighbours[] = {"1,2,w", "0,3,w", "0,3", "1,2"};
     for (int i = 0; i < 4; ++i)
         text += "<piece index='" + std::to_string(i) + "' neighbours='" + neighbours[i] +
-                "' pivot_x='50' pivot_y='50' x='" + std::to_string(200 + 100 * (i % 2)) + "' y='" +
+                "' pivot_x='50' pivot_y='" + (extraTextures ? "30" : "50") + "' x='" +
+                std::to_string(200 + 100 * (i % 2)) + "' y='" +
                 std::to_string(200 + 100 * (i / 2)) + "' width='100' height='100'/>";
-    return text + "</pieces></config>";
+    return text + "</pieces>" + (extraTextures ? perspective() : "") + "</config>";
 }
 
-FixtureMinigame jigsawFixture()
+FixtureMinigame jigsawFixture(bool extraTextures)
 {
-    FixtureMinigame fixture{"jigsaw", configText(),
+    FixtureMinigame fixture{"jigsaw", configText(extraTextures),
                             "<scene><object2d name='hint_rotate'><texture src='/scenes/attic/safe.png'/>"
                             "<position x='0' y='0' z='0'/></object2d></scene>",
                             {}};
     for (int i = 1; i <= 4; ++i)
-        fixture.files["minigames/fixture/pieces/p0" + std::to_string(i) + ".tga"] = pieceTexture();
+    {
+        const std::string name = "minigames/fixture/pieces/p0" + std::to_string(i);
+        if (!extraTextures)
+            fixture.files[name + ".tga"] = pieceTexture();
+        for (int angle = 0; extraTextures && angle < 360; angle += 90)
+            fixture.files[name + "_" + std::to_string(angle) + ".tga"] =
+                angle % 180 ? pieceTexture(60, 100) : pieceTexture(100, 60);
+    }
     std::ifstream drip(std::string(ORB_GAME_DATA_DIR) + "/resources/sound/sfx/drip.ogg", std::ios::binary);
     const std::string tone((std::istreambuf_iterator<char>(drip)), std::istreambuf_iterator<char>());
     for (const char* sound : {"drop.ogg", "take.ogg", "rotate.ogg", "win.ogg"})
@@ -95,10 +125,13 @@ Gamecore::Section& fixtureSection(GameHarness& game)
     return *LocationPlay::active<FsmStates::Location>(game)->getLocation()->getSection("fixture");
 }
 
-const FixtureMinigameData& fixtureData()
+const FixtureMinigameData& fixtureData(bool extraTextures = false)
 {
-    static const FixtureMinigameData data(jigsawFixture());
-    return data;
+    static const FixtureMinigameData plain(jigsawFixture(false));
+    if (!extraTextures)
+        return plain;
+    static const FixtureMinigameData perspectives(jigsawFixture(true));
+    return perspectives;
 }
 
 // Where each piece lies when the game is entered: far apart and unturned
@@ -113,6 +146,11 @@ struct Start
 class JigsawPlayTest : public ::testing::Test
 {
 protected:
+    explicit JigsawPlayTest(bool extraTextures = false)
+        : harness_(std::make_unique<GameHarness>(fixtureData(extraTextures).options()))
+    {
+    }
+
     void enter(const Start& start = {})
     {
         MinigameTest::enterFixtureMinigame(game(), [&](Gamecore::PuzzleModel& entered) {
@@ -169,7 +207,7 @@ protected:
 
     GameHarness& game() const { return *harness_; }
 
-    std::unique_ptr<GameHarness> harness_ = std::make_unique<GameHarness>(fixtureData().options());
+    std::unique_ptr<GameHarness> harness_;
 };
 
 TEST_F(JigsawPlayTest, AQuickClickTakesAPieceAndTheNextReleaseDropsIt)
@@ -481,6 +519,29 @@ TEST_F(JigsawSceneTest, JoiningMovesTheBatchJustMovedOrTheFreeSideOntoTheLockedO
         EXPECT_TRUE(model().isPieceLocked(i)) << i;
     EXPECT_FALSE(model().isPieceLocked(3));
     EXPECT_LT(model().getPiecePosition(3).z, model().getPiecePosition(2).z);
+}
+class JigsawPerspectiveTest : public JigsawPlayTest
+{
+protected:
+    JigsawPerspectiveTest() : JigsawPlayTest(true) {}
+};
+
+TEST_F(JigsawPerspectiveTest, ATurnShowsTheNextDrawingWithThePointUnderTheCursorKept)
+{
+    enter();
+    const SceneObject2d& piece = *puzzle().getPieceObj(0);
+    EXPECT_EQ(piece.getWidth(), 100.0f);
+    EXPECT_EQ(piece.getHeight(), 60.0f);
+    // The cursor on the image's (70, 40); in the drawing turned a quarter
+    // that point is (20, 70).
+    release(720, 160, SDL_BUTTON_RIGHT);
+    EXPECT_EQ(model().getPieceRotationAngle(0), 90);
+    EXPECT_EQ(model().getPiecePosition(0).x, 750.0f);
+    EXPECT_EQ(model().getPiecePosition(0).y, 120.0f);
+    EXPECT_EQ(piece.getWidth(), 60.0f);
+    EXPECT_EQ(piece.getHeight(), 100.0f);
+    EXPECT_EQ(puzzle().findPieceByPos(720, 160), std::optional<int>(0));
+    EXPECT_EQ(Harness::errors(game()), "");
 }
 }
 }
