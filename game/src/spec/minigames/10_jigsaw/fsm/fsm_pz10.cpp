@@ -4,6 +4,7 @@
 #include "fsm/location/puzzles/puzzle_desc_base.h"
 #include "fsm/root_base.h"
 #include "spec/minigames/10_jigsaw/fsm/fsm_pz10_drag_piece.h"
+#include "spec/minigames/10_jigsaw/fsm/fsm_pz10_piece_pick.h"
 #include "spec/minigames/10_jigsaw/fsm/fsm_pz10_states.h"
 #include "spec/minigames/10_jigsaw/gamecore/gamecore_pz10.h"
 
@@ -25,7 +26,6 @@
 #include <cstdio>
 #include <limits>
 #include <mutex>
-#include <set>
 #include <utility>
 
 namespace FsmStates::LocationStates::Puzzles::Jigsaw
@@ -137,11 +137,6 @@ void Puzzle::setPieceTexture(int index, bool suffixed)
         piece.setSize(width, height);
 }
 
-void Puzzle::refreshPiece(int index)
-{
-    pieces_[index]->refresh();
-}
-
 void Puzzle::updateSceneFromModel()
 {
     ORB_CHECK(pieces_.size() == config().getNumPieces());
@@ -167,7 +162,7 @@ void Puzzle::updateSceneFromModel()
                 setPieceTexture(index, free);
         }
         // Hit tests in the same frame see the new place.
-        refreshPiece(index);
+        piece->refresh();
     }
 }
 
@@ -183,20 +178,7 @@ void Puzzle::updateModelFromScene()
 
 std::optional<int> Puzzle::findPieceByPos(int x, int y) const
 {
-    std::optional<int> found;
-    float nearest = 0.0f;
-    for (int index = 0; index < static_cast<int>(pieces_.size()); ++index)
-    {
-        const SceneObject2d* piece = pieces_[index];
-        if (found && !(piece->getPosition().z < nearest))
-            continue;
-        if (piece->hitTest(static_cast<float>(x), static_cast<float>(y)))
-        {
-            found = index;
-            nearest = piece->getPosition().z;
-        }
-    }
-    return found;
+    return findNearestHit(pieces_, static_cast<float>(x), static_cast<float>(y));
 }
 
 void Puzzle::bringPieceBatchToFront(int index)
@@ -372,9 +354,9 @@ Fini::Result Puzzle::react(const FsmEvents::Update& event)
 
 void Puzzle::updateRotateHint(float dt)
 {
-    hintRotateAlpha_.speed(config().getHintFadeSpeed());
+    // The speed is the configuration's, set once: a reload enters the state anew.
     hintRotateAlpha_.update(dt);
-    if (hintRotateObj_)
+    if (hintRotateObj_ && hintRotateObj_->getAlphaBase() != hintRotateAlpha_.current_.x)
         hintRotateObj_->setAlphaBase(hintRotateAlpha_.current_.x);
     if (hintRotateAlpha_.current_.x != 1.0f || !hintRotateHoldTime_)
         return;

@@ -75,7 +75,6 @@ private:
     void setup();
     std::string textureName(int index, bool suffixed) const;
     void setPieceTexture(int index, bool suffixed);
-    void refreshPiece(int index);
     void updateRotateHint(float dt);
     // The point of the turned piece that stands for its unturned pivot.
     Vector2 rotateHintPoint(int index) const;
