@@ -335,6 +335,22 @@ TEST_F(JigsawPlayTest, TheSkipPutsEveryPieceInPlaceAndFinishes)
     EXPECT_EQ(Harness::errors(game()), "");
 }
 
+TEST_F(JigsawPlayTest, AFinishedJigsawComesBackSolvedWithoutTheWinSound)
+{
+    Start start;
+    start.more = [](Model& m) {
+        m.skip();
+        for (const auto& [first, second] : {std::pair{0, 1}, {0, 2}, {1, 3}, {2, 3}})
+            m.attachPieces(first, second);
+        m.finish();
+    };
+    enter(start);
+    EXPECT_TRUE(LocationPlay::active<Jigsaw::Solved>(game()));
+    EXPECT_FALSE(soundPlays("win.ogg"));
+    EXPECT_EQ(puzzle().getPieceObj(3)->getPosition().x, 300.0f);
+    EXPECT_EQ(Harness::errors(game()), "");
+}
+
 TEST_F(JigsawPlayTest, AHintShowsAPlaceBeforeATurn)
 {
     Start start;
