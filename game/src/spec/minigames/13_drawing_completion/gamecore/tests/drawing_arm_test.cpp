@@ -8,14 +8,14 @@
 #include <cmath>
 #include <vector>
 
+namespace DrawingCompletionTest
+{
+namespace
+{
 using Gamecore::Puzzles::DrawingCompletion::ArmPose;
 using Gamecore::Puzzles::DrawingCompletion::DrawingArm;
 using Gamecore::Puzzles::DrawingCompletion::KneeDrag;
 using Gamecore::Puzzles::DrawingCompletion::RulerTurn;
-
-namespace
-{
-using DrawingCompletionTest::pi;
 
 void expectNear3(const Vector3& actual, const Vector3& expected, float tolerance = 1e-3f)
 {
@@ -170,5 +170,6 @@ TEST(RulerTurn, TheLimitsThemselvesAreNotWithin)
     EXPECT_FALSE(step.turning);
     // A press and a release without a move keep the angle.
     EXPECT_EQ(RulerTurn({0, 0}, {5, 5}, -0.25f).getPendingAngle(), -0.25f);
+}
 }
 }

@@ -11,15 +11,15 @@
 #include <string>
 #include <vector>
 
-using DrawingCompletionTest::ConfigText;
-using DrawingCompletionTest::configPath;
+namespace DrawingCompletionTest
+{
+namespace
+{
 using Gamecore::Puzzles::DrawingCompletion::Config;
 using Gamecore::Puzzles::DrawingCompletion::LinePoints;
 using Gamecore::Puzzles::DrawingCompletion::Model;
 using Strings = std::vector<std::string>;
 
-namespace
-{
 class DrawingConfigTest : public GamecoreTest::MinigameTest
 {
 protected:
@@ -154,5 +154,6 @@ TEST_F(DrawingConfigTest, AMissingFileLeavesTheClearedValues)
     EXPECT_EQ(model->getConfig().getPanelBoardPart(Config::RulerKnee).texture, "");
     EXPECT_EQ(model->rulerKneePosition_, Vector3());
     EXPECT_TRUE(log_.contains("could not open file \"" + configPath + "\""));
+}
 }
 }

@@ -4,7 +4,9 @@
 #include "gamecore/puzzle_desc_base.h"
 #include "gamecore/tests/minigame_fixture.h"
 #include "logger/logger.h"
+#include "serialize/serialize_archive_bin_vec_loading.h"
 #include "serialize/tests/stored_archive.h"
+#include "tinyxml_ext/tinyxml_ext_exceptions.h"
 
 #include <tinyxml.h>
 
@@ -16,19 +18,15 @@
 #include <string>
 #include <vector>
 
-using DrawingCompletionTest::ConfigText;
-using DrawingCompletionTest::configPath;
-using DrawingCompletionTest::halfPi;
-using DrawingCompletionTest::pi;
-using DrawingCompletionTest::line;
-using DrawingCompletionTest::lines;
+namespace DrawingCompletionTest
+{
+namespace
+{
 using Gamecore::Puzzles::DrawingCompletion::Model;
 using SerializeTest::ArchiveForm;
 using SerializeTest::StoredArchive;
 using Strings = std::vector<std::string>;
 
-namespace
-{
 class DrawingModelTest : public GamecoreTest::MinigameTest
 {
 protected:
@@ -233,8 +231,8 @@ TEST_F(DrawingModelTest, TheRecordKeepsItsFieldOrder)
                                     "(int (float float (float float float) uint))");
 }
 
-// A record from another configuration, or damaged: the model says it does not
-// fit, and the reset that follows drops the lines it cannot show.
+// A record from another configuration, or damaged, does not fit: the reset
+// that follows its load drops the lines it cannot show.
 TEST_F(DrawingModelTest, ARecordThatDoesNotFitIsToldAndMendedByTheReset)
 {
     const float nan = std::nanf("");
@@ -262,16 +260,37 @@ TEST_F(DrawingModelTest, ARecordThatDoesNotFitIsToldAndMendedByTheReset)
             saved->addDrawnLine(drawn.length, drawn.angle, drawn.startPoint, drawn.lineIndex);
         saved->rulerKneePosition_ = c.knee;
         saved->rulerAngle_ = c.angle;
+        EXPECT_FALSE(saved->fitsConfig());
         const auto loaded = load();
         StoredArchive stored(ArchiveForm::Binary);
         stored.save(*saved);
+        log_.clear();
         stored.load(*loaded);
 
-        EXPECT_FALSE(loaded->fitsConfig());
-        loaded->reset();
+        EXPECT_TRUE(log_.contains("does not fit its configuration: reset"));
         EXPECT_TRUE(loaded->fitsConfig());
         EXPECT_EQ(drawnIndices(*loaded), c.kept);
         EXPECT_EQ(loaded->rulerKneePosition_, Vector3(300, 400, 4));
+        EXPECT_EQ(loaded->rulerAngle_, 0.0f);
     }
+}
+
+TEST_F(DrawingModelTest, ARecordThatEndsEarlyKeepsTheLinesReadBeforeTheEnd)
+{
+    const auto saved = load();
+    saved->addLine(2);
+    saved->addLine(0);
+    saved->rulerAngle_ = 0.5f;
+    StoredArchive stored(ArchiveForm::Binary);
+    stored.save(*saved);
+    const SerializeUtils::Bytes bytes = stored.savedBytes();
+
+    const auto loaded = load();
+    // Cut inside the second line's record.
+    SerializeArchiveBinVecLoading cut(bytes.data(), bytes.size() - 8);
+    EXPECT_THROW(cut % *loaded, TiXmlExt::Exception);
+    EXPECT_EQ(drawnIndices(*loaded), std::vector<std::uint32_t>{2});
+    EXPECT_EQ(loaded->rulerAngle_, 0.0f);
+}
 }
 }

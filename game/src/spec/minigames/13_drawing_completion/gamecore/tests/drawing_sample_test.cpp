@@ -13,14 +13,16 @@
 #include <string>
 #include <vector>
 
+namespace DrawingCompletionTest
+{
+namespace
+{
 using Gamecore::Puzzles::DrawingCompletion::Config;
 using Gamecore::Puzzles::DrawingCompletion::DrawingArm;
 using Gamecore::Puzzles::DrawingCompletion::Model;
 using Gamecore::Puzzles::DrawingCompletion::RulerLine;
 using Gamecore::Puzzles::DrawingCompletion::Stroke;
 
-namespace
-{
 class DrawingSampleTest : public GamecoreTest::MinigameTest
 {
 protected:
@@ -72,5 +74,6 @@ TEST_F(DrawingSampleTest, TheFirstLineLiesAlongTheRulerAndTheSecondAfterTheKneeM
     EXPECT_EQ(moved, model_->rulerKneePosition_ + Vector3(0, -120, 0));
     model_->rulerKneePosition_ = moved;
     EXPECT_EQ(stroke(500, 900), 1u);
+}
 }
 }

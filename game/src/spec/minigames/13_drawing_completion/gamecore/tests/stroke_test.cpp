@@ -12,8 +12,10 @@
 #include <string>
 #include <vector>
 
-using DrawingCompletionTest::ConfigText;
-using DrawingCompletionTest::configPath;
+namespace DrawingCompletionTest
+{
+namespace
+{
 using Gamecore::Puzzles::DrawingCompletion::LinePoints;
 using Gamecore::Puzzles::DrawingCompletion::LoopCue;
 using Gamecore::Puzzles::DrawingCompletion::Model;
@@ -21,8 +23,6 @@ using Gamecore::Puzzles::DrawingCompletion::RulerLine;
 using Gamecore::Puzzles::DrawingCompletion::Stroke;
 using Gamecore::Puzzles::DrawingCompletion::StrokeFade;
 
-namespace
-{
 using DrawingCompletionTest::halfPi;
 
 // A level ruler whose knee is at (100, 200): the drawing window runs from
@@ -293,5 +293,6 @@ TEST(StrokeFade, ALongFrameEndsItAtOnce)
     EXPECT_EQ(fade.getAlpha(), 0.0f);
     EXPECT_FALSE(fade.isFading());
     EXPECT_FALSE(fade.advance(0.1f));
+}
 }
 }
