@@ -1,5 +1,6 @@
 #pragma once
 
+#include "fsm/gameplay_events.h"
 #include "fsm/location/puzzles/minigame_base.h"
 #include "fsm/location/puzzles/puzzle_init.h"
 #include "fsm/location/puzzles/puzzle_solved.h"
@@ -141,16 +142,28 @@ private:
     std::optional<int> id_;
 };
 
+// While a part of the arm is held the cursor rests and the section cannot be
+// left, so the arm's place is saved only when it is let go.
+class ArmHeld : public Fini::Ex::AbstractState<ArmHeld>
+{
+public:
+    static void declare(Fini::StateDesc& desc);
+
+    Fini::Result react(const LocationEvents::UpdateCursor& event);
+    Fini::Result react(const GameplayEvents::QueryExitCurrentSection&) { return Fini::Result::handled(); }
+
+protected:
+    ArmHeld() = default;
+};
+
 // The ruler knee follows the mouse until the button is let go.
-class PanelBoardMovement : public Fini::Ex::State<Puzzle, PanelBoardMovement, 0>
+class PanelBoardMovement : public Fini::Ex::State<Puzzle, PanelBoardMovement, 0, ArmHeld>
 {
 public:
     PanelBoardMovement();
     static void declare(Fini::StateDesc& desc);
 
     Fini::Result react(const LocationEvents::MouseEvent& event);
-    Fini::Result react(const LocationEvents::UpdateCursor& event);
-    Fini::Result react(const GameplayEvents::QueryExitCurrentSection&) { return Fini::Result::handled(); }
 
 private:
     Puzzle& puzzle_;
@@ -159,15 +172,13 @@ private:
 };
 
 // The ruler turns about its knee with the mouse until the button is let go.
-class PanelBoardRulerRotation : public Fini::Ex::State<Puzzle, PanelBoardRulerRotation, 0>
+class PanelBoardRulerRotation : public Fini::Ex::State<Puzzle, PanelBoardRulerRotation, 0, ArmHeld>
 {
 public:
     PanelBoardRulerRotation();
     static void declare(Fini::StateDesc& desc);
 
     Fini::Result react(const LocationEvents::MouseEvent& event);
-    Fini::Result react(const LocationEvents::UpdateCursor& event);
-    Fini::Result react(const GameplayEvents::QueryExitCurrentSection&) { return Fini::Result::handled(); }
 
 private:
     Puzzle& puzzle_;

@@ -74,6 +74,17 @@ Fini::Result Active::react(const LocationEvents::MouseEvent& event)
     return Fini::Result::unhandled();
 }
 
+void ArmHeld::declare(Fini::StateDesc& desc)
+{
+    Fini::addReactions<ArmHeld, LocationEvents::UpdateCursor, GameplayEvents::QueryExitCurrentSection>(desc);
+}
+
+Fini::Result ArmHeld::react(const LocationEvents::UpdateCursor& event)
+{
+    *event.cursor = idleCursor();
+    return Fini::Result::handled();
+}
+
 PanelBoardMovement::PanelBoardMovement()
     : puzzle_(puzzleOf(*this)),
       drag_(puzzle_.mousePosition(), positionOf(puzzle_.part(Config::RulerKnee)),
@@ -84,8 +95,7 @@ PanelBoardMovement::PanelBoardMovement()
 
 void PanelBoardMovement::declare(Fini::StateDesc& desc)
 {
-    Fini::addReactions<PanelBoardMovement, LocationEvents::MouseEvent, LocationEvents::UpdateCursor,
-                       GameplayEvents::QueryExitCurrentSection>(desc);
+    Fini::addReactions<PanelBoardMovement, LocationEvents::MouseEvent>(desc);
 }
 
 Fini::Result PanelBoardMovement::react(const LocationEvents::MouseEvent& event)
@@ -108,12 +118,6 @@ Fini::Result PanelBoardMovement::react(const LocationEvents::MouseEvent& event)
     return Fini::Result::handled();
 }
 
-Fini::Result PanelBoardMovement::react(const LocationEvents::UpdateCursor& event)
-{
-    *event.cursor = idleCursor();
-    return Fini::Result::handled();
-}
-
 PanelBoardRulerRotation::PanelBoardRulerRotation()
     : puzzle_(puzzleOf(*this)),
       turn_(positionOf(puzzle_.part(Config::Ruler)), puzzle_.mousePosition(), puzzle_.model().rulerAngle_),
@@ -123,8 +127,7 @@ PanelBoardRulerRotation::PanelBoardRulerRotation()
 
 void PanelBoardRulerRotation::declare(Fini::StateDesc& desc)
 {
-    Fini::addReactions<PanelBoardRulerRotation, LocationEvents::MouseEvent, LocationEvents::UpdateCursor,
-                       GameplayEvents::QueryExitCurrentSection>(desc);
+    Fini::addReactions<PanelBoardRulerRotation, LocationEvents::MouseEvent>(desc);
 }
 
 Fini::Result PanelBoardRulerRotation::react(const LocationEvents::MouseEvent& event)
@@ -141,12 +144,6 @@ Fini::Result PanelBoardRulerRotation::react(const LocationEvents::MouseEvent& ev
         puzzle_.model().rulerAngle_ = turn_.getPendingAngle();
         return transit<Init>();
     }
-    return Fini::Result::handled();
-}
-
-Fini::Result PanelBoardRulerRotation::react(const LocationEvents::UpdateCursor& event)
-{
-    *event.cursor = idleCursor();
     return Fini::Result::handled();
 }
 }

@@ -218,7 +218,8 @@ TEST_F(DrawingCompletionTest, TheKneeIsDraggedWithinReachAndTheSecondLineThenDra
         game().step(frame);
     }
     EXPECT_TRUE(soundRequested("sfx_ruler_move"));
-    // The section cannot be left while the knee is held.
+    // The cursor rests and the section cannot be left while the knee is held.
+    EXPECT_EQ(cursorAt(301, 301), CrcString("idle"));
     EXPECT_FALSE(LocationPlay::active<FsmStates::Gameplay>(game())->queryExitCurrentSection());
     game().pushButton(false, SDL_BUTTON_LEFT, 301, 301);
     game().step(frame, 2);
