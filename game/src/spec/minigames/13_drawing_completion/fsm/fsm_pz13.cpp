@@ -112,8 +112,7 @@ void Puzzle::setup()
     }
     board_[Config::RulerKnee]->setPosition(game.rulerKneePosition_);
     placeFlat(*board_[Config::BaseConnection], board_[Config::BaseKnee]->getPosition());
-    placeFlat(*board_[Config::RulerConnection], game.rulerKneePosition_);
-    placeFlat(*board_[Config::Ruler], game.rulerKneePosition_);
+    // Places the ruler and its bar at the ruler knee as well.
     updateArm();
     setRulerAngle(game.rulerAngle_);
 

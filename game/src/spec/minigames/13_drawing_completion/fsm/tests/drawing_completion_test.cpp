@@ -286,7 +286,12 @@ TEST_F(DrawingCompletionTest, TheSkipDrawsTheMissingLinesAndBuildsTheGameAgain)
     EXPECT_EQ(objects("line").size(), 2u);
     EXPECT_EQ(objects("ruler").size(), 1u);
     EXPECT_FLOAT_EQ(model().rulerAngle_, 0.5f);
-    ASSERT_TRUE(LocationPlay::stepUntil(game(), [&] { return model().isFinished(); }, 20));
+    bool rewarded = soundRequested("sfx_ruler_win");
+    ASSERT_TRUE(LocationPlay::stepUntil(game(), [&] {
+        rewarded = rewarded || soundRequested("sfx_ruler_win");
+        return model().isFinished();
+    }, 20));
+    EXPECT_TRUE(rewarded);
     EXPECT_TRUE(LocationPlay::active<Drawing::Solved>(game()));
 }
 
