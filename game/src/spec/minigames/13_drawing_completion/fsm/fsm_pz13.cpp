@@ -221,25 +221,24 @@ Fini::Result Puzzle::react(const HudEvents::HintRequested& event)
     if (!line)
         return MinigameBase::react(event);
     const Gamecore::Puzzles::DrawingCompletion::LinePoints& points = game.getConfig().getTargetLines()[*line];
-    const Vector2 start = screenPoint(points.start);
-    postEvent(HudEvents::PlayHintVfx(std::nullopt, start, nullptr, this, false, nextHintId_, false, 0.0f));
-    hintRecords_.push_back({nextHintId_, start, screenPoint(points.end)});
-    ++nextHintId_;
+    const std::int32_t id = hintRecords_.newId();
+    const HintLine hinted{screenPoint(points.start), screenPoint(points.end)};
+    postEvent(HudEvents::PlayHintVfx(std::nullopt, hinted.start, this, id));
+    hintRecords_.keep(id, hinted);
     postEvent(HudEvents::NotifyHintUsed());
     return Fini::Result::handled();
 }
 
 void Puzzle::onHintVfxFlyFinished(std::int32_t hintId)
 {
-    const auto record = std::find_if(hintRecords_.begin(), hintRecords_.end(),
-                                     [hintId](const HintRecord& hint) { return hint.id == hintId; });
-    if (record == hintRecords_.end())
+    const HintLine* hinted = hintRecords_.find(hintId);
+    if (!hinted)
     {
         ORB_NOENTRY();
         return;
     }
-    postEvent(HudEvents::PlayHintVfx(record->start, record->end, nullptr, nullptr, false, 0, false, 0.0f));
-    hintRecords_.erase(record);
+    postEvent(HudEvents::PlayHintVfx(hinted->start, hinted->end));
+    hintRecords_.forget(hintId);
 }
 
 Fini::Result Puzzle::react(const GameEvents::SkipMinigame&)

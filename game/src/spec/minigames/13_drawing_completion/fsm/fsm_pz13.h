@@ -5,6 +5,7 @@
 #include "fsm/location/puzzles/puzzle_init.h"
 #include "fsm/location/puzzles/puzzle_solved.h"
 #include "fsm/location/puzzles/puzzle_solved_idle.h"
+#include "gamecore/hint_records.h"
 #include "gamecore/hint_vfx_callback.h"
 #include "spec/location/location.h"
 #include "spec/minigames/13_drawing_completion/gamecore/gamecore_pz13_config.h"
@@ -81,9 +82,9 @@ public:
     void stopLoop(int id, float fade) const;
 
 private:
-    struct HintRecord
+    // A hinted line, in screen points: the first leg flies to its start.
+    struct HintLine
     {
-        std::int32_t id;
         Vector2 start;
         Vector2 end;
     };
@@ -92,8 +93,7 @@ private:
     Vector2 screenPoint(const Vector2& scenePoint) const;
 
     std::array<SceneObject2d*, Config::PartCount> board_{};
-    std::vector<HintRecord> hintRecords_;
-    std::int32_t nextHintId_ = 0;
+    Gamecore::HintRecords<HintLine> hintRecords_;
 };
 
 // The drawing completion a state of its chain belongs to.
