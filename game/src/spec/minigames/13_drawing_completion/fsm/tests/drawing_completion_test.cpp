@@ -277,6 +277,29 @@ TEST_F(DrawingCompletionTest, TheHintFliesToTheFirstFreeLineAndOnAlongIt)
     EXPECT_EQ(std::count(seen.begin(), seen.end(), "PlayHintVfx 0 at 550,290"), 1) << testing::PrintToString(seen);
 }
 
+// The flight reaches the line's start and runs on along it; a game built
+// again while it flies hears nothing of it.
+TEST_F(DrawingCompletionTest, TheHintsSecondLegFollowsItsArrivalUnlessTheGameWasBuiltAgain)
+{
+    for (const bool skip : {false, true})
+    {
+        SCOPED_TRACE(skip ? "skipped during the flight" : "left to arrive");
+        harness_.reset();
+        harness_ = std::make_unique<GameHarness>(fixtureData().options());
+        enter();
+        MinigameTest::HudProbe::seen().clear();
+        Harness::post(game(), HudEvents::HintRequested());
+        game().step(frame);
+        if (skip)
+            Harness::post(game(), GameEvents::SkipMinigame());
+        const Strings& seen = MinigameTest::HudProbe::seen();
+        const bool alongTheLine = LocationPlay::stepUntil(
+            game(), [&] { return std::count(seen.begin(), seen.end(), "PlayHintVfx 0 at 550,390") > 0; }, 60);
+        EXPECT_EQ(alongTheLine, !skip) << testing::PrintToString(seen);
+        EXPECT_FALSE(game().log().hasNoEntry());
+    }
+}
+
 TEST_F(DrawingCompletionTest, TheSkipDrawsTheMissingLinesAndBuildsTheGameAgain)
 {
     enter([](Model& m) { m.rulerAngle_ = 0.5f; });
