@@ -63,7 +63,8 @@ MinigameTest::FixtureMinigame drawingFixture()
         part("center_knee", "x='2' y='2'", "x='0' y='0' z='3'") +
         part("ruler_knee", "x='2' y='2'", "x='300' y='400' z='3'") +
         part("base_connection", "x='0' y='2'", "x='0' y='0' z='2'") +
-        part("ruler_connection", "x='0' y='2'", "x='0' y='0' z='2'") + part("ruler", "x='0' y='0'", "x='0' y='0' z='1'") +
+        part("ruler_connection", "x='0' y='2'", "x='0' y='0' z='2'") +
+        part("ruler", "x='0' y='0'", "x='0' y='0' z='1'") +
         "</panel_board><lines z='0.5'>"
         "<line><start x='400' y='390'/><end x='550' y='390'/></line>"
         "<line><start x='400' y='290'/><end x='550' y='290'/></line>"
@@ -82,6 +83,18 @@ MinigameTest::FixtureMinigame drawingFixture()
 const MinigameTest::FixtureMinigameData& fixtureData()
 {
     static const MinigameTest::FixtureMinigameData data(drawingFixture());
+    return data;
+}
+
+// The same game whose configuration lacks its last element.
+const MinigameTest::FixtureMinigameData& damagedFixtureData()
+{
+    static const MinigameTest::FixtureMinigameData data([] {
+        MinigameTest::FixtureMinigame fixture = drawingFixture();
+        const std::size_t ruler = fixture.config.find("<ruler ");
+        fixture.config.erase(ruler, fixture.config.find("</config>") - ruler);
+        return fixture;
+    }());
     return data;
 }
 
@@ -262,7 +275,8 @@ TEST_F(DrawingCompletionTest, TheHintFliesToTheFirstFreeLineAndOnAlongIt)
     Harness::post(game(), HudEvents::HintRequested());
     game().step(frame);
     const Strings& seen = MinigameTest::HudProbe::seen();
-    EXPECT_NE(std::find(seen.begin(), seen.end(), "PlayHintVfx 0 at 400,290"), seen.end()) << testing::PrintToString(seen);
+    EXPECT_NE(std::find(seen.begin(), seen.end(), "PlayHintVfx 0 at 400,290"), seen.end())
+        << testing::PrintToString(seen);
     EXPECT_NE(std::find(seen.begin(), seen.end(), "PlayHintVfx 1 at 400,290"), seen.end());
     EXPECT_EQ(std::count(seen.begin(), seen.end(), "NotifyHintUsed"), 2);
 
@@ -339,6 +353,20 @@ TEST_F(DrawingCompletionTest, TheSceneIsBuiltFromTheModelAndRebuiltAfterAReset)
     EXPECT_EQ(objects("line").size(), 1u);
     EXPECT_EQ(objects("base_knee").size(), 1u);
     EXPECT_EQ(Harness::errors(game()), "");
+}
+
+// A damaged configuration leaves no lines to draw: the game is solved at
+// once and goes on to its end.
+TEST_F(DrawingCompletionTest, ADamagedConfigurationLeavesADrawingSolvedAtOnce)
+{
+    harness_.reset();
+    harness_ = std::make_unique<GameHarness>(damagedFixtureData().options());
+    MinigameTest::enterFixtureMinigame(game());
+    ASSERT_FALSE(HasFatalFailure());
+    ASSERT_TRUE(LocationPlay::stepUntil(game(), [&] { return LocationPlay::active<Drawing::Solved>(game()); }, 30));
+    EXPECT_TRUE(model().isFinished());
+    EXPECT_NE(Harness::errors(game()).find("could not parse file \"/minigames/fixture/config.xml\""),
+              std::string::npos);
 }
 }
 }

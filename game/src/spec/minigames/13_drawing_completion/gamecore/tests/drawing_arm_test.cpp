@@ -82,11 +82,12 @@ TEST(DrawingArm, TheRulerKneeStaysWithinTwiceTheBarLength)
         float dx, dy;
         Vector3 to;
     };
+    const float edge = 200 / std::sqrt(2.0f);
     const Case cases[] = {
         {"within", {300, 300, 0}, 50, -20, {350, 280, 0}},
         {"onto the edge", {300, 300, 0}, 100, 0, {400, 300, 0}},
         {"straight beyond", {300, 300, 0}, 150, 0, {400, 300, 0}},
-        {"sideways along the edge", {400, 300, 0}, 0, 200, {200 + 200 / std::sqrt(2.0f), 300 + 200 / std::sqrt(2.0f), 0}},
+        {"sideways along the edge", {400, 300, 0}, 0, 200, {200 + edge, 300 + edge, 0}},
         {"back in", {400, 300, 0}, -30, 0, {370, 300, 0}},
         {"z is not moved", {300, 300, 4}, 10, 0, {310, 300, 4}},
     };

@@ -103,7 +103,8 @@ TEST_F(DrawingConfigTest, DamageEndsTheLoadWithTheClearedValues)
         {"no ruler part", [](ConfigText& t) { renameRulerPart(t); }},
         {"no lines", [](ConfigText& t) { t.lines = ""; }},
         {"lines without z", [](ConfigText& t) { t.lines = "<lines/>"; }},
-        {"a line without an end", [](ConfigText& t) { t.lines = "<lines z='0'><line><start x='1' y='1'/></line></lines>"; }},
+        {"a line without an end",
+         [](ConfigText& t) { t.lines = "<lines z='0'><line><start x='1' y='1'/></line></lines>"; }},
         {"a line starting where it ends",
          [](ConfigText& t) { t.lines = DrawingCompletionTest::lines(DrawingCompletionTest::line(0, 0, 50, 0) +
                                                                     DrawingCompletionTest::line(5, 5, 5, 5)); }},
