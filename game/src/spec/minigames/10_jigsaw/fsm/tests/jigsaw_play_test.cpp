@@ -13,6 +13,8 @@
 #include "engine/scene2d.h"
 #include "engine/scene_node.h"
 #include "engine/scene_object2d.h"
+#include "engine/texture.h"
+#include "engine/texture_inst.h"
 #include "gamecore/location_base.h"
 #include "gamecore/section.h"
 #include "spec/location/location.h"
@@ -86,7 +88,7 @@ std::string configText(bool extraTextures)
                        "<attach threshold='5' walls_enabled='1'/><drag start_time='0.25'/></piece_params>"
                        "<sounds><drop src='drop.ogg'/><take src='take.ogg'/><rotate src='rotate.ogg'/>"
                        "<win src='win.ogg'/></sounds><hints><rotate fade_speed='4' show_time='0.5'/></hints>"
-                       "<pieces texture_prefix='pieces/p' first_index='1'>";
+                       "<pieces texture_prefix='pieces/p' free_texture_suffix='_free' first_index='1'>";
     // 0 1
     // 2 3, only 0 and 1 at the frame.
     const char* neighbours[] = {"1,2,w", "0,3,w", "0,3", "1,2"};
@@ -107,11 +109,14 @@ FixtureMinigame jigsawFixture(bool extraTextures)
     for (int i = 1; i <= 4; ++i)
     {
         const std::string name = "minigames/fixture/pieces/p0" + std::to_string(i);
-        if (!extraTextures)
-            fixture.files[name + ".tga"] = pieceTexture();
-        for (int angle = 0; extraTextures && angle < 360; angle += 90)
-            fixture.files[name + "_" + std::to_string(angle) + ".tga"] =
-                angle % 180 ? pieceTexture(60, 100) : pieceTexture(100, 60);
+        for (const std::string suffix : {"", "_free"})
+        {
+            if (!extraTextures)
+                fixture.files[name + suffix + ".tga"] = pieceTexture();
+            for (int angle = 0; extraTextures && angle < 360; angle += 90)
+                fixture.files[name + "_" + std::to_string(angle) + suffix + ".tga"] =
+                    angle % 180 ? pieceTexture(60, 100) : pieceTexture(100, 60);
+        }
     }
     std::ifstream drip(std::string(ORB_GAME_DATA_DIR) + "/resources/sound/sfx/drip.ogg", std::ios::binary);
     const std::string tone((std::istreambuf_iterator<char>(drip)), std::istreambuf_iterator<char>());
@@ -195,6 +200,11 @@ protected:
         return std::find(sounds.begin(), sounds.end(), "/" + soundFolder + name) != sounds.end();
     }
 
+    std::string textureOf(int piece)
+    {
+        return puzzle().getPieceObj(piece)->getTexture()->getTextureResource().getName().text;
+    }
+
     // What the HUD was asked about hints, in order.
     static Strings hintRequests()
     {
@@ -244,6 +254,9 @@ TEST_F(JigsawPlayTest, APieceDroppedAtItsPlaceLocksAndItsNeighbourJoinsIt)
     game().step(frame);
     EXPECT_TRUE(model().isPieceLocked(0));
     EXPECT_EQ(model().getPiecePosition(0).x, 200.0f);
+    // A locked piece shows its picture without the free pieces' suffix.
+    EXPECT_EQ(textureOf(0), "/minigames/fixture/pieces/p01");
+    EXPECT_EQ(textureOf(1), "/minigames/fixture/pieces/p02_free");
 
     // Piece 2 a little off its place below 0: it snaps and locks too.
     press(700, 450);
@@ -556,6 +569,7 @@ TEST_F(JigsawPerspectiveTest, ATurnShowsTheNextDrawingWithThePointUnderTheCursor
     EXPECT_EQ(model().getPiecePosition(0).y, 120.0f);
     EXPECT_EQ(piece.getWidth(), 60.0f);
     EXPECT_EQ(piece.getHeight(), 100.0f);
+    EXPECT_EQ(textureOf(0), "/minigames/fixture/pieces/p01_90_free");
     EXPECT_EQ(puzzle().findPieceByPos(720, 160), std::optional<int>(0));
     EXPECT_EQ(Harness::errors(game()), "");
 }
