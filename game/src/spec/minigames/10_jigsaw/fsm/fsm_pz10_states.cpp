@@ -1,0 +1,139 @@
+#include "spec/minigames/10_jigsaw/fsm/fsm_pz10_states.h"
+
+#include "spec/minigames/10_jigsaw/fsm/fsm_pz10_drag_piece.h"
+#include "spec/minigames/10_jigsaw/gamecore/gamecore_pz10.h"
+
+#include "fini/fsm.h"
+#include "fini/reaction.h"
+#include "tinyxml_ext/crc_string.h"
+
+#include <vector>
+
+namespace FsmStates::LocationStates::Puzzles::Jigsaw
+{
+namespace
+{
+using Gamecore::Puzzles::Jigsaw::Config;
+
+std::string winSoundPath(const Puzzle& puzzle)
+{
+    const std::string& name = puzzle.config().getWinSound();
+    return name.empty() ? name : "/sound/sfx/minigames/" + std::string(Config::folderName) + "/" + name;
+}
+}
+
+Init::Init()
+    : StateImpl(Active::getStateDescriptor(), SolvedIdle::getStateDescriptor(), Solved::getStateDescriptor()),
+      puzzle_(ancestor<Puzzle>())
+{
+    puzzle_.updateSceneFromModel();
+    fitBatchesIntoBounds();
+    attachReadyPieces();
+    puzzle_.updateSceneFromModel();
+}
+
+void Init::fitBatchesIntoBounds()
+{
+    auto& model = puzzle_.model();
+    const int count = static_cast<int>(puzzle_.getNumPieceObjs());
+    std::vector<bool> handled(count, false);
+    for (int index = 0; index < count; ++index)
+    {
+        if (handled[index])
+            continue;
+        std::vector<int> batch;
+        model.getPieceBatch(index, batch);
+        Vector2 size;
+        Vector2 offset;
+        puzzle_.calcPieceBatchInfo(index, size, offset);
+        const Vector3 wanted = model.getPiecePosition(index);
+        const Vector3 shift = puzzle_.clampPieceBatchPosition(offset, wanted, size) - wanted;
+        for (const int member : batch)
+        {
+            model.setPiecePosition(member, model.getPiecePosition(member) + shift);
+            handled[member] = true;
+        }
+    }
+}
+
+void Init::attachReadyPieces()
+{
+    auto& model = puzzle_.model();
+    const int count = static_cast<int>(puzzle_.getNumPieceObjs());
+    for (int index = 0; index < count; ++index)
+    {
+        if (!model.isPieceLocked(index) && model.isPieceAttachableToWall(index))
+            puzzle_.attachPieceToWall(index);
+    }
+    for (int piece = 0; piece < count; ++piece)
+    {
+        for (const int neighbour : puzzle_.config().getPieceConfig(piece).getNeighbours())
+        {
+            if (neighbour >= piece && !model.arePiecesAttached(piece, neighbour) &&
+                model.arePiecesAttachable(piece, neighbour))
+                puzzle_.attachPieceToPiece(neighbour, piece);
+        }
+    }
+}
+
+Active::Active() : StateImpl(Init::getStateDescriptor(), SolvedIdle::getStateDescriptor()) {}
+
+Idle::Idle() : puzzle_(ancestor<Puzzle>()) {}
+
+void Idle::declare(Fini::StateDesc& desc)
+{
+    Fini::addReactions<Idle, LocationEvents::MouseEvent, LocationEvents::UpdateCursor>(desc);
+}
+
+std::optional<int> Idle::freePieceAt(int x, int y) const
+{
+    const std::optional<int> piece = puzzle_.findPieceByPos(x, y);
+    if (!piece || puzzle_.model().isPieceLocked(*piece))
+        return std::nullopt;
+    return piece;
+}
+
+Fini::Result Idle::react(const LocationEvents::MouseEvent& event)
+{
+    if (event.kind == FsmEvents::MouseEvent::LeftPress)
+        return take(event.x, event.y);
+    if (event.kind == FsmEvents::MouseEvent::RightRelease)
+        return turn(event.x, event.y);
+    return Fini::Result::unhandled();
+}
+
+Fini::Result Idle::take(int x, int y)
+{
+    const std::optional<int> piece = freePieceAt(x, y);
+    if (!piece)
+        return Fini::Result::unhandled();
+    puzzle_.playSound(puzzle_.config().getTakeSound());
+    puzzle_.lastMovedPieceBatch().clear();
+    puzzle_.model().getPieceBatch(*piece, puzzle_.lastMovedPieceBatch());
+    getFsm().setParameters(DragPiece::Parameters{*piece, x, y, std::nullopt});
+    return transit(&DragPiece::getStateDescriptor());
+}
+
+Fini::Result Idle::turn(int x, int y)
+{
+    const std::optional<int> piece = freePieceAt(x, y);
+    if (!piece)
+        return Fini::Result::unhandled();
+    puzzle_.playSound(puzzle_.config().getRotateSound());
+    puzzle_.bringPieceBatchToFront(*piece);
+    puzzle_.updateModelFromScene();
+    puzzle_.rotatePieceBatch(*piece, Vector3(static_cast<float>(x), static_cast<float>(y), 0.0f));
+    puzzle_.updateSceneFromModel();
+    puzzle_.normalizePieceDepths();
+    puzzle_.updateModelFromScene();
+    return transit(&Init::getStateDescriptor());
+}
+
+Fini::Result Idle::react(const LocationEvents::UpdateCursor& event)
+{
+    *event.cursor = freePieceAt(event.x, event.y) ? CrcString("interact") : idleCursor();
+    return Fini::Result::handled();
+}
+
+SolvedIdle::SolvedIdle() : StateImpl(Solved::getStateDescriptor(), winSoundPath(ancestor<Puzzle>())) {}
+}
