@@ -8,7 +8,11 @@
 #include <string>
 #include <vector>
 
+// Named, so that its names stay apart from other games' tests built in one unit.
+namespace SafeCrackingHintTest
+{
 using Gamecore::Puzzles::SafeCracking::HintSearch;
+using SafeCrackingTest::Model;
 using SafeCrackingTest::SafeTest;
 using Hint = HintSearch::Hint;
 using Digits = std::array<int, 6>;
@@ -132,5 +136,6 @@ TEST_F(HintSearchTest, PathsWalkThroughTheSharedWindows)
     };
     for (const auto& c : cases)
         EXPECT_EQ(search.buildHintPath(c.from, c.to), c.path) << c.from << " " << c.to;
+}
 }
 }

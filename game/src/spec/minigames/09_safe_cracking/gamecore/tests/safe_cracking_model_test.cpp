@@ -18,6 +18,9 @@
 #include <utility>
 #include <vector>
 
+// Named, so that its names stay apart from other games' tests built in one unit.
+namespace SafeCrackingModelTest
+{
 using Gamecore::Puzzles::SafeCracking::DigitDef;
 using Gamecore::Puzzles::SafeCracking::DigitSlots;
 using Gamecore::Puzzles::SafeCracking::Model;
@@ -269,7 +272,7 @@ TEST_F(SafeTest, TheRecordRoundTripsInBothArchiveForms)
     }
 }
 
-TEST_F(SafeTest, ARecordThatNoDiskCanShowDoesNotFitAndItsResetDoes)
+TEST_F(SafeTest, ARecordThatNoDiskCanShowLoadsAsAFreshGame)
 {
     const DiskRecord sound{{0, 1, 2, 3, 4, 9}, 2, 5, 1.5f};
     const float nan = std::numeric_limits<float>::quiet_NaN();
@@ -279,7 +282,7 @@ TEST_F(SafeTest, ARecordThatNoDiskCanShowDoesNotFitAndItsResetDoes)
         const char* name;
         DiskRecord disk;
         bool fits;
-        bool turnKept; // by the reset
+        bool turnKept; // by the fresh game
     } cases[] = {
         {"sound", sound, true, true},
         {"left slot past the disk", {{}, 6, 3, 0.0f}, false, false},
@@ -300,20 +303,61 @@ TEST_F(SafeTest, ARecordThatNoDiskCanShowDoesNotFitAndItsResetDoes)
             FunctionSerializable record([&c, &sound](SerializeArchive& arc) { writeRecord(arc, {sound, c.disk, sound}); });
             StoredArchive stored(form);
             stored.save(record);
+            log_.clear();
             stored.load(*safe);
-            EXPECT_EQ(safe->getSkipProgress(), 0.25f);
-            EXPECT_EQ(safe->getAfterSolvedIdleTime(), 0.5f);
-            EXPECT_EQ(safe->getDisk(0).getDigit(5), 9);
-            EXPECT_EQ(safe->getDisk(2).getLeftSlot(), 2);
-            EXPECT_EQ(safe->fitsConfig(), c.fits);
 
-            safe->reset();
             EXPECT_TRUE(safe->fitsConfig());
-            EXPECT_EQ(windows(*safe), (Windows{7, 7, 2, 3}));
+            EXPECT_EQ(log_.contains("does not fit its configuration: reset"), !c.fits);
+            EXPECT_EQ(safe->getSkipProgress(), c.fits ? 0.25f : 0.0f);
+            EXPECT_EQ(safe->getDisk(0).getDigit(5), c.fits ? 9 : 7);
             EXPECT_EQ(safe->getDisk(1).getLeftSlot(), c.turnKept ? 2 : 0);
             EXPECT_EQ(safe->getDisk(1).getAngle(), c.turnKept ? 1.5f : 0.0f);
+            // The sound disks keep their turns.
             EXPECT_EQ(safe->getDisk(0).getLeftSlot(), 2);
+            EXPECT_EQ(safe->getDisk(2).getRightSlot(), 5);
         }
+    }
+}
+
+TEST_F(SafeTest, ARecordEndingInsideADiskLoadsAsAFreshGame)
+{
+    for (ArchiveForm form : {ArchiveForm::Binary, ArchiveForm::Xml})
+    {
+        SCOPED_TRACE(SerializeTest::archiveFormName(form));
+        // The left disk whole, then the centre disk's digits and left slot,
+        // and nothing after.
+        FunctionSerializable cut([](SerializeArchive& arc) {
+            bool finished = true;
+            std::uint32_t reserved = 0;
+            float progress = 0.5f;
+            float idle = 0.5f;
+            arc % finished % reserved % progress % idle;
+            DiskRecord left{{1, 1, 1, 1, 1, 1}, 1, 4, 0.0f};
+            FunctionSerializable first([&left](SerializeArchive& inner) {
+                for (std::int32_t& digit : left.digits)
+                    inner % digit;
+                inner % left.leftSlot % left.rightSlot % left.angle;
+            });
+            FunctionSerializable second([](SerializeArchive& inner) {
+                std::int32_t digit = 4;
+                for (int slot = 0; slot < 6; ++slot)
+                    inner % digit;
+                std::int32_t leftSlot = 5;
+                inner % leftSlot;
+            });
+            arc % first % second;
+        });
+        const auto safe = makeSafe();
+        StoredArchive stored(form);
+        stored.save(cut);
+        EXPECT_ANY_THROW(stored.load(*safe));
+
+        EXPECT_TRUE(safe->fitsConfig());
+        EXPECT_FALSE(safe->isFinished());
+        EXPECT_EQ(windows(*safe), (Windows{7, 7, 2, 3}));
+        EXPECT_EQ(safe->getDisk(0).getLeftSlot(), 1);
+        EXPECT_EQ(safe->getDisk(1).getLeftSlot(), 0);
+        EXPECT_TRUE(log_.contains("the saved record ends early: reset"));
     }
 }
 
@@ -402,5 +446,6 @@ TEST_F(SafeTest, TheSampleSafeIsRegisteredAndReadsItsConfiguration)
     EXPECT_EQ(log_.messagesAtLevel(LogLevel::Error), Strings{});
     EXPECT_EQ(log_.messagesAtLevel(LogLevel::Warning), Strings{});
     EXPECT_FALSE(safe->isSolved());
+}
 }
 }
