@@ -1,6 +1,5 @@
 #include "spec/minigames/09_safe_cracking/fsm/fsm_pz09.h"
 
-#include "spec/minigames/09_safe_cracking/fsm/fsm_pz09_leg_arc.h"
 #include "spec/minigames/09_safe_cracking/fsm/fsm_pz09_rotate.h"
 #include "spec/minigames/09_safe_cracking/gamecore/gamecore_pz09.h"
 #include "spec/minigames/09_safe_cracking/gamecore/gamecore_pz09_hint_search.h"
@@ -21,6 +20,7 @@
 #include "gamecore/section.h"
 #include "logger/global_config.h"
 #include "logger/logger.h"
+#include "math/func_arc2d.h"
 #include "math/quaternion.h"
 
 #include <algorithm>
@@ -269,43 +269,42 @@ Fini::Result Puzzle::react(const HudEvents::HintRequested& event)
     if (!hint)
         return MinigameBase::react(event);
 
-    ActiveHint activeHint{nextHintId_++, {}, HintSearch(*safe).legDisks(*hint)};
+    ActiveHint activeHint{{}, HintSearch(*safe).legDisks(*hint)};
     for (int digit : *hint)
         activeHint.positions_.push_back(getDigitPos(digit));
     ORB_CHECK(activeHint.positions_.size() >= 2);
-    postEvent(HudEvents::PlayHintVfx(std::nullopt, activeHint.positions_.front(), nullptr, this, false, activeHint.id,
-                                     false, safe->getConfig().getHintExtraPlayTime()));
-    activeHints_.push_back(std::move(activeHint));
+    const std::int32_t id = activeHints_.newId();
+    postEvent(HudEvents::PlayHintVfx(std::nullopt, activeHint.positions_.front(), this, id,
+                                     safe->getConfig().getHintExtraPlayTime()));
+    activeHints_.keep(id, std::move(activeHint));
     postEvent(HudEvents::NotifyHintUsed());
     return Fini::Result::handled();
 }
 
 void Puzzle::onHintVfxFlyFinished(std::int32_t hintId)
 {
-    const auto found = std::find_if(activeHints_.begin(), activeHints_.end(),
-                                    [hintId](const ActiveHint& hint) { return hint.id == hintId; });
-    if (found == activeHints_.end())
+    ActiveHint* activeHint = activeHints_.find(hintId);
+    if (!activeHint)
         return;
-    ActiveHint& activeHint = *found;
-    ORB_CHECK(activeHint.positions_.size() >= 2);
-    ORB_CHECK(activeHint.diskIndexes_.size() + 1 == activeHint.positions_.size());
-    if (activeHint.positions_.size() < 2 || activeHint.diskIndexes_.empty())
+    ORB_CHECK(activeHint->positions_.size() >= 2);
+    ORB_CHECK(activeHint->diskIndexes_.size() + 1 == activeHint->positions_.size());
+    if (activeHint->positions_.size() < 2 || activeHint->diskIndexes_.empty())
     {
-        activeHints_.erase(found);
+        activeHints_.forget(hintId);
         return;
     }
-    const int disk = activeHint.diskIndexes_.front() == 1 || activeHint.diskIndexes_.front() == 2
-                         ? activeHint.diskIndexes_.front()
+    const int disk = activeHint->diskIndexes_.front() == 1 || activeHint->diskIndexes_.front() == 2
+                         ? activeHint->diskIndexes_.front()
                          : 0;
     const Vector2 center = getDiskCenter(disk) + insetOffset();
-    postEvent(HudEvents::PlayHintVfx(std::nullopt, std::nullopt,
-                                     legArc(center, activeHint.positions_[0], activeHint.positions_[1]), this, false,
-                                     hintId, false, getSafe()->getConfig().getHintExtraPlayTime()));
-    activeHint.positions_.erase(activeHint.positions_.begin());
-    activeHint.diskIndexes_.erase(activeHint.diskIndexes_.begin());
+    postEvent(HudEvents::PlayHintVfx(std::make_shared<Math::FuncArc2d>(Math::FuncArc2d::between(
+                                         center, activeHint->positions_[0], activeHint->positions_[1])),
+                                     this, hintId, getSafe()->getConfig().getHintExtraPlayTime()));
+    activeHint->positions_.erase(activeHint->positions_.begin());
+    activeHint->diskIndexes_.erase(activeHint->diskIndexes_.begin());
     // The last leg's arrival then finds nothing and is ignored.
-    if (activeHint.positions_.size() < 2)
-        activeHints_.erase(found);
+    if (activeHint->positions_.size() < 2)
+        activeHints_.forget(hintId);
 }
 
 Init::Init() : StateImpl(Active::getStateDescriptor(), SolvedIdle::getStateDescriptor(), Solved::getStateDescriptor())

@@ -4,6 +4,7 @@
 #include "fsm/location/puzzles/puzzle_init.h"
 #include "fsm/location/puzzles/puzzle_solved.h"
 #include "fsm/location/puzzles/puzzle_solved_idle.h"
+#include "gamecore/hint_records.h"
 #include "gamecore/hint_vfx_callback.h"
 #include "spec/location/location.h"
 
@@ -44,7 +45,6 @@ public:
     // through and, for each leg, the disk it turns about.
     struct ActiveHint
     {
-        std::int32_t id;
         std::vector<Vector2> positions_;
         std::vector<int> diskIndexes_;
     };
@@ -82,7 +82,7 @@ public:
     // A sound of the safe by its name.
     void playSound(const char* name) const;
 
-    const std::vector<ActiveHint>& getActiveHints() const { return activeHints_; }
+    const Gamecore::HintRecords<ActiveHint>& getActiveHints() const { return activeHints_; }
 
 private:
     void buildDisks();
@@ -92,8 +92,7 @@ private:
     std::array<std::array<SceneObject2d*, numDigitsOnDisk>, numDisks> digitNodes_{};
     std::array<std::array<Vector3, numDigitsOnDisk>, numDisks> restPositions_{};
     std::array<boost::intrusive_ptr<Texture>, 10> digitTextures_;
-    std::vector<ActiveHint> activeHints_;
-    std::int32_t nextHintId_ = 0;
+    Gamecore::HintRecords<ActiveHint> activeHints_;
 };
 
 class Init;

@@ -2,7 +2,6 @@
 // the model, turned by drags stepped with fixed frames, skipped, shuffled,
 // and its hints flown leg by leg.
 #include "spec/minigames/09_safe_cracking/fsm/fsm_pz09.h"
-#include "spec/minigames/09_safe_cracking/fsm/fsm_pz09_leg_arc.h"
 #include "spec/minigames/09_safe_cracking/fsm/fsm_pz09_rotate.h"
 #include "spec/minigames/09_safe_cracking/gamecore/gamecore_pz09.h"
 
@@ -22,6 +21,7 @@
 
 #include <SDL.h>
 
+#include <algorithm>
 #include <array>
 #include <cmath>
 #include <filesystem>
@@ -389,10 +389,9 @@ TEST_F(SafeCrackingTest, HintsFlyTheirLegsInOrderAndTheLastArrivalIsIgnored)
     game().step(frame);
     Harness::post(game(), HudEvents::HintRequested());
     game().step(frame);
-    ASSERT_EQ(puzzle().getActiveHints().size(), 2u);
-    const Puzzle::ActiveHint first = puzzle().getActiveHints().front();
-    EXPECT_EQ(first.id, 0);
-    EXPECT_EQ(puzzle().getActiveHints().back().id, 1);
+    ASSERT_NE(puzzle().getActiveHints().find(0), nullptr);
+    ASSERT_NE(puzzle().getActiveHints().find(1), nullptr);
+    const Puzzle::ActiveHint first = *puzzle().getActiveHints().find(0);
     EXPECT_EQ(first.diskIndexes_, (std::vector<int>{2, 1, 0}));
     ASSERT_EQ(first.positions_.size(), 4u);
     EXPECT_NEAR(first.positions_[0].x, 700.0f, 0.01f);
@@ -402,42 +401,32 @@ TEST_F(SafeCrackingTest, HintsFlyTheirLegsInOrderAndTheLastArrivalIsIgnored)
                             "NotifyHintUsed"};
     EXPECT_EQ(hintRequests(), requested);
 
+    // The HUD flies each leg and tells of its arrival: three arcs, and the
+    // arrival of the last finds no record.
     MinigameTest::HudProbe::seen().clear();
-    // Three arcs; the fourth arrival finds no record.
-    for (int leg = 0; leg < 4; ++leg)
-    {
-        puzzle().onHintVfxFlyFinished(0);
-        game().step(frame);
-    }
-    EXPECT_EQ(hintRequests(), (Strings{"PlayHintVfx 0 along a curve", "PlayHintVfx 0 along a curve",
-                                       "PlayHintVfx 0 along a curve"}));
-    ASSERT_EQ(puzzle().getActiveHints().size(), 1u);
-    EXPECT_EQ(puzzle().getActiveHints().front().id, 1);
+    const auto legsOfFirst = [&] {
+        const Strings lines = hintRequests();
+        return std::count(lines.begin(), lines.end(), "PlayHintVfx 0 along a curve");
+    };
+    ASSERT_TRUE(LocationPlay::stepUntil(game(), [&] { return legsOfFirst() == 3; }, 3000));
+    EXPECT_EQ(puzzle().getActiveHints().find(0), nullptr);
+    game().step(frame, 300);
+    EXPECT_EQ(legsOfFirst(), 3);
     EXPECT_EQ(game().log().errors(), Strings{});
 }
 
-TEST(SafeLegArc, TheArcTurnsTheShorterWayAboutTheCentre)
+// A skip builds the puzzle anew while the hint flies: the old one hears nothing.
+TEST_F(SafeCrackingTest, APuzzleLeftDuringAFlightIsNotCalledBack)
 {
-    const Vector2 center(460.0f, 400.0f);
-    const auto at = [&](float degrees) {
-        const float angle = degrees * pi / 180.0f;
-        return Vector2(center.x + radius * std::cos(angle), center.y + radius * std::sin(angle));
-    };
-    const struct
-    {
-        float from;
-        float to;
-        float middle;
-    } cases[] = {{180.0f, 0.0f, 90.0f}, {170.0f, -170.0f, 180.0f}, {0.0f, 60.0f, 30.0f}, {-120.0f, 180.0f, -150.0f}};
-    for (const auto& c : cases)
-    {
-        const auto arc = FsmStates::LocationStates::Puzzles::SafeCracking::legArc(center, at(c.from), at(c.to));
-        for (const auto& [t, degrees] : {std::pair{0.0f, c.from}, {0.5f, c.middle}, {1.0f, c.to}})
-        {
-            const Vector2 point = (*arc)(t);
-            EXPECT_NEAR(point.x, at(degrees).x, 0.01f) << c.from << " " << c.to << " " << t;
-            EXPECT_NEAR(point.y, at(degrees).y, 0.01f) << c.from << " " << c.to << " " << t;
-        }
-    }
+    startSafe("3993");
+    ASSERT_FALSE(HasFatalFailure());
+    Harness::post(game(), HudEvents::HintRequested());
+    game().step(frame);
+    Harness::post(game(), GameEvents::SkipMinigame());
+    game().step(frame, 600);
+    EXPECT_TRUE(safe().isFinished());
+    EXPECT_EQ(puzzle().getActiveHints().find(0), nullptr);
+    const Strings lines = hintRequests();
+    EXPECT_EQ(std::count(lines.begin(), lines.end(), "PlayHintVfx 0 along a curve"), 0);
 }
 }
