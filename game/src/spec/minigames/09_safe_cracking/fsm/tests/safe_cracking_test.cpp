@@ -266,6 +266,14 @@ TEST_F(SafeCrackingTest, AReleaseOnASixthCommitsAtOnce)
     EXPECT_EQ(windows(), (Windows{7, 7, 2, 3}));
     EXPECT_EQ(safe().getDisk(0).getLeftSlot(), 0);
     EXPECT_EQ(played("sfx_safe_right"), 1u);
+
+    // The centre disk's own slot at window 1 holds a 2 under the left disk's
+    // 7: a click hands window 1 back as it shows.
+    dragBy(1, 0.0f);
+    release(1, 0.0f);
+    EXPECT_NE(active<Active>(game()), nullptr);
+    EXPECT_EQ(windows(), (Windows{7, 7, 2, 3}));
+    EXPECT_EQ(shown(0, 3), 7);
 }
 
 // Turning the centre disk carries window 1's 7 onto its circle and brings a 2
