@@ -264,12 +264,14 @@ Fini::Result Puzzle::react(const HudEvents::HintRequested& event)
 {
     const Model* safe = getSafe();
     // Without disks there is nothing on the screen to fly to.
-    const std::optional<HintSearch::Hint> hint =
-        safe && hasDisks() ? HintSearch(*safe).find() : std::optional<HintSearch::Hint>();
+    if (!safe || !hasDisks())
+        return MinigameBase::react(event);
+    const HintSearch search(*safe);
+    const std::optional<HintSearch::Hint> hint = search.find();
     if (!hint)
         return MinigameBase::react(event);
 
-    ActiveHint activeHint{{}, HintSearch(*safe).legDisks(*hint)};
+    ActiveHint activeHint{{}, search.legDisks(*hint)};
     for (int digit : *hint)
         activeHint.positions_.push_back(getDigitPos(digit));
     ORB_CHECK(activeHint.positions_.size() >= 2);
