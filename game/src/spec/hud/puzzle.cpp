@@ -7,6 +7,8 @@
 #include "gamecore/reversible_widget_fade.h"
 #include "gamecore/reversible_widget_texture_anim.h"
 
+#include "engine/gui/button.h"
+#include "engine/gui/progress_indicator.h"
 #include "fini/state_registration.h"
 
 namespace FsmStates::HudStates
