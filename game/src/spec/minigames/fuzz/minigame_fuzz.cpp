@@ -62,8 +62,6 @@ void run(Gamecore::PuzzleModel& model, const std::string& configPath, const std:
     catch (const TiXmlExt::Exception&)
     {
     }
-    if (!model.fitsConfig())
-        model.reset();
     game.play(model);
     model.reset();
     model.skip();

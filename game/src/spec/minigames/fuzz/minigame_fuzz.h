@@ -19,7 +19,7 @@ namespace MinigameFuzz
 Gamecore::Model& game();
 
 // The bytes read as the configuration (a good read resets the model), then
-// as a saved record (one that does not fit the configuration is reset), then
+// as a saved record (the model resets one that does not fit), then
 // play on the model, a reset, a skip with the game's test of the skipped
 // model, and a record round trip; a record that does not come back as saved
 // aborts.

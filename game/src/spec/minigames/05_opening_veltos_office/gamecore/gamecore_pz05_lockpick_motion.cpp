@@ -41,7 +41,9 @@ void LockpickMotion::update(float dt, Vector2& place)
         horizontal_.update(dt);
         const float target = horizontal_.getTarget();
         const float position = horizontal_.getPosition();
-        if ((direction_ > 0 && target <= position) || (direction_ < 0 && position <= target))
+        // An overdamped spring only creeps toward its target: its rest ends the travel too.
+        if ((direction_ > 0 && target <= position) || (direction_ < 0 && position <= target) ||
+            horizontal_.isResting(kRestThreshold))
         {
             place.x = target;
             travelling_ = false;

@@ -22,7 +22,7 @@ public:
     void stopSinking() { sinking_ = false; }
 
     // Moves the place along: the travel ends on its target once it gets there
-    // or beyond, the sinking once the spring rests.
+    // or beyond or its spring rests, the sinking once its spring rests.
     void update(float dt, Vector2& place);
 
     bool isTravelling() const { return travelling_; }

@@ -352,8 +352,13 @@ TEST_F(TeleportModelTest, TheRecordRoundTripsAndFitsOnlyWithTheFilesCounts)
         });
         SerializeTest::StoredArchive stored(SerializeTest::ArchiveForm::Binary);
         stored.save(record);
+        log_.clear();
         stored.load(*model);
-        EXPECT_EQ(model->fitsConfig(), c.fits) << c.pipes.size() << " " << c.switches.size();
+        // One that does not fit is reset as it loads.
+        EXPECT_EQ(log_.contains("does not fit its configuration: reset"), !c.fits)
+            << c.pipes.size() << " " << c.switches.size();
+        EXPECT_EQ(model->isPowerOn(), c.fits);
+        EXPECT_TRUE(model->fitsConfig());
     }
 }
 

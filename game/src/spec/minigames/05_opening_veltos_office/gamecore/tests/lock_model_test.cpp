@@ -259,6 +259,7 @@ TEST_F(LockModelTest, SkipSetsTheWholeSequenceAndTheRecordKeepsItsOrder)
     }
 }
 
+// One that does not fit is reset as it loads.
 TEST_F(LockModelTest, TheRecordFitsOnlyWithItsSlotAmongTheSlotsAndItsSetSlotsBeginningTheSequence)
 {
     struct Case
@@ -287,8 +288,11 @@ TEST_F(LockModelTest, TheRecordFitsOnlyWithItsSlotAmongTheSlotsAndItsSetSlotsBeg
         });
         SerializeTest::StoredArchive stored(SerializeTest::ArchiveForm::Binary);
         stored.save(record);
+        log_.clear();
         stored.load(*model);
-        EXPECT_EQ(model->fitsConfig(), c.fits);
+        EXPECT_EQ(log_.contains("does not fit its configuration: reset"), !c.fits);
+        EXPECT_EQ(model->getCurrentSlot(), c.fits ? c.current : 0);
+        EXPECT_EQ(model->getRaisedSlots(), c.fits ? c.raised : Ints{});
     }
 }
 

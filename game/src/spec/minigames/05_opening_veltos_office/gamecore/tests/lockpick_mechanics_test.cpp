@@ -40,8 +40,9 @@ int framesToArrive(LockpickMotion& motion, Vector2& place, float target)
 
 TEST(LockpickMotionTest, ATravelEndsExactlyOnItsTargetWithoutSwingingBack)
 {
-    // Strongly and lightly damped: the light one would swing past the target.
-    for (const float damping : {18.0f, 2.0f})
+    // Overdamped, it only creeps toward the target; lightly damped, it would
+    // swing past it.
+    for (const float damping : {40.0f, 18.0f, 2.0f})
     {
         SCOPED_TRACE(damping);
         LockpickMotion motion(lockpick(damping));
