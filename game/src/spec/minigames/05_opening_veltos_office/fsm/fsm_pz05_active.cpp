@@ -19,12 +19,6 @@ const CrcString& interactCursor()
     return cursor;
 }
 
-const CrcString& holdingCursor()
-{
-    static const CrcString cursor("holding");
-    return cursor;
-}
-
 constexpr int leftRelease = FsmEvents::MouseEvent::LeftRelease;
 constexpr int mouseMove = FsmEvents::MouseEvent::Move;
 }
@@ -71,29 +65,11 @@ Fini::Result Idle::react(const MinigameEvents::Obj2dUpdateCursor& event)
     return Fini::Result::handled();
 }
 
-MoveHorizontal::MoveHorizontal()
-    : puzzle_(ancestor<Puzzle>()),
-      clip_(puzzle_.getWindow(), puzzle_.getLock().getConfig().getLockpick().moveRectHorz)
-{
-}
+MoveHorizontal::MoveHorizontal() : StateImpl(&Gamecore::Puzzles::OpeningVeltosOffice::LockpickDesc::moveRectHorz) {}
 
 void MoveHorizontal::declare(Fini::StateDesc& desc)
 {
-    Fini::addReactions<MoveHorizontal, FsmEvents::Update, LocationEvents::UpdateCursor,
-                       GameplayEvents::QueryExitCurrentSection, LocationEvents::MouseEvent>(desc);
-}
-
-Fini::Result MoveHorizontal::react(const FsmEvents::Update&)
-{
-    clip_.update();
-    return Fini::Result::unhandled();
-}
-
-Fini::Result MoveHorizontal::react(const LocationEvents::UpdateCursor& event)
-{
-    *event.cursor = holdingCursor();
-    clip_.noteCursorUpdate();
-    return Fini::Result::handled();
+    Fini::addReactions<MoveHorizontal, LocationEvents::MouseEvent>(desc);
 }
 
 Fini::Result MoveHorizontal::react(const LocationEvents::MouseEvent& event)
@@ -113,8 +89,7 @@ Fini::Result MoveHorizontal::react(const LocationEvents::MouseEvent& event)
 }
 
 MoveVertical::MoveVertical()
-    : puzzle_(ancestor<Puzzle>()),
-      clip_(puzzle_.getWindow(), puzzle_.getLock().getConfig().getLockpick().moveRectVert),
+    : StateImpl(&Gamecore::Puzzles::OpeningVeltosOffice::LockpickDesc::moveRectVert),
       gauge_(puzzle_.getLock().getConfig().getLockpick().maxShift)
 {
     puzzle_.stopSinking();
@@ -122,21 +97,7 @@ MoveVertical::MoveVertical()
 
 void MoveVertical::declare(Fini::StateDesc& desc)
 {
-    Fini::addReactions<MoveVertical, FsmEvents::Update, LocationEvents::UpdateCursor,
-                       GameplayEvents::QueryExitCurrentSection, LocationEvents::MouseEvent>(desc);
-}
-
-Fini::Result MoveVertical::react(const FsmEvents::Update&)
-{
-    clip_.update();
-    return Fini::Result::unhandled();
-}
-
-Fini::Result MoveVertical::react(const LocationEvents::UpdateCursor& event)
-{
-    *event.cursor = holdingCursor();
-    clip_.noteCursorUpdate();
-    return Fini::Result::handled();
+    Fini::addReactions<MoveVertical, LocationEvents::MouseEvent>(desc);
 }
 
 Fini::Result MoveVertical::react(const LocationEvents::MouseEvent& event)
