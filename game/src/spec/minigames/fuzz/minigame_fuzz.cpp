@@ -61,6 +61,8 @@ void run(Gamecore::PuzzleModel& model, const std::string& configPath, const std:
     }
     catch (const TiXmlExt::Exception&)
     {
+        // A record cut short is not checked by the model itself.
+        model.resetUnlessFitting();
     }
     game.play(model);
     model.reset();

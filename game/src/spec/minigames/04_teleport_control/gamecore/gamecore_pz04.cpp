@@ -85,8 +85,8 @@ bool Model::fitsConfig() const
 
 void Model::setSwitch(std::size_t index, bool on)
 {
-    ORB_CHECK(index < switchesOn_.size());
-    if (index >= switchesOn_.size())
+    ORB_CHECK(index < switchesOn_.size() && index < config_.getSwitches().size());
+    if (index >= switchesOn_.size() || index >= config_.getSwitches().size())
         return;
     switchesOn_[index] = on;
     if (const std::optional<std::size_t> pipe = config_.getSwitches()[index]; pipe && *pipe < pipesOn_.size())

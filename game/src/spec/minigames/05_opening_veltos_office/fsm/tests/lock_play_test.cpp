@@ -83,9 +83,12 @@ protected:
         return fixture;
     }
 
+    // What a saved game left; nothing by default.
+    virtual void beforeEntry(Gamecore::PuzzleModel&) {}
+
     void SetUp() override
     {
-        MinigameTest::enterFixtureMinigame(game_);
+        MinigameTest::enterFixtureMinigame(game_, [this](Gamecore::PuzzleModel& model) { beforeEntry(model); });
         ASSERT_FALSE(HasFatalFailure());
         ASSERT_TRUE(LocationPlay::stepUntil(game_, [&] { return active<Lock::Idle>(game_) != nullptr; }));
         MinigameTest::HudProbe::seen().clear();
@@ -294,6 +297,28 @@ TEST_F(LockPlayTest, TheHintPointsAtTheFirstUnsetSlotOfTheOrder)
     std::erase_if(hints, [](const std::string& line) { return line.find("Hint") == std::string::npos; });
     // The lock part of slot 1: 24 wide and high at (462, 250).
     EXPECT_EQ(hints, (Strings{"PlayHintVfx 0 at 474,264", "NotifyHintUsed"}));
+}
+
+class SavedLockPlayTest : public LockPlayTest
+{
+protected:
+    void beforeEntry(Gamecore::PuzzleModel& model) override
+    {
+        auto& lock = static_cast<Gamecore::Puzzles::OpeningVeltosOffice::Model&>(model);
+        lock.pushToTop(1);
+        lock.pushToTop(0);
+        lock.setCurrentSlot(2);
+    }
+};
+
+TEST_F(SavedLockPlayTest, AGameEnteredAgainShowsItsSetSlotsAndTheLockPickUnderItsSlot)
+{
+    EXPECT_EQ(at("lock", 0).y, 190.0f);
+    EXPECT_EQ(at("lock", 1).y, 190.0f);
+    EXPECT_EQ(at("lock", 2).y, 250.0f);
+    EXPECT_EQ(at("plunger", 1).y, 172.0f);
+    EXPECT_EQ(at("lockpick").x, 571.0f);
+    EXPECT_EQ(at("lockpick").y, 469.0f);
 }
 
 TEST_F(LockPlayTest, ASkipLowersTheLockPartsFromTheTopDuringThePause)
