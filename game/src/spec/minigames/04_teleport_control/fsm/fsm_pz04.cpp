@@ -429,7 +429,7 @@ Fini::Result Puzzle::react(const HudEvents::HintRequested& event)
     const std::optional<Vector2> target = hintTarget();
     if (!target)
         return MinigameBase::react(event);
-    postEvent(HudEvents::PlayHintVfx(std::nullopt, *target, nullptr, nullptr, false, 0, false, 0.0f));
+    postEvent(HudEvents::PlayHintVfx(std::nullopt, *target));
     postEvent(HudEvents::NotifyHintUsed());
     return Fini::Result::handled();
 }

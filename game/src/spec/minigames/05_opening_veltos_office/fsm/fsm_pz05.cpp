@@ -9,6 +9,7 @@
 #include "engine/scene2d.h"
 #include "engine/scene_node.h"
 #include "engine/scene_object2d.h"
+#include "engine/texture_inst.h"
 #include "engine/texture_man.h"
 #include "fini/reaction.h"
 #include "fini/state_registration.h"
@@ -170,7 +171,7 @@ Fini::Result Puzzle::react(const HudEvents::HintRequested& event)
         const Vector3& at = view.lock->getPosition();
         const Vector2 target(at.x + view.lock->getWidth() * 0.5f + float(rect.left),
                              at.y + view.lock->getHeight() - 10.0f + float(rect.top));
-        postEvent(HudEvents::PlayHintVfx(std::nullopt, target, nullptr, nullptr, false, 0, false, 0.0f));
+        postEvent(HudEvents::PlayHintVfx(std::nullopt, target));
         postEvent(HudEvents::NotifyHintUsed());
         return Fini::Result::handled();
     }

@@ -1,7 +1,8 @@
 #include "spec/minigames/04_teleport_control/gamecore/gamecore_pz04.h"
-#include "spec/minigames/fuzz/minigame_fuzz.h"
+#include "spec/minigames/fuzz/minigame_config_fuzz.h"
 
 #include <cstdlib>
+#include <string_view>
 
 namespace
 {
@@ -9,9 +10,8 @@ using Gamecore::Puzzles::TeleportControl::Model;
 
 // Every switch thrown and back with the power on and off, every lamp mixed,
 // and the hint looked for.
-void play(Gamecore::PuzzleModel& puzzle)
+void play(Model& model)
 {
-    auto& model = static_cast<Model&>(puzzle);
     const std::size_t switches = model.getConfig().getSwitches().size();
     for (const bool power : {false, true})
     {
@@ -31,17 +31,17 @@ void play(Gamecore::PuzzleModel& puzzle)
         std::abort();
 }
 
-void checkSkipped(Gamecore::PuzzleModel& puzzle)
-{
-    if (!static_cast<Model&>(puzzle).isPowerOn())
-        std::abort();
-    puzzle.isSolved();
-}
 }
 
+// The shared round, then play on what it left; a skipped device is on.
 extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size)
 {
-    static Model* model = new Model(MinigameFuzz::game(), std::string("/fuzz/config.xml"));
-    MinigameFuzz::run(*model, "/fuzz/config.xml", data, size, {play, checkSkipped});
+    static Model* model = new Model(MinigameFuzz::gameModel(), MinigameFuzz::configPath);
+    MinigameFuzz::exercise(*model, std::string_view(reinterpret_cast<const char*>(data), size));
+    play(*model);
+    model->skip();
+    if (!model->isPowerOn())
+        std::abort();
+    play(*model);
     return 0;
 }
