@@ -85,7 +85,7 @@ public:
     {
         return note("tooltip " + e.textId.text + " of " + e.ownerName + " width " + optionalNumber(e.width) +
                     " hide " + optionalNumber(e.minMouseMoveHideTime) + " object " +
-                    e.owner.getName() + " state " + e.ownerState.value_or("-") + " journal " +
+                    (e.owner ? e.owner->getName() : std::string("-")) + " state " + e.ownerState.value_or("-") + " journal " +
                     (e.journalUpdatePending ? "pending" : "quiet") + " " + std::to_string(e.queuedNewGoals));
     }
     Fini::Result react(const GameEvents::ShowIngameDialog&) { return note("dialog"); }
