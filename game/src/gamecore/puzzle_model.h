@@ -33,6 +33,7 @@ public:
     // Puts the mini-game at once into its solved state.
     virtual void skip() = 0;
     virtual PuzzleConfig& getConfig() = 0;
+    virtual bool fitsConfig() const { return true; }
 
     // Finishing twice is a failed check; the model stays finished.
     void finish();
