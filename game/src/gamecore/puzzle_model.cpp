@@ -4,7 +4,10 @@
 #include "logger/logger.h"
 #include "serialize/serialize_archive.h"
 
+#include <boost/core/demangle.hpp>
+
 #include <algorithm>
+#include <typeinfo>
 
 namespace Gamecore
 {
@@ -12,6 +15,17 @@ void PuzzleModel::serialize(SerializeArchive& arc)
 {
     arc % finished_ % reserved_ % skipProgress_ % afterSolvedIdleTime_;
     serializeImpl(arc);
+    if (arc.isLoading())
+        resetUnlessFitting();
+}
+
+void PuzzleModel::resetUnlessFitting()
+{
+    if (fitsConfig())
+        return;
+    ORB_LOG_WARNING("%s does not fit its configuration: reset",
+                    boost::core::demangle(typeid(*this).name()).c_str());
+    reset();
 }
 
 void PuzzleModel::finish()
