@@ -69,12 +69,9 @@ void trapUnlessPairsNamed(Model& model)
                     __builtin_trap();
 }
 
-// The check the section makes after loading a record: one that does not fit
-// starts the box afresh.
-void fitRecord(Model& model)
+// A record that did not fit, read or left by a failed read, has been reset.
+void trapUnlessFitted(Model& model)
 {
-    if (!model.fitsConfig())
-        model.reset();
     if (model.getLastOpenPair() < -1 || model.getLastOpenPair() >= pairCount(model))
         __builtin_trap();
 }
@@ -89,7 +86,7 @@ void readRecord(Model& model, const std::uint8_t* data, std::size_t size)
     catch (const TiXmlExt::Exception&)
     {
     }
-    fitRecord(model);
+    trapUnlessFitted(model);
     TiXmlDocument document;
     document.Parse(std::string(reinterpret_cast<const char*>(data), size).c_str());
     if (TiXmlElement* root = document.RootElement())
@@ -102,7 +99,7 @@ void readRecord(Model& model, const std::uint8_t* data, std::size_t size)
         catch (const TiXmlExt::Exception&)
         {
         }
-        fitRecord(model);
+        trapUnlessFitted(model);
     }
 }
 
@@ -128,7 +125,7 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
     model.getConfig().loadConfigFromText(std::string_view(reinterpret_cast<const char*>(data), size), configPath,
                                          true);
     trapUnlessPairsNamed(model);
-    fitRecord(model);
+    trapUnlessFitted(model);
 
     readRecord(model, data, size);
 

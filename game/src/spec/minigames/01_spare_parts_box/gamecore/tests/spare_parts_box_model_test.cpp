@@ -248,25 +248,23 @@ TEST_F(SparePartsBoxModelTest, TheRecordEndsWithASignedIndexAndABool)
     EXPECT_STREQ(archive.LastChild()->PreviousSibling()->ToElement()->Attribute("value"), "-1");
 }
 
-// A record fits while its last open pair is one of the pairs now configured,
-// or none.
-TEST_F(SparePartsBoxModelTest, ARecordFitsWhileItsLastOpenPairIsConfigured)
+// A loaded record is kept while its last open pair is one of the pairs now
+// configured, or none; otherwise the box starts afresh with a warning.
+TEST_F(SparePartsBoxModelTest, ARecordPastThePairsNowConfiguredResetsTheBox)
 {
     const struct
     {
         std::int32_t saved;
-        bool fitsThree;
-        bool fitsOne;
-        bool fitsNone;
-    } cases[] = {{-2, false, false, false}, {-1, true, true, true}, {0, true, true, false},
-                 {2, true, false, false},   {3, false, false, false}};
+        std::int32_t keptByThree; // what each configuration holds after loading
+        std::int32_t keptByOne;
+        std::int32_t keptByNone;
+    } cases[] = {{-2, 2, 0, -1}, {-1, -1, -1, -1}, {0, 0, 0, -1}, {2, 2, 0, -1}, {3, 2, 0, -1}};
     for (const auto& c : cases)
     {
         SCOPED_TRACE(c.saved);
         std::int32_t index = c.saved;
         bool shown = true;
         StoredArchive stored(ArchiveForm::Binary);
-        const auto source = makeBox(configText(threePairs()));
         FunctionSerializable record([&](SerializeArchive& arc) {
             bool finished = false;
             std::uint32_t reserved = 0;
@@ -275,14 +273,30 @@ TEST_F(SparePartsBoxModelTest, ARecordFitsWhileItsLastOpenPairIsConfigured)
             arc % finished % reserved % progress % idle % index % shown;
         });
         stored.save(record);
-        for (const auto& [pairs, fits] : {std::pair{threePairs(), c.fitsThree}, {onePair(), c.fitsOne}, {"", c.fitsNone}})
+        for (const auto& [pairs, kept] :
+             {std::pair{threePairs(), c.keptByThree}, {onePair(), c.keptByOne}, {std::string(), c.keptByNone}})
         {
             const auto box = makeBox(configText(pairs));
+            log_.clear();
             stored.load(*box);
-            EXPECT_EQ(box->getLastOpenPair(), c.saved);
-            EXPECT_EQ(box->fitsConfig(), fits) << box->getConfig().getPairs().size() << " pairs";
+            const bool fitted = kept == c.saved;
+            EXPECT_EQ(box->getLastOpenPair(), kept) << box->getConfig().getPairs().size() << " pairs";
+            EXPECT_EQ(box->isFirstClickShown(), fitted);
+            EXPECT_EQ(log_.contains("does not fit its configuration: reset"), !fitted);
         }
     }
+}
+
+// A reload that fails under a box with open pairs leaves no pair to look up:
+// the box starts afresh on the emptied settings, solved.
+TEST_F(SparePartsBoxModelTest, AFailedReloadLeavesNoOpenPairBehind)
+{
+    const auto box = makeBox(configText(threePairs()));
+    folder_.write(configPath, with(configText(threePairs()), "<final_particle>", "<final_particles>"));
+    box->getConfig().resourceChanged(configPath);
+    EXPECT_EQ(box->getConfig().getPairs().size(), 0u);
+    EXPECT_EQ(box->getLastOpenPair(), -1);
+    EXPECT_TRUE(box->isSolved());
 }
 
 // The box saves only its last open pair, so the sample must make the player
