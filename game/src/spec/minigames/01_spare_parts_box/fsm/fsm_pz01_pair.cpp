@@ -99,6 +99,8 @@ void Pair::startVanishing()
     {
         show(*part.node, false);
         show(*part.chosenLook, true);
+        // A part skipped while it shook would raise dust for good.
+        ParticleMesh::setEmittingRecursive(*part.wrongParticles, false);
         ParticleMesh::setEmittingRecursive(*part.rightParticles, true);
     }
 }

@@ -36,7 +36,12 @@ void Model::completeLastOpenPair()
 
 void Model::serializeImpl(SerializeArchive& arc)
 {
-    arc % lastOpenPair_ % firstClickShown_;
+    // A read that stops at damage keeps both fields as they were.
+    std::int32_t lastOpenPair = lastOpenPair_;
+    bool firstClickShown = firstClickShown_;
+    arc % lastOpenPair % firstClickShown;
+    lastOpenPair_ = lastOpenPair;
+    firstClickShown_ = firstClickShown;
 }
 
 void Model::resetImpl()

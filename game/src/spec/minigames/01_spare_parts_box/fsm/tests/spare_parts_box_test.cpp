@@ -17,6 +17,7 @@
 #include "gamecore/location_base.h"
 #include "gamecore/minigame.h"
 #include "gamecore/section.h"
+#include "particle/mesh/particle_mesh_component.h"
 #include "serialize/tests/stored_archive.h"
 
 #include <gtest/gtest.h>
@@ -326,6 +327,18 @@ TEST_F(SparePartsBoxTest, ASkipFadesEveryOpenPairAtOnceAndGoesOnToThePause)
     enter();
     ASSERT_FALSE(HasFatalFailure());
     click("spring_b");
+    // The other spring lies under a bolt: it shakes and raises dust.
+    click("spring_a");
+    const auto dusty = [&] {
+        const std::lock_guard lock(fixture().getViewLock());
+        std::vector<SceneNode*> nodes;
+        fixture().getScene()->getWorld().findAllNodes(CrcString("wrong_particles_node1"), nodes);
+        fixture().getScene()->getWorld().findAllNodes(CrcString("wrong_particles_node2"), nodes);
+        return std::count_if(nodes.begin(), nodes.end(), [](const SceneNode* node) {
+            return !node->isMarkedForDestruction() && ParticleMesh::isEmittingRecursive(*node);
+        });
+    };
+    ASSERT_EQ(dusty(), 1);
     Harness::post(game(), GameEvents::SkipMinigame());
     step(2);
     EXPECT_EQ(box(game()).getLastOpenPair(), -1);
@@ -333,6 +346,7 @@ TEST_F(SparePartsBoxTest, ASkipFadesEveryOpenPairAtOnceAndGoesOnToThePause)
     EXPECT_EQ(shownObjects(fixture()), (Strings{"gear_a_chosen", "gear_b_chosen", "spring_a_chosen", "spring_b_chosen",
                                                 "bolt_a_chosen", "bolt_b_chosen"}));
     EXPECT_EQ(newSounds().back(), "sfx_reward_appears");
+    EXPECT_EQ(dusty(), 0) << "no dust at a vanished part";
     step(10);
     EXPECT_EQ(shownObjects(fixture()), Strings{});
     EXPECT_EQ(Harness::errors(game()), "");

@@ -287,6 +287,26 @@ TEST_F(SparePartsBoxModelTest, ARecordPastThePairsNowConfiguredResetsTheBox)
     }
 }
 
+// A record cut short inside the box's own fields changes neither of them.
+TEST_F(SparePartsBoxModelTest, ARecordCutInsideTheBoxsFieldsKeepsThem)
+{
+    const auto saved = makeBox(configText(onePair()));
+    saved->setFirstClickShown();
+    StoredArchive stored(ArchiveForm::Binary);
+    stored.save(*saved);
+    const SerializeUtils::Bytes bytes = stored.savedBytes();
+    const auto box = makeBox(configText(threePairs()));
+    box->completeLastOpenPair();
+    for (std::size_t cut = 1; cut < 6; ++cut)
+    {
+        SCOPED_TRACE(cut);
+        SerializeArchiveBinVecLoading loading(bytes.data(), bytes.size() - cut);
+        EXPECT_ANY_THROW(loading % *box);
+        EXPECT_EQ(box->getLastOpenPair(), 1);
+        EXPECT_FALSE(box->isFirstClickShown());
+    }
+}
+
 // A reload that fails under a box with open pairs leaves no pair to look up:
 // the box starts afresh on the emptied settings, solved.
 TEST_F(SparePartsBoxModelTest, AFailedReloadLeavesNoOpenPairBehind)
