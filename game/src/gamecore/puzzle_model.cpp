@@ -14,9 +14,23 @@ namespace Gamecore
 void PuzzleModel::serialize(SerializeArchive& arc)
 {
     arc % finished_ % reserved_ % skipProgress_ % afterSolvedIdleTime_;
-    serializeImpl(arc);
-    if (arc.isLoading())
-        resetUnlessFitting();
+    if (!arc.isLoading())
+    {
+        serializeImpl(arc);
+        return;
+    }
+    try
+    {
+        serializeImpl(arc);
+    }
+    catch (...)
+    {
+        // Half a record is no arrangement of the game.
+        ORB_LOG_WARNING("%s: the saved record ends early: reset", boost::core::demangle(typeid(*this).name()).c_str());
+        reset();
+        throw;
+    }
+    resetUnlessFitting();
 }
 
 void PuzzleModel::resetUnlessFitting()

@@ -303,7 +303,7 @@ MinigameBase& enclosingMinigame(const Fini::StateBase& state)
     Fini::StateBase* enclosing = state.getParent();
     while (enclosing && !dynamic_cast<MinigameBase*>(enclosing))
         enclosing = enclosing->getParent();
-    ORB_CHECK(enclosing && "a mini-game's state inside its mini-game");
+    ORB_CHECK_AS(enclosing, "a mini-game's state inside its mini-game");
     return dynamic_cast<MinigameBase&>(*enclosing);
 }
 

@@ -4,22 +4,17 @@
 // configured.
 #include "spec/minigames/01_spare_parts_box/gamecore/gamecore_pz01.h"
 
-#include "gamecore/tests/test_model.h"
-#include "logger/global_config.h"
-#include "rs/resource_system.h"
+#include "spec/minigames/fuzz/minigame_config_fuzz.h"
+
 #include "serialize/serialize_archive_bin_vec_loading.h"
 #include "serialize/serialize_archive_xml_loading.h"
 #include "serialize/tests/stored_archive.h"
 #include "tinyxml_ext/tinyxml_ext_exceptions.h"
 
-#include <physfs.h>
 #include <tinyxml.h>
 
 #include <cstddef>
 #include <cstdint>
-#include <cstdlib>
-#include <filesystem>
-#include <fstream>
 #include <string>
 #include <string_view>
 
@@ -28,32 +23,6 @@ using Gamecore::Puzzles::SparePartsBox::PairConfig;
 
 namespace
 {
-const std::string configPath = "/fuzz/config.xml";
-
-// A folder mounted at the root with the prelude only. A plain array, so that
-// it outlives the exit handler.
-char folder[] = "/tmp/fuzz_pz01_config_XXXXXX";
-
-// One box for every input, so each configuration is read over the last one
-// as a reload is; its file is missing, so it starts empty.
-Model& box()
-{
-    static GamecoreTest::TestModel* game = [] {
-        GlobalConfig::initialize(false, false);
-        PHYSFS_init(nullptr);
-        if (!mkdtemp(folder) || !PHYSFS_mount(folder, "/", 0))
-            std::abort();
-        std::atexit([] { std::filesystem::remove_all(folder); });
-        const std::filesystem::path prelude = std::filesystem::path(folder) / "script_templates/stdafx.lua";
-        std::filesystem::create_directories(prelude.parent_path());
-        std::ofstream(prelude) << "function helper() end\n";
-        Rs::ResourceSystem::initialize(0);
-        return new GamecoreTest::TestModel();
-    }();
-    static Model* model = new Model(game->model, configPath);
-    return *model;
-}
-
 std::int32_t pairCount(Model& model)
 {
     return std::int32_t(model.getConfig().getPairs().size());
@@ -121,9 +90,11 @@ void roundTrip(Model& model)
 
 extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size)
 {
-    Model& model = box();
-    model.getConfig().loadConfigFromText(std::string_view(reinterpret_cast<const char*>(data), size), configPath,
-                                         true);
+    // One box for every input, so each configuration is read over the last one
+    // as a reload is.
+    static Model& model = *new Model(MinigameFuzz::gameModel(), MinigameFuzz::configPath);
+    model.getConfig().loadConfigFromText(std::string_view(reinterpret_cast<const char*>(data), size),
+                                         MinigameFuzz::configPath, true);
     trapUnlessPairsNamed(model);
     trapUnlessFitted(model);
 
