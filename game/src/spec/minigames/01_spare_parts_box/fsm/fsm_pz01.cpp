@@ -296,8 +296,7 @@ Fini::Result Active::react(const HudEvents::HintRequested& event)
     if (!pair || !pair->isOpen())
         return puzzle.MinigameBase::react(event);
     for (const Pair::Side side : {Pair::First, Pair::Second})
-        postEvent(HudEvents::PlayHintVfx(std::nullopt, puzzle.screenPosition(*pair->part(side).node), nullptr, nullptr,
-                                         false, 0, false, 0.0f));
+        postEvent(HudEvents::PlayHintVfx(std::nullopt, puzzle.screenPosition(*pair->part(side).node)));
     postEvent(HudEvents::NotifyHintUsed());
     return Fini::Result::handled();
 }

@@ -36,12 +36,7 @@ void Model::completeLastOpenPair()
 
 void Model::serializeImpl(SerializeArchive& arc)
 {
-    // A read that stops at damage keeps both fields as they were.
-    std::int32_t lastOpenPair = lastOpenPair_;
-    bool firstClickShown = firstClickShown_;
-    arc % lastOpenPair % firstClickShown;
-    lastOpenPair_ = lastOpenPair;
-    firstClickShown_ = firstClickShown;
+    arc % lastOpenPair_ % firstClickShown_;
 }
 
 void Model::resetImpl()

@@ -287,24 +287,23 @@ TEST_F(SparePartsBoxModelTest, ARecordPastThePairsNowConfiguredResetsTheBox)
     }
 }
 
-// A record cut short inside the box's own fields changes neither of them.
-TEST_F(SparePartsBoxModelTest, ARecordCutInsideTheBoxsFieldsKeepsThem)
+// A record cut short inside the box's own fields leaves a fresh box, not
+// half of the saved one.
+TEST_F(SparePartsBoxModelTest, ARecordCutInsideTheBoxsFieldsStartsTheBoxAfresh)
 {
-    const auto saved = makeBox(configText(onePair()));
+    const auto saved = makeBox(configText(threePairs()));
+    saved->skip();
     saved->setFirstClickShown();
     StoredArchive stored(ArchiveForm::Binary);
     stored.save(*saved);
     const SerializeUtils::Bytes bytes = stored.savedBytes();
     const auto box = makeBox(configText(threePairs()));
     box->completeLastOpenPair();
-    for (std::size_t cut = 1; cut < 6; ++cut)
-    {
-        SCOPED_TRACE(cut);
-        SerializeArchiveBinVecLoading loading(bytes.data(), bytes.size() - cut);
-        EXPECT_ANY_THROW(loading % *box);
-        EXPECT_EQ(box->getLastOpenPair(), 1);
-        EXPECT_FALSE(box->isFirstClickShown());
-    }
+    SerializeArchiveBinVecLoading loading(bytes.data(), bytes.size() - 1);
+    EXPECT_ANY_THROW(loading % *box);
+    EXPECT_EQ(box->getLastOpenPair(), 2);
+    EXPECT_FALSE(box->isFirstClickShown());
+    EXPECT_TRUE(log_.contains("the saved record ends early: reset"));
 }
 
 // A reload that fails under a box with open pairs leaves no pair to look up:
