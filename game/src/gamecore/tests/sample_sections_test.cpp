@@ -49,12 +49,14 @@ const std::map<std::string, Expected> expectedSections{
     {"yard", {{"gate", "rope", "to_well", "to_workshop"}, {0, 0, 1024, 768}, Section::CM_Location, 780, 430, "gate"}},
     {"well", {{"hook"}, {312, 184, 712, 584}, Section::CM_Inset, 196, 288, "hook"}},
     {"workshop",
-     {{"cabinet", "stool", "to_attic", "to_cellar", "to_desk", "to_mirror", "to_yard"},
+     {{"cabinet", "stool", "to_attic", "to_cellar", "to_desk", "to_mirror", "to_spare_parts_box", "to_yard"},
       {0, 0, 1024, 768},
       Section::CM_Location,
       510,
       400,
       "cabinet"}},
+    // The emptied box of spare parts holds nothing more to take.
+    {"pz01_spare_parts_box_inset", {{}, {312, 234, 712, 534}, Section::CM_Inset, 200, 150, "nothing"}},
     // The desk's pieces wait unseen until a round starts; the cloth lies over the coin.
     {"desk",
      {{"cloth", "tools-hammer", "tools-pliers", "tools-screwdriver", "tools-ruler", "trinkets-spectacles-0",
