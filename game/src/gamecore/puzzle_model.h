@@ -30,6 +30,7 @@ public:
 
     virtual bool isSolved() const = 0;
     virtual bool isSkipAllowed() const = 0;
+    virtual bool fitsConfig() const { return true; }
     // Puts the mini-game at once into its solved state.
     virtual void skip() = 0;
     virtual PuzzleConfig& getConfig() = 0;
