@@ -89,8 +89,7 @@ struct Game
     {
         Fini::Fsm& fsm = program.root().getFsm();
         if (const auto* hints = program.active<FsmStates::HudStates::Hints>(); hints && hints->getFlights().empty())
-            fsm.processEvent(HudEvents::PlayHintVfx(std::nullopt, Vector2(600.0f, 300.0f), nullptr, nullptr, false, 0,
-                                                    false, 0.0f));
+            fsm.processEvent(HudEvents::PlayHintVfx(std::nullopt, Vector2(600.0f, 300.0f)));
         if (const auto* journal = program.active<FsmStates::HudStates::Journal>();
             journal && journal->getGoalEffects().empty())
             fsm.processEvent(HudEvents::PlayNewGoalVfx(std::array<float, 2>{512.0f, 384.0f}));

@@ -23,7 +23,7 @@ set(ORB_TEST_PCH_SOURCE ${CMAKE_CURRENT_LIST_DIR}/test_pch.cpp)
 # add include folders and definitions to those the headers were compiled
 # with, so one precompiled header serves programs of different libraries.
 function(orb_use_test_pch target libs)
-  if(orb_game_harness IN_LIST libs OR orb_game_player IN_LIST libs)
+  if(orb_game_harness IN_LIST libs OR orb_game_player IN_LIST libs OR orb_minigame_test_kit IN_LIST libs)
     set(producer orb_test_pch_harness)
     set(producer_libs orb_game_harness)
   else()

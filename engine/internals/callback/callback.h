@@ -4,6 +4,7 @@
 
 #include <boost/intrusive/list.hpp>
 
+#include <algorithm>
 #include <cstdint>
 
 template <class T>
@@ -133,6 +134,12 @@ public:
     }
 
     void add(T& observer, bool managed = false) { addCallback(observer, managed); }
+
+    // Whether some observer is still linked and alive.
+    bool hasCallbacks() const
+    {
+        return std::any_of(shells_.begin(), shells_.end(), [](const Shell& shell) { return shell.callback_; });
+    }
 
     // Calls (observer.*method)(args...) on every live observer in the order
     // they were added. Only the outermost walk frees dead links, so a walk

@@ -302,11 +302,16 @@ struct ShowReactiveTooltip : Fini::EventTyped<ShowReactiveTooltip>
           journalUpdatePending(journalUpdatePending), queuedNewGoals(queuedNewGoals)
     {
     }
+    // A mini-game's reactive: no object owns it, so it never repeats.
+    explicit ShowReactiveTooltip(CrcString textId)
+        : textId(std::move(textId)), journalUpdatePending(false), queuedNewGoals(0)
+    {
+    }
     CrcString textId;
     std::string ownerName;
     std::optional<float> width;
     std::optional<float> minMouseMoveHideTime; // seconds
-    Gamecore::Sections::ExploreObjectHandle owner;
+    std::optional<Gamecore::Sections::ExploreObjectHandle> owner;
     // The name of the owner's state when asked; none during a transfer.
     std::optional<std::string> ownerState;
     bool journalUpdatePending;

@@ -93,8 +93,7 @@ void ExploreCore::showLocalHint(const HintSearch::HintTarget& target)
             time = extraWait + driftingRound_->getHintExtraTime();
         }
     }
-    location_.postEvent(HudEvents::PlayHintVfx(std::nullopt, screenPosition, nullptr, effectTarget, false,
-                                               searchableIndex, false, time));
+    location_.postEvent(HudEvents::PlayHintVfx(std::nullopt, screenPosition, effectTarget, searchableIndex, time));
     location_.postEvent(HudEvents::NotifyHintUsed());
     if (section_.isHobRoundActive())
         if (std::optional<HudEvents::NotifyHobHintUsed> notice =

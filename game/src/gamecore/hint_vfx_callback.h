@@ -2,15 +2,18 @@
 
 #include "math/vector2.h"
 
+#include "callback/callback.h"
+
 #include <cstdint>
 
 // What a hint effect flies to, when that is more than a point on the screen.
 // Every notice carries the id the asker gave the flight; each is empty by
-// default, so a target overrides only what it acts on.
-class HintVfxCallback
+// default, so a target overrides only what it acts on. A target destroyed
+// while its effect flies unlinks itself and hears nothing more.
+class HintVfxCallback : public Callback<HintVfxCallback>
 {
 public:
-    virtual ~HintVfxCallback() = default;
+    ~HintVfxCallback() override = default;
 
     // The effect has reached the end of its flight.
     virtual void onHintVfxFlyFinished(std::int32_t /*hintId*/) {}

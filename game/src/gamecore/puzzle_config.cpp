@@ -9,6 +9,7 @@
 #include "tinyxml_ext/tinyxml_ext.h"
 
 #include <boost/core/demangle.hpp>
+#include <boost/lexical_cast.hpp>
 
 #include <typeinfo>
 
@@ -57,11 +58,9 @@ void PuzzleConfig::loadConfig(const std::string& path, bool resetModel)
     clearImpl();
     const std::unique_ptr<char[]> text = PhysFsExt::stringFromFile(path.c_str());
     if (!text)
-    {
         ORB_LOG_ERROR("could not open file \"%s\"", path.c_str());
-        return;
-    }
-    parse(text.get(), path, resetModel);
+    const bool loaded = text && parse(text.get(), path);
+    finishLoad(loaded, resetModel);
 }
 
 void PuzzleConfig::loadConfigFromText(std::string_view text, const std::string& path, bool resetModel)
@@ -69,16 +68,28 @@ void PuzzleConfig::loadConfigFromText(std::string_view text, const std::string& 
     folder_ = folderOf(path);
     LoggerPrefix prefix("%s::loadConfig()", className().c_str());
     clearImpl();
-    parse(text, path, resetModel);
+    finishLoad(parse(text, path), resetModel);
 }
 
-void PuzzleConfig::parse(std::string_view text, const std::string& path, bool resetModel)
+void PuzzleConfig::finishLoad(bool loaded, bool resetModel)
+{
+    if (!resetModel)
+        return;
+    // A failed reload leaves the game's own settings empty: a model built on
+    // the old ones must not index them.
+    if (loaded)
+        model_.reset();
+    else
+        model_.resetUnlessFitting();
+}
+
+bool PuzzleConfig::parse(std::string_view text, const std::string& path)
 {
     TiXmlDocument document;
     if (!TiXmlExt::parseDocument(document, text))
     {
         ORB_LOG_ERROR("could not parse file \"%s\": %s", path.c_str(), document.ErrorDesc());
-        return;
+        return false;
     }
     try
     {
@@ -90,15 +101,30 @@ void PuzzleConfig::parse(std::string_view text, const std::string& path, bool re
         }
         readCommon(*root, path);
         resourceChangedImpl(*root, path);
-        if (resetModel)
-            model_.reset();
+        return true;
     }
     catch (const TiXmlExt::Exception& failure)
     {
-        ORB_LOG_ERROR("could not parse file \"%s\": %s caught", path.c_str(),
-                      boost::core::demangle(typeid(failure).name()).c_str());
-        clearImpl();
+        return failed(path, typeid(failure));
     }
+    // Named by its own type, not by the wrapper boost throws it in.
+    catch (const boost::bad_lexical_cast&)
+    {
+        return failed(path, typeid(boost::bad_lexical_cast));
+    }
+    // A game's reader may also throw from its own checks.
+    catch (const std::exception& failure)
+    {
+        return failed(path, typeid(failure));
+    }
+}
+
+bool PuzzleConfig::failed(const std::string& path, const std::type_info& caught)
+{
+    ORB_LOG_ERROR("could not parse file \"%s\": %s caught", path.c_str(),
+                  boost::core::demangle(caught.name()).c_str());
+    clearImpl();
+    return false;
 }
 
 void PuzzleConfig::readCommon(const TiXmlElement& root, const std::string& path)

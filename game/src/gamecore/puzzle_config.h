@@ -6,6 +6,7 @@
 #include <boost/noncopyable.hpp>
 
 #include <string>
+#include <typeinfo>
 #include <string_view>
 #include <vector>
 
@@ -30,7 +31,8 @@ public:
     void resourceChanged(const std::string& path) override;
 
     // Any failure is logged: the common settings stay as they were, the
-    // mini-game's own go back to their defaults and the model is not reset.
+    // mini-game's own go back to their defaults and the model is reset only
+    // when it no longer fits them.
     void loadConfig(const std::string& path, bool resetModel);
     // As loadConfig, from the file's text.
     void loadConfigFromText(std::string_view text, const std::string& path, bool resetModel);
@@ -63,7 +65,11 @@ protected:
     static std::string defaultPath(const std::string& folderName);
 
 private:
-    void parse(std::string_view text, const std::string& path, bool resetModel);
+    // False when the file failed to load.
+    bool parse(std::string_view text, const std::string& path);
+    void finishLoad(bool loaded, bool resetModel);
+    // Logs what was thrown and empties the game's own settings; false.
+    bool failed(const std::string& path, const std::type_info& caught);
     void readCommon(const TiXmlElement& root, const std::string& path);
     void readScript(const TiXmlElement& scripts, const char* name, const std::string& path, std::string& script);
     std::string className() const;

@@ -4,7 +4,7 @@ namespace Gamecore
 {
 PuzzleDescBase::PuzzleDescBase(std::string name) : name_(std::move(name))
 {
-    registrations().push_back(*this);
+    registrations().push_front(*this);
 }
 
 const PuzzleDescBase* PuzzleDescBase::find(std::string_view name)

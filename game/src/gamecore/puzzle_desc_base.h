@@ -21,6 +21,7 @@ class PuzzleDescBase
       public boost::intrusive::list_base_hook<boost::intrusive::link_mode<boost::intrusive::auto_unlink>>
 {
 public:
+    // Links itself in front of the registrations built before it.
     explicit PuzzleDescBase(std::string name);
     virtual ~PuzzleDescBase() = default;
 
@@ -31,7 +32,7 @@ public:
 
     const std::string& getName() const { return name_; }
 
-    // The registration of that name, or none.
+    // The registration of that name built last, or none.
     static const PuzzleDescBase* find(std::string_view name);
 
 private:

@@ -4,14 +4,42 @@
 #include "logger/logger.h"
 #include "serialize/serialize_archive.h"
 
+#include <boost/core/demangle.hpp>
+
 #include <algorithm>
+#include <typeinfo>
 
 namespace Gamecore
 {
 void PuzzleModel::serialize(SerializeArchive& arc)
 {
     arc % finished_ % reserved_ % skipProgress_ % afterSolvedIdleTime_;
-    serializeImpl(arc);
+    if (!arc.isLoading())
+    {
+        serializeImpl(arc);
+        return;
+    }
+    try
+    {
+        serializeImpl(arc);
+    }
+    catch (...)
+    {
+        // Half a record is no arrangement of the game.
+        ORB_LOG_WARNING("%s: the saved record ends early: reset", boost::core::demangle(typeid(*this).name()).c_str());
+        reset();
+        throw;
+    }
+    resetUnlessFitting();
+}
+
+void PuzzleModel::resetUnlessFitting()
+{
+    if (fitsConfig())
+        return;
+    ORB_LOG_WARNING("%s does not fit its configuration: reset",
+                    boost::core::demangle(typeid(*this).name()).c_str());
+    reset();
 }
 
 void PuzzleModel::finish()

@@ -30,10 +30,15 @@ public:
 
     virtual bool isSolved() const = 0;
     virtual bool isSkipAllowed() const = 0;
-    virtual bool fitsConfig() const { return true; }
     // Puts the mini-game at once into its solved state.
     virtual void skip() = 0;
     virtual PuzzleConfig& getConfig() = 0;
+    // Whether the model's own lists fit the configuration now loaded (sizes
+    // and indices). A saved record or a model left by a failed reload that
+    // does not fit is reset.
+    virtual bool fitsConfig() const { return true; }
+    // Resets the model, with a warning, when it does not fit its configuration.
+    void resetUnlessFitting();
 
     // Finishing twice is a failed check; the model stays finished.
     void finish();

@@ -63,6 +63,7 @@ public:
     using First = CallbackSystem<Listener>;
     using Second = CallbackSystem<Listener, SecondListTag>;
     using First::addCallback;
+    using First::hasCallbacks;
 
     void notify(int value) { First::processCallbacks(&Listener::onEvent, value); }
     void notifySecond(int value) { Second::processCallbacks(&Listener::onEvent, value); }
@@ -114,7 +115,10 @@ TEST_F(CallbackTest, DestroyedObserverIsSkippedByEverySubject)
         first.addCallback(gone);
         second.addCallback(gone);
         second.addCallback(stays);
+        EXPECT_TRUE(first.hasCallbacks());
     }
+    EXPECT_FALSE(first.hasCallbacks()) << "only a dead link is left";
+    EXPECT_TRUE(second.hasCallbacks());
     first.notify(1);
     second.notify(2);
     second.notify(3);

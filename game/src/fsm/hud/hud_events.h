@@ -299,26 +299,30 @@ struct PlayTopmostAnimset : Fini::EventTyped<PlayTopmostAnimset>
 // bottle's when none) to a target, in screen pixels.
 struct PlayHintVfx : Fini::EventTyped<PlayHintVfx>
 {
-    PlayHintVfx(std::optional<Vector2> startPosition, std::optional<Vector2> targetPosition,
-                std::shared_ptr<Math::Func<float, Vector2>> moveFunc, HintVfxCallback* target, bool managed,
-                std::int32_t userData, bool skipFinalVfx, float finalVfxExtraTime)
-        : startPosition_(startPosition), targetPosition_(targetPosition), moveFunc_(std::move(moveFunc)),
-          target(target), managed(managed), userData(userData), skipFinalVfx(skipFinalVfx),
-          finalVfxExtraTime(finalVfxExtraTime)
+    PlayHintVfx(std::optional<Vector2> startPosition, Vector2 targetPosition, HintVfxCallback* callback = nullptr,
+                std::int32_t hintId = 0, float extraPlayTime = 0.0f)
+        : startPosition_(startPosition), targetPosition_(targetPosition), callback_(callback), hintId_(hintId),
+          extraPlayTime_(extraPlayTime)
     {
     }
+    PlayHintVfx(std::shared_ptr<Math::Func<float, Vector2>> moveFunc, HintVfxCallback* callback = nullptr,
+                std::int32_t hintId = 0, float extraPlayTime = 0.0f)
+        : moveFunc_(std::move(moveFunc)), callback_(callback), hintId_(hintId), extraPlayTime_(extraPlayTime)
+    {
+    }
+
     std::optional<Vector2> startPosition_;
     std::optional<Vector2> targetPosition_;
     // With it, neither position.
     std::shared_ptr<Math::Func<float, Vector2>> moveFunc_;
-    HintVfxCallback* target;
-    // The flight's callback list owns the target.
-    bool managed;
-    // Handed back to the target.
-    std::int32_t userData;
+    HintVfxCallback* callback_ = nullptr;
+    // The flight's callback list owns the listener.
+    bool managedCallback_ = false;
+    // Handed back to the listener.
+    std::int32_t hintId_ = 0;
     // No final effects and no position notices after the arrival.
-    bool skipFinalVfx;
-    float finalVfxExtraTime; // seconds added to each final effect
+    bool skipFinalVfx_ = false;
+    float extraPlayTime_ = 0.0f; // seconds added to each final effect
 };
 
 struct PlayTransitHintVfx : Fini::EventTyped<PlayTransitHintVfx>

@@ -124,7 +124,7 @@ std::string with(std::string text, const std::string& from, const std::string& t
 }
 
 // Each broken file: the common settings read so far stay, the mini-game's own
-// go back to their defaults and the model is not reset.
+// go back to their defaults and a model that still fits them is not reset.
 TEST_F(PuzzleConfigTest, ABrokenFileLeavesTheSettingsAndTheModelAlone)
 {
     const std::string newer = configText({.skipSeconds = "10", .idleTime = "7"});
@@ -154,6 +154,8 @@ TEST_F(PuzzleConfigTest, ABrokenFileLeavesTheSettingsAndTheModelAlone)
          with(with(newer, "<extra_resource_dependencies>", "<extras>"), "</extra_resource_dependencies>", "</extras>"),
          "TiXmlExt::ElementException caught", 0.1f, 7.0f},
         {"no dial", testPuzzleConfigPath, with(newer, "<dial", "<dail"), "TiXmlExt::ElementException caught", 0.1f, 7.0f},
+        {"a value its own reader cannot convert", testPuzzleConfigPath, with(newer, "<dial", "<lexical value='x'/><dial"),
+         "could not parse file \"/minigames/test_puzzle/config.xml\": boost::bad_lexical_cast caught", 0.1f, 7.0f},
     };
     for (const auto& c : cases)
     {
@@ -213,5 +215,31 @@ TEST_F(PuzzleConfigTest, AChangedFileResetsTheModelAndTellsEachListenerOnceAfter
     model->reset();
     EXPECT_EQ(model->journal, (Strings{"resetImpl", "first", "second", "late"}));
     EXPECT_EQ(errors(), Strings{});
+}
+
+// A model whose state no longer fits the emptied settings is reset, with a
+// warning, so that a running game restarts on them rather than indexing them.
+TEST_F(PuzzleConfigTest, ABrokenReloadResetsAModelThatNoLongerFits)
+{
+    for (const auto& [position, resetExpected] : {std::pair{0, false}, {3, true}})
+    {
+        SCOPED_TRACE(position);
+        folder_.write(testPuzzleConfigPath, configText({.dial = "4"}));
+        const auto model = makeModel(std::nullopt);
+        model->checksRecord = true;
+        JournalingListener listener(*model);
+        model->addCallback(listener);
+        model->position = position;
+        model->journal.clear();
+        folder_.write(testPuzzleConfigPath, "<config><scripts>");
+        log_.clear();
+
+        model->getConfig().resourceChanged(testPuzzleConfigPath);
+
+        const Strings reset{"clear", "resetImpl", "told"};
+        EXPECT_EQ(model->journal, resetExpected ? reset : Strings{"clear"});
+        EXPECT_EQ(model->position, 0);
+        EXPECT_EQ(log_.contains("GamecoreTest::TestPuzzleModel does not fit its configuration: reset"), resetExpected);
+    }
 }
 }

@@ -1,5 +1,7 @@
 #include "gamecore/tests/minigame_fixture.h"
 
+#include "gamecore/puzzle_desc.h"
+
 #include "logger/logger.h"
 #include "serialize/tests/stored_archive.h"
 
@@ -112,5 +114,53 @@ TEST_F(PuzzleModelTest, TheRecordKeepsItsFieldOrder)
     // finished, reserved, skip progress, idle time, then the mini-game's own.
     EXPECT_EQ(types, (Strings{"bool", "uint", "float", "float", "int"}));
     EXPECT_STREQ(archive.FirstChildElement()->NextSiblingElement()->Attribute("value"), "0");
+}
+
+// A record saved against other settings is reset on loading, with a warning;
+// what the archive holds after it still loads.
+TEST_F(PuzzleModelTest, ALoadedRecordThatDoesNotFitItsConfigurationIsReset)
+{
+    for (const auto& [position, kept] : {std::pair{5, 5}, {6, 5}, {-2, 5}})
+    {
+        SCOPED_TRACE(position);
+        const auto saved = makeModel(std::nullopt);
+        saved->position = position;
+        saved->setAfterSolvedIdleTime(0.25f);
+        const auto loaded = makeModel(std::nullopt);
+        loaded->checksRecord = true;
+        std::int32_t marker = 77;
+        std::int32_t after = 0;
+        FunctionSerializable savedFields([&](SerializeArchive& arc) {
+            saved->serialize(arc);
+            arc % marker;
+        });
+        FunctionSerializable loadedFields([&](SerializeArchive& arc) {
+            loaded->serialize(arc);
+            arc % after;
+        });
+        StoredArchive stored(ArchiveForm::Binary);
+        stored.save(savedFields);
+        log_.clear();
+        stored.load(loadedFields);
+        const bool fits = position == kept;
+        EXPECT_EQ(loaded->position, kept);
+        EXPECT_EQ(loaded->getAfterSolvedIdleTime(), fits ? 0.25f : 1.5f);
+        EXPECT_EQ(log_.contains("does not fit its configuration: reset"), !fits);
+        EXPECT_EQ(after, 77);
+    }
+}
+
+// The registration built last is found first, so a game can stand in for
+// another of the same id.
+TEST_F(PuzzleModelTest, TheRegistrationBuiltLastIsFound)
+{
+    const Gamecore::PuzzleDesc<TestPuzzleModel> first("twice_registered");
+    EXPECT_EQ(Gamecore::PuzzleDescBase::find("twice_registered"), &first);
+    {
+        const Gamecore::PuzzleDesc<TestPuzzleModel> second("twice_registered");
+        EXPECT_EQ(Gamecore::PuzzleDescBase::find("twice_registered"), &second);
+    }
+    EXPECT_EQ(Gamecore::PuzzleDescBase::find("twice_registered"), &first);
+    EXPECT_EQ(Gamecore::PuzzleDescBase::find("never_registered"), nullptr);
 }
 }

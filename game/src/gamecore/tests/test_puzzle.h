@@ -5,6 +5,8 @@
 #include "serialize/serialize_archive.h"
 #include "tinyxml_ext/tinyxml_ext.h"
 
+#include <boost/lexical_cast.hpp>
+
 #include <cstdint>
 #include <functional>
 #include <optional>
@@ -17,7 +19,9 @@ inline const std::string testPuzzleConfigPath = "/minigames/test_puzzle/config.x
 
 // A mini-game of one own setting, the required "dial"/"value", and one
 // saved field, a position that starts at the dial's value; it is solved at
-// position 0. What happens to it is written to one shared journal.
+// position 0. What happens to it is written to one shared journal. An
+// optional "lexical"/"value" replaces the dial through a conversion that
+// throws a standard exception.
 class TestPuzzleConfig : public Gamecore::PuzzleConfig
 {
 public:
@@ -36,6 +40,8 @@ protected:
     void resourceChangedImpl(const TiXmlElement& root, const std::string& /*path*/) override
     {
         dial = TiXmlExt::readAttrChecked<std::int32_t>(TiXmlExt::getFirstChildChecked(&root, "dial"), "value");
+        if (const TiXmlElement* lexical = root.FirstChildElement("lexical"))
+            dial = boost::lexical_cast<std::int32_t>(TiXmlExt::attributeTextChecked(lexical, "value"));
         journal_.push_back("read dial");
     }
 
@@ -62,10 +68,13 @@ public:
     bool isSkipAllowed() const override { return true; }
     void skip() override { position = 0; }
     TestPuzzleConfig& getConfig() override { return config_; }
+    // With checksRecord, a position fits from 0 to the dial.
+    bool fitsConfig() const override { return !checksRecord || (position >= 0 && position <= config_.dial); }
 
     // Declared before the configuration, which writes to it while built.
     std::vector<std::string> journal;
     std::int32_t position = -1;
+    bool checksRecord = false;
 
 protected:
     void serializeImpl(SerializeArchive& arc) override { arc % position; }

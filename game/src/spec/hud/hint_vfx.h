@@ -4,6 +4,8 @@
 #include "math/func.h"
 #include "math/vector2.h"
 
+#include "callback/callback.h"
+
 #include <cstdint>
 #include <memory>
 
@@ -14,19 +16,18 @@ namespace FsmStates::HudStates
 // One hint effect in flight from the bottle, or finishing at its target.
 struct HintVfx
 {
-    // The party told of the flight; owned when the request made it managed.
-    HintVfxCallback* target = nullptr;
-    std::unique_ptr<HintVfxCallback> ownedTarget;
+    // The parties told of the flight; a managed one goes with the list.
+    CallbackSystem<HintVfxCallback> callbacks_;
 
     SceneObject2d* node = nullptr;
     float duration = 0.0f; // seconds
     float elapsed = 0.0f;
     std::shared_ptr<Math::Func<float, Vector2>> moveFunc_;
     bool finished = false;
-    std::int32_t userData = 0;
+    std::int32_t hintId_ = 0;
     bool flyFinishedNotified = false;
-    bool skipFinalVfx = false;
-    float finalVfxExtraTime = 0.0f; // seconds
+    bool skipFinalVfx_ = false;
+    float extraPlayTime_ = 0.0f; // seconds
     // Dropped while the flights were being advanced: erased after the pass.
     bool dropped = false;
 };

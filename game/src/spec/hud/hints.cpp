@@ -305,12 +305,10 @@ std::shared_ptr<Math::Func<float, Vector2>> Hints::flightPath(const HudEvents::P
         ORB_CHECK_AS(!event.targetPosition_, "!evt.targetPosition_");
         return event.moveFunc_;
     }
+    // Nothing to fly to: the request is refused.
+    ORB_CHECK_AS(event.targetPosition_.has_value(), "evt.targetPosition_");
     if (!event.targetPosition_)
-    {
-        // Nothing to fly to: the request is refused.
-        ORB_LOG_ERROR("Hints: hint effect without a path or a target refused");
         return nullptr;
-    }
     const Vector2 start = event.startPosition_.value_or(flightConfig_.startPosition);
     Vector2 target = *event.targetPosition_;
     const float minX = flightConfig_.directShotMinX;
@@ -345,10 +343,17 @@ Fini::Result Hints::react(const HudEvents::PlayHintVfx& event)
     postEvent(LocationBubbleEvents::HideFreeReactiveText(getHintUnavailableMessageId()));
     std::shared_ptr<Math::Func<float, Vector2>> path = flightPath(event);
     if (!path)
+    {
+        // A listener handed over with a refused request goes with a list of
+        // its own, unless another list still holds it.
+        if (event.callback_ && event.managedCallback_)
+            CallbackSystem<HintVfxCallback>().addCallback(*event.callback_, true);
         return Fini::Result::handled();
+    }
     HintVfx& flight = flights_.emplace_back();
-    flight.skipFinalVfx = event.skipFinalVfx;
-    flight.finalVfxExtraTime = event.finalVfxExtraTime;
+    flight.hintId_ = event.hintId_;
+    flight.skipFinalVfx_ = event.skipFinalVfx_;
+    flight.extraPlayTime_ = event.extraPlayTime_;
     flight.node = effectScene_->createObject2d(CrcString("standard_vfx"));
     effectScene_->getWorld().attachChild(*flight.node);
     flight.duration = flightConfig_.moveTime;
@@ -361,21 +366,16 @@ Fini::Result Hints::react(const HudEvents::PlayHintVfx& event)
         flight.node->attachComponent(particles.release());
         ParticleMesh::setEmittingRecursive(*flight.node, true);
     }
-    if (event.target)
-    {
-        flight.target = event.target;
-        if (event.managed)
-            flight.ownedTarget.reset(event.target);
-        flight.userData = event.userData;
-    }
+    if (event.callback_)
+        flight.callbacks_.addCallback(*event.callback_, event.managedCallback_);
     return Fini::Result::handled();
 }
 
 void Hints::finishFlight(HintVfx& flight)
 {
     ParticleMesh::setEmittingRecursive(*flight.node, false);
-    if (!flight.skipFinalVfx)
-        startFlyVfxFinalEffects(*effectScene_, *flight.node, flightConfig_, flight.finalVfxExtraTime);
+    if (!flight.skipFinalVfx_)
+        startFlyVfxFinalEffects(*effectScene_, *flight.node, flightConfig_, flight.extraPlayTime_);
     flight.finished = true;
 }
 
@@ -395,19 +395,19 @@ void Hints::advanceFlights(float dt)
         {
             removeNode(*flight.node);
             flight.dropped = true;
-            if (flight.target)
-                flight.target->onBeforeDeleteHintVfx(flight.userData);
+            flight.callbacks_.processCallbacks(&HintVfxCallback::onBeforeDeleteHintVfx, flight.hintId_);
             ++it;
             continue;
         }
+        // Lingering is told from the frame after the arrival on.
+        const bool arrivedBefore = flight.flyFinishedNotified;
         flight.elapsed += dt;
         if (flight.elapsed >= flight.duration)
         {
             if (!flight.flyFinishedNotified)
             {
                 flight.flyFinishedNotified = true;
-                if (flight.target)
-                    flight.target->onHintVfxFlyFinished(flight.userData);
+                flight.callbacks_.processCallbacks(&HintVfxCallback::onHintVfxFlyFinished, flight.hintId_);
                 // The target may have dropped every flight.
                 if (flight.dropped)
                 {
@@ -420,9 +420,9 @@ void Hints::advanceFlights(float dt)
                 finishFlight(flight);
         }
         const Vector2 p = (*flight.moveFunc_)(flight.duration > 0.0f ? flight.elapsed / flight.duration : 1.0f);
-        if (flight.flyFinishedNotified && !flight.skipFinalVfx && flight.target)
+        if (arrivedBefore && !flight.skipFinalVfx_)
         {
-            flight.target->onHintVfxLinger(flight.userData, p);
+            flight.callbacks_.processCallbacks(&HintVfxCallback::onHintVfxLinger, flight.hintId_, p);
             if (flight.dropped)
             {
                 ++it;
@@ -448,8 +448,7 @@ void Hints::dropAll()
         flight.dropped = true;
         removeNode(*flight.node);
         // The drifting round releases the object it froze for the hint.
-        if (flight.target)
-            flight.target->onBeforeDeleteHintVfx(flight.userData);
+        flight.callbacks_.processCallbacks(&HintVfxCallback::onBeforeDeleteHintVfx, flight.hintId_);
     }
     if (outermost)
     {
@@ -489,7 +488,7 @@ Fini::Result Hints::react(const HudEvents::PlayTransitHintVfx& event)
     }
     postEvent(LocationBubbleEvents::HideFreeReactiveText(getHintUnavailableMessageId()));
     transitVfxEvent_ = event;
-    postEvent(HudEvents::PlayHintVfx(std::nullopt, event.position, nullptr, this, false, 0, false, 0.0f));
+    postEvent(HudEvents::PlayHintVfx(std::nullopt, event.position, this));
     postEvent(FsmEvents::Callbacks::IngameTransitHintUsed());
     return Fini::Result::handled();
 }

@@ -155,7 +155,7 @@ bool CursorTooltipReactive::isRepeatable(const TopmostBubbleEvents::ShowReactive
         context->getQueuedNewGoals() != event.queuedNewGoals)
         return false;
     const Gamecore::Model* model = context->findModel();
-    const Gamecore::Sections::ExploreObject* owner = model ? event.owner.resolve(*model) : nullptr;
+    const Gamecore::Sections::ExploreObject* owner = model && event.owner ? event.owner->resolve(*model) : nullptr;
     const Gamecore::Sections::ExploreObjectState* state = owner ? owner->getCurrentState() : nullptr;
     return state && state->getName() == *event.ownerState;
 }

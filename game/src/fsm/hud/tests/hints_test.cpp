@@ -65,9 +65,9 @@ public:
         if (event.targetPosition_)
             line += " at " + std::to_string(std::lround(event.targetPosition_->x)) + "," +
                     std::to_string(std::lround(event.targetPosition_->y));
-        if (event.target)
-            line += " for searchable " + std::to_string(event.userData) + " in " +
-                    std::to_string(event.finalVfxExtraTime) + " s";
+        if (event.callback_)
+            line += " for searchable " + std::to_string(event.hintId_) + " in " +
+                    std::to_string(event.extraPlayTime_) + " s";
         return note(line);
     }
     Fini::Result react(const HudEvents::PlayTransitHintVfx& event)

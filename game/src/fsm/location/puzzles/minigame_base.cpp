@@ -254,8 +254,7 @@ Fini::Result MinigameBase::react(const LocationEvents::DragAndDrop& event)
 
 Fini::Result MinigameBase::react(const LocationEvents::UpdateCursor& event)
 {
-    static const CrcString idle("idle");
-    *event.cursor = idle;
+    *event.cursor = idleCursor();
     if (SceneObject2d* object = objectAt(event.x, event.y))
         getFsm().processEvent(MinigameEvents::Obj2dUpdateCursor(object, event.x, event.y, event.cursor));
     return Fini::Result::handled();
@@ -297,5 +296,20 @@ Fini::Result MinigameBase::react(const HudEvents::HintRequested&)
 {
     postEvent(HudEvents::NotifyHintUnavailable());
     return Fini::Result::handled();
+}
+
+MinigameBase& enclosingMinigame(const Fini::StateBase& state)
+{
+    Fini::StateBase* enclosing = state.getParent();
+    while (enclosing && !dynamic_cast<MinigameBase*>(enclosing))
+        enclosing = enclosing->getParent();
+    ORB_CHECK_AS(enclosing, "a mini-game's state inside its mini-game");
+    return dynamic_cast<MinigameBase&>(*enclosing);
+}
+
+const CrcString& idleCursor()
+{
+    static const CrcString idle("idle");
+    return idle;
 }
 }

@@ -85,11 +85,14 @@ public:
     Fini::Result react(const GameEvents::FillSkipProgress& event);
     Fini::Result react(const HudEvents::HintRequested& event);
 
+    GameBase& getGame() const { return game_; }
+    // Runs a script reference of the configuration; an empty one names none.
+    void runScript(const std::string& script) const;
+
 protected:
     // Reads the machine's Parameters.
     MinigameBase();
 
-    GameBase& getGame() const { return game_; }
     // The most derived class's name, for log lines.
     const std::string& className() const;
 
@@ -101,7 +104,6 @@ private:
     void markNodesCreatedSinceEntry();
     // The 2D object under a point of the section, or none.
     SceneObject2d* objectAt(int x, int y) const;
-    void runScript(const std::string& script) const;
 
     GameBase& game_;
     Gameplay& gameplay_;
@@ -113,4 +115,11 @@ private:
     std::vector<SceneNode*> sceneNodesOnEnter_;
     mutable std::string className_;
 };
+
+// The mini-game a state of its chain belongs to: the nearest enclosing
+// mini-game state.
+MinigameBase& enclosingMinigame(const Fini::StateBase& state);
+
+// The cursor of a mini-game that takes no input.
+const CrcString& idleCursor();
 }

@@ -4,7 +4,7 @@ namespace FsmStates::LocationStates
 {
 PuzzleDescBase::PuzzleDescBase(const Gamecore::PuzzleDescBase& modelDesc) : modelDesc_(modelDesc)
 {
-    registrations().push_back(*this);
+    registrations().push_front(*this);
 }
 
 const PuzzleDescBase* PuzzleDescBase::find(const Gamecore::PuzzleDescBase& modelDesc)

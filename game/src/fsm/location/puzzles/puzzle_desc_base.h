@@ -22,6 +22,7 @@ class PuzzleDescBase
       public boost::intrusive::list_base_hook<boost::intrusive::link_mode<boost::intrusive::auto_unlink>>
 {
 public:
+    // Links itself in front of the registrations built before it.
     explicit PuzzleDescBase(const Gamecore::PuzzleDescBase& modelDesc);
     virtual ~PuzzleDescBase() = default;
 
@@ -31,7 +32,7 @@ public:
     // state; the state reads its parameters, set by the caller.
     virtual Fini::Result transit(Fini::StateBase& requester) const = 0;
 
-    // The state registration for that model registration, or none.
+    // The state registration for that model registration built last, or none.
     static const PuzzleDescBase* find(const Gamecore::PuzzleDescBase& modelDesc);
 
 private:

@@ -237,11 +237,11 @@ TEST_F(EtherDriftPlayTest, AFullBottlesHintFreezesItsObjectUntilTheFlightIsDropp
     ASSERT_TRUE(stepUntil(game_, [] { return !HintEffectProbe::seen().empty(); }, 10));
     const HudEvents::PlayHintVfx effect = HintEffectProbe::seen().front();
     EXPECT_EQ(model.getHintProgress(), 0.0f);
-    ASSERT_EQ(effect.target, static_cast<HintVfxCallback*>(&round()));
-    ASSERT_GE(effect.userData, 0);
-    ASSERT_LT(std::uint32_t(effect.userData), round().getNumSearchableObjects());
+    ASSERT_EQ(effect.callback_, static_cast<HintVfxCallback*>(&round()));
+    ASSERT_GE(effect.hintId_, 0);
+    ASSERT_LT(std::uint32_t(effect.hintId_), round().getNumSearchableObjects());
     const auto& object =
-        static_cast<const Gamecore::EtherHobSearchableObject&>(*round().getObjects()[std::size_t(effect.userData)]);
+        static_cast<const Gamecore::EtherHobSearchableObject&>(*round().getObjects()[std::size_t(effect.hintId_)]);
     ASSERT_TRUE(object.freezeProgress_);
     ASSERT_TRUE(effect.targetPosition_);
     EXPECT_EQ(*effect.targetPosition_, object.getPosition(*object.freezeProgress_))

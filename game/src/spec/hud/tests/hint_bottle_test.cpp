@@ -7,7 +7,9 @@
 #include "fsm/location/location_events.h"
 #include "fsm/location/tests/location_play.h"
 #include "fx/particles_start_stop.h"
+#include "gamecore/hint_records.h"
 #include "gamecore/hint_vfx_callback.h"
+#include "math/func_arc2d.h"
 #include "math/func_catmull_rom.h"
 #include "math/func_lerp.h"
 #include "spec/gamecore/spec_model.h"
@@ -27,7 +29,10 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <cmath>
+#include <map>
+#include <memory>
 #include <string>
 #include <vector>
 
@@ -313,7 +318,7 @@ TEST_F(HintBottleTest, FlightsFollowTheStraightOrCurvedPathTheirTargetCalls)
     for (const Case& c : cases)
     {
         SCOPED_TRACE(c.name);
-        process(HudEvents::PlayHintVfx(c.start, c.target, nullptr, nullptr, false, 0, false, 0.0f));
+        process(HudEvents::PlayHintVfx(c.start, c.target));
         const Vector2 start = c.start.value_or(bottle);
         const Vector2 halfway = c.halfway == Vector2() ? Math::FuncLerp<Vector2>(start, c.target)(0.5f) : c.halfway;
         EXPECT_NEAR((at(*onlyFlight().node) - start).length(), 0.0f, 0.5f);
@@ -324,7 +329,7 @@ TEST_F(HintBottleTest, FlightsFollowTheStraightOrCurvedPathTheirTargetCalls)
         process(HudEvents::ForceHideAllHintVfx());
     }
     const auto path = std::make_shared<Math::FuncLerp<Vector2>>(Vector2(10.0f, 20.0f), Vector2(110.0f, 20.0f));
-    process(HudEvents::PlayHintVfx(std::nullopt, std::nullopt, path, nullptr, false, 0, false, 0.0f));
+    process(HudEvents::PlayHintVfx(path));
     game().step(fly.moveTime * 0.25f);
     EXPECT_NEAR((at(*onlyFlight().node) - Vector2(35.0f, 20.0f)).length(), 0.0f, 0.5f) << "a path of its own";
 }
@@ -366,8 +371,9 @@ TEST_F(HintBottleTest, TheTargetHearsOfArrivalThenPositionsThenDeletionAndADropT
             listener.dropOnArrival = c.drop;
         if (c.dropOnDelete)
             listener.dropOnDelete = c.drop;
-        process(HudEvents::PlayHintVfx(std::nullopt, Vector2(500.0f, 300.0f), nullptr, &listener, false, 7,
-                                       c.skipFinalVfx, 0.0f));
+        HudEvents::PlayHintVfx event(std::nullopt, Vector2(500.0f, 300.0f), &listener, 7);
+        event.skipFinalVfx_ = c.skipFinalVfx;
+        process(event);
         game().step(moveTime * 0.5f);
         if (c.drop && !c.dropOnArrival)
             c.drop();
@@ -379,22 +385,208 @@ TEST_F(HintBottleTest, TheTargetHearsOfArrivalThenPositionsThenDeletionAndADropT
 TEST_F(HintBottleTest, AManagedTargetGoesWithItsFlight)
 {
     Lines seen;
-    process(HudEvents::PlayHintVfx(std::nullopt, Vector2(500.0f, 300.0f), nullptr, new Listener(seen), true, 3, true,
-                                   0.0f));
+    HudEvents::PlayHintVfx event(std::nullopt, Vector2(500.0f, 300.0f), new Listener(seen), 3);
+    event.managedCallback_ = true;
+    event.skipFinalVfx_ = true;
+    process(event);
     ASSERT_TRUE(LocationPlay::stepUntil(game(), [] { return hints().getFlights().empty(); }, 100));
     EXPECT_EQ(seen, (Lines{"arrived 3", "before delete 3", "deleted"}));
 }
 
+// The arrival frame tells only the arrival; the effect lingers from the next.
+TEST_F(HintBottleTest, LingeringIsToldFromTheFrameAfterTheArrival)
+{
+    Lines seen;
+    Listener listener(seen);
+    process(HudEvents::PlayHintVfx(std::nullopt, Vector2(500.0f, 300.0f), &listener, 9));
+    game().step(config().hintsVfx_.moveTime);
+    EXPECT_EQ(seen, Lines{"arrived 9"});
+    game().step(frame);
+    EXPECT_EQ(seen, (Lines{"arrived 9", "linger 9"}));
+    process(HudEvents::ForceHideAllHintVfx());
+}
+
+// A listener destroyed while its effect flies, or while it lingers after the
+// arrival, hears nothing more and the effect ends as usual; a managed link to
+// a listener destroyed elsewhere does not delete it a second time.
+TEST_F(HintBottleTest, AListenerDestroyedWhileItsEffectFliesOrLingersIsNeverCalledAgain)
+{
+    struct Case
+    {
+        const char* name;
+        bool managed;
+        bool arrived;
+        Lines seen;
+    };
+    const Case cases[] = {
+        {"in flight", false, false, {"deleted"}},
+        {"managed, in flight", true, false, {"deleted"}},
+        {"lingering", false, true, {"arrived 4", "linger 4", "deleted"}},
+        {"managed, lingering", true, true, {"arrived 4", "linger 4", "deleted"}},
+    };
+    const float moveTime = config().hintsVfx_.moveTime;
+    for (const Case& c : cases)
+    {
+        SCOPED_TRACE(c.name);
+        Lines seen;
+        auto* listener = new Listener(seen);
+        HudEvents::PlayHintVfx event(std::nullopt, Vector2(500.0f, 300.0f), listener, 4);
+        event.managedCallback_ = c.managed;
+        process(event);
+        game().step(c.arrived ? moveTime : moveTime * 0.5f);
+        game().step(frame);
+        delete listener;
+        ASSERT_EQ(hints().getFlights().size(), 1u);
+        EXPECT_FALSE(onlyFlight().callbacks_.hasCallbacks());
+        ASSERT_TRUE(LocationPlay::stepUntil(game(), [] { return hints().getFlights().empty(); }, 200));
+        EXPECT_EQ(seen, c.seen);
+    }
+}
+
+// A puzzle's hint in legs about a centre: each arrival flies the next leg
+// along the arc, and the id is forgotten as the last leg is posted, so that
+// leg's arrival finds nothing; a hint without further legs shows on arrival.
+class LegPuzzle : public HintVfxCallback
+{
+public:
+    LegPuzzle(Fini::Fsm& fsm, Vector2 center, Lines& lines) : fsm_(fsm), center_(center), lines_(lines) {}
+
+    std::int32_t ask(Vector2 target, std::vector<Vector2> furtherLegs)
+    {
+        const std::int32_t id = records_.newId();
+        records_.keep(id, Hint{target, std::move(furtherLegs)});
+        fsm_.postEvent(HudEvents::PlayHintVfx(std::nullopt, target, this, id));
+        return id;
+    }
+
+    void onHintVfxFlyFinished(std::int32_t id) override
+    {
+        Hint* hint = records_.find(id);
+        if (!hint)
+        {
+            lines_.push_back("ignored " + std::to_string(id));
+            return;
+        }
+        if (hint->furtherLegs.empty())
+        {
+            lines_.push_back("shown " + std::to_string(id));
+            records_.forget(id);
+            return;
+        }
+        const Vector2 from = hint->at;
+        hint->at = hint->furtherLegs.front();
+        hint->furtherLegs.erase(hint->furtherLegs.begin());
+        fsm_.postEvent(HudEvents::PlayHintVfx(
+            std::make_shared<Math::FuncArc2d>(Math::FuncArc2d::between(center_, from, hint->at)), this, id));
+        lines_.push_back("leg " + std::to_string(id));
+        if (hint->furtherLegs.empty())
+            records_.forget(id);
+    }
+
+    // Where each id's effects came to rest, in order.
+    void onHintVfxLinger(std::int32_t id, const Vector2& position) override
+    {
+        std::vector<Vector2>& places = lingeredAt[id];
+        if (std::none_of(places.begin(), places.end(),
+                         [&](const Vector2& place) { return (place - position).length() < 1.0f; }))
+            places.push_back(position);
+    }
+
+    std::map<std::int32_t, std::vector<Vector2>> lingeredAt;
+
+private:
+    struct Hint
+    {
+        Vector2 at;
+        std::vector<Vector2> furtherLegs;
+    };
+
+    Fini::Fsm& fsm_;
+    Vector2 center_;
+    Lines& lines_;
+    Gamecore::HintRecords<Hint> records_;
+};
+
+TEST_F(HintBottleTest, TwoHintsFlyAtOnceEachArrivalMatchedToItsIdAndALegPostedOnArrivalFliesTheArc)
+{
+    const Vector2 center(500.0f, 350.0f);
+    const Vector2 right = center + Vector2(120.0f, 0.0f);
+    const Vector2 below = center + Vector2(0.0f, 120.0f);
+    const Vector2 elsewhere(300.0f, 200.0f);
+    Lines seen;
+    LegPuzzle puzzle(game().root().getFsm(), center, seen);
+    const std::int32_t legs = puzzle.ask(right, {below});
+    game().step(frame);
+    const std::int32_t single = puzzle.ask(elsewhere, {});
+    game().step(frame);
+    ASSERT_NE(legs, single);
+    EXPECT_EQ(hints().getFlights().size(), 2u) << "both fly at once";
+
+    ASSERT_TRUE(LocationPlay::stepUntil(game(), [&] { return !seen.empty(); }, 200));
+    ASSERT_EQ(seen, Lines{"leg " + std::to_string(legs)});
+    const auto isArc = [](const HintVfx& flight) {
+        return dynamic_cast<const Math::FuncArc2d*>(flight.moveFunc_.get()) != nullptr;
+    };
+    const auto arc = std::find_if(hints().getFlights().begin(), hints().getFlights().end(), isArc);
+    ASSERT_NE(arc, hints().getFlights().end()) << "the leg is taken in the same frame";
+    EXPECT_EQ(arc->hintId_, legs);
+    EXPECT_NEAR(((*arc->moveFunc_)(0.0f) - right).length(), 0.0f, 1e-3f);
+    EXPECT_NEAR(((*arc->moveFunc_)(0.5f) - center).length(), 120.0f, 1e-3f) << "round the centre";
+    EXPECT_NEAR(((*arc->moveFunc_)(1.0f) - below).length(), 0.0f, 1e-3f);
+
+    ASSERT_TRUE(LocationPlay::stepUntil(game(), [] { return hints().getFlights().empty(); }, 400));
+    EXPECT_EQ(seen, (Lines{"leg " + std::to_string(legs), "shown " + std::to_string(single),
+                           "ignored " + std::to_string(legs)}));
+    const auto expectPlaces = [&](std::int32_t id, const std::vector<Vector2>& expected) {
+        const std::vector<Vector2>& places = puzzle.lingeredAt[id];
+        ASSERT_EQ(places.size(), expected.size()) << id;
+        for (std::size_t i = 0; i < places.size(); ++i)
+            EXPECT_NEAR((places[i] - expected[i]).length(), 0.0f, 0.5f) << id << " #" << i;
+    };
+    expectPlaces(legs, {right, below});
+    expectPlaces(single, {elsewhere});
+}
+
+// A curve comes alone: with a position beside it the checks are logged and
+// the curve is followed; with neither a curve nor a target nothing flies, and
+// a listener handed over with it goes.
+TEST_F(HintBottleTest, ACurveWithAPositionIsFollowedAfterFailedChecksAndARequestWithNeitherIsRefused)
+{
+    const auto path = std::make_shared<Math::FuncLerp<Vector2>>(Vector2(10.0f, 20.0f), Vector2(110.0f, 20.0f));
+    for (const bool withStart : {true, false})
+    {
+        SCOPED_TRACE(withStart ? "a start" : "a target");
+        HudEvents::PlayHintVfx both(path);
+        (withStart ? both.startPosition_ : both.targetPosition_) = Vector2(300.0f, 300.0f);
+        process(both);
+        const std::string logged = Harness::errors(game());
+        EXPECT_EQ(logged.find("(!evt.startPosition_)") != std::string::npos, withStart) << logged;
+        EXPECT_EQ(logged.find("(!evt.targetPosition_)") != std::string::npos, !withStart) << logged;
+        EXPECT_NEAR((at(*onlyFlight().node) - Vector2(10.0f, 20.0f)).length(), 0.0f, 0.5f);
+        process(HudEvents::ForceHideAllHintVfx());
+        game().log().clear();
+    }
+
+    Lines seen;
+    HudEvents::PlayHintVfx neither(nullptr, new Listener(seen), 5);
+    neither.managedCallback_ = true;
+    process(neither);
+    EXPECT_TRUE(hints().getFlights().empty());
+    EXPECT_EQ(seen, Lines{"deleted"});
+    EXPECT_NE(Harness::errors(game()).find("(evt.targetPosition_)"), std::string::npos);
+    game().log().clear();
+}
+
 TEST_F(HintBottleTest, RequestsWithoutAPathOrWithADirectionBeyondTheEightAreRefused)
 {
-    process(HudEvents::PlayHintVfx(std::nullopt, std::nullopt, nullptr, nullptr, false, 0, false, 0.0f));
+    process(HudEvents::PlayHintVfx(nullptr));
     process(HudEvents::PlayTransitHintVfx(8, Vector2(300.0f, 300.0f)));
     process(HudEvents::PlayTransitHintVfx(-1, Vector2(300.0f, 300.0f)));
     game().step(frame);
     EXPECT_TRUE(hints().getFlights().empty());
     EXPECT_EQ(BottleProbe::seen(), Lines{});
     const std::string logged = Harness::errors(game());
-    EXPECT_NE(logged.find("hint effect without a path or a target refused"), std::string::npos) << logged;
+    EXPECT_NE(logged.find("debug check (evt.targetPosition_) failed"), std::string::npos) << logged;
     EXPECT_NE(logged.find("transit hint with direction 8 refused"), std::string::npos) << logged;
     EXPECT_NE(logged.find("transit hint with direction -1 refused"), std::string::npos) << logged;
 
@@ -540,7 +732,7 @@ TEST_F(HintBottleStoryTest, AFullBottlePointsAtTheNextObjectThenWithNothingLeftA
     ASSERT_EQ(hints().getFlights().size(), 1u);
     const HintVfx& toRope = hints().getFlights().front();
     EXPECT_NEAR(((*toRope.moveFunc_)(1.0f) - Vector2(512.0f, 636.0f)).length(), 0.0f, 1.0f);
-    EXPECT_EQ(toRope.target, nullptr);
+    EXPECT_FALSE(toRope.callbacks_.hasCallbacks());
     process(HudEvents::ForceHideAllHintVfx());
 
     // With the rope, the gate and the well done, the way on is the passage to

@@ -105,7 +105,8 @@ void HudProbe::declare(Fini::StateDesc& desc)
 {
     Fini::addReactions<HudProbe, GameplayEvents::QueryIncrementSkipPuzzleProgress, HudEvents::ShowPuzzle,
                        HudEvents::HidePuzzle, HudEvents::HideInventory, HudEvents::UpdateSkipPuzzleProgress,
-                       HudEvents::NotifyHintUnavailable>(desc);
+                       HudEvents::NotifyHintUnavailable, HudEvents::NotifyHintUsed, HudEvents::PlayHintVfx,
+                       TopmostBubbleEvents::ShowReactiveTooltip>(desc);
 }
 
 Fini::Result HudProbe::react(const GameplayEvents::QueryIncrementSkipPuzzleProgress&)
@@ -113,9 +114,35 @@ Fini::Result HudProbe::react(const GameplayEvents::QueryIncrementSkipPuzzleProgr
     return holdSkipProgress() ? Fini::Result::handled() : Fini::Result::unhandled();
 }
 
-Fini::Result HudProbe::note(const char* name)
+Fini::Result HudProbe::react(const HudEvents::PlayHintVfx& event)
 {
-    seen().emplace_back(name);
+    std::string line = "PlayHintVfx " + std::to_string(event.userData);
+    if (event.targetPosition_)
+        line += " at " + std::to_string(int(event.targetPosition_->x)) + "," +
+                std::to_string(int(event.targetPosition_->y));
+    if (event.moveFunc_)
+        line += " along a curve";
+    return note(line);
+}
+
+Fini::Result HudProbe::react(const TopmostBubbleEvents::ShowReactiveTooltip& event)
+{
+    return note("ShowReactiveTooltip " + event.textId.text);
+}
+
+Fini::Result HudProbe::note(std::string line)
+{
+    seen().push_back(std::move(line));
     return Fini::Result::unhandled();
+}
+
+std::vector<std::string> soundsPlaying(GameHarness& game)
+{
+    std::vector<std::string> names;
+    const SoundPlayer& player = game.root();
+    for (int id : player.getSfxIds())
+        if (std::optional<std::string> name = player.getSfxName(id))
+            names.push_back(*name);
+    return names;
 }
 }

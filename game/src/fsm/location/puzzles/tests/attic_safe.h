@@ -1,5 +1,6 @@
 #pragma once
 
+#include "fsm/fsm_events.h"
 #include "fsm/gameplay.h"
 #include "fsm/gameplay_events.h"
 #include "fsm/hud/hud_events.h"
@@ -24,9 +25,14 @@ std::string errorsBesideScriptRuns(GameHarness& game);
 // safe's state, as the player does; returns once the picture shows.
 void enterAtticSafe(GameHarness& game);
 
+// The names of the sound effects the root holds, oldest first.
+std::vector<std::string> soundsPlaying(GameHarness& game);
+
 // Beside the location in the gameplay state, in a region after its own:
-// notes the HUD requests that reach it and, when asked to, takes the
-// skip-progress question before the gameplay state answers it.
+// notes the HUD requests and the reactive texts that reach it and, when
+// asked to, takes the skip-progress question before the gameplay state
+// answers it. Hint flights note their id and target ("PlayHintVfx 3 at
+// 120,80"), reactives their text id.
 class HudProbe : public Fini::DefaultState<FsmStates::Gameplay, HudProbe, FsmStates::Gameplay::regionCount + 1>
 {
 public:
@@ -41,8 +47,11 @@ public:
     Fini::Result react(const HudEvents::HideInventory&) { return note("HideInventory"); }
     Fini::Result react(const HudEvents::UpdateSkipPuzzleProgress&) { return note("UpdateSkipPuzzleProgress"); }
     Fini::Result react(const HudEvents::NotifyHintUnavailable&) { return note("NotifyHintUnavailable"); }
+    Fini::Result react(const HudEvents::NotifyHintUsed&) { return note("NotifyHintUsed"); }
+    Fini::Result react(const HudEvents::PlayHintVfx& event);
+    Fini::Result react(const TopmostBubbleEvents::ShowReactiveTooltip& event);
 
 private:
-    static Fini::Result note(const char* name);
+    static Fini::Result note(std::string line);
 };
 }

@@ -10,6 +10,8 @@
 #include <string>
 #include <vector>
 
+namespace DoorsControllerTests
+{
 using FsmStates::LocationStates::Puzzles::AssemblyRoomDoor::DoorItem;
 using FsmStates::LocationStates::Puzzles::AssemblyRoomDoor::DoorsController;
 using Mode = DoorsController::Mode;
@@ -303,5 +305,6 @@ TEST_F(DoorsControllerTest, ClearingHidesEverythingAndDropsTheRows)
     EXPECT_EQ(scene_.shown.size(), 3u);
     for (const auto& [viewKey, item] : scene_.shown)
         EXPECT_FALSE(item.normalShown_) << viewKey;
+}
 }
 }

@@ -12,6 +12,8 @@
 #include <string>
 #include <vector>
 
+namespace DoorModelTests
+{
 using Gamecore::Puzzles::AssemblyRoomDoor::Config;
 using Gamecore::Puzzles::AssemblyRoomDoor::Model;
 using GamecoreTest::MinigameTest;
@@ -239,5 +241,6 @@ TEST_F(DoorModelTest, TheRecordRoundTripsInBothArchiveForms)
         EXPECT_EQ(loaded->rowItemCounts_, (Counts{1, 0, 3, 7}));
         EXPECT_EQ(loaded->getSkipProgress(), 0.75f);
     }
+}
 }
 }

@@ -9,6 +9,8 @@
 #include <utility>
 #include <vector>
 
+namespace ShuffleCellsTests
+{
 using Gamecore::Puzzles::Shuffle::Cells;
 using Gamecore::Puzzles::Shuffle::FigurePos;
 using Points = std::vector<std::pair<int, int>>;
@@ -154,5 +156,6 @@ TEST(ShuffleCellsTest, ApplyAndRemoveWriteUnderTheMaskAndLeaveTheOutsideAlone)
     board.setContent(1, 1, Cells::wall);
     removeFigure(board, ell, {0, 0});
     EXPECT_EQ(setCells(board), (Points{{3, 1}}));
+}
 }
 }

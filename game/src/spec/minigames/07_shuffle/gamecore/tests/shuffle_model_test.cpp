@@ -14,6 +14,8 @@
 #include <string>
 #include <vector>
 
+namespace ShuffleModelTests
+{
 using Gamecore::Puzzles::Shuffle::Cells;
 using Gamecore::Puzzles::Shuffle::Config;
 using Gamecore::Puzzles::Shuffle::FigurePos;
@@ -275,7 +277,7 @@ TEST_F(ShuffleModelTest, TheRecordNestsPositionsBoardAndDisabledFigures)
     EXPECT_EQ(types, (Strings{"bool", "uint", "float", "float", "serializable", "serializable", "serializable"}));
 }
 
-TEST_F(ShuffleModelTest, ARecordThatDoesNotFitTheFieldIsNoticed)
+TEST_F(ShuffleModelTest, ARecordThatDoesNotFitTheFieldIsReset)
 {
     struct Case
     {
@@ -292,13 +294,18 @@ TEST_F(ShuffleModelTest, ARecordThatDoesNotFitTheFieldIsNoticed)
     {
         SCOPED_TRACE(record.name);
         const auto saved = makeShuffle();
+        saved->moveFigure(2, {1, 1});
         EXPECT_TRUE(saved->fitsConfig());
         record.damage(*saved);
+        EXPECT_FALSE(saved->fitsConfig());
         const auto loaded = makeShuffle();
+        log_.clear();
         StoredArchive stored(ArchiveForm::Binary);
         stored.save(*saved);
         stored.load(*loaded);
-        EXPECT_FALSE(loaded->fitsConfig());
+        EXPECT_TRUE(log_.contains("does not fit its configuration: reset"));
+        EXPECT_EQ(loaded->figurePositions_, (Positions{{0, 0}, {2, 1}, {0, 2}}));
+        EXPECT_TRUE(loaded->disabledFigures_.empty());
     }
 }
 
@@ -321,5 +328,6 @@ TEST_F(ShuffleModelTest, ABoardRecordOfTheWrongCellCountIsNoticed)
     EXPECT_FALSE(shuffle->board_.isWellFormed());
     EXPECT_FALSE(shuffle->fitsConfig());
     EXPECT_FALSE(shuffle->board_.getContent(3, 2)) << "read past the stored cells";
+}
 }
 }

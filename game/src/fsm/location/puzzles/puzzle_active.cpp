@@ -1,0 +1,34 @@
+#include "fsm/location/puzzles/puzzle_active.h"
+
+#include "fsm/location/puzzles/minigame_base.h"
+
+#include "fini/reaction.h"
+#include "gamecore/puzzle_model.h"
+
+namespace FsmStates::LocationStates::Puzzles
+{
+PuzzleActive::PuzzleActive(const Fini::StateDesc& init, const Fini::StateDesc& solvedIdle)
+    : init_(init), solvedIdle_(solvedIdle)
+{
+}
+
+void PuzzleActive::declare(Fini::StateDesc& desc)
+{
+    Fini::addReactions<PuzzleActive, GameEvents::SkipMinigame, EventGoToSolvedIdleState>(desc);
+}
+
+Fini::Result PuzzleActive::react(const GameEvents::SkipMinigame&)
+{
+    Gamecore::PuzzleModel* model = enclosingMinigame(*this).getModel();
+    if (!model)
+        return Fini::Result::handled();
+    endPlayForSkip();
+    model->skip();
+    return transit(&init_);
+}
+
+Fini::Result PuzzleActive::react(const EventGoToSolvedIdleState&)
+{
+    return transit(&solvedIdle_);
+}
+}

@@ -1,0 +1,32 @@
+#include "fsm/location/puzzles/puzzle_init.h"
+
+#include "fsm/location/puzzles/minigame_base.h"
+
+#include "fini/fsm.h"
+#include "fini/reaction.h"
+#include "gamecore/puzzle_model.h"
+
+namespace FsmStates::LocationStates::Puzzles
+{
+PuzzleInit::PuzzleInit(const Fini::StateDesc& active, const Fini::StateDesc& solvedIdle,
+                       const Fini::StateDesc& solved)
+    : active_(active), solvedIdle_(solvedIdle), solved_(solved)
+{
+    postEvent(EventContinue());
+}
+
+void PuzzleInit::declare(Fini::StateDesc& desc)
+{
+    Fini::addReactions<PuzzleInit, EventContinue>(desc);
+}
+
+Fini::Result PuzzleInit::react(const EventContinue&)
+{
+    const Gamecore::PuzzleModel* model = enclosingMinigame(*this).getModel();
+    if (!model)
+        return Fini::Result::handled();
+    if (!model->isSolved())
+        return transit(&active_);
+    return transit(model->isFinished() ? &solved_ : &solvedIdle_);
+}
+}

@@ -1,0 +1,100 @@
+#include "fsm/location/puzzles/tests/fixture_minigame.h"
+
+#include "fsm/location/empty.h"
+#include "fsm/location/render.h"
+#include "fsm/location/tests/location_play.h"
+#include "fsm/location/transit_inactive.h"
+#include "spec/location/location.h"
+
+#include "gamecore/location_base.h"
+#include "gamecore/minigame.h"
+#include "gamecore/section.h"
+
+#include <gtest/gtest.h>
+
+#include <filesystem>
+#include <fstream>
+
+namespace MinigameTest
+{
+namespace
+{
+namespace fs = std::filesystem;
+
+void write(const fs::path& path, const std::string& text)
+{
+    fs::create_directories(path.parent_path());
+    std::ofstream(path) << text;
+}
+
+// The fixture section goes in front of the attic's closing tags.
+void addSection(const fs::path& atticFile, const FixtureMinigame& fixture)
+{
+    std::ifstream in(atticFile);
+    std::string text((std::istreambuf_iterator<char>(in)), std::istreambuf_iterator<char>());
+    std::string section = "    <minigame name=\"fixture\" type=\"" + fixture.type + "\">\n";
+    if (!fixture.config.empty())
+        section += "      <config src=\"/minigames/fixture/config.xml\"/>\n";
+    if (!fixture.scene.empty())
+        section += "      <scenes>\n        <scene src=\"/minigames/fixture/scene.scn\"/>\n      </scenes>\n";
+    section += "    </minigame>\n";
+    const std::size_t end = text.rfind("  </sections>");
+    ASSERT_NE(end, std::string::npos) << "the attic lists its sections";
+    text.insert(end, section);
+    std::ofstream(atticFile) << text;
+}
+}
+
+FixtureMinigameData::FixtureMinigameData(const FixtureMinigame& fixture)
+{
+    const fs::path resources = folder_.path() / "resources";
+    fs::copy(fs::path(ORB_GAME_DATA_DIR) / "resources", resources, fs::copy_options::recursive);
+    addSection(resources / "scenes" / "attic.loc", fixture);
+    const fs::path own = resources / "minigames" / "fixture";
+    if (!fixture.config.empty())
+        write(own / "config.xml", fixture.config);
+    if (!fixture.scene.empty())
+        write(own / "scene.scn", fixture.scene);
+    for (const auto& [path, text] : fixture.files)
+        write(resources / path, text);
+}
+
+GameHarness::Options FixtureMinigameData::options() const
+{
+    GameHarness::Options options;
+    options.dataFolder = folder_.path();
+    return options;
+}
+
+Gamecore::PuzzleModel& fixtureModel(GameHarness& game)
+{
+    const FsmStates::Location* location = LocationPlay::active<FsmStates::Location>(game);
+    Gamecore::Section* section = location->getLocation()->getSection("fixture");
+    return section->getMinigame()->getModel();
+}
+
+void enterFixtureMinigame(GameHarness& game, const std::function<void(Gamecore::PuzzleModel&)>& beforeEntry)
+{
+    using LocationPlay::active;
+    LocationPlay::enterNewGame(game);
+    ASSERT_FALSE(::testing::Test::HasFatalFailure()) << Harness::errors(game);
+    Harness::post(game, LocationEvents::GotoLocation("attic", true, false));
+    ASSERT_TRUE(LocationPlay::stepUntil(game, [&] {
+        const FsmStates::Location* location = active<FsmStates::Location>(game);
+        return location && location->getLocation() && location->getLocation()->getName() == "attic" &&
+               active<FsmStates::LocationStates::Empty>(game);
+    })) << "the attic shows its main view";
+    if (beforeEntry)
+        beforeEntry(fixtureModel(game));
+    Harness::post(game, LocationEvents::GotoSection("fixture", false, false));
+    ASSERT_TRUE(LocationPlay::stepUntil(game, [&] {
+        const FsmStates::Location* location = active<FsmStates::Location>(game);
+        const Gamecore::Section* section = location ? location->getCurrentSection() : nullptr;
+        return section && section->getName() == "fixture";
+    })) << "the fixture mini-game shows";
+    ASSERT_TRUE(LocationPlay::stepUntil(game, [&] {
+        return !active<FsmStates::LocationStates::Render>(game)->isCrossfading() &&
+               active<FsmStates::LocationStates::TransitStates::Inactive>(game) != nullptr;
+    }));
+}
+}

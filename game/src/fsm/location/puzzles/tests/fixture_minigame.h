@@ -1,0 +1,53 @@
+#pragma once
+
+#include "testing/game_harness.h"
+
+#include "logger/testing/temporary_folder.h"
+
+#include <functional>
+#include <map>
+#include <memory>
+#include <string>
+
+namespace Gamecore
+{
+class PuzzleModel;
+}
+
+namespace MinigameTest
+{
+// A copy of the sample data whose attic holds one more section, "fixture":
+// a mini-game of the given type, full screen, with the files a test gives.
+struct FixtureMinigame
+{
+    // The registry id of the mini-game.
+    std::string type;
+    // The section's configuration, written at "/minigames/fixture/config.xml"
+    // and named by the section; none: the game reads its own default file.
+    std::string config;
+    // The section's 2D scene, written at "/minigames/fixture/scene.scn"; none: no scene file.
+    std::string scene;
+    // Further files below "resources", by path ("minigames/fixture/on_finish.lua").
+    std::map<std::string, std::string> files;
+};
+
+// The data of one fixture; it lives as long as the harness started on it.
+class FixtureMinigameData
+{
+public:
+    explicit FixtureMinigameData(const FixtureMinigame& fixture);
+
+    GameHarness::Options options() const;
+
+private:
+    TemporaryFolder folder_;
+};
+
+// The fixture section's model in the game running.
+Gamecore::PuzzleModel& fixtureModel(GameHarness& game);
+
+// Starts a new game, goes to the attic and enters the fixture section as the
+// player does; returns once the picture shows and input is taken. The model
+// can be set up first, as a saved game would leave it.
+void enterFixtureMinigame(GameHarness& game, const std::function<void(Gamecore::PuzzleModel&)>& beforeEntry = {});
+}
