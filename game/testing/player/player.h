@@ -6,6 +6,7 @@
 #include <cstdint>
 #include <filesystem>
 #include <string>
+#include <vector>
 
 // Plays a step file on the game run in this process, as a player would: by
 // mouse and keyboard through SDL's event queue, waiting on what the game
@@ -34,6 +35,9 @@ struct Options
     std::string profile = Harness::seededProfileName;
     // The folder holding "resources"; the sample game's when empty.
     std::filesystem::path dataFolder{};
+    // The program's command line, such as "/dev"; a step file's
+    // `command_line` adds its words.
+    std::vector<std::string> commandLine{};
     std::uint32_t seed = 1;
 };
 

@@ -26,15 +26,6 @@ namespace
 using Gamecore::Sections::Explore;
 using Gamecore::Sections::ExploreObject;
 
-// A rectangle of section points, right and bottom excluded.
-struct Area
-{
-    int left = 0;
-    int top = 0;
-    int right = 0;
-    int bottom = 0;
-};
-
 void addMeshBoxes(SceneNode& node, Aabb& box)
 {
     for (SceneNodeComponent* component : node.getComponents())
@@ -50,7 +41,7 @@ void addMeshBoxes(SceneNode& node, Aabb& box)
 
 // Where the pick's rays can meet the object's current hit area at all: the
 // section's points under its meshes' boxes. Empty when it has none.
-Area reachableArea(const Explore& section, const ExploreObject& object)
+SectionArea reachableArea(const Explore& section, const ExploreObject& object)
 {
     const Gamecore::Sections::ExploreObjectState* state = object.getCurrentState();
     if (!state || !state->hasView())
@@ -69,12 +60,12 @@ Area reachableArea(const Explore& section, const ExploreObject& object)
             std::clamp(static_cast<int>(std::ceil(box.max_.y)) + 2, 0, height)};
 }
 
-// Which points of a regular grid over an area pick the object.
+// Which points of a regular grid over an area pick what is looked for.
 class HitGrid
 {
 public:
     // Points sit in the middle of their cells, so coarse grids keep off the area's edges.
-    HitGrid(const Explore& section, const ExploreObject& object, const Area& area, int step)
+    HitGrid(const PointTest& picks, const SectionArea& area, int step)
         : area_(area), step_(step), offset_(step / 2), columns_(cellsAcross(area.right - area.left)),
           rows_(cellsAcross(area.bottom - area.top))
     {
@@ -83,7 +74,7 @@ public:
             for (int column = 0; column < columns_; ++column)
             {
                 const SectionPoint point = pointAt(column, row);
-                if (section.pickObject(static_cast<unsigned>(point.x), static_cast<unsigned>(point.y)) == &object)
+                if (picks(point))
                 {
                     hits_[index(column, row)] = true;
                     ++hitCount_;
@@ -157,7 +148,7 @@ private:
         return {area_.left + offset_ + column * step_, area_.top + offset_ + row * step_};
     }
 
-    Area area_;
+    SectionArea area_;
     int step_;
     int offset_;
     int columns_;
@@ -167,15 +158,21 @@ private:
 };
 }
 
+std::optional<SectionPoint> findPointWhere(const SectionArea& area, const PointTest& picks)
+{
+    // Coarse first; the finer grids only for objects too small to meet it.
+    for (const int step : std::array{8, 2, 1})
+        if (std::optional<SectionPoint> point = HitGrid(picks, area, step).mostInteriorHit())
+            return point;
+    return std::nullopt;
+}
+
 std::optional<SectionPoint> findPoint(const Explore& section, const ExploreObject& object)
 {
     // One view throughout: the loader thread may not swap it between the picks.
     const std::lock_guard lock(section.getViewLock());
-    const Area area = reachableArea(section, object);
-    // Coarse first; the finer grids only for objects too small to meet it.
-    for (const int step : std::array{8, 2, 1})
-        if (std::optional<SectionPoint> point = HitGrid(section, object, area, step).mostInteriorHit())
-            return point;
-    return std::nullopt;
+    return findPointWhere(reachableArea(section, object), [&](SectionPoint point) {
+        return section.pickObject(static_cast<unsigned>(point.x), static_cast<unsigned>(point.y)) == &object;
+    });
 }
 }

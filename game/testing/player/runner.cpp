@@ -125,6 +125,7 @@ void Runner::startGame()
     chosen.rasterizeTexturesEveryFrame = options_.comparePictures;
     if (!options_.dataFolder.empty())
         chosen.dataFolder = options_.dataFolder;
+    chosen.words = options_.commandLine;
     game_ = std::make_unique<GameHarness>(chosen);
     beforeInput_ = std::make_shared<BeforeInput>();
     game_->window().addRenderStage(beforeInput_);
@@ -207,6 +208,18 @@ void Runner::perform(const Step& step)
         return hoverObject(step.object, step.at);
     case StepKind::Velto:
         return answerVelto();
+    case StepKind::ClickNode:
+        return clickNode(step);
+    case StepKind::Drag:
+        return dragNode(step);
+    case StepKind::DragTo:
+        return dragNodeTo(step);
+    case StepKind::MoveOver:
+        return moveOverNode(step);
+    case StepKind::CommandLine:
+        // The file's first step: the program has not started yet.
+        options_.commandLine.insert(options_.commandLine.end(), step.words.begin(), step.words.end());
+        return;
     }
 }
 
@@ -324,7 +337,7 @@ void Runner::settle()
         frame();
 }
 
-void Runner::click(const Aim& aim)
+void Runner::reseedBeforePress()
 {
     // Draws of the generator on the loading thread would make what the click
     // leads to, such as a round's targets, depend on the machine's speed;
@@ -335,6 +348,11 @@ void Runner::click(const Aim& aim)
     // The symmetric draws keep a generator of their own, seeded from the
     // first draw in the process: it would carry over from the games before.
     setRandSymmetricState(options_.seed);
+}
+
+void Runner::click(const Aim& aim, std::uint8_t button)
+{
+    reseedBeforePress();
     std::optional<Harness::LayoutPoint> point = aim();
     if (!point)
         throw Failure("no point picks what was to be clicked any more");
@@ -354,8 +372,8 @@ void Runner::click(const Aim& aim)
                 point = aimed;
             const Harness::LayoutPoint at = inWindow();
             if (at.x != before.x || at.y != before.y)
-                game_->pushMouseMove(at.x, at.y, down ? 0 : SDL_BUTTON_LMASK);
-            game_->pushButton(down, SDL_BUTTON_LEFT, at.x, at.y);
+                game_->pushMouseMove(at.x, at.y, down ? 0 : SDL_BUTTON(button));
+            game_->pushButton(down, button, at.x, at.y);
         });
         frame();
     }
@@ -872,6 +890,18 @@ std::function<bool()> Runner::condition(const Step& step, std::string& what) con
     case WaitKind::JournalGlow:
     case WaitKind::HintArrow:
         return hudSectionCondition(step.wait, what);
+    case WaitKind::MinigameSolved:
+        what = "the mini-game to be solved";
+        return [this] { return MinigameView(*game_).isSolved(); };
+    case WaitKind::MinigameFinished:
+        what = "the mini-game to be finished";
+        return [this] { return MinigameView(*game_).isFinished(); };
+    case WaitKind::MinigameState:
+        what = "the mini-game in the state '" + step.name + "'";
+        return [this, name = step.name] {
+            const std::vector<std::string> states = MinigameView(*game_).activeStates();
+            return std::find(states.begin(), states.end(), name) != states.end();
+        };
     case WaitKind::Splash:
         what = "the gray splash to have run " + std::to_string(step.value) + " of its length";
         return [this, share = step.value] {
@@ -928,7 +958,7 @@ std::string Runner::report(const Step& step, const std::string& failure)
     text << fileName_ << ":" << step.line << ": '" << step.source << "' failed: " << failure << "\n";
     if (!game_)
         return text.str();
-    text << view().describe();
+    text << view().describe() << MinigameView(*game_).describe();
     const std::vector<std::string> lines = game_->log().lines();
     text << "last log lines:\n";
     for (std::size_t n = lines.size() > reportedLogLines ? lines.size() - reportedLogLines : 0; n < lines.size(); ++n)
@@ -969,5 +999,153 @@ void Runner::hoverObject(const ObjectPath& path, const std::optional<SectionPoin
     const Harness::LayoutPoint to = toWindow(*point);
     game().pushMouseMove(to.x, to.y);
     frame();
+}
+
+namespace
+{
+std::string nodeLabel(const Step& step)
+{
+    return "'" + step.name + (step.count > 1 ? "#" + std::to_string(step.count) : std::string()) + "'";
+}
+
+std::string pointText(Harness::LayoutPoint point)
+{
+    return std::to_string(point.x) + "," + std::to_string(point.y);
+}
+
+// Frames after each move of a drag, so the game follows the pointer between them.
+constexpr int framesPerMove = 2;
+// Moves a drag to a position takes at most to close in on it, for games that
+// do not move the object as far as the pointer; moves in a row that leave it
+// where it was end the drag sooner.
+constexpr int movesToPosition = 20;
+constexpr int stillMovesToGiveUp = 2;
+}
+
+NodePlace Runner::waitForNode(const Step& step, const std::string& purpose, bool picked)
+{
+    std::optional<NodePlace> place;
+    waitFor("the mini-game's 2D object " + nodeLabel(step) + " " + purpose, [&] {
+        const MinigameView minigame(game());
+        if (!minigame.state() || !view().isSettledIn(minigame.section()))
+            return false;
+        place = minigame.place(step.name, step.count);
+        return place && (!picked || place->picked);
+    });
+    // The wait let frames pass.
+    place = MinigameView(game()).place(step.name, step.count);
+    if (!place || (picked && !place->picked))
+        throw Failure("the mini-game's 2D object " + nodeLabel(step) + " went away");
+    return *place;
+}
+
+void Runner::pointerTo(Harness::LayoutPoint logical, std::uint32_t heldButtons, int frames)
+{
+    const Harness::LayoutPoint to = toWindow(logical);
+    game().pushMouseMove(to.x, to.y, heldButtons);
+    for (int n = 0; n < frames; ++n)
+        frame();
+}
+
+void Runner::button(bool down, std::uint8_t which, Harness::LayoutPoint logical)
+{
+    const Harness::LayoutPoint at = toWindow(logical);
+    game().pushButton(down, which, at.x, at.y);
+    frame();
+}
+
+void Runner::clickNode(const Step& step)
+{
+    const std::uint8_t which = step.right ? SDL_BUTTON_RIGHT : SDL_BUTTON_LEFT;
+    if (step.offsets.empty())
+    {
+        waitForNode(step, "to take a click", true);
+        return click(
+            [this, &step]() -> std::optional<Harness::LayoutPoint> {
+                const std::optional<NodePlace> place = MinigameView(*game_).place(step.name, step.count);
+                return place ? place->picked : std::nullopt;
+            },
+            which);
+    }
+    const Offset offset = step.offsets.front();
+    const NodePlace place = waitForNode(step, "to take a click", false);
+    const Harness::LayoutPoint point = place.centreOffsetBy(offset.dx, offset.dy);
+    if (!MinigameView(*game_).picks(point, step.name, step.count))
+    {
+        const std::string picked = MinigameView(*game_).pickedAt(point);
+        throw Failure("the point " + pointText(point) + " picks " + (picked.empty() ? "nothing" : "'" + picked + "'") +
+                      ", not " + nodeLabel(step));
+    }
+    click(
+        [this, &step, offset]() -> std::optional<Harness::LayoutPoint> {
+            const std::optional<NodePlace> moved = MinigameView(*game_).place(step.name, step.count);
+            return moved ? std::optional(moved->centreOffsetBy(offset.dx, offset.dy)) : std::nullopt;
+        },
+        which);
+}
+
+NodePlace Runner::pressOnNode(const Step& step)
+{
+    waitForNode(step, "to drag", true);
+    reseedBeforePress();
+    const std::optional<NodePlace> place = MinigameView(*game_).place(step.name, step.count);
+    if (!place || !place->picked)
+        throw Failure("the mini-game's 2D object " + nodeLabel(step) + " went away");
+    pointerTo(*place->picked, 0, framesPerMove);
+    button(true, SDL_BUTTON_LEFT, *place->picked);
+    return *place;
+}
+
+void Runner::dragNode(const Step& step)
+{
+    const NodePlace place = pressOnNode(step);
+    Harness::LayoutPoint last = *place.picked;
+    for (const Offset& offset : step.offsets)
+    {
+        last = place.centreOffsetBy(offset.dx, offset.dy);
+        pointerTo(last, SDL_BUTTON_LMASK, framesPerMove);
+    }
+    button(false, SDL_BUTTON_LEFT, last);
+}
+
+void Runner::dragNodeTo(const Step& step)
+{
+    const NodePlace place = pressOnNode(step);
+    const float targetX = float(step.at->x);
+    const float targetY = float(step.at->y);
+    Harness::LayoutPoint pointer = *place.picked;
+    std::optional<NodePlace> now = place;
+    // The pointer is moved on by what is left of the way until the object
+    // stands there, or stands still for moves in a row.
+    for (int moves = 0, stills = 0; now && moves < movesToPosition && stills < stillMovesToGiveUp; ++moves)
+    {
+        const int dx = int(std::lround(targetX - now->positionX));
+        const int dy = int(std::lround(targetY - now->positionY));
+        if (dx == 0 && dy == 0)
+            break;
+        pointer = {pointer.x + dx, pointer.y + dy};
+        pointerTo(pointer, SDL_BUTTON_LMASK, framesPerMove);
+        const NodePlace before = *now;
+        now = MinigameView(*game_).place(step.name, step.count);
+        stills = now && now->positionX == before.positionX && now->positionY == before.positionY ? stills + 1 : 0;
+    }
+    if (!now)
+        throw Failure("the mini-game's 2D object " + nodeLabel(step) + " went away while dragged");
+    const bool there = std::lround(targetX - now->positionX) == 0 && std::lround(targetY - now->positionY) == 0;
+    button(false, SDL_BUTTON_LEFT, pointer);
+    if (!there)
+    {
+        std::ostringstream text;
+        text << "the mini-game's 2D object " << nodeLabel(step) << " stopped at " << now->positionX << ","
+             << now->positionY << ", not " << step.at->x << "," << step.at->y;
+        throw Failure(text.str());
+    }
+}
+
+void Runner::moveOverNode(const Step& step)
+{
+    const NodePlace place = waitForNode(step, "to pass over", false);
+    for (const Offset& offset : step.offsets)
+        pointerTo(place.centreOffsetBy(offset.dx, offset.dy), 0, framesPerMove);
 }
 }

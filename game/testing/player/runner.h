@@ -2,12 +2,14 @@
 
 #include "testing/game_harness.h"
 #include "testing/layout_point.h"
+#include "testing/player/minigame_view.h"
 #include "testing/player/player.h"
 #include "testing/player/step_file.h"
 
 #include "logger/testing/temporary_folder.h"
 
 #include <chrono>
+#include <cstdint>
 #include <functional>
 #include <memory>
 #include <optional>
@@ -57,7 +59,9 @@ private:
     // of the release, so that a moving object is met where that frame has it;
     // none keeps the point aimed at last.
     using Aim = std::function<std::optional<Harness::LayoutPoint>()>;
-    void click(const Aim& aim);
+    // Before a press: the generators seeded alike with nothing loading.
+    void reseedBeforePress();
+    void click(const Aim& aim, std::uint8_t button = 1);
     void clickLogical(int x, int y);
     // The object's point found anew each time, in logical pixels.
     static Aim aimAt(const Gamecore::Sections::Explore& section, const Gamecore::Sections::ExploreObject& object);
@@ -84,6 +88,23 @@ private:
     void restart();
     // The pointer moved onto the object, as a click's is, and left resting there.
     void hoverObject(const ObjectPath& path, const std::optional<SectionPoint>& at);
+    // The mini-game's 2D objects: clicked at a point that picks them or at
+    // an offset from the centre; dragged along offsets or to a position;
+    // passed over by the pointer.
+    void clickNode(const Step& step);
+    void dragNode(const Step& step);
+    void dragNodeTo(const Step& step);
+    void moveOverNode(const Step& step);
+    // Waits for the step's 2D object in the shown mini-game, settled, and
+    // for a point that picks it when `picked` asks for one.
+    NodePlace waitForNode(const Step& step, const std::string& purpose, bool picked);
+    // The left button pressed on a point that picks the step's 2D object,
+    // as a click's press is made; where it stood then.
+    NodePlace pressOnNode(const Step& step);
+    // The pointer moved to a logical point, then that many frames; a button
+    // pressed or released at one, then a frame.
+    void pointerTo(Harness::LayoutPoint logical, std::uint32_t heldButtons, int frames);
+    void button(bool down, std::uint8_t button, Harness::LayoutPoint logical);
     void wait(const Step& step);
     std::function<bool()> condition(const Step& step, std::string& what) const;
     // The waits on the hint bottle and the journal button.

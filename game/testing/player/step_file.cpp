@@ -3,6 +3,7 @@
 #include <SDL.h>
 
 #include <array>
+#include <cctype>
 #include <charconv>
 #include <fstream>
 #include <optional>
@@ -93,7 +94,7 @@ public:
         // Typed text, awaited log text and tooltips may hold "#".
         const bool verbatim = leading[0] == "text" ||
                               (leading[0] == "wait" && leading.size() > 1 && (leading[1] == "log" || leading[1] == "tooltip"));
-        const std::string_view withoutComment = verbatim ? line_ : line_.substr(0, line_.find('#'));
+        const std::string_view withoutComment = verbatim ? line_ : line_.substr(0, commentStart(leading));
         step_.source = std::string(trimmed(withoutComment));
         words_ = wordsOf(withoutComment);
         readStep();
@@ -101,6 +102,24 @@ public:
     }
 
 private:
+    // Where the comment begins: at the first "#", but for the "#" and digits
+    // that pick one of a 2D object's namesakes.
+    std::size_t commentStart(const std::vector<std::string_view>& leading) const
+    {
+        const bool namesNode = (leading[0] == "click" && leading.size() > 2 && leading[1] == "node") ||
+                               ((leading[0] == "drag" || leading[0] == "move") && leading.size() > 1);
+        std::size_t from = 0;
+        if (namesNode)
+        {
+            const std::string_view name = leading[0] == "click" ? leading[2] : leading[1];
+            const std::size_t mark = name.find('#');
+            if (mark != std::string_view::npos && mark + 1 < name.size() &&
+                std::isdigit(static_cast<unsigned char>(name[mark + 1])))
+                from = static_cast<std::size_t>(name.data() - line_.data()) + mark + 1;
+        }
+        return line_.find('#', from);
+    }
+
     [[noreturn]] void fail(const std::string& reason) const
     {
         throw StepFileError(std::string(fileName_) + ":" + std::to_string(step_.line) + ": " + reason);
@@ -150,6 +169,41 @@ private:
         if (words_.size() != first + 3 || words_[first] != "at")
             fail("expected '" + std::string(form) + "'");
         return SectionPoint{coordinate(words_[first + 1]), coordinate(words_[first + 2])};
+    }
+
+    // "<name>[#k]": the 2D object's name and which of its namesakes, from 1.
+    void readNode(std::string_view word, std::string_view form)
+    {
+        const std::size_t mark = word.find('#');
+        step_.name = word.substr(0, mark);
+        if (step_.name.empty())
+            fail("expected '" + std::string(form) + "', not '" + std::string(word) + "' for the name");
+        if (mark != std::string_view::npos)
+            step_.count = positiveCount(word.substr(mark + 1), "the '#' of '" + step_.name + "'");
+    }
+
+    // "<dx>,<dy>" in whole logical pixels, either negative.
+    Offset offset(std::string_view word) const
+    {
+        const auto comma = word.find(',');
+        Offset value;
+        const auto whole = [](std::string_view text, int& number) {
+            const auto [end, error] = std::from_chars(text.data(), text.data() + text.size(), number);
+            return !text.empty() && error == std::errc() && end == text.data() + text.size();
+        };
+        if (comma == std::string_view::npos || !whole(word.substr(0, comma), value.dx) ||
+            !whole(word.substr(comma + 1), value.dy))
+            fail("expected an offset <dx>,<dy> in whole pixels, not '" + std::string(word) + "'");
+        return value;
+    }
+
+    // Offsets from word `first` to the end.
+    std::vector<Offset> offsetsFrom(std::size_t first) const
+    {
+        std::vector<Offset> offsets;
+        for (std::size_t at = first; at < words_.size(); ++at)
+            offsets.push_back(offset(words_[at]));
+        return offsets;
     }
 
     int coordinate(std::string_view word) const
@@ -293,6 +347,22 @@ private:
             expectWords(1, "velto");
             step_.kind = StepKind::Velto;
         }
+        else if (first == "drag")
+            readDrag();
+        else if (first == "move")
+        {
+            constexpr std::string_view form = "move <name>[#k] <dx>,<dy> ...";
+            expectWords(3, words_.size(), form);
+            step_.kind = StepKind::MoveOver;
+            readNode(words_[1], form);
+            step_.offsets = offsetsFrom(2);
+        }
+        else if (first == "command_line")
+        {
+            expectWords(2, words_.size(), "command_line <word> ...");
+            step_.kind = StepKind::CommandLine;
+            step_.words.assign(words_.begin() + 1, words_.end());
+        }
         else if (first == "hob_round")
         {
             expectWords(2, "hob_round <section>");
@@ -345,9 +415,41 @@ private:
             expectWords(2, "click exit");
             step_.kind = StepKind::ClickExit;
         }
+        else if (what == "node")
+        {
+            constexpr std::string_view form = "click node <name>[#k] [right] [<dx>,<dy>]";
+            expectWords(3, 5, form);
+            step_.kind = StepKind::ClickNode;
+            readNode(words_[2], form);
+            std::size_t next = 3;
+            step_.right = words_.size() > next && words_[next] == "right";
+            if (step_.right)
+                ++next;
+            if (words_.size() > next + 1)
+                fail("too many words: expected '" + std::string(form) + "'");
+            step_.offsets = offsetsFrom(next);
+        }
         else
-            fail("expected 'click object', 'click state', 'click widget' or 'click exit', not '" + std::string(words_[0]) +
-                 (what.empty() ? "" : " ") + std::string(what) + "'");
+            fail("expected 'click object', 'click state', 'click widget', 'click exit' or 'click node', not '" +
+                 std::string(words_[0]) + (what.empty() ? "" : " ") + std::string(what) + "'");
+    }
+
+    void readDrag()
+    {
+        if (words_.size() > 2 && words_[2] == "to")
+        {
+            constexpr std::string_view form = "drag <name>[#k] to <x> <y>";
+            expectWords(5, form);
+            step_.kind = StepKind::DragTo;
+            readNode(words_[1], form);
+            step_.at = SectionPoint{coordinate(words_[3]), coordinate(words_[4])};
+            return;
+        }
+        constexpr std::string_view form = "drag <name>[#k] <dx>,<dy> ...' or 'drag <name>[#k] to <x> <y>";
+        expectWords(3, words_.size(), form);
+        step_.kind = StepKind::Drag;
+        readNode(words_[1], form);
+        step_.offsets = offsetsFrom(2);
     }
 
     void readHover()
@@ -475,10 +577,12 @@ private:
         }
         else if (what == "journal")
             readJournalWait();
+        else if (what == "minigame")
+            readMinigameWait();
         else if (!readHudSectionWait(what))
             fail("unknown wait '" + std::string(what) +
                  "': expected location, section, state, held, item, cutscene, dialog, widget, credits, log, menu, "
-                 "profile, check, slide, banner, tooltip, splash, velto, journal, bottle or hint");
+                 "profile, check, slide, banner, tooltip, splash, velto, journal, minigame, bottle or hint");
     }
 
     void readJournalWait()
@@ -499,6 +603,26 @@ private:
         step_.name = std::string(words_[2]);
         if (step_.name != "map" && step_.name != "goals" && step_.name != "story" && step_.name != "closed")
             fail("expected 'wait journal map', 'goals', 'story', 'closed', 'glow' or 'page <n>'");
+    }
+
+    void readMinigameWait()
+    {
+        constexpr std::string_view form = "wait minigame solved|finished|state <name>";
+        const std::string_view what = words_.size() > 2 ? words_[2] : std::string_view{};
+        if (what == "state")
+        {
+            expectWords(4, form);
+            step_.wait = WaitKind::MinigameState;
+            step_.name = words_[3];
+            return;
+        }
+        expectWords(3, form);
+        if (what == "solved")
+            step_.wait = WaitKind::MinigameSolved;
+        else if (what == "finished")
+            step_.wait = WaitKind::MinigameFinished;
+        else
+            fail("expected '" + std::string(form) + "', not '" + std::string(what) + "'");
     }
 
     // The waits on the hint bottle and its arrow; false for another word.
@@ -564,7 +688,13 @@ std::vector<Step> parseSteps(std::string_view text, std::string_view fileName)
             line.remove_suffix(1);
         at = end + 1;
         if (auto step = LineReader(fileName, ++number, line).read())
+        {
+            // The program starts with the first step that needs it.
+            if (step->kind == StepKind::CommandLine && !steps.empty())
+                throw StepFileError(std::string(fileName) + ":" + std::to_string(number) +
+                                    ": 'command_line' must come before every other step");
             steps.push_back(std::move(*step));
+        }
     }
     return steps;
 }

@@ -31,6 +31,13 @@ enum class StepKind
     Slide,         // slide <id> <value>: a slider of the menu screen dragged to a value from 0 to 1
     Hover,         // hover object <location>/<section>/<object> [at <x> <y>]: the pointer rests there
     Velto,         // velto: clicks through Velto's waiting messages and waits for his panels to close
+    // click node <name>[#k] [right] [<dx>,<dy>]: a 2D object of the shown
+    // mini-game's scene, the k-th of that name depth first
+    ClickNode,
+    Drag,        // drag <name>[#k] <dx>,<dy> ...: pressed, moved through points about its centre, released
+    DragTo,      // drag <name>[#k] to <x> <y>: pressed and moved until its position is there, released
+    MoveOver,    // move <name>[#k] <dx>,<dy> ...: the pointer moved through points about its centre
+    CommandLine, // command_line <word> ...: the program's command line, such as /dev; the file's first step
 };
 
 enum class WaitKind
@@ -67,6 +74,9 @@ enum class WaitKind
     Journal,
     // wait journal page <n>: the open book shows the story's page n (from 1)
     JournalPage,
+    MinigameSolved,   // wait minigame solved: the shown mini-game's model
+    MinigameFinished, // wait minigame finished
+    MinigameState,    // wait minigame state <name>: a state of the shown mini-game, by its class's own name
 };
 
 // The screens of the menu `wait menu` names.
@@ -114,6 +124,13 @@ struct SectionPoint
     int y = 0;
 };
 
+// Logical pixels from a 2D object's centre.
+struct Offset
+{
+    int dx = 0;
+    int dy = 0;
+};
+
 struct Step
 {
     int line = 0;
@@ -123,13 +140,20 @@ struct Step
     Layout layout = Layout::Hud;
     ObjectPath object{};   // ClickObject, Use, wait state; ClickState without the object
     // ClickObject and Use: the point given with "at", which must pick the
-    // object; without one the player finds a point that does.
+    // object; without one the player finds a point that does. DragTo: where
+    // the object's position ends.
     std::optional<SectionPoint> at{};
+    // ClickNode: the offset clicked, at most one; Drag and MoveOver: the points passed.
+    std::vector<Offset> offsets{};
+    bool right = false; // ClickNode: with the right button
+    std::vector<std::string> words{}; // CommandLine
     // Item, widget id, location, section, state, key, picture name, text, log
-    // text, profile name. A state to click ending in "*" stands for every state that begins
+    // text, profile name, 2D object. A state to click ending in "*" stands for every state that begins
     // with the rest.
     std::string name{};
-    int count = 1;         // wait item, wait journal page; the frames before a screenshot
+    // wait item, wait journal page; the frames before a screenshot; which of
+    // the 2D objects of the name (from 1)
+    int count = 1;
     MenuScreen screen = MenuScreen::Main; // wait menu
     bool on = false;                      // check, wait check
     float value = 0.0f;                   // slide, wait slide, wait splash

@@ -33,6 +33,26 @@ protected:
                                   "<after_solved_idle_time value='1.5'/><extra_resource_dependencies/>"
                                   "<dial value='5'/></config>");
     }
+
+    // Saves one model and loads the record into another, followed by a
+    // marker; answers the marker as loaded.
+    static std::int32_t saveAndLoad(TestPuzzleModel& saved, TestPuzzleModel& loaded, ArchiveForm form)
+    {
+        std::int32_t marker = 77;
+        std::int32_t after = 0;
+        FunctionSerializable savedFields([&](SerializeArchive& arc) {
+            saved.serialize(arc);
+            arc % marker;
+        });
+        FunctionSerializable loadedFields([&](SerializeArchive& arc) {
+            loaded.serialize(arc);
+            arc % after;
+        });
+        StoredArchive stored(form);
+        stored.save(savedFields);
+        stored.load(loadedFields);
+        return after;
+    }
 };
 
 TEST_F(PuzzleModelTest, StartsFromTheConfiguration)
@@ -81,24 +101,11 @@ TEST_F(PuzzleModelTest, TheRecordRoundTripsInBothArchiveForms)
         saved->setAfterSolvedIdleTime(0.25f);
         saved->finish();
         const auto loaded = makeModel(std::nullopt);
-        std::int32_t marker = 77;
-        std::int32_t after = 0;
-        FunctionSerializable savedFields([&](SerializeArchive& arc) {
-            saved->serialize(arc);
-            arc % marker;
-        });
-        FunctionSerializable loadedFields([&](SerializeArchive& arc) {
-            loaded->serialize(arc);
-            arc % after;
-        });
-        StoredArchive stored(form);
-        stored.save(savedFields);
-        stored.load(loadedFields);
+        EXPECT_EQ(saveAndLoad(*saved, *loaded, form), 77);
         EXPECT_TRUE(loaded->isFinished());
         EXPECT_EQ(loaded->getSkipProgress(), 0.375f);
         EXPECT_EQ(loaded->getAfterSolvedIdleTime(), 0.25f);
         EXPECT_EQ(loaded->position, 2);
-        EXPECT_EQ(after, 77);
     }
 }
 
@@ -128,25 +135,12 @@ TEST_F(PuzzleModelTest, ALoadedRecordThatDoesNotFitItsConfigurationIsReset)
         saved->setAfterSolvedIdleTime(0.25f);
         const auto loaded = makeModel(std::nullopt);
         loaded->checksRecord = true;
-        std::int32_t marker = 77;
-        std::int32_t after = 0;
-        FunctionSerializable savedFields([&](SerializeArchive& arc) {
-            saved->serialize(arc);
-            arc % marker;
-        });
-        FunctionSerializable loadedFields([&](SerializeArchive& arc) {
-            loaded->serialize(arc);
-            arc % after;
-        });
-        StoredArchive stored(ArchiveForm::Binary);
-        stored.save(savedFields);
         log_.clear();
-        stored.load(loadedFields);
+        EXPECT_EQ(saveAndLoad(*saved, *loaded, ArchiveForm::Binary), 77);
         const bool fits = position == kept;
         EXPECT_EQ(loaded->position, kept);
         EXPECT_EQ(loaded->getAfterSolvedIdleTime(), fits ? 0.25f : 1.5f);
         EXPECT_EQ(log_.contains("does not fit its configuration: reset"), !fits);
-        EXPECT_EQ(after, 77);
     }
 }
 

@@ -1,8 +1,10 @@
 // The sample game played from its scripts by mouse and keyboard, at the
 // frame time the game usually runs with and at a slow one. Pictures are
 // compared at the first only. ORB_PLAYER_BLESS=1 writes the frames of the
-// screenshot steps as the new references instead.
+// screenshot steps as the new references instead. Each tour file is a suite
+// of its own, played once at the usual frame time: some games count frames.
 #include "testing/player/player.h"
+#include "testing/player/tours.h"
 
 #include <gtest/gtest.h>
 
@@ -14,10 +16,12 @@ namespace
 {
 struct Run
 {
-    const char* script;
+    std::string script;
     float frameTime;
     // A first start creates its profile in its steps.
     bool firstStart = false;
+    // A tour's pictures lie in a folder of its own, named as its file.
+    bool tour = false;
 };
 
 Player::Options optionsFor(const Run& run)
@@ -30,6 +34,8 @@ Player::Options optionsFor(const Run& run)
     const char* bless = std::getenv("ORB_PLAYER_BLESS");
     options.bless = options.comparePictures && bless && std::string(bless) == "1";
     options.references = ORB_PLAYER_REFERENCES;
+    if (run.tour)
+        options.references /= std::filesystem::path(run.script).stem();
     options.output = std::filesystem::path(ORB_PLAYER_OUTPUT) / testing::UnitTest::GetInstance()->current_test_suite()->name();
     return options;
 }
@@ -81,4 +87,25 @@ TEST(MenusAt10, TwoProfilesOptionsAcrossARestartAndTheCredits)
 {
     play({"menus.steps", 0.1f, true});
 }
+
+class TourTest : public testing::Test
+{
+public:
+    explicit TourTest(std::string script) : script_(std::move(script)) {}
+
+    void TestBody() override { play({script_, Player::Options().frameTime, false, true}); }
+
+private:
+    std::string script_;
+};
+
+// One suite a tour file, found as the program starts: a new tour needs no
+// change to the build, only the new link its file brings about.
+const bool toursRegistered = [] {
+    for (const std::filesystem::path& tour : Player::tourFiles(ORB_PLAYER_SCRIPTS))
+        testing::RegisterTest(Player::tourSuiteName(tour).c_str(), "PlaysOnceWithItsPictures", nullptr, nullptr,
+                              __FILE__, __LINE__,
+                              [script = tour.filename().string()]() -> testing::Test* { return new TourTest(script); });
+    return true;
+}();
 }

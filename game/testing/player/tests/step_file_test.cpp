@@ -16,8 +16,12 @@ namespace
 auto fieldsOf(const Step& step)
 {
     const auto at = step.at ? std::optional(std::pair(step.at->x, step.at->y)) : std::nullopt;
+    std::vector<std::pair<int, int>> offsets;
+    for (const Offset& offset : step.offsets)
+        offsets.emplace_back(offset.dx, offset.dy);
     return std::tuple(step.source, step.kind, step.wait, step.layout, step.object.location, step.object.section,
-                      step.object.object, step.name, step.count, at, step.screen, step.on, step.value);
+                      step.object.object, step.name, step.count, at, step.screen, step.on, step.value, offsets,
+                      step.right, step.words);
 }
 
 Step step(StepKind kind, std::string source, std::string name = {}, ObjectPath object = {})
@@ -78,6 +82,28 @@ Step slid(float value, Step s)
 Step at(int x, int y, Step s)
 {
     s.at = SectionPoint{x, y};
+    return s;
+}
+
+// A step on the k-th 2D object of the name.
+Step node(StepKind kind, std::string source, std::string name, int index = 1, std::vector<Offset> offsets = {})
+{
+    Step s = step(kind, std::move(source), std::move(name));
+    s.count = index;
+    s.offsets = std::move(offsets);
+    return s;
+}
+
+Step rightButton(Step s)
+{
+    s.right = true;
+    return s;
+}
+
+Step commandLine(std::string source, std::vector<std::string> words)
+{
+    Step s = step(StepKind::CommandLine, std::move(source));
+    s.words = std::move(words);
     return s;
 }
 
@@ -166,6 +192,26 @@ TEST(StepFile, ReadsEachKindOfStep)
         {"hover object yard/front/gate at 4 9 # its latch",
          at(4, 9, step(StepKind::Hover, "hover object yard/front/gate at 4 9", "", gate))},
         {"wait tooltip  Open gate #2 ", waitFor(WaitKind::Tooltip, "wait tooltip  Open gate #2", " Open gate #2 ")},
+        {"click node lid", node(StepKind::ClickNode, "click node lid", "lid")},
+        {"click node part#3 # the third", node(StepKind::ClickNode, "click node part#3", "part", 3)},
+        {"click node part#12#a comment", node(StepKind::ClickNode, "click node part#12", "part", 12)},
+        {"click node part#x", node(StepKind::ClickNode, "click node part", "part")},
+        {"click node lid right", rightButton(node(StepKind::ClickNode, "click node lid right", "lid"))},
+        {"click node lid -12,30", node(StepKind::ClickNode, "click node lid -12,30", "lid", 1, {{-12, 30}})},
+        {"click node lid#2 right 0,-4",
+         rightButton(node(StepKind::ClickNode, "click node lid#2 right 0,-4", "lid", 2, {{0, -4}}))},
+        {"drag gear 10,0", node(StepKind::Drag, "drag gear 10,0", "gear", 1, {{10, 0}})},
+        {"drag gear#2 10,0 20,-5 0,0 # back",
+         node(StepKind::Drag, "drag gear#2 10,0 20,-5 0,0", "gear", 2, {{10, 0}, {20, -5}, {0, 0}})},
+        {"drag gear to 412 300", at(412, 300, node(StepKind::DragTo, "drag gear to 412 300", "gear"))},
+        {"drag gear#4 to 0 7", at(0, 7, node(StepKind::DragTo, "drag gear#4 to 0 7", "gear", 4))},
+        {"move lid 0,0 40,40", node(StepKind::MoveOver, "move lid 0,0 40,40", "lid", 1, {{0, 0}, {40, 40}})},
+        {"move lid#2 5,5#over it", node(StepKind::MoveOver, "move lid#2 5,5", "lid", 2, {{5, 5}})},
+        {"wait minigame solved", waitFor(WaitKind::MinigameSolved, "wait minigame solved")},
+        {"wait minigame finished", waitFor(WaitKind::MinigameFinished, "wait minigame finished")},
+        {"wait minigame state SolvedIdle", waitFor(WaitKind::MinigameState, "wait minigame state SolvedIdle", "SolvedIdle")},
+        {"command_line /dev", commandLine("command_line /dev", {"/dev"})},
+        {"command_line /dev  /log # both", commandLine("command_line /dev  /log", {"/dev", "/log"})},
     };
     for (const auto& c : cases)
     {
@@ -207,7 +253,7 @@ TEST(StepFile, RejectsBadLinesSayingWhatWasExpected)
         {"jump", "play.steps:1: unknown step 'jump'"},
         {"new_game now", "play.steps:1: too many words: expected 'new_game'"},
         {"click exit # twice\n click exit now", "play.steps:2: too many words: expected 'click exit'"},
-        {"click", "play.steps:1: expected 'click object', 'click state', 'click widget' or 'click exit', not 'click'"},
+        {"click", "play.steps:1: expected 'click object', 'click state', 'click widget', 'click exit' or 'click node', not 'click'"},
         {"click state hall/main", "expected 'click state <location>/<section> <state>'"},
         {"click state hall/main/slot active_*", "'click state' needs <location>/<section>, not 'hall/main/slot'"},
         {"click state hall active_*", "not 'hall'"},
@@ -216,6 +262,7 @@ TEST(StepFile, RejectsBadLinesSayingWhatWasExpected)
         {"click state hall/main *", "'click state' needs a state or the start of one before '*'"},
         {"click state hall/main a b", "too many words"},
         {"click door", "not 'click door'"},
+        {"click nodes lid", "not 'click nodes'"},
         {"click object", "play.steps:1: expected 'click object <location>/<section>/<object> [at <x> <y>]'"},
         {"click object yard/gate", "'click object' needs <location>/<section>/<object>, not 'yard/gate'"},
         {"click object yard//gate", "needs <location>/<section>/<object>, not 'yard//gate'"},
@@ -296,6 +343,38 @@ TEST(StepFile, RejectsBadLinesSayingWhatWasExpected)
         {"screenshot Gate", "screenshot name 'Gate' may hold only lower-case letters, digits and '_'"},
         {"screenshot ../gate", "screenshot name '../gate'"},
         {"screenshot gate 10 more", "too many words"},
+        {"click node", "expected 'click node <name>[#k] [right] [<dx>,<dy>]'"},
+        {"click node #2", "expected 'click node <name>[#k] [right] [<dx>,<dy>]', not '#2' for the name"},
+        {"click node part#0", "the '#' of 'part' needs a positive count, not '0'"},
+        {"click node part#2x", "the '#' of 'part' needs a positive count, not '2x'"},
+        {"click node lid left", "expected an offset <dx>,<dy> in whole pixels, not 'left'"},
+        {"click node lid 3", "expected an offset <dx>,<dy> in whole pixels, not '3'"},
+        {"click node lid 3,", "not '3,'"},
+        {"click node lid ,3", "not ',3'"},
+        {"click node lid 1.5,3", "not '1.5,3'"},
+        {"click node lid 1,2,3", "not '1,2,3'"},
+        {"click node lid 1,2 3,4", "too many words: expected 'click node <name>[#k] [right] [<dx>,<dy>]'"},
+        {"click node lid right 1,2 3,4", "too many words"},
+        {"click node lid 1,2 right", "too many words"},
+        {"drag", "expected 'drag <name>[#k] <dx>,<dy> ...' or 'drag <name>[#k] to <x> <y>'"},
+        {"drag gear", "expected 'drag <name>[#k] <dx>,<dy> ...' or 'drag <name>[#k] to <x> <y>'"},
+        {"drag gear 10", "expected an offset <dx>,<dy> in whole pixels, not '10'"},
+        {"drag gear 10,0 to", "not 'to'"},
+        {"drag gear to 400", "expected 'drag <name>[#k] to <x> <y>'"},
+        {"drag gear to 400 300 2", "too many words: expected 'drag <name>[#k] to <x> <y>'"},
+        {"drag gear to 400 -3", "expected a point of the section in whole pixels, not '-3'"},
+        {"drag gear#0 to 4 3", "the '#' of 'gear' needs a positive count"},
+        {"move", "expected 'move <name>[#k] <dx>,<dy> ...'"},
+        {"move lid", "expected 'move <name>[#k] <dx>,<dy> ...'"},
+        {"move lid 4,4 x", "not 'x'"},
+        {"wait minigame", "expected 'wait minigame solved|finished|state <name>'"},
+        {"wait minigame won", "expected 'wait minigame solved|finished|state <name>', not 'won'"},
+        {"wait minigame solved now", "too many words: expected 'wait minigame solved|finished|state <name>'"},
+        {"wait minigame state", "expected 'wait minigame solved|finished|state <name>'"},
+        {"wait minigame state Active Idle", "too many words"},
+        {"command_line", "expected 'command_line <word> ...'"},
+        {"new_game\ncommand_line /dev", "play.steps:2: 'command_line' must come before every other step"},
+        {"command_line /dev\ncommand_line /log", "play.steps:2: 'command_line' must come before every other step"},
     };
     for (const auto& c : cases)
     {

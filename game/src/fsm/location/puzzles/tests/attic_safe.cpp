@@ -8,6 +8,7 @@
 
 #include "fini/state_registration.h"
 #include "gamecore/location_base.h"
+#include "gamecore/section.h"
 
 #include "logger/testing/temporary_folder.h"
 
@@ -67,7 +68,7 @@ std::string errorsBesideScriptRuns(GameHarness& game)
     return text;
 }
 
-void enterAtticSafe(GameHarness& game)
+void enterAtticSection(GameHarness& game, const std::string& section, const std::function<void()>& beforeEntry)
 {
     using LocationPlay::active;
     LocationPlay::enterNewGame(game);
@@ -78,15 +79,26 @@ void enterAtticSafe(GameHarness& game)
         return location && location->getLocation() && location->getLocation()->getName() == "attic" &&
                active<FsmStates::LocationStates::Empty>(game);
     })) << "the attic shows its main view";
-    Harness::post(game, LocationEvents::GotoSection("safe", false, false));
+    if (beforeEntry)
+        beforeEntry();
+    Harness::post(game, LocationEvents::GotoSection(section, false, false));
     ASSERT_TRUE(LocationPlay::stepUntil(game, [&] {
-        return active<FsmStates::LocationStates::Puzzles::SimpleSafe::Puzzle>(game) != nullptr;
-    })) << "the safe shows";
-    // Input waits for the cross-fade into the safe, changes for the end of the transit's fade-in.
+        const FsmStates::Location* location = active<FsmStates::Location>(game);
+        const Gamecore::Section* current = location ? location->getCurrentSection() : nullptr;
+        return current && current->getName() == section;
+    })) << "the attic's " << section << " shows";
+    // Input waits for the cross-fade into the section, changes for the end of the transit's fade-in.
     ASSERT_TRUE(LocationPlay::stepUntil(game, [&] {
         return !active<FsmStates::LocationStates::Render>(game)->isCrossfading() &&
                active<FsmStates::LocationStates::TransitStates::Inactive>(game) != nullptr;
     }));
+}
+
+void enterAtticSafe(GameHarness& game)
+{
+    enterAtticSection(game, "safe");
+    ASSERT_FALSE(::testing::Test::HasFatalFailure());
+    ASSERT_NE(LocationPlay::active<FsmStates::LocationStates::Puzzles::SimpleSafe::Puzzle>(game), nullptr);
 }
 
 std::vector<std::string>& HudProbe::seen()
@@ -116,7 +128,7 @@ Fini::Result HudProbe::react(const GameplayEvents::QueryIncrementSkipPuzzleProgr
 
 Fini::Result HudProbe::react(const HudEvents::PlayHintVfx& event)
 {
-    std::string line = "PlayHintVfx " + std::to_string(event.userData);
+    std::string line = "PlayHintVfx " + std::to_string(event.hintId_);
     if (event.targetPosition_)
         line += " at " + std::to_string(int(event.targetPosition_->x)) + "," +
                 std::to_string(int(event.targetPosition_->y));

@@ -8,6 +8,7 @@
 
 #include "fini/state_impl.h"
 
+#include <functional>
 #include <string>
 #include <vector>
 
@@ -21,8 +22,12 @@ std::size_t scriptRuns(GameHarness& game, const std::string& hook);
 // The errors and failed checks logged so far, but the scripts' reports.
 std::string errorsBesideScriptRuns(GameHarness& game);
 
-// Starts a new game, goes to the attic and enters its safe, the simple
-// safe's state, as the player does; returns once the picture shows.
+// Starts a new game, goes to the attic and, once beforeEntry has run, enters
+// the named section as the player does; returns once the picture shows and
+// input is taken.
+void enterAtticSection(GameHarness& game, const std::string& section, const std::function<void()>& beforeEntry = {});
+
+// The same for the attic's safe, the simple safe's state.
 void enterAtticSafe(GameHarness& game);
 
 // The names of the sound effects the root holds, oldest first.

@@ -1,9 +1,7 @@
 #include "fsm/location/puzzles/tests/fixture_minigame.h"
 
-#include "fsm/location/empty.h"
-#include "fsm/location/render.h"
+#include "fsm/location/puzzles/tests/attic_safe.h"
 #include "fsm/location/tests/location_play.h"
-#include "fsm/location/transit_inactive.h"
 #include "spec/location/location.h"
 
 #include "gamecore/location_base.h"
@@ -75,26 +73,9 @@ Gamecore::PuzzleModel& fixtureModel(GameHarness& game)
 
 void enterFixtureMinigame(GameHarness& game, const std::function<void(Gamecore::PuzzleModel&)>& beforeEntry)
 {
-    using LocationPlay::active;
-    LocationPlay::enterNewGame(game);
-    ASSERT_FALSE(::testing::Test::HasFatalFailure()) << Harness::errors(game);
-    Harness::post(game, LocationEvents::GotoLocation("attic", true, false));
-    ASSERT_TRUE(LocationPlay::stepUntil(game, [&] {
-        const FsmStates::Location* location = active<FsmStates::Location>(game);
-        return location && location->getLocation() && location->getLocation()->getName() == "attic" &&
-               active<FsmStates::LocationStates::Empty>(game);
-    })) << "the attic shows its main view";
-    if (beforeEntry)
-        beforeEntry(fixtureModel(game));
-    Harness::post(game, LocationEvents::GotoSection("fixture", false, false));
-    ASSERT_TRUE(LocationPlay::stepUntil(game, [&] {
-        const FsmStates::Location* location = active<FsmStates::Location>(game);
-        const Gamecore::Section* section = location ? location->getCurrentSection() : nullptr;
-        return section && section->getName() == "fixture";
-    })) << "the fixture mini-game shows";
-    ASSERT_TRUE(LocationPlay::stepUntil(game, [&] {
-        return !active<FsmStates::LocationStates::Render>(game)->isCrossfading() &&
-               active<FsmStates::LocationStates::TransitStates::Inactive>(game) != nullptr;
-    }));
+    enterAtticSection(game, "fixture", [&] {
+        if (beforeEntry)
+            beforeEntry(fixtureModel(game));
+    });
 }
 }
