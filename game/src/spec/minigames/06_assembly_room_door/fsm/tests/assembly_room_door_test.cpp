@@ -3,6 +3,7 @@
 #include "fsm/location/puzzles/tests/attic_safe.h"
 #include "fsm/location/puzzles/tests/fixture_minigame.h"
 #include "fsm/location/tests/location_play.h"
+#include "spec/location_bubbles/free_reactive.h"
 #include "spec/minigames/06_assembly_room_door/fsm/fsm_pz06.h"
 #include "spec/minigames/06_assembly_room_door/gamecore/gamecore_pz06.h"
 
@@ -212,6 +213,11 @@ TEST_F(AssemblyRoomDoorTest, ADeadEndIsToldOnceAndTheResetButtonFillsTheRowsAgai
     }
     EXPECT_EQ(model().rowItemCounts_, (Counts{0, 0, 2, 2}));
     EXPECT_TRUE(puzzle()->getDoors().hasNoMatches());
+    // Told once, however often the dead end is found again.
+    game_.step(frame, 5);
+    const auto* bubbles = active<FsmStates::LocationStates::BubbleStates::FreeReactive>(game_);
+    ASSERT_NE(bubbles, nullptr);
+    EXPECT_EQ(bubbles->getTexts().size(), 1u);
 
     const Gui::Widget* button = puzzle()->getResetGui().getRootWidget().findWidget(CrcString("reset_button"), false);
     ASSERT_NE(button, nullptr);
