@@ -199,7 +199,8 @@ Fini::Result Puzzle::react(const LocationEvents::MouseEvent& event)
 Fini::Result Puzzle::react(const HudEvents::HintRequested& event)
 {
     const std::optional<std::int32_t> figure = play_ ? play_->chooseHintFigure() : std::nullopt;
-    if (!figure)
+    // Without a scene there is no figure to point at.
+    if (!figure || std::size_t(*figure) >= figureObjects_.size())
         return MinigameBase::react(event);
     const Gamecore::Section::Rect& inset = getSection()->getRect();
     const SceneObject2d& object = *figureObjects_[*figure];
