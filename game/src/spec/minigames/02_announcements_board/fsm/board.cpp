@@ -5,6 +5,7 @@
 
 #include "engine/scene2d.h"
 #include "engine/scene_object2d.h"
+#include "engine/texture_inst.h"
 #include "engine/texture_man.h"
 #include "logger/logger.h"
 #include "math/quaternion.h"
