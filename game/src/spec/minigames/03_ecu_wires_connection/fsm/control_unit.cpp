@@ -75,8 +75,12 @@ ControlUnit::ControlUnit(Scene2d& scene, Gamecore::Puzzles::ECUWiresConnection::
                 pin.wire->setColour(color | 0xFF000000u);
                 scene.getWorld().attachChild(*pin.wire);
             }
+            // The carried look lies under the pointer; drops look through it to the masks.
             if ((pin.cursorNode = findObject(scene, desc.pinNodeCursor)))
+            {
                 pin.cursorNode->setVisible(false);
+                pin.cursorNode->setPickableOverride(false);
+            }
             if ((pin.connectedNode = findObject(scene, desc.pinNodeConnected)))
                 pin.connectedNode->setVisible(connected);
         }

@@ -65,7 +65,7 @@ std::string unitConfig(std::pair<int, int> solution1 = {2, 2})
            "<color name='green' value='8000FF00'/></colors>"
            "<left_pins>" + pin("l0", "red", true) + pin("l1", "blue") + pin("l2", "green") + "</left_pins>"
            "<right_pins>" + pin("r0", "blue") + pin("r1", "red") + pin("r2", "green") + "</right_pins>"
-           "<left_pin_params><drag_offset x='0' y='0' z='0'/><wire_offset x='0' y='0' z='0'/></left_pin_params>"
+           "<left_pin_params><drag_offset x='-20' y='-20' z='0'/><wire_offset x='0' y='0' z='0'/></left_pin_params>"
            "<right_pin_params><drag_offset x='0' y='0' z='0'/><wire_offset x='0' y='0' z='0'/></right_pin_params>"
            "<cleats>" + cleat(0, "color1='red' color2='blue'", 0, 0, "left_pin='0'") +
            cleat(1, "color1='green' color2='green'", solution1.first, solution1.second) +
