@@ -207,20 +207,6 @@ protected:
         return std::nullopt;
     }
 
-    static std::size_t count(const Strings& lines, const std::string& line)
-    {
-        return std::size_t(std::count(lines.begin(), lines.end(), line));
-    }
-
-    static Strings hintLines()
-    {
-        Strings lines;
-        for (const std::string& line : HudProbe::seen())
-            if (line.rfind("PlayHintVfx", 0) == 0 || line.rfind("NotifyHint", 0) == 0)
-                lines.push_back(line);
-        return lines;
-    }
-
     std::unique_ptr<GameHarness> game_;
 };
 
@@ -239,7 +225,7 @@ TEST_F(ECUWiresConnectionTest, EnteringShowsPinsWhereTheModelHasThemWithTheirLam
     EXPECT_TRUE(red.connectedNode->isVisible());
     EXPECT_EQ(red.connectedNode->getPosition(), Vector3(570, 560, -1));
     EXPECT_EQ(pinView(0, rightSide).lamp->getAlphaBase(), 0.0f);
-    EXPECT_EQ(count(MinigameTest::soundsPlaying(*game_), lampSound), 2u);
+    EXPECT_EQ(MinigameTest::timesPlaying(*game_, lampSound), 2u);
 
     // A free pin's wire runs from its start to the pin, offset alike, in the pin's colour made opaque.
     const Spline2d& wire = *pinView(2, leftSide).wire;
@@ -332,15 +318,15 @@ TEST_F(ECUWiresConnectionTest, TheFirstPickUpAndTheFirstWrongColourAreToldOncePe
             click(nowhere);
         }
         frames();
-        EXPECT_EQ(count(HudProbe::seen(), taken), 1u);
-        EXPECT_EQ(count(HudProbe::seen(), wrong), 1u);
+        EXPECT_EQ(HudProbe::timesSeen(taken), 1u);
+        EXPECT_EQ(HudProbe::timesSeen(wrong), 1u);
         model().reset();
         puzzle().updateScene(true);
     }
     // A click on anything but a pin.
     click(mask(2, rightSide));
     frames();
-    EXPECT_EQ(count(HudProbe::seen(), "ShowReactiveTooltip game/minigames/ecu_wires_connection/reactives/random_click"),
+    EXPECT_EQ(HudProbe::timesSeen("ShowReactiveTooltip game/minigames/ecu_wires_connection/reactives/random_click"),
               1u);
 }
 
@@ -387,7 +373,7 @@ TEST_F(ECUWiresConnectionTest, TheHintShowsAnEmptySideAndItsPinOrOneWrongSide)
     // The first empty side: cleat 1's left; its pin is the green left one.
     Harness::post(*game_, HudEvents::HintRequested());
     frames();
-    EXPECT_EQ(hintLines(), (Strings{"PlayHintVfx 0 at 425,380", "PlayHintVfx 0 at 120,518", "NotifyHintUsed"}));
+    EXPECT_EQ(HudProbe::hintsSeen(), (Strings{"PlayHintVfx 0 at 425,380", "PlayHintVfx 0 at 120,518", "NotifyHintUsed"}));
 
     // Every side full, cleat 2's left with a pin not its own: one target.
     model().skip();
@@ -398,7 +384,7 @@ TEST_F(ECUWiresConnectionTest, TheHintShowsAnEmptySideAndItsPinOrOneWrongSide)
     HudProbe::seen().clear();
     Harness::post(*game_, HudEvents::HintRequested());
     frames();
-    EXPECT_EQ(hintLines(), (Strings{"PlayHintVfx 0 at 425,580", "NotifyHintUsed"}));
+    EXPECT_EQ(HudProbe::hintsSeen(), (Strings{"PlayHintVfx 0 at 425,580", "NotifyHintUsed"}));
 }
 
 // Solution pins that do not solve the unit: every side holds its own and no
@@ -412,7 +398,7 @@ TEST_F(ECUWiresConnectionTest, WithEverySideOnItsSolutionPinAndNotSolvedNoHintIs
     puzzle().updateScene(true);
     Harness::post(*game_, HudEvents::HintRequested());
     frames();
-    EXPECT_EQ(hintLines(), Strings{"NotifyHintUnavailable"});
+    EXPECT_EQ(HudProbe::hintsSeen(), Strings{"NotifyHintUnavailable"});
 }
 
 TEST_F(ECUWiresConnectionTest, EveryCleatFullAndNotSolvedIsToldAsAWrongCombination)
@@ -425,8 +411,7 @@ TEST_F(ECUWiresConnectionTest, EveryCleatFullAndNotSolvedIsToldAsAWrongCombinati
     click(pinStart(rightSide, 1));
     click(mask(1, rightSide));
     frames();
-    EXPECT_EQ(count(HudProbe::seen(),
-                    "ShowReactiveTooltip game/minigames/ecu_wires_connection/reactives/wrong_combination"),
+    EXPECT_EQ(HudProbe::timesSeen("ShowReactiveTooltip game/minigames/ecu_wires_connection/reactives/wrong_combination"),
               1u);
 }
 

@@ -169,20 +169,6 @@ protected:
 
     bool powered(std::uint32_t id) const { return model().isPowerOn(*model().getConfig().findContactIndex(id)); }
 
-    static std::size_t count(const Strings& lines, const std::string& line)
-    {
-        return std::size_t(std::count(lines.begin(), lines.end(), line));
-    }
-
-    static Strings hintLines()
-    {
-        Strings lines;
-        for (const std::string& line : HudProbe::seen())
-            if (line.rfind("PlayHintVfx", 0) == 0 || line.rfind("NotifyHint", 0) == 0)
-                lines.push_back(line);
-        return lines;
-    }
-
     std::unique_ptr<GameHarness> game_;
 };
 
@@ -268,7 +254,7 @@ TEST_F(TurningOnVeltoCoilTest, Drops)
         frames();
         EXPECT_EQ(model().getWireConnection(1), c.pluggedInto);
         EXPECT_EQ(active<WireDragging>(*game_) != nullptr, c.stillCarried);
-        EXPECT_EQ(count(HudProbe::seen(), c.text), c.text.empty() ? 0u : 1u);
+        EXPECT_EQ(HudProbe::timesSeen(c.text), c.text.empty() ? 0u : 1u);
         // Plugged in: linked both ways and powered through; else no link stays.
         EXPECT_EQ(powered(6), c.pluggedInto == 5u);
         EXPECT_EQ(links(5).size(), c.pluggedInto == 5u ? 2u : 1u);
@@ -291,7 +277,7 @@ TEST_F(TurningOnVeltoCoilTest, Drops)
         ASSERT_EQ(active<WireDragging>(*game_), nullptr);
     }
     EXPECT_EQ(model().getWirePosition(1), Vector3(float(emptySpace.x), float(emptySpace.y), 6.9f));
-    EXPECT_GE(count(MinigameTest::soundsPlaying(*game_), dropSound), 1u);
+    EXPECT_GE(MinigameTest::timesPlaying(*game_, dropSound), 1u);
 }
 
 // Grabbed on its own parent contact, a refused drop there snaps back onto
@@ -301,7 +287,7 @@ TEST_F(TurningOnVeltoCoilTest, AForcedDropOnTheParentLetsThePlugGo)
     start([](Model& entered) { entered.setWirePosition(1, Vector3(300, 300, 6.9f)); });
     carrySecondPlug(contact8);
     frames();
-    EXPECT_EQ(count(HudProbe::seen(), selfText), 1u);
+    EXPECT_EQ(HudProbe::timesSeen(selfText), 1u);
     EXPECT_EQ(active<WireDragging>(*game_), nullptr);
     EXPECT_EQ(model().getWireConnection(1), std::nullopt);
     EXPECT_EQ(links(8), (std::vector<std::uint32_t>{9, 0}));
@@ -318,7 +304,7 @@ TEST_F(TurningOnVeltoCoilTest, PluggingInFadesTheLampsGreenWithAClickEach)
     EXPECT_TRUE(lamp.green->isVisible());
     EXPECT_FALSE(lamp.red->isVisible());
     EXPECT_EQ(lamp.green->getAlphaBase(), 1.0f);
-    EXPECT_GE(count(MinigameTest::soundsPlaying(*game_), diodSound), 1u);
+    EXPECT_GE(MinigameTest::timesPlaying(*game_, diodSound), 1u);
     EXPECT_TRUE(model().isSolved());
     frames(40);
     EXPECT_NE(active<Solved>(*game_), nullptr);
@@ -332,11 +318,11 @@ TEST_F(TurningOnVeltoCoilTest, TheHintFliesToAContactAndOnAlongTheLinkItLacks)
     start();
     Harness::post(*game_, HudEvents::HintRequested());
     frames();
-    EXPECT_EQ(hintLines(), (Strings{"PlayHintVfx 1 at 300,300", "NotifyHintUsed"}));
+    EXPECT_EQ(HudProbe::hintsSeen(), (Strings{"PlayHintVfx 1 at 300,300", "NotifyHintUsed"}));
     const float flight = static_cast<FsmStates::Root&>(game_->root()).getSpecConfig().hintsVfx_.moveTime;
     HudProbe::seen().clear();
     frames(int(std::ceil(flight / frame)) + 2);
-    EXPECT_EQ(hintLines(), Strings{"PlayHintVfx 0 at 300,380"});
+    EXPECT_EQ(HudProbe::hintsSeen(), Strings{"PlayHintVfx 0 at 300,380"});
 
     Harness::post(*game_, GameEvents::SkipMinigame());
     frames(3);
@@ -346,7 +332,7 @@ TEST_F(TurningOnVeltoCoilTest, TheHintFliesToAContactAndOnAlongTheLinkItLacks)
     HudProbe::seen().clear();
     game_->root().getFsm().processEvent(HudEvents::HintRequested());
     frames();
-    EXPECT_EQ(hintLines(), Strings{"NotifyHintUnavailable"});
+    EXPECT_EQ(HudProbe::hintsSeen(), Strings{"NotifyHintUnavailable"});
     frames(40);
     EXPECT_NE(active<Solved>(*game_), nullptr);
     EXPECT_EQ(game_->log().count(finishMark), 1u);
