@@ -28,12 +28,6 @@ using Strings = std::vector<std::string>;
 
 const std::string path = "/minigames/pz03_ecu_wires_connection/config.xml";
 
-std::string common()
-{
-    return "<scripts><on_enter src=''/><on_exit src=''/><on_finish src=''/><on_help src=''/></scripts>"
-           "<skip allow_after_seconds='10'/><after_solved_idle_time value='1'/><extra_resource_dependencies/>";
-}
-
 std::string pin(const std::string& name, const std::string& color, const std::string& extra = "")
 {
     return "<pin color='" + color + "'" + extra + "><start_placement_node value='" + name +
@@ -70,7 +64,7 @@ std::string unit(const std::string& cleats = cleat("color1='red' color2='blue'",
                                                    "solution_left_pin='2' solution_right_pin='1'"),
                  const std::string& colors = "<color name='red' value='FFE03A2E'/><color name='blue' value='ff0000ff'/>")
 {
-    return "<config>" + common() +
+    return "<config>" + GamecoreTest::commonConfigElements() +
            "<hints><cleat_center_offset left_x='-6' left_y='1' right_x='6' right_y='2'/>"
            "<pin_center_offset left_x='0' left_y='-4' right_x='0' right_y='-5'/></hints><colors>" +
            colors + "</colors><left_pins>" + pin("l0", "red", " locked='1'") + pin("l1", "red") +
@@ -87,14 +81,7 @@ int bit(const char* name)
 class ECUWiresConnectionModelTest : public GamecoreTest::MinigameTest
 {
 protected:
-    std::unique_ptr<Model> load(const std::string& text)
-    {
-        folder_.write(path, text);
-        log_.clear();
-        return std::make_unique<Model>(game_->model, path);
-    }
-
-    Strings errors() const { return log_.messagesAtLevel(LogLevel::Error); }
+    std::unique_ptr<Model> load(const std::string& text) { return loadMinigame<Model>(path, text); }
 };
 
 TEST_F(ECUWiresConnectionModelTest, ReadsItsSettingsAndStartsFromThem)

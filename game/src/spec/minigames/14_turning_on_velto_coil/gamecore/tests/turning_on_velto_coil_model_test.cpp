@@ -26,12 +26,6 @@ using Strings = std::vector<std::string>;
 
 const std::string path = "/minigames/pz14_turning_on_velto_coil/config.xml";
 
-std::string common()
-{
-    return "<scripts><on_enter src=''/><on_exit src=''/><on_finish src=''/><on_help src=''/></scripts>"
-           "<skip allow_after_seconds='10'/><after_solved_idle_time value='1'/><extra_resource_dependencies/>";
-}
-
 // A contact with fixed links to the given ids; canConnect false unless said.
 std::string contact(unsigned id, const std::vector<unsigned>& links, bool canConnect = false,
                     const std::string& extra = "")
@@ -52,7 +46,7 @@ std::string wire(unsigned parent, const std::string& skip = "")
 
 std::string coil(const std::string& contacts, const std::string& wires = "", const std::string& hints = "")
 {
-    return "<config>" + common() + "<contacts green_texture='g.png' red_texture='r.png'>" + contacts +
+    return "<config>" + GamecoreTest::commonConfigElements() + "<contacts green_texture='g.png' red_texture='r.png'>" + contacts +
            "</contacts><wires end_cleat_texture='plug.png' wire_texture='w.png' mask_texture='m.png' "
            "mask_height='20' mask_width='30' mask_y='2' mask_x='3'>" + wires + "</wires><hints>" + hints +
            "</hints></config>";
@@ -61,14 +55,7 @@ std::string coil(const std::string& contacts, const std::string& wires = "", con
 class TurningOnVeltoCoilModelTest : public GamecoreTest::MinigameTest
 {
 protected:
-    std::unique_ptr<Model> load(const std::string& text)
-    {
-        folder_.write(path, text);
-        log_.clear();
-        return std::make_unique<Model>(game_->model, path);
-    }
-
-    Strings errors() const { return log_.messagesAtLevel(LogLevel::Error); }
+    std::unique_ptr<Model> load(const std::string& text) { return loadMinigame<Model>(path, text); }
 
     static std::vector<bool> power(const Model& model)
     {
