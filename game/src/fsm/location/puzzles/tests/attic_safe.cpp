@@ -107,6 +107,20 @@ std::vector<std::string>& HudProbe::seen()
     return events;
 }
 
+std::vector<std::string> HudProbe::hintsSeen()
+{
+    std::vector<std::string> lines;
+    for (const std::string& line : seen())
+        if (line.rfind("PlayHintVfx", 0) == 0 || line.rfind("NotifyHint", 0) == 0)
+            lines.push_back(line);
+    return lines;
+}
+
+std::size_t HudProbe::timesSeen(const std::string& line)
+{
+    return std::size_t(std::count(seen().begin(), seen().end(), line));
+}
+
 bool& HudProbe::holdSkipProgress()
 {
     static bool hold = false;
@@ -156,5 +170,11 @@ std::vector<std::string> soundsPlaying(GameHarness& game)
         if (std::optional<std::string> name = player.getSfxName(id))
             names.push_back(*name);
     return names;
+}
+
+std::size_t timesPlaying(GameHarness& game, const std::string& name)
+{
+    const std::vector<std::string> names = soundsPlaying(game);
+    return std::size_t(std::count(names.begin(), names.end(), name));
 }
 }

@@ -32,6 +32,8 @@ void enterAtticSafe(GameHarness& game);
 
 // The names of the sound effects the root holds, oldest first.
 std::vector<std::string> soundsPlaying(GameHarness& game);
+// How many of the root's sound effects held have that name.
+std::size_t timesPlaying(GameHarness& game, const std::string& name);
 
 // Beside the location in the gameplay state, in a region after its own:
 // notes the HUD requests and the reactive texts that reach it and, when
@@ -42,6 +44,10 @@ class HudProbe : public Fini::DefaultState<FsmStates::Gameplay, HudProbe, FsmSta
 {
 public:
     static std::vector<std::string>& seen();
+    // What was seen of hints: flights and the hint notices, in order.
+    static std::vector<std::string> hintsSeen();
+    // How often exactly that line was seen.
+    static std::size_t timesSeen(const std::string& line);
     static bool& holdSkipProgress();
 
     static void declare(Fini::StateDesc& desc);
