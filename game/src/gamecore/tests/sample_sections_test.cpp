@@ -85,7 +85,7 @@ const std::map<std::string, Expected> expectedSections{
       "to_workshop"}},
     {"attic", {{"beam", "shard", "to_safe", "to_workshop"}, {0, 0, 1024, 768}, Section::CM_Location, 620, 128, "beam"}},
     {"cellar",
-     {{"pipe", "to_fusebox", "to_office_door", "to_workshop"},
+     {{"pipe", "to_fusebox", "to_office_door", "to_teleport", "to_workshop"},
       {0, 0, 1024, 768},
       Section::CM_Location,
       670,
