@@ -12,3 +12,8 @@ function allShards()
         addInventoryItem("lens_shard")
     end
 end
+
+-- Goes down to the cellar, past Velto's note on the stairs.
+function downStairs()
+    gotoLocation("lower/cellar", false)
+end

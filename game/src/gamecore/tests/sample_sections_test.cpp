@@ -85,7 +85,14 @@ const std::map<std::string, Expected> expectedSections{
       "to_workshop"}},
     {"attic", {{"beam", "shard", "to_safe", "to_workshop"}, {0, 0, 1024, 768}, Section::CM_Location, 620, 128, "beam"}},
     {"cellar",
-     {{"pipe", "to_fusebox", "to_workshop"}, {0, 0, 1024, 768}, Section::CM_Location, 670, 350, "to_fusebox"}},
+     {{"pipe", "to_fusebox", "to_assembly_door", "to_office_door", "to_teleport", "to_workshop"},
+      {0, 0, 1024, 768},
+      Section::CM_Location,
+      670,
+      350,
+      "to_fusebox"}},
+    // The opened assembly-room door: a picture only.
+    {"inset_assembler", {{}, {312, 234, 712, 534}, Section::CM_Inset, 200, 150, "nothing"}},
     // The cover plate hides the shard until the levers are up.
     {"fusebox",
      {{"fuse1", "fuse2", "fuse3", "panel", "shard"}, {0, 0, 1024, 768}, Section::CM_FullScreen, 280, 260, "fuse1"}},
