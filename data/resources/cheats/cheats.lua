@@ -12,3 +12,8 @@ function allShards()
         addInventoryItem("lens_shard")
     end
 end
+
+-- Goes to Velto's workshop, its mini-games a click away.
+function toWorkshop()
+    gotoLocation("workshop")
+end
