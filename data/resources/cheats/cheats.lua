@@ -17,3 +17,8 @@ end
 function downStairs()
     gotoLocation("lower/cellar", false)
 end
+
+-- Goes to Velto's workshop, its mini-games a click away.
+function toWorkshop()
+    gotoLocation("workshop")
+end

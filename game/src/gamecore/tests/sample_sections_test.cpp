@@ -46,10 +46,13 @@ struct Expected
 };
 
 const std::map<std::string, Expected> expectedSections{
-    {"yard", {{"gate", "rope", "to_well", "to_workshop"}, {0, 0, 1024, 768}, Section::CM_Location, 780, 430, "gate"}},
+    {"yard",
+     {{"gate", "rope", "to_shed_lock", "to_well", "to_workshop"}, {0, 0, 1024, 768}, Section::CM_Location, 780, 430,
+      "gate"}},
     {"well", {{"hook"}, {312, 184, 712, 584}, Section::CM_Inset, 196, 288, "hook"}},
     {"workshop",
-     {{"cabinet", "stool", "to_attic", "to_cellar", "to_desk", "to_mirror", "to_spare_parts_box", "to_yard"},
+     {{"cabinet", "stool", "to_attic", "to_cellar", "to_desk", "to_mirror", "to_spare_parts_box", "to_wall_safe",
+       "to_yard"},
       {0, 0, 1024, 768},
       Section::CM_Location,
       510,
