@@ -17,3 +17,13 @@ function allShards()
         addInventoryItem("lens_shard")
     end
 end
+
+-- Goes down to the cellar, past Velto's note on the stairs.
+function downStairs()
+    gotoLocation("lower/cellar", false)
+end
+
+-- Goes to Velto's workshop, its mini-games a click away.
+function toWorkshop()
+    gotoLocation("workshop")
+end

@@ -35,6 +35,7 @@
 #include "spec/menu/menu_loading_wait.h"
 #include "spec/menu/menu_main.h"
 #include "spec/menu/menu_post_credits.h"
+#include "spec/minigames/06_assembly_room_door/fsm/fsm_pz06.h"
 #include "spec/topmost_bubbles/cursor_tooltip_auto.h"
 #include "spec/topmost_bubbles/cursor_tooltip_reactive.h"
 #include "spec/topmost_bubbles/inventory_tooltip.h"
@@ -67,8 +68,8 @@ namespace States = FsmStates::LocationStates;
 
 namespace
 {
-constexpr Layout everyLayout[] = {Layout::Menu,     Layout::Hud,     Layout::Dialog,
-                                  Layout::Cutscene, Layout::Journal, Layout::Tutorial};
+constexpr Layout everyLayout[] = {Layout::Menu,    Layout::Hud,      Layout::Dialog,  Layout::Cutscene,
+                                  Layout::Journal, Layout::Tutorial, Layout::Minigame};
 
 void addLabelTexts(const Gui::Widget& widget, std::vector<std::wstring>& texts)
 {
@@ -281,6 +282,11 @@ const Gui::GuiManager* GameView::layout(Layout layout) const
         return nullptr;
     case Layout::Tutorial:
         return tutorialLayout(game_);
+    case Layout::Minigame:
+        // The door's reset layout is the one a mini-game draws over its scene.
+        if (const auto* door = active<FsmStates::LocationStates::Puzzles::AssemblyRoomDoor::Puzzle>(game_))
+            return &door->getResetGui();
+        return nullptr;
     }
     return nullptr;
 }

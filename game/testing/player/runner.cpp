@@ -10,6 +10,7 @@
 
 #include "fsm/fsm_config.h"
 #include "fsm/hud/inventory_base.h"
+#include "fsm/location/puzzles/minigame_base.h"
 #include "fsm/root_base.h"
 #include "fsm/splash.h"
 #include "spec/gamecore/spec_model.h"
@@ -409,6 +410,14 @@ void Runner::clickWidget(Layout layout, const std::string& id)
     // The map's markers hang on their pivots: drawn that far up and left of their place.
     if (const auto* drawn = dynamic_cast<const Gui::RenderableWidget*>(widget); drawn && layout == Layout::Journal)
         middle = {middle.x - drawn->getPivotX(), middle.y - drawn->getPivotY()};
+    // A mini-game's own layout lies in its section, which an inset moves.
+    const MinigameView minigame(game());
+    if (const Gamecore::Section* section = minigame.state() ? minigame.state()->getSection() : nullptr;
+        section && layout == Layout::Minigame)
+    {
+        const Gamecore::Section::Rect& rect = section->getRect();
+        middle = {middle.x + rect.left, middle.y + rect.top};
+    }
     clickLogical(middle.x, middle.y);
 }
 

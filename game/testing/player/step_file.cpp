@@ -57,13 +57,14 @@ std::string_view restAfterWords(std::string_view line, std::size_t count)
     return line.substr(at + 1);
 }
 
-constexpr std::array<std::pair<std::string_view, Layout>, 6> layouts{{
+constexpr std::array<std::pair<std::string_view, Layout>, 7> layouts{{
     {"menu", Layout::Menu},
     {"hud", Layout::Hud},
     {"dialog", Layout::Dialog},
     {"cutscene", Layout::Cutscene},
     {"journal", Layout::Journal},
     {"tutorial", Layout::Tutorial},
+    {"minigame", Layout::Minigame},
 }};
 
 constexpr std::array<std::pair<std::string_view, MenuScreen>, 7> menuScreens{{
@@ -220,7 +221,7 @@ private:
         for (const auto& [name, value] : layouts)
             if (word == name)
                 return value;
-        fail("unknown layout '" + std::string(word) + "': expected menu, hud, dialog, cutscene, journal or tutorial");
+        fail("unknown layout '" + std::string(word) + "': expected menu, hud, dialog, cutscene, journal, tutorial or minigame");
     }
 
     // "<id> on|off" from word `at` on.

@@ -100,6 +100,7 @@ enum class Layout
     Cutscene,
     Journal,
     Tutorial,
+    Minigame, // the shown mini-game's own layout
 };
 
 // The screen's name as `wait menu` writes it.

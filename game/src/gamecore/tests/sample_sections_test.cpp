@@ -46,10 +46,13 @@ struct Expected
 };
 
 const std::map<std::string, Expected> expectedSections{
-    {"yard", {{"gate", "rope", "to_well", "to_workshop"}, {0, 0, 1024, 768}, Section::CM_Location, 780, 430, "gate"}},
+    {"yard",
+     {{"gate", "rope", "to_shed_lock", "to_well", "to_workshop"}, {0, 0, 1024, 768}, Section::CM_Location, 780, 430,
+      "gate"}},
     {"well", {{"hook"}, {312, 184, 712, 584}, Section::CM_Inset, 196, 288, "hook"}},
     {"workshop",
-     {{"cabinet", "stool", "to_attic", "to_cellar", "to_desk", "to_mirror", "to_spare_parts_box", "to_yard"},
+     {{"cabinet", "stool", "to_attic", "to_cellar", "to_desk", "to_mirror", "to_spare_parts_box", "to_wall_safe",
+       "to_yard"},
       {0, 0, 1024, 768},
       Section::CM_Location,
       510,
@@ -85,12 +88,15 @@ const std::map<std::string, Expected> expectedSections{
       "to_workshop"}},
     {"attic", {{"beam", "shard", "to_safe", "to_workshop"}, {0, 0, 1024, 768}, Section::CM_Location, 620, 128, "beam"}},
     {"cellar",
-     {{"pipe", "to_coil", "to_control_unit", "to_fusebox", "to_workshop"},
+     {{"pipe", "to_coil", "to_control_unit", "to_fusebox", "to_assembly_door", "to_office_door", "to_teleport",
+       "to_workshop"},
       {0, 0, 1024, 768},
       Section::CM_Location,
       670,
       350,
       "to_fusebox"}},
+    // The opened assembly-room door: a picture only.
+    {"inset_assembler", {{}, {312, 234, 712, 534}, Section::CM_Inset, 200, 150, "nothing"}},
     // The cover plate hides the shard until the levers are up.
     {"fusebox",
      {{"fuse1", "fuse2", "fuse3", "panel", "shard"}, {0, 0, 1024, 768}, Section::CM_FullScreen, 280, 260, "fuse1"}},

@@ -5,7 +5,7 @@
 
 #include "fsm/game_events.h"
 #include "fsm/location/puzzles/tests/attic_safe.h"
-#include "fsm/location/puzzles/tests/fixture_minigame.h"
+#include "fsm/location/puzzles/tests/fixture_play.h"
 #include "fsm/location/tests/location_play.h"
 
 #include "engine/scene_object2d.h"
@@ -28,6 +28,7 @@ using Gamecore::Puzzles::AnnouncementsBoard::Model;
 using LocationPlay::active;
 using LocationPlay::frame;
 using MinigameTest::HudProbe;
+using MinigameTest::Point;
 using Strings = std::vector<std::string>;
 
 const char* const finishMark = "board on_finish ran";
@@ -73,61 +74,12 @@ const MinigameTest::FixtureMinigameData& boardData()
     return data;
 }
 
-class AnnouncementsBoardTest : public ::testing::Test
+class AnnouncementsBoardTest : public MinigameTest::FixturePlay<Puzzle, Model>
 {
 protected:
-    void TearDown() override { Random15::setSource({}); }
+    void start(const MinigameTest::FixtureMinigameData& data = boardData()) { FixturePlay::start(data); }
 
-    void start(const MinigameTest::FixtureMinigameData& data = boardData(),
-               const std::function<void(Model&)>& setUp = {})
-    {
-        game_ = std::make_unique<GameHarness>(data.options());
-        MinigameTest::enterFixtureMinigame(*game_, [&](Gamecore::PuzzleModel& entered) {
-            if (setUp)
-                setUp(static_cast<Model&>(entered));
-        });
-        ASSERT_FALSE(HasFatalFailure());
-        HudProbe::seen().clear();
-    }
-
-    Puzzle& puzzle() const { return *active<Puzzle>(*game_); }
-    Model& model() const { return puzzle().model(); }
     Board& board() const { return *puzzle().board(); }
-    void frames(int count = 1) { game_->step(frame, count); }
-
-    void press(float x, float y)
-    {
-        game_->pushMouseMove(int(x), int(y));
-        game_->pushButton(true, SDL_BUTTON_LEFT, int(x), int(y));
-        frames();
-    }
-    void release(float x, float y)
-    {
-        game_->pushButton(false, SDL_BUTTON_LEFT, int(x), int(y));
-        frames();
-    }
-    void click(float x, float y)
-    {
-        press(x, y);
-        release(x, y);
-    }
-    void moveTo(float x, float y)
-    {
-        game_->pushMouseMove(int(x), int(y));
-        frames();
-    }
-
-    // What the probe saw of hints.
-    static Strings hintLines()
-    {
-        Strings lines;
-        for (const std::string& line : HudProbe::seen())
-            if (line.rfind("PlayHintVfx", 0) == 0 || line.rfind("NotifyHint", 0) == 0)
-                lines.push_back(line);
-        return lines;
-    }
-
-    std::unique_ptr<GameHarness> game_;
 };
 
 // A loose paper swings a fixed step per frame toward hanging straight and
@@ -206,13 +158,13 @@ TEST_F(AnnouncementsBoardTest, AMagnetDraggedOntoAPaperHoldsItAndARefusedDropKee
 {
     start();
     ASSERT_FALSE(HasFatalFailure());
-    click(800, 600);
+    click({800, 600});
     ASSERT_NE(active<MagnetDragging>(*game_), nullptr);
-    moveTo(950, 500);
-    release(950, 500);
+    moveTo({950, 500});
+    release({950, 500});
     EXPECT_NE(active<MagnetDragging>(*game_), nullptr) << "off the cork the magnet stays in hand";
-    moveTo(540, 260);
-    release(540, 260);
+    moveTo({540, 260});
+    release({540, 260});
     frames();
     EXPECT_NE(active<Idle>(*game_), nullptr);
     EXPECT_EQ(model().getMagnetPosition(0).x, 540.0f);
@@ -220,15 +172,13 @@ TEST_F(AnnouncementsBoardTest, AMagnetDraggedOntoAPaperHoldsItAndARefusedDropKee
     EXPECT_TRUE(model().isMagnetBusy(0));
     EXPECT_TRUE(model().isPaperFixed(1));
     EXPECT_TRUE(model().isPaperFixed(0)) << "static papers are always held";
-    const Strings seen = HudProbe::seen();
-    EXPECT_EQ(std::count(seen.begin(), seen.end(),
-                         "ShowReactiveTooltip game/minigames/announcements_board/reactives/first_magnet_pick_up"),
-              1);
+    EXPECT_EQ(HudProbe::timesSeen("ShowReactiveTooltip game/minigames/announcements_board/reactives/first_magnet_pick_up"),
+              1u);
 
     // Taking it off again lets the paper swing in the next frame.
     model().setPaperAngle(1, 1.0f);
     board().rotatePaper(1, 0.0f);
-    click(540, 260);
+    click({540, 260});
     frames();
     EXPECT_LT(model().getPaperAngle(1), 1.0f);
 }
@@ -239,19 +189,19 @@ TEST_F(AnnouncementsBoardTest, APaperTurnsAfterThePointerOutsideTheDeadZone)
 {
     start();
     ASSERT_FALSE(HasFatalFailure());
-    press(520, 280);
-    release(520, 280);
+    press({520, 280});
+    release({520, 280});
     ASSERT_NE(active<PaperRotation>(*game_), nullptr);
-    moveTo(530, 210);
+    moveTo({530, 210});
     frames(3);
     EXPECT_EQ(active<PaperRotation>(*game_)->getOffset(), 0.0f) << "within 30 of the pin";
-    moveTo(470, 250); // out of the circle: only where the next move starts from
+    moveTo({470, 250}); // out of the circle: only where the next move starts from
     frames(3);
     EXPECT_EQ(active<PaperRotation>(*game_)->getOffset(), 0.0f);
-    moveTo(600, 280); // 45 degrees the other way round
+    moveTo({600, 280}); // 45 degrees the other way round
     frames(20);
     EXPECT_NEAR(active<PaperRotation>(*game_)->getOffset(), -0.785f, 0.05f);
-    release(600, 280);
+    release({600, 280});
     EXPECT_NEAR(model().getPaperAngle(1), -0.785f, 0.05f);
     EXPECT_EQ(active<PaperRotation>(*game_), nullptr);
 }
@@ -264,7 +214,7 @@ TEST_F(AnnouncementsBoardTest, TheHintShowsAPaperOffItsAngleOrAnswersWithoutOne)
     Random15::setSource([] { return 7; });
     Harness::post(*game_, HudEvents::HintRequested());
     frames();
-    EXPECT_EQ(hintLines(), (Strings{"PlayHintVfx 0 at 520,200", "NotifyHintUsed"}));
+    EXPECT_EQ(HudProbe::hintsSeen(), (Strings{"PlayHintVfx 0 at 520,200", "NotifyHintUsed"}));
     const SceneObject2d& ghost = *board().paperView(1)->ghost;
     EXPECT_FALSE(ghost.isVisible());
     // Shown when the flight arrives, for a second and a half.
@@ -280,7 +230,7 @@ TEST_F(AnnouncementsBoardTest, TheHintShowsAPaperOffItsAngleOrAnswersWithoutOne)
     HudProbe::seen().clear();
     game_->root().getFsm().processEvent(HudEvents::HintRequested());
     frames();
-    EXPECT_EQ(hintLines(), Strings{"NotifyHintUnavailable"});
+    EXPECT_EQ(HudProbe::hintsSeen(), Strings{"NotifyHintUnavailable"});
 
     // In place and every magnet busy: the free text answers, and spends the hint.
     model().setMagnetBusy(0, true);
@@ -289,7 +239,7 @@ TEST_F(AnnouncementsBoardTest, TheHintShowsAPaperOffItsAngleOrAnswersWithoutOne)
     HudProbe::seen().clear();
     game_->root().getFsm().processEvent(HudEvents::HintRequested());
     frames();
-    EXPECT_EQ(hintLines(), Strings{"NotifyHintUsed"});
+    EXPECT_EQ(HudProbe::hintsSeen(), Strings{"NotifyHintUsed"});
 }
 
 // Skipped with a magnet placed on the paper, the board is solved; taking the
@@ -306,9 +256,9 @@ TEST_F(AnnouncementsBoardTest, ASkippedBoardIsFinishedByTakingTheFreeMagnet)
     frames(20);
     EXPECT_NE(active<SolvedIdle>(*game_), nullptr) << "a pause of 0 waits for the magnet";
     EXPECT_EQ(game_->log().count(finishMark), 0u);
-    click(560, 260); // the busy magnet changes nothing
+    click({560, 260}); // the busy magnet changes nothing
     EXPECT_NE(active<SolvedIdle>(*game_), nullptr);
-    click(900, 600);
+    click({900, 600});
     EXPECT_NE(active<Solved>(*game_), nullptr);
     EXPECT_TRUE(model().isFinished());
     EXPECT_EQ(game_->log().count(finishMark), 1u);

@@ -5,7 +5,7 @@
 
 #include "fsm/game_events.h"
 #include "fsm/location/puzzles/tests/attic_safe.h"
-#include "fsm/location/puzzles/tests/fixture_minigame.h"
+#include "fsm/location/puzzles/tests/fixture_play.h"
 #include "fsm/location/tests/location_play.h"
 
 #include "engine/scene_object2d.h"
@@ -132,11 +132,7 @@ const MinigameTest::FixtureMinigameData& unitData()
     return data;
 }
 
-struct Point
-{
-    int x;
-    int y;
-};
+using MinigameTest::Point;
 
 Point pinStart(int side, int index)
 {
@@ -150,36 +146,16 @@ Point mask(int cleat, int side)
 
 const Point nowhere{700, 50};
 
-class ECUWiresConnectionTest : public ::testing::Test
+class ECUWiresConnectionTest : public MinigameTest::FixturePlay<Puzzle, Model>
 {
 protected:
-    void TearDown() override { Random15::setSource({}); }
-
     void start(const MinigameTest::FixtureMinigameData& data = unitData(),
                const std::function<void(Model&)>& setUp = {})
     {
-        game_ = std::make_unique<GameHarness>(data.options());
-        MinigameTest::enterFixtureMinigame(*game_, [&](Gamecore::PuzzleModel& entered) {
-            if (setUp)
-                setUp(static_cast<Model&>(entered));
-        });
-        ASSERT_FALSE(HasFatalFailure());
-        HudProbe::seen().clear();
+        FixturePlay::start(data, setUp);
     }
 
-    Puzzle& puzzle() const { return *active<Puzzle>(*game_); }
-    Model& model() const { return puzzle().model(); }
     const ControlUnit::Pin& pinView(int index, int side) const { return puzzle().unit()->getPin(index, side); }
-    void frames(int count = 1) { game_->step(frame, count); }
-
-    void click(Point at)
-    {
-        game_->pushMouseMove(at.x, at.y);
-        game_->pushButton(true, SDL_BUTTON_LEFT, at.x, at.y);
-        frames();
-        game_->pushButton(false, SDL_BUTTON_LEFT, at.x, at.y);
-        frames();
-    }
 
     void rightClick(Point at)
     {
@@ -206,8 +182,6 @@ protected:
                 return pin.index;
         return std::nullopt;
     }
-
-    std::unique_ptr<GameHarness> game_;
 };
 
 TEST_F(ECUWiresConnectionTest, EnteringShowsPinsWhereTheModelHasThemWithTheirLampsLitAtOnce)

@@ -218,10 +218,13 @@ TEST_F(DoorModelTest, AFileLackingAPieceIsRefused)
 
 TEST_F(DoorModelTest, TheSampleDoorLoadsCleanly)
 {
-    std::ifstream file(std::string(ORB_SAMPLE_DATA_DIR) + defaultPath);
-    folder_.write(defaultPath, std::string(std::istreambuf_iterator<char>(file), {}));
-    Model door(game_->model, std::nullopt);
+    // The cellar names it by a file name of its own; its pictures still lie in the folder's "resources".
+    const std::string samplePath = "/minigames/pz06_assembly_room_door/assembly_door.xml";
+    std::ifstream file(std::string(ORB_SAMPLE_DATA_DIR) + samplePath);
+    folder_.write(samplePath, std::string(std::istreambuf_iterator<char>(file), {}));
+    Model door(game_->model, samplePath);
     EXPECT_EQ(log_.errors(), std::vector<std::string>{});
+    EXPECT_EQ(door.getConfig().resourcesFolder_, "/minigames/pz06_assembly_room_door/resources/");
     EXPECT_EQ(door.rowItemCounts_, (Counts{2, 2, 2, 2}));
     EXPECT_EQ(door.getConfig().getLeftPipeSegmentsCount(0), 2u);
 }

@@ -4,7 +4,7 @@
 
 #include "fsm/game_events.h"
 #include "fsm/location/puzzles/tests/attic_safe.h"
-#include "fsm/location/puzzles/tests/fixture_minigame.h"
+#include "fsm/location/puzzles/tests/fixture_play.h"
 #include "fsm/location/tests/location_play.h"
 
 #include "engine/scene2d.h"
@@ -97,11 +97,7 @@ const MinigameTest::FixtureMinigameData& unsolvableCoilData()
     return data;
 }
 
-struct Point
-{
-    int x;
-    int y;
-};
+using MinigameTest::Point;
 
 const Point socket5{300, 380};
 const Point socket7{270, 365};
@@ -111,43 +107,16 @@ const Point lamps{290, 335};
 const Point emptySpace{330, 360};
 const Point secondPlugRest{330, 340};
 
-class TurningOnVeltoCoilTest : public ::testing::Test
+class TurningOnVeltoCoilTest : public MinigameTest::FixturePlay<Puzzle, Model>
 {
 protected:
     void start(const std::function<void(Model&)>& setUp = {},
                const MinigameTest::FixtureMinigameData& data = coilData())
     {
-        game_ = std::make_unique<GameHarness>(data.options());
-        MinigameTest::enterFixtureMinigame(*game_, [&](Gamecore::PuzzleModel& entered) {
-            if (setUp)
-                setUp(static_cast<Model&>(entered));
-        });
-        ASSERT_FALSE(HasFatalFailure());
-        HudProbe::seen().clear();
+        FixturePlay::start(data, setUp);
     }
 
-    Puzzle& puzzle() const { return *active<Puzzle>(*game_); }
-    Model& model() const { return puzzle().model(); }
     CoilBoard& board() const { return *puzzle().board(); }
-    void frames(int count = 1) { game_->step(frame, count); }
-
-    void press(Point at)
-    {
-        game_->pushMouseMove(at.x, at.y);
-        frames();
-        game_->pushButton(true, SDL_BUTTON_LEFT, at.x, at.y);
-        frames();
-    }
-    void release(Point at)
-    {
-        game_->pushButton(false, SDL_BUTTON_LEFT, at.x, at.y);
-        frames();
-    }
-    void click(Point at)
-    {
-        press(at);
-        release(at);
-    }
 
     // Plug 1 picked up where it stands and put down at the point.
     void carrySecondPlug(Point to)
@@ -168,8 +137,6 @@ protected:
     }
 
     bool powered(std::uint32_t id) const { return model().isPowerOn(*model().getConfig().findContactIndex(id)); }
-
-    std::unique_ptr<GameHarness> game_;
 };
 
 TEST_F(TurningOnVeltoCoilTest, EnteringPlugsTheFirstWireIntoTheSourceOnce)
