@@ -6,11 +6,6 @@ function openUp()
     gotoStateOnce("workshop.workshop.cabinet", "open")
 end
 
--- Goes down to the cellar, to its control unit and its coil.
-function toCellarWires()
-    gotoLocation("lower/cellar", false)
-end
-
 -- Gives the three lens shards.
 function allShards()
     for shard = 1, 3 do
