@@ -381,8 +381,11 @@ Fini::Result LocationBase::gotoSection(const std::string& name, Fini::StateBase&
     const std::optional<std::string> onEnterScript =
         noScripts ? std::nullopt : section->getOnEnterScript();
 
-    if (section->getContentMode() == Gamecore::Section::CM_Inset &&
-        (!previousSection_ || previousSection_->getContentMode() == Gamecore::Section::CM_Location))
+    // A transit frames an inset shown from a full-screen section or another
+    // inset itself; an immediate change has no transit to do it.
+    const bool framedBefore = previousSection_ && previousSection_->getContentMode() == Gamecore::Section::CM_Inset;
+    const bool overMainView = !previousSection_ || previousSection_->getContentMode() == Gamecore::Section::CM_Location;
+    if (section->getContentMode() == Gamecore::Section::CM_Inset && (overMainView || (immediate && !framedBefore)))
     {
         const Gamecore::Section::Rect& rect = section->getRect();
         postEvent(LocationEvents::CreateInsetFrame(section->getInsetGuiPath(), rect.left, rect.top, rect.right,

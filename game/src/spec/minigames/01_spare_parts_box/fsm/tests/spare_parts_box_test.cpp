@@ -2,6 +2,7 @@
 // box's configuration and scene, and skipped through the HUD in the sample
 // workshop.
 #include "fsm/location/ingame_dialog_open.h"
+#include "fsm/location/inset_frame.h"
 #include "fsm/location/puzzles/tests/attic_safe.h"
 #include "fsm/location/puzzles/tests/fixture_minigame.h"
 #include "fsm/location/tests/location_play.h"
@@ -418,5 +419,16 @@ TEST(SparePartsBoxInTheWorkshop, SkippedThroughThePanelItEndsInTheInset)
     EXPECT_TRUE(model.isSolved());
     EXPECT_TRUE(model.isFinished());
     EXPECT_EQ(Harness::errors(game), "");
+
+    // The player can look at the emptied box and leave it.
+    ASSERT_TRUE(LocationPlay::stepUntil(game, [&] { return LocationPlay::settled(game); }))
+        << "the inset takes input";
+    EXPECT_TRUE(section(game, "pz01_spare_parts_box_inset").isViewInited());
+    EXPECT_NE(active<FsmStates::LocationStates::InsetFrame>(game), nullptr) << "the inset's frame with its close button";
+    Harness::post(game, LocationEvents::ExitCurrentSection());
+    EXPECT_TRUE(LocationPlay::stepUntil(game, [&] {
+        const Gamecore::Section* current = LocationPlay::location(game).getCurrentSection();
+        return current && current->getName() == "workshop" && LocationPlay::settled(game);
+    })) << "back in the workshop";
 }
 }
