@@ -12,3 +12,8 @@ function allShards()
         addInventoryItem("lens_shard")
     end
 end
+
+-- Goes to the attic, its mini-games a click away.
+function toAttic()
+    gotoLocation("attic")
+end
