@@ -83,7 +83,7 @@ const std::map<std::string, Expected> expectedSections{
       50,
       648,
       "to_workshop"}},
-    {"attic", {{"beam", "shard", "to_drafting_table", "to_safe", "to_workshop"}, {0, 0, 1024, 768}, Section::CM_Location, 620, 128, "beam"}},
+    {"attic", {{"beam", "shard", "to_drafting_table", "to_notice_board", "to_safe", "to_workshop"}, {0, 0, 1024, 768}, Section::CM_Location, 620, 128, "beam"}},
     {"cellar",
      {{"pipe", "to_fusebox", "to_workshop"}, {0, 0, 1024, 768}, Section::CM_Location, 670, 350, "to_fusebox"}},
     // The cover plate hides the shard until the levers are up.
