@@ -22,3 +22,8 @@ end
 function toWorkshop()
     gotoLocation("workshop")
 end
+
+-- Goes to the attic, its mini-games a click away.
+function toAttic()
+    gotoLocation("attic")
+end
