@@ -16,6 +16,9 @@
 #include <gtest/gtest.h>
 
 #include <algorithm>
+#include <filesystem>
+#include <fstream>
+#include <iterator>
 #include <memory>
 #include <optional>
 #include <string>
@@ -120,10 +123,19 @@ std::string unitScene(bool withBolts = true)
     return scene + "</scene>";
 }
 
+// The lamps' sound lasts seconds here, so that the sounds a test counts are
+// still playing when it looks.
+std::string longSound()
+{
+    std::ifstream in(std::filesystem::path(ORB_GAME_DATA_DIR) / "resources/sound/music/menu.ogg", std::ios::binary);
+    return std::string(std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>());
+}
+
 MinigameTest::FixtureMinigame fixture(std::pair<int, int> solution1 = {2, 2}, bool withBolts = true)
 {
     return {"ecu_wires_connection", unitConfig(solution1), unitScene(withBolts),
-            {{"minigames/fixture/on_finish.lua", std::string("error(\"") + finishMark + "\")\n"}}};
+            {{"minigames/fixture/on_finish.lua", std::string("error(\"") + finishMark + "\")\n"},
+             {std::string(lampSound).substr(1) + ".ogg", longSound()}}};
 }
 
 const MinigameTest::FixtureMinigameData& unitData()
