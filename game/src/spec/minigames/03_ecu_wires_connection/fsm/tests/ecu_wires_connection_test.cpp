@@ -61,7 +61,9 @@ std::string unitConfig(std::pair<int, int> solution1 = {2, 2})
 {
     return "<config><scripts><on_enter src=''/><on_exit src=''/><on_finish src='on_finish.lua'/><on_help src=''/>"
            "</scripts><skip allow_after_seconds='10'/><after_solved_idle_time value='0.5'/>"
-           "<extra_resource_dependencies/>"
+           // Loaded with the section, so the lamps' sound plays from the first frame.
+           "<extra_resource_dependencies><dir src='/sound/sfx/minigames/pz03_ecu_wires_connection'/>"
+           "</extra_resource_dependencies>"
            "<hints><cleat_center_offset left_x='-5' left_y='0' right_x='5' right_y='0'/>"
            "<pin_center_offset left_x='0' left_y='-2' right_x='0' right_y='2'/></hints>"
            "<colors><color name='red' value='FFFF0000'/><color name='blue' value='FF0000FF'/>"
