@@ -41,6 +41,7 @@
 #include "gamecore/model.h"
 #include "gamecore/section.h"
 #include "localization/string_base.h"
+#include "rs/resource_system.h"
 #include "physfs_ext/physfs_ext.h"
 #include "math/random15.h"
 #include "particle/random_lightning.h"
@@ -52,6 +53,7 @@
 #include <cstdint>
 #include <cstdio>
 #include <sstream>
+#include <thread>
 
 namespace Player
 {
@@ -307,9 +309,27 @@ void Runner::holdVeltoAtFullLight()
 void Runner::frame()
 {
     holdSplash();
-    if (!game().step(options_.frameTime))
+    GameHarness& harness = game();
+    finishLoading();
+    if (!harness.step(options_.frameTime))
         throw Failure("the program ended");
     ++frames_;
+}
+
+void Runner::finishLoading()
+{
+    // Particles draw from the shared generator every few frames: were the
+    // frames a load takes to depend on the machine, so would the draws a
+    // deal made after the next click starts from.
+    Rs::ResourceSystem& resources = Rs::ResourceSystem::instance();
+    const Clock::time_point start = Clock::now();
+    while (!resources.isIdle())
+    {
+        if (Clock::now() - start > options_.ceiling)
+            throw Failure("waited " + std::to_string(options_.ceiling.count()) + " s for the resources to load");
+        resources.processMainThreadIterations();
+        std::this_thread::sleep_for(std::chrono::milliseconds(1));
+    }
 }
 
 void Runner::waitFor(const std::string& what, const std::function<bool()>& condition)
