@@ -133,6 +133,9 @@ void Runner::startGame()
     beforeInput_ = std::make_shared<BeforeInput>();
     game_->window().addRenderStage(beforeInput_);
     errorsSeen_ = 0;
+    // The main thread's share of loading is done whole in each frame, not
+    // as far as the machine's speed lets it.
+    Rs::ResourceSystem::instance().setBudget(std::nullopt);
     // The root seeds it with the time of day as it starts.
     Random15::seed(options_.seed);
 }
@@ -323,11 +326,10 @@ void Runner::finishLoading()
     // deal made after the next click starts from.
     Rs::ResourceSystem& resources = Rs::ResourceSystem::instance();
     const Clock::time_point start = Clock::now();
-    while (!resources.isIdle())
+    while (resources.hasLoaderWork())
     {
         if (Clock::now() - start > options_.ceiling)
             throw Failure("waited " + std::to_string(options_.ceiling.count()) + " s for the resources to load");
-        resources.processMainThreadIterations();
         std::this_thread::sleep_for(std::chrono::milliseconds(1));
     }
 }
