@@ -163,6 +163,15 @@ bool ResourceSystem::isIdle()
     return !anyQueuedOrRunning([](const Resource&) { return true; });
 }
 
+bool ResourceSystem::hasLoaderWork()
+{
+    std::lock_guard asyncLock(asyncQueue_.mutex());
+    if (asyncQueue_.anyOf([](const Resource&) { return true; }) || pumpRecord_.currentResource)
+        return true;
+    return std::any_of(loaders_.begin(), loaders_.end(),
+                       [](const std::unique_ptr<LoaderRecord>& loader) { return loader->currentResource != nullptr; });
+}
+
 template <class Predicate>
 bool ResourceSystem::anyQueuedOrRunning(Predicate predicate)
 {

@@ -78,6 +78,8 @@ public:
     bool hasUrgentWork();
     // True when no resource at all is queued or being iterated, whatever its groups.
     bool isIdle();
+    // True while any resource is queued for or run by a loader thread.
+    bool hasLoaderWork();
     std::uint64_t getStaticGroupMask() const { return staticGroup_ ? staticGroup_->mask_ : 0; }
 
     // The calling thread's current groups: those of its loader-thread record,

@@ -41,6 +41,7 @@
 #include "gamecore/model.h"
 #include "gamecore/section.h"
 #include "localization/string_base.h"
+#include "rs/resource_system.h"
 #include "physfs_ext/physfs_ext.h"
 #include "math/random15.h"
 #include "particle/random_lightning.h"
@@ -52,6 +53,7 @@
 #include <cstdint>
 #include <cstdio>
 #include <sstream>
+#include <thread>
 
 namespace Player
 {
@@ -131,6 +133,9 @@ void Runner::startGame()
     beforeInput_ = std::make_shared<BeforeInput>();
     game_->window().addRenderStage(beforeInput_);
     errorsSeen_ = 0;
+    // The main thread's share of loading is done whole in each frame, not
+    // as far as the machine's speed lets it.
+    Rs::ResourceSystem::instance().setBudget(std::nullopt);
     // The root seeds it with the time of day as it starts.
     Random15::seed(options_.seed);
 }
@@ -307,9 +312,26 @@ void Runner::holdVeltoAtFullLight()
 void Runner::frame()
 {
     holdSplash();
-    if (!game().step(options_.frameTime))
+    GameHarness& harness = game();
+    finishLoading();
+    if (!harness.step(options_.frameTime))
         throw Failure("the program ended");
     ++frames_;
+}
+
+void Runner::finishLoading()
+{
+    // Particles draw from the shared generator every few frames: were the
+    // frames a load takes to depend on the machine, so would the draws a
+    // deal made after the next click starts from.
+    Rs::ResourceSystem& resources = Rs::ResourceSystem::instance();
+    const Clock::time_point start = Clock::now();
+    while (resources.hasLoaderWork())
+    {
+        if (Clock::now() - start > options_.ceiling)
+            throw Failure("waited " + std::to_string(options_.ceiling.count()) + " s for the resources to load");
+        std::this_thread::sleep_for(std::chrono::milliseconds(1));
+    }
 }
 
 void Runner::waitFor(const std::string& what, const std::function<bool()>& condition)

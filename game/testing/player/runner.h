@@ -50,6 +50,8 @@ private:
     GameView view() const;
 
     void frame();
+    // Waits, the game's clock held, until nothing is left to load.
+    void finishLoading();
     // Steps frames until the condition holds, then lets what moved come to
     // rest; fails past the ceiling, whatever the frame count.
     void waitFor(const std::string& what, const std::function<bool()>& condition);

@@ -350,3 +350,27 @@ TEST_F(ResourceSystemTest, IdleOnlyOnceNothingAtAllIsQueuedOrRunning)
     EXPECT_TRUE(resource->isLoaded());
     EXPECT_TRUE(system().isIdle());
 }
+
+// A harness holding the game's clock waits only for what a loader does: the
+// main thread's share is left to the next frame, which would never come.
+TEST_F(ResourceSystemTest, LoaderWorkEndsWhenOnlyTheMainThreadsShareIsLeft)
+{
+    EXPECT_FALSE(system().hasLoaderWork());
+    const boost::intrusive_ptr<ScriptedResource> resource(&man().request("/split"));
+    resource->loadSteps = onLoaderThenMain;
+    man().loadResourceAsync(*resource);
+    EXPECT_TRUE(system().hasLoaderWork());
+
+    std::optional<bool> duringLoaderStep;
+    resource->duringIteration = [&](ScriptedResource&, Rs::LoadingTask) {
+        if (!duringLoaderStep)
+            duringLoaderStep = system().hasLoaderWork();
+    };
+    ASSERT_TRUE(system().processLoaderIteration());
+    EXPECT_EQ(duringLoaderStep, true);
+    EXPECT_FALSE(system().hasLoaderWork());
+    EXPECT_FALSE(system().isIdle());
+    drain();
+    EXPECT_TRUE(resource->isLoaded());
+    EXPECT_FALSE(system().hasLoaderWork());
+}
