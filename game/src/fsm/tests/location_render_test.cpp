@@ -219,6 +219,13 @@ TEST(LocationRender, TheCrossfadeLaysThePreviousPictureOverTheNewLocationAndSwal
     ASSERT_TRUE(startInYard(game));
     EXPECT_EQ(active<States::Render>(game)->getCrossfadeQuad(), nullptr) << "no cross-fade into a new game";
     EXPECT_FALSE(active<States::Render>(game)->isCrossfading());
+    // The workshop's main view is built in the background as the yard's
+    // neighbour; once it is, entering lays the cross-fade at once instead of
+    // starting it again after waiting for the view.
+    ASSERT_TRUE(stepUntil(game, [&] {
+        const Gamecore::LocationBase* workshop = active<FsmStates::Game>(game)->getModel().findLocation("workshop");
+        return workshop && workshop->isLoaded() && workshop->getMainSection()->isLoaded();
+    })) << "the workshop's view is ready";
 
     post(game, LocationEvents::GotoLocation("workshop", true, false));
     ASSERT_TRUE(stepUntil(game, [&] {
