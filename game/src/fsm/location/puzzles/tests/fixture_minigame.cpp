@@ -12,6 +12,7 @@
 
 #include <filesystem>
 #include <fstream>
+#include <iterator>
 
 namespace MinigameTest
 {
@@ -41,6 +42,12 @@ void addSection(const fs::path& atticFile, const FixtureMinigame& fixture)
     text.insert(end, section);
     std::ofstream(atticFile) << text;
 }
+}
+
+std::string secondsLongSound()
+{
+    std::ifstream in(fs::path(ORB_GAME_DATA_DIR) / "resources/sound/music/menu.ogg", std::ios::binary);
+    return std::string(std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>());
 }
 
 FixtureMinigameData::FixtureMinigameData(const FixtureMinigame& fixture)

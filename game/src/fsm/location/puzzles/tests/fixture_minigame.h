@@ -31,6 +31,10 @@ struct FixtureMinigame
     std::map<std::string, std::string> files;
 };
 
+// A sound file of the sample data seconds long: given a fixture's short
+// tone's name, the sounds a test counts are still playing when it looks.
+std::string secondsLongSound();
+
 // The data of one fixture; it lives as long as the harness started on it.
 class FixtureMinigameData
 {

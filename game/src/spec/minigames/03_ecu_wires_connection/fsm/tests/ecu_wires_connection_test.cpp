@@ -125,19 +125,11 @@ std::string unitScene(bool withBolts = true)
     return scene + "</scene>";
 }
 
-// The lamps' sound lasts seconds here, so that the sounds a test counts are
-// still playing when it looks.
-std::string longSound()
-{
-    std::ifstream in(std::filesystem::path(ORB_GAME_DATA_DIR) / "resources/sound/music/menu.ogg", std::ios::binary);
-    return std::string(std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>());
-}
-
 MinigameTest::FixtureMinigame fixture(std::pair<int, int> solution1 = {2, 2}, bool withBolts = true)
 {
     return {"ecu_wires_connection", unitConfig(solution1), unitScene(withBolts),
             {{"minigames/fixture/on_finish.lua", std::string("error(\"") + finishMark + "\")\n"},
-             {std::string(lampSound).substr(1) + ".ogg", longSound()}}};
+             {std::string(lampSound).substr(1) + ".ogg", MinigameTest::secondsLongSound()}}};
 }
 
 const MinigameTest::FixtureMinigameData& unitData()

@@ -63,7 +63,9 @@ std::string coilConfig(bool unsolvable = false)
 {
     return "<config><scripts><on_enter src=''/><on_exit src=''/><on_finish src='on_finish.lua'/><on_help src=''/>"
            "</scripts><skip allow_after_seconds='10'/><after_solved_idle_time value='0.5'/>"
-           "<extra_resource_dependencies/>"
+           // Loaded with the section, so the lamps' sound plays from the first frame.
+           "<extra_resource_dependencies><dir src='/sound/sfx/minigames/pz14_turning_on_velto_coil'/>"
+           "</extra_resource_dependencies>"
            "<contacts green_texture='/scenes/attic/shard.png' red_texture='/scenes/attic/shard.png'>" +
            contact(0, 200, 300, false) + contact(8, 300, 300, false, "<connection id='9'/>") +
            contact(5, 300, 380, true, "<connection id='6'/>") + contact(6, 420, 380, false) +
@@ -82,7 +84,8 @@ const std::string coilScene = "<scene><object2d name='lamps'><texture src='/scen
 MinigameTest::FixtureMinigame fixture(bool unsolvable)
 {
     return {"turning_on_velto_coil", coilConfig(unsolvable), coilScene,
-            {{"minigames/fixture/on_finish.lua", std::string("error(\"") + finishMark + "\")\n"}}};
+            {{"minigames/fixture/on_finish.lua", std::string("error(\"") + finishMark + "\")\n"},
+             {std::string(diodSound).substr(1) + ".ogg", MinigameTest::secondsLongSound()}}};
 }
 
 const MinigameTest::FixtureMinigameData& coilData()
