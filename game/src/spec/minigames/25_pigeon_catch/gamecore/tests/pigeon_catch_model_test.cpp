@@ -1,5 +1,6 @@
 // The pigeon catch's board file, its hex geometry and its record.
 #include "spec/minigames/25_pigeon_catch/gamecore/gamecore_pz25.h"
+#include "spec/minigames/25_pigeon_catch/gamecore/gamecore_pz25_chase.h"
 #include "spec/minigames/25_pigeon_catch/gamecore/gamecore_pz25_hex_grid.h"
 
 #include "gamecore/puzzle_desc_base.h"
@@ -10,6 +11,8 @@
 #include <gtest/gtest.h>
 
 #include <cmath>
+#include <fstream>
+#include <iterator>
 #include <memory>
 #include <numbers>
 #include <string>
@@ -360,5 +363,21 @@ TEST_F(PigeonCatchModelTest, AHexTheBoardLacksIsLoggedAndBlocked)
     EXPECT_TRUE(log_.contains("Gamecore::Puzzles::PigeonCatch::Config::getHexType(): hex (1,3) not found"));
     model->getConfig().getNumRowHexes(3);
     EXPECT_TRUE(log_.hasFailedCheck("rowIndex < numRows_"));
+}
+
+// The laboratory's board: the cage reachable, two blocked hexes, every hex ranked.
+TEST_F(PigeonCatchModelTest, TheSampleBoardReadsWithoutAnError)
+{
+    std::ifstream file(ORB_SAMPLE_DATA_DIR "/minigames/pz25_pigeon_catch/config.xml");
+    const auto model = load(std::string(std::istreambuf_iterator<char>(file), std::istreambuf_iterator<char>()));
+    EXPECT_EQ(errors(), Strings{});
+    const Config& config = model->getConfig();
+    EXPECT_EQ(config.getNumRows(), 5u);
+    std::size_t blocked = 0;
+    for (const auto& [hex, type] : config.getHexTypes())
+        blocked += type == HexType::Blocked ? 1 : 0;
+    EXPECT_EQ(blocked, 2u);
+    EXPECT_EQ(rankHexes(config).size(), config.getHexTypes().size() - blocked);
+    EXPECT_FALSE(model->isSolved());
 }
 }

@@ -8,6 +8,8 @@
 
 #include <gtest/gtest.h>
 
+#include <fstream>
+#include <iterator>
 #include <memory>
 #include <numbers>
 #include <string>
@@ -327,5 +329,23 @@ TEST_F(PipesModelTest, AnIndexBeyondTheConfigurationIsAFailedCheck)
     EXPECT_TRUE(log_.hasFailedCheck("switchIndex < config_.getSwitchCount()"));
     EXPECT_TRUE(log_.hasFailedCheck("pipeIndex < config_.getPipeCount()"));
     EXPECT_EQ(model->getGroupFlipped(), (std::vector<bool>{false, false, false}));
+}
+
+// The laboratory's pipes: a pipe with two solutions, and a full solution
+// that a skip closes without reopening any of its switches.
+TEST_F(PipesModelTest, TheSamplePipesReadWithoutAnError)
+{
+    std::ifstream file(ORB_SAMPLE_DATA_DIR "/minigames/pz26_pipes/config.xml");
+    const auto model = load(std::string(std::istreambuf_iterator<char>(file), std::istreambuf_iterator<char>()));
+    EXPECT_EQ(errors(), Strings{});
+    const Config& config = model->getConfig();
+    EXPECT_EQ(config.getPipeCount(), 3u);
+    EXPECT_EQ(config.getSwitchCount(), 4u);
+    EXPECT_EQ(config.getGroupsQuantity(), 3u);
+    EXPECT_EQ(config.getPipe(1).size(), 2u);
+    EXPECT_FALSE(model->isSolved());
+    model->skip();
+    EXPECT_TRUE(model->isSolved());
+    EXPECT_FALSE(log_.hasFailedCheck("isSolved()"));
 }
 }
