@@ -1,8 +1,8 @@
-#include "spec/minigames/05_opening_veltos_office/fsm/fsm_pz05_cursor_clip.h"
+#include "fsm/location/puzzles/cursor_clip.h"
 
 #include "engine/render_wnd.h"
 
-namespace FsmStates::LocationStates::Puzzles::OpeningVeltosOffice
+namespace FsmStates::LocationStates::Puzzles
 {
 CursorClip::CursorClip(RenderWnd& window, const Rect& rect) : window_(window), rect_(rect)
 {

@@ -4,9 +4,9 @@
 
 class RenderWnd;
 
-namespace FsmStates::LocationStates::Puzzles::OpeningVeltosOffice
+namespace FsmStates::LocationStates::Puzzles
 {
-// Holds the cursor in a rectangle while the lock-pick is carried, for as long
+// Holds the cursor in a rectangle while a mini-game's piece is carried, for as long
 // as the location keeps asking for the cursor: a frame without that question
 // (a dialog or the menu on top) lets it go until the next one. Released when
 // destroyed.

@@ -1,4 +1,4 @@
-#include "spec/minigames/05_opening_veltos_office/fsm/fsm_pz05_cursor_clip.h"
+#include "fsm/location/puzzles/cursor_clip.h"
 
 #include "engine/tests/recording_render_system.h"
 
@@ -8,7 +8,7 @@
 #include <string>
 #include <vector>
 
-using FsmStates::LocationStates::Puzzles::OpeningVeltosOffice::CursorClip;
+using FsmStates::LocationStates::Puzzles::CursorClip;
 
 namespace
 {
