@@ -49,9 +49,11 @@ void Puzzle::setup()
     Gamecore::Section* section = getSection();
     if (!section || !getModel())
         return;
-    const std::lock_guard lock(section->getViewLock());
-    if (Scene2d* scene = section->getScene())
-        stencilNode_ = Helpers::getSceneNodeSoftChecked<SceneObject2d>(stencilName, scene->getWorld());
+    runSetup([&] {
+        const std::lock_guard lock(section->getViewLock());
+        if (Scene2d* scene = section->getScene())
+            stencilNode_ = Helpers::getSceneNodeSoftChecked<SceneObject2d>(stencilName, scene->getWorld());
+    });
 }
 
 Model& Puzzle::model() const
@@ -103,21 +105,11 @@ void Puzzle::onHintVfxFlyFinished(std::int32_t /*hintId*/)
     hintStart_.reset();
 }
 
-Init::Init() : StateImpl(Active::getStateDescriptor(), SolvedIdle::getStateDescriptor(), Solved::getStateDescriptor())
+Init::Init()
+    : StateImpl(Active::getStateDescriptor(), SolvedIdle::getStateDescriptor(), Solved::getStateDescriptor(),
+                FinishedTest::Never)
 {
     ancestor<Puzzle>().placeStencilFromModel();
-}
-
-void Init::declare(Fini::StateDesc& desc)
-{
-    Fini::addReactions<Init, PuzzleInit::EventContinue>(desc);
-}
-
-Fini::Result Init::react(const PuzzleInit::EventContinue&)
-{
-    if (ancestor<Puzzle>().model().isSolved())
-        return transit<SolvedIdle>();
-    return transit<Active>();
 }
 
 Active::Active() : StateImpl(Init::getStateDescriptor(), SolvedIdle::getStateDescriptor()), puzzle_(ancestor<Puzzle>())

@@ -67,9 +67,6 @@ class Init : public Fini::Ex::DefaultState<Puzzle, Init, 0, PuzzleInit>
 {
 public:
     Init();
-    static void declare(Fini::StateDesc& desc);
-
-    Fini::Result react(const PuzzleInit::EventContinue& event);
 };
 
 // The stencil lies on the page: a click on it takes it up.

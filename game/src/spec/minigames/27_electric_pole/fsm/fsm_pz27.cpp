@@ -13,7 +13,6 @@
 #include "gamecore/section.h"
 #include "logger/logger.h"
 
-#include <exception>
 #include <mutex>
 
 namespace FsmStates::LocationStates::Puzzles::ElectricPole
@@ -58,21 +57,16 @@ void Puzzle::setup()
     Gamecore::Section* section = getSection();
     if (!section || !getModel())
         return;
-    LoggerPrefix prefix("%s::setup()", className().c_str());
-    const std::lock_guard lock(section->getViewLock());
-    Scene2d* scene = section->getScene();
-    if (!scene)
-        return;
-    try
-    {
-        view_ = std::make_unique<PoleView>(*scene, model());
-    }
-    catch (const std::exception& failure)
-    {
-        ORB_LOG_ERROR("no pole: %s", failure.what());
-        return;
-    }
-    initialised_ = true;
+    runSetup(
+        [&] {
+            const std::lock_guard lock(section->getViewLock());
+            if (Scene2d* scene = section->getScene())
+            {
+                view_ = std::make_unique<PoleView>(*scene, model());
+                initialised_ = true;
+            }
+        },
+        SetupFailure::EndsSetup);
 }
 
 Model& Puzzle::model() const
@@ -134,15 +128,10 @@ Init::Init() : StateImpl(Active::getStateDescriptor(), SolvedIdle::getStateDescr
 {
 }
 
-void Init::declare(Fini::StateDesc& desc)
-{
-    Fini::addReactions<Init, PuzzleInit::EventContinue>(desc);
-}
-
-Fini::Result Init::react(const PuzzleInit::EventContinue& event)
+Fini::Result Init::route(const Gamecore::PuzzleModel& model)
 {
     ancestor<Puzzle>().updateScene();
-    return PuzzleInit::react(event);
+    return PuzzleInit::route(model);
 }
 
 Active::Active() : StateImpl(Init::getStateDescriptor(), SolvedIdle::getStateDescriptor()) {}
@@ -204,19 +193,9 @@ SolvedIdle::SolvedIdle() : StateImpl(Solved::getStateDescriptor(), std::string()
     ancestor<Puzzle>().startWinSound();
 }
 
-void SolvedIdle::declare(Fini::StateDesc& desc)
+void SolvedIdle::afterFinish()
 {
-    Fini::addReactions<SolvedIdle, FsmEvents::Update>(desc);
-}
-
-Fini::Result SolvedIdle::react(const FsmEvents::Update& event)
-{
-    Puzzle& puzzle = ancestor<Puzzle>();
-    const bool wasFinished = puzzle.model().isFinished();
-    const Fini::Result result = PuzzleSolvedIdle::react(event);
-    if (!wasFinished && puzzle.model().isFinished())
-        puzzle.updateScene();
-    return result;
+    ancestor<Puzzle>().updateScene();
 }
 
 Solved::Solved()

@@ -85,9 +85,9 @@ class Init : public Fini::Ex::DefaultState<Puzzle, Init, 0, PuzzleInit>
 {
 public:
     Init();
-    static void declare(Fini::StateDesc& desc);
 
-    Fini::Result react(const PuzzleInit::EventContinue& event);
+protected:
+    Fini::Result route(const Gamecore::PuzzleModel& model) override;
 };
 
 class Active : public Fini::Ex::State<Puzzle, Active, 0, PuzzleActive>
@@ -171,9 +171,9 @@ class SolvedIdle : public Fini::Ex::State<Puzzle, SolvedIdle, 0, PuzzleSolvedIdl
 {
 public:
     SolvedIdle();
-    static void declare(Fini::StateDesc& desc);
 
-    Fini::Result react(const FsmEvents::Update& event);
+protected:
+    void afterFinish() override;
 };
 
 // Entered at once for a finished puzzle: the win loop starts here then.
