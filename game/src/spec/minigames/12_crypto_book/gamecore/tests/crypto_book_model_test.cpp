@@ -7,7 +7,9 @@
 
 #include <gtest/gtest.h>
 
+#include <fstream>
 #include <memory>
+#include <sstream>
 #include <string>
 #include <vector>
 
@@ -138,5 +140,17 @@ TEST_F(CryptoBookModelTest, AFailedReloadKeepsTheStencilOnTheClearedSettings)
     EXPECT_EQ(model->getConfig().getTarget(), Vector2(300.0f, 300.0f));
     EXPECT_EQ(model->getStencilPos(), Vector2(80.0f, 90.0f));
     EXPECT_FALSE(model->isSolved());
+}
+
+TEST_F(CryptoBookModelTest, TheSampleStencilStartsAwayFromItsPlace)
+{
+    std::ifstream file(std::string(ORB_SAMPLE_DATA_DIR) + path, std::ios::binary);
+    ASSERT_TRUE(file);
+    std::ostringstream text;
+    text << file.rdbuf();
+    const auto model = load(text.str());
+    EXPECT_EQ(errors(), Strings{});
+    EXPECT_FALSE(model->isSolved());
+    EXPECT_GT((model->getConfig().getTarget() - model->getStencilPos()).length(), model->getConfig().getSnapDistance());
 }
 }

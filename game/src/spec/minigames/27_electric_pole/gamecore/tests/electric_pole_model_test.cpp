@@ -8,6 +8,8 @@
 #include <gtest/gtest.h>
 
 #include <climits>
+#include <fstream>
+#include <sstream>
 #include <memory>
 #include <string>
 #include <utility>
@@ -342,5 +344,31 @@ TEST_F(ElectricPoleModelTest, APointBeyondTheTableIsAFailedCheckThatChangesNothi
     EXPECT_FALSE(model->canPlace(9, 0, 3));
     EXPECT_TRUE(log_.hasFailedCheck("connector < connections_.size() && point < connections_[connector].size()"));
     EXPECT_EQ(model->getConnections(), load(eightPins())->getConnections());
+}
+
+// The sample's order of moves, as its file tells it, is allowed at each step
+// and solves the pole.
+TEST_F(ElectricPoleModelTest, TheSamplePoleIsSolvedByItsOrderOfMoves)
+{
+    std::ifstream file(std::string(ORB_SAMPLE_DATA_DIR) + path, std::ios::binary);
+    ASSERT_TRUE(file);
+    std::ostringstream text;
+    text << file.rdbuf();
+    const auto model = load(text.str());
+    EXPECT_EQ(errors(), Strings{});
+    EXPECT_FALSE(model->isSolved());
+    const struct
+    {
+        std::size_t connector;
+        std::size_t point;
+        std::uint32_t pin;
+    } moves[] = {{2, 1, 6}, {3, 0, 7}, {2, 0, 2}, {0, 1, 2}, {1, 1, 3}};
+    for (const auto& move : moves)
+    {
+        EXPECT_TRUE(model->canPlace(move.connector, move.point, move.pin)) << move.connector << "," << move.point;
+        model->setPin(move.connector, move.point, move.pin);
+    }
+    EXPECT_TRUE(model->isSolved());
+    EXPECT_EQ(model->findHintTarget(), std::nullopt);
 }
 }
