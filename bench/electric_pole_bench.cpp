@@ -99,7 +99,7 @@ void BM_Engine_PoleMove(benchmark::State& state)
         pole.view->placeHeld(held, x, y);
         pole.view->update(held);
         sparks.clear();
-        const Vector2 cursor(float(x), float(y));
+        const Vector2 cursor(static_cast<float>(x), static_cast<float>(y));
         bool hit = pole.view->segmentTest(pole.view->pinPosition(before), cursor, before, before, held, sparks);
         hit = pole.view->segmentTest(cursor, pole.view->pinPosition(after), after, after, held, sparks) || hit;
         benchmark::DoNotOptimize(hit);
