@@ -2,14 +2,13 @@
 #include "spec/minigames/12_crypto_book/gamecore/gamecore_pz12.h"
 
 #include "gamecore/tests/minigame_fixture.h"
+#include "spec/minigames/tests/sample_config_text.h"
 
 #include "serialize/tests/stored_archive.h"
 
 #include <gtest/gtest.h>
 
-#include <fstream>
 #include <memory>
-#include <sstream>
 #include <string>
 #include <vector>
 
@@ -144,11 +143,9 @@ TEST_F(CryptoBookModelTest, AFailedReloadKeepsTheStencilOnTheClearedSettings)
 
 TEST_F(CryptoBookModelTest, TheSampleStencilStartsAwayFromItsPlace)
 {
-    std::ifstream file(std::string(ORB_SAMPLE_DATA_DIR) + path, std::ios::binary);
-    ASSERT_TRUE(file);
-    std::ostringstream text;
-    text << file.rdbuf();
-    const auto model = load(text.str());
+    const std::string text = MinigameSample::sampleText(path);
+    ASSERT_FALSE(text.empty());
+    const auto model = load(text);
     EXPECT_EQ(errors(), Strings{});
     EXPECT_FALSE(model->isSolved());
     EXPECT_GT((model->getConfig().getTarget() - model->getStencilPos()).length(), model->getConfig().getSnapDistance());

@@ -2,14 +2,13 @@
 #include "spec/minigames/27_electric_pole/gamecore/gamecore_pz27.h"
 
 #include "gamecore/tests/minigame_fixture.h"
+#include "spec/minigames/tests/sample_config_text.h"
 
 #include "serialize/tests/stored_archive.h"
 
 #include <gtest/gtest.h>
 
 #include <climits>
-#include <fstream>
-#include <sstream>
 #include <memory>
 #include <string>
 #include <utility>
@@ -350,11 +349,9 @@ TEST_F(ElectricPoleModelTest, APointBeyondTheTableIsAFailedCheckThatChangesNothi
 // and solves the pole.
 TEST_F(ElectricPoleModelTest, TheSamplePoleIsSolvedByItsOrderOfMoves)
 {
-    std::ifstream file(std::string(ORB_SAMPLE_DATA_DIR) + path, std::ios::binary);
-    ASSERT_TRUE(file);
-    std::ostringstream text;
-    text << file.rdbuf();
-    const auto model = load(text.str());
+    const std::string text = MinigameSample::sampleText(path);
+    ASSERT_FALSE(text.empty());
+    const auto model = load(text);
     EXPECT_EQ(errors(), Strings{});
     EXPECT_FALSE(model->isSolved());
     const struct
