@@ -11,7 +11,6 @@
 #include "fini/reaction.h"
 #include "fini/state_registration.h"
 #include "gamecore/section.h"
-#include "logger/logger.h"
 
 #include <mutex>
 

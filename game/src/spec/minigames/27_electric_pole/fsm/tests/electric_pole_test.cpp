@@ -268,7 +268,9 @@ TEST_F(ElectricPoleTest, ADropThatSparksOrBreaksTheRulesKeepsThePointInTheHand)
         const std::size_t sparks = playing(Puzzle::sparkSound);
         const std::size_t connected = playing(Puzzle::connectedSound);
         take(c.held);
+        const std::size_t nodes = sceneNodes();
         click(c.target ? pins[*c.target] : c.releasedAt);
+        EXPECT_EQ(sceneNodes() - nodes, c.sparks) << "a node of particles for each spark";
         frames();
         EXPECT_EQ(playing(Puzzle::sparkSound) - sparks, c.sparks);
         EXPECT_EQ(playing(Puzzle::connectedSound) - connected, c.placed ? 1u : 0u);
