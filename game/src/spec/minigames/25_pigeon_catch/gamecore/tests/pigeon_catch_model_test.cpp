@@ -5,14 +5,13 @@
 
 #include "gamecore/puzzle_desc_base.h"
 #include "gamecore/tests/minigame_fixture.h"
+#include "spec/minigames/tests/sample_config_text.h"
 
 #include "serialize/tests/stored_archive.h"
 
 #include <gtest/gtest.h>
 
 #include <cmath>
-#include <fstream>
-#include <iterator>
 #include <memory>
 #include <numbers>
 #include <string>
@@ -368,8 +367,9 @@ TEST_F(PigeonCatchModelTest, AHexTheBoardLacksIsLoggedAndBlocked)
 // The laboratory's board: the cage reachable, two blocked hexes, every hex ranked.
 TEST_F(PigeonCatchModelTest, TheSampleBoardReadsWithoutAnError)
 {
-    std::ifstream file(ORB_SAMPLE_DATA_DIR "/minigames/pz25_pigeon_catch/config.xml");
-    const auto model = load(std::string(std::istreambuf_iterator<char>(file), std::istreambuf_iterator<char>()));
+    const std::string text = MinigameSample::sampleText(path);
+    ASSERT_FALSE(text.empty());
+    const auto model = load(text);
     EXPECT_EQ(errors(), Strings{});
     const Config& config = model->getConfig();
     EXPECT_EQ(config.getNumRows(), 5u);

@@ -3,13 +3,12 @@
 
 #include "gamecore/puzzle_desc_base.h"
 #include "gamecore/tests/minigame_fixture.h"
+#include "spec/minigames/tests/sample_config_text.h"
 
 #include "serialize/tests/stored_archive.h"
 
 #include <gtest/gtest.h>
 
-#include <fstream>
-#include <iterator>
 #include <memory>
 #include <numbers>
 #include <string>
@@ -335,8 +334,9 @@ TEST_F(PipesModelTest, AnIndexBeyondTheConfigurationIsAFailedCheck)
 // that a skip closes without reopening any of its switches.
 TEST_F(PipesModelTest, TheSamplePipesReadWithoutAnError)
 {
-    std::ifstream file(ORB_SAMPLE_DATA_DIR "/minigames/pz26_pipes/config.xml");
-    const auto model = load(std::string(std::istreambuf_iterator<char>(file), std::istreambuf_iterator<char>()));
+    const std::string text = MinigameSample::sampleText(path);
+    ASSERT_FALSE(text.empty());
+    const auto model = load(text);
     EXPECT_EQ(errors(), Strings{});
     const Config& config = model->getConfig();
     EXPECT_EQ(config.getPipeCount(), 3u);
