@@ -17,6 +17,7 @@
 
 #include <cmath>
 #include <numbers>
+#include <optional>
 #include <string>
 #include <utility>
 #include <vector>
@@ -201,6 +202,20 @@ TEST_F(PigeonCatchTest, HoverHighlightsClickableHexesWithTheirSoundOnce)
     EXPECT_EQ(MinigameTest::timesPlaying(*game_, placeSound), 2u);
 }
 
+TEST_F(PigeonCatchTest, TheCursorOffersClickableHexesOnly)
+{
+    start();
+    const auto cursorAt = [&](Point at) {
+        std::optional<CrcString> cursor;
+        game_->root().getFsm().processEvent(LocationEvents::UpdateCursor(at.x, at.y, &cursor));
+        return cursor ? cursor->text : std::string();
+    };
+    EXPECT_EQ(cursorAt(centre(2, 2)), "interact");
+    EXPECT_EQ(cursorAt(centre(1, 1)), "interact") << "its own hex";
+    EXPECT_NE(cursorAt(centre(0, 3)), "interact") << "two away";
+    EXPECT_NE(cursorAt(centre(1, 2)), "interact") << "blocked";
+}
+
 TEST_F(PigeonCatchTest, ClicksOutOfReachDoNothing)
 {
     start();
@@ -244,7 +259,17 @@ TEST_F(PigeonCatchTest, AMoveTurnsSlidesHopsAndCommits)
     const float newAngle = running->getNewAngle();
     EXPECT_NEAR(newAngle, 2 * pi - pi / 6, 0.1);
 
-    // Meanwhile clicks are ignored and the hint answers from the hex before the move.
+    // Meanwhile the cursor rests, clicks are ignored and the hint answers
+    // from the hex before the move.
+    std::optional<CrcString> cursor;
+    game_->root().getFsm().processEvent(LocationEvents::UpdateCursor(centre(2, 2).x, centre(2, 2).y, &cursor));
+    EXPECT_EQ(cursor ? cursor->text : "", "idle");
+    std::optional<CrcString> tooltip = CrcString("hex");
+    std::string text;
+    game_->root().getFsm().processEvent(
+        LocationEvents::UpdateCursorTooltip(centre(2, 2).x, centre(2, 2).y, &tooltip, &text));
+    EXPECT_EQ(tooltip, std::nullopt);
+    EXPECT_EQ(text, "_pz25_");
     click(centre(1, 1));
     Harness::post(*game_, HudEvents::HintRequested());
     frames();

@@ -15,6 +15,7 @@
 
 #include <cmath>
 #include <numbers>
+#include <optional>
 #include <string>
 #include <vector>
 
@@ -185,9 +186,16 @@ TEST_F(PipesTest, EnteringStartsALoopPerPouringPipe)
     EXPECT_NE(active<Active>(*game_), nullptr);
 }
 
-TEST_F(PipesTest, AClickOffTheSwitchesDoesNothing)
+TEST_F(PipesTest, OnlyTheSwitchesTakeClicks)
 {
     start();
+    const auto cursorAt = [&](Point at) {
+        std::optional<CrcString> cursor;
+        game_->root().getFsm().processEvent(LocationEvents::UpdateCursor(at.x, at.y, &cursor));
+        return cursor ? cursor->text : std::string();
+    };
+    EXPECT_EQ(cursorAt(switchAt(2)), "interact");
+    EXPECT_NE(cursorAt({600, 650}), "interact");
     click({600, 650});
     EXPECT_EQ(model().getGroupFlipped(), (std::vector<bool>{false, false, false}));
     for (const char* sound : Const::sfxSwitch)
