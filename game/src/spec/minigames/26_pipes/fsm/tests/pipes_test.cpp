@@ -262,6 +262,20 @@ TEST_F(PipesTest, ClosingTheFullSolutionWinsAndTheHintFollowsIt)
     EXPECT_EQ(opacity(2), 0.0f) << "the fades go on after the win";
 }
 
+// Switch 1 opens with switch 0 closed; it is no switch of the full solution.
+TEST_F(PipesTest, TheHintPassesOverOpenSwitchesOutsideTheFullSolution)
+{
+    start();
+    click(switchAt(1));
+    ASSERT_TRUE(model().isSwitchOpen(1));
+    HudProbe::seen().clear();
+    Harness::post(*game_, HudEvents::HintRequested());
+    frames();
+    const Point at = switchAt(2);
+    EXPECT_EQ(HudProbe::hintsSeen(),
+              (Strings{"PlayHintVfx 0 at " + std::to_string(at.x) + "," + std::to_string(at.y), "NotifyHintUsed"}));
+}
+
 // A skip closes the full solution: the loops and emitters stop; only a
 // click fades the water.
 TEST_F(PipesTest, SkipStopsTheWaterAndItsSound)
