@@ -9,10 +9,8 @@
 
 #include "engine/scene2d.h"
 #include "engine/scene_object2d.h"
-#include "fini/reaction.h"
 #include "fini/state_registration.h"
 #include "gamecore/section.h"
-#include "logger/logger.h"
 #include "particle/mesh/particle_mesh_component.h"
 
 #include <stdexcept>
@@ -68,22 +66,19 @@ void Puzzle::setup()
     Gamecore::Section* section = getSection();
     if (!model_ || !section)
         return;
-    LoggerPrefix prefix("%s::setup", className().c_str());
     const std::lock_guard lock(section->getViewLock());
     Scene2d* scene = section->isViewInited() ? section->getScene() : nullptr;
     if (!scene)
         return;
     // A missing node ends the set-up where it was looked for; later states
     // use only what was found.
-    try
-    {
-        reward_ = AnimationSetMan::instance()->loadAnimationSet(rewardAnimation);
-        findNodes(scene->getWorld());
-        refreshScene();
-    }
-    catch (const std::exception&)
-    {
-    }
+    runSetup(
+        [&] {
+            reward_ = AnimationSetMan::instance()->loadAnimationSet(rewardAnimation);
+            findNodes(scene->getWorld());
+            refreshScene();
+        },
+        SetupFailure::EndsSetup);
 }
 
 void Puzzle::findNodes(SceneNode& world)
@@ -268,16 +263,9 @@ Init::Init() : StateImpl(Active::getStateDescriptor(), SolvedIdle::getStateDescr
 {
 }
 
-void Init::declare(Fini::StateDesc& desc)
-{
-    Fini::addReactions<Init, EventContinue>(desc);
-}
-
-Fini::Result Init::react(const EventContinue&)
+Fini::Result Init::route(const Gamecore::PuzzleModel&)
 {
     Puzzle& puzzle = ancestor<Puzzle>();
-    if (!puzzle.getModel())
-        return Fini::Result::handled();
     Puzzle::Model& model = puzzle.model();
     if (model.isFinished())
         return transit<Solved>();
@@ -291,42 +279,25 @@ Fini::Result Init::react(const EventContinue&)
     return transit<Reward>();
 }
 
-Active::Active() : puzzle_(ancestor<Puzzle>()) {}
+Active::Active() : StateImpl(Init::getStateDescriptor(), SolvedIdle::getStateDescriptor()) {}
 
-void Active::declare(Fini::StateDesc& desc)
+Fini::Result Active::afterSkip()
 {
-    Fini::addReactions<Active, GameEvents::SkipMinigame>(desc);
-}
-
-Fini::Result Active::react(const GameEvents::SkipMinigame&)
-{
-    puzzle_.model().skip();
+    Puzzle& puzzle = ancestor<Puzzle>();
     {
-        const std::lock_guard lock(puzzle_.viewLock());
-        puzzle_.refreshScene();
+        const std::lock_guard lock(puzzle.viewLock());
+        puzzle.refreshScene();
     }
-    return transit<Init>();
+    return PuzzleActive::afterSkip();
 }
 
 SolvedIdle::SolvedIdle() : StateImpl(Solved::getStateDescriptor(), std::string()) {}
 
-void SolvedIdle::declare(Fini::StateDesc& desc)
+void SolvedIdle::afterFinish()
 {
-    Fini::addReactions<SolvedIdle, FsmEvents::Update>(desc);
-}
-
-Fini::Result SolvedIdle::react(const FsmEvents::Update& event)
-{
-    const Fini::Result result = PuzzleSolvedIdle::react(event);
     Puzzle& puzzle = ancestor<Puzzle>();
-    // Finished, the machine shows the solution on its switches.
-    if (!refreshed_ && puzzle.model().isFinished())
-    {
-        refreshed_ = true;
-        const std::lock_guard lock(puzzle.viewLock());
-        puzzle.refreshScene();
-    }
-    return result;
+    const std::lock_guard lock(puzzle.viewLock());
+    puzzle.refreshScene();
 }
 
 Solved::Solved()

@@ -1,6 +1,7 @@
 #pragma once
 
 #include "fsm/location/puzzles/minigame_base.h"
+#include "fsm/location/puzzles/puzzle_active.h"
 #include "fsm/location/puzzles/puzzle_init.h"
 #include "fsm/location/puzzles/puzzle_solved.h"
 #include "fsm/location/puzzles/puzzle_solved_idle.h"
@@ -108,22 +109,19 @@ class Init : public Fini::Ex::DefaultState<Puzzle, Init, 0, PuzzleInit>
 {
 public:
     Init();
-    static void declare(Fini::StateDesc& desc);
 
-    Fini::Result react(const EventContinue& event);
+protected:
+    Fini::Result route(const Gamecore::PuzzleModel& model) override;
 };
 
 // The play; a skip ends a shot, takes the picture and sets the solution.
-class Active : public Fini::State<Puzzle, Active, 0>
+class Active : public Fini::Ex::State<Puzzle, Active, 0, PuzzleActive>
 {
 public:
     Active();
-    static void declare(Fini::StateDesc& desc);
 
-    Fini::Result react(const GameEvents::SkipMinigame& event);
-
-private:
-    Puzzle& puzzle_;
+protected:
+    Fini::Result afterSkip() override;
 };
 
 // No win sound of its own: it played at the shot. Finished, the machine
@@ -132,12 +130,9 @@ class SolvedIdle : public Fini::Ex::State<Puzzle, SolvedIdle, 0, PuzzleSolvedIdl
 {
 public:
     SolvedIdle();
-    static void declare(Fini::StateDesc& desc);
 
-    Fini::Result react(const FsmEvents::Update& event);
-
-private:
-    bool refreshed_ = false;
+protected:
+    void afterFinish() override;
 };
 
 class Solved : public Fini::Ex::State<Puzzle, Solved, 0, PuzzleSolved>

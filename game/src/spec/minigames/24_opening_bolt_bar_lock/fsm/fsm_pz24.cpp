@@ -265,8 +265,16 @@ Init::Init() : StateImpl(Active::getStateDescriptor(), SolvedIdle::getStateDescr
 
 Active::Active() : StateImpl(Init::getStateDescriptor(), SolvedIdle::getStateDescriptor()) {}
 
-void Solved::declare(Fini::StateDesc& desc)
+Fini::Result Active::afterSkip()
 {
-    Fini::addReactions<Solved, LocationEvents::MouseEvent>(desc);
+    Puzzle& puzzle = ancestor<Puzzle>();
+    {
+        const std::lock_guard lock(puzzle.viewLock());
+        for (const std::int32_t slot : puzzle.model().getPushedSlots())
+            puzzle.setSlotPushed(slot);
+    }
+    return PuzzleActive::afterSkip();
 }
+
+Solved::Solved() : StateImpl(SolvedInput::MousePassedOn) {}
 }

@@ -130,14 +130,16 @@ class Active : public Fini::Ex::DefaultState<Puzzle, Active, 0, PuzzleActive>
 {
 public:
     Active();
+
+protected:
+    // The skipped lock shows every part up with its lamp, as a later entry would.
+    Fini::Result afterSkip() override;
 };
 
 // Opened and resting. Mouse events go on to the puzzle, as nothing here takes them.
 class Solved : public Fini::Ex::State<Puzzle, Solved, 0, PuzzleSolved>
 {
 public:
-    static void declare(Fini::StateDesc& desc);
-
-    Fini::Result react(const LocationEvents::MouseEvent&) { return Fini::Result::unhandled(); }
+    Solved();
 };
 }

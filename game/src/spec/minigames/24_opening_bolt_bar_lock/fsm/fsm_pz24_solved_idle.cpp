@@ -71,14 +71,11 @@ std::vector<TimedNodeAction> openingActions(Puzzle& puzzle)
 }
 
 SolvedIdle::SolvedIdle()
-    : StateImpl(Solved::getStateDescriptor(), winSound), puzzle_(ancestor<Puzzle>()), timeline_([&] {
+    : StateImpl(Solved::getStateDescriptor(), winSound, SolvedInput::MousePassedOn), puzzle_(ancestor<Puzzle>()), timeline_([&] {
           const std::lock_guard lock(puzzle_.viewLock());
           lightningSound_ =
               SoundMan::instance()->loadResource(lightningSound)->createInst(puzzle_.getGame().getRoot().getSoundFxThread());
           lightningSound_->getCoreInst().setLooped(true);
-          // After a skip the parts are shown up too, as a later entry would show them.
-          for (const std::int32_t slot : puzzle_.model().getPushedSlots())
-              puzzle_.setSlotPushed(slot);
           puzzle_.moveLockpickToSlot(std::int32_t(puzzle_.slotCount()) - 1, false);
           return openingActions(puzzle_);
       }())
@@ -89,7 +86,7 @@ SolvedIdle::~SolvedIdle() = default;
 
 void SolvedIdle::declare(Fini::StateDesc& desc)
 {
-    Fini::addReactions<SolvedIdle, FsmEvents::Update, LocationEvents::MouseEvent>(desc);
+    Fini::addReactions<SolvedIdle, FsmEvents::Update>(desc);
 }
 
 bool SolvedIdle::isLightningSounding() const

@@ -26,7 +26,6 @@ public:
     static void declare(Fini::StateDesc& desc);
 
     Fini::Result react(const FsmEvents::Update& event);
-    Fini::Result react(const LocationEvents::MouseEvent&) { return Fini::Result::unhandled(); }
 
     const SolvedTimeline& timeline() const { return timeline_; }
     // Whether the flashes' own sound plays now.
