@@ -115,8 +115,7 @@ TEST_F(BoltBarLockModelTest, ReadsTheLockWithPathsBesideTheFileAndTheSequenceFro
 TEST_F(BoltBarLockModelTest, TheSampleLockLoadsCleanly)
 {
     std::ifstream file(std::string(ORB_SAMPLE_DATA_DIR) + configPath, std::ios::binary);
-    if (!file)
-        GTEST_SKIP() << "no sample lock yet";
+    ASSERT_TRUE(file);
     std::ostringstream text;
     text << file.rdbuf();
     const auto model = makeLock();
