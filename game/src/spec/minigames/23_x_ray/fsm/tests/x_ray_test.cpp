@@ -12,7 +12,9 @@
 
 #include "engine/scene2d.h"
 #include "engine/scene_object2d.h"
+#include "fsm/gameplay.h"
 #include "gamecore/section.h"
+#include "particle/mesh/particle_mesh_component.h"
 
 #include <gtest/gtest.h>
 
@@ -70,7 +72,8 @@ std::string scene(const std::string& without = "")
         {"light_wrong", object("light_wrong", "plunger.png", 850, 500)},
         {"reward_correct", object("reward_correct", "lock.png", 200, 400)},
         {"reward_wrong", object("reward_wrong", "lock.png", 300, 400)},
-        {"on_fx", "<node name='on_fx'><position x='500' y='500' z='6'/></node>"},
+        {"on_fx", "<node name='on_fx'><position x='500' y='500' z='6'/><connected_particles>"
+                  "<particles src='/particles/hob/hob_found_glow.psysl'/></connected_particles></node>"},
     };
     for (const auto& [name, element] : named)
         if (name != without)
@@ -151,6 +154,17 @@ protected:
     }
 
     bool shown(const char* name) const { return node(name).isVisible(); }
+
+    bool effectOn() const
+    {
+        Gamecore::Section& section = *puzzle().getSection();
+        const std::lock_guard lock(section.getViewLock());
+        std::vector<SceneNode*> found;
+        section.getScene()->getWorld().findAllNodes(CrcString("on_fx"), found);
+        return ParticleMesh::isEmittingRecursive(*found.at(0));
+    }
+
+    bool exitAllowed() const { return active<FsmStates::Gameplay>(*game_)->queryExitCurrentSection(); }
 };
 
 TEST_F(XRayTest, SwitchesFlipWithTheirSounds)
@@ -208,8 +222,12 @@ TEST_F(XRayTest, AWrongShotShowsTheWrongLampThenTheWrongPictureAndReturns)
     start();
     EXPECT_TRUE(shown("reward_wrong")) << "out while the switches are set";
     EXPECT_EQ(out("reward_wrong"), 200.0f);
+    EXPECT_FALSE(effectOn());
+    EXPECT_TRUE(exitAllowed());
     click(button);
     EXPECT_EQ(MinigameTest::timesPlaying(*game_, wrongSound), 1u);
+    EXPECT_TRUE(effectOn());
+    EXPECT_FALSE(exitAllowed()) << "not during the shot";
     const Shot* shot = active<Shot>(*game_);
     ASSERT_NE(shot, nullptr);
     const struct
@@ -234,6 +252,8 @@ TEST_F(XRayTest, AWrongShotShowsTheWrongLampThenTheWrongPictureAndReturns)
     game_->step(0.5f);
     ASSERT_NE(active<Idle>(*game_), nullptr);
     EXPECT_EQ(out("reward_wrong"), 200.0f);
+    EXPECT_FALSE(effectOn());
+    EXPECT_TRUE(exitAllowed());
     EXPECT_EQ(Harness::errors(*game_), "");
 }
 
@@ -300,6 +320,7 @@ TEST_F(XRayTest, ASkipDuringTheShotEndsItAndShowsTheSolution)
     Harness::post(*game_, GameEvents::SkipMinigame());
     frames();
     EXPECT_EQ(active<Shot>(*game_), nullptr);
+    EXPECT_FALSE(effectOn()) << "the effect stops with the shot";
     EXPECT_NE(active<SolvedIdle>(*game_), nullptr);
     EXPECT_TRUE(node("switch02_on").isEnabled());
     EXPECT_FALSE(node("switch01_on").isEnabled());

@@ -14,6 +14,7 @@
 
 #include "engine/scene2d.h"
 #include "engine/scene_object2d.h"
+#include "fsm/gameplay.h"
 #include "gamecore/section.h"
 
 #include <gtest/gtest.h>
@@ -187,6 +188,8 @@ protected:
         }
     }
 
+    bool exitAllowed() const { return active<FsmStates::Gameplay>(*game_)->queryExitCurrentSection(); }
+
     bool lampOn(int slot) const { return node(("lamp_0" + std::to_string(slot + 1)).c_str()).isEnabled(); }
 
     Point cursor_{0, 0};
@@ -324,11 +327,15 @@ TEST_F(BoltBarLockTest, UpAndDownMovesLiftThePartWithTheirSounds)
 TEST_F(BoltBarLockTest, AReleaseHalfWayDropsThePartAndLowersTheLockpick)
 {
     start();
+    EXPECT_TRUE(exitAllowed());
     takeLockpick();
+    EXPECT_FALSE(exitAllowed()) << "not while the lock-pick is held";
     moveBy(0, -21);
     moveBy(0, -20);
     ASSERT_EQ(pick().y, pickY - 41);
+    EXPECT_FALSE(exitAllowed());
     release(cursor_);
+    EXPECT_TRUE(exitAllowed());
     EXPECT_NE(active<Idle>(*game_), nullptr);
     EXPECT_EQ(pick().y, pickY);
     EXPECT_EQ(puzzle().slotView(0).lock->getPosition().y, 180.0f);
