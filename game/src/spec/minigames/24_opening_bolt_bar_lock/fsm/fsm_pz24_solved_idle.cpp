@@ -71,15 +71,16 @@ std::vector<TimedNodeAction> openingActions(Puzzle& puzzle)
 }
 
 SolvedIdle::SolvedIdle()
-    : StateImpl(Solved::getStateDescriptor(), winSound, SolvedInput::MousePassedOn), puzzle_(ancestor<Puzzle>()), timeline_([&] {
-          const std::lock_guard lock(puzzle_.viewLock());
-          lightningSound_ =
-              SoundMan::instance()->loadResource(lightningSound)->createInst(puzzle_.getGame().getRoot().getSoundFxThread());
-          lightningSound_->getCoreInst().setLooped(true);
-          puzzle_.moveLockpickToSlot(std::int32_t(puzzle_.slotCount()) - 1, false);
-          return openingActions(puzzle_);
-      }())
+    : StateImpl(Solved::getStateDescriptor(), winSound, SolvedInput::MousePassedOn),
+      puzzle_(ancestor<Puzzle>()),
+      lightningSound_(SoundMan::instance()->loadResource(lightningSound)->createInst(
+          puzzle_.getGame().getRoot().getSoundFxThread()))
 {
+    // Started and stopped by the timeline.
+    lightningSound_->getCoreInst().setLooped(true);
+    const std::lock_guard lock(puzzle_.viewLock());
+    puzzle_.moveLockpickToSlot(std::int32_t(puzzle_.slotCount()) - 1, false);
+    timeline_ = SolvedTimeline(openingActions(puzzle_));
 }
 
 SolvedIdle::~SolvedIdle() = default;

@@ -3,6 +3,7 @@
 #include "interp/value_changer.h"
 
 #include <optional>
+#include <utility>
 #include <vector>
 
 class SceneNode;
@@ -26,6 +27,7 @@ struct TimedNodeAction
 class SolvedTimeline
 {
 public:
+    SolvedTimeline() = default;
     explicit SolvedTimeline(std::vector<TimedNodeAction> actions) : actions_(std::move(actions)) {}
 
     // Advances the time and applies the actions; answers whether the sound
