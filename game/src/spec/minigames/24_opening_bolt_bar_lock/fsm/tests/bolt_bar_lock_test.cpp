@@ -234,6 +234,22 @@ TEST_F(BoltBarLockTest, AGameWithPartsUpShowsThemBeforeAnyInput)
     }
 }
 
+// Init, registered after Active as the other default child, is entered first
+// and routes a finished lock straight to its rest, shown from the model.
+TEST_F(BoltBarLockTest, AFinishedLockIsEnteredAtRestWithItsPartsUp)
+{
+    start([](Model& saved) {
+        saved.skip();
+        saved.setCurrentSlot(1);
+        saved.finish();
+    });
+    EXPECT_NE(active<Solved>(*game_), nullptr);
+    EXPECT_EQ(pick(), Vector2(pickX(1), pickY));
+    for (int i = 0; i < 3; ++i)
+        EXPECT_TRUE(lampOn(i)) << i;
+    EXPECT_EQ(MinigameTest::timesPlaying(*game_, lockWin), 0u);
+}
+
 // The lock-pick goes one slot at most per move past the distance, and the
 // grab point follows only a move that happened.
 TEST_F(BoltBarLockTest, SidewaysMovesGoOneSlotPerEventPastTheDistance)
