@@ -92,6 +92,10 @@ public:
     // Runs the job to its end on the calling thread (the main thread).
     IterationResult processResourceNow(Resource& resource, PlannedJob job);
     void addThreadDependency(Resource& resource);
+    // Main thread: keeps what a step replaced (a resource's old content)
+    // until every loader step that was running meanwhile has ended, since
+    // such a step may still read it; freed at once when none runs.
+    void retire(std::shared_ptr<void> replaced);
 
     // One main-thread pass within the budget; called once a frame.
     void processMainThreadIterations();
@@ -102,6 +106,10 @@ public:
     // While suspended (a video plays) no resource work is done.
     void setSuspended(bool suspended);
     bool isSuspended() const { return suspended_.load(std::memory_order_acquire); }
+    // While held, the loader threads take no new step; the main thread's
+    // share goes on. A played run holds them during each frame so that what
+    // a frame sees loaded does not depend on how fast they are.
+    void setLoadersHeld(bool held);
 
     // The main thread's budget; none lets a pass run until the list is empty.
     void setBudget(std::optional<Budget> budget) { budget_ = budget; }
@@ -123,7 +131,17 @@ private:
         std::uint64_t currentGroups = 0;
         std::vector<Resource*> newDependencies;
         Resource* currentResource = nullptr; // under the asynchronous list's mutex
+        std::uint64_t stepsBegun = 0;        // likewise
     };
+
+    struct Retired
+    {
+        std::shared_ptr<void> object;
+        // The loaders in a step when it was retired, with that step's number.
+        std::vector<std::pair<const LoaderRecord*, std::uint64_t>> readers;
+    };
+    bool stillRead(const Retired& retired) const;
+    void freeRetired();
 
     using ManagerList = boost::intrusive::list<
         ResourceMan,
@@ -167,5 +185,7 @@ private:
     std::optional<Clock::time_point> previousPassEnd_;
     std::atomic<bool> suspended_{false};
     bool stop_ = false; // under the asynchronous list's mutex
+    std::vector<Retired> retired_; // likewise
+    bool loadersHeld_ = false;     // likewise
 };
 }
