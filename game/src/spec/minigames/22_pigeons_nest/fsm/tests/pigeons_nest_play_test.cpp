@@ -102,8 +102,6 @@ protected:
     void start(const std::function<void(Model&)>& setUp = {},
                const MinigameTest::FixtureMinigameData& data = nestData())
     {
-        // One game at a time: a test that starts again ends the last first.
-        game_.reset();
         FixturePlay::start(data, setUp);
     }
 
