@@ -107,7 +107,8 @@ void Puzzle::setup()
 
 void Puzzle::setupBranches(SceneNode& root)
 {
-    if (moves_.empty())
+    const auto loaded = [](const AnimationSetMan::SetPtr& set) { return set != nullptr; };
+    if (!shake_ || moves_.empty() || !std::all_of(moves_.begin(), moves_.end(), loaded))
         return;
     const auto& branches = model().getConfig().getBranches();
     std::vector<const SceneObject2d*> seen;
