@@ -82,18 +82,19 @@ std::optional<std::uint32_t> readIndex(const SceneObject2d* object, const char* 
 
 Puzzle::Puzzle() : model_(gearModel(*this))
 {
-    Gamecore::Section* section = getSection();
-    if (section)
-    {
-        const std::lock_guard lock(section->getViewLock());
-        scene_ = section->isViewInited() ? section->getScene() : nullptr;
-        initNodes();
-    }
-    GearSet visited;
-    for (std::uint32_t gear = 0; gear < model_.getConfig().getNumGears(); ++gear)
-        if (!visited.count(gear))
-            TeethAlignment(model_, takenGears_).alignGearChain(gear, false, visited);
-    updateGearNodes();
+    runSetup([this] {
+        if (Gamecore::Section* section = getSection())
+        {
+            const std::lock_guard lock(section->getViewLock());
+            scene_ = section->isViewInited() ? section->getScene() : nullptr;
+            initNodes();
+        }
+        GearSet visited;
+        for (std::uint32_t gear = 0; gear < model_.getConfig().getNumGears(); ++gear)
+            if (!visited.count(gear))
+                TeethAlignment(model_, takenGears_).alignGearChain(gear, false, visited);
+        updateGearNodes();
+    });
 }
 
 Puzzle::~Puzzle()

@@ -42,11 +42,16 @@ void Init::declare(Fini::StateDesc& desc)
     Fini::addReactions<Init, PuzzleEvents::GotoInit>(desc);
 }
 
-Active::Active() : puzzle_(ancestor<Puzzle>()), model_(puzzle_.model()) {}
+Active::Active()
+    : StateImpl(Init::getStateDescriptor(), SolvedIdle::getStateDescriptor()),
+      puzzle_(ancestor<Puzzle>()),
+      model_(puzzle_.model())
+{
+}
 
 void Active::declare(Fini::StateDesc& desc)
 {
-    Fini::addReactions<Active, FsmEvents::Update, GameEvents::SkipMinigame, MinigameEvents::Obj2dUpdateCursor,
+    Fini::addReactions<Active, FsmEvents::Update, MinigameEvents::Obj2dUpdateCursor,
                        MinigameEvents::Obj2dUpdateCursorTooltip, MinigameEvents::Obj2dClick,
                        MinigameEvents::Obj2dDragAndDrop, LocationEvents::MouseEvent, PuzzleEvents::GotoInit>(desc);
 }
@@ -58,11 +63,8 @@ Fini::Result Active::react(const FsmEvents::Update&)
     return Fini::Result::unhandled();
 }
 
-// The whole puzzle is entered anew, so that the gears are fitted and ordered
-// from the solved model.
-Fini::Result Active::react(const GameEvents::SkipMinigame&)
+Fini::Result Active::afterSkip()
 {
-    model_.skip();
     postEvent(PuzzleEvents::Reinit());
     return Fini::Result::handled();
 }

@@ -1,5 +1,6 @@
 #pragma once
 
+#include "fsm/location/puzzles/puzzle_active.h"
 #include "fsm/location/puzzles/puzzle_init.h"
 #include "fsm/location/puzzles/puzzle_solved.h"
 #include "fsm/location/puzzles/puzzle_solved_idle.h"
@@ -27,14 +28,13 @@ public:
 
 // Gears taken from their pegs and put on others by clicks; a right click
 // puts the held gear back. A skip sets the solution and enters the puzzle anew.
-class Active : public Fini::State<Puzzle, Active, 0>
+class Active : public Fini::Ex::State<Puzzle, Active, 0, PuzzleActive>
 {
 public:
     Active();
     static void declare(Fini::StateDesc& desc);
 
     Fini::Result react(const FsmEvents::Update& event);
-    Fini::Result react(const GameEvents::SkipMinigame& event);
     Fini::Result react(const MinigameEvents::Obj2dUpdateCursor& event);
     Fini::Result react(const MinigameEvents::Obj2dUpdateCursorTooltip&) { return Fini::Result::handled(); }
     Fini::Result react(const MinigameEvents::Obj2dClick& event);
@@ -43,6 +43,9 @@ public:
     Fini::Result react(const PuzzleEvents::GotoInit& event);
 
 private:
+    // The whole puzzle is entered anew, so that the gears are fitted and
+    // ordered from the solved model.
+    Fini::Result afterSkip() override;
     // The free gear the object stands for: its own node, or a peg it stands on.
     std::optional<std::uint32_t> freeGearAt(const SceneObject2d* object) const;
     Fini::Result clickWhileHolding(std::uint32_t gear, const SceneObject2d* object);

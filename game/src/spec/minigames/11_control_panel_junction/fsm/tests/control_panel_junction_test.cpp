@@ -4,6 +4,7 @@
 #include "spec/minigames/11_control_panel_junction/gamecore/gamecore_pz11.h"
 #include "spec/minigames/11_control_panel_junction/gamecore/tests/gear_texts.h"
 
+#include "fsm/game_base.h"
 #include "fsm/game_events.h"
 #include "fsm/location/puzzles/tests/attic_safe.h"
 #include "fsm/location/puzzles/tests/fixture_play.h"
@@ -13,6 +14,10 @@
 #include "animation/animation_inst.h"
 #include "engine/scene2d.h"
 #include "engine/scene_object2d.h"
+#include "gamecore/explore.h"
+#include "gamecore/explore_object.h"
+#include "gamecore/location_base.h"
+#include "gamecore/model.h"
 #include "gamecore/section.h"
 #include "spec/root.h"
 #include "spec/spec_fsm_config.h"
@@ -179,7 +184,7 @@ TEST_F(ControlPanelJunctionTest, EnteringSetsTheGearsUpFromTheModel)
         EXPECT_EQ(gearNode(e.gear)->getPosition(), e.position) << "gear " << e.gear;
     EXPECT_EQ(peg(6)->getPosition(), Vector3(200, 380, 30));
     EXPECT_FALSE(puzzle().getBeltNode()->isVisible());
-    EXPECT_FALSE(puzzle().getLightNode()->isVisible()) << "no laboratory in this game";
+    EXPECT_FALSE(puzzle().getLightNode()->isVisible()) << "the laboratory's power is off";
     EXPECT_EQ(playing(fewGears), 1u);
     EXPECT_EQ(playing(manyGears), 0u);
     // The begin gear turns on screen: 9 of its 12 frames in a tenth of a
@@ -439,5 +444,29 @@ TEST_F(ControlPanelJunctionTest, EnteringFitsTheTeethOfMeshingGears)
     });
     EXPECT_EQ(model().getGearFrame(0), 0.0f);
     EXPECT_NE(model().getGearFrame(3), 0.0f);
+}
+
+// The lamp over the panel shows the laboratory's power as it was on entry.
+TEST_F(ControlPanelJunctionTest, TheLightFollowsTheLaboratorysLever)
+{
+    start([](Model& entered) {
+        Gamecore::LocationBase* lab = entered.getOwner().getLocation("13_main_room_3");
+        ASSERT_NE(lab, nullptr);
+        Gamecore::Sections::ExploreObject* lever = lab->getMainSection()->getExplore()->getObject("control_panel_fx");
+        ASSERT_NE(lever, nullptr);
+        ASSERT_TRUE(lever->gotoState("on"));
+    });
+    EXPECT_TRUE(puzzle().getLightNode()->isVisible());
+    Gamecore::Sections::ExploreObject& lever = *puzzle()
+                                                    .getGame()
+                                                    .getModel()
+                                                    .getLocation("13_main_room_3")
+                                                    ->getMainSection()
+                                                    ->getExplore()
+                                                    ->getObject("control_panel_fx");
+    ASSERT_TRUE(lever.gotoState("off"));
+    Harness::post(*game_, PuzzleEvents::Reinit());
+    frames();
+    EXPECT_FALSE(puzzle().getLightNode()->isVisible());
 }
 }
