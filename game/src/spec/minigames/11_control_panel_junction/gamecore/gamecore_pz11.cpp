@@ -116,44 +116,34 @@ std::optional<PegConfig> Model::pegOf(std::uint32_t gear) const
     return config_.getPeg(peg);
 }
 
-Vector2 Model::getGearPositionVisual(std::uint32_t gear) const
+Vector2 Model::positionOf(std::uint32_t gear, bool collision) const
 {
     if (!hasGear(gear))
         return Vector2();
     switch (config_.getGear(gear).type_)
     {
     case GT_Begin:
-        return config_.beginPosition_;
+        return collision ? config_.beginPosition2d_ : config_.beginPosition_;
     case GT_End:
-        return config_.endPosition_;
+        return collision ? config_.endPosition2d_ : config_.endPosition_;
     case GT_Free:
     case GT_Fixed:
         if (const std::optional<PegConfig> peg = pegOf(gear))
-            return Vector2(peg->x, peg->y);
+            return collision ? Vector2(peg->x2d, peg->y2d) : Vector2(peg->x, peg->y);
         return Vector2();
     }
     ORB_NOENTRY();
     return Vector2();
 }
 
+Vector2 Model::getGearPositionVisual(std::uint32_t gear) const
+{
+    return positionOf(gear, false);
+}
+
 Vector2 Model::getGearPositionCollision(std::uint32_t gear) const
 {
-    if (!hasGear(gear))
-        return Vector2();
-    switch (config_.getGear(gear).type_)
-    {
-    case GT_Begin:
-        return config_.beginPosition2d_;
-    case GT_End:
-        return config_.endPosition2d_;
-    case GT_Free:
-    case GT_Fixed:
-        if (const std::optional<PegConfig> peg = pegOf(gear))
-            return Vector2(peg->x2d, peg->y2d);
-        return Vector2();
-    }
-    ORB_NOENTRY();
-    return Vector2();
+    return positionOf(gear, true);
 }
 
 std::optional<std::uint32_t> Model::findGearOnPeg(std::uint32_t peg) const

@@ -82,6 +82,8 @@ private:
     bool standsOnPeg(std::uint32_t gear) const;
     // The peg's position, or none for a peg beyond the list (a failed check).
     std::optional<PegConfig> pegOf(std::uint32_t gear) const;
+    // Where the gear stands, seen or in collision coordinates.
+    Vector2 positionOf(std::uint32_t gear, bool collision) const;
 
     Config config_;
     std::vector<std::uint32_t> gearPositions_;

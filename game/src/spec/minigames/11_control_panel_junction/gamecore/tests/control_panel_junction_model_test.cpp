@@ -210,33 +210,36 @@ TEST_F(TrainTest, PegsHoldTheLowestGearAndTheEndsStandOnNone)
 }
 
 // Gear 2 belongs on peg 0, where gear 3 stands: gear 3 goes to the first free
-// peg where it fits, which is not the nearest free one.
+// peg where it fits, which is not the nearest free one (pegs 1 and 2 lie too
+// close to each other); with no such peg it shares peg 0.
 TEST_F(ControlPanelJunctionModelTest, ASkipMovesADisplacedGearToTheFirstPegWithRoom)
 {
-    const auto model = load(GearTexts::config(
-        GearTexts::pegs({{100, 0}, {1000, 1000}, {1000, 1040}, {2000, 2000}}),
-        {gear(0, "begin", 100, 90), gear(1, "end", 100, 90), gear(2, "free", 100, 90, " start='1'"),
-         gear(3, "free", 100, 90, " start='0'")},
-        GearTexts::solutionPair(2, 0), {200, 0}));
-    model->skip();
-    EXPECT_EQ(model->getGearPositionIndex(2), 0u);
-    EXPECT_EQ(model->getGearPositionIndex(3), 3u);
-    EXPECT_FALSE(model->isSolved()) << "solved by the next look at the end gear";
-    model->countRotatingGears({});
-    EXPECT_TRUE(model->isSolved());
-}
-
-TEST_F(ControlPanelJunctionModelTest, ASkipWithNoRoomLeftSharesThePeg)
-{
-    const auto model = load(GearTexts::config(
-        GearTexts::pegs({{100, 0}, {1000, 1000}, {1000, 1040}}),
-        {gear(0, "begin", 100, 90), gear(1, "end", 100, 90), gear(2, "free", 100, 90, " start='2'"),
-         gear(3, "free", 100, 90, " start='0'")},
-        GearTexts::solutionPair(2, 0), {200, 0}));
-    model->skip();
-    EXPECT_EQ(model->getGearPositionIndex(2), 0u);
-    EXPECT_EQ(model->getGearPositionIndex(3), 0u);
-    EXPECT_TRUE(log_.hasFailedCheck("idxPeg < cfg_.getNumPegs()"));
+    const struct
+    {
+        const char* name;
+        std::vector<Peg> pegs;
+        std::uint32_t gear3After;
+        bool noRoom;
+    } cases[] = {
+        {"a peg with room", {{100, 0}, {1000, 1000}, {1000, 1040}, {2000, 2000}}, 3, false},
+        {"no peg with room", {{100, 0}, {1000, 1000}, {1000, 1040}}, 0, true},
+    };
+    for (const auto& c : cases)
+    {
+        SCOPED_TRACE(c.name);
+        const auto model = load(GearTexts::config(GearTexts::pegs(c.pegs),
+                                                  {gear(0, "begin", 100, 90), gear(1, "end", 100, 90),
+                                                   gear(2, "free", 100, 90, " start='2'"),
+                                                   gear(3, "free", 100, 90, " start='0'")},
+                                                  GearTexts::solutionPair(2, 0), {200, 0}));
+        model->skip();
+        EXPECT_EQ(model->getGearPositionIndex(2), 0u);
+        EXPECT_EQ(model->getGearPositionIndex(3), c.gear3After);
+        EXPECT_EQ(log_.hasFailedCheck("idxPeg < cfg_.getNumPegs()"), c.noRoom);
+        EXPECT_FALSE(model->isSolved()) << "solved by the next look at the end gear";
+        model->countRotatingGears({});
+        EXPECT_TRUE(model->isSolved());
+    }
 }
 
 // Five teeth, 360 frames: begin at (0, 0), gears 2 and 3 at (100, 0) and
