@@ -234,6 +234,38 @@ TEST_F(ControlPanelJunctionTest, CursorBySituation)
     EXPECT_EQ(cursor->text, "holding");
 }
 
+// A press on a free gear, or on its peg, is claimed as a drag so that it
+// stays a click; nothing else is, and nothing while a gear is held.
+TEST_F(ControlPanelJunctionTest, DragClaimsBySituation)
+{
+    start();
+    const struct
+    {
+        const char* name;
+        bool holding;
+        std::string object;
+        bool claimed;
+    } cases[] = {
+        {"a free gear", false, "gear_02", true},
+        {"the peg of a free gear", false, "peg_02", true},
+        {"a fixed gear", false, "gear_04", false},
+        {"an empty peg", false, "peg_00", false},
+        {"a free gear, holding", true, "gear_03", false},
+    };
+    for (const auto& c : cases)
+    {
+        SCOPED_TRACE(c.name);
+        if (c.holding != puzzle().getTakenGear().has_value())
+            clickOn(gearNode(2));
+        bool accepted = false;
+        const FsmEvents::DragAndDrop offer(0, 0, &accepted);
+        const LocationEvents::DragAndDrop drag(0, 0, &offer);
+        game_->root().getFsm().processEvent(MinigameEvents::Obj2dDragAndDrop(named(c.object), 0, 0, &drag));
+        EXPECT_EQ(accepted, c.claimed);
+        EXPECT_EQ(puzzle().getTakenGear().has_value(), c.holding) << "a drag moves nothing";
+    }
+}
+
 // Clicks in each situation: what is held after it, where gear 2 stands, and
 // whether the refusal is heard and shown.
 TEST_F(ControlPanelJunctionTest, ClicksBySituation)
