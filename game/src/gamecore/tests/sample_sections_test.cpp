@@ -103,7 +103,7 @@ const std::map<std::string, Expected> expectedSections{
       "to_fusebox"}},
     // Velto's laboratory behind the cellar.
     {"main_room",
-     {{"control_panel_fx", "to_cellar", "to_crypto", "to_gears", "to_pole"},
+     {{"control_panel_fx", "tap", "to_cellar", "to_crypto", "to_gears", "to_pigeon_catch", "to_pipes", "to_pole"},
       {0, 0, 1024, 768},
       Section::CM_Location,
       60,
