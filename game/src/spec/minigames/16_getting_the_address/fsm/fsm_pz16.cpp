@@ -565,21 +565,16 @@ Init::Init()
         puzzle_.updateSceneFromModel();
 }
 
-void Init::declare(Fini::StateDesc& desc)
-{
-    Fini::addReactions<Init, EventContinue>(desc);
-}
-
 // After a skip the device runs over the first slot left open; with none
 // (no slots at all) the puzzle goes on as from any other move.
-Fini::Result Init::react(const EventContinue& event)
+Fini::Result Init::route(const Gamecore::PuzzleModel& model)
 {
-    if (!showPathLine_ || !puzzle_.getModel())
-        return PuzzleInit::react(event);
-    const Model& model = puzzle_.model();
-    for (std::size_t slot = 0; slot < model.getNumSlots(); ++slot)
+    if (!showPathLine_)
+        return PuzzleInit::route(model);
+    const Model& device = puzzle_.model();
+    for (std::size_t slot = 0; slot < device.getNumSlots(); ++slot)
     {
-        if (model.isSlotLocked(slot))
+        if (device.isSlotLocked(slot))
             continue;
         if (puzzle_.isButtonOff())
             puzzle_.setButtonTemporaryPressed(false);
@@ -588,32 +583,31 @@ Fini::Result Init::react(const EventContinue& event)
         postEvent(TopmostBubbleEvents::ForceHideAllBubbles());
         return transit<PathLineShowing>();
     }
-    return PuzzleInit::react(event);
+    return PuzzleInit::route(model);
 }
 
-Active::Active() : puzzle_(ancestor<Puzzle>()) {}
-
-void Active::declare(Fini::StateDesc& desc)
+Active::Active()
+    : StateImpl(Init::getStateDescriptor(), SolvedIdle::getStateDescriptor()), puzzle_(ancestor<Puzzle>())
 {
-    Fini::addReactions<Active, GameEvents::SkipMinigame>(desc);
 }
 
-Fini::Result Active::react(const GameEvents::SkipMinigame&)
+Fini::Result Active::afterSkip()
 {
-    if (!puzzle_.getModel())
-        return Fini::Result::handled();
-    puzzle_.model().skip();
     puzzle_.updateDeviceView();
     getFsm().setParameters(Init::Parameters{true});
-    return transit<Init>();
+    return PuzzleActive::afterSkip();
 }
 
-SolvedIdle::SolvedIdle() : StateImpl(Solved::getStateDescriptor(), std::string()), puzzle_(ancestor<Puzzle>()) {}
+// The mouse and the cursor go on to the puzzle, which asks about its objects.
+SolvedIdle::SolvedIdle()
+    : StateImpl(Solved::getStateDescriptor(), std::string(), SolvedInput::PassedOn), puzzle_(ancestor<Puzzle>())
+{
+}
 
 void SolvedIdle::declare(Fini::StateDesc& desc)
 {
-    Fini::addReactions<SolvedIdle, FsmEvents::Update, LocationEvents::UpdateCursor, LocationEvents::MouseEvent,
-                       MinigameEvents::Obj2dUpdateCursor, MinigameEvents::Obj2dClick>(desc);
+    Fini::addReactions<SolvedIdle, FsmEvents::Update, MinigameEvents::Obj2dUpdateCursor, MinigameEvents::Obj2dClick>(
+        desc);
 }
 
 void SolvedIdle::finish()

@@ -1,6 +1,7 @@
 #pragma once
 
 #include "fsm/location/puzzles/minigame_base.h"
+#include "fsm/location/puzzles/puzzle_active.h"
 #include "fsm/location/puzzles/puzzle_init.h"
 #include "fsm/location/puzzles/puzzle_solved.h"
 #include "fsm/location/puzzles/puzzle_solved_idle.h"
@@ -178,24 +179,23 @@ public:
     };
 
     Init();
-    static void declare(Fini::StateDesc& desc);
-
-    Fini::Result react(const EventContinue& event);
 
 private:
+    Fini::Result route(const Gamecore::PuzzleModel& model) override;
+
     Puzzle& puzzle_;
     bool showPathLine_;
 };
 
-class Active : public Fini::State<Puzzle, Active, 0>
+// A skip leaves the last slot to the device, which Init then runs.
+class Active : public Fini::Ex::State<Puzzle, Active, 0, PuzzleActive>
 {
 public:
     Active();
-    static void declare(Fini::StateDesc& desc);
-
-    Fini::Result react(const GameEvents::SkipMinigame& event);
 
 private:
+    Fini::Result afterSkip() override;
+
     Puzzle& puzzle_;
 };
 
@@ -207,9 +207,6 @@ public:
     static void declare(Fini::StateDesc& desc);
 
     Fini::Result react(const FsmEvents::Update& event);
-    // Left to the puzzle, which turns them into the object events below.
-    Fini::Result react(const LocationEvents::UpdateCursor&) { return Fini::Result::unhandled(); }
-    Fini::Result react(const LocationEvents::MouseEvent&) { return Fini::Result::unhandled(); }
     Fini::Result react(const MinigameEvents::Obj2dUpdateCursor& event);
     Fini::Result react(const MinigameEvents::Obj2dClick& event);
 
