@@ -439,18 +439,14 @@ void Puzzle::updateSceneFromModel()
         trembling->setEnabled(false);
 }
 
-bool Puzzle::showPathLineStep(std::size_t line, std::size_t step, bool on)
+bool showLampTrail(const std::vector<SceneObject2d*>& lamps, std::size_t step, bool on)
 {
-    if (line >= pathLineLamps_.size())
-        return true;
-    const std::vector<SceneObject2d*>& lamps = pathLineLamps_[line];
     const auto opacity = [&lamps](std::size_t index, float value) {
         if (lamps[index])
             lamps[index]->setRenderableOpacityRecursive(value);
     };
     if (step >= lamps.size())
     {
-        // The last two lamps still glow: both go out.
         for (std::size_t back = 1; back <= 2 && back <= step; ++back)
         {
             opacity(step - back, shownLampOpacity);
@@ -460,11 +456,9 @@ bool Puzzle::showPathLineStep(std::size_t line, std::size_t step, bool on)
     }
     if (on)
     {
-        playSound(diodSound);
         enable(lamps[step], true);
         return false;
     }
-    // At most three lamps glow, the newest brightest.
     if (step >= 2)
     {
         opacity(step - 2, shownLampOpacity);
@@ -475,6 +469,15 @@ bool Puzzle::showPathLineStep(std::size_t line, std::size_t step, bool on)
         opacity(0, fadingLampOpacity);
     opacity(step, passedLampOpacity);
     return false;
+}
+
+bool Puzzle::showPathLineStep(std::size_t line, std::size_t step, bool on)
+{
+    if (line >= pathLineLamps_.size())
+        return true;
+    if (on && step < pathLineLamps_[line].size())
+        playSound(diodSound);
+    return showLampTrail(pathLineLamps_[line], step, on);
 }
 
 void Puzzle::playSound(const char* path) const

@@ -164,6 +164,11 @@ private:
 // The cursor over what the player can use.
 const CrcString& interactCursor();
 
+// Lights (on) or passes lamp step of a path line: at most three lamps glow,
+// the newest brightest; past the last lamp the last two go out. True when
+// step is past the last lamp. Missing lamps are left out.
+bool showLampTrail(const std::vector<SceneObject2d*>& lamps, std::size_t step, bool on);
+
 class Active;
 class SolvedIdle;
 class Solved;

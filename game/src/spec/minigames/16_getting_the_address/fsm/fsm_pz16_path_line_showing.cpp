@@ -318,14 +318,18 @@ void PathLineShowing::showDamage(const DamageProcess& process)
 {
     SceneObject2d* picture = pictureOf(process.picture);
     ORB_CHECK_AS(picture, "process.obj_");
-    if (!picture)
-        return;
-    picture->setEnabled(true);
+    if (picture)
+        showDamageProcess(*picture, process);
+}
+
+void showDamageProcess(SceneObject2d& picture, const DamageProcess& process)
+{
+    picture.setEnabled(true);
     if (process.wholeSubtree)
-        picture->setRenderableOpacityRecursive(process.alpha.current_.x);
+        picture.setRenderableOpacityRecursive(process.alpha.current_.x);
     else
-        picture->setAlphaBase(process.alpha.current_.x);
-    ParticleMesh::setEmittingRecursive(*picture, process.emitting());
+        picture.setAlphaBase(process.alpha.current_.x);
+    ParticleMesh::setEmittingRecursive(picture, process.emitting());
 }
 
 void PathLineShowing::breakLamp(const std::string& name)

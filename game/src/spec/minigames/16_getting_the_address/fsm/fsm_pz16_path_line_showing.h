@@ -15,6 +15,9 @@ namespace FsmStates::LocationStates::Puzzles::GettingTheAddress
 // The reactive text of the device started with a wrong date.
 extern const CrcString wrongDate;
 
+// A damage picture at its fade's opacity, its particles emitting while it fades in.
+void showDamageProcess(SceneObject2d& picture, const DamageProcess& process);
+
 // One run of the device over a slot: its lamps, its outcome, the damage the
 // locking does and, over the last slot, the final sequence.
 class PathLineShowing : public Fini::State<Active, PathLineShowing, 0>, private DeviceRunView
