@@ -130,6 +130,19 @@ const MinigameTest::FixtureMinigameData& waitingDeviceData()
     return data;
 }
 
+// The device with nothing in its scene but the button, its ash layouts broken
+// and no pause after solving.
+const MinigameTest::FixtureMinigameData& barrenDeviceData()
+{
+    static const MinigameTest::FixtureMinigameData data([] {
+        MinigameTest::FixtureMinigame device = fixture("0");
+        device.scene = "<scene>" + object("button_off", 800, 40, 60, 40, 7) + "</scene>";
+        device.files["particles/backgrounds/pz16_minigame_ashes_01.psysl"] = "<particles_layout>";
+        return device;
+    }());
+    return data;
+}
+
 const Point digit0{115, 115};
 const Point digit1{175, 115};
 const Point button{830, 60};
@@ -511,5 +524,31 @@ TEST_F(GettingTheAddressTest, LeavingAndEnteringLeavesNoNodeBehind)
     EXPECT_EQ(scene.getWorld().countSubtreeNotMarked(), nodes);
     EXPECT_FALSE(game_->log().contains("sceneNodesOnExit"));
     EXPECT_FALSE(game_->log().contains("countAliveSubTreeNodes"));
+}
+// Whatever the scene lacks is logged once and left out: the device still
+// runs, burns a foil, is skipped and, with no slot to click, finishes at once.
+TEST_F(GettingTheAddressTest, MissingNodesAndLayoutsAreLoggedAndLeftOut)
+{
+    start(
+        [](Model& m) {
+            m.setDateDigit(0, 1);
+            m.setDateDigit(1, 2);
+            m.setSlotFoil(0, 1u);
+            m.setSlotBusy(0, true);
+            m.setFoilInSlot(1, true);
+        },
+        barrenDeviceData());
+    EXPECT_TRUE(game_->log().contains("scene node \"foil_0\" not found"));
+    EXPECT_TRUE(game_->log().contains("scene node \"_slot_0\" not found"));
+    EXPECT_TRUE(game_->log().contains("scene node \"lamp_00\" not found"));
+    click(button);
+    ASSERT_NE(active<PathLineShowing>(*game_), nullptr);
+    ASSERT_TRUE(LocationPlay::stepUntil(*game_, [&] { return !active<PathLineShowing>(*game_); }));
+    EXPECT_EQ(model().getSlotFoilIndex(0), std::nullopt) << "the wrong foil burnt without its node or its ashes";
+    EXPECT_TRUE(game_->log().contains("pz16_minigame_ashes_01.psysl"));
+    Harness::post(*game_, GameEvents::SkipMinigame());
+    ASSERT_TRUE(LocationPlay::stepUntil(*game_, [&] { return active<Solved>(*game_) != nullptr; }));
+    EXPECT_TRUE(model().isFinished());
+    EXPECT_FALSE(game_->log().contains("debug check"));
 }
 }
