@@ -63,6 +63,7 @@ INSTANTIATE_TEST_SUITE_P(
                       SampleMinigame{"cellar", "office_door"}, SampleMinigame{"cellar", "teleport"},
                       SampleMinigame{"cellar", "assembly_door"}, SampleMinigame{"cellar", "control_unit"},
                       SampleMinigame{"cellar", "coil"},
-                      SampleMinigame{"13_main_room_3", "address"}),
+                      SampleMinigame{"13_main_room_3", "address"}, SampleMinigame{"13_main_room_3", "pole"},
+                      SampleMinigame{"13_main_room_3", "crypto"}),
     [](const ::testing::TestParamInfo<SampleMinigame>& info) { return std::string(info.param.section); });
 }
