@@ -551,4 +551,25 @@ TEST_F(GettingTheAddressTest, MissingNodesAndLayoutsAreLoggedAndLeftOut)
     EXPECT_TRUE(model().isFinished());
     EXPECT_FALSE(game_->log().contains("debug check"));
 }
+// The HUD's exit is refused while a foil is in hand, and taken once it is back.
+TEST_F(GettingTheAddressTest, LeavingIsRefusedWhileAFoilIsInHand)
+{
+    start();
+    const FsmConfigValues::Rect& zone = game_->root().getConfig().hud_.fullscreenExitRect;
+    const Point exit{(zone.left + zone.right) / 2, (zone.top + zone.bottom) / 2};
+    const auto shown = [this] { return LocationPlay::location(*game_).getCurrentSection()->getName(); };
+    click(redPack);
+    ASSERT_NE(active<FoilMovement>(*game_), nullptr);
+    click(exit);
+    frames(30);
+    EXPECT_EQ(shown(), "fixture");
+    if (active<FoilMovement>(*game_))
+    {
+        game_->pushButton(false, SDL_BUTTON_RIGHT, nowhere.x, nowhere.y);
+        frames();
+    }
+    ASSERT_NE(active<Idle>(*game_), nullptr);
+    click(exit);
+    EXPECT_TRUE(LocationPlay::stepUntil(*game_, [&] { return shown() != "fixture"; })) << "left once the foil is back";
+}
 }
