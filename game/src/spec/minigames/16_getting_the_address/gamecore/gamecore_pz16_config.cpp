@@ -278,22 +278,25 @@ std::size_t Config::getNumPathLineSteps(std::size_t pathLineIndex) const
                : 0;
 }
 
-const std::string& Config::getPathLineLightNodeName(std::size_t pathLineIndex, std::size_t pathLineStep) const
+const std::pair<std::string, std::string>* Config::pathNode(std::size_t pathLineIndex, std::size_t pathLineStep) const
 {
     if (!within(pathLines_, pathLineIndex, "pathLineIndex < pathLines_.size()") ||
         !within(pathLines_[pathLineIndex].nodes_, pathLineStep,
                 "pathLineStep < pathLines_[pathLineIndex].nodes_.size()"))
-        return noName;
-    return pathLines_[pathLineIndex].nodes_[pathLineStep].first;
+        return nullptr;
+    return &pathLines_[pathLineIndex].nodes_[pathLineStep];
+}
+
+const std::string& Config::getPathLineLightNodeName(std::size_t pathLineIndex, std::size_t pathLineStep) const
+{
+    const auto* node = pathNode(pathLineIndex, pathLineStep);
+    return node ? node->first : noName;
 }
 
 const std::string& Config::getPathLineBrokenNodeName(std::size_t pathLineIndex, std::size_t pathLineStep) const
 {
-    if (!within(pathLines_, pathLineIndex, "pathLineIndex < pathLines_.size()") ||
-        !within(pathLines_[pathLineIndex].nodes_, pathLineStep,
-                "pathLineStep < pathLines_[pathLineIndex].nodes_.size()"))
-        return noName;
-    return pathLines_[pathLineIndex].nodes_[pathLineStep].second;
+    const auto* node = pathNode(pathLineIndex, pathLineStep);
+    return node ? node->second : noName;
 }
 
 float Config::getLightningSourceX(std::size_t lightningIndex) const

@@ -119,6 +119,8 @@ protected:
 
 private:
     void loadDate(const TiXmlElement& root);
+    // The lamp and burst names of a line's step; none (a failed check) beyond the lists.
+    const std::pair<std::string, std::string>* pathNode(std::size_t pathLineIndex, std::size_t pathLineStep) const;
     // Logs and throws what the device cannot run with.
     void checkCorrespondences() const;
 
