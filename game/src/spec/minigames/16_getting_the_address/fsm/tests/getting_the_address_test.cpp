@@ -130,14 +130,16 @@ const MinigameTest::FixtureMinigameData& waitingDeviceData()
     return data;
 }
 
-// The device with nothing in its scene but the button, its ash layouts broken
-// and no pause after solving.
+// The device with nothing in its scene but the button, its ash layouts broken,
+// a wrong date told at once and no pause after solving.
 const MinigameTest::FixtureMinigameData& barrenDeviceData()
 {
     static const MinigameTest::FixtureMinigameData data([] {
         MinigameTest::FixtureMinigame device = fixture("0");
         device.scene = "<scene>" + object("button_off", 800, 40, 60, 40, 7) + "</scene>";
         device.files["particles/backgrounds/pz16_minigame_ashes_01.psysl"] = "<particles_layout>";
+        const std::string delay = "wrong_delay='0.3'";
+        device.config.replace(device.config.find(delay), delay.size(), "wrong_delay='-1'");
         return device;
     }());
     return data;
@@ -541,6 +543,12 @@ TEST_F(GettingTheAddressTest, MissingNodesAndLayoutsAreLoggedAndLeftOut)
     EXPECT_TRUE(game_->log().contains("scene node \"foil_0\" not found"));
     EXPECT_TRUE(game_->log().contains("scene node \"_slot_0\" not found"));
     EXPECT_TRUE(game_->log().contains("scene node \"lamp_00\" not found"));
+    model().setDateDigit(1, 0);
+    click(button);
+    frames();
+    EXPECT_EQ(HudProbe::timesSeen(wrongDateText), 1u) << "a delay below 0 is over at the first frame";
+    EXPECT_NE(active<Idle>(*game_), nullptr);
+    model().setDateDigit(1, 2);
     click(button);
     ASSERT_NE(active<PathLineShowing>(*game_), nullptr);
     ASSERT_TRUE(LocationPlay::stepUntil(*game_, [&] { return !active<PathLineShowing>(*game_); }));
