@@ -64,6 +64,8 @@ INSTANTIATE_TEST_SUITE_P(
                       SampleMinigame{"cellar", "assembly_door"}, SampleMinigame{"cellar", "control_unit"},
                       SampleMinigame{"cellar", "coil"},
                       SampleMinigame{"13_main_room_3", "address"}, SampleMinigame{"13_main_room_3", "pole"},
-                      SampleMinigame{"13_main_room_3", "crypto"}),
+                      SampleMinigame{"13_main_room_3", "crypto"}, SampleMinigame{"13_main_room_3", "pigeon_catch"},
+                      SampleMinigame{"13_main_room_3", "pipes"}, SampleMinigame{"13_main_room_3", "boltbar"},
+                      SampleMinigame{"13_main_room_3", "xray"}),
     [](const ::testing::TestParamInfo<SampleMinigame>& info) { return std::string(info.param.section); });
 }
