@@ -27,3 +27,8 @@ end
 function toAttic()
     gotoLocation("attic")
 end
+
+-- Goes to Velto's laboratory, its mini-games a click away.
+function toLab()
+    gotoLocation("13_main_room_3")
+end

@@ -37,12 +37,13 @@ void ResourceMan::loadResourceAsync(Resource& resource)
     ResourceSystem& system = ResourceSystem::instance();
     const std::uint64_t groups = system.getThreadGroups();
     system.addThreadDependency(resource);
+    // The groups go on first: no unload is planned after the test below.
+    addGroups(resource, groups);
     if (resource.isLoaded())
     {
         addGroupsRecursively(resource, groups);
         return;
     }
-    addGroups(resource, groups);
     system.addResourceToAsyncProcessList(resource, PJ_Load);
 }
 

@@ -3,6 +3,7 @@
 #include "logger/logger.h"
 
 #include <algorithm>
+#include <iterator>
 #include <utility>
 
 namespace Rs
@@ -71,6 +72,7 @@ ResourceSystem::~ResourceSystem()
     for (const std::unique_ptr<LoaderRecord>& loader : loaders_)
         loader->thread.join();
 
+    retired_.clear();
     budget_.reset();
     previousPassEnd_.reset();
     // What is still queued stays unprocessed and unreleased.
@@ -247,8 +249,44 @@ void ResourceSystem::addThreadDependency(Resource& resource)
         currentLoader_->newDependencies.push_back(&resource);
 }
 
+void ResourceSystem::retire(std::shared_ptr<void> replaced)
+{
+    Retired entry{std::move(replaced), {}};
+    std::lock_guard lock(asyncQueue_.mutex());
+    auto noteReader = [&entry](const LoaderRecord& loader) {
+        if (loader.currentResource)
+            entry.readers.emplace_back(&loader, loader.stepsBegun);
+    };
+    for (const std::unique_ptr<LoaderRecord>& loader : loaders_)
+        noteReader(*loader);
+    noteReader(pumpRecord_);
+    if (!entry.readers.empty())
+        retired_.push_back(std::move(entry));
+    // Otherwise it goes with entry, after the lock.
+}
+
+bool ResourceSystem::stillRead(const Retired& retired) const
+{
+    return std::any_of(retired.readers.begin(), retired.readers.end(), [](const auto& reader) {
+        return reader.first->currentResource && reader.first->stepsBegun == reader.second;
+    });
+}
+
+void ResourceSystem::freeRetired()
+{
+    std::vector<Retired> unread;
+    {
+        std::lock_guard lock(asyncQueue_.mutex());
+        const auto read = std::stable_partition(retired_.begin(), retired_.end(),
+                                                [this](const Retired& retired) { return stillRead(retired); });
+        std::move(read, retired_.end(), std::back_inserter(unread));
+        retired_.erase(read, retired_.end());
+    }
+}
+
 void ResourceSystem::processMainThreadIterations()
 {
+    freeRetired();
     if (isSuspended())
         return;
     const Clock::time_point start = Clock::now();
@@ -337,6 +375,7 @@ void ResourceSystem::runLoaderStep(LoaderRecord& loader, std::unique_lock<std::m
 {
     boost::intrusive_ptr<Resource> resource(asyncQueue_.popFront());
     loader.currentResource = resource.get();
+    ++loader.stepsBegun;
     asyncLock.unlock();
     iterateTakenResource(*resource, &loader);
     asyncLock.lock();

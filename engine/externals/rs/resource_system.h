@@ -92,6 +92,10 @@ public:
     // Runs the job to its end on the calling thread (the main thread).
     IterationResult processResourceNow(Resource& resource, PlannedJob job);
     void addThreadDependency(Resource& resource);
+    // Main thread: keeps what a step replaced (a resource's old content)
+    // until every loader step that was running meanwhile has ended, since
+    // such a step may still read it; freed at once when none runs.
+    void retire(std::shared_ptr<void> replaced);
 
     // One main-thread pass within the budget; called once a frame.
     void processMainThreadIterations();
@@ -123,7 +127,17 @@ private:
         std::uint64_t currentGroups = 0;
         std::vector<Resource*> newDependencies;
         Resource* currentResource = nullptr; // under the asynchronous list's mutex
+        std::uint64_t stepsBegun = 0;        // likewise
     };
+
+    struct Retired
+    {
+        std::shared_ptr<void> object;
+        // The loaders in a step when it was retired, with that step's number.
+        std::vector<std::pair<const LoaderRecord*, std::uint64_t>> readers;
+    };
+    bool stillRead(const Retired& retired) const;
+    void freeRetired();
 
     using ManagerList = boost::intrusive::list<
         ResourceMan,
@@ -167,5 +181,6 @@ private:
     std::optional<Clock::time_point> previousPassEnd_;
     std::atomic<bool> suspended_{false};
     bool stop_ = false; // under the asynchronous list's mutex
+    std::vector<Retired> retired_; // likewise
 };
 }

@@ -374,3 +374,34 @@ TEST_F(ResourceSystemTest, LoaderWorkEndsWhenOnlyTheMainThreadsShareIsLeft)
     EXPECT_TRUE(resource->isLoaded());
     EXPECT_FALSE(system().hasLoaderWork());
 }
+
+// A view built by a loader reads the content of what it asked for while the
+// main thread may replace it: what is replaced outlives every step that
+// was running then, and no longer.
+TEST_F(ResourceSystemTest, ReplacedContentLivesUntilTheLoaderStepsRunningMeanwhileHaveEnded)
+{
+    struct Content
+    {
+        Content(std::vector<std::string>& freed, std::string name) : freed(freed), name(std::move(name)) {}
+        ~Content() { freed.push_back(name); }
+        std::vector<std::string>& freed;
+        std::string name;
+    };
+    std::vector<std::string> freed;
+    auto replace = [&](const std::string& name) {
+        // The main thread's side, while the loader step may run.
+        std::thread([&] { system().retire(std::make_shared<Content>(freed, name)); }).join();
+    };
+
+    ScriptedResource& view = man().request("/view");
+    view.duringIteration = [&](ScriptedResource&, Rs::LoadingTask) {
+        replace("during the step");
+        EXPECT_TRUE(freed.empty()) << "freed under the step that may read it";
+    };
+    man().loadResourceAsync(view);
+    ASSERT_TRUE(system().processLoaderIteration());
+    replace("after the step");
+    EXPECT_EQ(freed, std::vector<std::string>{"after the step"});
+    system().processMainThreadIterations();
+    EXPECT_EQ(freed, (std::vector<std::string>{"after the step", "during the step"}));
+}

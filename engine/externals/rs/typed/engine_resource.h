@@ -7,8 +7,10 @@
 
 #include "logger/logger.h"
 
+#include <atomic>
 #include <memory>
 #include <string>
+#include <utility>
 
 // A resource loaded in iterations by a loader its manager's factories offer.
 // Users read the current core: its own once loaded, else the manager's
@@ -26,23 +28,26 @@ public:
     {
     }
 
-    Core* getCurrentCore() const { return currentCore_; }
+    Core* getCurrentCore() const { return currentCore_.load(std::memory_order_acquire); }
     Core* getCore() const { return core_.get(); }
     Loaders& getLoaders() const { return loaders_; }
 
-    // Main thread: the previous core goes, the new one (or the default when
-    // none) is shown, and the handles are told.
+    // Main thread: the new core (or the default when none) is shown, the
+    // handles are told, and the previous core goes once no loader step that
+    // may have read it is still running.
     void setCore(std::unique_ptr<Core> core)
     {
-        core_ = std::move(core);
+        std::shared_ptr<Core> replaced = std::exchange(core_, std::move(core));
         updateCurrentCore();
+        if (replaced)
+            Rs::ResourceSystem::instance().retire(std::move(replaced));
     }
 
     // Main thread: shows its own core, or the manager's current default when
     // it has none, and tells the handles.
     void updateCurrentCore()
     {
-        currentCore_ = core_ ? core_.get() : loaders_.getDefaultResourceCore();
+        currentCore_.store(core_ ? core_.get() : loaders_.getDefaultResourceCore(), std::memory_order_release);
         notifyInstancesReloaded();
     }
 
@@ -87,6 +92,7 @@ protected:
 private:
     Loaders& loaders_;
     std::unique_ptr<Core> core_;
-    Core* currentCore_;
+    // Read by loader threads that build views while the main thread swaps it.
+    std::atomic<Core*> currentCore_;
     std::unique_ptr<EngineResourceLoader<T>> loader_;
 };

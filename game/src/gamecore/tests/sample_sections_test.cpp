@@ -94,13 +94,15 @@ const std::map<std::string, Expected> expectedSections{
       128,
       "beam"}},
     {"cellar",
-     {{"pipe", "to_coil", "to_control_unit", "to_fusebox", "to_assembly_door", "to_office_door", "to_teleport",
-       "to_workshop"},
+     {{"pipe", "to_coil", "to_control_unit", "to_fusebox", "to_assembly_door", "to_lab", "to_office_door",
+       "to_teleport", "to_workshop"},
       {0, 0, 1024, 768},
       Section::CM_Location,
       670,
       350,
       "to_fusebox"}},
+    // Velto's laboratory behind the cellar.
+    {"main_room", {{"to_cellar"}, {0, 0, 1024, 768}, Section::CM_Location, 60, 580, "to_cellar"}},
     // The opened assembly-room door: a picture only.
     {"inset_assembler", {{}, {312, 234, 712, 534}, Section::CM_Inset, 200, 150, "nothing"}},
     // The cover plate hides the shard until the levers are up.
@@ -163,12 +165,12 @@ void checkBuiltView(Explore& section)
     EXPECT_EQ(picked ? picked->getName() : "nothing", expected->second.picked);
 }
 
-TEST(SampleSections, TheLocationFilesListTheFourPlacesAndTheEtherWorld)
+TEST(SampleSections, TheLocationFilesListTheFivePlacesAndTheEtherWorld)
 {
     EXPECT_EQ(GamecoreTest::findLocationFiles(),
-              (std::vector<std::string>{"/scenes/attic.loc", "/scenes/ether_world/drift.loc",
-                                        "/scenes/ether_world/hall.loc", "/scenes/lower/cellar.loc",
-                                        "/scenes/workshop.loc", "/scenes/yard.loc"}));
+              (std::vector<std::string>{"/scenes/13_main_room_3.loc", "/scenes/attic.loc",
+                                        "/scenes/ether_world/drift.loc", "/scenes/ether_world/hall.loc",
+                                        "/scenes/lower/cellar.loc", "/scenes/workshop.loc", "/scenes/yard.loc"}));
 }
 
 TEST(SampleSections, EverySectionBuildsItsViewOnTheLoaderThreadWithoutAnError)

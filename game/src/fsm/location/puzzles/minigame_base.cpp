@@ -22,6 +22,7 @@
 #include <boost/core/demangle.hpp>
 
 #include <algorithm>
+#include <exception>
 #include <mutex>
 
 namespace FsmStates::LocationStates::Puzzles
@@ -88,6 +89,24 @@ const std::string& MinigameBase::className() const
     if (className_.empty())
         className_ = boost::core::demangle(ownDescriptor_->getTypeName());
     return className_;
+}
+
+void MinigameBase::runSetup(const std::function<void()>& setup, SetupFailure failure) const
+{
+    const LoggerPrefix prefix("%s::setup()", className().c_str());
+    if (failure == SetupFailure::Thrown)
+    {
+        setup();
+        return;
+    }
+    try
+    {
+        setup();
+    }
+    catch (const std::exception& error)
+    {
+        ORB_LOG_DEBUG("setup ended early: %s", error.what());
+    }
 }
 
 Scene2d* MinigameBase::readyScene() const

@@ -10,6 +10,7 @@
 
 #include "fini/ex/abstract_state.h"
 
+#include <functional>
 #include <string>
 #include <vector>
 
@@ -90,11 +91,23 @@ public:
     void runScript(const std::string& script) const;
 
 protected:
+    // How a game's setup meets a lookup that throws: the exception goes on to
+    // the caller, or setup ends there quietly and the game goes on without
+    // the rest of it (the lookup has logged what was missing).
+    enum class SetupFailure
+    {
+        Thrown,
+        EndsSetup,
+    };
+
     // Reads the machine's Parameters.
     MinigameBase();
 
     // The most derived class's name, for log lines.
     const std::string& className() const;
+    // Runs a game's setup under the log prefix "<class>::setup()"; the game's
+    // state calls it last in its constructor.
+    void runSetup(const std::function<void()>& setup, SetupFailure failure = SetupFailure::Thrown) const;
 
 private:
     // The section's scene once its view is built; the caller holds the view lock.

@@ -24,6 +24,11 @@ Fini::Result PuzzleActive::react(const GameEvents::SkipMinigame&)
         return Fini::Result::handled();
     endPlayForSkip();
     model->skip();
+    return afterSkip();
+}
+
+Fini::Result PuzzleActive::afterSkip()
+{
     return transit(&init_);
 }
 

@@ -33,6 +33,10 @@ protected:
 
     // Ends a drag, a flight or an animation under way before the model is solved.
     virtual void endPlayForSkip() {}
+    // What follows the skipped model: the first state again, which goes on
+    // to the pause. A game may first show the skipped model in its scene or
+    // queue the first state's parameters, or post an event of its own instead.
+    virtual Fini::Result afterSkip();
 
 private:
     const Fini::StateDesc& init_;

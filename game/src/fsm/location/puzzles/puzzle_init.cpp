@@ -9,8 +9,8 @@
 namespace FsmStates::LocationStates::Puzzles
 {
 PuzzleInit::PuzzleInit(const Fini::StateDesc& active, const Fini::StateDesc& solvedIdle,
-                       const Fini::StateDesc& solved)
-    : active_(active), solvedIdle_(solvedIdle), solved_(solved)
+                       const Fini::StateDesc& solved, FinishedTest finishedTest)
+    : active_(active), solvedIdle_(solvedIdle), solved_(solved), finishedTest_(finishedTest)
 {
     postEvent(EventContinue());
 }
@@ -25,8 +25,17 @@ Fini::Result PuzzleInit::react(const EventContinue&)
     const Gamecore::PuzzleModel* model = enclosingMinigame(*this).getModel();
     if (!model)
         return Fini::Result::handled();
-    if (!model->isSolved())
+    return route(*model);
+}
+
+Fini::Result PuzzleInit::route(const Gamecore::PuzzleModel& model)
+{
+    if (finishedTest_ == FinishedTest::BeforeSolved && model.isFinished())
+        return transit(&solved_);
+    if (!model.isSolved())
         return transit(&active_);
-    return transit(model->isFinished() ? &solved_ : &solvedIdle_);
+    if (finishedTest_ == FinishedTest::AfterSolved && model.isFinished())
+        return transit(&solved_);
+    return transit(&solvedIdle_);
 }
 }

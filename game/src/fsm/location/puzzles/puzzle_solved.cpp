@@ -13,7 +13,24 @@ void PuzzleSolved::declare(Fini::StateDesc& desc)
 
 Fini::Result PuzzleSolved::react(const LocationEvents::UpdateCursor& event)
 {
+    return answerSolvedCursor(input_, event);
+}
+
+Fini::Result PuzzleSolved::react(const LocationEvents::MouseEvent&)
+{
+    return answerSolvedMouse(input_);
+}
+
+Fini::Result answerSolvedCursor(SolvedInput input, const LocationEvents::UpdateCursor& event)
+{
+    if (input == SolvedInput::PassedOn)
+        return Fini::Result::unhandled();
     *event.cursor = idleCursor();
     return Fini::Result::handled();
+}
+
+Fini::Result answerSolvedMouse(SolvedInput input)
+{
+    return input == SolvedInput::Held ? Fini::Result::handled() : Fini::Result::unhandled();
 }
 }

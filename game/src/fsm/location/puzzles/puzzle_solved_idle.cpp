@@ -12,8 +12,9 @@
 
 namespace FsmStates::LocationStates::Puzzles
 {
-PuzzleSolvedIdle::PuzzleSolvedIdle(const Fini::StateDesc& solved, const std::string& rewardSound)
-    : puzzle_(enclosingMinigame(*this)), solved_(solved)
+PuzzleSolvedIdle::PuzzleSolvedIdle(const Fini::StateDesc& solved, const std::string& rewardSound,
+                                   SolvedInput input)
+    : puzzle_(enclosingMinigame(*this)), solved_(solved), input_(input)
 {
     if (!rewardSound.empty())
         puzzle_.getGame().getRoot().playSfx(rewardSound);
@@ -40,6 +41,7 @@ Fini::Result PuzzleSolvedIdle::react(const FsmEvents::Update& event)
     {
         model->finish();
         puzzle_.runScript(model->getConfig().getOnFinishScript());
+        afterFinish();
     }
     postEvent(EventFinish());
     return Fini::Result::unhandled();
@@ -52,7 +54,11 @@ Fini::Result PuzzleSolvedIdle::react(const EventFinish&)
 
 Fini::Result PuzzleSolvedIdle::react(const LocationEvents::UpdateCursor& event)
 {
-    *event.cursor = idleCursor();
-    return Fini::Result::handled();
+    return answerSolvedCursor(input_, event);
+}
+
+Fini::Result PuzzleSolvedIdle::react(const LocationEvents::MouseEvent&)
+{
+    return answerSolvedMouse(input_);
 }
 }

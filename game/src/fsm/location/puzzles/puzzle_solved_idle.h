@@ -3,6 +3,7 @@
 #include "fsm/fsm_events.h"
 #include "fsm/gameplay_events.h"
 #include "fsm/location/location_events.h"
+#include "fsm/location/puzzles/puzzle_solved.h"
 
 #include "fini/event.h"
 #include "fini/ex/abstract_state.h"
@@ -35,16 +36,22 @@ public:
     Fini::Result react(const FsmEvents::Update& event);
     Fini::Result react(const EventFinish& event);
     Fini::Result react(const LocationEvents::UpdateCursor& event);
-    Fini::Result react(const LocationEvents::MouseEvent&) { return Fini::Result::handled(); }
+    Fini::Result react(const LocationEvents::MouseEvent& event);
     Fini::Result react(const GameplayEvents::QueryExitCurrentSection&) { return Fini::Result::handled(); }
 
 protected:
     // The reward sound's path; empty: none.
-    PuzzleSolvedIdle(const Fini::StateDesc& solved, const std::string& rewardSound);
+    PuzzleSolvedIdle(const Fini::StateDesc& solved, const std::string& rewardSound,
+                     SolvedInput input = SolvedInput::Held);
+
+    // Runs once the model has finished and its finish script has run, before
+    // the game goes on: a game whose scene shows the finished model refreshes it.
+    virtual void afterFinish() {}
 
 private:
     MinigameBase& puzzle_;
     const Fini::StateDesc& solved_;
+    const SolvedInput input_;
     bool finishPosted_ = false;
 };
 }

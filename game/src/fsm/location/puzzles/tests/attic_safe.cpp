@@ -107,6 +107,12 @@ std::vector<std::string>& HudProbe::seen()
     return events;
 }
 
+std::vector<float>& HudProbe::flightExtraTimes()
+{
+    static std::vector<float> times;
+    return times;
+}
+
 std::vector<std::string> HudProbe::hintsSeen()
 {
     std::vector<std::string> lines;
@@ -148,6 +154,7 @@ Fini::Result HudProbe::react(const HudEvents::PlayHintVfx& event)
                 std::to_string(int(event.targetPosition_->y));
     if (event.moveFunc_)
         line += " along a curve";
+    flightExtraTimes().push_back(event.extraPlayTime_);
     return note(line);
 }
 

@@ -48,6 +48,8 @@ public:
     static std::vector<std::string> hintsSeen();
     // How often exactly that line was seen.
     static std::size_t timesSeen(const std::string& line);
+    // The extra play time of each hint flight seen, in order.
+    static std::vector<float>& flightExtraTimes();
     static bool& holdSkipProgress();
 
     static void declare(Fini::StateDesc& desc);

@@ -1,0 +1,6 @@
+-- Entering the laboratory: its lamps are lit, so the cellar's dark no longer
+-- disturbs the hint bottle.
+if global.cellar_dark then
+    global.cellar_dark = false
+    disableHintBottleInterference()
+end
