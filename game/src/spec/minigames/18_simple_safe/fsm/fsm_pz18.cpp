@@ -11,7 +11,6 @@
 #include "engine/scene_object2d.h"
 #include "fini/state_registration.h"
 #include "gamecore/section.h"
-#include "logger/logger.h"
 
 #include <cmath>
 #include <mutex>
@@ -53,7 +52,7 @@ Puzzle::Puzzle() : hintAlpha_(Vector1(0.0f), Vector1(0.0f), 1.0f)
 {
     if (getModel())
         hintAlpha_.speed(model().getConfig().getHintFadeSpeed());
-    setup();
+    runSetup([this] { setup(); });
 }
 
 void Puzzle::declare(Fini::StateDesc& desc)
@@ -68,7 +67,6 @@ Model& Puzzle::model() const
 
 void Puzzle::setup()
 {
-    LoggerPrefix prefix("%s::setup()", className().c_str());
     Gamecore::Section* section = getSection();
     if (!section || !getModel())
         return;
@@ -221,7 +219,7 @@ Fini::Result Idle::react(const LocationEvents::UpdateCursor& event)
 
 SolvedIdle::SolvedIdle() : StateImpl(Solved::getStateDescriptor(), "") {}
 
-Solved::Solved()
+void SolvedIdle::afterFinish()
 {
     ancestor<Puzzle>().refreshView();
 }

@@ -104,12 +104,13 @@ class SolvedIdle : public Fini::Ex::State<Puzzle, SolvedIdle, 0, PuzzleSolvedIdl
 {
 public:
     SolvedIdle();
+
+private:
+    // Finished, every lamp is lit.
+    void afterFinish() override;
 };
 
-// Entered once the model is finished: every lamp lit.
 class Solved : public Fini::Ex::State<Puzzle, Solved, 0, PuzzleSolved>
 {
-public:
-    Solved();
 };
 }

@@ -66,7 +66,8 @@ float neededTurn(float angle)
 
 Puzzle::Puzzle()
 {
-    setup();
+    // A missing disc or glow ends the set-up: the hatch goes on without glows.
+    runSetup([this] { setup(); }, SetupFailure::EndsSetup);
 }
 
 void Puzzle::declare(Fini::StateDesc& desc)
@@ -81,7 +82,6 @@ Model& Puzzle::model() const
 
 void Puzzle::setup()
 {
-    LoggerPrefix prefix("%s::setup()", className().c_str());
     Gamecore::Section* section = getSection();
     if (!section || !getModel())
         return;
@@ -89,23 +89,16 @@ void Puzzle::setup()
     Scene2d* scene = section->getScene();
     if (!scene)
         return;
-    try
+    SceneNode& root = scene->getWorld();
+    for (std::uint32_t disc = 0; disc < model().getNumDiscs(); ++disc)
     {
-        SceneNode& root = scene->getWorld();
-        for (std::uint32_t disc = 0; disc < model().getNumDiscs(); ++disc)
-        {
-            SceneObject2d& node = findDiscNode(disc, root);
-            SceneNode& glow = Helpers::getSceneNodeCheckedFormatted("glow_%d", int(disc), root);
-            const float lit = model().isDiscInPlace(disc) ? 1.0f : 0.0f;
-            discs_.push_back({&node, &glow});
-            glows_.emplace_back(Vector1(lit), Vector1(lit), 1.0f);
-        }
-        initialized_ = true;
+        SceneObject2d& node = findDiscNode(disc, root);
+        SceneNode& glow = Helpers::getSceneNodeCheckedFormatted("glow_%d", int(disc), root);
+        const float lit = model().isDiscInPlace(disc) ? 1.0f : 0.0f;
+        discs_.push_back({&node, &glow});
+        glows_.emplace_back(Vector1(lit), Vector1(lit), 1.0f);
     }
-    catch (const std::exception&)
-    {
-        // Logged by the look-up: the hatch goes on without glows.
-    }
+    initialized_ = true;
 }
 
 void Puzzle::updateDiscs()
@@ -254,7 +247,7 @@ Fini::Result Idle::react(const MinigameEvents::Obj2dDragAndDrop& event)
 
 SolvedIdle::SolvedIdle() : StateImpl(Solved::getStateDescriptor(), winSound) {}
 
-Solved::Solved()
+void SolvedIdle::afterFinish()
 {
     ancestor<Puzzle>().updateDiscs();
 }

@@ -67,6 +67,7 @@ private:
         float targetAngle = 0.0f;
     };
 
+    // Throws when a disc or its glow is missing; the views found so far stay.
     void setup();
     void showGlows();
 
@@ -112,12 +113,13 @@ class SolvedIdle : public Fini::Ex::State<Puzzle, SolvedIdle, 0, PuzzleSolvedIdl
 {
 public:
     SolvedIdle();
+
+private:
+    // The discs shown where finishing put them.
+    void afterFinish() override;
 };
 
-// Entered once the model is finished: the discs show where finishing put them.
 class Solved : public Fini::Ex::State<Puzzle, Solved, 0, PuzzleSolved>
 {
-public:
-    Solved();
 };
 }

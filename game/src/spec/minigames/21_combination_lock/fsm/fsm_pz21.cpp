@@ -50,7 +50,8 @@ SceneObject2d& findObject(SceneNode& node)
 
 Puzzle::Puzzle()
 {
-    setup();
+    // A missing clue or drum ends the set-up: the lock goes on with the drums found.
+    runSetup([this] { setup(); }, SetupFailure::EndsSetup);
 }
 
 void Puzzle::declare(Fini::StateDesc& desc)
@@ -65,38 +66,30 @@ Model& Puzzle::model() const
 
 void Puzzle::setup()
 {
-    LoggerPrefix prefix("%s::setup()", className().c_str());
     Gamecore::Section* section = getSection();
     if (!section || !getModel())
         return;
-    try
+    hasClue_ = model().isSkipAllowed();
+    discs_.clear();
+    rollAnimation_ = AnimationSetMan::instance()->loadAnimationSet(rollAnimationPath);
+    if (!rollAnimation_)
+        throw std::runtime_error("no roll animation");
+    const std::lock_guard lock(section->getViewLock());
+    Scene2d* scene = section->getScene();
+    if (!scene)
+        return;
+    SceneNode& root = scene->getWorld();
+    findObject(Helpers::getSceneNodeChecked(CrcString("clue"), root)).setVisible(hasClue_);
+    for (std::uint32_t disc = 0; disc < model().getNumDiscs(); ++disc)
     {
-        hasClue_ = model().isSkipAllowed();
-        discs_.clear();
-        rollAnimation_ = AnimationSetMan::instance()->loadAnimationSet(rollAnimationPath);
-        if (!rollAnimation_)
-            throw std::runtime_error("no roll animation");
-        const std::lock_guard lock(section->getViewLock());
-        Scene2d* scene = section->getScene();
-        if (!scene)
-            return;
-        SceneNode& root = scene->getWorld();
-        findObject(Helpers::getSceneNodeChecked(CrcString("clue"), root)).setVisible(hasClue_);
-        for (std::uint32_t disc = 0; disc < model().getNumDiscs(); ++disc)
-        {
-            SceneObject2d& node = findObject(Helpers::getSceneNodeCheckedFormatted("disc%d", int(disc), root));
-            SceneNode::Controller& controller = node.getAnimationController();
-            controller.removeAllAnimationSets();
-            controller.addAnimationSet(rollAnimation_->createInst(node, nullptr), 1.0f);
-            discs_.push_back({&node, float(model().getDigit(disc)), false});
-        }
-        updateRolls(false);
-        initialized_ = true;
+        SceneObject2d& node = findObject(Helpers::getSceneNodeCheckedFormatted("disc%d", int(disc), root));
+        SceneNode::Controller& controller = node.getAnimationController();
+        controller.removeAllAnimationSets();
+        controller.addAnimationSet(rollAnimation_->createInst(node, nullptr), 1.0f);
+        discs_.push_back({&node, float(model().getDigit(disc)), false});
     }
-    catch (const std::exception&)
-    {
-        // Logged where it was thrown: the lock goes on with the drums found.
-    }
+    updateRolls(false);
+    initialized_ = true;
 }
 
 void Puzzle::updateRolls(bool fromModel)
@@ -188,17 +181,12 @@ Init::Init() : StateImpl(Active::getStateDescriptor(), SolvedIdle::getStateDescr
 {
 }
 
-void Active::declare(Fini::StateDesc& desc)
-{
-    Fini::addReactions<Active, GameEvents::SkipMinigame>(desc);
-}
+Active::Active() : StateImpl(Init::getStateDescriptor(), SolvedIdle::getStateDescriptor()) {}
 
-Fini::Result Active::react(const GameEvents::SkipMinigame&)
+Fini::Result Active::afterSkip()
 {
-    Puzzle& puzzle = ancestor<Puzzle>();
-    puzzle.model().skip();
-    puzzle.updateRolls(true);
-    return transit<Init>();
+    ancestor<Puzzle>().updateRolls(true);
+    return PuzzleActive::afterSkip();
 }
 
 Idle::Idle() : puzzle_(ancestor<Puzzle>()) {}
@@ -240,7 +228,7 @@ Fini::Result Idle::react(const HudEvents::HintRequested&)
 
 SolvedIdle::SolvedIdle() : StateImpl(Solved::getStateDescriptor(), "") {}
 
-Solved::Solved()
+void SolvedIdle::afterFinish()
 {
     ancestor<Puzzle>().updateRolls(false);
 }

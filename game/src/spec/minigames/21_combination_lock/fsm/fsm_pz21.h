@@ -1,6 +1,7 @@
 #pragma once
 
 #include "fsm/location/puzzles/minigame_base.h"
+#include "fsm/location/puzzles/puzzle_active.h"
 #include "fsm/location/puzzles/puzzle_init.h"
 #include "fsm/location/puzzles/puzzle_solved.h"
 #include "fsm/location/puzzles/puzzle_solved_idle.h"
@@ -57,6 +58,7 @@ private:
         bool grabbed = false;
     };
 
+    // Throws when the clue or a drum is missing; the drums found so far stay.
     void setup();
 
     bool initialized_ = false;
@@ -75,13 +77,14 @@ public:
     Init();
 };
 
-// The skip shows the drums on their final digits at once.
-class Active : public Fini::State<Puzzle, Active, 0>
+class Active : public Fini::Ex::State<Puzzle, Active, 0, PuzzleActive>
 {
 public:
-    static void declare(Fini::StateDesc& desc);
+    Active();
 
-    Fini::Result react(const GameEvents::SkipMinigame& event);
+private:
+    // The drums shown on their final digits at once.
+    Fini::Result afterSkip() override;
 };
 
 class Idle : public Fini::DefaultState<Active, Idle, 0>
@@ -102,11 +105,12 @@ class SolvedIdle : public Fini::Ex::State<Puzzle, SolvedIdle, 0, PuzzleSolvedIdl
 {
 public:
     SolvedIdle();
+
+private:
+    void afterFinish() override;
 };
 
 class Solved : public Fini::Ex::State<Puzzle, Solved, 0, PuzzleSolved>
 {
-public:
-    Solved();
 };
 }
