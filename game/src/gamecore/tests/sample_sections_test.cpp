@@ -102,7 +102,8 @@ const std::map<std::string, Expected> expectedSections{
       350,
       "to_fusebox"}},
     // Velto's laboratory behind the cellar.
-    {"main_room", {{"to_cellar"}, {0, 0, 1024, 768}, Section::CM_Location, 60, 580, "to_cellar"}},
+    {"main_room",
+     {{"note", "to_cellar", "to_hatch", "to_lock"}, {0, 0, 1024, 768}, Section::CM_Location, 60, 580, "to_cellar"}},
     // The opened assembly-room door: a picture only.
     {"inset_assembler", {{}, {312, 234, 712, 534}, Section::CM_Inset, 200, 150, "nothing"}},
     // The cover plate hides the shard until the levers are up.

@@ -62,6 +62,7 @@ INSTANTIATE_TEST_SUITE_P(
                       SampleMinigame{"attic", "drafting_table"}, SampleMinigame{"attic", "torn_sketch"},
                       SampleMinigame{"cellar", "office_door"}, SampleMinigame{"cellar", "teleport"},
                       SampleMinigame{"cellar", "assembly_door"}, SampleMinigame{"cellar", "control_unit"},
-                      SampleMinigame{"cellar", "coil"}),
+                      SampleMinigame{"cellar", "coil"}, SampleMinigame{"attic", "safe"},
+                      SampleMinigame{"13_main_room_3", "hatch"}, SampleMinigame{"13_main_room_3", "lock"}),
     [](const ::testing::TestParamInfo<SampleMinigame>& info) { return std::string(info.param.section); });
 }

@@ -11,9 +11,12 @@
 #include <gtest/gtest.h>
 
 #include <cmath>
+#include <fstream>
+#include <iterator>
 #include <limits>
 #include <memory>
 #include <string>
+#include <utility>
 #include <vector>
 
 // Named: the test program is built as one unit with the other games' tests.
@@ -277,5 +280,22 @@ TEST_F(ShaftHatchModelTest, TheGlowsLightUpFromDiscZeroForAsLongAsEachIsInPlace)
     for (int frame = 0; frame < 4; ++frame)
         Gamecore::Puzzles::ShaftHatch::stepGlowChain(*model, glows, 0.25f);
     EXPECT_EQ(values(), (std::vector<float>{1, 0, 0, 0}));
+}
+}
+
+namespace ShaftHatchModelTests
+{
+// The laboratory's hatch opens by turning discs 3, 2 and 1 back, as the tour does.
+TEST_F(ShaftHatchModelTest, TheLaboratoryHatchReadsWithoutAnErrorAndOpensByTurningItsDiscsBack)
+{
+    std::ifstream file(ORB_SAMPLE_DATA_DIR "/minigames/pz20_shaft_hatch/config.xml");
+    const auto model = load(std::string(std::istreambuf_iterator<char>(file), std::istreambuf_iterator<char>()));
+    EXPECT_EQ(errors(), Strings{});
+    EXPECT_EQ(model->getConfig().getStartRotations().size(), 3u);
+    EXPECT_EQ(model->getConfig().getHints().size(), 2u);
+    EXPECT_FALSE(model->isSolved());
+    for (const auto& [disc, degrees] : {std::pair{3u, -120.0f}, {2u, 90.0f}, {1u, -60.0f}})
+        model->turnDiscTo(disc, model->getAngle(disc) + degrees * degree);
+    EXPECT_TRUE(model->isSolved());
 }
 }

@@ -12,6 +12,8 @@
 
 #include <gtest/gtest.h>
 
+#include <fstream>
+#include <iterator>
 #include <memory>
 #include <optional>
 #include <string>
@@ -237,5 +239,33 @@ TEST(CombinationLockDrum, SettlesOnTheNearestDigitAtOneDigitASecond)
             EXPECT_FLOAT_EQ(number, expected) << "from " << c.number;
         }
     }
+}
+}
+
+namespace CombinationLockModelTests
+{
+// The laboratory's lock opens by rolling drums 0, 2 and 3 five digits on, as
+// the tour does; drum 1 follows drum 0 round to its 0.
+TEST_F(CombinationLockModelTest, TheLaboratoryLockReadsWithoutAnErrorAndOpensOnItsCode)
+{
+    std::ifstream file(ORB_SAMPLE_DATA_DIR "/minigames/pz21_combination_lock/config.xml");
+    const auto model = load(std::string(std::istreambuf_iterator<char>(file), std::istreambuf_iterator<char>()));
+    EXPECT_EQ(errors(), Strings{});
+    EXPECT_EQ(model->findHintDisc(), 0u);
+    std::vector<float> numbers;
+    for (std::uint32_t disc = 0; disc < 4; ++disc)
+        numbers.push_back(float(model->getDigit(disc)));
+    for (std::uint32_t disc : {0u, 2u, 3u})
+    {
+        numbers[disc] = Drum::roll(numbers[disc], 5.0f);
+        Gamecore::Puzzles::Discs::carryTurn(model->getConfig().getDependences(), disc, 5.0f,
+                                            [&](std::uint32_t follower, float digits) {
+                                                numbers[follower] = Drum::roll(numbers[follower], digits);
+                                            });
+    }
+    for (std::uint32_t disc = 0; disc < 4; ++disc)
+        model->setDigit(disc, Drum::digitOf(numbers[disc]));
+    EXPECT_EQ(digits(*model), (Digits{7, 0, 4, 1}));
+    EXPECT_TRUE(model->isSolved());
 }
 }
