@@ -151,7 +151,9 @@ Fini::Result Puzzle::react(const FsmEvents::Update& event)
     if (initialized_)
     {
         const std::lock_guard lock(getSection()->getViewLock());
-        Gamecore::Puzzles::ShaftHatch::stepGlowChain(model(), glows_, event.dt);
+        const Config& config = model().getConfig();
+        Gamecore::Puzzles::ShaftHatch::stepGlowChain(glows_, model().getAngles(), config.getGlowFadeInSpeed(),
+                                                     config.getGlowFadeOutSpeed(), event.dt);
         showGlows();
     }
     MinigameBase::react(event);

@@ -27,6 +27,11 @@ const PuzzleDescBase& registration()
     return desc;
 }
 
+bool isAngleInPlace(float angle)
+{
+    return std::fabs(double(angle)) <= inPlaceTolerance;
+}
+
 float wrapOnce(float angle)
 {
     if (angle > pi)
@@ -74,7 +79,7 @@ float Model::getAngle(std::uint32_t disc) const
 
 bool Model::isDiscInPlace(std::uint32_t disc) const
 {
-    return hasDisc(disc) && std::fabs(double(angles_[disc])) <= inPlaceTolerance;
+    return hasDisc(disc) && isAngleInPlace(angles_[disc]);
 }
 
 void Model::turnDiscTo(std::uint32_t disc, float angle)

@@ -35,6 +35,7 @@ public:
     bool fitsConfig() const override;
 
     std::uint32_t getNumDiscs() const { return std::uint32_t(angles_.size()); }
+    const std::vector<float>& getAngles() const { return angles_; }
     // An index out of range is a failed check: 0, and not in place.
     float getAngle(std::uint32_t disc) const;
     bool isDiscInPlace(std::uint32_t disc) const;
@@ -53,6 +54,9 @@ private:
     Config config_;
     std::vector<float> angles_;
 };
+
+// Within 3 degrees of 0, inclusive.
+bool isAngleInPlace(float angle);
 
 // An angle past π or below -π brought back by one turn each way; an angle
 // further out stays beyond (every later turn brings it a turn closer).

@@ -2,29 +2,28 @@
 
 #include "spec/minigames/20_shaft_hatch/gamecore/gamecore_pz20.h"
 
-#include <cstdint>
 
 namespace Gamecore::Puzzles::ShaftHatch
 {
-void stepGlowChain(const Model& model, std::span<ValueChanger<Vector1>> glows, float dt)
+void stepGlowChain(std::span<ValueChanger<Vector1>> glows, std::span<const float> angles, float fadeIn,
+                   float fadeOut, float dt)
 {
-    const Config& config = model.getConfig();
     bool allInPlaceSoFar = true;
-    for (std::uint32_t disc = 0; disc < glows.size() && disc < model.getNumDiscs(); ++disc)
+    for (std::size_t disc = 0; disc < glows.size() && disc < angles.size(); ++disc)
     {
         ValueChanger<Vector1>& glow = glows[disc];
         glow.update(dt);
-        if (allInPlaceSoFar && model.isDiscInPlace(disc))
+        if (allInPlaceSoFar && isAngleInPlace(angles[disc]))
         {
             glow.setTarget(Vector1(1.0f), false);
-            glow.speed(config.getGlowFadeInSpeed());
+            glow.speed(fadeIn);
             continue;
         }
         allInPlaceSoFar = false;
         if (glow.isFinished(0.0f))
         {
             glow.setTarget(Vector1(0.0f), false);
-            glow.speed(config.getGlowFadeOutSpeed());
+            glow.speed(fadeOut);
         }
     }
 }

@@ -247,6 +247,13 @@ TEST_F(ShaftHatchModelTest, TheRecordKeepsTheAnglesAndAnUnfittingOneIsReset)
     }
 }
 
+void step(const Model& model, std::vector<ValueChanger<Vector1>>& glows)
+{
+    const Config& config = model.getConfig();
+    Gamecore::Puzzles::ShaftHatch::stepGlowChain(glows, model.getAngles(), config.getGlowFadeInSpeed(),
+                                                 config.getGlowFadeOutSpeed(), 0.25f);
+}
+
 TEST_F(ShaftHatchModelTest, TheGlowsLightUpFromDiscZeroForAsLongAsEachIsInPlace)
 {
     const auto model = load(hatch(rotate(2, 90), "", "", "<glow fade_in_speed='2' fade_out_speed='1'/>"));
@@ -259,26 +266,26 @@ TEST_F(ShaftHatchModelTest, TheGlowsLightUpFromDiscZeroForAsLongAsEachIsInPlace)
     };
     // The first frame sets the targets, the next ones move toward them: disc
     // 3 is in place behind the misplaced disc 2 and stays dark.
-    Gamecore::Puzzles::ShaftHatch::stepGlowChain(*model, glows, 0.25f);
+    step(*model, glows);
     EXPECT_EQ(values(), (std::vector<float>{0, 0, 0, 0}));
-    Gamecore::Puzzles::ShaftHatch::stepGlowChain(*model, glows, 0.25f);
+    step(*model, glows);
     EXPECT_EQ(values(), (std::vector<float>{0.5f, 0.5f, 0, 0}));
-    Gamecore::Puzzles::ShaftHatch::stepGlowChain(*model, glows, 0.25f);
+    step(*model, glows);
     EXPECT_EQ(values(), (std::vector<float>{1, 1, 0, 0}));
 
     // Disc 2 comes into place, so its glow and disc 3's start lighting; disc 1
     // turned away meanwhile goes out, and 2 and 3 light fully before they do.
     model->turnDiscTo(2, 0.0f);
-    Gamecore::Puzzles::ShaftHatch::stepGlowChain(*model, glows, 0.25f);
+    step(*model, glows);
     model->turnDiscTo(1, 1.0f);
-    Gamecore::Puzzles::ShaftHatch::stepGlowChain(*model, glows, 0.25f);
+    step(*model, glows);
     EXPECT_EQ(values(), (std::vector<float>{1, 1, 0.5f, 0.5f}));
-    Gamecore::Puzzles::ShaftHatch::stepGlowChain(*model, glows, 0.25f);
+    step(*model, glows);
     EXPECT_EQ(values(), (std::vector<float>{1, 0.75f, 1, 1}));
-    Gamecore::Puzzles::ShaftHatch::stepGlowChain(*model, glows, 0.25f);
+    step(*model, glows);
     EXPECT_EQ(values(), (std::vector<float>{1, 0.5f, 0.75f, 0.75f}));
     for (int frame = 0; frame < 4; ++frame)
-        Gamecore::Puzzles::ShaftHatch::stepGlowChain(*model, glows, 0.25f);
+        step(*model, glows);
     EXPECT_EQ(values(), (std::vector<float>{1, 0, 0, 0}));
 }
 }
