@@ -17,6 +17,7 @@
 #include <gtest/gtest.h>
 
 #include <cmath>
+#include <optional>
 #include <string>
 #include <vector>
 
@@ -117,6 +118,13 @@ protected:
             click(around(disc, degrees));
     }
 
+    std::string cursorAt(Point at) const
+    {
+        std::optional<CrcString> cursor;
+        game_->root().getFsm().processEvent(LocationEvents::UpdateCursor(at.x, at.y, &cursor));
+        return cursor ? cursor->text : "none";
+    }
+
     float angle(std::uint32_t disc) const { return model().getAngle(disc) / degree; }
 
     float glow(int disc) const
@@ -143,12 +151,15 @@ TEST_F(ShaftHatchTest, TurningDiscsCarriesTheirFollowersUntilTheHatchOpens)
 
     // Disc 0 cannot be grabbed; disc 1 is dragged round instead: the press
     // becomes a grab once the drag has started.
+    EXPECT_EQ(cursorAt(around(0, 0.0f)), "idle");
+    EXPECT_EQ(cursorAt(around(1, 0.0f)), "interact");
     click(around(0, 0.0f));
     EXPECT_NE(active<Idle>(*game_), nullptr);
     press(around(1, 0.0f));
     for (int still = 0; still < 4 && !active<Rotate>(*game_); ++still)
         moveTo(around(1, 0.0f));
     ASSERT_NE(active<Rotate>(*game_), nullptr);
+    EXPECT_EQ(cursorAt(around(1, 0.0f)), "holding");
     for (float at = -3.0f; at >= -60.0f && active<Rotate>(*game_); at -= 3.0f)
         moveTo(around(1, at));
     EXPECT_TRUE(model().isSolved());
