@@ -20,7 +20,6 @@
 #include <cmath>
 #include <memory>
 #include <mutex>
-#include <stdexcept>
 
 namespace FsmStates::LocationStates::Puzzles::ShaftHatch
 {
@@ -41,18 +40,6 @@ const Fini::StateRegistration<SolvedIdle> solvedIdleRegistration;
 const Fini::StateRegistration<Solved> solvedRegistration;
 
 const CrcString interact("interact");
-
-SceneObject2d& findDiscNode(std::uint32_t disc, SceneNode& root)
-{
-    SceneNode& node = Helpers::getSceneNodeCheckedFormatted("disc%d", int(disc), root);
-    SceneObject2d* object = node.asObject2d();
-    if (!object)
-    {
-        Helpers::logWrongSceneNodeType("SceneObject2d", node.getName());
-        throw std::runtime_error("disc node of wrong type");
-    }
-    return *object;
-}
 
 // The turn a disc still needs to reach 0, within (-π, π].
 float neededTurn(float angle)
@@ -92,7 +79,7 @@ void Puzzle::setup()
     SceneNode& root = scene->getWorld();
     for (std::uint32_t disc = 0; disc < model().getNumDiscs(); ++disc)
     {
-        SceneObject2d& node = findDiscNode(disc, root);
+        SceneObject2d& node = Helpers::getSceneNodeChecked<SceneObject2d>("disc%d", int(disc), root);
         SceneNode& glow = Helpers::getSceneNodeCheckedFormatted("glow_%d", int(disc), root);
         const float lit = model().isDiscInPlace(disc) ? 1.0f : 0.0f;
         discs_.push_back({&node, &glow});

@@ -35,17 +35,6 @@ const Fini::StateRegistration<SolvedIdle> solvedIdleRegistration;
 const Fini::StateRegistration<Solved> solvedRegistration;
 
 const CrcString interact("interact");
-
-SceneObject2d& findObject(SceneNode& node)
-{
-    SceneObject2d* object = node.asObject2d();
-    if (!object)
-    {
-        Helpers::logWrongSceneNodeType("SceneObject2d", node.getName());
-        throw std::runtime_error("scene node of wrong type");
-    }
-    return *object;
-}
 }
 
 Puzzle::Puzzle()
@@ -79,10 +68,10 @@ void Puzzle::setup()
     if (!scene)
         return;
     SceneNode& root = scene->getWorld();
-    findObject(Helpers::getSceneNodeChecked(CrcString("clue"), root)).setVisible(hasClue_);
+    Helpers::getSceneNodeChecked<SceneObject2d>(CrcString("clue"), root).setVisible(hasClue_);
     for (std::uint32_t disc = 0; disc < model().getNumDiscs(); ++disc)
     {
-        SceneObject2d& node = findObject(Helpers::getSceneNodeCheckedFormatted("disc%d", int(disc), root));
+        SceneObject2d& node = Helpers::getSceneNodeChecked<SceneObject2d>("disc%d", int(disc), root);
         SceneNode::Controller& controller = node.getAnimationController();
         controller.removeAllAnimationSets();
         controller.addAnimationSet(rollAnimation_->createInst(node, nullptr), 1.0f);
