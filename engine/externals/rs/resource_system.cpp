@@ -334,6 +334,16 @@ void ResourceSystem::setSuspended(bool suspended)
         workAvailable_.notify_all();
 }
 
+void ResourceSystem::setLoadersHeld(bool held)
+{
+    {
+        std::lock_guard lock(asyncQueue_.mutex());
+        loadersHeld_ = held;
+    }
+    if (!held)
+        workAvailable_.notify_all();
+}
+
 void ResourceSystem::registerManager(ResourceMan& manager)
 {
     std::lock_guard lock(managersMutex_);
@@ -361,7 +371,7 @@ void ResourceSystem::threadFunc(int index)
     while (!stop_)
     {
         asyncQueue_.resortIfRequested();
-        if (asyncQueue_.empty() || isSuspended())
+        if (asyncQueue_.empty() || isSuspended() || loadersHeld_)
         {
             workAvailable_.wait(lock);
             continue;

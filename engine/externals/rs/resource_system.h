@@ -106,6 +106,10 @@ public:
     // While suspended (a video plays) no resource work is done.
     void setSuspended(bool suspended);
     bool isSuspended() const { return suspended_.load(std::memory_order_acquire); }
+    // While held, the loader threads take no new step; the main thread's
+    // share goes on. A played run holds them during each frame so that what
+    // a frame sees loaded does not depend on how fast they are.
+    void setLoadersHeld(bool held);
 
     // The main thread's budget; none lets a pass run until the list is empty.
     void setBudget(std::optional<Budget> budget) { budget_ = budget; }
@@ -182,5 +186,6 @@ private:
     std::atomic<bool> suspended_{false};
     bool stop_ = false; // under the asynchronous list's mutex
     std::vector<Retired> retired_; // likewise
+    bool loadersHeld_ = false;     // likewise
 };
 }

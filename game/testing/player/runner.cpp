@@ -87,6 +87,16 @@ std::string narrow(const std::wstring& text)
     return PhysFsExt::wstringToUtf8(text.c_str());
 }
 
+// Keeps the loader threads from taking steps while a frame runs.
+class LoadersHeld
+{
+public:
+    LoadersHeld() { Rs::ResourceSystem::instance().setLoadersHeld(true); }
+    ~LoadersHeld() { Rs::ResourceSystem::instance().setLoadersHeld(false); }
+    LoadersHeld(const LoadersHeld&) = delete;
+    LoadersHeld& operator=(const LoadersHeld&) = delete;
+};
+
 // A pattern ending in "*" names every state that begins with the rest.
 bool namesState(std::string_view pattern, std::string_view state)
 {
@@ -314,7 +324,12 @@ void Runner::frame()
     holdSplash();
     GameHarness& harness = game();
     finishLoading();
-    if (!harness.step(options_.frameTime))
+    bool stepped = false;
+    {
+        const LoadersHeld held;
+        stepped = harness.step(options_.frameTime);
+    }
+    if (!stepped)
         throw Failure("the program ended");
     ++frames_;
 }
@@ -323,10 +338,13 @@ void Runner::finishLoading()
 {
     // Particles draw from the shared generator every few frames: were the
     // frames a load takes to depend on the machine, so would the draws a
-    // deal made after the next click starts from.
+    // deal made after the next click starts from. The locations' loading
+    // thread is waited for alike; resource loaders are held while a frame
+    // runs (see frame), so they work only here.
     Rs::ResourceSystem& resources = Rs::ResourceSystem::instance();
+    const Gamecore::Model* model = game_ ? view().model() : nullptr;
     const Clock::time_point start = Clock::now();
-    while (resources.hasLoaderWork())
+    while (resources.hasLoaderWork() || (model && model->isLoadingLocations()))
     {
         if (Clock::now() - start > options_.ceiling)
             throw Failure("waited " + std::to_string(options_.ceiling.count()) + " s for the resources to load");

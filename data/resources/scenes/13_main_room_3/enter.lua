@@ -4,3 +4,5 @@ if global.cellar_dark then
     global.cellar_dark = false
     disableHintBottleInterference()
 end
+-- The tap drips until the pipes shut it.
+startTimerOnce("main_room.tap", "drip", 1)

@@ -265,3 +265,16 @@ TEST_F(LoaderThreadsTest, RemovingNowWhileLoaderThreadsWorkOnTheResources)
     for (const auto& resource : resources)
         EXPECT_FALSE(resource->isLoaded()) << resource->getName().text;
 }
+
+TEST_F(LoaderThreadsTest, HeldLoadersTakeNoStepUntilLetGo)
+{
+    system().setLoadersHeld(true);
+    const boost::intrusive_ptr<ScriptedResource> resource(&queueLoad("/held"));
+    std::this_thread::sleep_for(std::chrono::milliseconds(50));
+    system().processMainThreadIterations();
+    EXPECT_TRUE(man().journal().empty());
+    EXPECT_TRUE(system().hasLoaderWork());
+    system().setLoadersHeld(false);
+    EXPECT_TRUE(pumpUntilAllGroupsLoaded());
+    EXPECT_EQ(man().journal(), Journal{"load /held"});
+}

@@ -103,7 +103,9 @@ const std::map<std::string, Expected> expectedSections{
       "to_fusebox"}},
     // Velto's laboratory behind the cellar.
     {"main_room",
-     {{"note", "to_cellar", "to_hatch", "to_lock"}, {0, 0, 1024, 768}, Section::CM_Location, 60, 580, "to_cellar"}},
+     {{"note", "tap", "to_boltbar", "to_cellar", "to_crypto", "to_hatch", "to_lock", "to_pigeon_catch", "to_pipes",
+       "to_pole", "to_xray"},
+      {0, 0, 1024, 768}, Section::CM_Location, 60, 580, "to_cellar"}},
     // The opened assembly-room door: a picture only.
     {"inset_assembler", {{}, {312, 234, 712, 534}, Section::CM_Inset, 200, 150, "nothing"}},
     // The cover plate hides the shard until the levers are up.

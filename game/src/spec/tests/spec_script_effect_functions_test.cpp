@@ -78,10 +78,10 @@ const std::string emotions = "/hud/common/anims/veltophone/emotions/";
 
 TEST_F(SpecEffectFunctionsTest, EachCallChangesTheModelOrPostsItsEvent)
 {
-    // Three pipes over two switches, the first switch on: pipe 0 wants it
-    // on, pipe 1 wants both on, pipe 2 wants nothing.
-    pipes().setPipes({{{0, true}}, {{0, true}, {1, true}}, {}}, 2);
-    pipes().setSwitch(0, true);
+    // Switch 0 closed: pipe 0 stops, pipe 1 needs switch 1 closed too,
+    // pipe 2 is stopped by switch 2, closed from the start.
+    pipes().reset();
+    pipes().toggleSwitchGroup(0);
     const std::string quiet = "interference 0 ether open";
     Gamecore::SpecModel& specModel = model(world());
     const std::vector<Case> cases = {
@@ -149,8 +149,8 @@ TEST_F(SpecEffectFunctionsTest, EachCallChangesTheModelOrPostsItsEvent)
          {},
          quiet,
          {},
-         [this] { pipes().setSwitch(1, true); },
-         [this] { pipes().setSwitch(1, false); }},
+         [this] { pipes().toggleSwitchGroup(1); },
+         [this] { pipes().toggleSwitchGroup(1); }},
         // The range test takes the number before truncation.
         {"return pz26_isPipeSolved('pipes', 3), pz26_isPipeSolved('pipes', -0.5)",
          {"false", "false"},

@@ -141,7 +141,20 @@ std::unique_ptr<ScriptTesting::ScriptGame> startWorld()
         data.write("maps/04_brackenmoore_tower.xml", mapFile(location("tower"), marker("story_tower", "tower", "story")));
         data.replace("scenes/yard.loc", "</sections>",
                      R"(<minigame name="pipes" type="pipes"/><minigame name="safe" type="simple_safe"/></sections>)");
-        data.write("minigames/pz26_pipes/config.xml", "<config/>");
+        // Switch 2 starts closed; pipe 0 stops with switch 0, pipe 1 with 0
+        // and 1, pipe 2 with 2.
+        data.write("minigames/pz26_pipes/config.xml",
+                   "<config><scripts><on_enter src=''/><on_exit src=''/><on_finish src=''/><on_help src=''/>"
+                   "</scripts><skip allow_after_seconds='10'/><after_solved_idle_time value='1'/>"
+                   "<extra_resource_dependencies/><switches quantity='3' groups_quantity='3' rotation_speed='90'>"
+                   "<switch id='0' group='0' open='1' angle_open='0' angle_closed='90'/>"
+                   "<switch id='1' group='1' open='1' angle_open='0' angle_closed='90'/>"
+                   "<switch id='2' group='2' open='0' angle_open='0' angle_closed='90'/></switches>"
+                   "<pipes quantity='3' water_fade_speed='1' sound_fade_time='0'>"
+                   "<pipe id='0'><solution closed_switches='0'/></pipe>"
+                   "<pipe id='1'><solution closed_switches='0,1'/></pipe>"
+                   "<pipe id='2'><solution closed_switches='2'/></pipe></pipes>"
+                   "<solution closed_switches='0,1'/></config>");
         // The journal's screens show the tips of what the maps hold.
         std::string tips = "<maps>";
         for (const char* name : {"attic", "yard", "goal_gate", "story_letter", "goal_safe", "lab", "story_lab",

@@ -62,7 +62,11 @@ INSTANTIATE_TEST_SUITE_P(
                       SampleMinigame{"attic", "drafting_table"}, SampleMinigame{"attic", "torn_sketch"},
                       SampleMinigame{"cellar", "office_door"}, SampleMinigame{"cellar", "teleport"},
                       SampleMinigame{"cellar", "assembly_door"}, SampleMinigame{"cellar", "control_unit"},
-                      SampleMinigame{"cellar", "coil"}, SampleMinigame{"attic", "safe"},
-                      SampleMinigame{"13_main_room_3", "hatch"}, SampleMinigame{"13_main_room_3", "lock"}),
+                      SampleMinigame{"cellar", "coil"},
+                      SampleMinigame{"13_main_room_3", "pole"}, SampleMinigame{"13_main_room_3", "crypto"},
+                      SampleMinigame{"13_main_room_3", "pigeon_catch"}, SampleMinigame{"13_main_room_3", "pipes"},
+                      SampleMinigame{"13_main_room_3", "boltbar"}, SampleMinigame{"13_main_room_3", "xray"},
+                      SampleMinigame{"attic", "safe"}, SampleMinigame{"13_main_room_3", "hatch"},
+                      SampleMinigame{"13_main_room_3", "lock"}),
     [](const ::testing::TestParamInfo<SampleMinigame>& info) { return std::string(info.param.section); });
 }

@@ -101,6 +101,12 @@ void enterAtticSafe(GameHarness& game)
     ASSERT_NE(LocationPlay::active<FsmStates::LocationStates::Puzzles::SimpleSafe::Puzzle>(game), nullptr);
 }
 
+std::vector<std::optional<Vector2>>& HudProbe::flightStarts()
+{
+    static std::vector<std::optional<Vector2>> starts;
+    return starts;
+}
+
 std::vector<std::string>& HudProbe::seen()
 {
     static std::vector<std::string> events;
@@ -148,6 +154,7 @@ Fini::Result HudProbe::react(const GameplayEvents::QueryIncrementSkipPuzzleProgr
 
 Fini::Result HudProbe::react(const HudEvents::PlayHintVfx& event)
 {
+    flightStarts().push_back(event.startPosition_);
     std::string line = "PlayHintVfx " + std::to_string(event.hintId_);
     if (event.targetPosition_)
         line += " at " + std::to_string(int(event.targetPosition_->x)) + "," +

@@ -9,6 +9,7 @@
 #include "fini/state_impl.h"
 
 #include <functional>
+#include <optional>
 #include <string>
 #include <vector>
 
@@ -44,6 +45,8 @@ class HudProbe : public Fini::DefaultState<FsmStates::Gameplay, HudProbe, FsmSta
 {
 public:
     static std::vector<std::string>& seen();
+    // Where each hint flight seen started; none: at the HUD's hint button.
+    static std::vector<std::optional<Vector2>>& flightStarts();
     // What was seen of hints: flights and the hint notices, in order.
     static std::vector<std::string> hintsSeen();
     // How often exactly that line was seen.

@@ -3,7 +3,7 @@
 #include "fsm/fsm_events.h"
 #include "fsm/gameplay_events.h"
 #include "fsm/location/location_events.h"
-#include "spec/minigames/05_opening_veltos_office/fsm/fsm_pz05_cursor_clip.h"
+#include "fsm/location/puzzles/cursor_clip.h"
 #include "spec/minigames/05_opening_veltos_office/gamecore/gamecore_pz05_config.h"
 
 #include "fini/ex/abstract_state.h"

@@ -3,6 +3,9 @@
 #include "gamecore/puzzle_desc.h"
 
 #include "logger/logger.h"
+#include "serialize/dummy_serializable.h"
+#include "serialize/serialize_archive.h"
+#include "serialize/serialize_containers.h"
 
 #include <algorithm>
 
@@ -26,32 +29,83 @@ Model::Model(Gamecore::Model& owner, const std::optional<std::string>& configPat
     reset();
 }
 
-void Model::setPipes(std::vector<Pipe> pipes, std::size_t switchCount)
+bool Model::isSolved() const
 {
-    pipes_ = std::move(pipes);
-    switchesOn_.assign(switchCount, false);
+    for (std::size_t pipe = 0; pipe < config_.getPipeCount(); ++pipe)
+        if (!isPipeSolved(pipe))
+            return false;
+    return true;
 }
 
-void Model::setSwitch(std::size_t index, bool on)
+void Model::skip()
 {
-    ORB_CHECK(index < switchesOn_.size());
-    if (index < switchesOn_.size())
-        switchesOn_[index] = on;
+    for (const std::uint32_t switchIndex : config_.getFullSolution())
+        if (isSwitchOpen(switchIndex))
+            toggleSwitchGroup(switchIndex);
+    ORB_CHECK(isSolved());
 }
 
-bool Model::isPipeSolved(std::size_t index) const
+bool Model::fitsConfig() const
 {
-    ORB_CHECK(index < pipes_.size());
-    if (index >= pipes_.size())
+    return groupFlipped_.size() == config_.getGroupsQuantity();
+}
+
+bool Model::isSwitchOpen(std::size_t switchIndex) const
+{
+    ORB_CHECK(switchIndex < config_.getSwitchCount());
+    if (switchIndex >= config_.getSwitchCount())
         return false;
-    return std::all_of(pipes_[index].begin(), pipes_[index].end(), [this](const Condition& condition) {
-        return condition.switchIndex < switchesOn_.size() && switchesOn_[condition.switchIndex] == condition.on;
+    const SwitchConfig& switchConfig = config_.getSwitch(switchIndex);
+    const bool flipped = switchConfig.group_ < groupFlipped_.size() && groupFlipped_[switchConfig.group_];
+    return switchConfig.open_ != flipped;
+}
+
+void Model::toggleSwitchGroup(std::size_t switchIndex)
+{
+    ORB_CHECK(switchIndex < config_.getSwitchCount());
+    if (switchIndex >= config_.getSwitchCount())
+        return;
+    const std::uint32_t group = config_.getSwitch(switchIndex).group_;
+    if (group < groupFlipped_.size())
+        groupFlipped_[group] = !groupFlipped_[group];
+}
+
+bool Model::isPipeSolved(std::size_t pipeIndex) const
+{
+    ORB_CHECK(pipeIndex < config_.getPipeCount());
+    if (pipeIndex >= config_.getPipeCount())
+        return false;
+    const Config::Pipe& solutions = config_.getPipe(pipeIndex);
+    return std::any_of(solutions.begin(), solutions.end(), [this](const Config::Solution& solution) {
+        return std::none_of(solution.begin(), solution.end(),
+                            [this](std::uint32_t switchIndex) { return isSwitchOpen(switchIndex); });
+    });
+}
+
+void Model::serializeImpl(SerializeArchive& arc)
+{
+    // The bits of a vector of bools are no references: one at a time.
+    serializeNested(arc, groupFlipped_, [](SerializeArchive& a, std::vector<bool>& flipped) {
+        if (a.isSaving())
+        {
+            SerializeContainers::saveCount(a, flipped.size());
+            for (bool entry : flipped)
+                a % entry;
+            return;
+        }
+        const std::int32_t count = SerializeContainers::loadCount(a);
+        flipped.clear();
+        for (std::int32_t i = 0; i < count; ++i)
+        {
+            bool entry = false;
+            a % entry;
+            flipped.push_back(entry);
+        }
     });
 }
 
 void Model::resetImpl()
 {
-    std::fill(switchesOn_.begin(), switchesOn_.end(), false);
-    solved_ = false;
+    groupFlipped_.assign(config_.getGroupsQuantity(), false);
 }
 }

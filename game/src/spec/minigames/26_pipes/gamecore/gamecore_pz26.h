@@ -18,42 +18,39 @@ namespace Gamecore::Puzzles::Pipes
 // The model's registration under "pipes".
 const PuzzleDescBase& registration();
 
-// The pipes until their play arrives: switches, and pipes that each ask some
-// switches to stand a certain way. Scripts ask whether a pipe is solved.
+// Which switch groups have been turned an odd number of times. A switch is
+// open as configured unless its group is turned; a pipe stops pouring when
+// every switch of one of its solutions is closed, and the game is solved
+// when no pipe pours. Scripts ask whether a pipe is solved.
 class Model : public PuzzleModel
 {
 public:
-    // A pipe wants that switch on or off.
-    struct Condition
-    {
-        std::size_t switchIndex;
-        bool on;
-    };
-    using Pipe = std::vector<Condition>;
-
     Model(Gamecore::Model& owner, const std::optional<std::string>& configPath);
 
-    bool isSolved() const override { return solved_ || isFinished(); }
+    bool isSolved() const override;
     bool isSkipAllowed() const override { return true; }
-    void skip() override { solved_ = true; }
+    // Closes every open switch of the full solution by turning its group.
+    void skip() override;
     Config& getConfig() override { return config_; }
+    const Config& getConfig() const { return config_; }
+    // One entry per group.
+    bool fitsConfig() const override;
 
-    // Every switch starts off; a condition on a switch beyond them never holds.
-    void setPipes(std::vector<Pipe> pipes, std::size_t switchCount);
-    void setSwitch(std::size_t index, bool on);
+    // Indices beyond the configuration are failed checks answering false or changing nothing.
+    bool isSwitchOpen(std::size_t switchIndex) const;
+    // Turns every switch of that switch's group.
+    void toggleSwitchGroup(std::size_t switchIndex);
+    bool isPipeSolved(std::size_t pipeIndex) const;
+    std::size_t getPipeCount() const { return config_.getPipeCount(); }
 
-    std::size_t getPipeCount() const { return pipes_.size(); }
-    // True when every condition of the pipe holds; index below the count.
-    bool isPipeSolved(std::size_t index) const;
+    const std::vector<bool>& getGroupFlipped() const { return groupFlipped_; }
 
 protected:
-    void serializeImpl(SerializeArchive& /*arc*/) override {}
+    void serializeImpl(SerializeArchive& arc) override;
     void resetImpl() override;
 
 private:
     Config config_;
-    std::vector<Pipe> pipes_;
-    std::vector<bool> switchesOn_;
-    bool solved_ = false;
+    std::vector<bool> groupFlipped_;
 };
 }

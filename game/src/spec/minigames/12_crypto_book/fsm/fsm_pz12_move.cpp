@@ -1,0 +1,64 @@
+#include "spec/minigames/12_crypto_book/fsm/fsm_pz12.h"
+
+#include "spec/minigames/12_crypto_book/fsm/stencil_clip.h"
+#include "spec/minigames/12_crypto_book/gamecore/gamecore_pz12.h"
+
+#include "engine/scene_object2d.h"
+#include "fini/reaction.h"
+
+namespace FsmStates::LocationStates::Puzzles::CryptoBook
+{
+namespace
+{
+const CrcString holding("holding");
+
+std::optional<StencilShape> shapeOf(const SceneObject2d* stencil)
+{
+    if (!stencil)
+        return std::nullopt;
+    return StencilShape{stencil->getPivot(), stencil->getWidth(), stencil->getHeight()};
+}
+}
+
+Move::Move()
+    : puzzle_(ancestor<Puzzle>()),
+      grabOffset_(getFsm().getParameters<Parameters>()->clickPos - puzzle_.model().getStencilPos()),
+      clipRect_(stencilClipRect(shapeOf(puzzle_.stencil()), grabOffset_, puzzle_.exitTop())),
+      clip_(puzzle_.window(), clipRect_)
+{
+}
+
+void Move::declare(Fini::StateDesc& desc)
+{
+    Fini::addReactions<Move, FsmEvents::Update, LocationEvents::MouseEvent, LocationEvents::UpdateCursor,
+                       GameplayEvents::QueryExitCurrentSection>(desc);
+}
+
+// The cursor is held only while the location keeps asking for it.
+Fini::Result Move::react(const FsmEvents::Update&)
+{
+    clip_.update();
+    return Fini::Result::unhandled();
+}
+
+Fini::Result Move::react(const LocationEvents::MouseEvent& event)
+{
+    const Vector2 at(float(event.x) - grabOffset_.x, float(event.y) - grabOffset_.y);
+    if (event.kind == FsmEvents::MouseEvent::Move)
+        puzzle_.placeStencilAt(truncated(at.x), truncated(at.y));
+    else if (event.kind == FsmEvents::MouseEvent::LeftRelease)
+    {
+        puzzle_.model().dropStencil(at);
+        return transit<Init>();
+    }
+    // No press or click reaches the pieces while the stencil is held.
+    return Fini::Result::handled();
+}
+
+Fini::Result Move::react(const LocationEvents::UpdateCursor& event)
+{
+    clip_.noteCursorUpdate();
+    *event.cursor = holding;
+    return Fini::Result::handled();
+}
+}

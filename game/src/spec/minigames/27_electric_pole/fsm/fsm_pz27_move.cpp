@@ -1,0 +1,91 @@
+#include "spec/minigames/27_electric_pole/fsm/fsm_pz27.h"
+
+#include "spec/minigames/27_electric_pole/gamecore/gamecore_pz27.h"
+
+#include "fini/reaction.h"
+
+namespace FsmStates::LocationStates::Puzzles::ElectricPole
+{
+namespace
+{
+const CrcString holding("holding");
+}
+
+Move::Move() : puzzle_(ancestor<Puzzle>())
+{
+    const Parameters* taken = getFsm().getParameters<Parameters>();
+    held_ = PointRef(taken->connector, taken->point);
+    puzzle_.setDragged(held_);
+    puzzle_.view()->setPointsPickable(false);
+    puzzle_.playSound(Puzzle::takeSound);
+}
+
+Move::~Move()
+{
+    puzzle_.setDragged(std::nullopt);
+    if (PoleView* view = puzzle_.view())
+        view->setPointsPickable(true);
+}
+
+void Move::declare(Fini::StateDesc& desc)
+{
+    Fini::addReactions<Move, LocationEvents::MouseEvent, LocationEvents::UpdateCursor,
+                       GameplayEvents::QueryExitCurrentSection>(desc);
+}
+
+Fini::Result Move::react(const LocationEvents::MouseEvent& event)
+{
+    if (event.kind == FsmEvents::MouseEvent::LeftRelease)
+        return drop(event.x, event.y);
+    if (event.kind == FsmEvents::MouseEvent::RightPress)
+        return cancel();
+    return Fini::Result::unhandled();
+}
+
+Fini::Result Move::react(const LocationEvents::UpdateCursor& event)
+{
+    *event.cursor = holding;
+    return Fini::Result::handled();
+}
+
+// Points do not hide the pins while one is held (see Move's entry): the
+// object under the cursor is a pin or nothing to drop on.
+Fini::Result Move::drop(int x, int y)
+{
+    PoleView& view = *puzzle_.view();
+    const std::optional<std::uint32_t> target = view.findPickablePin(puzzle_.objectAt(x, y));
+    if (!target)
+        return Fini::Result::unhandled();
+    Gamecore::Puzzles::ElectricPole::Model& model = puzzle_.model();
+    const auto [connector, point] = held_;
+    const Vector2 at = view.pinPosition(*target);
+    sparks_.clear();
+    bool collision = false;
+    if (point > 0)
+        if (const std::optional<std::uint32_t> before = model.getPin(connector, point - 1))
+            collision = view.segmentTest(view.pinPosition(*before), at, *before, *target, held_, sparks_);
+    if (point + 1 < model.getNumPoints(connector))
+        if (const std::optional<std::uint32_t> after = model.getPin(connector, point + 1))
+            collision = view.segmentTest(at, view.pinPosition(*after), *target, *after, held_, sparks_) || collision;
+    for (const Vector2& position : sparks_)
+        puzzle_.spark(position);
+    if (!model.canPlace(connector, point, *target))
+    {
+        puzzle_.spark(at);
+        return Fini::Result::unhandled();
+    }
+    if (collision)
+        return Fini::Result::handled();
+    model.setPin(connector, point, *target);
+    puzzle_.playSound(Puzzle::connectedSound);
+    return transit<Init>();
+}
+
+Fini::Result Move::cancel()
+{
+    if (puzzle_.model().isFixed(held_.first))
+        puzzle_.model().setPin(held_.first, held_.second, std::nullopt);
+    puzzle_.playSound(Puzzle::leaveSound);
+    return transit<Init>();
+}
+}
