@@ -21,6 +21,7 @@
 #include <cstdio>
 #include <filesystem>
 #include <fstream>
+#include <iterator>
 #include <memory>
 #include <optional>
 #include <string>
@@ -82,15 +83,17 @@ TEST_F(LocationSelectorTest, F5ListsEveryLocationInOrderWithThePlayersMarkedAndF
     ASSERT_NE(selector(), nullptr);
     EXPECT_TRUE(gameplay().isLocationSelectorOpen());
 
-    const char* const shown[] = {"attic.loc",        "ether_world/drift.loc", "ether_world/hall.loc",
-                                 "lower/cellar.loc", "workshop.loc",          "(*) yard.loc"};
+    const char* const shown[] = {"13_main_room_3.loc",   "attic.loc",        "ether_world/drift.loc",
+                                 "ether_world/hall.loc", "lower/cellar.loc", "workshop.loc",
+                                 "(*) yard.loc"};
+    const int count = int(std::size(shown));
     for (int i = 0; i < 40; ++i)
     {
         SCOPED_TRACE(place("place ", i));
         const Gui::Widget* button = widget(*selector(), place("button", i));
         ASSERT_NE(button, nullptr);
-        EXPECT_EQ(button->isVisible(), i < 6);
-        EXPECT_EQ(labelText(*selector(), i), i < 6 ? shown[i] : "") << "places past the end keep the layout's text";
+        EXPECT_EQ(button->isVisible(), i < count);
+        EXPECT_EQ(labelText(*selector(), i), i < count ? shown[i] : "") << "places past the end keep the layout's text";
     }
     EXPECT_FALSE(widget(*selector(), "prev")->isVisible());
     EXPECT_FALSE(widget(*selector(), "next")->isVisible());
@@ -105,22 +108,22 @@ TEST_F(LocationSelectorTest, AQueuedPageIsShownAnewWhileEveryOpeningStartsAtTheF
 {
     pressF5(game());
     ASSERT_NE(selector(), nullptr);
-    game().root().getFsm().setParameters(LocationSelectorOpen::Parameters{4});
+    game().root().getFsm().setParameters(LocationSelectorOpen::Parameters{5});
     Harness::post(game(), LocationSelectorOpen::Reset());
     game().step(Harness::frame);
     ASSERT_NE(selector(), nullptr);
-    EXPECT_EQ(selector()->getStartLocation(), 4u);
+    EXPECT_EQ(selector()->getStartLocation(), 5u);
     EXPECT_EQ(labelText(*selector(), 0), "workshop.loc");
     EXPECT_EQ(labelText(*selector(), 1), "(*) yard.loc");
     EXPECT_FALSE(widget(*selector(), "button02")->isVisible());
-    EXPECT_FALSE(widget(*selector(), "prev")->isVisible()) << "no whole page before the fifth entry";
+    EXPECT_FALSE(widget(*selector(), "prev")->isVisible()) << "no whole page before the sixth entry";
     EXPECT_TRUE(gameplay().isLocationSelectorOpen()) << "still set after leaving and entering anew";
 
     pressF5(game());
     pressF5(game());
     ASSERT_NE(selector(), nullptr);
     EXPECT_EQ(selector()->getStartLocation(), 0u);
-    EXPECT_EQ(labelText(*selector(), 0), "attic.loc");
+    EXPECT_EQ(labelText(*selector(), 0), "13_main_room_3.loc");
     pressF5(game());
 }
 
@@ -168,7 +171,7 @@ TEST_F(LocationSelectorTest, AClickOnALocationClosesTheListAndCrossFadesToIt)
 {
     pressF5(game());
     ASSERT_NE(selector(), nullptr);
-    const Gui::Widget* workshop = widget(*selector(), "button04");
+    const Gui::Widget* workshop = widget(*selector(), "button05");
     ASSERT_NE(workshop, nullptr);
     Harness::click(game(), *workshop);
     EXPECT_EQ(selector(), nullptr);
@@ -225,7 +228,7 @@ TEST(LocationSelectorWithAPoorLayout, PlacesLackingTheirButtonOrLabelStayAsTheLa
     const auto* unpaired = dynamic_cast<const Gui::Label*>(widget(*open, "label01"));
     ASSERT_NE(unpaired, nullptr);
     EXPECT_EQ(unpaired->getTextKey(), "kept") << "the layout's text stays";
-    EXPECT_EQ(labelText(*open, 2), "ether_world/hall.loc");
+    EXPECT_EQ(labelText(*open, 2), "ether_world/drift.loc");
     EXPECT_EQ(widget(*open, "button03"), nullptr);
 
     Harness::click(game, *widget(*open, "button00"));

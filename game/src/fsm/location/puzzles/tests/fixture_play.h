@@ -35,6 +35,8 @@ protected:
     // be set up first, as a saved game would leave it.
     void start(const FixtureMinigameData& data, const std::function<void(M&)>& setUp = {})
     {
+        // One game at a time: a test that starts again ends the last first.
+        game_.reset();
         game_ = std::make_unique<GameHarness>(data.options());
         enterFixtureMinigame(*game_, [&](Gamecore::PuzzleModel& entered) {
             if (setUp)

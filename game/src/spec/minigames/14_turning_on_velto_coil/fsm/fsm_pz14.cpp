@@ -32,6 +32,12 @@ constexpr float restingDepth = 6.9f;
 
 const PuzzleDesc<Puzzle> stateRegistration(Gamecore::Puzzles::TurningOnVeltoCoil::registration());
 const Fini::StateRegistration<Puzzle> puzzleRegistration;
+const Fini::StateRegistration<Active> activeRegistration;
+const Fini::StateRegistration<Idle> idleRegistration;
+const Fini::StateRegistration<SolvedIdle> solvedIdleRegistration;
+const Fini::StateRegistration<WireDragging> wireDraggingRegistration;
+const Fini::StateRegistration<Init> initRegistration;
+const Fini::StateRegistration<Solved> solvedRegistration;
 }
 
 const CrcString tryConnectToSelf = reactiveId(registryId, "try_connect_to_self");
@@ -39,13 +45,6 @@ const CrcString tryConnectToUsed = reactiveId(registryId, "try_connect_to_used")
 
 namespace
 {
-const Fini::StateRegistration<Active> activeRegistration;
-const Fini::StateRegistration<Idle> idleRegistration;
-const Fini::StateRegistration<SolvedIdle> solvedIdleRegistration;
-const Fini::StateRegistration<WireDragging> wireDraggingRegistration;
-const Fini::StateRegistration<Init> initRegistration;
-const Fini::StateRegistration<Solved> solvedRegistration;
-
 const CrcString interact("interact");
 const CrcString holding("holding");
 
