@@ -7,6 +7,7 @@
 
 #include <boost/core/demangle.hpp>
 
+#include <stdexcept>
 #include <string>
 #include <typeinfo>
 #include <vector>
@@ -54,6 +55,31 @@ T* getSceneNodeSoftChecked(const char* format, int index, SceneNode& parent)
     if (!typed)
         logWrongSceneNodeType(boost::core::demangle(typeid(T).name()).c_str(), node->getName());
     return typed;
+}
+
+// Typed checked look-ups: a node of another class is logged and thrown too.
+template <class T>
+T& getSceneNodeChecked(SceneNode& node)
+{
+    T* typed = dynamic_cast<T*>(&node);
+    if (!typed)
+    {
+        logWrongSceneNodeType(boost::core::demangle(typeid(T).name()).c_str(), node.getName());
+        throw std::runtime_error("scene node of wrong type");
+    }
+    return *typed;
+}
+
+template <class T>
+T& getSceneNodeChecked(const CrcString& name, SceneNode& parent)
+{
+    return getSceneNodeChecked<T>(getSceneNodeChecked(name, parent));
+}
+
+template <class T>
+T& getSceneNodeChecked(const char* format, int index, SceneNode& parent)
+{
+    return getSceneNodeChecked<T>(getSceneNodeCheckedFormatted(format, index, parent));
 }
 
 // The node "lamp_broken_%02d" of the subtree, or null; logs nothing.

@@ -67,6 +67,8 @@ INSTANTIATE_TEST_SUITE_P(
                       SampleMinigame{"13_main_room_3", "pigeon_catch"}, SampleMinigame{"13_main_room_3", "pipes"},
                       SampleMinigame{"13_main_room_3", "boltbar"}, SampleMinigame{"13_main_room_3", "xray"},
                       SampleMinigame{"13_main_room_3", "pigeons_nest"}, SampleMinigame{"13_main_room_3", "gears"},
-                      SampleMinigame{"13_main_room_3", "address"}),
+                      SampleMinigame{"13_main_room_3", "address"},
+                      SampleMinigame{"attic", "safe"}, SampleMinigame{"13_main_room_3", "hatch"},
+                      SampleMinigame{"13_main_room_3", "lock"}),
     [](const ::testing::TestParamInfo<SampleMinigame>& info) { return std::string(info.param.section); });
 }

@@ -2,6 +2,9 @@
 
 #include "gamecore/puzzle_desc.h"
 
+#include "logger/logger.h"
+#include "serialize/serialize_archive.h"
+
 namespace Gamecore::Puzzles::SimpleSafe
 {
 namespace
@@ -20,5 +23,46 @@ Model::Model(Gamecore::Model& owner, const std::optional<std::string>& configPat
     : PuzzleModel(owner), config_(*this, configPath)
 {
     reset();
+}
+
+bool Model::fitsConfig() const
+{
+    return rotation_ < handlePositions && step_ <= getNumSteps();
+}
+
+bool Model::setRotation(std::uint32_t position, RotationDir dir)
+{
+    ORB_CHECK(step_ < getNumSteps());
+    rotation_ = position;
+    // An open safe stays open.
+    if (step_ >= getNumSteps())
+        return false;
+    const Config::RotationStep& step = config_.getSteps()[step_];
+    if (step.dir_ == dir && step.value == position)
+    {
+        ++step_;
+        return true;
+    }
+    step_ = 0;
+    return false;
+}
+
+bool Model::isCurrentStep(RotationDir dir, std::uint32_t position) const
+{
+    if (step_ >= getNumSteps())
+        return true;
+    const Config::RotationStep& step = config_.getSteps()[step_];
+    return step.dir_ == dir && step.value == position;
+}
+
+void Model::serializeImpl(SerializeArchive& arc)
+{
+    arc % rotation_ % step_;
+}
+
+void Model::resetImpl()
+{
+    rotation_ = 0;
+    step_ = 0;
 }
 }

@@ -1,5 +1,5 @@
 // The attic's safe in the running sample game: entered from the attic, skipped,
-// finished after its idle time and left for the attic again.
+// finished after its idle time, resting open until the player leaves.
 #include "fsm/game_base.h"
 #include "fsm/location/empty.h"
 #include "fsm/location/puzzles/tests/attic_safe.h"
@@ -20,6 +20,7 @@ namespace
 {
 using FsmStates::LocationStates::Empty;
 using FsmStates::LocationStates::Puzzles::SimpleSafe::Puzzle;
+using FsmStates::LocationStates::Puzzles::SimpleSafe::Solved;
 using LocationPlay::active;
 using LocationPlay::frame;
 using MinigameTest::HudProbe;
@@ -44,7 +45,7 @@ protected:
     GameHarness game_{MinigameTest::markedSafeGame()};
 };
 
-TEST_F(SimpleSafeTest, TheSkippedSafeFinishesAfterItsIdleTimeAndReturnsToTheAttic)
+TEST_F(SimpleSafeTest, TheSkippedSafeFinishesAfterItsIdleTimeAndStaysOpenUntilThePlayerLeaves)
 {
     Puzzle& safe = *active<Puzzle>(game_);
     ASSERT_NE(safe.getMinigameSection(), nullptr);
@@ -72,6 +73,12 @@ TEST_F(SimpleSafeTest, TheSkippedSafeFinishesAfterItsIdleTimeAndReturnsToTheAtti
     EXPECT_EQ(model.getAfterSolvedIdleTime(), 0.0f);
     EXPECT_EQ(runs("on_finish"), 1u);
 
+    // Open, the safe stays on screen until the player leaves it.
+    game_.step(frame, 30);
+    EXPECT_NE(active<Solved>(game_), nullptr);
+    EXPECT_EQ(gameModel().getCurrentSectionName(), "safe");
+    EXPECT_EQ(runs("on_exit"), 0u);
+    Harness::post(game_, LocationEvents::ExitCurrentSection());
     // The transit back lasts until the attic has faded in; until then a new change is refused.
     ASSERT_TRUE(LocationPlay::stepUntil(game_, [&] {
         return active<Empty>(game_) != nullptr &&
@@ -85,7 +92,7 @@ TEST_F(SimpleSafeTest, TheSkippedSafeFinishesAfterItsIdleTimeAndReturnsToTheAtti
     Harness::post(game_, LocationEvents::GotoSection("safe", false, false));
     ASSERT_TRUE(LocationPlay::stepUntil(game_, [&] { return active<Puzzle>(game_) != nullptr; }));
     game_.step(frame, 20);
-    EXPECT_NE(active<Puzzle>(game_), nullptr);
+    EXPECT_NE(active<Solved>(game_), nullptr);
     EXPECT_EQ(seen("ShowPuzzle"), 0);
     EXPECT_EQ(runs("on_enter"), 2u);
     EXPECT_EQ(runs("on_finish"), 1u);

@@ -1,0 +1,69 @@
+#include "spec/minigames/discs/disc_dependences.h"
+
+#include "logger/logger.h"
+#include "tinyxml_ext/tinyxml_ext.h"
+
+#include <tinyxml.h>
+
+#include <algorithm>
+#include <cmath>
+
+namespace Gamecore::Puzzles::Discs
+{
+float readFiniteFloat(const TiXmlElement& element, const char* attribute)
+{
+    const float value = TiXmlExt::readAttrChecked<float>(element, attribute);
+    if (!std::isfinite(value))
+    {
+        ORB_LOG_ERROR("%s: attribute \"%s\" is not a finite number", TiXmlExt::getElementPath(&element).c_str(),
+                      attribute);
+        throw TiXmlExt::AttributeException(TiXmlExt::getElementPath(&element), attribute);
+    }
+    return value;
+}
+
+std::uint32_t readDiscId(const TiXmlElement& element, const char* attribute, std::uint32_t discCount)
+{
+    const auto disc = TiXmlExt::readAttrChecked<unsigned>(element, attribute);
+    if (disc >= discCount)
+    {
+        ORB_LOG_ERROR("%s: disc %u does not exist; discs are 0 to %u", TiXmlExt::getElementPath(&element).c_str(),
+                      disc, discCount - 1);
+        throw TiXmlExt::AttributeException(TiXmlExt::getElementPath(&element), attribute);
+    }
+    return disc;
+}
+
+Dependences readDependences(const TiXmlElement& root, std::uint32_t discCount)
+{
+    Dependences dependences;
+    const TiXmlElement& list = TiXmlExt::getFirstChildChecked(root, "dependences");
+    for (const TiXmlElement* disc = list.FirstChildElement("disc"); disc; disc = disc->NextSiblingElement("disc"))
+    {
+        std::vector<Dependence>& followers = dependences[readDiscId(*disc, "id", discCount)];
+        for (const TiXmlElement* follower = disc->FirstChildElement("dependence"); follower;
+             follower = follower->NextSiblingElement("dependence"))
+        {
+            const std::uint32_t id = readDiscId(*follower, "id", discCount);
+            followers.push_back({id, readFiniteFloat(*follower, "multiplier")});
+        }
+    }
+    return dependences;
+}
+
+const std::vector<Dependence>* followersOf(const Dependences& dependences, std::uint32_t disc)
+{
+    const auto found = dependences.find(disc);
+    return found == dependences.end() ? nullptr : &found->second;
+}
+
+const Dependence* findDependence(const Dependences& dependences, std::uint32_t disc, std::uint32_t follower)
+{
+    const std::vector<Dependence>* followers = followersOf(dependences, disc);
+    if (!followers)
+        return nullptr;
+    const auto found = std::find_if(followers->begin(), followers->end(),
+                                    [follower](const Dependence& dependence) { return dependence.id_ == follower; });
+    return found == followers->end() ? nullptr : &*found;
+}
+}
