@@ -91,14 +91,14 @@ struct Program
         if (!showing(game))
         {
             program.postEvent(LocationEvents::GotoLocation(game.location, false, true));
+            // A section is gone to once the location's own entry has ended,
+            // however many frames its loading takes on this machine.
             if (!program.stepUntil([&] {
                     const FsmStates::Location* location = program.active<FsmStates::Location>();
-                    return location && location->getLocation() && location->getLocation()->getName() == game.location;
+                    return location && location->getLocation() && location->getLocation()->getName() == game.location &&
+                           program.isAtRestInMainView();
                 }))
                 return nullptr;
-            // A section is gone to once the location's own entry has ended.
-            for (int i = 0; i < 20; ++i)
-                program.frame();
             program.postEvent(LocationEvents::GotoSection(game.section, false, true));
             if (!program.stepUntil([&] { return showing(game); }))
                 return nullptr;

@@ -188,7 +188,7 @@ public:
         return Harness::stepCountingIdleFrames(root(), step, condition, frameLimit);
     }
 
-private:
+    // A location's main view shown, with nothing moving between views.
     bool isAtRestInMainView() const
     {
         namespace States = FsmStates::LocationStates;
@@ -201,6 +201,8 @@ private:
                active<States::FadeHidden>() && active<States::TransitStates::Inactive>() && render &&
                !render->isCrossfading() && active<FsmStates::Hud>();
     }
+
+private:
 
     // Every library loaded by now stays loaded, the graphics driver among
     // them: a run that ends and starts again within one process (fuzzers)
