@@ -49,6 +49,8 @@ struct Game
 
 const Game games[] = {
     {"pigeons_nest", "13_main_room_3", "pigeons_nest", "/minigames/pz22_pigeons_nest/config.xml"},
+    {"disc_telephone", "13_main_room_3", "telephone", "/minigames/pz19_disc_telephone/config.xml"},
+    {"music_box", "13_main_room_3", "music_box", "/minigames/pz17_music_box/config.xml"},
 };
 
 // The program with a new game, taken to each game's section in turn.
