@@ -6,9 +6,12 @@
 #include "spec/minigames/17_music_box/gamecore/gamecore_pz17.h"
 
 #include "fsm/game_events.h"
+#include "fsm/gameplay.h"
 #include "fsm/location/puzzles/tests/attic_safe.h"
 #include "fsm/location/puzzles/tests/fixture_play.h"
 #include "fsm/location/tests/location_play.h"
+#include "spec/minigames/tests/sample_config_text.h"
+#include "spec/minigames/tests/sample_scene_text.h"
 #include "helpers/scene_helpers.h"
 
 #include "engine/scene2d.h"
@@ -19,8 +22,6 @@
 
 #include <algorithm>
 #include <cstdio>
-#include <fstream>
-#include <iterator>
 #include <optional>
 #include <string>
 #include <vector>
@@ -36,26 +37,14 @@ using Strings = std::vector<std::string>;
 
 const std::string soundFolder = "/sound/sfx/minigames/pz17_music_box/";
 
-std::string sampleFile(const char* path)
-{
-    std::ifstream file(std::string(ORB_SAMPLE_DATA_DIR) + path);
-    return std::string(std::istreambuf_iterator<char>(file), std::istreambuf_iterator<char>());
-}
-
-std::string without(std::string scene, const std::string& name)
-{
-    const std::size_t at = scene.find("<object2d name=\"" + name + "\"");
-    scene.erase(at, scene.find("</object2d>", at) + 11 - at);
-    return scene;
-}
-
 const MinigameTest::FixtureMinigameData& boxData(bool withCoinAnimation = true)
 {
-    static const std::string scene = sampleFile("/minigames/pz17_music_box/music_box.scn");
-    static const std::string config = sampleFile("/minigames/pz17_music_box/config.xml");
-    static const MinigameTest::FixtureMinigameData sample(MinigameTest::FixtureMinigame{registryId, config, scene, {}});
-    static const MinigameTest::FixtureMinigameData noAnimation(
-        MinigameTest::FixtureMinigame{registryId, config, without(scene, "coin_animation"), {}});
+    static const std::string scene = MinigameSample::sampleText("/minigames/pz17_music_box/music_box.scn");
+    static const std::string config = MinigameSample::sampleText("/minigames/pz17_music_box/config.xml");
+    static const MinigameTest::FixtureMinigameData sample(
+        MinigameTest::FixtureMinigame{registryId, config, scene, {}});
+    static const MinigameTest::FixtureMinigameData noAnimation(MinigameTest::FixtureMinigame{
+        registryId, config, MinigameSample::withoutObject2d(scene, "coin_animation"), {}});
     return withCoinAnimation ? sample : noAnimation;
 }
 
@@ -122,6 +111,7 @@ protected:
             ->isVisible();
     }
     std::size_t playing(const std::string& sound) const { return MinigameTest::timesPlaying(*game_, sound); }
+    bool mayLeave() const { return active<FsmStates::Gameplay>(*game_)->queryExitCurrentSection(); }
 };
 
 // The coin: taken up, held (the exit refused), put back with the right button.
@@ -131,6 +121,7 @@ TEST_F(MusicBoxTest, TheCoinIsTakenAndPutBack)
     ASSERT_NE(active<NoCoin>(*game_), nullptr);
     EXPECT_TRUE(coinShows());
     EXPECT_EQ(cursorAt(coin), CrcString("interact"));
+    EXPECT_TRUE(mayLeave());
     EXPECT_EQ(hint(), (Strings{"PlayHintVfx 0 at 150,650", "NotifyHintUsed"}));
 
     click(coin);
@@ -138,6 +129,7 @@ TEST_F(MusicBoxTest, TheCoinIsTakenAndPutBack)
     EXPECT_FALSE(coinShows());
     EXPECT_EQ(playing(soundFolder + "sfx_musicbox_coin_take"), 1u);
     EXPECT_EQ(cursorAt(slot), CrcString("coin_highlighted"));
+    EXPECT_FALSE(mayLeave()) << "the coin is held";
     EXPECT_EQ(cursorAt(key(3)), CrcString("coin"));
     EXPECT_EQ(hint(), (Strings{"PlayHintVfx 0 at 700,220", "NotifyHintUsed"}));
 
@@ -160,6 +152,7 @@ TEST_F(MusicBoxTest, TheBoxPlaysTheTuneThenThePlayerDoes)
     EXPECT_EQ(hint(), Strings{"NotifyHintUnavailable"});
     waitFor<Listen>();
     EXPECT_EQ(cursorAt(key(0)), std::nullopt);
+    EXPECT_FALSE(mayLeave()) << "the box plays";
     std::vector<unsigned> heard;
     ASSERT_TRUE(LocationPlay::stepUntil(
         *game_,

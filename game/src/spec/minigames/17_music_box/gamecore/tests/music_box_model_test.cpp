@@ -73,7 +73,9 @@ TEST(MusicBoxNotes, AreJudgedAgainstTheTune)
         std::vector<unsigned> keys;
         std::vector<J> judged;
     } cases[] = {
-        {"the tune", {0, 11, 9, 5, 7, 4}, {J::RightSoFar, J::RightSoFar, J::RightSoFar, J::RightSoFar, J::RightSoFar, J::Complete}},
+        {"the tune",
+         {0, 11, 9, 5, 7, 4},
+         {J::RightSoFar, J::RightSoFar, J::RightSoFar, J::RightSoFar, J::RightSoFar, J::Complete}},
         {"a wrong first note", {1}, {J::Wrong}},
         {"a wrong third note", {0, 11, 8}, {J::RightSoFar, J::RightSoFar, J::Wrong}},
         {"a wrong note starts again", {0, 3, 0, 11}, {J::RightSoFar, J::Wrong, J::RightSoFar, J::RightSoFar}},

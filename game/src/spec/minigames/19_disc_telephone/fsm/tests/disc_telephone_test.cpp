@@ -9,10 +9,13 @@
 #include "spec/minigames/19_disc_telephone/gamecore/gamecore_pz19.h"
 
 #include "fsm/game_events.h"
+#include "fsm/gameplay.h"
 #include "helpers/scene_helpers.h"
 #include "fsm/location/puzzles/tests/attic_safe.h"
 #include "fsm/location/puzzles/tests/fixture_play.h"
 #include "fsm/location/tests/location_play.h"
+#include "spec/minigames/tests/sample_config_text.h"
+#include "spec/minigames/tests/sample_scene_text.h"
 #include "gamecore/section.h"
 
 #include "engine/scene2d.h"
@@ -23,8 +26,6 @@
 
 #include <chrono>
 #include <cmath>
-#include <fstream>
-#include <iterator>
 #include <optional>
 #include <string>
 #include <thread>
@@ -46,27 +47,14 @@ const std::string wrongCallSound = soundFolder + "sfx_phone_wrong_call";
 const std::string winSound = soundFolder + "sfx_phone_win";
 const std::string rollingUpSound = soundFolder + "sfx_phone_disc_rolling_up";
 
-std::string sampleFile(const char* path)
-{
-    std::ifstream file(std::string(ORB_SAMPLE_DATA_DIR) + path);
-    return std::string(std::istreambuf_iterator<char>(file), std::istreambuf_iterator<char>());
-}
-
-std::string without(std::string scene, const std::string& name)
-{
-    const std::size_t at = scene.find("<object2d name=\"" + name + "\"");
-    scene.erase(at, scene.find("</object2d>", at) + 11 - at);
-    return scene;
-}
-
 const MinigameTest::FixtureMinigameData& telephoneData(const std::string& scene = {})
 {
-    static const std::string sampleScene = sampleFile("/minigames/pz19_disc_telephone/telephone.scn");
-    static const MinigameTest::FixtureMinigameData sample(MinigameTest::FixtureMinigame{
-        registryId, sampleFile("/minigames/pz19_disc_telephone/config.xml"), sampleScene, {}});
+    static const std::string config = MinigameSample::sampleText("/minigames/pz19_disc_telephone/config.xml");
+    static const std::string sampleScene = MinigameSample::sampleText("/minigames/pz19_disc_telephone/telephone.scn");
+    static const MinigameTest::FixtureMinigameData sample(
+        MinigameTest::FixtureMinigame{registryId, config, sampleScene, {}});
     static const MinigameTest::FixtureMinigameData noSecondMask(MinigameTest::FixtureMinigame{
-        registryId, sampleFile("/minigames/pz19_disc_telephone/config.xml"), without(sampleScene, "hole_mask_02"),
-        {}});
+        registryId, config, MinigameSample::withoutObject2d(sampleScene, "hole_mask_02"), {}});
     return scene.empty() ? sample : noSecondMask;
 }
 
@@ -165,6 +153,7 @@ protected:
         return cursor;
     }
     std::size_t playing(const std::string& sound) const { return MinigameTest::timesPlaying(*game_, sound); }
+    bool mayLeave() const { return active<FsmStates::Gameplay>(*game_)->queryExitCurrentSection(); }
 };
 
 TEST_F(DiscTelephoneTest, EnteringPlaysTheDialToneWithTheHookUp)
@@ -178,6 +167,7 @@ TEST_F(DiscTelephoneTest, EnteringPlaysTheDialToneWithTheHookUp)
     EXPECT_EQ(cursorAt(hole(3)), CrcString("interact"));
     EXPECT_EQ(cursorAt(hook), CrcString("interact"));
     EXPECT_EQ(cursorAt(desk), CrcString("idle"));
+    EXPECT_TRUE(mayLeave());
 }
 
 // Dialling a hole again steps through its letters in place; another hole
@@ -225,6 +215,7 @@ TEST_F(DiscTelephoneTest, TheDiscTurnsFromRestToTheStop)
         dragTo(onCircle(a));
     EXPECT_NEAR(active<DiscRotation>(*game_)->getAngle(), stopOf(2) * pi / 180.0f, 1e-4f) << "held at the stop";
     EXPECT_EQ(cursorAt(desk), CrcString("holding"));
+    EXPECT_FALSE(mayLeave()) << "the disc is held";
     EXPECT_NE(playing(rollingUpSound), 0u);
     release(onCircle(150.0f));
     frames(40);
