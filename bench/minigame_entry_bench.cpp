@@ -49,8 +49,19 @@ struct Game
 
 const Game games[] = {
     {"pigeons_nest", "13_main_room_3", "pigeons_nest", "/minigames/pz22_pigeons_nest/config.xml"},
+    {"pigeon_catch", "13_main_room_3", "pigeon_catch", "/minigames/pz25_pigeon_catch/config.xml"},
+    {"pipes", "13_main_room_3", "pipes", "/minigames/pz26_pipes/config.xml"},
+    {"gears", "13_main_room_3", "gears", "/minigames/pz11_gears/config.xml"},
+    {"getting_the_address", "13_main_room_3", "address", "/minigames/pz16_getting_the_address/config.xml"},
+    {"shaft_hatch", "13_main_room_3", "hatch", "/minigames/pz20_shaft_hatch/config.xml"},
+    {"combination_lock", "13_main_room_3", "lock", "/minigames/pz21_combination_lock/config.xml"},
+    {"electric_pole", "13_main_room_3", "pole", "/minigames/pz27_electric_pole/config.xml"},
+    {"crypto_book", "13_main_room_3", "crypto", "/minigames/pz12_crypto_book/config.xml"},
+    {"bolt_bar_lock", "13_main_room_3", "boltbar", "/minigames/pz24_opening_veltos_office/config.xml"},
+    {"x_ray", "13_main_room_3", "xray", "/minigames/pz23_x_ray/config.xml"},
     {"disc_telephone", "13_main_room_3", "telephone", "/minigames/pz19_disc_telephone/config.xml"},
     {"music_box", "13_main_room_3", "music_box", "/minigames/pz17_music_box/config.xml"},
+    {"simple_safe", "attic", "safe", "/minigames/pz18_simple_safe/config.xml"},
 };
 
 // The program with a new game, taken to each game's section in turn.

@@ -131,7 +131,7 @@ TEST_F(MinigameSectionTest, ASavedModelComesBackOnlyIntoTheSameMinigame)
     EXPECT_FALSE(log_.hasNoEntry());
 }
 
-// The sample game's safe, until its own play arrives.
+// The sample game's safe, whose attic names its configuration.
 TEST_F(MinigameSectionTest, TheSimpleSafeIsRegisteredAndReadsTheSampleConfiguration)
 {
     ASSERT_NE(PHYSFS_mount(ORB_SAMPLE_DATA_DIR, nullptr, 1), 0);
@@ -139,7 +139,9 @@ TEST_F(MinigameSectionTest, TheSimpleSafeIsRegisteredAndReadsTheSampleConfigurat
     ASSERT_NE(safe, nullptr);
     EXPECT_EQ(Gamecore::PuzzleDescBase::find("no_such_game"), nullptr);
 
-    const auto section = makeSection("<minigame name='safe' type='simple_safe'/>", *safe);
+    const auto section = makeSection(
+        "<minigame name='safe' type='simple_safe'><config src='/minigames/pz18_simple_safe/config.xml'/></minigame>",
+        *safe);
     Gamecore::PuzzleModel& model = section->getModel();
     const Gamecore::PuzzleConfig& config = model.getConfig();
     PHYSFS_unmount(ORB_SAMPLE_DATA_DIR);

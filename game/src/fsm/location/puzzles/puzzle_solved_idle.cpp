@@ -4,6 +4,7 @@
 #include "fsm/location/puzzles/minigame_base.h"
 #include "fsm/root_base.h"
 
+#include "fini/fsm.h"
 #include "fini/reaction.h"
 #include "gamecore/puzzle_config.h"
 #include "gamecore/puzzle_model.h"

@@ -14,6 +14,7 @@
 #include "engine/scene_camera.h"
 #include "engine/scene_object2d.h"
 #include "engine/texture.h"
+#include "engine/texture_inst.h"
 #include "engine/texture_man.h"
 #include "fini/reaction.h"
 #include "fini/state_registration.h"
