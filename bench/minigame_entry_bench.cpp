@@ -59,6 +59,8 @@ const Game games[] = {
     {"crypto_book", "13_main_room_3", "crypto", "/minigames/pz12_crypto_book/config.xml"},
     {"bolt_bar_lock", "13_main_room_3", "boltbar", "/minigames/pz24_opening_veltos_office/config.xml"},
     {"x_ray", "13_main_room_3", "xray", "/minigames/pz23_x_ray/config.xml"},
+    {"disc_telephone", "13_main_room_3", "telephone", "/minigames/pz19_disc_telephone/config.xml"},
+    {"music_box", "13_main_room_3", "music_box", "/minigames/pz17_music_box/config.xml"},
     {"simple_safe", "attic", "safe", "/minigames/pz18_simple_safe/config.xml"},
 };
 

@@ -104,8 +104,11 @@ const std::map<std::string, Expected> expectedSections{
     // Velto's laboratory behind the cellar.
     {"main_room",
      {{"control_panel_fx", "nest_lamp", "note", "tap", "to_address", "to_boltbar", "to_cellar", "to_crypto",
-       "to_gears", "to_hatch", "to_lock", "to_pigeon_catch", "to_pigeons_nest", "to_pipes", "to_pole", "to_xray"},
+       "to_gears", "to_hatch", "to_lock", "to_music_box", "to_pigeon_catch", "to_pigeons_nest", "to_pipes", "to_pole",
+       "to_telephone", "to_xray"},
       {0, 0, 1024, 768}, Section::CM_Location, 230, 340, "to_pigeons_nest"}},
+    // The opened music box with Velto's note: a picture only.
+    {"music_box_explore", {{}, {0, 0, 1024, 768}, Section::CM_FullScreen, 500, 400, "nothing"}},
     // The opened assembly-room door: a picture only.
     {"inset_assembler", {{}, {312, 234, 712, 534}, Section::CM_Inset, 200, 150, "nothing"}},
     // The cover plate hides the shard until the levers are up.

@@ -69,6 +69,7 @@ INSTANTIATE_TEST_SUITE_P(
                       SampleMinigame{"13_main_room_3", "pigeons_nest"}, SampleMinigame{"13_main_room_3", "gears"},
                       SampleMinigame{"13_main_room_3", "address"},
                       SampleMinigame{"attic", "safe"}, SampleMinigame{"13_main_room_3", "hatch"},
-                      SampleMinigame{"13_main_room_3", "lock"}),
+                      SampleMinigame{"13_main_room_3", "lock"}, SampleMinigame{"13_main_room_3", "telephone"},
+                      SampleMinigame{"13_main_room_3", "music_box"}),
     [](const ::testing::TestParamInfo<SampleMinigame>& info) { return std::string(info.param.section); });
 }

@@ -1,0 +1,7 @@
+#include "spec/minigames/19_disc_telephone/gamecore/gamecore_pz19.h"
+#include "spec/minigames/fuzz/minigame_config_fuzz.h"
+
+extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size)
+{
+    return MinigameFuzz::fuzzOne<Gamecore::Puzzles::DiscTelephone::Model>(data, size);
+}
