@@ -98,8 +98,17 @@ bool isFile(const std::string& path)
     return PHYSFS_stat(path.c_str(), &stat) != 0 && stat.filetype != PHYSFS_FILETYPE_DIRECTORY;
 }
 
-void walkFolder(const std::string& folder, bool recursive, const std::function<void(const std::string&)>& onFile)
+// Deeper than any folder the game has: a damaged archive whose member names
+// lead back to a folder already walked would otherwise never end.
+constexpr int maxFolderDepth = 32;
+
+void walkFolder(const std::string& folder, bool recursive, const std::function<void(const std::string&)>& onFile,
+                int depth = 0)
 {
+    if (depth > maxFolderDepth) {
+        ORB_LOG_ERROR("folder \"%s\" lies deeper than %d folders: not walked", folder.c_str(), maxFolderDepth);
+        return;
+    }
     char** entries = PHYSFS_enumerateFiles(folder.c_str());
     if (!entries)
         return;
@@ -115,7 +124,7 @@ void walkFolder(const std::string& folder, bool recursive, const std::function<v
         if (isFile(path))
             onFile(path);
         else if (recursive)
-            walkFolder(path, true, onFile);
+            walkFolder(path, true, onFile, depth + 1);
     }
     PHYSFS_freeList(entries);
 }

@@ -6,6 +6,7 @@
 #include "logger/logger.h"
 #include "physfs_ext/physfs_ext.h"
 #include "physfs_ext/resource_path.h"
+#include "rs/thread_groups_scope.h"
 #include "tinyxml_ext/tinyxml_ext.h"
 
 #include <boost/algorithm/string/replace.hpp>
@@ -84,7 +85,14 @@ void AnimationSetMan::setPreloading(bool enabled)
 AnimationSetMan::SetPtr AnimationSetMan::loadAnimationSet(const std::string& name)
 {
     const std::lock_guard<std::mutex> lock(mutex_);
-    SetPtr set = loadResource(name);
+    SetPtr set;
+    {
+        // A set is kept for the whole run, whoever reads it first: the
+        // pictures it names join the static group, not a location's that
+        // happens to be current, or leaving that location would unload them.
+        const Rs::ThreadGroupsScope shared;
+        set = loadResource(name);
+    }
     if (set)
         set->preloadResources();
     return set;
