@@ -61,6 +61,7 @@ public:
     // caller pumps the loader steps itself with processLoaderIteration.
     static void initialize(std::optional<int> threadCount = std::nullopt);
     static ResourceSystem& instance();
+    static bool isInitialized() { return instance_ != nullptr; }
     static void shutdown();
 
     // Groups

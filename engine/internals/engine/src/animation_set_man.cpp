@@ -6,6 +6,7 @@
 #include "logger/logger.h"
 #include "physfs_ext/physfs_ext.h"
 #include "physfs_ext/resource_path.h"
+#include "rs/resource_system.h"
 #include "rs/thread_groups_scope.h"
 #include "tinyxml_ext/tinyxml_ext.h"
 
@@ -14,6 +15,7 @@
 #include <physfs.h>
 
 #include <memory>
+#include <optional>
 #include <string_view>
 
 namespace
@@ -90,7 +92,9 @@ AnimationSetMan::SetPtr AnimationSetMan::loadAnimationSet(const std::string& nam
         // A set is kept for the whole run, whoever reads it first: the
         // pictures it names join the static group, not a location's that
         // happens to be current, or leaving that location would unload them.
-        const Rs::ThreadGroupsScope shared;
+        std::optional<Rs::ThreadGroupsScope> shared;
+        if (Rs::ResourceSystem::isInitialized())
+            shared.emplace();
         set = loadResource(name);
     }
     if (set)

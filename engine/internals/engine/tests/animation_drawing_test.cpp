@@ -1,5 +1,6 @@
 #include "animation/animation_keys.h"
 #include "engine/animation_man.h"
+#include "engine/animation_set_man.h"
 #include "engine/animation_texture_value.h"
 #include "engine/render_wnd.h"
 #include "engine/scene2d.h"
@@ -9,8 +10,11 @@
 #include "engine/scene_object2d.h"
 #include "engine/tests/drawing_test_support.h"
 #include "engine/tests/render_test_world.h"
+#include "engine/texture.h"
 #include "engine/texture_inst.h"
 #include "engine/zoom_value.h"
+#include "rs/resource_system.h"
+#include "rs/thread_groups_scope.h"
 
 #include <gtest/gtest.h>
 
@@ -161,5 +165,38 @@ TEST_F(AnimationDrawingTest, PictureAnimationsLoadTheirTextures)
     ASSERT_TRUE(constant);
     AnimationCursorTime cursor;
     EXPECT_TRUE(static_cast<AnimationTyped<TextureInstPtr>&>(*constant).getValue(cursor));
+}
+// A set is kept for the whole run: the pictures it names stay loaded when the
+// groups that were current as it was first read (a location's) are unloaded.
+TEST_F(AnimationDrawingTest, ASetsPicturesOutliveTheGroupsCurrentWhenItWasFirstRead)
+{
+    AnimationSetMan::setPreloading(false);
+    AnimationSetMan::initialize();
+    Rs::ResourceSystem& resources = Rs::ResourceSystem::instance();
+    const std::optional<Rs::Group> location = resources.createGroup();
+    ASSERT_TRUE(location);
+    AnimationSetMan::SetPtr set;
+    {
+        const Rs::ThreadGroupsScope inLocation(location->mask_);
+        set = AnimationSetMan::instance()->loadAnimationSet("/hud/common/anims/inventory_hider");
+    }
+    ASSERT_TRUE(set);
+    ASSERT_EQ(set->getNumAnimations(), 1u);
+    auto& pictures = static_cast<AnimationKeys<TextureInstPtr>&>(*set->getAnimation(0));
+    ASSERT_EQ(pictures.getNumKeys(), 5u);
+    Texture& last = pictures.getKey(4).value->getTextureResource();
+    const auto settle = [&] {
+        for (int pass = 0; pass < 1000 && !resources.isIdle(); ++pass)
+            resources.processMainThreadIterations();
+    };
+    settle();
+    ASSERT_TRUE(last.isLoaded());
+
+    resources.unloadGroups(location->mask_);
+    resources.releaseGroup(*location);
+    settle();
+    EXPECT_TRUE(last.isLoaded()) << "the location took the set's picture with it";
+    set.reset();
+    AnimationSetMan::shutdown();
 }
 } // namespace
