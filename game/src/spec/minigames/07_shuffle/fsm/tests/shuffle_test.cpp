@@ -67,7 +67,8 @@ FixtureMinigame shuffleFixture()
     const std::string picture = fileText("menu/button_normal.png");
     fixture.files["minigames/fixture/resources/key.png"] = picture;
     fixture.files["minigames/fixture/resources/stone.png"] = picture;
-    const std::string tone = fileText("sound/sfx/drip.ogg");
+    // Long enough to be still playing when a test on a busy machine looks.
+    const std::string tone = MinigameTest::secondsLongSound();
     for (const char* sound : {"sfx_incrustation_part_take", "sfx_incrustation_part_put",
                               "sfx_incrustation_part_moving", "sfx_incrustation_part_right", "sfx_incrustation_win"})
         fixture.files["sound/sfx/minigames/pz07_shuffle/" + std::string(sound) + ".ogg"] = tone;
