@@ -251,6 +251,17 @@ TEST_F(FixedFunctionDrawTest, OperationsCombineTheirArguments)
              stage(d, 1, S::ColorArg2, TextureArg::Current);
          },
          0xC0FFC040},
+        {"a sum over one clamped before the next stage takes it",
+         [&](Device& d) {
+             d.setRenderState(RenderState::TextureFactor, 0xFFC0C0C0);
+             stage(d, 0, S::ColorOp, op(TextureOp::Add));
+             stage(d, 0, S::ColorArg1, TextureArg::TFactor);
+             stage(d, 0, S::ColorArg2, TextureArg::TFactor);
+             stage(d, 1, S::ColorOp, op(TextureOp::Modulate));
+             stage(d, 1, S::ColorArg1, TextureArg::Current);
+             stage(d, 1, S::ColorArg2, TextureArg::TFactor);
+         },
+         0x80C0C0C0},
         {"complemented constant of the second stage",
          [&](Device& d) {
              stage(d, 1, S::Constant, 0xFF00FF00);

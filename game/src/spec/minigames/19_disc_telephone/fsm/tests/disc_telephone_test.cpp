@@ -26,6 +26,7 @@
 
 #include <chrono>
 #include <cmath>
+#include <map>
 #include <optional>
 #include <string>
 #include <thread>
@@ -51,10 +52,13 @@ const MinigameTest::FixtureMinigameData& telephoneData(const std::string& scene 
 {
     static const std::string config = MinigameSample::sampleText("/minigames/pz19_disc_telephone/config.xml");
     static const std::string sampleScene = MinigameSample::sampleText("/minigames/pz19_disc_telephone/telephone.scn");
+    // The letter's tone lasts long enough to be heard on a busy machine.
+    static const std::map<std::string, std::string> files{
+        {letterSound.substr(1) + ".ogg", MinigameTest::secondsLongSound()}};
     static const MinigameTest::FixtureMinigameData sample(
-        MinigameTest::FixtureMinigame{registryId, config, sampleScene, {}});
+        MinigameTest::FixtureMinigame{registryId, config, sampleScene, files});
     static const MinigameTest::FixtureMinigameData noSecondMask(MinigameTest::FixtureMinigame{
-        registryId, config, MinigameSample::withoutObject2d(sampleScene, "hole_mask_02"), {}});
+        registryId, config, MinigameSample::withoutObject2d(sampleScene, "hole_mask_02"), files});
     return scene.empty() ? sample : noSecondMask;
 }
 
