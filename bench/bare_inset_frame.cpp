@@ -288,7 +288,7 @@ void BareInsetFrame::frame()
     // a cost the ratio is meant to show.
     glBindFramebuffer(GL_FRAMEBUFFER, 0);
     glViewport(0, 0, windowWidth_, windowHeight_);
-    glClear(GL_COLOR_BUFFER_BIT | GL_DEPTH_BUFFER_BIT);
+    glClear(GL_COLOR_BUFFER_BIT);
     glDisable(GL_BLEND);
     const int areaWidth = std::min(windowWidth_, windowHeight_ * 4 / 3);
     const int areaHeight = std::min(windowHeight_, windowWidth_ * 3 / 4);

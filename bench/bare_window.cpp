@@ -39,13 +39,12 @@ int main(int argc, char** argv)
         SDL_SetWindowFullscreen(window, SDL_WINDOW_FULLSCREEN_DESKTOP);
     }
     glClearColor(0.0f, 0.0f, 0.0f, 1.0f);
-    glClearDepth(1.0);
     for (bool running = true; running;)
     {
         SDL_Event event;
         while (SDL_PollEvent(&event) != 0)
             running = running && event.type != SDL_QUIT;
-        glClear(GL_COLOR_BUFFER_BIT | GL_DEPTH_BUFFER_BIT);
+        glClear(GL_COLOR_BUFFER_BIT);
         SDL_GL_SwapWindow(window);
     }
     SDL_GL_DeleteContext(context);

@@ -1,5 +1,6 @@
 #include "platform/gpu/device.h"
 
+#include "platform/gpu/back_buffer_copy.h"
 #include "platform/gpu/blend_shortcut.h"
 #include "platform/gpu/device_shared.h"
 #include "platform/gpu/fixed_function_source.h"
@@ -280,9 +281,8 @@ void sizeBackBufferToWindow(PresentParameters& parameters, const Window& window)
 
 // Points read-back of the bound window framebuffer at the picture being
 // drawn (some drivers start reading the one shown); then whether the back
-// buffer can be drawn there: the window stores what the back buffer and the
-// automatic depth-stencil surface hold, bit for bit, and its rows can be
-// flipped by the projection (clip control).
+// buffer can be drawn there: the window stores what the back buffer holds,
+// bit for bit, and its rows can be flipped by the projection (clip control).
 bool readyWindowFramebuffer()
 {
     if (epoxy_gl_version() < 45 && !epoxy_has_gl_extension("GL_ARB_clip_control"))
@@ -300,9 +300,7 @@ bool readyWindowFramebuffer()
                         size(GL_BACK_LEFT, GL_FRAMEBUFFER_ATTACHMENT_GREEN_SIZE) == 8 &&
                         size(GL_BACK_LEFT, GL_FRAMEBUFFER_ATTACHMENT_BLUE_SIZE) == 8 &&
                         size(GL_BACK_LEFT, GL_FRAMEBUFFER_ATTACHMENT_ALPHA_SIZE) == 8;
-    const bool depthStencil = size(GL_DEPTH, GL_FRAMEBUFFER_ATTACHMENT_DEPTH_SIZE) == 24 &&
-                              size(GL_STENCIL, GL_FRAMEBUFFER_ATTACHMENT_STENCIL_SIZE) == 8;
-    return glGetError() == GL_NO_ERROR && colour && depthStencil;
+    return glGetError() == GL_NO_ERROR && colour;
 }
 
 // A texture of one level on a 2D or cube target, each face width by height;
@@ -377,6 +375,9 @@ std::unique_ptr<Device> Device::readyForUse(std::unique_ptr<Device> device, std:
 {
     if (!device->buildDefaultProgram(error))
         return nullptr;
+    device->backBufferCopy_ = BackBufferCopy::create(error);
+    if (!device->backBufferCopy_)
+        return nullptr;
     device->applyDefaults();
     return device;
 }
@@ -414,6 +415,7 @@ Device::~Device()
     depthStencil_.reset();
     backBuffer_.reset();
     autoDepthStencil_.reset();
+    backBufferCopy_.reset();
     program_ = nullptr;
     programs_.clear();
     glDeleteSamplers(static_cast<GLsizei>(samplerObjects_.size()), samplerObjects_.data());
@@ -440,7 +442,6 @@ void Device::applyDefaults()
     indices_.reset();
     fvf_ = 0;
     world_ = view_ = projection_ = Matrix::identity();
-    windowDepth_ = {};
     backBuffer_ = makeRenderbufferSurface(Surface::Kind::BackBuffer, Format::X8R8G8B8);
     placeBackBuffer();
     autoDepthStencil_ = presentParameters_.enableAutoDepthStencil
@@ -619,8 +620,7 @@ Result Device::setDepthStencilSurface(std::shared_ptr<Surface> surface)
 
 bool Device::windowHoldsBackBuffer() const
 {
-    if (!windowFitsBackBuffer_ || (presentParameters_.enableAutoDepthStencil &&
-                                 presentParameters_.autoDepthStencilFormat != Format::D24S8))
+    if (!windowFitsBackBuffer_ || !drawsOnWindow_)
         return false;
     int width = 0;
     int height = 0;
@@ -635,32 +635,37 @@ void Device::placeBackBuffer()
     if (onWindow == backBuffer_->isOnWindow())
         return;
     backBuffer_->setOnWindow(onWindow);
-    windowDepth_ = {}; // what the window holds now is undefined
     if (renderTarget_ == backBuffer_)
         targetDirty_ = true;
 }
 
 void Device::moveBackBufferOffscreen()
 {
-    // The window's depth-stencil buffer cannot go with another depth surface:
-    // the frame goes on offscreen with what the window holds so far.
+    // The window has no depth-stencil buffer of its own (a software rasteriser
+    // draws a window without one far faster): a frame that needs a depth
+    // surface there goes on offscreen with what the window holds so far, and
+    // present() copies it back.
     backBuffer_->setOnWindow(false);
-    const GLuint framebuffer = backBuffer_->framebuffer();
-    GLbitfield copied = GL_COLOR_BUFFER_BIT;
-    if (autoDepthStencil_)
-    {
-        const GLuint depth = autoDepthStencil_->renderbuffer();
-        glBindFramebuffer(GL_FRAMEBUFFER, framebuffer);
-        glFramebufferRenderbuffer(GL_FRAMEBUFFER, GL_DEPTH_ATTACHMENT, GL_RENDERBUFFER, depth);
-        glFramebufferRenderbuffer(GL_FRAMEBUFFER, GL_STENCIL_ATTACHMENT, GL_RENDERBUFFER, depth);
-        copied |= GL_DEPTH_BUFFER_BIT | GL_STENCIL_BUFFER_BIT;
-        autoDepthStencil_->content() = windowDepth_;
-    }
+    targetDirty_ = true;
     const auto width = static_cast<GLint>(backBuffer_->width());
     const auto height = static_cast<GLint>(backBuffer_->height());
     glBindFramebuffer(GL_READ_FRAMEBUFFER, 0);
-    glBindFramebuffer(GL_DRAW_FRAMEBUFFER, framebuffer);
-    glBlitFramebuffer(0, 0, width, height, 0, height, width, 0, copied, GL_NEAREST);
+    glBindFramebuffer(GL_DRAW_FRAMEBUFFER, backBuffer_->framebuffer());
+    glDisable(GL_SCISSOR_TEST);
+    glBlitFramebuffer(0, 0, width, height, 0, height, width, 0, GL_COLOR_BUFFER_BIT, GL_NEAREST);
+    renderStatesDirty_ = true;
+}
+
+bool Device::statesUseDepthSurface() const
+{
+    if (!depthStencil_)
+        return false;
+    auto state = [this](RenderState s) { return states_.get(s); };
+    const bool depthTested = state(RenderState::ZEnable) != 0 &&
+                             (static_cast<Compare>(state(RenderState::ZFunc)) != Compare::Always ||
+                              state(RenderState::ZWriteEnable) != 0);
+    const bool stencilTested = state(RenderState::StencilEnable) != 0 && depthStencil_->format() == Format::D24S8;
+    return depthTested || stencilTested;
 }
 
 void Device::bindRenderTarget()
@@ -669,8 +674,6 @@ void Device::bindRenderTarget()
         return;
     targetDirty_ = false;
     applyRasterizing();
-    if (renderTarget_->isOnWindow() && depthStencil_ && depthStencil_ != autoDepthStencil_)
-        moveBackBufferOffscreen();
     const bool onWindow = renderTarget_->isOnWindow();
     renderStatesDirty_ = true;
     if (onWindow != targetOnWindow_)
@@ -687,8 +690,7 @@ void Device::bindRenderTarget()
     glBindFramebuffer(GL_FRAMEBUFFER, framebuffer);
     shared_->boundFramebuffer = framebuffer;
     if (onWindow)
-        return; // the window's own depth-stencil buffer is the automatic one
-    // The automatic surface has storage of its own for offscreen targets.
+        return; // only while no depth surface is used
     GLuint depth = depthStencil_ ? depthStencil_->renderbuffer() : 0;
     const bool hasStencil = depth != 0 && depthStencil_->format() == Format::D24S8;
     glFramebufferRenderbuffer(GL_FRAMEBUFFER, GL_DEPTH_ATTACHMENT, GL_RENDERBUFFER, depth);
@@ -764,7 +766,7 @@ void Device::applyRenderStates()
         glDisable(GL_CULL_FACE);
 
     // Without a stencil buffer in the depth surface the test has nothing to
-    // test (the window always has one).
+    // test.
     if (state(RenderState::StencilEnable) != 0 && depthStencil_ && depthStencil_->format() == Format::D24S8)
     {
         glEnable(GL_STENCIL_TEST);
@@ -1057,8 +1059,6 @@ Result Device::clear(uint32_t flags, uint32_t color, float z, uint32_t stencil)
 {
     if (isLost())
         return Result::DeviceLost;
-    bindRenderTarget();
-    applyViewport();
     GLbitfield mask = 0;
     if (flags & ClearFlag::Target)
     {
@@ -1067,8 +1067,7 @@ Result Device::clear(uint32_t flags, uint32_t color, float z, uint32_t stencil)
         glClearColor(rgba[0], rgba[1], rgba[2], rgba[3]);
         mask |= GL_COLOR_BUFFER_BIT;
     }
-    // Without a depth surface there is nothing to clear, though the window
-    // has a depth-stencil buffer of its own.
+    // Without a depth surface there is nothing to clear.
     Surface::Content* content = boundDepthContent();
     const bool hasStencil = content != nullptr && depthStencil_->format() == Format::D24S8;
     if ((flags & ClearFlag::ZBuffer) && content != nullptr && content->depth != z)
@@ -1090,6 +1089,10 @@ Result Device::clear(uint32_t flags, uint32_t color, float z, uint32_t stencil)
     }
     if (mask == 0)
         return Result::Ok;
+    if ((mask & (GL_DEPTH_BUFFER_BIT | GL_STENCIL_BUFFER_BIT)) != 0 && renderTarget_->isOnWindow())
+        moveBackBufferOffscreen();
+    bindRenderTarget();
+    applyViewport();
     if (mask & GL_COLOR_BUFFER_BIT)
         targetDrawnInto();
     // Clearing covers the viewport only, whatever the states say.
@@ -1110,9 +1113,7 @@ Result Device::clear(uint32_t flags, uint32_t color, float z, uint32_t stencil)
 
 Surface::Content* Device::boundDepthContent()
 {
-    if (!depthStencil_)
-        return nullptr;
-    return renderTarget_->isOnWindow() ? &windowDepth_ : &depthStencil_->content();
+    return depthStencil_ ? &depthStencil_->content() : nullptr;
 }
 
 bool Device::viewportCoversDepth() const
@@ -1137,6 +1138,8 @@ bool Device::prepareDraw()
 {
     if (isLost() || !streamSource_ || streamStride_ == 0)
         return false;
+    if (renderTarget_->isOnWindow() && statesUseDepthSurface())
+        moveBackBufferOffscreen();
     bindRenderTarget();
     targetDrawnInto();
     applyViewport();
@@ -1307,21 +1310,46 @@ Result Device::present()
         context_->swap();
         return Result::Ok;
     }
+    copyBackBufferToWindow();
+    context_->swap();
+    glBindFramebuffer(GL_FRAMEBUFFER, shared_->boundFramebuffer);
+    return Result::Ok;
+}
+
+void Device::copyBackBufferToWindow()
+{
     // An offscreen back buffer holds its top row first; the window wants it
     // last. One of another size than the window is stretched over it.
     int windowWidth = 0;
     int windowHeight = 0;
     SDL_GL_GetDrawableSize(window_->sdlWindow(), &windowWidth, &windowHeight);
-    const auto width = static_cast<GLint>(backBuffer_->width());
-    const auto height = static_cast<GLint>(backBuffer_->height());
-    glBindFramebuffer(GL_READ_FRAMEBUFFER, backBuffer_->framebuffer());
-    glBindFramebuffer(GL_DRAW_FRAMEBUFFER, 0);
+    const bool sameSize = static_cast<uint32_t>(windowWidth) == backBuffer_->width() &&
+                          static_cast<uint32_t>(windowHeight) == backBuffer_->height();
+    glBindFramebuffer(GL_FRAMEBUFFER, 0);
     glDisable(GL_SCISSOR_TEST);
-    glBlitFramebuffer(0, 0, width, height, 0, windowHeight, windowWidth, 0, GL_COLOR_BUFFER_BIT,
-                      width == windowWidth && height == windowHeight ? GL_NEAREST : GL_LINEAR);
-    context_->swap();
-    glBindFramebuffer(GL_FRAMEBUFFER, shared_->boundFramebuffer);
-    return Result::Ok;
+    if (targetOnWindow_)
+    {
+        glClipControl(GL_LOWER_LEFT, GL_NEGATIVE_ONE_TO_ONE);
+        targetOnWindow_ = false;
+    }
+    glViewport(0, 0, windowWidth, windowHeight);
+    glDisable(GL_BLEND);
+    glDisable(GL_DEPTH_TEST);
+    glDisable(GL_STENCIL_TEST);
+    glDisable(GL_CULL_FACE);
+    glColorMask(GL_TRUE, GL_TRUE, GL_TRUE, GL_TRUE);
+    backBufferCopy_->draw(backBuffer_->colourTexture(), UploadUnit, !sameSize);
+    glActiveTexture(GL_TEXTURE0 + UploadUnit);
+    glBindTexture(GL_TEXTURE_2D, 0);
+    // What the device had bound is bound again before its next draw.
+    shared_->boundVertexArray = 0;
+    glBindVertexArray(0);
+    vertexFormatDirty_ = true;
+    program_ = nullptr;
+    programDirty_ = true;
+    renderStatesDirty_ = true;
+    viewportDirty_ = true;
+    targetDirty_ = true;
 }
 
 std::vector<uint8_t> Device::readPixels(const PixelRect& area)

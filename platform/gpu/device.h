@@ -24,6 +24,7 @@ class Window;
 
 namespace Platform::Gpu
 {
+class BackBufferCopy;
 class DeviceShared;
 class GlContext;
 
@@ -89,6 +90,13 @@ public:
 
     // --- render targets ------------------------------------------------------
     std::shared_ptr<Surface> getBackBuffer();
+    // Whether the back buffer may be the window itself from the next scene
+    // on (where the sizes match), rather than a picture of its own that
+    // present() copies there. Only for frames that copy a finished picture to
+    // the window: the window has no depth buffer, and on such a window a
+    // software rasteriser rounds the edges of some quads otherwise than
+    // offscreen, so scenes keep their pixels only when drawn offscreen.
+    void setDrawsOnWindow(bool drawsOnWindow) { drawsOnWindow_ = drawsOnWindow; }
     std::shared_ptr<Surface> getDepthStencilSurface(); // the automatic one; null when none
     // Colour target 0 (only index 0 exists); setting it also sets the viewport
     // to the whole target, as the classic device does.
@@ -181,13 +189,17 @@ private:
     Device(Window* window, std::unique_ptr<Window> ownedWindow, std::unique_ptr<GlContext> context,
            const PresentParameters& parameters);
 
-    // Builds the default program and applies the default states; null when the program fails.
+    // Builds the default program and the back buffer's copy and applies the
+    // default states; null when a program fails.
     static std::unique_ptr<Device> readyForUse(std::unique_ptr<Device> device, std::string* error);
     bool buildDefaultProgram(std::string* error);
     void applyDefaults();
     bool windowHoldsBackBuffer() const;
     void placeBackBuffer();
     void moveBackBufferOffscreen();
+    void copyBackBufferToWindow();
+    // Whether a draw with the current states tests or writes depth or stencil.
+    bool statesUseDepthSurface() const;
     void bindRenderTarget();
     // Discards what goes to the current target when it is not to be rasterized.
     void applyRasterizing();
@@ -255,12 +267,12 @@ private:
     bool targetDirty_ = true;
     bool targetOnWindow_ = false;  // as last bound
     // Whether the window's framebuffer can be the back buffer: it has the
-    // back buffer's formats (8-bit red, green, blue and alpha, 24-bit depth,
-    // 8-bit stencil) and its rows can be turned by clip control.
+    // back buffer's format (8-bit red, green, blue and alpha) and its rows can
+    // be turned by clip control. The automatic depth surface is always
+    // storage of its own.
     bool windowFitsBackBuffer_ = false;
-    // What the window's own depth-stencil buffer holds; the automatic
-    // surface has storage of its own for offscreen targets.
-    Surface::Content windowDepth_;
+    bool drawsOnWindow_ = false;
+    std::unique_ptr<BackBufferCopy> backBufferCopy_;
     Rasterizing rasterizing_ = Rasterizing::Everything;
     bool discarding_ = false; // GL_RASTERIZER_DISCARD as set
 

@@ -1,6 +1,7 @@
 #include "platform/gpu/fixed_function_program.h"
 
 #include "platform/gpu/fixed_function_source.h"
+#include "platform/gpu/gl_program.h"
 
 #include <epoxy/gl.h>
 
@@ -11,26 +12,6 @@ namespace Platform::Gpu
 {
 namespace
 {
-GLuint compile(GLenum kind, const std::string& source, std::string* error)
-{
-    GLuint shader = glCreateShader(kind);
-    const char* text = source.c_str();
-    glShaderSource(shader, 1, &text, nullptr);
-    glCompileShader(shader);
-    GLint ok = 0;
-    glGetShaderiv(shader, GL_COMPILE_STATUS, &ok);
-    if (ok == GL_TRUE)
-        return shader;
-    if (error != nullptr)
-    {
-        char log[2048] = {};
-        glGetShaderInfoLog(shader, sizeof(log), nullptr, log);
-        *error = log;
-    }
-    glDeleteShader(shader);
-    return 0;
-}
-
 void argbToFloats(uint32_t argb, GLfloat* out)
 {
     out[0] = static_cast<GLfloat>((argb >> 16) & 0xFF) / 255.0f;
@@ -42,34 +23,10 @@ void argbToFloats(uint32_t argb, GLfloat* out)
 
 std::unique_ptr<FixedFunctionProgram> FixedFunctionProgram::create(const FixedFunctionKey& key, std::string* error)
 {
-    GLuint vertex = compile(GL_VERTEX_SHADER, FixedFunctionSource::vertex(key), error);
-    if (vertex == 0)
+    const GLuint program =
+        buildGlProgram(FixedFunctionSource::vertex(key), FixedFunctionSource::fragment(key), error);
+    if (program == 0)
         return nullptr;
-    GLuint fragment = compile(GL_FRAGMENT_SHADER, FixedFunctionSource::fragment(key), error);
-    if (fragment == 0)
-    {
-        glDeleteShader(vertex);
-        return nullptr;
-    }
-    GLuint program = glCreateProgram();
-    glAttachShader(program, vertex);
-    glAttachShader(program, fragment);
-    glLinkProgram(program);
-    glDeleteShader(vertex);
-    glDeleteShader(fragment);
-    GLint ok = 0;
-    glGetProgramiv(program, GL_LINK_STATUS, &ok);
-    if (ok != GL_TRUE)
-    {
-        if (error != nullptr)
-        {
-            char log[2048] = {};
-            glGetProgramInfoLog(program, sizeof(log), nullptr, log);
-            *error = log;
-        }
-        glDeleteProgram(program);
-        return nullptr;
-    }
     glUseProgram(program);
     for (uint32_t stage = 0; stage < key.stageCount(); ++stage)
     {

@@ -103,6 +103,25 @@ const char* combination(uint32_t op)
     }
 }
 
+// Whether the operation passes one argument through unchanged. Every
+// argument is a value of 0..1 (colours, texels and their complements), so
+// clamping that result changes nothing; left out, a software rasteriser can
+// take its fast path for plain copies of a picture, such as the full-screen
+// stretch. Results of arithmetic keep the clamp: the fast path would round
+// the edges of some quads otherwise than the general one.
+bool passesArgumentThrough(uint32_t op)
+{
+    switch (static_cast<TextureOp>(op))
+    {
+    case TextureOp::Disable:
+    case TextureOp::SelectArg1:
+    case TextureOp::SelectArg2:
+        return true;
+    default:
+        return false;
+    }
+}
+
 // A block computing `result` from the operation and its arguments; the
 // arguments the key left out are 0 and unread.
 std::string combine(const char* result, uint32_t op, const uint32_t (&args)[3], uint32_t stage)
@@ -145,8 +164,9 @@ std::string stageCode(const FixedFunctionKey& key, uint32_t stage)
         code += combine("alphaSource", alphaOp, alphaArgs, stage);
         code += "        float alpha = alphaSource.a;\n";
     }
+    const bool passedThrough = passesArgumentThrough(key.colorOp(stage)) && (alphaOp == 0 || passesArgumentThrough(alphaOp));
     code += std::string("        ") + (key.writesTemp(stage) ? "temp" : "current") +
-            " = clamp(vec4(colour.rgb, alpha), 0.0, 1.0);\n    }\n";
+            (passedThrough ? " = vec4(colour.rgb, alpha);\n    }\n" : " = clamp(vec4(colour.rgb, alpha), 0.0, 1.0);\n    }\n");
     return code;
 }
 

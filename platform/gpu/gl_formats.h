@@ -21,11 +21,13 @@ inline bool glFormatOf(Format format, GlFormat& out)
 {
     switch (format)
     {
+    // Unsized, so that the driver may store the bytes as they come, which a
+    // software rasteriser samples and draws into on its fast path.
     case Format::A8R8G8B8:
-        out = {GL_RGBA8, GL_BGRA, GL_UNSIGNED_BYTE, {GL_RED, GL_GREEN, GL_BLUE, GL_ALPHA}};
+        out = {GL_RGBA, GL_BGRA, GL_UNSIGNED_BYTE, {GL_RED, GL_GREEN, GL_BLUE, GL_ALPHA}};
         return true;
     case Format::X8R8G8B8:
-        out = {GL_RGBA8, GL_BGRA, GL_UNSIGNED_BYTE, {GL_RED, GL_GREEN, GL_BLUE, GL_ONE}};
+        out = {GL_RGBA, GL_BGRA, GL_UNSIGNED_BYTE, {GL_RED, GL_GREEN, GL_BLUE, GL_ONE}};
         return true;
     case Format::R8G8B8:
         out = {GL_RGB8, GL_BGR, GL_UNSIGNED_BYTE, {GL_RED, GL_GREEN, GL_BLUE, GL_ONE}};

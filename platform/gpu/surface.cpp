@@ -30,20 +30,18 @@ void Surface::releaseStorage()
     }
     shared_->release(DeviceShared::ObjectKind::Framebuffer, framebuffer_);
     shared_->release(DeviceShared::ObjectKind::Renderbuffer, renderbuffer_);
+    shared_->release(DeviceShared::ObjectKind::Texture, texture_);
     framebuffer_ = 0;
     renderbuffer_ = 0;
+    texture_ = 0;
     content_ = {};
 }
 
 uint32_t Surface::renderbuffer()
 {
-    if (renderbuffer_ != 0 || kind_ == Kind::TextureLevel || kind_ == Kind::CubeFace)
+    if (renderbuffer_ != 0 || !isDepth())
         return renderbuffer_;
-    GLenum storage = GL_RGBA8;
-    if (format_ == Format::D16)
-        storage = GL_DEPTH_COMPONENT16;
-    else if (format_ == Format::D24S8)
-        storage = GL_DEPTH24_STENCIL8;
+    const GLenum storage = format_ == Format::D16 ? GL_DEPTH_COMPONENT16 : GL_DEPTH24_STENCIL8;
     glGenRenderbuffers(1, &renderbuffer_);
     glBindRenderbuffer(GL_RENDERBUFFER, renderbuffer_);
     glRenderbufferStorage(GL_RENDERBUFFER, storage, static_cast<GLsizei>(std::max(width_, 1u)),
@@ -52,17 +50,36 @@ uint32_t Surface::renderbuffer()
     return renderbuffer_;
 }
 
+uint32_t Surface::colourTexture()
+{
+    if (texture_ != 0 || kind_ != Kind::BackBuffer || onWindow_)
+        return texture_;
+    GLint previous = 0;
+    glGetIntegerv(GL_TEXTURE_BINDING_2D, &previous);
+    glGenTextures(1, &texture_);
+    glBindTexture(GL_TEXTURE_2D, texture_);
+    glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_MAX_LEVEL, 0);
+    glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_WRAP_S, GL_CLAMP_TO_EDGE);
+    glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_WRAP_T, GL_CLAMP_TO_EDGE);
+    // Unsized, in the window's byte order: the copy to the window is then a
+    // software rasteriser's plain copy.
+    glTexImage2D(GL_TEXTURE_2D, 0, GL_RGBA, static_cast<GLsizei>(std::max(width_, 1u)),
+                 static_cast<GLsizei>(std::max(height_, 1u)), 0, GL_BGRA, GL_UNSIGNED_BYTE, nullptr);
+    glBindTexture(GL_TEXTURE_2D, static_cast<GLuint>(previous));
+    return texture_;
+}
+
 uint32_t Surface::framebuffer()
 {
     if (framebuffer_ != 0 || isDepth() || onWindow_)
         return framebuffer_;
     GLint previous = 0;
     glGetIntegerv(GL_DRAW_FRAMEBUFFER_BINDING, &previous);
-    const GLuint storage = kind_ == Kind::BackBuffer ? renderbuffer() : 0;
+    const GLuint storage = kind_ == Kind::BackBuffer ? colourTexture() : 0;
     glGenFramebuffers(1, &framebuffer_);
     glBindFramebuffer(GL_FRAMEBUFFER, framebuffer_);
     if (kind_ == Kind::BackBuffer)
-        glFramebufferRenderbuffer(GL_FRAMEBUFFER, GL_COLOR_ATTACHMENT0, GL_RENDERBUFFER, storage);
+        glFramebufferTexture2D(GL_FRAMEBUFFER, GL_COLOR_ATTACHMENT0, GL_TEXTURE_2D, storage, 0);
     else
     {
         GLenum target = kind_ == Kind::CubeFace ? GL_TEXTURE_CUBE_MAP_POSITIVE_X + face_ : GL_TEXTURE_2D;

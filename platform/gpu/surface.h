@@ -52,8 +52,10 @@ public:
             std::shared_ptr<BaseTexture> container, uint32_t face);
     const std::shared_ptr<BaseTexture>& container() const { return container_; }
     uint32_t face() const { return face_; }
-    // Storage of a back buffer or depth surface, made on first use.
+    // Storage of a depth surface, made on first use.
     uint32_t renderbuffer();
+    // Storage of an offscreen back buffer, made on first use.
+    uint32_t colourTexture();
     // 0 for the back buffer on the window.
     uint32_t framebuffer();
     // Back buffer only: whether it is the window's framebuffer. Moving it
@@ -84,6 +86,7 @@ private:
     std::shared_ptr<BaseTexture> container_;
     uint32_t face_;
     uint32_t renderbuffer_ = 0;
+    uint32_t texture_ = 0;
     uint32_t framebuffer_ = 0;
     bool onWindow_ = false;
     Content content_;

@@ -1,14 +1,26 @@
 #include "gpu_test_support.h"
 
+#include <epoxy/gl.h>
+
 namespace Platform::Gpu::Testing
 {
 namespace
 {
-// The back buffer is the window's own framebuffer while the two have one
-// size, and must draw there exactly what an offscreen target draws.
+// Where allowed, the back buffer is the window's own framebuffer while the
+// two have one size, and must draw there exactly what an offscreen target
+// draws. The window has no depth-stencil buffer: a frame that needs one goes
+// on offscreen.
 class WindowBackBufferTest : public DeviceFixture
 {
 protected:
+    void SetUp() override
+    {
+        DeviceFixture::SetUp();
+        ASSERT_FALSE(device_->getBackBuffer()->isOnWindow()) << "scenes are drawn offscreen unless allowed";
+        device_->setDrawsOnWindow(true);
+        ASSERT_EQ(device_->beginScene(), Result::Ok);
+    }
+
     void selectDiffuse()
     {
         device_->setTexture(0, nullptr);
@@ -37,11 +49,13 @@ protected:
     }
 
     // Edges on pixel centres (where the fill rule decides), both windings
-    // under the default culling, a filtered picture, depth and stencil, all
-    // in a viewport away from the corners.
-    std::vector<uint8_t> drawScene(const std::shared_ptr<Texture>& picture)
+    // under the default culling, a filtered picture, and unless left out
+    // depth and stencil, all in a viewport away from the corners.
+    std::vector<uint8_t> drawScene(const std::shared_ptr<Texture>& picture, bool depthAndStencil = true)
     {
-        device_->clear(ClearFlag::Target | ClearFlag::ZBuffer | ClearFlag::Stencil, Black, 1.0f, 0);
+        device_->setRenderState(RenderState::ZEnable, depthAndStencil ? 1 : 0);
+        device_->clear(depthAndStencil ? ClearFlag::Target | ClearFlag::ZBuffer | ClearFlag::Stencil : ClearFlag::Target,
+                       Black, 1.0f, 0);
         device_->setViewport({5, 3, 50, 40, 0.0f, 1.0f});
         device_->setTransform(TransformState::Projection, pixelProjection(50, 40));
         selectDiffuse();
@@ -49,19 +63,22 @@ protected:
         // Clockwise on screen, then the same corners counter-clockwise (culled).
         drawTriangles({{10, 10, 0.2f, Green, 0, 0}, {30, 10, 0.2f, Green, 0, 0}, {10, 30, 0.2f, Green, 0, 0},
                        {40, 5, 0.2f, Blue, 0, 0}, {40, 25, 0.2f, Blue, 0, 0}, {48, 5, 0.2f, Blue, 0, 0}});
-        // Behind the red quad where they overlap.
-        drawTriangles(quad(15, 12, 45, 38, Blue, 0.7f));
+        if (depthAndStencil)
+        {
+            // Behind the red quad where they overlap.
+            drawTriangles(quad(15, 12, 45, 38, Blue, 0.7f));
 
-        device_->setRenderState(RenderState::StencilEnable, 1);
-        device_->setRenderState(RenderState::StencilFunc, static_cast<uint32_t>(Compare::Always));
-        device_->setRenderState(RenderState::StencilPass, static_cast<uint32_t>(StencilOp::Replace));
-        device_->setRenderState(RenderState::StencilRef, 1);
-        device_->setRenderState(RenderState::ZEnable, 0);
-        device_->setRenderState(RenderState::ColorWriteEnable, 0);
-        drawTriangles(quad(2.5f, 30.5f, 20.5f, 38.5f, Red));
-        device_->setRenderState(RenderState::ColorWriteEnable, 0xF);
-        device_->setRenderState(RenderState::StencilFunc, static_cast<uint32_t>(Compare::Equal));
-        device_->setRenderState(RenderState::StencilPass, static_cast<uint32_t>(StencilOp::Keep));
+            device_->setRenderState(RenderState::StencilEnable, 1);
+            device_->setRenderState(RenderState::StencilFunc, static_cast<uint32_t>(Compare::Always));
+            device_->setRenderState(RenderState::StencilPass, static_cast<uint32_t>(StencilOp::Replace));
+            device_->setRenderState(RenderState::StencilRef, 1);
+            device_->setRenderState(RenderState::ZEnable, 0);
+            device_->setRenderState(RenderState::ColorWriteEnable, 0);
+            drawTriangles(quad(2.5f, 30.5f, 20.5f, 38.5f, Red));
+            device_->setRenderState(RenderState::ColorWriteEnable, 0xF);
+            device_->setRenderState(RenderState::StencilFunc, static_cast<uint32_t>(Compare::Equal));
+            device_->setRenderState(RenderState::StencilPass, static_cast<uint32_t>(StencilOp::Keep));
+        }
         device_->setTexture(0, picture);
         device_->setTextureStageState(0, TextureStageState::ColorOp, static_cast<uint32_t>(TextureOp::Modulate));
         device_->setTextureStageState(0, TextureStageState::ColorArg1, TextureArg::Texture);
@@ -71,28 +88,107 @@ protected:
         device_->setRenderState(RenderState::ZEnable, 1);
         return device_->readPixels({0, 0, Width, Height});
     }
+
+    std::vector<uint8_t> drawSceneOffscreen(const std::shared_ptr<Texture>& picture, bool depthAndStencil)
+    {
+        auto target = device_->createTexture(Width, Height, 1, Usage::RenderTarget, Format::X8R8G8B8, Pool::Default);
+        auto depth = device_->createDepthStencilSurface(Width, Height, Format::D24S8);
+        EXPECT_TRUE(target && depth);
+        EXPECT_EQ(device_->setRenderTarget(0, target->getSurfaceLevel(0)), Result::Ok);
+        EXPECT_EQ(device_->setDepthStencilSurface(depth), Result::Ok);
+        return drawScene(picture, depthAndStencil);
+    }
+
+    static void expectSamePixels(const std::vector<uint8_t>& window, const std::vector<uint8_t>& offscreen)
+    {
+        ASSERT_EQ(window.size(), offscreen.size());
+        for (uint32_t y = 0; y < Height; ++y)
+            for (uint32_t x = 0; x < Width; ++x)
+                ASSERT_EQ(pixelAt(window, Width, x, y), pixelAt(offscreen, Width, x, y)) << x << "," << y;
+        // The scene is there at all: the red corner, the culled blue triangle missing.
+        EXPECT_EQ(pixelAt(window, Width, 5, 3), Red);
+        EXPECT_EQ(pixelAt(window, Width, 5 + 44, 3 + 6), Black);
+    }
 };
 
 TEST_F(WindowBackBufferTest, WindowAndOffscreenTargetDrawTheSamePixels)
 {
     ASSERT_TRUE(device_->getBackBuffer()->isOnWindow());
     const auto picture = gradient();
-    const std::vector<uint8_t> window = drawScene(picture);
+    const std::vector<uint8_t> window = drawScene(picture, false);
+    EXPECT_TRUE(device_->getBackBuffer()->isOnWindow()) << "nothing needed a depth surface";
+    expectSamePixels(window, drawSceneOffscreen(picture, false));
+}
 
-    auto target = device_->createTexture(Width, Height, 1, Usage::RenderTarget, Format::X8R8G8B8, Pool::Default);
-    auto depth = device_->createDepthStencilSurface(Width, Height, Format::D24S8);
-    ASSERT_TRUE(target && depth);
-    ASSERT_EQ(device_->setRenderTarget(0, target->getSurfaceLevel(0)), Result::Ok);
-    ASSERT_EQ(device_->setDepthStencilSurface(depth), Result::Ok);
-    const std::vector<uint8_t> offscreen = drawScene(picture);
+// The first draw or clear that needs depth or stencil takes the frame
+// offscreen with what the window shows so far; present() brings it back.
+TEST_F(WindowBackBufferTest, DepthOrStencilTakeTheFrameOffscreenWithWhatTheWindowHeld)
+{
+    device_->setRenderState(RenderState::ZEnable, 0);
+    device_->clear(ClearFlag::Target, Green, 1.0f, 0);
+    device_->setTransform(TransformState::Projection, pixelProjection(Width, Height));
+    selectDiffuse();
+    drawTriangles(quad(0, 0, Width / 2, Height / 2, Red));
+    ASSERT_TRUE(device_->getBackBuffer()->isOnWindow());
 
-    ASSERT_EQ(window.size(), offscreen.size());
+    device_->setRenderState(RenderState::ZEnable, 1);
+    device_->clear(ClearFlag::ZBuffer, Black, 0.5f, 0);
+    EXPECT_FALSE(device_->getBackBuffer()->isOnWindow());
+    // Only the half in front of the cleared depth shows.
+    drawTriangles(quad(0, Height / 2, Width / 2, Height, Blue, 0.3f));
+    drawTriangles(quad(Width / 2, Height / 2, Width, Height, Blue, 0.7f));
+
+    auto pixels = device_->readPixels({0, 0, Width, Height});
+    EXPECT_EQ(pixelAt(pixels, Width, 1, 1), Red);
+    EXPECT_EQ(pixelAt(pixels, Width, Width - 1, 1), Green);
+    EXPECT_EQ(pixelAt(pixels, Width, 1, Height - 1), Blue);
+    EXPECT_EQ(pixelAt(pixels, Width, Width - 1, Height - 1), Green);
+
+    EXPECT_EQ(device_->present(), Result::Ok);
+    EXPECT_EQ(device_->beginScene(), Result::Ok);
+    EXPECT_TRUE(device_->getBackBuffer()->isOnWindow());
+}
+
+// A whole scene with depth and stencil, drawn offscreen from its first clear,
+// and one drawn offscreen throughout where the window is not allowed.
+TEST_F(WindowBackBufferTest, BackBufferWithDepthAndStencilDrawsWhatATargetDraws)
+{
+    const auto picture = gradient();
+    device_->setDrawsOnWindow(false);
+    ASSERT_EQ(device_->present(), Result::Ok);
+    ASSERT_EQ(device_->beginScene(), Result::Ok);
+    ASSERT_FALSE(device_->getBackBuffer()->isOnWindow());
+    const std::vector<uint8_t> offscreenBackBuffer = drawScene(picture, false);
+    expectSamePixels(offscreenBackBuffer, drawSceneOffscreen(picture, false));
+
+    device_->setDrawsOnWindow(true);
+    ASSERT_EQ(device_->setRenderTarget(0, device_->getBackBuffer()), Result::Ok);
+    ASSERT_EQ(device_->setDepthStencilSurface(device_->getDepthStencilSurface()), Result::Ok);
+    ASSERT_EQ(device_->present(), Result::Ok);
+    ASSERT_EQ(device_->beginScene(), Result::Ok);
+    const std::vector<uint8_t> backBuffer = drawScene(picture);
+    EXPECT_FALSE(device_->getBackBuffer()->isOnWindow());
+    expectSamePixels(backBuffer, drawSceneOffscreen(picture, true));
+}
+
+// Where the window may not be drawn on, present() copies the offscreen back
+// buffer to it pixel for pixel.
+TEST_F(WindowBackBufferTest, PresentCopiesAnOffscreenFrameToTheWindowAsDrawn)
+{
+    device_->setDrawsOnWindow(false);
+    ASSERT_EQ(device_->present(), Result::Ok);
+    ASSERT_EQ(device_->beginScene(), Result::Ok);
+    ASSERT_FALSE(device_->getBackBuffer()->isOnWindow());
+    const std::vector<uint8_t> drawn = drawScene(gradient());
+    ASSERT_EQ(device_->present(), Result::Ok);
+
+    // The headless window has a single buffer, which the copy went to.
+    std::vector<uint8_t> window(drawn.size());
+    glBindFramebuffer(GL_READ_FRAMEBUFFER, 0);
+    glReadPixels(0, 0, Width, Height, GL_BGRA, GL_UNSIGNED_BYTE, window.data());
     for (uint32_t y = 0; y < Height; ++y)
         for (uint32_t x = 0; x < Width; ++x)
-            ASSERT_EQ(pixelAt(window, Width, x, y), pixelAt(offscreen, Width, x, y)) << x << "," << y;
-    // The scene is there at all: the red corner, the culled blue triangle missing.
-    EXPECT_EQ(pixelAt(window, Width, 5, 3), Red);
-    EXPECT_EQ(pixelAt(window, Width, 5 + 44, 3 + 6), Black);
+            ASSERT_EQ(pixelAt(window, Width, x, Height - 1 - y), pixelAt(drawn, Width, x, y)) << x << "," << y;
 }
 
 // Another size than the window's puts the back buffer offscreen (present
@@ -117,9 +213,9 @@ TEST_F(WindowBackBufferTest, BackBufferLeavesTheWindowOnlyWhileTheSizesDiffer)
     EXPECT_EQ(device_->present(), Result::Ok);
 }
 
-// The window's depth buffer cannot serve with another depth surface: the
-// frame goes on offscreen with what was drawn so far, depth and stencil
-// included, and the next scene is back on the window.
+// Another depth surface takes the frame offscreen as the automatic one does;
+// the automatic surface keeps its depth meanwhile, and the next scene is back
+// on the window.
 TEST_F(WindowBackBufferTest, AnotherDepthSurfaceKeepsWhatTheWindowHeld)
 {
     device_->clear(ClearFlag::Target | ClearFlag::ZBuffer, Black, 1.0f, 0);
@@ -135,7 +231,7 @@ TEST_F(WindowBackBufferTest, AnotherDepthSurfaceKeepsWhatTheWindowHeld)
     drawTriangles(quad(0, Height / 2, Width, Height, Blue, 0.4f));
     EXPECT_FALSE(device_->getBackBuffer()->isOnWindow());
 
-    // The window's depth came along to the automatic surface.
+    // The automatic surface still holds the red quad's depth.
     ASSERT_EQ(device_->setDepthStencilSurface(device_->getDepthStencilSurface()), Result::Ok);
     drawTriangles(quad(0, 0, Width, Height / 4, Green, 0.2f));
     drawTriangles(quad(0, Height / 4, Width, Height / 2, Blue, 0.5f));

@@ -220,7 +220,10 @@ void RenderWnd::reinitRenderToWindowSettings()
     else
         height = roundU(static_cast<float>(logicalWidth_) / aspectRatio_);
     ORB_LOG_INFO("Reiniting target texture to %dx%d", width, height);
-    renderTargetFrame_->updateCommon(TU_RenderTarget, width, height, TF_X8R8G8B8, nullptr, 0);
+    // With alpha: a software rasteriser stretches only such pictures on its
+    // fast path. The copy to the window does not blend, so it shows the same
+    // colours.
+    renderTargetFrame_->updateCommon(TU_RenderTarget, width, height, TF_A8R8G8B8, nullptr, 0);
 
     finalRenderObject_.reset();
     const FinalRenderObject::Factory& factory = finalRenderObjectFactory();

@@ -124,6 +124,8 @@ bool RenderWndDX::beforeRenderStagesImpl()
         else if (!Gpu::succeeded(backBuffer_->unlockRect()))
             ORB_LOG_ERROR("RenderWndDX: failed to unlock back buffer");
     }
+    // A frame drawn through the texture only copies the picture to the window.
+    device_->setDrawsOnWindow(drawsThroughTexture());
     if (!Gpu::succeeded(device_->beginScene()))
         ORB_LOG_ERROR("RenderWndDX: can't begin scene");
     return true;
