@@ -91,10 +91,18 @@ TEST(GameScriptPlayTest, AClickOpensTheGateAndTheCreaksEndRunsItsHandlerWhichRea
     ASSERT_EQ(stateOf(*gate), "closed");
 
     Harness::clickAt(game, gateX, gateY);
-    ASSERT_TRUE(stepUntil(game, [&] { return stateOf(*gate) == "open"; }, 20)) << Harness::errors(game);
+    // The creak plays in real time: on a busy machine it may end before the gate stands open.
+    bool creakHeard = false;
+    ASSERT_TRUE(stepUntil(game,
+                          [&] {
+                              creakHeard = creakHeard || location(game).findNamedSfx("gate_creak");
+                              return stateOf(*gate) == "open";
+                          },
+                          20))
+        << Harness::errors(game);
     // The click's run counted the opening in a game variable and started the creak.
     EXPECT_EQ(globalText(game, "gate_opened"), "1");
-    EXPECT_TRUE(location(game).findNamedSfx("gate_creak"));
+    EXPECT_TRUE(creakHeard || location(game).findNamedSfx("gate_creak"));
 
     // Its end runs the open state's "onSfxFinished", a later run, which
     // quietens the hinges only when it reads the click's count.
