@@ -656,16 +656,25 @@ void Device::moveBackBufferOffscreen()
     renderStatesDirty_ = true;
 }
 
+bool Device::statesTestDepth() const
+{
+    // A depth test that always passes and writes nothing changes no pixel;
+    // the rasteriser is spared it (the stencil sees a pass either way).
+    auto state = [this](RenderState s) { return states_.get(s); };
+    return depthStencil_ && state(RenderState::ZEnable) != 0 &&
+           (static_cast<Compare>(state(RenderState::ZFunc)) != Compare::Always ||
+            state(RenderState::ZWriteEnable) != 0);
+}
+
+bool Device::statesTestStencil() const
+{
+    // Without a stencil buffer in the depth surface the test has nothing to test.
+    return states_.get(RenderState::StencilEnable) != 0 && depthStencil_ && depthStencil_->format() == Format::D24S8;
+}
+
 bool Device::statesUseDepthSurface() const
 {
-    if (!depthStencil_)
-        return false;
-    auto state = [this](RenderState s) { return states_.get(s); };
-    const bool depthTested = state(RenderState::ZEnable) != 0 &&
-                             (static_cast<Compare>(state(RenderState::ZFunc)) != Compare::Always ||
-                              state(RenderState::ZWriteEnable) != 0);
-    const bool stencilTested = state(RenderState::StencilEnable) != 0 && depthStencil_->format() == Format::D24S8;
-    return depthTested || stencilTested;
+    return statesTestDepth() || statesTestStencil();
 }
 
 void Device::bindRenderTarget()
@@ -717,12 +726,8 @@ void Device::applyViewport()
 void Device::applyRenderStates()
 {
     auto state = [this](RenderState s) { return states_.get(s); };
-    // A depth test that always passes and writes nothing changes no pixel;
-    // the rasteriser is spared it (the stencil sees a pass either way).
-    const bool depthTested = static_cast<Compare>(state(RenderState::ZFunc)) != Compare::Always ||
-                             state(RenderState::ZWriteEnable) != 0;
     Surface::Content* content = boundDepthContent();
-    if (state(RenderState::ZEnable) != 0 && depthStencil_ && depthTested)
+    if (statesTestDepth())
     {
         glEnable(GL_DEPTH_TEST);
         if (state(RenderState::ZWriteEnable) != 0)
@@ -765,9 +770,7 @@ void Device::applyRenderStates()
     else
         glDisable(GL_CULL_FACE);
 
-    // Without a stencil buffer in the depth surface the test has nothing to
-    // test.
-    if (state(RenderState::StencilEnable) != 0 && depthStencil_ && depthStencil_->format() == Format::D24S8)
+    if (statesTestStencil())
     {
         glEnable(GL_STENCIL_TEST);
         glStencilFunc(glCompare(state(RenderState::StencilFunc)), static_cast<GLint>(state(RenderState::StencilRef)),

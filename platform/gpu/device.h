@@ -198,7 +198,9 @@ private:
     void placeBackBuffer();
     void moveBackBufferOffscreen();
     void copyBackBufferToWindow();
-    // Whether a draw with the current states tests or writes depth or stencil.
+    // Whether a draw with the current states tests or writes depth, stencil, or either.
+    bool statesTestDepth() const;
+    bool statesTestStencil() const;
     bool statesUseDepthSurface() const;
     void bindRenderTarget();
     // Discards what goes to the current target when it is not to be rasterized.
