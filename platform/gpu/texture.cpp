@@ -46,15 +46,24 @@ Result Texture::lockRect(uint32_t level, LockedRect& locked, const PixelRect* re
     }
     else
     {
+        const size_t size = static_cast<size_t>(area.width()) * area.height() * pixelSize;
         if ((flags & Lock::ReadOnly) != 0)
         {
-            if (!shared_->onDeviceThread() || !succeeded(readBack(area, staging_)))
+            if (!shared_->onDeviceThread())
                 return Result::Failed;
+            staging_ = std::make_unique_for_overwrite<uint8_t[]>(size);
+            if (!succeeded(readBack(area, staging_.get())))
+            {
+                staging_.reset();
+                return Result::Failed;
+            }
         }
+        else if ((flags & Lock::Discard) != 0)
+            staging_ = std::make_unique_for_overwrite<uint8_t[]>(size);
         else
-            staging_.assign(static_cast<size_t>(area.width()) * area.height() * pixelSize, 0);
+            staging_ = std::make_unique<uint8_t[]>(size);
         locked.pitch = static_cast<int32_t>(area.width() * pixelSize);
-        locked.bits = staging_.data();
+        locked.bits = staging_.get();
     }
     locked_ = true;
     lockReadOnly_ = (flags & Lock::ReadOnly) != 0;
@@ -69,7 +78,7 @@ Result Texture::unlockRect(uint32_t level)
     locked_ = false;
     if (pool_ == Pool::SystemMem || lockReadOnly_)
     {
-        std::vector<uint8_t>().swap(staging_);
+        staging_.reset();
         return Result::Ok;
     }
     if (!shared_->onDeviceThread())
@@ -79,14 +88,14 @@ Result Texture::unlockRect(uint32_t level)
     glBindTexture(GL_TEXTURE_2D, name_);
     glTexSubImage2D(GL_TEXTURE_2D, 0, static_cast<GLint>(lockedArea_.left), static_cast<GLint>(lockedArea_.top),
                     static_cast<GLsizei>(lockedArea_.width()), static_cast<GLsizei>(lockedArea_.height()), gl.format,
-                    gl.type, staging_.data());
+                    gl.type, staging_.get());
     const bool uploaded = glGetError() == GL_NO_ERROR;
     if (uploaded)
-        texels_.uploaded(lockedArea_, width_, height_, staging_.data(),
+        texels_.uploaded(lockedArea_, width_, height_, staging_.get(),
                          static_cast<size_t>(lockedArea_.width()) * bytesPerElement(format_));
     else
         texels_.drawnInto();
-    std::vector<uint8_t>().swap(staging_);
+    staging_.reset();
     return uploaded ? Result::Ok : Result::Failed;
 }
 
@@ -126,7 +135,7 @@ std::shared_ptr<Surface> Texture::getSurfaceLevel(uint32_t level)
     return surface;
 }
 
-Result Texture::readBack(const PixelRect& area, std::vector<uint8_t>& out) const
+Result Texture::readBack(const PixelRect& area, uint8_t* out) const
 {
     GlFormat gl;
     if (!glFormatOf(format_, gl))
@@ -135,10 +144,9 @@ Result Texture::readBack(const PixelRect& area, std::vector<uint8_t>& out) const
     std::vector<uint8_t> level(static_cast<size_t>(width_) * height_ * pixelSize);
     glBindTexture(GL_TEXTURE_2D, name_);
     glGetTexImage(GL_TEXTURE_2D, 0, gl.format, gl.type, level.data());
-    out.resize(static_cast<size_t>(area.width()) * area.height() * pixelSize);
     const size_t rowBytes = static_cast<size_t>(area.width()) * pixelSize;
     for (uint32_t row = 0; row < area.height(); ++row)
-        std::memcpy(out.data() + row * rowBytes,
+        std::memcpy(out + row * rowBytes,
                     level.data() + ((static_cast<size_t>(area.top) + row) * width_ + area.left) * pixelSize, rowBytes);
     return Result::Ok;
 }

@@ -41,7 +41,9 @@ protected:
 
 // A 2D texture.
 // Locking hands out CPU memory for a rectangle of level 0; unlocking moves it
-// to the device (main thread). Filling the locked memory may happen on any
+// to the device (main thread). A write lock's memory is zeroed, or left
+// unwritten under Lock::Discard, whose caller writes every pixel: the pages
+// are then not touched before it does. Filling the locked memory may happen on any
 // thread between the two. A read-only lock reads the current contents back.
 // SystemMem textures are CPU memory only; Device::updateTexture uploads their
 // dirty region into a device texture.
@@ -76,14 +78,15 @@ public:
     const TexelContent& texels() const { return texels_; }
 
 private:
-    Result readBack(const PixelRect& area, std::vector<uint8_t>& out) const;
+    // Writes the rectangle's rows, tightly packed, to out.
+    Result readBack(const PixelRect& area, uint8_t* out) const;
 
     uint32_t width_;
     uint32_t height_;
     bool locked_ = false;
     bool lockReadOnly_ = false;
     PixelRect lockedArea_;
-    std::vector<uint8_t> staging_;
+    std::unique_ptr<uint8_t[]> staging_;
     std::vector<uint8_t> systemMemory_;
     bool dirty_ = false;
     PixelRect dirtyRect_;

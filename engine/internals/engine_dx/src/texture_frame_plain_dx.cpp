@@ -39,6 +39,14 @@ void copyRows(std::uint8_t* destination, std::int32_t pitch, const std::uint8_t*
         std::memcpy(destination + std::size_t(pitch) * row, source + rowSize * row, rowSize);
 }
 
+// The level was locked unwritten: a refused picture leaves it blank, as the
+// unlock still uploads it.
+bool blankRefused(const Gpu::LockedRect& locked, std::uint32_t rows)
+{
+    std::memset(locked.bits, 0, std::size_t(locked.pitch) * rows);
+    return false;
+}
+
 } // namespace
 
 TextureFramePlainDX::TextureFramePlainDX(const CrcString& name) : TextureFramePlain(name)
@@ -267,7 +275,8 @@ bool TextureFramePlainDX::createAndLock(const ImageData& imageData)
         return false;
     }
     Gpu::LockedRect locked;
-    if (!Gpu::succeeded(tex_->lockRect(0, locked, nullptr, Gpu::Lock::NoSysLock)))
+    // Filling writes every row of the whole level.
+    if (!Gpu::succeeded(tex_->lockRect(0, locked, nullptr, Gpu::Lock::NoSysLock | Gpu::Lock::Discard)))
     {
         releaseDeviceObjects();
         return false;
@@ -294,7 +303,7 @@ bool TextureFramePlainDX::fill(const ImageData& imageData)
         ORB_LOG_ERROR("Picture of %u x %u in format %d does not match texture \"%s\" (%u x %u in format %d)",
                       imageData.width, imageData.height, int(imageData.format), getName().text.c_str(),
                       tex_->width(), tex_->height(), int(*validatedFormat_));
-        return false;
+        return blankRefused(locked, tex_->height());
     }
     const std::uint64_t needed = std::uint64_t(rowSize) * imageData.height;
     if (!imageData.data || imageData.dataSize < needed)
@@ -302,7 +311,7 @@ bool TextureFramePlainDX::fill(const ImageData& imageData)
         ORB_LOG_ERROR("Picture for texture \"%s\" holds %u bytes, its %u x %u pixels take %llu",
                       getName().text.c_str(), imageData.data ? imageData.dataSize : 0u, imageData.width,
                       imageData.height, static_cast<unsigned long long>(needed));
-        return false;
+        return blankRefused(locked, tex_->height());
     }
     copyRows(static_cast<std::uint8_t*>(locked.bits), locked.pitch, imageData.data.get(), rowSize, imageData.height);
     return true;

@@ -13,6 +13,7 @@
 #include <physfs.h>
 #include <png.h>
 
+#include <algorithm>
 #include <chrono>
 #include <cstdio>
 #include <cstdlib>
@@ -453,5 +454,13 @@ TEST_F(TextureLoaderTest, FillRefusesPicturesThatDoNotMatchTheLockedTexture)
         EXPECT_FALSE(frame->fill(picture));
         EXPECT_TRUE(LogCapture::instance().contains(c.reason));
         EXPECT_TRUE(frame->unlock()) << "a refused picture leaves the texture locked for unlock";
+
+        // The lock handed out memory nothing wrote: what the unlock uploaded is blank.
+        Platform::Gpu::LockedRect read;
+        ASSERT_TRUE(Platform::Gpu::succeeded(
+            frame->getDeviceTexture()->lockRect(0, read, nullptr, Platform::Gpu::Lock::ReadOnly)));
+        const auto* bytes = static_cast<const std::uint8_t*>(read.bits);
+        EXPECT_TRUE(std::all_of(bytes, bytes + std::size_t(read.pitch) * 2, [](std::uint8_t b) { return b == 0; }));
+        frame->getDeviceTexture()->unlockRect(0);
     }
 }
