@@ -102,10 +102,6 @@ Journal::Journal()
     : game_(&ancestor<Game>()), root_(&ancestor<Root>()),
       currentMode_(modeFromModel(getJournalModel().getCurrentMode()))
 {
-    TextureMan& textures = *TextureMan::instance();
-    for (std::size_t i = 0; i < renderTargets_.size(); ++i)
-        renderTargets_[i] = textures.createPlainTexture(renderTargetNames[i], TF_A8R8G8B8);
-
     std::unique_ptr<Gui::GuiManager> gui = loadLayoutAtOnce(layout, guiName);
     guiBase_ = gui.get();
     addGuiManager(std::move(gui));
@@ -243,9 +239,26 @@ Gui::Button* Journal::getModeButton(JournalModeType type) const
     return bookmarks_[type];
 }
 
-Texture& Journal::getRenderTarget(JournalModeType type) const
+Texture& Journal::getRenderTarget(JournalModeType type)
 {
-    return *renderTargets_[isMode(type) ? type : JMT_Map];
+    if (!renderTargets_[JMT_Map].exists())
+        for (JournalModeType mode : modeOrder)
+        {
+            renderTargets_[mode].get();
+            showTargetOnPage(mode);
+        }
+    return renderTargets_[isMode(type) ? type : JMT_Map].get();
+}
+
+void Journal::showTargetOnPage(JournalModeType type)
+{
+    Gui::Image* page = pageImages_[type];
+    if (!page || !renderTargets_[type].exists())
+        return;
+    Texture& target = renderTargets_[type].get();
+    const TextureInst* shown = page->getCore().getTexture();
+    if (!shown || &shown->getTextureResource() != &target)
+        page->setTexture(target.createInst().get());
 }
 
 bool Journal::isMapModeAvailable() const
@@ -412,13 +425,7 @@ void Journal::saveWidgetPointers()
     for (JournalModeType type : modeOrder)
     {
         pageImages_[type] = findTyped<Gui::Image>(*guiBase_, pageImageIds[type], "image widget '%s' not found");
-        if (Gui::Image* page = pageImages_[type])
-        {
-            const TextureInst* shown = page->getCore().getTexture();
-            Texture& target = getRenderTarget(type);
-            if (!shown || &shown->getTextureResource() != &target)
-                page->setTexture(target.createInst().get());
-        }
+        showTargetOnPage(type);
         bookmarks_[type] = findTyped<Gui::Button>(*guiBase_, bookmarkIds[type], "button '%s' not found");
     }
     closeButton_ = findTyped<Gui::Button>(*guiBase_, JournalOpenBase::closeButton, "button '%s' not found");

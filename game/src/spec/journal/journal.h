@@ -7,6 +7,7 @@
 #include "spec/journal/journal_resource_groups.h"
 #include "spec/journal/modes/journal_mode_host.h"
 
+#include "engine/render_target_on_demand.h"
 #include "fini/ex/state_impl.h"
 
 #include <boost/intrusive_ptr.hpp>
@@ -77,7 +78,10 @@ public:
     Gui::Image* getModeWidget(JournalModeType type) const;
     Gui::Button* getModeButton(JournalModeType type) const;
     Gui::Button* getCloseButton() const { return closeButton_; }
-    Texture& getRenderTarget(JournalModeType type) const;
+    // The screens' render targets are made, and put on their pages, the
+    // first time any of them is asked for: the book is drawn, or a caller
+    // asks. A game whose journal stays shut does without them.
+    Texture& getRenderTarget(JournalModeType type);
     Gui::GuiManager& getBaseGui() const { return *guiBase_; }
     bool isMapModeAvailable() const;
 
@@ -131,12 +135,16 @@ private:
     void applyOpeningProgress();
     bool hasNews(JournalModeType type) const;
     void loadSounds();
+    // The page shows its screen's target, once the target is made.
+    void showTargetOnPage(JournalModeType type);
 
     Game* game_;
     Root* root_;
     bool shown_ = false;
     JournalModeType currentMode_;
-    std::array<boost::intrusive_ptr<Texture>, 3> renderTargets_;
+    std::array<RenderTargetOnDemand, 3> renderTargets_{RenderTargetOnDemand(renderTargetNames[0], TF_A8R8G8B8),
+                                                       RenderTargetOnDemand(renderTargetNames[1], TF_A8R8G8B8),
+                                                       RenderTargetOnDemand(renderTargetNames[2], TF_A8R8G8B8)};
     JournalResourceGroups resourceGroups_;
     Gui::GuiManager* guiBase_ = nullptr;
     std::unique_ptr<JournalModeMap> mapMode_;

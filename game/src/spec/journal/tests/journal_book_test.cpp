@@ -287,6 +287,23 @@ struct BookmarkCase
     std::array<bool, 3> shown;
 };
 
+TEST_F(JournalBookTest, TheScreensTargetsAreMadeWhenTheBookIsFirstDrawn)
+{
+    // Built anew, as at the start of a game.
+    ASSERT_NE(game().root().getFsm().transit(journal(), &JournalAway::getStateDescriptor()), nullptr);
+    ASSERT_NE(game().root().getFsm().transit(*active<JournalAway>(game()), &Journal::getStateDescriptor()), nullptr);
+    const auto showsTarget = [](JournalModeType mode) {
+        const TextureInst* shown = journal().getModeWidget(mode)->getCore().getTexture();
+        return shown != nullptr && shown->getTextureResource().getName().text == Journal::renderTargetNames[mode];
+    };
+    game().step(frame, 3);
+    for (JournalModeType mode : Journal::modeOrder)
+        EXPECT_FALSE(showsTarget(mode)) << "page " << mode << " while the book stays shut";
+    openBook();
+    for (JournalModeType mode : Journal::modeOrder)
+        EXPECT_TRUE(showsTarget(mode)) << "page " << mode << " once the book is drawn";
+}
+
 TEST_F(JournalBookTest, ThePagesShowTheirTargetsAndTheBookmarksTheOtherModes)
 {
     for (JournalModeType mode : Journal::modeOrder)
