@@ -57,6 +57,10 @@ GameBase::GameBase(ScriptContextFactory makeScriptContext) : root_(Fini::require
 GameBase::~GameBase()
 {
     root_.popMusicPlaylist(mainMusicPlayer_);
+    // The locations' loading thread reaches the model through this state:
+    // it ends before the pointer is cleared.
+    if (model_)
+        model_->stopLoadLocations(true);
     model_.reset();
     for (RenderTargetOnDemand& capture : crossfadeRTT_)
         capture.release();
