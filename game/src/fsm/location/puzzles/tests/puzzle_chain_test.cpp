@@ -48,7 +48,9 @@ FixtureMinigame chainFixture()
     return {ChainBoard::registryId, configText("3"),
             "<scene><object2d name='knob'><texture src='/scenes/attic/safe.png'/>"
             "<position x='300' y='300' z='-1'/></object2d></scene>",
-            {{"minigames/fixture/on_finish.lua", std::string("error(\"") + finishMark + "\")\n"}}};
+            {{"minigames/fixture/on_finish.lua", std::string("error(\"") + finishMark + "\")\n"},
+             // The reward started while the game is entered is still heard after it.
+             {std::string(ChainBoard::rewardSound).substr(1), MinigameTest::secondsLongSound()}}};
 }
 
 const FixtureMinigameData& fixtureData()

@@ -18,9 +18,7 @@
 
 #include <gtest/gtest.h>
 
-#include <fstream>
 #include <set>
-#include <sstream>
 #include <string>
 #include <vector>
 
@@ -81,13 +79,12 @@ std::string deviceScene()
 
 MinigameTest::FixtureMinigame deviceFixture()
 {
-    std::ifstream drip(std::string(ORB_GAME_DATA_DIR) + "/resources/sound/sfx/drip.ogg", std::ios::binary);
-    std::ostringstream tone;
-    tone << drip.rdbuf();
+    // Long enough to be still held when a test on a busy machine notes it.
+    const std::string tone = MinigameTest::secondsLongSound();
     MinigameTest::FixtureMinigame fixture{"teleport_control", deviceConfig(), deviceScene(), {}};
     for (const char* name : {"sfx_pipe_launch", "sfx_pipe_fail", "sfx_switch", "sfx_devise_buzz", "sfx_devise_launch",
                              "sfx_device_shut", "sfx_pipe_win"})
-        fixture.files["sound/sfx/minigames/pz04_teleport_control/" + std::string(name) + ".ogg"] = tone.str();
+        fixture.files["sound/sfx/minigames/pz04_teleport_control/" + std::string(name) + ".ogg"] = tone;
     return fixture;
 }
 

@@ -20,7 +20,6 @@
 
 #include <algorithm>
 #include <set>
-#include <fstream>
 #include <sstream>
 #include <string>
 #include <vector>
@@ -65,12 +64,12 @@ std::string lockConfig(const std::string& idleTime)
 
 MinigameTest::FixtureMinigame lockFixture(const std::string& idleTime)
 {
-    std::ifstream drip(std::string(ORB_GAME_DATA_DIR) + "/resources/sound/sfx/drip.ogg", std::ios::binary);
-    std::ostringstream tone;
-    tone << drip.rdbuf();
+    // Long enough to be still held when a test on a busy machine notes it; the
+    // tests count starts, so a tone still playing is not taken for a new one.
+    const std::string tone = MinigameTest::secondsLongSound();
     MinigameTest::FixtureMinigame fixture{"opening_veltos_office", lockConfig(idleTime), "<scene/>", {}};
     for (const char* name : {"sfx_spring_in", "sfx_spring_out", "sfx_lockpart_right", "sfx_lock_fail", "sfx_lock_win"})
-        fixture.files["sound/sfx/minigames/pz05_opening_veltos_office/" + std::string(name) + ".ogg"] = tone.str();
+        fixture.files["sound/sfx/minigames/pz05_opening_veltos_office/" + std::string(name) + ".ogg"] = tone;
     return fixture;
 }
 

@@ -86,7 +86,8 @@ FixtureMinigame doorFixture()
         fixture.files["minigames/fixture/resources/" + std::string(name) + "_hl.png"] = picture;
     }
     fixture.files["minigames/fixture/resources/pipe.png"] = picture;
-    const std::string tone = fileText("sound/sfx/drip.ogg");
+    // Long enough to be still playing when a test on a busy machine looks.
+    const std::string tone = MinigameTest::secondsLongSound();
     for (const char* sound : {"sfx_pair_select", "sfx_wrong_pair", "sfx_right_pair", "sfx_part_movement",
                               "sfx_chain_shuffle", "sfx_assembly_win"})
         fixture.files["sound/sfx/minigames/pz06_assembly_room_door/" + std::string(sound) + ".ogg"] = tone;

@@ -25,8 +25,6 @@
 
 #include <algorithm>
 #include <cmath>
-#include <fstream>
-#include <iterator>
 #include <cstdint>
 #include <functional>
 #include <memory>
@@ -118,8 +116,9 @@ FixtureMinigame jigsawFixture(bool extraTextures)
                     angle % 180 ? pieceTexture(60, 100) : pieceTexture(100, 60);
         }
     }
-    std::ifstream drip(std::string(ORB_GAME_DATA_DIR) + "/resources/sound/sfx/drip.ogg", std::ios::binary);
-    const std::string tone((std::istreambuf_iterator<char>(drip)), std::istreambuf_iterator<char>());
+    // Long enough that a sound once started is still playing when a test on a
+    // busy machine looks, whether the test expects it or not.
+    const std::string tone = MinigameTest::secondsLongSound();
     for (const char* sound : {"drop.ogg", "take.ogg", "rotate.ogg", "win.ogg"})
         fixture.files[soundFolder + sound] = tone;
     return fixture;
@@ -230,6 +229,7 @@ TEST_F(JigsawPlayTest, AQuickClickTakesAPieceAndTheNextReleaseDropsIt)
     // Released before the drop delay: the piece stays on the cursor.
     release(700, 150);
     EXPECT_TRUE(dragging());
+    EXPECT_FALSE(soundPlays("drop.ogg"));
     moveTo(500, 520);
     EXPECT_EQ(puzzle().getPieceObj(0)->getPosition().x, 500.0f);
     EXPECT_EQ(puzzle().getPieceObj(0)->getPosition().y, 520.0f);

@@ -73,10 +73,12 @@ MinigameTest::FixtureMinigame drawingFixture()
     const std::filesystem::path data = std::filesystem::path(ORB_GAME_DATA_DIR) / "resources";
     std::map<std::string, std::string> files{
         {"minigames/pz13_drawing_completion/resources/line.png", fileText(data / "common/white.png")}};
+    // Long enough to be still playing when a test on a busy machine looks.
+    const std::string tone = MinigameTest::secondsLongSound();
     for (const char* name : {"sfx_ruler_take", "sfx_ruler_move", "sfx_ruler_placed", "sfx_ruler_rotate",
                              "sfx_ruler_win", "sfx_ruler_drawing_line", "sfx_ruler_right_line",
                              "sfx_ruler_wrong_line"})
-        files[sounds + std::string(name) + ".ogg"] = fileText(data / "sound/sfx/drip.ogg");
+        files[sounds + std::string(name) + ".ogg"] = tone;
     return {"drawing_completion", config, "", files};
 }
 

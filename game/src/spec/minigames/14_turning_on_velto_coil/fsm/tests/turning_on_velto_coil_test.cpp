@@ -10,6 +10,7 @@
 #include "engine/scene2d.h"
 #include "engine/scene_object2d.h"
 #include "gamecore/section.h"
+#include "snd/sound_player.h"
 #include "spec/root.h"
 #include "spec/spec_fsm_config.h"
 
@@ -85,7 +86,8 @@ MinigameTest::FixtureMinigame fixture(bool unsolvable)
 {
     return {"turning_on_velto_coil", coilConfig(unsolvable), coilScene,
             {{"minigames/fixture/on_finish.lua", std::string("error(\"") + finishMark + "\")\n"},
-             {std::string(diodSound).substr(1) + ".ogg", MinigameTest::secondsLongSound()}}};
+             {std::string(diodSound).substr(1) + ".ogg", MinigameTest::secondsLongSound()},
+             {std::string(dropSound).substr(1) + ".ogg", MinigameTest::secondsLongSound()}}};
 }
 
 const MinigameTest::FixtureMinigameData& coilData()
@@ -120,6 +122,17 @@ protected:
     }
 
     CoilBoard& board() const { return *puzzle().board(); }
+
+    // The id of the latest drop still heard, -1 for none: ids grow with each sound started.
+    int latestDrop() const
+    {
+        const SoundPlayer& player = game_->root();
+        int latest = -1;
+        for (int id : player.getSfxIds())
+            if (player.getSfxName(id) == dropSound)
+                latest = id;
+        return latest;
+    }
 
     // Plug 1 picked up where it stands and put down at the point.
     void carrySecondPlug(Point to)
@@ -204,6 +217,7 @@ TEST_F(TurningOnVeltoCoilTest, Drops)
     };
     model().connectWire(2, 7u);
     board().moveWire(2, Vector3(270, 365, 6));
+    int dropBeforeLastRelease = -1;
     for (const auto& c : cases)
     {
         SCOPED_TRACE(c.name);
@@ -220,6 +234,7 @@ TEST_F(TurningOnVeltoCoilTest, Drops)
         frames();
         const Vector3 grabbed = board().getWireEndCleatPosition(1);
         HudProbe::seen().clear();
+        dropBeforeLastRelease = latestDrop();
         carrySecondPlug(c.target);
         frames();
         EXPECT_EQ(model().getWireConnection(1), c.pluggedInto);
@@ -247,7 +262,8 @@ TEST_F(TurningOnVeltoCoilTest, Drops)
         ASSERT_EQ(active<WireDragging>(*game_), nullptr);
     }
     EXPECT_EQ(model().getWirePosition(1), Vector3(float(emptySpace.x), float(emptySpace.y), 6.9f));
-    EXPECT_GE(MinigameTest::timesPlaying(*game_, dropSound), 1u);
+    // The drops before it are still heard: the last release, on the empty board, started one of its own.
+    EXPECT_GT(latestDrop(), dropBeforeLastRelease);
 }
 
 // Grabbed on its own parent contact, a refused drop there snaps back onto
