@@ -64,6 +64,12 @@ public:
 
     boost::intrusive_ptr<MeshInst> createInst(MaterialInst* materialInst);
 
+protected:
+    // First thing in the most derived destructor: a mesh is torn down on
+    // loader threads too, and a deferred upload the main thread runs
+    // meanwhile reads the mesh and its platform mesh.
+    void cancelDeferredUploads();
+
 private:
     void recomputeBounds();
 
@@ -78,20 +84,22 @@ private:
 };
 
 // Written once or rarely; its device buffers are sized exactly.
-class StaticMesh : public Mesh
+class StaticMesh final : public Mesh
 {
 public:
     using Mesh::Mesh;
+    ~StaticMesh() override { cancelDeferredUploads(); }
     int getMeshType() const override { return 1; }
     StaticMesh* asStaticMesh() override { return this; }
 };
 
 // Geometry that changes size: device buffers are grown with a reserve over
 // the largest size seen so far, so they are not recreated every frame.
-class DynamicMesh : public Mesh
+class DynamicMesh final : public Mesh
 {
 public:
     using Mesh::Mesh;
+    ~DynamicMesh() override { cancelDeferredUploads(); }
     void serialize(SerializeArchive& arc) override;
     int getMeshType() const override { return 2; }
     DynamicMesh* asDynamicMesh() override { return this; }

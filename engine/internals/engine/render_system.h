@@ -87,7 +87,8 @@ public:
 
     // Any thread. A resource already queued moves to the tail.
     void addDeferredResource(DeferredResource* resource);
-    // Any thread; nothing happens when the resource is not queued.
+    // Any thread; nothing happens when the resource is not queued. Waits
+    // for a finalisation under way on the main thread.
     void removeDeferredResource(DeferredResource* resource);
     // Finalises queued resources until timeLimit seconds have passed (at
     // least one when any is queued); returns the seconds spent.

@@ -13,7 +13,7 @@
 // a system-memory copy that receives all writes, render targets their colour
 // surface (whose framebuffer lives as long as it does) and a depth-stencil
 // surface.
-class TextureFramePlainDX : public TextureFramePlain, public RenderSystemDXCallback
+class TextureFramePlainDX final : public TextureFramePlain, public RenderSystemDXCallback
 {
 public:
     explicit TextureFramePlainDX(const CrcString& name);

@@ -4,6 +4,11 @@
 
 DeferredResource::~DeferredResource()
 {
+    leaveDeferredList();
+}
+
+void DeferredResource::leaveDeferredList()
+{
     if (RenderSystem* renderSystem = RenderSystem::existingInstance())
         renderSystem->removeDeferredResource(this);
 }

@@ -64,7 +64,14 @@ Mesh::Mesh(const Mesh& other)
 
 Mesh::~Mesh()
 {
+    cancelDeferredUploads();
     delete platformMesh_;
+}
+
+void Mesh::cancelDeferredUploads()
+{
+    if (platformMesh_)
+        platformMesh_->leaveDeferredList();
 }
 
 void Mesh::serialize(SerializeArchive& arc)

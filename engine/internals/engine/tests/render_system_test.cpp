@@ -1,8 +1,10 @@
+#include "engine/platform_mesh.h"
 #include "engine/tests/recording_render_system.h"
 
 #include <gtest/gtest.h>
 
 #include <atomic>
+#include <optional>
 #include <thread>
 
 namespace
@@ -213,6 +215,56 @@ TEST_F(RenderSystemTest, ResourcesQueuedFromOtherThreadsAreEachFinalisedOnce)
         loader.join();
     EXPECT_TRUE(std::all_of(resources.begin(), resources.end(), [](const Counted& r) { return r.finalised == 1; }));
     EXPECT_EQ(renderSystem_.getDeferredResourceCount(), 0u);
+}
+
+// A platform mesh that notes, as it goes, whether the render system still
+// had it queued for its deferred upload.
+class QueueWitnessMesh final : public PlatformMesh
+{
+public:
+    QueueWitnessMesh(const RenderSystem& renderSystem, std::optional<std::size_t>& queuedAtDeath)
+        : renderSystem_(renderSystem), queuedAtDeath_(queuedAtDeath)
+    {
+    }
+    ~QueueWitnessMesh() override { queuedAtDeath_ = renderSystem_.getDeferredResourceCount(); }
+
+    void renderImpl(Mesh&) override {}
+    void updateVertexBufferImpl(Mesh&) override {}
+    void updateIndexBufferImpl(Mesh&) override {}
+
+private:
+    const RenderSystem& renderSystem_;
+    std::optional<std::size_t>& queuedAtDeath_;
+};
+
+// Views are torn down on loader threads while the main thread finalises the
+// queue: a mesh whose upload waits there leaves the queue before any of it
+// goes, or the main thread would call into a half-destroyed mesh.
+TEST_F(RenderSystemTest, AMeshLeavesTheQueueBeforeItsPlatformMeshGoes)
+{
+    const struct
+    {
+        const char* name;
+        Mesh* (*make)(PlatformMesh*);
+    } cases[] = {
+        {"static", [](PlatformMesh* platform) -> Mesh* { return new StaticMesh(platform, PT_TriangleList); }},
+        {"dynamic", [](PlatformMesh* platform) -> Mesh* { return new DynamicMesh(platform, PT_TriangleList); }},
+        {"plain", [](PlatformMesh* platform) { return new Mesh(platform, PT_TriangleList); }},
+    };
+    for (const auto& c : cases)
+    {
+        SCOPED_TRACE(c.name);
+        std::optional<std::size_t> queuedAtDeath;
+        boost::intrusive_ptr<Mesh> mesh = c.make(new QueueWitnessMesh(renderSystem_, queuedAtDeath));
+        // Written off the main thread: the upload waits in the queue.
+        std::thread([&] {
+            mesh->lockVertices().setNumVertices(3);
+            mesh->unlockVertices();
+        }).join();
+        ASSERT_EQ(renderSystem_.getDeferredResourceCount(), 1u);
+        mesh.reset();
+        EXPECT_EQ(queuedAtDeath, 0u);
+    }
 }
 
 TEST_F(RenderSystemTest, FinalisingOffTheMainThreadIsAFailedCheck)

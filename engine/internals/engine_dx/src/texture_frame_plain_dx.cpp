@@ -54,7 +54,12 @@ TextureFramePlainDX::TextureFramePlainDX(const CrcString& name) : TextureFramePl
     RenderSystemDX::instance()->addCallback(*this);
 }
 
-TextureFramePlainDX::~TextureFramePlainDX() = default;
+TextureFramePlainDX::~TextureFramePlainDX()
+{
+    // First: frames go with their textures on loader threads too, and queued
+    // changes the main thread applies meanwhile call into this part.
+    leaveDeferredList();
+}
 
 void TextureFramePlainDX::bind(std::uint32_t stage)
 {
