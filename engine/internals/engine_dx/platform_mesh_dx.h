@@ -18,7 +18,7 @@ class MeshVertexData;
 // meshes that never grew past a quad keep their vertices in a block of the
 // device's shared buffer for their layout, so quads drawn one after another
 // bind nothing new.
-class PlatformMeshDX : public PlatformMesh, public RenderSystemDXCallback
+class PlatformMeshDX final : public PlatformMesh, public RenderSystemDXCallback
 {
 public:
     PlatformMeshDX();

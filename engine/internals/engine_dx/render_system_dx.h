@@ -30,6 +30,12 @@ public:
     ~RenderSystemDXCallback() override = default;
     virtual void beforeDeviceReset() {}
     virtual void afterDeviceReset() {}
+
+    // Takes it off the render system's list under the list's lock, after a
+    // notification under way. An observer that may be destroyed on another
+    // thread calls it first thing in its destructor, while all of it is
+    // still there: its base's own unlinking takes no lock, and comes too late.
+    void leaveDeviceResetNotices();
 };
 
 // The render system on the graphics device: display modes, the main window
@@ -109,6 +115,8 @@ public:
     static void normalizeDisplayModes(std::vector<DisplayMode>& modes);
 
 private:
+    friend RenderSystemDXCallback;
+
     explicit RenderSystemDX(const std::wstring& title);
 
     std::shared_ptr<Platform::VideoSystem> video_;

@@ -143,6 +143,8 @@ PlatformMeshDX::PlatformMeshDX()
 
 PlatformMeshDX::~PlatformMeshDX()
 {
+    // Meshes go with their views on loader threads too.
+    leaveDeviceResetNotices();
     {
         std::lock_guard lock(vertexBufferMutex_);
         vertexBuffer_.reset();

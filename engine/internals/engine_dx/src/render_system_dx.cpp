@@ -140,6 +140,17 @@ void RenderSystemDX::addCallback(RenderSystemDXCallback& callback)
     callbacks_.addCallback(callback);
 }
 
+void RenderSystemDXCallback::leaveDeviceResetNotices()
+{
+    if (!renderSystemDX_)
+    {
+        disconnectAll();
+        return;
+    }
+    std::lock_guard lock(renderSystemDX_->callbacksMutex_);
+    disconnectAll();
+}
+
 void RenderSystemDX::notifyBeforeDeviceReset()
 {
     std::lock_guard lock(callbacksMutex_);

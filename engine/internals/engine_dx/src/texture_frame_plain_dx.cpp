@@ -57,8 +57,10 @@ TextureFramePlainDX::TextureFramePlainDX(const CrcString& name) : TextureFramePl
 TextureFramePlainDX::~TextureFramePlainDX()
 {
     // First: frames go with their textures on loader threads too, and queued
-    // changes the main thread applies meanwhile call into this part.
+    // changes and reset notices the main thread runs meanwhile call into
+    // this part.
     leaveDeferredList();
+    leaveDeviceResetNotices();
 }
 
 void TextureFramePlainDX::bind(std::uint32_t stage)
