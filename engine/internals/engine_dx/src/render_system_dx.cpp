@@ -70,7 +70,11 @@ RenderSystemDX::RenderSystemDX(const std::wstring& title)
     quadBatch_ = std::make_unique<QuadBatchDX>(*this);
 }
 
-RenderSystemDX::~RenderSystemDX() = default;
+RenderSystemDX::~RenderSystemDX()
+{
+    // Observers that go with the parts below no longer find this part's lock.
+    renderSystemDX_ = nullptr;
+}
 
 Gpu::Matrix RenderSystemDX::toDevice(const Matrix44& matrix)
 {
