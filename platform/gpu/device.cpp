@@ -442,11 +442,11 @@ void Device::applyDefaults()
     indices_.reset();
     fvf_ = 0;
     world_ = view_ = projection_ = Matrix::identity();
-    backBuffer_ = makeRenderbufferSurface(Surface::Kind::BackBuffer, Format::X8R8G8B8);
+    backBuffer_ = makeBackBufferSizedSurface(Surface::Kind::BackBuffer, Format::X8R8G8B8);
     placeBackBuffer();
     autoDepthStencil_ = presentParameters_.enableAutoDepthStencil
-                            ? makeRenderbufferSurface(Surface::Kind::AutoDepthStencil,
-                                                      presentParameters_.autoDepthStencilFormat)
+                            ? makeBackBufferSizedSurface(Surface::Kind::AutoDepthStencil,
+                                                         presentParameters_.autoDepthStencilFormat)
                             : nullptr;
     depthStencil_ = autoDepthStencil_;
     setRenderTarget(0, backBuffer_);
@@ -490,7 +490,7 @@ std::shared_ptr<Surface> Device::createDepthStencilSurface(uint32_t width, uint3
     return makeSurface(Surface::Kind::DepthStencil, width, height, format);
 }
 
-std::shared_ptr<Surface> Device::makeRenderbufferSurface(Surface::Kind kind, Format format)
+std::shared_ptr<Surface> Device::makeBackBufferSizedSurface(Surface::Kind kind, Format format)
 {
     return makeSurface(kind, presentParameters_.backBufferWidth, presentParameters_.backBufferHeight, format);
 }

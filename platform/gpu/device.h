@@ -222,7 +222,7 @@ private:
                        uint32_t primitiveCount);
     bool blendingNeedless(const DrawGeometry& geometry) const;
     uint32_t stagesFilteringNeedlessly(const DrawGeometry& geometry) const;
-    std::shared_ptr<Surface> makeRenderbufferSurface(Surface::Kind kind, Format format);
+    std::shared_ptr<Surface> makeBackBufferSizedSurface(Surface::Kind kind, Format format);
     std::shared_ptr<Surface> makeSurface(Surface::Kind kind, uint32_t width, uint32_t height, Format format);
 
     std::unique_ptr<Window> ownedWindow_;

@@ -164,9 +164,11 @@ std::string stageCode(const FixedFunctionKey& key, uint32_t stage)
         code += combine("alphaSource", alphaOp, alphaArgs, stage);
         code += "        float alpha = alphaSource.a;\n";
     }
-    const bool passedThrough = passesArgumentThrough(key.colorOp(stage)) && (alphaOp == 0 || passesArgumentThrough(alphaOp));
-    code += std::string("        ") + (key.writesTemp(stage) ? "temp" : "current") +
-            (passedThrough ? " = vec4(colour.rgb, alpha);\n    }\n" : " = clamp(vec4(colour.rgb, alpha), 0.0, 1.0);\n    }\n");
+    const bool passedThrough =
+        passesArgumentThrough(key.colorOp(stage)) && (alphaOp == 0 || passesArgumentThrough(alphaOp));
+    const std::string result = "vec4(colour.rgb, alpha)";
+    code += std::string("        ") + (key.writesTemp(stage) ? "temp" : "current") + " = " +
+            (passedThrough ? result : "clamp(" + result + ", 0.0, 1.0)") + ";\n    }\n";
     return code;
 }
 
