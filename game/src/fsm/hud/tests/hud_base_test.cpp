@@ -97,6 +97,9 @@ protected:
     void SetUp() override
     {
         ASSERT_NO_FATAL_FAILURE(LocationPlay::enterNewGame(game_));
+        // Play handed back as a player sees it: a key would reach the HUD.
+        ASSERT_TRUE(LocationPlay::stepUntil(game_, [&] { return LocationPlay::escapeBlockedBy(game_).empty(); }))
+            << LocationPlay::escapeBlockedBy(game_);
         ASSERT_NE(hud(), nullptr);
         FsmStates::HudStates::Sides* sides = active<FsmStates::HudStates::Sides>(game_);
         ASSERT_NE(sides, nullptr);
@@ -282,7 +285,8 @@ TEST_F(HudBaseTest, TheEscapeThatClosesThePauseMenuIsSwallowedWhileItIsHeld)
     update();
     EXPECT_FALSE(hud()->isEscapeGuarded());
     escape(true);
-    EXPECT_TRUE(hud()->isEscapeGuarded()) << "the next press reaches the HUD: it presses the pause button";
+    EXPECT_TRUE(hud()->isEscapeGuarded()) << "the next press reaches the HUD: it presses the pause button; "
+                                          << LocationPlay::escapeBlockedBy(game_);
     // The pause menu that opens hides the HUD at once.
     EXPECT_EQ(takeSeen(), (std::vector<std::string>{"options", "hide at once"}))
         << "the button took it and asked for the pause menu";

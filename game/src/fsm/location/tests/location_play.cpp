@@ -1,15 +1,29 @@
 #include "fsm/location/tests/location_play.h"
 
+#include "fsm/cutscene/cutscene_closed.h"
+#include "fsm/fsm_gameplay_fade_hidden.h"
+#include "fsm/fsm_location_selector_closed.h"
 #include "fsm/location/empty.h"
 #include "fsm/location/fade_hidden.h"
+#include "fsm/location/ingame_dialog_closed.h"
+#include "fsm/location/inset_no_frame.h"
+#include "fsm/location/item_selector_closed.h"
 #include "fsm/location/main_explore.h"
 #include "fsm/location/render.h"
 #include "fsm/location/transit_inactive.h"
 #include "fsm/location/wait_section.h"
 #include "fsm/loading.h"
+#include "fsm/system_dialog_closed.h"
+#include "fsm/tutorial/tutorial_closed.h"
+#include "fsm/tutorial/tutorial_closed_journal.h"
 #include "gamecore/location_base.h"
+#include "gamecore/model.h"
+#include "spec/hud/hud.h"
+#include "spec/journal/journal_closed.h"
 #include "spec/menu/menu_main.h"
+#include "testing/menu_screens.h"
 
+#include "engine/gui/button.h"
 #include "fini/state_registration.h"
 
 #include <gtest/gtest.h>
@@ -65,6 +79,39 @@ void goToLocation(GameHarness& game, const std::string& name)
         return main && main->getCore() && !active<FsmStates::LocationStates::WaitSection>(game) && settled(game) &&
                location(game).getLocation()->getName() == name;
     })) << name;
+}
+
+namespace
+{
+template <class... States>
+bool allActive(const GameHarness& game)
+{
+    return ((Harness::active<States>(game) != nullptr) && ...);
+}
+}
+
+std::string escapeBlockedBy(const GameHarness& game)
+{
+    namespace S = FsmStates;
+    // The states that see a key before the HUD, each in the one that lets it by.
+    if (!allActive<S::SystemDialogClosed, S::LocationSelectorClosed, S::GameplayFadeHidden, S::CutsceneClosed,
+                   S::TutorialClosedJournal, S::JournalClosed, S::TutorialClosed>(game))
+        return "a dialog, cutscene, tutorial, journal or fade over the game is open";
+    if (!settled(game) || !allActive<S::LocationStates::Empty, S::LocationStates::InsetNoFrame, S::IngameDialogClosed,
+                                     S::ItemSelectorClosed>(game))
+        return "the location is not at rest in its main view";
+    if (location(game).getModel().isInputLocked())
+        return "the location's input is locked";
+    if (game.root().isInputSuspended())
+        return "the window's input is suspended";
+    const auto* hud = Harness::active<S::Hud>(game);
+    if (!hud || !hud->isShownAndEnabled())
+        return "the HUD is not shown";
+    const auto* pause = dynamic_cast<const Gui::Button*>(
+        hud->getGui().getRootWidget().findWidget(CrcString("pause_button"), false));
+    if (!pause || !Harness::isShown(*pause) || !pause->isEnabled())
+        return "the HUD's pause button is not shown enabled";
+    return "";
 }
 
 std::vector<std::string>& EventProbe::seen()

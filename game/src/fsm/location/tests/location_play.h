@@ -32,6 +32,11 @@ inline bool stepUntil(GameHarness& game, const std::function<bool()>& condition,
 
 // No fade over the location and no transit under way.
 bool settled(const GameHarness& game);
+// Empty when a press of Escape during play would reach the HUD's pause
+// button: nothing open over the game that takes keys first, the location at
+// rest in its main view with no lock on input, the window's input on, the HUD
+// shown and its pause button shown and enabled; else what stands in the way.
+std::string escapeBlockedBy(const GameHarness& game);
 
 // Skips the splashes, starts a new game from the main menu and waits through
 // the loading screen until the start location shows its main section with no

@@ -262,8 +262,8 @@ protected:
         ASSERT_NE(Harness::active<FsmStates::MenuStates::Closed>(game()), nullptr);
         // The suite starts as the opening cutscene hands play back: Escape is
         // pressed once the HUD would take it, as a player sees it come back.
-        ASSERT_TRUE(LocationPlay::stepUntil(game(), [&] { return escapeBlockedBy(game()).empty(); }))
-            << escapeBlockedBy(game());
+        ASSERT_TRUE(LocationPlay::stepUntil(game(), [&] { return LocationPlay::escapeBlockedBy(game()).empty(); }))
+            << LocationPlay::escapeBlockedBy(game());
     }
     void TearDown() override
     {
@@ -279,7 +279,7 @@ TEST_F(PauseMenuTest, EscapeHeldAsTheMenuOpensReachesNothingUntilLetGo)
     game().pushKey(true, SDL_SCANCODE_ESCAPE);
     game().step(Harness::frame);
     Options* options = Harness::active<Options>(game());
-    ASSERT_NE(options, nullptr) << "Escape opens the pause menu; " << escapeBlockedBy(game());
+    ASSERT_NE(options, nullptr) << "Escape opens the pause menu; " << LocationPlay::escapeBlockedBy(game());
     EXPECT_TRUE(options->isEscapeHeld());
     EXPECT_TRUE(Harness::gameState(game()).isPauseMenuActive());
     // The key repeats while held: the resume button's shortcut must not take it.

@@ -1,22 +1,7 @@
 #include "spec/menu/tests/options_screen.h"
 
-#include "fsm/cutscene/cutscene_closed.h"
-#include "fsm/fsm_gameplay_fade_hidden.h"
-#include "fsm/fsm_location_selector_closed.h"
-#include "fsm/location/empty.h"
-#include "fsm/location/ingame_dialog_closed.h"
-#include "fsm/location/inset_no_frame.h"
-#include "fsm/location/item_selector_closed.h"
-#include "fsm/system_dialog_closed.h"
-#include "fsm/tutorial/tutorial_closed.h"
-#include "fsm/tutorial/tutorial_closed_journal.h"
-#include "gamecore/model.h"
-#include "spec/hud/hud.h"
-#include "spec/journal/journal_closed.h"
 #include "spec/menu/menu_main.h"
-#include "testing/menu_screens.h"
 
-#include "engine/gui/button.h"
 #include "engine/gui/slider.h"
 #include "sound/sound_thread.h"
 
@@ -45,39 +30,6 @@ Options* openByEscape(GameHarness& game)
     game.pushKey(false, SDL_SCANCODE_ESCAPE);
     game.step(Harness::frame);
     return Harness::active<Options>(game);
-}
-
-namespace
-{
-template <class... States>
-bool allActive(const GameHarness& game)
-{
-    return ((Harness::active<States>(game) != nullptr) && ...);
-}
-}
-
-std::string escapeBlockedBy(const GameHarness& game)
-{
-    using namespace FsmStates;
-    // The states that see a key before the HUD, each in the one that lets it by.
-    if (!allActive<SystemDialogClosed, LocationSelectorClosed, GameplayFadeHidden, CutsceneClosed,
-                   TutorialClosedJournal, JournalClosed, TutorialClosed>(game))
-        return "a dialog, cutscene, tutorial, journal or fade over the game is open";
-    if (!LocationPlay::settled(game) ||
-        !allActive<LocationStates::Empty, LocationStates::InsetNoFrame, IngameDialogClosed, ItemSelectorClosed>(game))
-        return "the location is not at rest in its main view";
-    if (LocationPlay::location(game).getModel().isInputLocked())
-        return "the location's input is locked";
-    if (game.root().isInputSuspended())
-        return "the window's input is suspended";
-    const auto* hud = Harness::active<FsmStates::Hud>(game);
-    if (!hud || !hud->isShownAndEnabled())
-        return "the HUD is not shown";
-    const auto* pause = dynamic_cast<const Gui::Button*>(
-        hud->getGui().getRootWidget().findWidget(CrcString("pause_button"), false));
-    if (!pause || !Harness::isShown(*pause) || !pause->isEnabled())
-        return "the HUD's pause button is not shown enabled";
-    return "";
 }
 
 void leaveToMain(GameHarness& game)

@@ -8,8 +8,6 @@
 #include "engine/gui/widget.h"
 #include "tinyxml_ext/crc_string.h"
 
-#include <string>
-
 namespace Gui
 {
 class Slider;
@@ -32,11 +30,6 @@ T* find(const Options& options, const char* id)
 Options* openFromMainMenu(GameHarness& game);
 // During play, by a press and release of Escape; null when it did not open.
 Options* openByEscape(GameHarness& game);
-// Empty when a press of Escape during play would reach the HUD's pause
-// button: nothing open over the game that takes keys first, the location at
-// rest in its main view with no lock on input, the window's input on, the HUD
-// shown and its pause button shown and enabled; else what stands in the way.
-std::string escapeBlockedBy(const GameHarness& game);
 // Clicks the way back of the main menu's options and waits for the main menu.
 void leaveToMain(GameHarness& game);
 
