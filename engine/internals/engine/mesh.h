@@ -48,6 +48,9 @@ public:
     void unlockVertices();
     MeshIndexData& lockIndices();
     void unlockIndices();
+    // For a writer holding both, locked vertices first: both are let go
+    // before either upload, since an upload reads the other half.
+    void unlockVerticesAndIndices();
 
     // Readers take these shared while they look at the data.
     std::shared_mutex& getVertexMutex() const { return vertexMutex_; }
@@ -72,6 +75,8 @@ protected:
 
 private:
     void recomputeBounds();
+    void uploadVertices();
+    void uploadIndices();
 
     MeshVertexData vertexData_;
     mutable std::shared_mutex vertexMutex_;

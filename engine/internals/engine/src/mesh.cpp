@@ -102,9 +102,7 @@ void Mesh::unlockVertices()
 {
     recomputeBounds();
     vertexMutex_.unlock();
-    uploadOrDefer(
-        platformMesh_, [this] { platformMesh_->updateVertexBufferImpl(*this); },
-        [this] { platformMesh_->setPendingVertexSource(this); });
+    uploadVertices();
 }
 
 MeshIndexData& Mesh::lockIndices()
@@ -117,6 +115,27 @@ void Mesh::unlockIndices()
 {
     // The bounds come from the vertices alone: they were recomputed when those were let go.
     indexMutex_.unlock();
+    uploadIndices();
+}
+
+void Mesh::unlockVerticesAndIndices()
+{
+    recomputeBounds();
+    indexMutex_.unlock();
+    vertexMutex_.unlock();
+    uploadVertices();
+    uploadIndices();
+}
+
+void Mesh::uploadVertices()
+{
+    uploadOrDefer(
+        platformMesh_, [this] { platformMesh_->updateVertexBufferImpl(*this); },
+        [this] { platformMesh_->setPendingVertexSource(this); });
+}
+
+void Mesh::uploadIndices()
+{
     uploadOrDefer(
         platformMesh_, [this] { platformMesh_->updateIndexBufferImpl(*this); },
         [this] { platformMesh_->setPendingIndexSource(this); });

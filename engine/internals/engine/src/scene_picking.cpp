@@ -30,12 +30,13 @@ Vector3 row(const Matrix44& m, unsigned i)
 }
 
 // Calls test(a, b, c, ia, ib, ic) for each triangle of a triangle list, the
-// mesh's index and vertex data held shared; indices past the vertices are skipped.
+// mesh's vertex and index data held shared, taken in the writers' order;
+// indices past the vertices are skipped.
 template <typename TriangleTest>
 void forEachTriangle(const Mesh& mesh, TriangleTest test)
 {
-    std::shared_lock indexLock(mesh.getIndexMutex());
     std::shared_lock vertexLock(mesh.getVertexMutex());
+    std::shared_lock indexLock(mesh.getIndexMutex());
     const MeshVertexData& vd = mesh.getVertexData();
     const MeshIndexData& id = mesh.getIndexData();
     const Vector3* positions = vd.getPositions();

@@ -5,7 +5,10 @@
 
 #include <atomic>
 #include <optional>
+#include <shared_mutex>
+#include <string>
 #include <thread>
+#include <vector>
 
 namespace
 {
@@ -265,6 +268,47 @@ TEST_F(RenderSystemTest, AMeshLeavesTheQueueBeforeItsPlatformMeshGoes)
         mesh.reset();
         EXPECT_EQ(queuedAtDeath, 0u);
     }
+}
+
+// A platform mesh that notes, at each upload, whether the mesh's vertex and
+// index locks were free: an upload takes them in the writers' order, so it
+// must not run while its writer still holds either.
+class LockWitnessMesh final : public PlatformMesh
+{
+public:
+    explicit LockWitnessMesh(std::vector<std::string>& seen) : seen_(seen) {}
+
+    void renderImpl(Mesh&) override {}
+    void updateVertexBufferImpl(Mesh& mesh) override { note("vertices", mesh); }
+    void updateIndexBufferImpl(Mesh& mesh) override { note("indices", mesh); }
+
+private:
+    void note(const char* what, Mesh& mesh)
+    {
+        std::string line = what;
+        for (std::shared_mutex* lock : {&mesh.getVertexMutex(), &mesh.getIndexMutex()})
+        {
+            const bool free = lock->try_lock();
+            if (free)
+                lock->unlock();
+            line += free ? " free" : " held";
+        }
+        seen_.push_back(line);
+    }
+
+    std::vector<std::string>& seen_;
+};
+
+TEST_F(RenderSystemTest, AWriterOfBothHalvesUploadsEachWithNeitherLockHeld)
+{
+    std::vector<std::string> seen;
+    boost::intrusive_ptr<Mesh> mesh = new DynamicMesh(new LockWitnessMesh(seen), PT_TriangleList);
+    mesh->lockVertices().setNumVertices(3);
+    const uint32_t indices[] = {0, 1, 2};
+    mesh->lockIndices().setIndices(indices, 3);
+    mesh->unlockVerticesAndIndices();
+    EXPECT_EQ(seen, (std::vector<std::string>{"vertices free free", "indices free free"}));
+    EXPECT_EQ(renderSystem_.getDeferredResourceCount(), 0u) << "uploaded at once on the main thread";
 }
 
 TEST_F(RenderSystemTest, FinalisingOffTheMainThreadIsAFailedCheck)

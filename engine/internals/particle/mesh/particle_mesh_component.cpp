@@ -107,8 +107,7 @@ const Matrix44* Component::viewSpecificUpdate(const View& view)
     ModifierContext context{*this, view, *emitter_, *meshInst_, vertices, indices};
     for (const ModifierPtr& modifier : modifiers_)
         modifier->modifyMesh(context);
-    mesh.unlockVertices();
-    mesh.unlockIndices();
+    mesh.unlockVerticesAndIndices();
     return emitter_->isWorldEmitting() ? &worldTransform_ : &node->getWorldMatrix();
 }
 
