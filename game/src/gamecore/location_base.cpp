@@ -126,8 +126,7 @@ std::unique_ptr<TiXmlDocument> LocationBase::loadLocationXml(const std::string& 
             return nullptr;
 
     auto document = std::make_unique<TiXmlDocument>(path.c_str());
-    document->Parse(text->c_str());
-    if (document->Error())
+    if (!TiXmlExt::parseDocument(*document, *text))
     {
         ORB_LOG_ERROR("Error while parsing xml file '%s': '%s'", path.c_str(), document->ErrorDesc());
         return nullptr;

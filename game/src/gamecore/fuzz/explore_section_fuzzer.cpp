@@ -8,6 +8,7 @@
 #include "serialize/serialize_archive_bin_vec_loading.h"
 #include "serialize/serialize_archive_bin_vec_saving.h"
 #include "serialize/serialize_utils.h"
+#include "tinyxml_ext/tinyxml_ext.h"
 
 #include <tinyxml.h>
 
@@ -34,7 +35,7 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
         FuzzSupport::withScriptTemplates({{"fuzz/object.lua", parts[1]}, {"fuzz/include.xml", parts[2]}}, parts[1]));
 
     TiXmlDocument document;
-    document.Parse(std::string(parts[0]).c_str());
+    TiXmlExt::parseDocument(document, parts[0]);
     if (const TiXmlElement* root = document.RootElement())
     {
         GamecoreTest::TestModel world("/fuzz/place.loc");

@@ -19,6 +19,7 @@
 #include "spec/ether/gamecore/ether_hob.h"
 #include "spec/gamecore/spec_model.h"
 #include "spec/journal/gamecore/journal.h"
+#include "tinyxml_ext/tinyxml_ext.h"
 #include "tinyxml_ext/tinyxml_ext_exceptions.h"
 
 #include <tinyxml.h>
@@ -172,7 +173,7 @@ void readRecord(Gamecore::SpecModel& model, const std::uint8_t* data, std::size_
     }
     trapUnlessJournalFitted(model);
     TiXmlDocument document;
-    document.Parse(std::string(reinterpret_cast<const char*>(data), size).c_str());
+    TiXmlExt::parseDocument(document, std::string_view(reinterpret_cast<const char*>(data), size));
     if (TiXmlElement* root = document.RootElement())
     {
         try

@@ -9,6 +9,7 @@
 #include "serialize/serialize_archive_bin_vec_loading.h"
 #include "serialize/serialize_archive_xml_loading.h"
 #include "serialize/tests/stored_archive.h"
+#include "tinyxml_ext/tinyxml_ext.h"
 #include "tinyxml_ext/tinyxml_ext_exceptions.h"
 
 #include <tinyxml.h>
@@ -57,7 +58,7 @@ void readRecord(Model& model, const std::uint8_t* data, std::size_t size)
     }
     trapUnlessFitted(model);
     TiXmlDocument document;
-    document.Parse(std::string(reinterpret_cast<const char*>(data), size).c_str());
+    TiXmlExt::parseDocument(document, std::string_view(reinterpret_cast<const char*>(data), size));
     if (TiXmlElement* root = document.RootElement())
     {
         try
