@@ -668,17 +668,6 @@ std::uint32_t at(const GameHarness::Frame& picture, int x, int y)
            0xffffffu;
 }
 
-std::uint32_t blend(std::uint32_t over, std::uint32_t under, float alpha)
-{
-    std::uint32_t mixed = 0;
-    for (int shift : {0, 8, 16})
-    {
-        const float channel = alpha * float((over >> shift) & 0xff) + (1.0f - alpha) * float((under >> shift) & 0xff);
-        mixed |= std::uint32_t(channel + 0.5f) << shift;
-    }
-    return mixed;
-}
-
 // The open book drawn and read back, its mode's screen on the page.
 class JournalBookDrawingTest : public JournalBookTest
 {

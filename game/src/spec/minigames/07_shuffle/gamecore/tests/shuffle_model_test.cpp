@@ -237,7 +237,7 @@ TEST_F(ShuffleModelTest, TheSampleLockLoadsCleanlyAndOpensOnceTheBarHasMoved)
     EXPECT_FALSE(canPlace(lock.board_, lock.getMask(0), {2, 2}, 0)) << "the bar stands in the way";
     ASSERT_TRUE(canPlace(lock.board_, lock.getMask(1), {3, 0}, 1));
     lock.moveFigure(1, {3, 0});
-    for (const FigurePos step : {FigurePos(1, 2), FigurePos(2, 2)})
+    for (const FigurePos& step : {FigurePos(1, 2), FigurePos(2, 2)})
     {
         ASSERT_TRUE(canPlace(lock.board_, lock.getMask(0), step, 0));
         lock.moveFigure(0, step);
