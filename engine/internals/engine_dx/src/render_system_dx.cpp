@@ -146,12 +146,9 @@ void RenderSystemDX::addCallback(RenderSystemDXCallback& callback)
 
 void RenderSystemDXCallback::leaveDeviceResetNotices()
 {
-    if (!renderSystemDX_)
-    {
-        disconnectAll();
-        return;
-    }
-    std::lock_guard lock(renderSystemDX_->callbacksMutex_);
+    std::unique_lock<std::recursive_mutex> lock;
+    if (renderSystemDX_)
+        lock = std::unique_lock(renderSystemDX_->callbacksMutex_);
     disconnectAll();
 }
 

@@ -98,8 +98,7 @@ protected:
     {
         ASSERT_NO_FATAL_FAILURE(LocationPlay::enterNewGame(game_));
         // Play handed back as a player sees it: a key would reach the HUD.
-        ASSERT_TRUE(LocationPlay::stepUntil(game_, [&] { return LocationPlay::escapeBlockedBy(game_).empty(); }))
-            << LocationPlay::escapeBlockedBy(game_);
+        ASSERT_TRUE(LocationPlay::stepUntilEscapeReachesHud(game_));
         ASSERT_NE(hud(), nullptr);
         FsmStates::HudStates::Sides* sides = active<FsmStates::HudStates::Sides>(game_);
         ASSERT_NE(sides, nullptr);

@@ -114,6 +114,13 @@ std::string escapeBlockedBy(const GameHarness& game)
     return "";
 }
 
+::testing::AssertionResult stepUntilEscapeReachesHud(GameHarness& game)
+{
+    if (stepUntil(game, [&] { return escapeBlockedBy(game).empty(); }))
+        return ::testing::AssertionSuccess();
+    return ::testing::AssertionFailure() << escapeBlockedBy(game);
+}
+
 std::vector<std::string>& EventProbe::seen()
 {
     static std::vector<std::string> events;

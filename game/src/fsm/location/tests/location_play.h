@@ -37,6 +37,9 @@ bool settled(const GameHarness& game);
 // rest in its main view with no lock on input, the window's input on, the HUD
 // shown and its pause button shown and enabled; else what stands in the way.
 std::string escapeBlockedBy(const GameHarness& game);
+// Steps until a press of Escape would reach the HUD; fails with what stood in
+// the way when it never does.
+::testing::AssertionResult stepUntilEscapeReachesHud(GameHarness& game);
 
 // Skips the splashes, starts a new game from the main menu and waits through
 // the loading screen until the start location shows its main section with no

@@ -262,8 +262,7 @@ protected:
         ASSERT_NE(Harness::active<FsmStates::MenuStates::Closed>(game()), nullptr);
         // The suite starts as the opening cutscene hands play back: Escape is
         // pressed once the HUD would take it, as a player sees it come back.
-        ASSERT_TRUE(LocationPlay::stepUntil(game(), [&] { return LocationPlay::escapeBlockedBy(game()).empty(); }))
-            << LocationPlay::escapeBlockedBy(game());
+        ASSERT_TRUE(LocationPlay::stepUntilEscapeReachesHud(game()));
     }
     void TearDown() override
     {

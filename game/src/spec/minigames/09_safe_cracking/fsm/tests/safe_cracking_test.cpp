@@ -371,8 +371,8 @@ TEST_F(SafeCrackingTest, SkipAndShuffleBuildTheDisksAnew)
 TEST_F(SafeCrackingTest, WithoutTheLeftKnobTheSafeCanOnlyBeSkipped)
 {
     for (const std::string& scene : {std::string("<scene><object2d name='other'><texture src='/scenes/attic/safe.png'/>"
-                                                "<position x='300' y='400' z='10'/></object2d></scene>"),
-                                    std::string("<scene><node name='handle_left'/></scene>")})
+                                                 "<position x='300' y='400' z='10'/></object2d></scene>"),
+                                     std::string("<scene><node name='handle_left'/></scene>")})
     {
         start({"safe_cracking", configText("7233"), scene, safeFiles()});
         ASSERT_FALSE(HasFatalFailure());
