@@ -229,7 +229,7 @@ void ScriptContext::parseScriptForDependencies(const std::string& source, const 
                                                const Sections::ExploreObject* contextObject,
                                                Helpers::ResourcePack& pack, unsigned dependencyTypesMask)
 {
-    std::set<std::string>& parsedScripts = parsedScripts_.ofThisThread();
+    std::set<std::string>& parsedScripts = scans_.ofThisThread().scannedFiles;
     ORB_CHECK(parsedScripts.empty());
     privateParseScriptForDependencies(source, scriptPath, contextObject, pack, dependencyTypesMask);
     parsedScripts.clear();
@@ -239,11 +239,21 @@ void ScriptContext::parseReferencedScriptForDependencies(const std::string& scri
                                                          unsigned dependencyTypesMask)
 {
     ORB_CHECK(dependencyTypesMask & DT_Script);
-    if (parsedScripts_.ofThisThread().count(scriptPath) != 0)
+    // The scan goes on from the file alone: a function part neither makes it
+    // another script nor becomes part of the folder its relative names use.
+    const std::string file = ScriptReference::split(scriptPath).file;
+    const std::string scannedFile = withLuaExtension(file);
+    const ScanRecord& scan = scans_.ofThisThread();
+    if (scan.scannedFiles.count(scannedFile) != 0)
         return;
+    if (scan.depth >= maxScanDepth)
+    {
+        ORB_LOG_ERROR("script '%s' not scanned: scripts reach more than %u deep", scannedFile.c_str(), maxScanDepth);
+        return;
+    }
     std::string source;
     if (prepareFullScriptSource(scriptPath, source))
-        privateParseScriptForDependencies(source, scriptPath, nullptr, pack, dependencyTypesMask);
+        privateParseScriptForDependencies(source, file, nullptr, pack, dependencyTypesMask);
 }
 
 void ScriptContext::parseCutsceneForDependencies(const std::string& cutscenePath, Helpers::ResourcePack& pack,
@@ -278,10 +288,14 @@ void ScriptContext::privateParseScriptForDependencies(const std::string& source,
 {
     LoggerPrefix prefix("%s::privateParseScriptForDependencies() - %s", getClassName().c_str(), scriptPath.c_str());
     ORB_CHECK(!dependentFuncs_.empty());
-    std::set<std::string>& parsedScripts = parsedScripts_.ofThisThread();
-    ORB_CHECK(parsedScripts.find(scriptPath) == parsedScripts.end());
-    parsedScripts.insert(scriptPath);
+    ScanRecord& scan = scans_.ofThisThread();
+    std::set<std::string>& parsedScripts = scan.scannedFiles;
+    const std::string scannedFile = withLuaExtension(scriptPath);
+    ORB_CHECK(parsedScripts.find(scannedFile) == parsedScripts.end());
+    parsedScripts.insert(scannedFile);
+    ++scan.depth;
     ScriptDependencyParser(*this, pack, dependencyTypesMask).parse(source, scriptPath, contextObject);
+    --scan.depth;
 }
 
 std::string ScriptContext::getClassName() const

@@ -62,6 +62,9 @@ public:
     };
 
     static constexpr const char* preludePath = "/script_templates/stdafx.lua";
+    // How many scripts deep a dependency scan follows; deeper ones are
+    // logged and left out.
+    static constexpr unsigned maxScanDepth = 32;
     // The first line of every script that is not the prelude itself.
     static const std::string includeLine;
 
@@ -115,7 +118,8 @@ public:
     void parseScriptForDependencies(const std::string& source, const std::string& scriptPath,
                                     const Sections::ExploreObject* contextObject, Helpers::ResourcePack& pack,
                                     unsigned dependencyTypesMask);
-    // The recursive steps of a scan; each script is scanned once per scan.
+    // The recursive steps of a scan; each script file is scanned once per
+    // scan, whatever function part its references carry.
     void parseCutsceneForDependencies(const std::string& cutscenePath, Helpers::ResourcePack& pack,
                                       unsigned dependencyTypesMask);
     void parseReferencedScriptForDependencies(const std::string& scriptPath, Helpers::ResourcePack& pack,
@@ -146,6 +150,13 @@ private:
         std::deque<ExecutionRecord> records;
         std::size_t depth = 0;
     };
+    // The files one scan on a thread has reached, and how many scripts deep
+    // it is now.
+    struct ScanRecord
+    {
+        std::set<std::string> scannedFiles;
+        unsigned depth = 0;
+    };
 
     static int include(lua_State* luaState);
     void run(const std::string& source, const std::string& scriptName, const std::string* functionName);
@@ -153,7 +164,7 @@ private:
                                            const Sections::ExploreObject* contextObject,
                                            Helpers::ResourcePack& pack, unsigned dependencyTypesMask);
 
-    mutable PerThreadTable<std::set<std::string>> parsedScripts_;
+    mutable PerThreadTable<ScanRecord> scans_;
     mutable PerThreadTable<ExecutionStack> executionRecords_;
 };
 }

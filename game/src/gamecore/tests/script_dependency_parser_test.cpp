@@ -87,6 +87,15 @@ protected:
         return lines;
     }
 
+    // Each expected text is a part of one complaint, in order.
+    void expectComplaints(const Names& expected, const std::string& caseName) const
+    {
+        const Names lines = complaints();
+        ASSERT_EQ(lines.size(), expected.size()) << caseName << "\n" << ::testing::PrintToString(lines);
+        for (std::size_t i = 0; i < lines.size(); ++i)
+            EXPECT_NE(lines[i].find(expected[i]), std::string::npos) << caseName << ": " << lines[i];
+    }
+
     RsTest::VirtualFolder folder_;
     LogCapture log_;
     ObjectAwareContext context_;
@@ -170,10 +179,7 @@ TEST_F(ScriptDependencyParserTest, CallsFileTheResourcesTheirQuotedArgumentsName
     {
         log_.clear();
         EXPECT_EQ(parse(c.source, c.mask), c.lists) << c.source;
-        const Names lines = complaints();
-        ASSERT_EQ(lines.size(), c.complaints.size()) << c.source << "\n" << ::testing::PrintToString(lines);
-        for (std::size_t i = 0; i < lines.size(); ++i)
-            EXPECT_NE(lines[i].find(c.complaints[i]), std::string::npos) << c.source << ": " << lines[i];
+        expectComplaints(c.complaints, c.source);
     }
 }
 
@@ -196,6 +202,76 @@ TEST_F(ScriptDependencyParserTest, IncludedScriptsAreScannedOncePerScan)
     // The next scan starts afresh.
     EXPECT_EQ(parse(source), once);
     EXPECT_EQ(complaints(), Names{});
+}
+
+// However a scan comes back to a script (a cycle, a name without ".lua", a
+// cutscene's reference with a function part), the file is scanned once; a
+// chain of includes deeper than the bound stops with one error and the scan
+// goes on.
+TEST_F(ScriptDependencyParserTest, EachFileIsScannedOnceAndChainsAreBounded)
+{
+    struct File
+    {
+        std::string path;
+        std::string text;
+    };
+    struct Case
+    {
+        const char* name;
+        std::string main; // the scanned script, also on disk as scriptPath
+        std::vector<File> files{};
+        Lists lists{};
+        Names complaints{};
+    };
+    std::vector<Case> cases = {
+        {"skip script naming the scanner with a function part",
+         "include(\"lib/util.lua\") showPicture(\"main.png\") startCutscene(\"intro.xml\")\n",
+         {{"/scripts/room/lib/util.lua", "showPicture(\"util.png\")\n"},
+          {"/scripts/room/intro.xml", "<cutscene><skip_script src=\"main.lua#/></x\"/></cutscene>"}},
+         {.textures = {"/scripts/room/lib/util.png", "/scripts/room/main.png"}}},
+        {"cycle a -> b -> a", "include(\"b.lua\") showPicture(\"main.png\")\n",
+         {{"/scripts/room/b.lua", "include(\"main.lua\") showPicture(\"b.png\")\n"}},
+         {.textures = {"/scripts/room/b.png", "/scripts/room/main.png"}}},
+        {"cycle closed by a name without .lua", "include(\"c.lua\") showPicture(\"main.png\")\n",
+         {{"/scripts/room/c.lua", "include(\"main\") showPicture(\"c.png\")\n"}},
+         {.textures = {"/scripts/room/c.png", "/scripts/room/main.png"}}},
+        {"two ways to one script, and a cutscene's next script with a function part",
+         "include(\"x.lua\") include(\"y.lua\") startCutscene(\"/cutscenes/outro.xml\")\n",
+         {{"/scripts/room/x.lua", "include(\"common.lua\") showPicture(\"x.png\")\n"},
+          {"/scripts/room/y.lua", "include(\"common.lua\") playSfx(\"sfx/y\")\n"},
+          {"/scripts/room/common.lua", "showPicture(\"common.png\")\n"},
+          {"/cutscenes/outro.xml", "<cutscene><next_script src=\"end/next.lua#onNext\"/></cutscene>"},
+          {"/cutscenes/end/next.lua", "showPicture(\"next.png\") function onNext() end\n"}},
+         {.textures = {"/scripts/room/common.png", "/scripts/room/x.png", "/cutscenes/end/next.png"},
+          .sounds = {"/sfx/y"}}},
+    };
+    // main.lua includes chain/1.lua, which includes 2.lua and so on: the
+    // script at the bound is refused. Includes are followed before the
+    // pictures, so the deepest picture comes first.
+    Case chain{"chain deeper than the bound", "include(\"chain/1.lua\") showPicture(\"main.png\")\n"};
+    const unsigned depth = ScriptContext::maxScanDepth;
+    for (unsigned link = 1; link <= depth + 1; ++link)
+    {
+        const std::string name = std::to_string(link);
+        const std::string next = std::to_string(link + 1);
+        chain.files.push_back({"/scripts/room/chain/" + name + ".lua",
+                               "include(\"" + next + ".lua\") showPicture(\"" + name + ".png\")\n"});
+        if (link < depth)
+            chain.lists.textures.insert(chain.lists.textures.begin(), "/scripts/room/chain/" + name + ".png");
+    }
+    chain.lists.textures.push_back("/scripts/room/main.png");
+    chain.complaints = {"'/scripts/room/chain/" + std::to_string(depth) + ".lua'"};
+    cases.push_back(chain);
+
+    for (const Case& c : cases)
+    {
+        folder_.write(scriptPath, c.main);
+        for (const File& file : c.files)
+            folder_.write(file.path, file.text);
+        log_.clear();
+        EXPECT_EQ(parse(c.main), c.lists) << c.name;
+        expectComplaints(c.complaints, c.name);
+    }
 }
 
 TEST_F(ScriptDependencyParserTest, CutscenesLeadToTheirFirstNextAndSkipScripts)
