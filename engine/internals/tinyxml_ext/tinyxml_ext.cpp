@@ -9,6 +9,7 @@
 #include <boost/lexical_cast.hpp>
 #include <typeinfo>
 
+#include <cmath>
 #include <vector>
 
 namespace TiXmlExt
@@ -33,6 +34,11 @@ bool lexicalConvert(const char* text, T& out, const char* typeName)
 const char* orUnnamed(const char* name)
 {
     return name ? name : "";
+}
+
+void logBeyond(const TiXmlElement* element, const char* attrName, double bound)
+{
+    ORB_LOG_ERROR("%s: attribute \"%s\" is beyond %g", getElementPath(element).c_str(), attrName, bound);
 }
 }
 
@@ -182,6 +188,35 @@ Vector3 readVector3(const TiXmlElement* element)
     const float x = readAttrChecked<float>(element, "x");
     const float y = readAttrChecked<float>(element, "y");
     const float z = readAttrChecked<float>(element, "z");
+    return Vector3(x, y, z);
+}
+
+float readFloatChecked(const TiXmlElement* element, const char* attrName, float bound)
+{
+    const float value = readAttrChecked<float>(element, attrName);
+    if (std::isfinite(value) && std::fabs(value) <= bound)
+        return value;
+    if (!std::isfinite(value))
+        ORB_LOG_ERROR("%s: attribute \"%s\" is not a finite number", getElementPath(element).c_str(), attrName);
+    else
+        logBeyond(element, attrName, bound);
+    throw AttributeException(getElementPath(element), attrName);
+}
+
+int readIntChecked(const TiXmlElement& element, const char* attrName, int bound)
+{
+    const int value = readAttrChecked<int>(element, attrName);
+    if (value >= -bound && value <= bound)
+        return value;
+    logBeyond(&element, attrName, double(bound));
+    throw AttributeException(getElementPath(&element), attrName);
+}
+
+Vector3 readPositionChecked(const TiXmlElement* element)
+{
+    const float x = readFloatChecked(element, "x");
+    const float y = readFloatChecked(element, "y");
+    const float z = readFloatChecked(element, "z");
     return Vector3(x, y, z);
 }
 

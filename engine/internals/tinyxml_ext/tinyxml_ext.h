@@ -71,6 +71,26 @@ T readAttrChecked(const TiXmlElement& element, const char* attrName)
     return readAttrChecked<T>(&element, attrName);
 }
 
+// No file of the game holds a number beyond this: one that does is damage,
+// which would put what it places far off screen or make a time endless.
+inline constexpr float plausibleMagnitude = 1e6f;
+
+// The float attribute; logs and throws AttributeException when it is absent,
+// does not convert, is not finite or lies beyond plus or minus bound.
+float readFloatChecked(const TiXmlElement* element, const char* attrName, float bound = plausibleMagnitude);
+inline float readFloatChecked(const TiXmlElement& element, const char* attrName, float bound = plausibleMagnitude)
+{
+    return readFloatChecked(&element, attrName, bound);
+}
+// The whole-number attribute, refused as readFloatChecked refuses a float.
+int readIntChecked(const TiXmlElement& element, const char* attrName, int bound = int(plausibleMagnitude));
+// The attributes "x", "y" and "z", each read as readFloatChecked reads it.
+Vector3 readPositionChecked(const TiXmlElement* element);
+inline Vector3 readPositionChecked(const TiXmlElement& element)
+{
+    return readPositionChecked(&element);
+}
+
 // The first child element with that tag; logs and throws ElementException when there is none.
 const TiXmlElement* getFirstChildChecked(const TiXmlElement* element, const char* childName);
 TiXmlElement* getFirstChildChecked(TiXmlElement* element, const char* childName);

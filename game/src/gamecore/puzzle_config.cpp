@@ -73,6 +73,7 @@ void PuzzleConfig::loadConfigFromText(std::string_view text, const std::string& 
 
 void PuzzleConfig::finishLoad(bool loaded, bool resetModel)
 {
+    loaded_ = loaded;
     if (!resetModel)
         return;
     // A failed reload leaves the game's own settings empty: a model built on

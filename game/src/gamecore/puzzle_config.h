@@ -37,6 +37,10 @@ public:
     // As loadConfig, from the file's text.
     void loadConfigFromText(std::string_view text, const std::string& path, bool resetModel);
 
+    // Whether the last load read the whole file. A mini-game whose file did
+    // not load is not started, and its saved record is kept as it is.
+    bool isLoaded() const { return loaded_; }
+
     // Loads the scripts' dependencies, the configuration's folder and the
     // extra resources; runs on a resource loader thread.
     void loadResources();
@@ -85,5 +89,6 @@ private:
     std::vector<std::string> extraFiles_;
     PuzzleModel& model_;
     std::string folder_;
+    bool loaded_ = false;
 };
 }

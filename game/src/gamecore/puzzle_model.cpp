@@ -3,6 +3,8 @@
 #include "gamecore/puzzle_config.h"
 #include "logger/logger.h"
 #include "serialize/serialize_archive.h"
+#include "serialize/serialize_archive_bin_vec_loading.h"
+#include "serialize/serialize_archive_bin_vec_saving.h"
 
 #include <boost/core/demangle.hpp>
 
@@ -16,9 +18,13 @@ void PuzzleModel::serialize(SerializeArchive& arc)
     arc % finished_ % reserved_ % skipProgress_ % afterSolvedIdleTime_;
     if (!arc.isLoading())
     {
-        serializeImpl(arc);
+        if (keptRecord_)
+            saveKeptRecord(arc);
+        else
+            serializeImpl(arc);
         return;
     }
+    keptRecord_.reset();
     try
     {
         serializeImpl(arc);
@@ -30,7 +36,32 @@ void PuzzleModel::serialize(SerializeArchive& arc)
         reset();
         throw;
     }
-    resetUnlessFitting();
+    if (getConfig().isLoaded())
+        resetUnlessFitting();
+    else
+        keepRecord();
+}
+
+void PuzzleModel::keepRecord()
+{
+    SerializeUtils::Bytes bytes;
+    std::uint32_t used = 0;
+    {
+        SerializeArchiveBinVecSaving copy(bytes, 256, used);
+        serializeImpl(copy);
+    }
+    bytes.resize(used);
+    keptRecord_ = std::move(bytes);
+    resetImpl();
+}
+
+void PuzzleModel::saveKeptRecord(SerializeArchive& arc)
+{
+    SerializeArchiveBinVecLoading copy(*keptRecord_);
+    copy.setVersion(arc.getVersion());
+    serializeImpl(copy);
+    serializeImpl(arc);
+    resetImpl();
 }
 
 void PuzzleModel::resetUnlessFitting()
@@ -51,6 +82,7 @@ void PuzzleModel::finish()
 
 void PuzzleModel::reset()
 {
+    keptRecord_.reset();
     finished_ = false;
     skipProgress_ = 0.0f;
     reserved_ = 0;

@@ -7,6 +7,8 @@
 #include <boost/noncopyable.hpp>
 
 #include <cstdint>
+#include <optional>
+#include <vector>
 
 namespace Gamecore
 {
@@ -24,7 +26,9 @@ class PuzzleModel : public Serializable,
 public:
     explicit PuzzleModel(Model& owner) : owner_(owner) {}
 
-    // The base fields, then the mini-game's own.
+    // The base fields, then the mini-game's own. A record read while the
+    // configuration is not loaded cannot be judged against it: it is kept
+    // aside, saved again as it was, and the model keeps its empty start.
     void serialize(SerializeArchive& arc) override;
     virtual ~PuzzleModel() = default;
 
@@ -62,7 +66,12 @@ protected:
     virtual void onFinish() {}
 
 private:
+    void keepRecord();
+    void saveKeptRecord(SerializeArchive& arc);
+
     Model& owner_;
+    // The game's own part of a record read without its configuration.
+    std::optional<std::vector<std::uint8_t>> keptRecord_;
     bool finished_ = false;
     std::uint32_t reserved_ = 0; // always 0, kept in the saved form
     float skipProgress_ = 0.0f;

@@ -155,6 +155,45 @@ TEST_F(TiXmlExtTest, VectorsAndColoursReadTheirComponents)
     EXPECT_EQ(client().messages(), Lines{"<><config><flat>: absent attribute \"y\""});
 }
 
+TEST_F(TiXmlExtTest, CheckedFloatsAreFiniteAndWithinTheirBound)
+{
+    const struct
+    {
+        const char* text;
+        bool read;
+        const char* logged;
+    } cases[] = {
+        {"-1000000", true, ""},
+        {"2.5e5", true, ""},
+        {"1e30", false, "<><config><number>: attribute \"value\" is beyond 1e+06"},
+        {"-1000001", false, "<><config><number>: attribute \"value\" is beyond 1e+06"},
+        {"inf", false, "<><config><number>: attribute \"value\" is not a finite number"},
+        {"nan", false, "<><config><number>: attribute \"value\" is not a finite number"},
+    };
+    for (const auto& c : cases)
+    {
+        SCOPED_TRACE(c.text);
+        client().clear();
+        TiXmlElement& number = *TiXmlExt::addChildElement(config_, "number");
+        number.SetAttribute("value", c.text);
+        if (c.read)
+            EXPECT_FLOAT_EQ(TiXmlExt::readFloatChecked(number, "value"), std::stof(c.text));
+        else
+            EXPECT_THROW(TiXmlExt::readFloatChecked(number, "value"), TiXmlExt::AttributeException);
+        EXPECT_EQ(client().messages(), c.read ? Lines{} : Lines{c.logged});
+        config_->RemoveChild(&number);
+    }
+    EXPECT_EQ(TiXmlExt::readIntChecked(*item_, "count", 3), 3);
+    EXPECT_THROW(TiXmlExt::readIntChecked(*item_, "count", 2), TiXmlExt::AttributeException);
+    EXPECT_FLOAT_EQ(TiXmlExt::readFloatChecked(*item_, "scale", 3.0f), 2.5f);
+    EXPECT_THROW(TiXmlExt::readFloatChecked(*item_, "scale", 2.0f), TiXmlExt::AttributeException);
+
+    const Vector3 position = TiXmlExt::readPositionChecked(config_->FirstChildElement("position"));
+    EXPECT_FLOAT_EQ(position.z, -3.0f);
+    config_->FirstChildElement("position")->SetAttribute("y", "1e30");
+    EXPECT_THROW(TiXmlExt::readPositionChecked(config_->FirstChildElement("position")), TiXmlExt::AttributeException);
+}
+
 TEST_F(TiXmlExtTest, ChildElementsAreCountedAndAppended)
 {
     EXPECT_EQ(TiXmlExt::countChildElements(config_, "text"), 3);

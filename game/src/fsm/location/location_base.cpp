@@ -11,6 +11,7 @@
 #include "fsm/location/puzzles/minigame_base.h"
 #include "fsm/location/puzzles/puzzle_desc_base.h"
 #include "fsm/location/wait_section.h"
+#include "fsm/player_messages.h"
 #include "fsm/root_base.h"
 #include "spec/location/location.h"
 
@@ -32,6 +33,7 @@
 #include "gamecore/location_base.h"
 #include "gamecore/minigame.h"
 #include "gamecore/model.h"
+#include "gamecore/puzzle_config.h"
 #include "gamecore/puzzle_model.h"
 #include "gamecore/section.h"
 #include "gamecore/tutorial.h"
@@ -88,6 +90,13 @@ std::optional<unsigned> inOrder(const std::array<unsigned, N>& order, unsigned i
     if (i < order.size())
         return order[i];
     return std::nullopt;
+}
+
+// A mini-game whose configuration did not load is not started.
+bool isMinigameDamaged(Gamecore::Section& section)
+{
+    const Gamecore::Sections::Minigame* minigame = section.getMinigame();
+    return minigame && !minigame->getModel().getConfig().isLoaded();
 }
 
 bool isHobRoundRunning(const Gamecore::Section* section)
@@ -349,6 +358,8 @@ Fini::Result LocationBase::gotoSection(const std::string& name, Fini::StateBase&
         ORB_LOG_ERROR("LocationBase::gotoSection: Can't find section '%s'", name.c_str());
         return Fini::Result::unhandled();
     }
+    if (isMinigameDamaged(*section))
+        return refuseDamagedMinigame(*section, requester, noScripts, immediate);
     postEvent(GameplayEvents::NotifySectionChanging());
 
     if (!section->isLoaded())
@@ -410,6 +421,24 @@ Fini::Result LocationBase::gotoSection(const std::string& name, Fini::StateBase&
         runScript(*onEnterScript);
     postEvent(LocationEvents::ActivateSection(section));
     return createTransiterToSection(*section)->transit(requester);
+}
+
+Fini::Result LocationBase::refuseDamagedMinigame(const Gamecore::Section& section, Fini::StateBase& requester,
+                                                 bool noScripts, bool immediate)
+{
+    // Its configuration logged why when it failed to load.
+    ORB_LOG_DEBUG("LocationBase::gotoSection: mini-game '%s' not started", section.getName().c_str());
+    postEvent(PlayerMessages::messageDialog(PlayerMessages::gameDataDamaged));
+    if (currentSection_)
+        return Fini::Result::handled();
+    // Entered at it from a save: the section it was entered from, else the main view.
+    Gamecore::Section* back = previousSection_;
+    if (!back || back == &section || isMinigameDamaged(*back))
+        back = location_->getMainSection();
+    previousSection_ = nullptr;
+    if (!back || back == &section)
+        return Fini::Result::handled();
+    return gotoSection(back->getName(), requester, noScripts, immediate);
 }
 
 std::unique_ptr<FsmTransiter> LocationBase::createTransiterToSection(Gamecore::Section& section)

@@ -175,6 +175,11 @@ private:
     std::optional<unsigned> routeChange(unsigned i, const Fini::Event& event);
 
     void enter();
+    // Shows the damaged-files message for a mini-game whose configuration did
+    // not load and stays where the player is, or, entering the location at
+    // it, goes to the section it was entered from.
+    Fini::Result refuseDamagedMinigame(const Gamecore::Section& section, Fini::StateBase& requester, bool noScripts,
+                                       bool immediate);
     // Runs a section's script through the game's script context.
     void runScript(const std::string& script) const;
     // Runs the scripted puzzle object's Lua event with its two arguments.

@@ -6,22 +6,9 @@
 #include <tinyxml.h>
 
 #include <algorithm>
-#include <cmath>
 
 namespace Gamecore::Puzzles::Discs
 {
-float readFiniteFloat(const TiXmlElement& element, const char* attribute)
-{
-    const float value = TiXmlExt::readAttrChecked<float>(element, attribute);
-    if (!std::isfinite(value))
-    {
-        ORB_LOG_ERROR("%s: attribute \"%s\" is not a finite number", TiXmlExt::getElementPath(&element).c_str(),
-                      attribute);
-        throw TiXmlExt::AttributeException(TiXmlExt::getElementPath(&element), attribute);
-    }
-    return value;
-}
-
 std::uint32_t readDiscId(const TiXmlElement& element, const char* attribute, std::uint32_t discCount)
 {
     const auto disc = TiXmlExt::readAttrChecked<unsigned>(element, attribute);
@@ -45,7 +32,7 @@ Dependences readDependences(const TiXmlElement& root, std::uint32_t discCount)
              follower = follower->NextSiblingElement("dependence"))
         {
             const std::uint32_t id = readDiscId(*follower, "id", discCount);
-            followers.push_back({id, readFiniteFloat(*follower, "multiplier")});
+            followers.push_back({id, TiXmlExt::readFloatChecked(*follower, "multiplier")});
         }
     }
     return dependences;

@@ -43,9 +43,6 @@ void carryTurn(const Dependences& dependences, std::uint32_t disc, float delta, 
             move(dependence.id_, dependence.multiplier_ * delta);
 }
 
-// Reads a float attribute that must be a finite number (the checked reader,
-// then the check; logged and thrown as it does).
-float readFiniteFloat(const TiXmlElement& element, const char* attribute);
 // Reads an unsigned disc id that must lie below discCount.
 std::uint32_t readDiscId(const TiXmlElement& element, const char* attribute, std::uint32_t discCount);
 }

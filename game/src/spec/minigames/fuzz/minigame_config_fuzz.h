@@ -25,6 +25,13 @@ Gamecore::Model& gameModel();
 // then the solved test, skip, reset and a round trip of the record.
 void exercise(Gamecore::PuzzleModel& model, std::string_view bytes);
 
+// The bytes read as the saved archive of one location that holds a section
+// of every mini-game of the sample data, each over its shipped configuration
+// (loaded whole): the records it names are read and checked against those
+// configurations. Then each game's solved test, skip and reset, with a round
+// trip of the archive between.
+void exerciseRecords(std::string_view bytes);
+
 // One model of the game for the whole run: each input is read over the last
 // one's settings, as a reload would.
 template <class M>

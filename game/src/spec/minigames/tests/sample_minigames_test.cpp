@@ -3,14 +3,20 @@
 // section it moves on to) without a logged error.
 #include "fsm/game_events.h"
 #include "fsm/location/tests/location_play.h"
+#include "fsm/tests/dialog_steps.h"
 
 #include "gamecore/location_base.h"
 #include "gamecore/minigame.h"
 #include "gamecore/puzzle_model.h"
+#include "gamecore/model.h"
 #include "gamecore/section.h"
+#include "localization/string_base.h"
+#include "logger/testing/temporary_folder.h"
 
 #include <gtest/gtest.h>
 
+#include <filesystem>
+#include <fstream>
 #include <string>
 
 namespace
@@ -72,4 +78,87 @@ INSTANTIATE_TEST_SUITE_P(
                       SampleMinigame{"13_main_room_3", "lock"}, SampleMinigame{"13_main_room_3", "telephone"},
                       SampleMinigame{"13_main_room_3", "music_box"}),
     [](const ::testing::TestParamInfo<SampleMinigame>& info) { return std::string(info.param.section); });
+
+// A mini-game of the sample world with its configuration cut in half.
+struct DamagedMinigame
+{
+    const char* location;
+    const char* section;
+    // Below "resources".
+    const char* config;
+};
+
+class DamagedMinigameTest : public ::testing::TestWithParam<DamagedMinigame>
+{
+protected:
+    DamagedMinigameTest()
+    {
+        namespace fs = std::filesystem;
+        fs::copy(fs::path(ORB_GAME_DATA_DIR) / "resources", data_.path() / "resources", fs::copy_options::recursive);
+        const fs::path config = data_.path() / "resources" / GetParam().config;
+        std::string text;
+        std::getline(std::ifstream(config), text, '\0');
+        std::ofstream(config, std::ios::trunc) << text.substr(0, text.size() / 2);
+    }
+
+    GameHarness::Options options() const
+    {
+        GameHarness::Options options;
+        options.dataFolder = data_.path();
+        return options;
+    }
+
+    static std::string damagedMessage()
+    {
+        return "message: " + StringBase::instance()->getString(CrcString("ui/messages/game_data_damaged"));
+    }
+
+    TemporaryFolder data_;
+};
+
+TEST_P(DamagedMinigameTest, DoesNotStartAndLeavesItsRecordUnfinished)
+{
+    const DamagedMinigame& damaged = GetParam();
+    GameHarness game(options());
+    LocationPlay::enterNewGame(game);
+    ASSERT_FALSE(HasFatalFailure());
+    if (std::string(damaged.location) != "yard")
+        LocationPlay::goToLocation(game, damaged.location);
+    ASSERT_FALSE(HasFatalFailure());
+    Gamecore::Section* main = currentSection(game);
+    ASSERT_NE(main, nullptr);
+    const std::string mainName = main->getName();
+    // Found anew: reading the location again makes its sections anew.
+    const auto model = [&]() -> const Gamecore::PuzzleModel& {
+        return LocationPlay::location(game).getLocation()->getSection(damaged.section)->getMinigame()->getModel();
+    };
+    EXPECT_NE(Harness::errors(game), "");
+    EXPECT_EQ(Harness::errors(game, damaged.config), "") << "only the file's own error";
+
+    Harness::post(game, LocationEvents::GotoSection(damaged.section, false, false));
+    ASSERT_TRUE(LocationPlay::stepUntil(game, [&] { return !DialogSteps::shownSystemDialog(game).empty(); }));
+    EXPECT_EQ(DialogSteps::shownSystemDialog(game), damagedMessage());
+    EXPECT_EQ(currentSection(game), main) << "the player stays where the mini-game was asked for";
+    DialogSteps::answerSystemDialog(game, "button_ok");
+    game.step(LocationPlay::frame, 20);
+    EXPECT_EQ(currentSection(game), main);
+    EXPECT_FALSE(model().isFinished());
+
+    // Entered at it, as a save that left the player there does.
+    LocationPlay::gameState(game).getModel().setCurrentSectionName(damaged.section);
+    Harness::post(game, FsmStates::LocationBase::EventReset());
+    ASSERT_TRUE(LocationPlay::stepUntil(game, [&] { return !DialogSteps::shownSystemDialog(game).empty(); }));
+    EXPECT_EQ(DialogSteps::shownSystemDialog(game), damagedMessage());
+    DialogSteps::answerSystemDialog(game, "button_ok");
+    ASSERT_TRUE(LocationPlay::stepUntil(game, [&] { return currentSection(game) && LocationPlay::settled(game); }));
+    EXPECT_EQ(currentSection(game)->getName(), mainName) << "back at the section it was entered from";
+    EXPECT_FALSE(model().isFinished());
+    EXPECT_EQ(Harness::errors(game, damaged.config), "");
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    World, DamagedMinigameTest,
+    ::testing::Values(DamagedMinigame{"cellar", "office_door", "minigames/pz05_opening_veltos_office/config.xml"},
+                      DamagedMinigame{"13_main_room_3", "telephone", "minigames/pz19_disc_telephone/config.xml"}),
+    [](const ::testing::TestParamInfo<DamagedMinigame>& info) { return std::string(info.param.section); });
 }

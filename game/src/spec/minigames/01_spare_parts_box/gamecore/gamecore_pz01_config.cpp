@@ -55,9 +55,9 @@ void Config::resourceChangedImpl(const TiXmlElement& root, const std::string& /*
 
     const TiXmlElement& finalParticle = TiXmlExt::getFirstChildChecked(root, "final_particle");
     const TiXmlElement& position = TiXmlExt::getFirstChildChecked(finalParticle, "position");
-    finalParticlePosition_ = Vector3(float(TiXmlExt::readAttrChecked<int>(position, "x")),
-                                     float(TiXmlExt::readAttrChecked<int>(position, "y")),
-                                     float(TiXmlExt::readAttrChecked<int>(position, "z")));
+    finalParticlePosition_ = Vector3(float(TiXmlExt::readIntChecked(position, "x")),
+                                     float(TiXmlExt::readIntChecked(position, "y")),
+                                     float(TiXmlExt::readIntChecked(position, "z")));
     finalParticlePath_ =
         TiXmlExt::readAttrChecked<std::string>(TiXmlExt::getFirstChildChecked(finalParticle, "path"), "src");
 }

@@ -25,8 +25,8 @@ void forEachChild(const TiXmlElement& list, const char* name, const std::functio
 
 Vector2 readVector2(const TiXmlElement& element)
 {
-    const float x = TiXmlExt::readAttrChecked<float>(&element, "x");
-    const float y = TiXmlExt::readAttrChecked<float>(&element, "y");
+    const float x = TiXmlExt::readFloatChecked(&element, "x");
+    const float y = TiXmlExt::readFloatChecked(&element, "y");
     return Vector2(x, y);
 }
 
@@ -38,7 +38,7 @@ std::string readTexture(const TiXmlElement& owner, const std::string& path)
 
 Vector3 readPosition(const TiXmlElement& owner, const char* name)
 {
-    return TiXmlExt::readVector3(&TiXmlExt::getFirstChildChecked(owner, name));
+    return TiXmlExt::readPositionChecked(&TiXmlExt::getFirstChildChecked(owner, name));
 }
 
 Vector2 readPivot(const TiXmlElement& owner)
@@ -56,11 +56,11 @@ void Config::resourceChangedImpl(const TiXmlElement& root, const std::string& pa
 {
     const TiXmlElement& hint = TiXmlExt::getFirstChildChecked(root, "magnet_hint");
     magnetHintFont_ = TiXmlExt::attributeTextChecked(&hint, "font");
-    magnetHintPosition_ = Vector3(TiXmlExt::readAttrChecked<float>(&hint, "posX"),
-                                  TiXmlExt::readAttrChecked<float>(&hint, "posY"),
-                                  TiXmlExt::readAttrChecked<float>(&hint, "posZ"));
+    magnetHintPosition_ = Vector3(TiXmlExt::readFloatChecked(&hint, "posX"),
+                                  TiXmlExt::readFloatChecked(&hint, "posY"),
+                                  TiXmlExt::readFloatChecked(&hint, "posZ"));
     angleThreshold_ =
-        TiXmlExt::readAttrChecked<float>(&TiXmlExt::getFirstChildChecked(root, "angle_threshold"), "degrees") *
+        TiXmlExt::readFloatChecked(&TiXmlExt::getFirstChildChecked(root, "angle_threshold"), "degrees") *
         degreesToRadians;
 
     forEachChild(TiXmlExt::getFirstChildChecked(root, "papers"), "paper", [&](const TiXmlElement& element) {
@@ -70,9 +70,9 @@ void Config::resourceChangedImpl(const TiXmlElement& root, const std::string& pa
         paper.position = readPosition(element, "position");
         paper.pivot = readPivot(element);
         paper.finalAngle =
-            TiXmlExt::readAttrChecked<float>(&TiXmlExt::getFirstChildChecked(element, "final_angle"), "value");
+            TiXmlExt::readFloatChecked(&TiXmlExt::getFirstChildChecked(element, "final_angle"), "value");
         if (const TiXmlElement* start = element.FirstChildElement("start_angle"))
-            paper.startAngle = TiXmlExt::readAttrChecked<float>(start, "value");
+            paper.startAngle = TiXmlExt::readFloatChecked(start, "value");
         if (const TiXmlElement* fixed = element.FirstChildElement("is_fixed"))
             paper.fixedAtStart = TiXmlExt::readAttrChecked<bool>(fixed, "value");
         forEachChild(TiXmlExt::getFirstChildChecked(element, "thumbtacks"), "thumbtack",
@@ -89,9 +89,9 @@ void Config::resourceChangedImpl(const TiXmlElement& root, const std::string& pa
         magnet.position = readPosition(element, "position");
         magnet.pivot = readPivot(element);
         if (const TiXmlElement* final = element.FirstChildElement("final_position"))
-            magnet.finalPosition = TiXmlExt::readVector3(final);
+            magnet.finalPosition = TiXmlExt::readPositionChecked(final);
         magnet.angleDegrees =
-            TiXmlExt::readAttrChecked<float>(&TiXmlExt::getFirstChildChecked(element, "angle"), "degrees");
+            TiXmlExt::readFloatChecked(&TiXmlExt::getFirstChildChecked(element, "angle"), "degrees");
         magnets_.push_back(std::move(magnet));
     });
 }

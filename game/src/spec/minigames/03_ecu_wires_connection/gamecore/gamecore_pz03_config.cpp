@@ -33,7 +33,7 @@ std::string readValue(const TiXmlElement& owner, const char* name)
 
 Vector3 readVector3Child(const TiXmlElement& owner, const char* name)
 {
-    return TiXmlExt::readVector3(&TiXmlExt::getFirstChildChecked(owner, name));
+    return TiXmlExt::readPositionChecked(&TiXmlExt::getFirstChildChecked(owner, name));
 }
 
 LightColor readColorName(const TiXmlElement& element, const char* attribute)
@@ -52,10 +52,10 @@ std::optional<int> readOptionalInt(const TiXmlElement& element, const char* attr
 std::array<Vector2, 2> readSideOffsets(const TiXmlElement& owner, const char* name)
 {
     const TiXmlElement& offsets = TiXmlExt::getFirstChildChecked(owner, name);
-    return {Vector2(TiXmlExt::readAttrChecked<float>(offsets, "left_x"),
-                    TiXmlExt::readAttrChecked<float>(offsets, "left_y")),
-            Vector2(TiXmlExt::readAttrChecked<float>(offsets, "right_x"),
-                    TiXmlExt::readAttrChecked<float>(offsets, "right_y"))};
+    return {Vector2(TiXmlExt::readFloatChecked(offsets, "left_x"),
+                    TiXmlExt::readFloatChecked(offsets, "left_y")),
+            Vector2(TiXmlExt::readFloatChecked(offsets, "right_x"),
+                    TiXmlExt::readFloatChecked(offsets, "right_y"))};
 }
 
 bool inRange(int index, std::size_t count)
@@ -163,9 +163,9 @@ void Config::resourceChangedImpl(const TiXmlElement& root, const std::string& pa
     const TiXmlElement& wires = TiXmlExt::getFirstChildChecked(root, "wires");
     wires_.texture = makeAbsoluteResourcePath(
         TiXmlExt::attributeTextChecked(&TiXmlExt::getFirstChildChecked(wires, "texture"), "src"), path);
-    wires_.width = TiXmlExt::readAttrChecked<float>(wires, "width");
-    wires_.rootPower = TiXmlExt::readAttrChecked<float>(wires, "root_power");
-    wires_.pinPower = TiXmlExt::readAttrChecked<float>(wires, "pin_power");
+    wires_.width = TiXmlExt::readFloatChecked(wires, "width");
+    wires_.rootPower = TiXmlExt::readFloatChecked(wires, "root_power");
+    wires_.pinPower = TiXmlExt::readFloatChecked(wires, "pin_power");
     for (int side : {leftSide, rightSide})
     {
         const std::string prefix = std::string(sideNames[side]) + "_wire_";
@@ -177,12 +177,12 @@ void Config::resourceChangedImpl(const TiXmlElement& root, const std::string& pa
     const TiXmlElement& light = TiXmlExt::getFirstChildChecked(root, "light");
     const TiXmlElement& alpha = TiXmlExt::getFirstChildChecked(light, "alpha");
     const TiXmlElement& blink = TiXmlExt::getFirstChildChecked(light, "blink");
-    light_.insufficient = TiXmlExt::readAttrChecked<float>(alpha, "insufficient");
-    light_.correctInGame = TiXmlExt::readAttrChecked<float>(alpha, "correct_ingame");
-    light_.solved = TiXmlExt::readAttrChecked<float>(alpha, "solved");
-    light_.intervalMin = TiXmlExt::readAttrChecked<float>(blink, "interval_min");
-    light_.intervalMax = TiXmlExt::readAttrChecked<float>(blink, "interval_max");
-    light_.rightPinOffset = TiXmlExt::readAttrChecked<float>(blink, "right_pin_offset");
+    light_.insufficient = TiXmlExt::readFloatChecked(alpha, "insufficient");
+    light_.correctInGame = TiXmlExt::readFloatChecked(alpha, "correct_ingame");
+    light_.solved = TiXmlExt::readFloatChecked(alpha, "solved");
+    light_.intervalMin = TiXmlExt::readFloatChecked(blink, "interval_min");
+    light_.intervalMax = TiXmlExt::readFloatChecked(blink, "interval_max");
+    light_.rightPinOffset = TiXmlExt::readFloatChecked(blink, "right_pin_offset");
 }
 
 void Config::clearImpl()

@@ -16,6 +16,7 @@ namespace
 {
 using TiXmlExt::getFirstChildChecked;
 using TiXmlExt::readAttrChecked;
+using TiXmlExt::readFloatChecked;
 
 template <class Read>
 void forEachChild(const TiXmlElement& parent, const char* name, Read read)
@@ -32,7 +33,7 @@ std::string text(const TiXmlElement& element, const char* name)
 
 float number(const TiXmlElement& element, const char* name)
 {
-    return readAttrChecked<float>(element, name);
+    return readFloatChecked(element, name);
 }
 
 // Up to eight hexadecimal digits; the colour is always opaque.

@@ -14,6 +14,7 @@ namespace
 {
 using TiXmlExt::getFirstChildChecked;
 using TiXmlExt::readAttrChecked;
+using TiXmlExt::readFloatChecked;
 
 const TiXmlElement& child(const TiXmlElement& parent, const char* name)
 {
@@ -27,25 +28,25 @@ std::string texture(const TiXmlElement& parent, const char* name, const std::str
 
 Vector3 position(const TiXmlElement& parent, const char* name)
 {
-    return TiXmlExt::readVector3(&child(parent, name));
+    return TiXmlExt::readPositionChecked(&child(parent, name));
 }
 
 Vector2 pivot(const TiXmlElement& parent, const char* name)
 {
     const TiXmlElement& element = child(parent, name);
-    return {readAttrChecked<float>(element, "x"), readAttrChecked<float>(element, "y")};
+    return {readFloatChecked(element, "x"), readFloatChecked(element, "y")};
 }
 
 std::int32_t intValue(const TiXmlElement& parent, const char* name)
 {
-    return readAttrChecked<int>(child(parent, name), "value");
+    return TiXmlExt::readIntChecked(child(parent, name), "value");
 }
 
 SpringDesc spring(const TiXmlElement& parent, const char* name)
 {
     const TiXmlElement& element = child(parent, name);
-    return {readAttrChecked<float>(element, "stiffness"), readAttrChecked<float>(element, "damping"),
-            readAttrChecked<float>(element, "mass")};
+    return {readFloatChecked(element, "stiffness"), readFloatChecked(element, "damping"),
+            readFloatChecked(element, "mass")};
 }
 
 // Every following sibling of the first child of that name, which must exist.
@@ -123,7 +124,7 @@ void Config::readLockpick(const TiXmlElement& root, const std::string& path)
     lockpick_.position = position(element, "position");
     const TiXmlElement& mask = child(element, "drag_mask");
     lockpick_.dragMask = makeAbsoluteResourcePath(readAttrChecked<std::string>(mask, "src").c_str(), path);
-    lockpick_.dragMaskShift = {readAttrChecked<float>(mask, "shift_x"), readAttrChecked<float>(mask, "shift_y"), 0.0f};
+    lockpick_.dragMaskShift = {readFloatChecked(mask, "shift_x"), readFloatChecked(mask, "shift_y"), 0.0f};
     lockpick_.maxShift = intValue(element, "y_max_shift");
     lockpick_.safeVertMoveDistance = intValue(element, "safe_vert_move_distance");
     lockpick_.defaultSlot = intValue(element, "default_slot_index");

@@ -14,8 +14,8 @@ std::vector<Config::DoorRow> readDoor(const TiXmlElement& door)
     for (const TiXmlElement* row = door.FirstChildElement("row"); row; row = row->NextSiblingElement("row"))
     {
         Config::DoorRow& read = rows.emplace_back();
-        read.y = TiXmlExt::readAttrChecked<float>(row, "y");
-        read.z = TiXmlExt::readAttrChecked<float>(row, "z");
+        read.y = TiXmlExt::readFloatChecked(row, "y");
+        read.z = TiXmlExt::readFloatChecked(row, "z");
         for (const TiXmlElement* item = row->FirstChildElement("item"); item;
              item = item->NextSiblingElement("item"))
         {
@@ -37,9 +37,9 @@ std::vector<Config::Pipe> readPipes(const TiXmlElement& side, const std::string&
              segment = segment->NextSiblingElement("segment"))
         {
             const std::string texture = TiXmlExt::readAttrChecked<std::string>(segment, "texture");
-            const Vector3 position = TiXmlExt::readVector3(segment);
+            const Vector3 position = TiXmlExt::readPositionChecked(segment);
             read.segments_.push_back({makeAbsoluteResourcePath(texture.c_str(), path), position,
-                                      TiXmlExt::readAttrChecked<float>(segment, "move_time")});
+                                      TiXmlExt::readFloatChecked(segment, "move_time")});
         }
     }
     return pipes;
@@ -47,7 +47,7 @@ std::vector<Config::Pipe> readPipes(const TiXmlElement& side, const std::string&
 
 Vector3 readTune(const TiXmlElement& tunes, const char* name)
 {
-    return TiXmlExt::readVector3(TiXmlExt::getFirstChildChecked(&tunes, name));
+    return TiXmlExt::readPositionChecked(TiXmlExt::getFirstChildChecked(&tunes, name));
 }
 
 // The segment, or null after a failed check of either index.
@@ -94,7 +94,7 @@ void Config::resourceChangedImpl(const TiXmlElement& root, const std::string& pa
     leftCenter_ = readTune(tunes, "leftCenter");
     rightCenter_ = readTune(tunes, "rightCenter");
     const TiXmlElement& controller = TiXmlExt::getFirstChildChecked(tunes, "controllerTune");
-    const float delay = TiXmlExt::readAttrChecked<float>(controller, "delay");
+    const float delay = TiXmlExt::readFloatChecked(controller, "delay");
     // The rows' slides advance by the frame time times this factor: without it they would never end.
     if (!(delay > 0.0f))
     {
@@ -102,11 +102,11 @@ void Config::resourceChangedImpl(const TiXmlElement& root, const std::string& pa
         TiXmlExt::throwBadAttribute(&controller, "delay");
     }
     controllerDelay_ = delay;
-    controllerXShift_ = TiXmlExt::readAttrChecked<float>(controller, "xShift");
+    controllerXShift_ = TiXmlExt::readFloatChecked(controller, "xShift");
 
     const TiXmlElement& pipes = TiXmlExt::getFirstChildChecked(root, "pipes");
-    segmentsMoveDistance_ = TiXmlExt::readAttrChecked<float>(pipes, "segments_move_distance");
-    segmentsMovePauseTime_ = TiXmlExt::readAttrChecked<float>(pipes, "segments_move_pause_time");
+    segmentsMoveDistance_ = TiXmlExt::readFloatChecked(pipes, "segments_move_distance");
+    segmentsMovePauseTime_ = TiXmlExt::readFloatChecked(pipes, "segments_move_pause_time");
     leftPipes_ = readPipes(TiXmlExt::getFirstChildChecked(pipes, "left_pipes"), path);
     rightPipes_ = readPipes(TiXmlExt::getFirstChildChecked(pipes, "right_pipes"), path);
 }

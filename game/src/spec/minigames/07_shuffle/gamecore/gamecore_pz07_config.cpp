@@ -67,7 +67,7 @@ void Config::clearImpl()
 void Config::resourceChangedImpl(const TiXmlElement& root, const std::string& path)
 {
     const TiXmlElement& field = TiXmlExt::getFirstChildChecked(root, "field");
-    fieldPosition_ = TiXmlExt::readVector3(TiXmlExt::getFirstChildChecked(&field, "position"));
+    fieldPosition_ = TiXmlExt::readPositionChecked(TiXmlExt::getFirstChildChecked(&field, "position"));
     const TiXmlElement& cellSize = TiXmlExt::getFirstChildChecked(field, "cell_size");
     cellWidth_ = TiXmlExt::readAttrChecked<unsigned int>(cellSize, "width");
     cellHeight_ = TiXmlExt::readAttrChecked<unsigned int>(cellSize, "height");
@@ -78,7 +78,7 @@ void Config::resourceChangedImpl(const TiXmlElement& root, const std::string& pa
     readSolutions(TiXmlExt::getFirstChildChecked(root, "solutions"));
 
     if (const TiXmlElement* offset = root.FirstChildElement("figure_shadow_offset"))
-        shadowOffset_ = TiXmlExt::readVector3(offset);
+        shadowOffset_ = TiXmlExt::readPositionChecked(offset);
 }
 
 void Config::readFigureTypes(const TiXmlElement& types, const std::string& path)
@@ -94,17 +94,17 @@ void Config::readFigureTypes(const TiXmlElement& types, const std::string& path)
         if (const TiXmlElement* shadow = type->FirstChildElement("shadow"))
             read.shadow = readPath(*shadow, path);
         const TiXmlElement& hintOffset = TiXmlExt::getFirstChildChecked(*type, "hint_offset");
-        read.hintOffset = Vector2(TiXmlExt::readAttrChecked<float>(hintOffset, "x"),
-                                  TiXmlExt::readAttrChecked<float>(hintOffset, "y"));
+        read.hintOffset = Vector2(TiXmlExt::readFloatChecked(hintOffset, "x"),
+                                  TiXmlExt::readFloatChecked(hintOffset, "y"));
         figureTypes_[name] = std::move(read);
     }
 }
 
 void Config::readFigures(const TiXmlElement& figures, const std::string& path)
 {
-    figuresZ_ = TiXmlExt::readAttrChecked<float>(figures, "z");
-    fadeDelay_ = TiXmlExt::readAttrChecked<float>(figures, "fade_delay");
-    fadeDuration_ = TiXmlExt::readAttrChecked<float>(figures, "fade_duration");
+    figuresZ_ = TiXmlExt::readFloatChecked(figures, "z");
+    fadeDelay_ = TiXmlExt::readFloatChecked(figures, "fade_delay");
+    fadeDuration_ = TiXmlExt::readFloatChecked(figures, "fade_duration");
     for (const TiXmlElement* figure = figures.FirstChildElement("figure"); figure;
          figure = figure->NextSiblingElement("figure"))
     {

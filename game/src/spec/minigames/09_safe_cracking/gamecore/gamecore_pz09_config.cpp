@@ -9,7 +9,7 @@ namespace
 {
 float readValue(const TiXmlElement& root, const char* name)
 {
-    return TiXmlExt::readAttrChecked<float>(TiXmlExt::getFirstChildChecked(root, name), "value");
+    return TiXmlExt::readFloatChecked(TiXmlExt::getFirstChildChecked(root, name), "value");
 }
 }
 
@@ -47,7 +47,7 @@ void Config::resourceChangedImpl(const TiXmlElement& root, const std::string& /*
     }
 
     settings_.hintExtraPlayTime =
-        TiXmlExt::readAttrChecked<float>(TiXmlExt::getFirstChildChecked(root, "hints"), "extra_play_time");
+        TiXmlExt::readFloatChecked(TiXmlExt::getFirstChildChecked(root, "hints"), "extra_play_time");
 }
 
 void Config::clearImpl()

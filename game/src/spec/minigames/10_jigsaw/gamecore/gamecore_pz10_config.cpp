@@ -10,10 +10,10 @@ namespace
 {
 Rect readBounds(const TiXmlElement& element)
 {
-    const auto bottom = TiXmlExt::readAttrChecked<int>(element, "bottom");
-    const auto right = TiXmlExt::readAttrChecked<int>(element, "right");
-    const auto top = TiXmlExt::readAttrChecked<int>(element, "top");
-    const auto left = TiXmlExt::readAttrChecked<int>(element, "left");
+    const auto bottom = TiXmlExt::readIntChecked(element, "bottom");
+    const auto right = TiXmlExt::readIntChecked(element, "right");
+    const auto top = TiXmlExt::readIntChecked(element, "top");
+    const auto left = TiXmlExt::readIntChecked(element, "left");
     return {left, top, right, bottom};
 }
 
@@ -57,16 +57,16 @@ void Config::resourceChangedImpl(const TiXmlElement& root, const std::string& pa
     readSounds(TiXmlExt::getFirstChildChecked(root, "sounds"));
     const TiXmlElement& hints = TiXmlExt::getFirstChildChecked(root, "hints");
     const TiXmlElement& rotateHint = TiXmlExt::getFirstChildChecked(hints, "rotate");
-    hintFadeSpeed_ = TiXmlExt::readAttrChecked<float>(rotateHint, "fade_speed");
-    hintShowTime_ = TiXmlExt::readAttrChecked<float>(rotateHint, "show_time");
+    hintFadeSpeed_ = TiXmlExt::readFloatChecked(rotateHint, "fade_speed");
+    hintShowTime_ = TiXmlExt::readFloatChecked(rotateHint, "show_time");
     readPieces(root, path);
 }
 
 void Config::readPieceParams(const TiXmlElement& params)
 {
     const TiXmlElement& z = TiXmlExt::getFirstChildChecked(params, "z");
-    zStart_ = TiXmlExt::readAttrChecked<float>(z, "start");
-    zStep_ = TiXmlExt::readAttrChecked<float>(z, "step");
+    zStart_ = TiXmlExt::readFloatChecked(z, "start");
+    zStep_ = TiXmlExt::readFloatChecked(z, "step");
 
     const TiXmlElement& rotation = TiXmlExt::getFirstChildChecked(params, "rotation");
     rotationStepDegrees_ = TiXmlExt::readAttrChecked<int>(rotation, "step_degrees");
@@ -83,10 +83,10 @@ void Config::readPieceParams(const TiXmlElement& params)
     movePosBounds_ = readBounds(TiXmlExt::getFirstChildChecked(params, "move_pos_bounds"));
 
     const TiXmlElement& attach = TiXmlExt::getFirstChildChecked(params, "attach");
-    attachThreshold_ = TiXmlExt::readAttrChecked<float>(attach, "threshold");
+    attachThreshold_ = TiXmlExt::readFloatChecked(attach, "threshold");
     wallsEnabled_ = TiXmlExt::readAttrChecked<bool>(attach, "walls_enabled");
 
-    dragStartTime_ = TiXmlExt::readAttrChecked<float>(TiXmlExt::getFirstChildChecked(params, "drag"), "start_time");
+    dragStartTime_ = TiXmlExt::readFloatChecked(TiXmlExt::getFirstChildChecked(params, "drag"), "start_time");
 }
 
 void Config::readSounds(const TiXmlElement& sounds)

@@ -19,7 +19,7 @@ constexpr const char* wallToken = "w";
 
 Vector2 readPoint(const TiXmlElement& element, const char* x, const char* y)
 {
-    return {TiXmlExt::readAttrChecked<float>(element, x), TiXmlExt::readAttrChecked<float>(element, y)};
+    return {TiXmlExt::readFloatChecked(element, x), TiXmlExt::readFloatChecked(element, y)};
 }
 }
 
@@ -76,8 +76,8 @@ void PieceConfig::readVersions(const TiXmlElement& perspective, int stepDegrees)
         }
         if (read.triangles.size() != triangleCount)
             throw TiXmlExt::Exception();
-        read.width = TiXmlExt::readAttrChecked<float>(*version, "width");
-        read.height = TiXmlExt::readAttrChecked<float>(*version, "height");
+        read.width = TiXmlExt::readFloatChecked(*version, "width");
+        read.height = TiXmlExt::readFloatChecked(*version, "height");
         versions_[angle] = std::move(read);
     }
 }

@@ -55,7 +55,7 @@ void Config::readSounds(const TiXmlElement& root, const std::string& path)
 {
     const TiXmlElement& sounds = TiXmlExt::getFirstChildChecked(root, "sounds");
     const TiXmlElement& gears = TiXmlExt::getFirstChildChecked(sounds, "gears");
-    exitFadeTime_ = TiXmlExt::readAttrChecked<float>(gears, "exit_fade_time");
+    exitFadeTime_ = TiXmlExt::readFloatChecked(gears, "exit_fade_time");
     gearsSounds_.clear();
     for (const TiXmlElement* sound = gears.FirstChildElement("sound"); sound;
          sound = sound->NextSiblingElement("sound"))
@@ -73,7 +73,7 @@ void Config::readSounds(const TiXmlElement& root, const std::string& path)
 void Config::readPegs(const TiXmlElement& root)
 {
     const TiXmlElement& pegs = TiXmlExt::getFirstChildChecked(root, "pegs");
-    pegDiameter_ = TiXmlExt::readAttrChecked<float>(pegs, "diameter");
+    pegDiameter_ = TiXmlExt::readFloatChecked(pegs, "diameter");
     const auto quantity = TiXmlExt::readAttrChecked<unsigned>(pegs, "quantity");
     pegs_.clear();
     for (const TiXmlElement* peg = pegs.FirstChildElement("peg"); peg; peg = peg->NextSiblingElement("peg"))
@@ -83,10 +83,10 @@ void Config::readPegs(const TiXmlElement& root)
         if (id != pegs_.size())
             PZ11_REFUSE("duplicate id");
         PegConfig read;
-        read.x = TiXmlExt::readAttrChecked<float>(*peg, "x");
-        read.y = TiXmlExt::readAttrChecked<float>(*peg, "y");
-        read.x2d = TiXmlExt::readAttrChecked<float>(*peg, "x2d");
-        read.y2d = TiXmlExt::readAttrChecked<float>(*peg, "y2d");
+        read.x = TiXmlExt::readFloatChecked(*peg, "x");
+        read.y = TiXmlExt::readFloatChecked(*peg, "y");
+        read.x2d = TiXmlExt::readFloatChecked(*peg, "x2d");
+        read.y2d = TiXmlExt::readFloatChecked(*peg, "y2d");
         pegs_.push_back(read);
     }
     if (pegs_.size() != quantity)
@@ -97,7 +97,7 @@ void Config::readGears(const TiXmlElement& root)
 {
     const TiXmlElement& gears = TiXmlExt::getFirstChildChecked(root, "gears");
     const auto quantity = TiXmlExt::readAttrChecked<unsigned>(gears, "quantity");
-    const auto read = [&gears](const char* name) { return TiXmlExt::readAttrChecked<float>(gears, name); };
+    const auto read = [&gears](const char* name) { return TiXmlExt::readFloatChecked(gears, name); };
     attachThreshold_ = read("attach_threshold");
     rotationSpeed_ = read("rotation_speed");
     takenZOffset_ = read("taken_z_offset");

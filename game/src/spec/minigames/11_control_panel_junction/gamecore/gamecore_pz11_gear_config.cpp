@@ -38,8 +38,8 @@ std::uint32_t readStart(const TiXmlElement& element, const Config& config, const
 GearConfig::GearConfig(const TiXmlElement& element, const Config& config)
 {
     id_ = TiXmlExt::readAttrChecked<unsigned>(element, "id");
-    diameterAttach_ = TiXmlExt::readAttrChecked<float>(element, "diam_att");
-    diameterCollision_ = TiXmlExt::readAttrChecked<float>(element, "diam_col");
+    diameterAttach_ = TiXmlExt::readFloatChecked(element, "diam_att");
+    diameterCollision_ = TiXmlExt::readFloatChecked(element, "diam_col");
     numAnimFrames_ = TiXmlExt::readAttrChecked<unsigned>(element, "num_anim_frames");
     LoggerPrefix prefix("%s (gear id: %d)", boost::core::demangle(typeid(GearConfig).name()).c_str(), int(id_));
     // Written as negations: a diameter that is not a number fails too.
@@ -127,8 +127,8 @@ void GearConfig::readCogs(const TiXmlElement& element)
         PZ11_REFUSE("invalid number of cogs %d - must be at least 4", int(quantity));
     if (quantity > Config::maxCogs)
         PZ11_REFUSE("invalid number of cogs %u - must be at most %u", quantity, Config::maxCogs);
-    const Vector2 centre(TiXmlExt::readAttrChecked<float>(cogs, "center_x"),
-                         TiXmlExt::readAttrChecked<float>(cogs, "center_y"));
+    const Vector2 centre(TiXmlExt::readFloatChecked(cogs, "center_x"),
+                         TiXmlExt::readFloatChecked(cogs, "center_y"));
     cogs_.assign(quantity, Vector2());
     cogSpaces_.assign(quantity, Vector2());
     std::vector<bool> described(quantity, false);
@@ -138,10 +138,10 @@ void GearConfig::readCogs(const TiXmlElement& element)
         const auto id = TiXmlExt::readAttrChecked<unsigned>(*cog, "id");
         if (id >= quantity || described[id])
             PZ11_REFUSE("duplicate cog %d", int(id));
-        cogs_[id] = Vector2(TiXmlExt::readAttrChecked<float>(*cog, "x"), TiXmlExt::readAttrChecked<float>(*cog, "y")) -
+        cogs_[id] = Vector2(TiXmlExt::readFloatChecked(*cog, "x"), TiXmlExt::readFloatChecked(*cog, "y")) -
                     centre;
-        cogSpaces_[id] = Vector2(TiXmlExt::readAttrChecked<float>(*cog, "x_sp"),
-                                 TiXmlExt::readAttrChecked<float>(*cog, "y_sp")) -
+        cogSpaces_[id] = Vector2(TiXmlExt::readFloatChecked(*cog, "x_sp"),
+                                 TiXmlExt::readFloatChecked(*cog, "y_sp")) -
                          centre;
         described[id] = true;
         if (!reference)

@@ -10,8 +10,8 @@ namespace
 {
 Vector2 readPoint(const TiXmlElement& stencil, const char* x, const char* y)
 {
-    const float readX = TiXmlExt::readAttrChecked<float>(stencil, x);
-    const float readY = TiXmlExt::readAttrChecked<float>(stencil, y);
+    const float readX = TiXmlExt::readFloatChecked(stencil, x);
+    const float readY = TiXmlExt::readFloatChecked(stencil, y);
     return Vector2(readX, readY);
 }
 }
@@ -26,7 +26,7 @@ void Config::resourceChangedImpl(const TiXmlElement& root, const std::string& /*
     const TiXmlElement& stencil = TiXmlExt::getFirstChildChecked(root, "stencil");
     start_ = readPoint(stencil, "x_start", "y_start");
     target_ = readPoint(stencil, "x_end", "y_end");
-    snapDistance_ = TiXmlExt::readAttrChecked<float>(stencil, "snap_distance");
+    snapDistance_ = TiXmlExt::readFloatChecked(stencil, "snap_distance");
 }
 
 void Config::clearImpl()

@@ -13,23 +13,9 @@ namespace
 constexpr const char* partNames[Config::PartCount] = {"base_knee",       "center_knee",      "ruler_knee",
                                                       "base_connection", "ruler_connection", "ruler"};
 
-// Every measure feeds the arm's and the stroke's geometry: a non-finite one
-// abandons the load.
-float readNumber(const TiXmlElement& element, const char* name)
-{
-    const float value = TiXmlExt::readAttrChecked<float>(element, name);
-    if (!std::isfinite(value))
-    {
-        const std::string where = TiXmlExt::getElementPath(&element);
-        ORB_LOG_ERROR("%s: attribute \"%s\" is not a finite number", where.c_str(), name);
-        throw TiXmlExt::AttributeException(where, name);
-    }
-    return value;
-}
-
 Vector2 readPoint(const TiXmlElement& element)
 {
-    return {readNumber(element, "x"), readNumber(element, "y")};
+    return {TiXmlExt::readFloatChecked(element, "x"), TiXmlExt::readFloatChecked(element, "y")};
 }
 
 PanelBoardPart readPart(const TiXmlElement& element, const std::string& path)
@@ -39,8 +25,7 @@ PanelBoardPart readPart(const TiXmlElement& element, const std::string& path)
     PanelBoardPart part;
     part.texture = makeAbsoluteResourcePath(src.c_str(), path);
     part.pivot = readPoint(TiXmlExt::getFirstChildChecked(element, "pivot"));
-    const TiXmlElement& position = TiXmlExt::getFirstChildChecked(element, "position");
-    part.position = {readNumber(position, "x"), readNumber(position, "y"), readNumber(position, "z")};
+    part.position = TiXmlExt::readPositionChecked(TiXmlExt::getFirstChildChecked(element, "position"));
     return part;
 }
 }
@@ -57,7 +42,7 @@ void Config::resourceChangedImpl(const TiXmlElement& root, const std::string& pa
         panelBoard_[part] = readPart(TiXmlExt::getFirstChildChecked(board, partNames[part]), path);
 
     const TiXmlElement& lines = TiXmlExt::getFirstChildChecked(root, "lines");
-    linesZ_ = readNumber(lines, "z");
+    linesZ_ = TiXmlExt::readFloatChecked(lines, "z");
     for (const TiXmlElement* line = lines.FirstChildElement("line"); line; line = line->NextSiblingElement("line"))
     {
         const LinePoints points{readPoint(TiXmlExt::getFirstChildChecked(*line, "start")),
@@ -75,23 +60,23 @@ void Config::resourceChangedImpl(const TiXmlElement& root, const std::string& pa
     }
 
     const TiXmlElement& distance = TiXmlExt::getFirstChildChecked(root, "distance");
-    armLength_ = readNumber(distance, "max");
+    armLength_ = TiXmlExt::readFloatChecked(distance, "max");
     // The arm's reach is twice its bar length.
     if (!(armLength_ > 0.0f))
     {
         ORB_LOG_ERROR("%s: attribute \"max\" must be above 0", TiXmlExt::getElementPath(&distance).c_str());
         throw TiXmlExt::AttributeException(TiXmlExt::getElementPath(&distance), "max");
     }
-    pointSafeRadius_ = readNumber(TiXmlExt::getFirstChildChecked(root, "point_safe_radius"), "value");
+    pointSafeRadius_ = TiXmlExt::readFloatChecked(TiXmlExt::getFirstChildChecked(root, "point_safe_radius"), "value");
     const TiXmlElement& drawingDistance = TiXmlExt::getFirstChildChecked(root, "drawing_distance");
-    drawingDistanceMin_ = readNumber(drawingDistance, "min");
-    drawingDistanceMax_ = readNumber(drawingDistance, "max");
+    drawingDistanceMin_ = TiXmlExt::readFloatChecked(drawingDistance, "min");
+    drawingDistanceMax_ = TiXmlExt::readFloatChecked(drawingDistance, "max");
 
     const TiXmlElement& ruler = TiXmlExt::getFirstChildChecked(root, "ruler");
-    rulerLimitY_ = readNumber(ruler, "limit_y");
-    pencilDistanceMin_ = readNumber(ruler, "pencil_distance_min");
-    pencilDistanceMax_ = readNumber(ruler, "pencil_distance_max");
-    lineDistance_ = readNumber(ruler, "line_distance");
+    rulerLimitY_ = TiXmlExt::readFloatChecked(ruler, "limit_y");
+    pencilDistanceMin_ = TiXmlExt::readFloatChecked(ruler, "pencil_distance_min");
+    pencilDistanceMax_ = TiXmlExt::readFloatChecked(ruler, "pencil_distance_max");
+    lineDistance_ = TiXmlExt::readFloatChecked(ruler, "line_distance");
 }
 
 void Config::clearImpl()

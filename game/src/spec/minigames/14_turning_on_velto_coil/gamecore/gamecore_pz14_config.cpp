@@ -28,8 +28,8 @@ std::string readPath(const TiXmlElement& element, const char* attribute, const s
 
 Vector2 readVector2(const TiXmlElement& element)
 {
-    const float x = TiXmlExt::readAttrChecked<float>(element, "x");
-    const float y = TiXmlExt::readAttrChecked<float>(element, "y");
+    const float x = TiXmlExt::readFloatChecked(element, "x");
+    const float y = TiXmlExt::readFloatChecked(element, "y");
     return Vector2(x, y);
 }
 
@@ -41,7 +41,7 @@ Vector2 readOptionalPivot(const TiXmlElement& owner)
 
 Vector3 readPosition(const TiXmlElement& owner, const char* name)
 {
-    return TiXmlExt::readVector3(&TiXmlExt::getFirstChildChecked(owner, name));
+    return TiXmlExt::readPositionChecked(&TiXmlExt::getFirstChildChecked(owner, name));
 }
 
 Config::ContactDesc readContact(const TiXmlElement& element, const std::string& path)
@@ -55,10 +55,10 @@ Config::ContactDesc readContact(const TiXmlElement& element, const std::string& 
     if (const TiXmlElement* mask = element.FirstChildElement("mask"))
     {
         contact.mask = readPath(*mask, "src", path);
-        contact.maskHeight = TiXmlExt::readAttrChecked<float>(mask, "height");
-        contact.maskWidth = TiXmlExt::readAttrChecked<float>(mask, "width");
-        contact.maskY = TiXmlExt::readAttrChecked<float>(mask, "y");
-        contact.maskX = TiXmlExt::readAttrChecked<float>(mask, "x");
+        contact.maskHeight = TiXmlExt::readFloatChecked(mask, "height");
+        contact.maskWidth = TiXmlExt::readFloatChecked(mask, "width");
+        contact.maskY = TiXmlExt::readFloatChecked(mask, "y");
+        contact.maskX = TiXmlExt::readFloatChecked(mask, "x");
     }
     else
     {
@@ -135,10 +135,10 @@ void Config::resourceChangedImpl(const TiXmlElement& root, const std::string& pa
     endCleatTexture_ = readPath(wires, "end_cleat_texture", path);
     wireTexture_ = readPath(wires, "wire_texture", path);
     maskTexture_ = readPath(wires, "mask_texture", path);
-    maskHeight_ = TiXmlExt::readAttrChecked<float>(wires, "mask_height");
-    maskWidth_ = TiXmlExt::readAttrChecked<float>(wires, "mask_width");
-    maskY_ = TiXmlExt::readAttrChecked<float>(wires, "mask_y");
-    maskX_ = TiXmlExt::readAttrChecked<float>(wires, "mask_x");
+    maskHeight_ = TiXmlExt::readFloatChecked(wires, "mask_height");
+    maskWidth_ = TiXmlExt::readFloatChecked(wires, "mask_width");
+    maskY_ = TiXmlExt::readFloatChecked(wires, "mask_y");
+    maskX_ = TiXmlExt::readFloatChecked(wires, "mask_x");
 }
 
 void Config::clearImpl()

@@ -121,10 +121,23 @@ bool Model::fitsConfig() const
     if (slots_.size() != cfg_.getNumSlots() || foil_.size() != cfg_.getNumFoils() ||
         date_.size() != cfg_.getNumDateDigits())
         return false;
-    const bool foilsKnown = std::all_of(slots_.begin(), slots_.end(), [this](const SlotModel& slot) {
-        return !slot.foilIndex_ || *slot.foilIndex_ < foil_.size();
-    });
-    return foilsKnown && std::all_of(date_.begin(), date_.end(), [](std::uint8_t digit) { return digit <= 9; });
+    // Each foil lies in its pack or in exactly one slot, and a slot is busy
+    // and locked only with a foil: else a foil is lost or shown twice.
+    std::vector<unsigned> holders(foil_.size(), 0);
+    for (const SlotModel& slot : slots_)
+    {
+        if (slot.busy_ != slot.foilIndex_.has_value() || (slot.locked_ && !slot.foilIndex_))
+            return false;
+        if (!slot.foilIndex_)
+            continue;
+        if (*slot.foilIndex_ >= foil_.size())
+            return false;
+        ++holders[*slot.foilIndex_];
+    }
+    for (std::size_t i = 0; i < foil_.size(); ++i)
+        if (holders[i] != (foil_[i].inSlot_ ? 1u : 0u))
+            return false;
+    return std::all_of(date_.begin(), date_.end(), [](std::uint8_t digit) { return digit <= 9; });
 }
 
 bool Model::hasSlot(std::size_t slotIndex) const

@@ -32,7 +32,7 @@ std::string text(const TiXmlElement& element, const char* attribute)
 
 float number(const TiXmlElement& element, const char* attribute)
 {
-    return TiXmlExt::readAttrChecked<float>(element, attribute);
+    return TiXmlExt::readFloatChecked(element, attribute);
 }
 
 float time(const TiXmlElement& root, const char* name)

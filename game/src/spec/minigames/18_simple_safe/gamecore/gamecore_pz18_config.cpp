@@ -30,18 +30,18 @@ void Config::resourceChangedImpl(const TiXmlElement& root, const std::string& /*
 
     const TiXmlElement& hints = TiXmlExt::getFirstChildChecked(root, "hints");
     const TiXmlElement& zero = TiXmlExt::getFirstChildChecked(hints, "handle_zero_pos");
-    const float x = Discs::readFiniteFloat(zero, "x");
-    handleZeroPos_ = Vector2(x, Discs::readFiniteFloat(zero, "y"));
+    const float x = TiXmlExt::readFloatChecked(zero, "x");
+    handleZeroPos_ = Vector2(x, TiXmlExt::readFloatChecked(zero, "y"));
     const TiXmlElement& rotate = TiXmlExt::getFirstChildChecked(hints, "rotate");
-    hintFadeSpeed_ = Discs::readFiniteFloat(rotate, "fade_speed");
+    hintFadeSpeed_ = TiXmlExt::readFloatChecked(rotate, "fade_speed");
     if (hintFadeSpeed_ <= 0.0f)
     {
         ORB_LOG_ERROR("%s: \"fade_speed\" must be above 0", TiXmlExt::getElementPath(&rotate).c_str());
         throw TiXmlExt::AttributeException(TiXmlExt::getElementPath(&rotate), "fade_speed");
     }
-    hintShowTime_ = Discs::readFiniteFloat(rotate, "show_time");
+    hintShowTime_ = TiXmlExt::readFloatChecked(rotate, "show_time");
     extraPlayTime_ =
-        Discs::readFiniteFloat(TiXmlExt::getFirstChildChecked(hints, "shot_final_vfx"), "extra_play_time");
+        TiXmlExt::readFloatChecked(TiXmlExt::getFirstChildChecked(hints, "shot_final_vfx"), "extra_play_time");
 }
 
 void Config::clearImpl()

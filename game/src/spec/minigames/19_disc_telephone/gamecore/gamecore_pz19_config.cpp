@@ -42,9 +42,9 @@ void Config::resourceChangedImpl(const TiXmlElement& root, const std::string& /*
     for (const TiXmlElement* element = &getFirstChildChecked(list, "slot"); element;
          element = element->NextSiblingElement("slot"))
         slots_.push_back(Slot{attributeTextChecked(element, "mask"),
-                              readAttrChecked<float>(element, "max_angle_degrees"),
+                              readFloatChecked(element, "max_angle_degrees"),
                               attributeTextChecked(element, "chars")});
-    backRotationSpeed_ = readAttrChecked<float>(getFirstChildChecked(root, "back_rotation_speed"), "deg_per_sec");
+    backRotationSpeed_ = readFloatChecked(getFirstChildChecked(root, "back_rotation_speed"), "deg_per_sec");
     keyword_ = attributeTextChecked(&getFirstChildChecked(root, "keyword"), "value");
     // The dialling writes five positions and judges the fifth as the last.
     if (keyword_.size() != keywordLength)

@@ -14,7 +14,7 @@ constexpr float radiansPerDegree = 0.017453292f;
 // A glow speed of 0 would never change the glow, one below it runs backwards.
 float readSpeed(const TiXmlElement& element, const char* attribute)
 {
-    const float speed = Discs::readFiniteFloat(element, attribute);
+    const float speed = TiXmlExt::readFloatChecked(element, attribute);
     if (speed <= 0.0f)
     {
         ORB_LOG_ERROR("%s: \"%s\" must be above 0", TiXmlExt::getElementPath(&element).c_str(), attribute);
@@ -36,7 +36,7 @@ void Config::resourceChangedImpl(const TiXmlElement& root, const std::string& /*
          rotate = rotate->NextSiblingElement("rotate"))
     {
         const std::uint32_t disc = Discs::readDiscId(*rotate, "disc", discCount);
-        startRotations_.push_back({disc, Discs::readFiniteFloat(*rotate, "angle") * radiansPerDegree});
+        startRotations_.push_back({disc, TiXmlExt::readFloatChecked(*rotate, "angle") * radiansPerDegree});
     }
 
     dependences_ = Discs::readDependences(root, discCount);
@@ -47,14 +47,14 @@ void Config::resourceChangedImpl(const TiXmlElement& root, const std::string& /*
         HintDesc desc;
         desc.wrongDisc = Discs::readDiscId(*hint, "wrong_disc", discCount);
         desc.hintDisc = Discs::readDiscId(*hint, "hint_disc", discCount);
-        desc.radius = Discs::readFiniteFloat(*hint, "radius");
+        desc.radius = TiXmlExt::readFloatChecked(*hint, "radius");
         hints_.push_back(desc);
     }
 
     const TiXmlElement& glow = TiXmlExt::getFirstChildChecked(root, "glow");
     glowFadeInSpeed_ = readSpeed(glow, "fade_in_speed");
     glowFadeOutSpeed_ = readSpeed(glow, "fade_out_speed");
-    extraTime_ = Discs::readFiniteFloat(TiXmlExt::getFirstChildChecked(root, "hint_vfx"), "extra_time");
+    extraTime_ = TiXmlExt::readFloatChecked(TiXmlExt::getFirstChildChecked(root, "hint_vfx"), "extra_time");
 }
 
 void Config::clearImpl()

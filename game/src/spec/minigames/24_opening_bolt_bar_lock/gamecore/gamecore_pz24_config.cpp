@@ -15,6 +15,7 @@ namespace
 {
 using TiXmlExt::getFirstChildChecked;
 using TiXmlExt::readAttrChecked;
+using TiXmlExt::readFloatChecked;
 
 std::string texture(const TiXmlElement& parent, const char* name, const std::string& path)
 {
@@ -23,7 +24,7 @@ std::string texture(const TiXmlElement& parent, const char* name, const std::str
 
 Vector3 position(const TiXmlElement& parent, const char* name)
 {
-    return TiXmlExt::readVector3(&getFirstChildChecked(parent, name));
+    return TiXmlExt::readPositionChecked(&getFirstChildChecked(parent, name));
 }
 
 std::int32_t intValue(const TiXmlElement& parent, const char* name)
@@ -63,7 +64,7 @@ void Config::resourceChangedImpl(const TiXmlElement& root, const std::string& pa
     readSlots(root, path);
     readLockpick(root, path);
     readSolveSequence(root);
-    moveToSlotTime_ = readAttrChecked<float>(getFirstChildChecked(root, "move_to_slot_time"), "value");
+    moveToSlotTime_ = readFloatChecked(getFirstChildChecked(root, "move_to_slot_time"), "value");
     check();
 }
 
@@ -95,7 +96,7 @@ void Config::readLockpick(const TiXmlElement& root, const std::string& path)
     lockpick_.position = position(element, "position");
     const TiXmlElement& mask = getFirstChildChecked(element, "drag_mask");
     lockpick_.dragMask = makeAbsoluteResourcePath(TiXmlExt::attributeTextChecked(&mask, "src"), path);
-    lockpick_.maskOffset = Vector3(readAttrChecked<float>(mask, "shift_x"), readAttrChecked<float>(mask, "shift_y"), 0.0f);
+    lockpick_.maskOffset = Vector3(readFloatChecked(mask, "shift_x"), readFloatChecked(mask, "shift_y"), 0.0f);
     lockpick_.yMaxShift = intValue(element, "y_max_shift");
     lockpick_.safeVertMoveDistance = intValue(element, "safe_vert_move_distance");
     lockpick_.defaultSlotIndex = intValue(element, "default_slot_index");

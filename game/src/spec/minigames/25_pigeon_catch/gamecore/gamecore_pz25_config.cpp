@@ -39,7 +39,7 @@ std::uint32_t readCount(const TiXmlElement& map, const char* name)
 
 float readDegrees(const TiXmlElement& element, const char* name)
 {
-    return TiXmlExt::readAttrChecked<float>(element, name) * degreesToRadians;
+    return TiXmlExt::readFloatChecked(element, name) * degreesToRadians;
 }
 }
 
@@ -188,23 +188,23 @@ void Config::readRow(const TiXmlElement& row, std::uint32_t rowIndex, std::optio
 
 void Config::readAnimations(const TiXmlElement& animations)
 {
-    ccwAnimOffset_.x = TiXmlExt::readAttrChecked<float>(animations, "ccw_dx");
-    ccwAnimOffset_.y = TiXmlExt::readAttrChecked<float>(animations, "ccw_dy");
+    ccwAnimOffset_.x = TiXmlExt::readFloatChecked(animations, "ccw_dx");
+    ccwAnimOffset_.y = TiXmlExt::readFloatChecked(animations, "ccw_dy");
     ccwAnimRotation_ = readDegrees(animations, "ccw_rotation");
     if (!(ccwAnimRotation_ < 0.0f))
     {
         ORB_LOG_ERROR("ccw_rotation must be < 0");
         fail();
     }
-    cwAnimOffset_.x = TiXmlExt::readAttrChecked<float>(animations, "cw_dx");
-    cwAnimOffset_.y = TiXmlExt::readAttrChecked<float>(animations, "cw_dy");
+    cwAnimOffset_.x = TiXmlExt::readFloatChecked(animations, "cw_dx");
+    cwAnimOffset_.y = TiXmlExt::readFloatChecked(animations, "cw_dy");
     cwAnimRotation_ = readDegrees(animations, "cw_rotation");
     if (!(cwAnimRotation_ > 0.0f))
     {
         ORB_LOG_ERROR("cw_rotation must be > 0");
         fail();
     }
-    extraOffsetSpeed_ = TiXmlExt::readAttrChecked<float>(animations, "extra_offset_speed");
+    extraOffsetSpeed_ = TiXmlExt::readFloatChecked(animations, "extra_offset_speed");
     extraRotateSpeed_ = readDegrees(animations, "extra_rotate_speed");
 }
 

@@ -72,7 +72,7 @@ void Config::readSwitches(const TiXmlElement& switches)
                       static_cast<int>(quantity));
         fail();
     }
-    rotationSpeed_ = TiXmlExt::readAttrChecked<float>(switches, "rotation_speed") * degreesToRadians;
+    rotationSpeed_ = TiXmlExt::readFloatChecked(switches, "rotation_speed") * degreesToRadians;
     if (!(rotationSpeed_ > 0.0f))
     {
         ORB_LOG_ERROR("invalid switch anim rotation speed %f", static_cast<double>(rotationSpeed_));
@@ -124,13 +124,13 @@ void Config::readPipes(const TiXmlElement& pipes)
         ORB_LOG_ERROR("%d pipes described, expected: %d", static_cast<int>(pipes_.size()), static_cast<int>(quantity));
         fail();
     }
-    waterFadeSpeed_ = TiXmlExt::readAttrChecked<float>(pipes, "water_fade_speed");
+    waterFadeSpeed_ = TiXmlExt::readFloatChecked(pipes, "water_fade_speed");
     if (!(waterFadeSpeed_ > 0.0f))
     {
         ORB_LOG_ERROR("invalid water fade speed %f", static_cast<double>(waterFadeSpeed_));
         fail();
     }
-    soundFadeTime_ = TiXmlExt::readAttrChecked<float>(pipes, "sound_fade_time");
+    soundFadeTime_ = TiXmlExt::readFloatChecked(pipes, "sound_fade_time");
 }
 
 // A comma list; empty pieces are dropped and a piece that is no integer

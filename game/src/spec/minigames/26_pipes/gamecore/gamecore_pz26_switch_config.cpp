@@ -16,7 +16,7 @@ constexpr float fullTurn = 2.0f * std::numbers::pi_v<float>;
 
 float readAngle(const TiXmlElement& element, const char* name)
 {
-    return Math::periodicMod(TiXmlExt::readAttrChecked<float>(element, name) * degreesToRadians, fullTurn);
+    return Math::periodicMod(TiXmlExt::readFloatChecked(element, name) * degreesToRadians, fullTurn);
 }
 }
 

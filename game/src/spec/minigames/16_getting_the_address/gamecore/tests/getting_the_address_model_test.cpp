@@ -388,6 +388,20 @@ TEST_F(GettingTheAddressModelTest, ARecordThatDoesNotFitIsReset)
         {"a foil fewer", sixFoils, {}},
         {"a digit more", fiveDigits, {}},
         {"a foil index beyond the foils", Device(), [](Model& m) { m.setSlotFoil(0, 6u); }},
+        {"a foil out of its pack in no slot", Device(), [](Model& m) { m.setFoilInSlot(3, true); }},
+        {"a foil in a slot and in its pack", Device(),
+         [](Model& m) {
+             put(m, 0, 0);
+             m.setFoilInSlot(0, false);
+         }},
+        {"a foil in two slots", Device(),
+         [](Model& m) {
+             put(m, 0, 0);
+             m.setSlotFoil(1, 0u);
+             m.setSlotBusy(1, true);
+         }},
+        {"a busy slot without a foil", Device(), [](Model& m) { m.setSlotBusy(2, true); }},
+        {"a locked slot without a foil", Device(), [](Model& m) { m.setSlotLocked(1); }},
     };
     for (const auto& c : cases)
     {
