@@ -4,6 +4,7 @@
 #include "fsm/location/puzzles/tests/attic_safe.h"
 #include "fsm/location/puzzles/tests/fixture_minigame.h"
 #include "fsm/location/tests/location_play.h"
+#include "fsm/tests/dialog_steps.h"
 #include "spec/minigames/13_drawing_completion/fsm/fsm_pz13.h"
 #include "spec/minigames/13_drawing_completion/gamecore/gamecore_pz13.h"
 #include "testing/colour_near.h"
@@ -12,6 +13,7 @@
 #include "engine/scene_node.h"
 #include "gamecore/location_base.h"
 #include "gamecore/section.h"
+#include "localization/string_base.h"
 
 #include <gtest/gtest.h>
 
@@ -357,16 +359,26 @@ TEST_F(DrawingCompletionTest, TheSceneIsBuiltFromTheModelAndRebuiltAfterAReset)
     EXPECT_EQ(Harness::errors(game()), "");
 }
 
-// A damaged configuration leaves no lines to draw: the game is solved at
-// once and goes on to its end.
-TEST_F(DrawingCompletionTest, ADamagedConfigurationLeavesADrawingSolvedAtOnce)
+// A damaged configuration leaves no lines to draw: the drawing is not
+// started, so it is neither solved at once nor finished by it.
+TEST_F(DrawingCompletionTest, ADamagedConfigurationDoesNotStartTheDrawing)
 {
     harness_.reset();
     harness_ = std::make_unique<GameHarness>(damagedFixtureData().options());
-    MinigameTest::enterFixtureMinigame(game());
+    LocationPlay::enterNewGame(game());
     ASSERT_FALSE(HasFatalFailure());
-    ASSERT_TRUE(LocationPlay::stepUntil(game(), [&] { return LocationPlay::active<Drawing::Solved>(game()); }, 30));
-    EXPECT_TRUE(model().isFinished());
+    LocationPlay::goToLocation(game(), "attic");
+    ASSERT_FALSE(HasFatalFailure());
+    Harness::post(game(), LocationEvents::GotoSection("fixture", false, false));
+    ASSERT_TRUE(LocationPlay::stepUntil(game(), [&] { return !DialogSteps::shownSystemDialog(game()).empty(); }))
+        << "the damaged-game-files message shows";
+    EXPECT_EQ(DialogSteps::shownSystemDialog(game()),
+              "message: " + StringBase::instance()->getString(CrcString("ui/messages/game_data_damaged")));
+    DialogSteps::answerSystemDialog(game(), "button_ok");
+    game().step(frame, 20);
+    EXPECT_EQ(LocationPlay::active<Drawing::Active>(game()), nullptr);
+    EXPECT_NE(LocationPlay::location(game()).getCurrentSection()->getName(), "fixture");
+    EXPECT_FALSE(model().isFinished());
     EXPECT_NE(Harness::errors(game()).find("could not parse file \"/minigames/fixture/config.xml\""),
               std::string::npos);
 }
