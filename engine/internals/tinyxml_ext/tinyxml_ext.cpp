@@ -9,6 +9,7 @@
 #include <boost/lexical_cast.hpp>
 #include <typeinfo>
 
+#include <cmath>
 #include <vector>
 
 namespace TiXmlExt
@@ -123,6 +124,36 @@ const char* attributeTextChecked(const TiXmlElement* element, const char* attrNa
 void throwBadAttribute(const TiXmlElement* element, const char* attrName)
 {
     throw AttributeException(element->ValueStr(), orUnnamed(attrName));
+}
+
+namespace
+{
+float refusedUnless(bool wanted, float value, const TiXmlElement& element, const char* attrName, const char* what)
+{
+    if (wanted)
+        return value;
+    ORB_LOG_ERROR("%s: attribute \"%s\" is not %s (%g)", getElementPath(&element).c_str(), orUnnamed(attrName), what,
+                  double(value));
+    throwBadAttribute(&element, attrName);
+}
+}
+
+float readFiniteAttrChecked(const TiXmlElement& element, const char* attrName)
+{
+    const float value = readAttrChecked<float>(element, attrName);
+    return refusedUnless(std::isfinite(value), value, element, attrName, "a finite number");
+}
+
+float readFiniteAttr(const TiXmlElement& element, const char* attrName, float defaultValue)
+{
+    const float value = readAttr<float>(&element, attrName, defaultValue);
+    return refusedUnless(std::isfinite(value), value, element, attrName, "a finite number");
+}
+
+float readPositiveAttrChecked(const TiXmlElement& element, const char* attrName)
+{
+    const float value = readAttrChecked<float>(element, attrName);
+    return refusedUnless(value > 0.0f && std::isfinite(value), value, element, attrName, "a finite number above 0");
 }
 
 const TiXmlElement* getFirstChildChecked(const TiXmlElement* element, const char* childName)

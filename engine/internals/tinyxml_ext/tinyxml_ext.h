@@ -71,6 +71,15 @@ T readAttrChecked(const TiXmlElement& element, const char* attrName)
     return readAttrChecked<T>(&element, attrName);
 }
 
+// Numbers whose size or speed a reader relies on. A float attribute that
+// converts but is not finite, or for the positive reader not above 0, is
+// logged with the element's path and thrown as AttributeException.
+float readFiniteAttrChecked(const TiXmlElement& element, const char* attrName);
+// defaultValue when absent or when it does not convert, as readAttr.
+float readFiniteAttr(const TiXmlElement& element, const char* attrName, float defaultValue);
+// For speeds, and for times a step divides by.
+float readPositiveAttrChecked(const TiXmlElement& element, const char* attrName);
+
 // The first child element with that tag; logs and throws ElementException when there is none.
 const TiXmlElement* getFirstChildChecked(const TiXmlElement* element, const char* childName);
 TiXmlElement* getFirstChildChecked(TiXmlElement* element, const char* childName);
