@@ -35,11 +35,6 @@ const char* orUnnamed(const char* name)
 {
     return name ? name : "";
 }
-
-void logBeyond(const TiXmlElement* element, const char* attrName, double bound)
-{
-    ORB_LOG_ERROR("%s: attribute \"%s\" is beyond %g", getElementPath(element).c_str(), attrName, bound);
-}
 }
 
 template <>
@@ -131,6 +126,71 @@ void throwBadAttribute(const TiXmlElement* element, const char* attrName)
     throw AttributeException(element->ValueStr(), orUnnamed(attrName));
 }
 
+namespace
+{
+[[noreturn]] void refuseNumber(const TiXmlElement* element, const char* attrName, const char* what, double value)
+{
+    ORB_LOG_ERROR("%s: attribute \"%s\" is %s (%g)", getElementPath(element).c_str(), orUnnamed(attrName), what, value);
+    throwBadAttribute(element, attrName);
+}
+
+[[noreturn]] void refuseBeyond(const TiXmlElement* element, const char* attrName, double bound, double value)
+{
+    ORB_LOG_ERROR("%s: attribute \"%s\" is beyond %g (%g)", getElementPath(element).c_str(), orUnnamed(attrName),
+                  bound, value);
+    throwBadAttribute(element, attrName);
+}
+
+float finiteOrRefused(const TiXmlElement& element, const char* attrName, float value)
+{
+    if (!std::isfinite(value))
+        refuseNumber(&element, attrName, "not a finite number", value);
+    return value;
+}
+}
+
+float readFloatChecked(const TiXmlElement* element, const char* attrName, float bound)
+{
+    const float value = finiteOrRefused(*element, attrName, readAttrChecked<float>(element, attrName));
+    if (std::fabs(value) > bound)
+        refuseBeyond(element, attrName, bound, value);
+    return value;
+}
+
+int readIntChecked(const TiXmlElement& element, const char* attrName, int bound)
+{
+    const int value = readAttrChecked<int>(element, attrName);
+    if (value < -bound || value > bound)
+        refuseBeyond(&element, attrName, bound, value);
+    return value;
+}
+
+Vector3 readPositionChecked(const TiXmlElement* element)
+{
+    const float x = readFloatChecked(element, "x");
+    const float y = readFloatChecked(element, "y");
+    const float z = readFloatChecked(element, "z");
+    return Vector3(x, y, z);
+}
+
+float readFiniteAttrChecked(const TiXmlElement& element, const char* attrName)
+{
+    return finiteOrRefused(element, attrName, readAttrChecked<float>(element, attrName));
+}
+
+float readFiniteAttr(const TiXmlElement& element, const char* attrName, float defaultValue)
+{
+    return finiteOrRefused(element, attrName, readAttr<float>(&element, attrName, defaultValue));
+}
+
+float readPositiveAttrChecked(const TiXmlElement& element, const char* attrName)
+{
+    const float value = readAttrChecked<float>(element, attrName);
+    if (!(value > 0.0f && std::isfinite(value)))
+        refuseNumber(&element, attrName, "not a finite number above 0", value);
+    return value;
+}
+
 const TiXmlElement* getFirstChildChecked(const TiXmlElement* element, const char* childName)
 {
     ORB_CHECK(childName);
@@ -188,35 +248,6 @@ Vector3 readVector3(const TiXmlElement* element)
     const float x = readAttrChecked<float>(element, "x");
     const float y = readAttrChecked<float>(element, "y");
     const float z = readAttrChecked<float>(element, "z");
-    return Vector3(x, y, z);
-}
-
-float readFloatChecked(const TiXmlElement* element, const char* attrName, float bound)
-{
-    const float value = readAttrChecked<float>(element, attrName);
-    if (std::isfinite(value) && std::fabs(value) <= bound)
-        return value;
-    if (!std::isfinite(value))
-        ORB_LOG_ERROR("%s: attribute \"%s\" is not a finite number", getElementPath(element).c_str(), attrName);
-    else
-        logBeyond(element, attrName, bound);
-    throw AttributeException(getElementPath(element), attrName);
-}
-
-int readIntChecked(const TiXmlElement& element, const char* attrName, int bound)
-{
-    const int value = readAttrChecked<int>(element, attrName);
-    if (value >= -bound && value <= bound)
-        return value;
-    logBeyond(&element, attrName, double(bound));
-    throw AttributeException(getElementPath(&element), attrName);
-}
-
-Vector3 readPositionChecked(const TiXmlElement* element)
-{
-    const float x = readFloatChecked(element, "x");
-    const float y = readFloatChecked(element, "y");
-    const float z = readFloatChecked(element, "z");
     return Vector3(x, y, z);
 }
 

@@ -75,14 +75,16 @@ T readAttrChecked(const TiXmlElement& element, const char* attrName)
 // which would put what it places far off screen or make a time endless.
 inline constexpr float plausibleMagnitude = 1e6f;
 
-// The float attribute; logs and throws AttributeException when it is absent,
-// does not convert, is not finite or lies beyond plus or minus bound.
+// The checked number readers log one line with the element's path and throw
+// AttributeException when the attribute is absent, does not convert or is
+// out of what the reader allows.
+// A finite float within plus or minus bound.
 float readFloatChecked(const TiXmlElement* element, const char* attrName, float bound = plausibleMagnitude);
 inline float readFloatChecked(const TiXmlElement& element, const char* attrName, float bound = plausibleMagnitude)
 {
     return readFloatChecked(&element, attrName, bound);
 }
-// The whole-number attribute, refused as readFloatChecked refuses a float.
+// A whole number within plus or minus bound.
 int readIntChecked(const TiXmlElement& element, const char* attrName, int bound = int(plausibleMagnitude));
 // The attributes "x", "y" and "z", each read as readFloatChecked reads it.
 Vector3 readPositionChecked(const TiXmlElement* element);
@@ -90,6 +92,12 @@ inline Vector3 readPositionChecked(const TiXmlElement& element)
 {
     return readPositionChecked(&element);
 }
+// Any finite float.
+float readFiniteAttrChecked(const TiXmlElement& element, const char* attrName);
+// defaultValue when absent or when it does not convert, as readAttr; refused when not finite.
+float readFiniteAttr(const TiXmlElement& element, const char* attrName, float defaultValue);
+// A finite float above 0: for speeds, and for times a step divides by.
+float readPositiveAttrChecked(const TiXmlElement& element, const char* attrName);
 
 // The first child element with that tag; logs and throws ElementException when there is none.
 const TiXmlElement* getFirstChildChecked(const TiXmlElement* element, const char* childName);

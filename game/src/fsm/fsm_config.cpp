@@ -24,9 +24,23 @@ class InvalidValue : public TiXmlExt::Exception
 {
 };
 
+// Every number of the file is finite: a step of infinite time or speed
+// leaves nothing but infinities and NaNs behind.
 float number(const TiXmlElement& element, const char* name)
 {
-    return readAttrChecked<float>(&element, name);
+    return TiXmlExt::readFiniteAttrChecked(element, name);
+}
+
+float volume(const TiXmlElement& element)
+{
+    const float value = number(element, "default_volume");
+    if (!(value >= 0.0f && value <= 1.0f))
+    {
+        ORB_LOG_ERROR("%s: invalid default_volume %g of \"%s\" (must be 0 to 1)", FsmConfig::fileName, value,
+                      element.Value());
+        throw InvalidValue();
+    }
+    return value;
 }
 
 float milliseconds(const TiXmlElement& element, const char* name)
@@ -80,7 +94,14 @@ FsmConfigValues::Spring spring(const TiXmlElement& element)
                       Gamecore::Damper<float>::kLargestStep);
         throw InvalidValue();
     }
-    spring.eps = readAttr<float>(&element, "eps", 0.001f);
+    spring.eps = TiXmlExt::readFiniteAttr(element, "eps", 0.001f);
+    // The spring is at rest once both its offset and its speed are within it.
+    if (!(spring.eps > 0.0f))
+    {
+        ORB_LOG_ERROR("%s: invalid eps %g of spring \"%s\" (must be above 0)", FsmConfig::fileName, spring.eps,
+                      element.Value());
+        throw InvalidValue();
+    }
     spring.timeMul = readAttr<float>(&element, "time_mul", 1.0f);
     if (!(spring.timeMul > 0.0f && spring.timeMul <= kMostTimeMul))
     {
@@ -167,7 +188,8 @@ bool FsmConfig::load()
 bool FsmConfig::loadFromText(std::string_view text)
 {
     setDefaults();
-    TiXmlDocument document;
+    // Named so that every line about one of its elements names the file.
+    TiXmlDocument document(fileName);
     if (!TiXmlExt::parseDocument(document, text))
     {
         ORB_LOG_ERROR("%s: could not parse file \"%s\": %s", className().c_str(), fileName, document.ErrorDesc());
@@ -246,10 +268,10 @@ void FsmConfig::read(const TiXmlElement& config)
     autoBackupsQuantity_ = readAttrChecked<unsigned>(&profiles, "auto_backups_quantity");
 
     const TiXmlElement& sound = getFirstChildChecked(config, "sound");
-    sfxDefaultVolume_ = number(getFirstChildChecked(sound, "sfx"), "default_volume");
-    environmentDefaultVolume_ = number(getFirstChildChecked(sound, "environment"), "default_volume");
+    sfxDefaultVolume_ = volume(getFirstChildChecked(sound, "sfx"));
+    environmentDefaultVolume_ = volume(getFirstChildChecked(sound, "environment"));
     const TiXmlElement& music = getFirstChildChecked(sound, "music");
-    musicDefaultVolume_ = number(music, "default_volume");
+    musicDefaultVolume_ = volume(music);
     musicFadeOutTime_ = number(music, "fade_out_time");
     musicCrossFadeTime_ = number(music, "cross_fade_time");
 
@@ -297,7 +319,8 @@ void FsmConfig::read(const TiXmlElement& config)
 void FsmConfig::readCredits(const TiXmlElement& credits)
 {
     const TiXmlElement& fade = getFirstChildChecked(credits, "fade");
-    credits_.fadeSpeed = number(fade, "speed");
+    // A fade or a scroll of no speed never ends.
+    credits_.fadeSpeed = TiXmlExt::readPositiveAttrChecked(fade, "speed");
     credits_.faderTexture = readAttrChecked<std::string>(&fade, "fader_texture");
     for (const TiXmlElement* animset = credits.FirstChildElement("animset"); animset;
          animset = animset->NextSiblingElement("animset"))
@@ -320,7 +343,7 @@ void FsmConfig::readCredits(const TiXmlElement& credits)
     }
 
     const TiXmlElement& scroll = getFirstChildChecked(credits, "scroll");
-    credits_.scrollPxPerSec = number(scroll, "px_per_sec");
+    credits_.scrollPxPerSec = TiXmlExt::readPositiveAttrChecked(scroll, "px_per_sec");
     Vector2 direction = vector2(scroll, "dir_x", "dir_y");
     if (!(direction.y < 0.0f))
     {

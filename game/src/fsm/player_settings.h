@@ -2,6 +2,8 @@
 
 #include "serialize/serializable.h"
 
+#include <string>
+
 struct FsmConfigValues;
 
 // What the player chose on the options screen, kept in the archive
@@ -16,6 +18,10 @@ struct PlayerSettings : Serializable
 
     // The fields in their stored order.
     void serialize(SerializeArchive& arc) override;
+    // Brings a damaged or hand-edited record's volumes into 0..1: one out of
+    // range takes the nearer end, one that is no number the configured
+    // default. Answers what it changed ("music 1e+30"), empty when nothing.
+    std::string clampVolumes(const FsmConfigValues& config);
 
     float sfxVolume = 0.0f;
     float environmentVolume = 0.0f;

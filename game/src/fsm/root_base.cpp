@@ -344,6 +344,13 @@ void RootBase::loadSettings()
                           boost::core::demangle(typeid(error).name()).c_str());
             settings = PlayerSettings::defaults(*config_);
         }
+        // The options screen's sliders take a volume as given.
+        if (const std::string clamped = settings.clampVolumes(*config_); !clamped.empty())
+            ORB_LOG_WARNING("%s::loadSettings(): the record \"%s\" of profile \"%s\" in \"%s\" holds volumes out of "
+                            "0 to 1 (%s), clamped",
+                            className().c_str(), PlayerSettings::archiveName,
+                            serializer_->getProfileName(*serializer_->getCurrentProfileIndex()).c_str(),
+                            serializer_->getFilePath().c_str(), clamped.c_str());
     }
     if (!SoundSystem::instance().isAvailable())
         settings.textAutoAdvance = false;

@@ -13,6 +13,10 @@ namespace
 using TiXmlExt::getFirstChildChecked;
 using TiXmlExt::readAttr;
 using TiXmlExt::readAttrChecked;
+// Every number of the file is finite; speeds, and the times a fade divides
+// by, are above 0 as well: a fade of no speed never ends.
+using TiXmlExt::readFiniteAttrChecked;
+using TiXmlExt::readPositiveAttrChecked;
 
 // Up to eight hexadecimal digits; text without any keeps the colour as it was.
 void readColor(const char* text, std::uint32_t& color)
@@ -61,7 +65,7 @@ void readIntPair(const TiXmlElement& element, std::int32_t (&pair)[2])
 
 Vector2 readVector2(const TiXmlElement& element, const char* x, const char* y)
 {
-    return {readAttrChecked<float>(element, x), readAttrChecked<float>(element, y)};
+    return {readFiniteAttrChecked(element, x), readFiniteAttrChecked(element, y)};
 }
 
 void readMarkerSubtypes(const TiXmlElement& markers, const std::string& basePath, Gamecore::MapMarkerType type,
@@ -146,7 +150,7 @@ bool SpecFsmConfig::loadGameSpecific(const TiXmlElement&)
 
 bool SpecFsmConfig::readProductText(std::string_view text)
 {
-    TiXmlDocument document;
+    TiXmlDocument document(productFileName);
     if (!TiXmlExt::parseDocument(document, text))
     {
         ORB_LOG_ERROR("%s: could not parse file \"%s\": %s", className().c_str(), productFileName,
@@ -166,17 +170,18 @@ bool SpecFsmConfig::readProductText(std::string_view text)
 void SpecFsmConfig::read(const TiXmlElement& velto)
 {
     const TiXmlElement& buttons = getFirstChildChecked(getFirstChildChecked(velto, "menu"), "buttons");
-    menuButtonsFadeSpeed_ = readAttrChecked<float>(buttons, "fade_speed");
-    menuButtonsStartFadeDelay_ = readAttrChecked<float>(buttons, "start_fade_delay");
+    menuButtonsFadeSpeed_ = readPositiveAttrChecked(buttons, "fade_speed");
+    menuButtonsStartFadeDelay_ = readFiniteAttrChecked(buttons, "start_fade_delay");
 
     loadSubConfig(getFirstChildChecked(velto, "journal"), journal_);
 
     const TiXmlElement& hudSections = getFirstChildChecked(velto, "hud_sections");
-    skipPuzzleFadeTime_ = readAttrChecked<float>(getFirstChildChecked(hudSections, "skip_puzzle"), "fade_time");
+    skipPuzzleFadeTime_ = readFiniteAttrChecked(getFirstChildChecked(hudSections, "skip_puzzle"), "fade_time");
     const TiXmlElement& lamp = getFirstChildChecked(getFirstChildChecked(hudSections, "hints"), "lamp");
-    hintsLamp_.fadeTime = readAttrChecked<float>(lamp, "fade_time");
-    hintsLamp_.particlesSwitchTime = readAttrChecked<float>(lamp, "particles_switch_time");
-    newGoalVfxPlayTime_ = readAttrChecked<float>(getFirstChildChecked(getFirstChildChecked(hudSections, "journal"), "new_goal_vfx"), "play_time");
+    hintsLamp_.fadeTime = readFiniteAttrChecked(lamp, "fade_time");
+    hintsLamp_.particlesSwitchTime = readFiniteAttrChecked(lamp, "particles_switch_time");
+    newGoalVfxPlayTime_ = readFiniteAttrChecked(
+        getFirstChildChecked(getFirstChildChecked(hudSections, "journal"), "new_goal_vfx"), "play_time");
 
     const TiXmlElement& bubbles = getFirstChildChecked(velto, "bubbles");
     loadSubConfig(getFirstChildChecked(bubbles, "inventory_tooltip"), inventoryTooltip_);
@@ -195,8 +200,8 @@ void SpecFsmConfig::read(const TiXmlElement& velto)
 
 void SpecFsmConfig::loadSubConfig(const TiXmlElement& element, JournalConfig& record)
 {
-    record.openCloseSpeed = readAttrChecked<float>(getFirstChildChecked(element, "open_close"), "speed");
-    record.switchModeSpeed = readAttrChecked<float>(getFirstChildChecked(element, "switch_mode"), "speed");
+    record.openCloseSpeed = readPositiveAttrChecked(getFirstChildChecked(element, "open_close"), "speed");
+    record.switchModeSpeed = readPositiveAttrChecked(getFirstChildChecked(element, "switch_mode"), "speed");
     const TiXmlElement& markers = getFirstChildChecked(element, "markers");
     const std::string basePath = readAttrChecked<std::string>(&markers, "texture_base_path");
     for (const Gamecore::MapMarkerType type : {Gamecore::MMT_Story, Gamecore::MMT_Goal})
@@ -208,7 +213,7 @@ void SpecFsmConfig::loadSubConfig(const TiXmlElement& element, InventoryTooltipC
     readFontBlock(getFirstChildChecked(element, "font"), record.font);
     readIntPair(getFirstChildChecked(element, "text_offset"), record.textOffset);
     readIntPair(getFirstChildChecked(element, "image_center_offset"), record.imageCenterOffset);
-    record.showDelay = readAttrChecked<float>(getFirstChildChecked(element, "show"), "delay");
+    record.showDelay = readFiniteAttrChecked(getFirstChildChecked(element, "show"), "delay");
 }
 
 void SpecFsmConfig::loadSubConfig(const TiXmlElement& element, CursorTooltipConfig& record)
@@ -218,41 +223,41 @@ void SpecFsmConfig::loadSubConfig(const TiXmlElement& element, CursorTooltipConf
     record.mouseMovePixelThresholdSquared = 1.0f;
     if (const TiXmlElement* show = element.FirstChildElement("show"))
     {
-        record.showDelay = readAttrChecked<float>(*show, "delay");
-        record.mouseMovePixelThresholdSquared = readAttrChecked<float>(*show, "mouse_move_pixel_threshold_squared");
+        record.showDelay = readFiniteAttrChecked(*show, "delay");
+        record.mouseMovePixelThresholdSquared = readFiniteAttrChecked(*show, "mouse_move_pixel_threshold_squared");
     }
     record.minTimeRepeatable = 0.0f;
     record.minTimeNonRepeatable = 0.0f;
     if (const TiXmlElement* hide = element.FirstChildElement("mouse_move_hide"))
     {
-        record.minTimeRepeatable = readAttrChecked<float>(*hide, "min_time_repeatable");
-        record.minTimeNonRepeatable = readAttrChecked<float>(*hide, "min_time_non_repeatable");
+        record.minTimeRepeatable = readFiniteAttrChecked(*hide, "min_time_repeatable");
+        record.minTimeNonRepeatable = readFiniteAttrChecked(*hide, "min_time_non_repeatable");
     }
     if (const TiXmlElement* width = element.FirstChildElement("default_width"))
-        record.defaultWidth = readAttrChecked<float>(*width, "value");
+        record.defaultWidth = readFiniteAttrChecked(*width, "value");
     if (const TiXmlElement* autoHide = element.FirstChildElement("auto_hide"))
     {
-        const float delay = readAttrChecked<float>(*autoHide, "delay");
+        const float delay = readFiniteAttrChecked(*autoHide, "delay");
         record.autoHideDelay = delay > 0.0f ? std::optional<float>(delay) : std::nullopt;
     }
     const TiXmlElement& clip = getFirstChildChecked(element, "clip");
-    record.clip = {readAttrChecked<float>(clip, "left"), readAttrChecked<float>(clip, "top"), readAttrChecked<float>(clip, "right"),
-                   readAttrChecked<float>(clip, "bottom")};
+    record.clip = {readFiniteAttrChecked(clip, "left"), readFiniteAttrChecked(clip, "top"),
+                   readFiniteAttrChecked(clip, "right"), readFiniteAttrChecked(clip, "bottom")};
 }
 
 void SpecFsmConfig::loadSubConfig(const TiXmlElement& element, FlyVfxConfig& record)
 {
     record.particlePath = readPathChecked(getFirstChildChecked(element, "particle"), "src");
     record.startPosition = readVector2(getFirstChildChecked(element, "start_position"), "x", "y");
-    record.moveTime = readAttrChecked<float>(getFirstChildChecked(element, "move_time"), "sec");
+    record.moveTime = readFiniteAttrChecked(getFirstChildChecked(element, "move_time"), "sec");
     record.directShotMinX = 0.0f;
     record.directShotMaxY = 768.0f;
     record.catmullRomExtraPointsOffset = 0.0f;
     if (const TiXmlElement* limits = element.FirstChildElement("direct_shot_limits"))
     {
-        record.directShotMinX = readAttrChecked<float>(*limits, "min_x");
-        record.directShotMaxY = readAttrChecked<float>(*limits, "max_y");
-        record.catmullRomExtraPointsOffset = readAttrChecked<float>(*limits, "catmull_rom_extra_points_offset");
+        record.directShotMinX = readFiniteAttrChecked(*limits, "min_x");
+        record.directShotMaxY = readFiniteAttrChecked(*limits, "max_y");
+        record.catmullRomExtraPointsOffset = readFiniteAttrChecked(*limits, "catmull_rom_extra_points_offset");
     }
     if (const TiXmlElement* finalVfx = element.FirstChildElement("final_vfx"))
     {
@@ -260,10 +265,10 @@ void SpecFsmConfig::loadSubConfig(const TiXmlElement& element, FlyVfxConfig& rec
              particle = particle->NextSiblingElement())
         {
             FlyVfxParticle read;
-            read.z = readAttr<float>(particle, "z", 0.0f);
+            read.z = TiXmlExt::readFiniteAttr(*particle, "z", 0.0f);
             read.zeroPos = readAttr<bool>(particle, "zero_pos", false);
             read.path = readPathChecked(*particle, "src");
-            read.runTime = readAttrChecked<float>(*particle, "run_time");
+            read.runTime = readFiniteAttrChecked(*particle, "run_time");
             record.finalVfx.push_back(std::move(read));
         }
     }
@@ -273,16 +278,16 @@ void SpecFsmConfig::loadSubConfig(const TiXmlElement& element, TransitHintsVfxCo
 {
     static constexpr const char* directions[] = {"left",       "up_left", "up",   "up_right",
                                                  "right",      "down_right", "down", "down_left"};
-    record.z = readAttr<float>(&element, "z", 0.0f);
+    record.z = TiXmlExt::readFiniteAttr(element, "z", 0.0f);
     const TiXmlElement& textures = getFirstChildChecked(element, "textures");
     for (std::size_t i = 0; i < record.textures.size(); ++i)
         record.textures[i] = readPathChecked(getFirstChildChecked(textures, directions[i]), "src");
     const TiXmlElement& appear = getFirstChildChecked(element, "appear");
-    record.appearSpeed = readAttrChecked<float>(appear, "speed");
-    record.appearMaxScale = readAttrChecked<float>(appear, "max_scale");
+    record.appearSpeed = readPositiveAttrChecked(appear, "speed");
+    record.appearMaxScale = readFiniteAttrChecked(appear, "max_scale");
     const TiXmlElement& disappear = getFirstChildChecked(element, "disappear");
-    record.disappearSpeed = readAttrChecked<float>(disappear, "speed");
-    record.disappearDelay = readAttrChecked<float>(disappear, "delay");
+    record.disappearSpeed = readPositiveAttrChecked(disappear, "speed");
+    record.disappearDelay = readFiniteAttrChecked(disappear, "delay");
 }
 
 void SpecFsmConfig::loadSubConfig(const TiXmlElement& element, ReactiveTextsConfig& record)
@@ -290,24 +295,24 @@ void SpecFsmConfig::loadSubConfig(const TiXmlElement& element, ReactiveTextsConf
     const TiXmlElement& texts = getFirstChildChecked(element, "texts");
     const Vector2 start = readVector2(getFirstChildChecked(texts, "start_position"), "x", "y");
     record.startPosition = {start.x, start.y, 0.0f};
-    record.maxWidth = readAttrChecked<float>(getFirstChildChecked(texts, "width"), "max");
+    record.maxWidth = readFiniteAttrChecked(getFirstChildChecked(texts, "width"), "max");
     readFontBlock(getFirstChildChecked(texts, "font"), record.font);
     record.maxVisible = readAttrChecked<unsigned>(&texts, "max_visible");
-    record.verticalStride = readAttrChecked<float>(texts, "vertical_stride");
-    record.strideTime = readAttrChecked<float>(texts, "stride_time");
-    record.appearingTime = readAttrChecked<float>(getFirstChildChecked(element, "appearing"), "time");
+    record.verticalStride = readFiniteAttrChecked(texts, "vertical_stride");
+    record.strideTime = readFiniteAttrChecked(texts, "stride_time");
+    record.appearingTime = readPositiveAttrChecked(getFirstChildChecked(element, "appearing"), "time");
     const TiXmlElement& floating = getFirstChildChecked(element, "floating");
     const Vector2 velocity = readVector2(getFirstChildChecked(floating, "movement"), "velocity_x_per_sec", "velocity_y_per_sec");
     record.velocity = {velocity.x, velocity.y, 0.0f};
     const TiXmlElement& offset = getFirstChildChecked(floating, "characters_offset");
-    record.charactersOffsetStartTime = readAttrChecked<float>(offset, "start_time");
-    record.charactersOffsetFrequency = readAttrChecked<float>(offset, "frequency");
-    record.charactersOffsetAmplitude = readAttrChecked<float>(offset, "amplitude");
-    record.charactersOffsetSpeedX = readAttrChecked<float>(offset, "speed_x_per_sec");
+    record.charactersOffsetStartTime = readPositiveAttrChecked(offset, "start_time");
+    record.charactersOffsetFrequency = readFiniteAttrChecked(offset, "frequency");
+    record.charactersOffsetAmplitude = readFiniteAttrChecked(offset, "amplitude");
+    record.charactersOffsetSpeedX = readFiniteAttrChecked(offset, "speed_x_per_sec");
     const TiXmlElement& hiding = getFirstChildChecked(element, "hiding");
-    record.hidingDelay = readAttrChecked<float>(hiding, "delay");
-    record.hidingTime = readAttrChecked<float>(hiding, "time");
-    record.hidingFinalScale = readAttrChecked<float>(hiding, "final_scale");
+    record.hidingDelay = readFiniteAttrChecked(hiding, "delay");
+    record.hidingTime = readPositiveAttrChecked(hiding, "time");
+    record.hidingFinalScale = readFiniteAttrChecked(hiding, "final_scale");
 }
 
 void SpecFsmConfig::loadSubConfig(const TiXmlElement& element, MouseReactivesConfig& record)
@@ -318,7 +323,7 @@ void SpecFsmConfig::loadSubConfig(const TiXmlElement& element, MouseReactivesCon
     record.font.drawBorder = readAttrChecked<bool>(&font, "border");
     readColorChecked(font, "color", record.font.color);
     readColorChecked(font, "border_color", record.font.borderColor);
-    record.showTime = readAttrChecked<float>(getFirstChildChecked(element, "show_time"), "sec");
+    record.showTime = readFiniteAttrChecked(getFirstChildChecked(element, "show_time"), "sec");
     record.mouseDisplace = readVector2(getFirstChildChecked(element, "mouse_displace"), "x", "y");
 }
 
@@ -326,21 +331,21 @@ void SpecFsmConfig::loadSubConfig(const TiXmlElement& element, NewGoalNotificati
 {
     const TiXmlElement& texts = getFirstChildChecked(element, "texts");
     record.center = readVector2(texts, "center_x", "center_y");
-    record.headerToNameOffsetX = readAttrChecked<float>(texts, "header_to_name_offset_x");
+    record.headerToNameOffsetX = readFiniteAttrChecked(texts, "header_to_name_offset_x");
     loadSubConfig(getFirstChildChecked(texts, "name"), record.name);
     loadSubConfig(getFirstChildChecked(texts, "header"), record.header);
-    record.appearingTime = readAttrChecked<float>(getFirstChildChecked(element, "appearing"), "time");
+    record.appearingTime = readPositiveAttrChecked(getFirstChildChecked(element, "appearing"), "time");
     const TiXmlElement& hiding = getFirstChildChecked(element, "hiding");
-    record.hidingDelay = readAttrChecked<float>(hiding, "delay");
-    record.hidingMinDelay = readAttrChecked<float>(hiding, "min_delay");
-    record.hidingTime = readAttrChecked<float>(hiding, "time");
-    record.hidingFinalScale = readAttrChecked<float>(hiding, "final_scale");
+    record.hidingDelay = readFiniteAttrChecked(hiding, "delay");
+    record.hidingMinDelay = readFiniteAttrChecked(hiding, "min_delay");
+    record.hidingTime = readPositiveAttrChecked(hiding, "time");
+    record.hidingFinalScale = readFiniteAttrChecked(hiding, "final_scale");
 }
 
 void SpecFsmConfig::loadSubConfig(const TiXmlElement& element, NotificationTextConfig& record)
 {
     // The font is an attribute of the text's element here, not a child.
-    record.offsetY = readAttrChecked<float>(element, "offset_y");
+    record.offsetY = readFiniteAttrChecked(element, "offset_y");
     record.font.fontPath = readPathChecked(element, "font");
     readColorChecked(element, "color", record.font.color);
     record.font.drawBorder = readAttr<bool>(&element, "draw_border", false);
@@ -352,5 +357,5 @@ void SpecFsmConfig::loadSubConfig(const TiXmlElement& element, HintBottleTextCon
     record.fontPath = readAttrChecked<std::string>(&element, "font");
     const Vector2 position = readVector2(element, "pos_x", "pos_y");
     record.position = {position.x, position.y, 0.0f};
-    record.showTime = readAttrChecked<float>(element, "show_time");
+    record.showTime = readFiniteAttrChecked(element, "show_time");
 }

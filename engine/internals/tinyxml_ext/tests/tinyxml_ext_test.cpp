@@ -3,6 +3,7 @@
 #include "logger/testing/logging_test.h"
 #include "physfs_ext/tests/mounted_folder.h"
 
+#include <optional>
 #include <string>
 #include <vector>
 
@@ -165,10 +166,10 @@ TEST_F(TiXmlExtTest, CheckedFloatsAreFiniteAndWithinTheirBound)
     } cases[] = {
         {"-1000000", true, ""},
         {"2.5e5", true, ""},
-        {"1e30", false, "<><config><number>: attribute \"value\" is beyond 1e+06"},
-        {"-1000001", false, "<><config><number>: attribute \"value\" is beyond 1e+06"},
-        {"inf", false, "<><config><number>: attribute \"value\" is not a finite number"},
-        {"nan", false, "<><config><number>: attribute \"value\" is not a finite number"},
+        {"1e30", false, "<><config><number>: attribute \"value\" is beyond 1e+06 (1e+30)"},
+        {"-1000001", false, "<><config><number>: attribute \"value\" is beyond 1e+06 (-1e+06)"},
+        {"inf", false, "<><config><number>: attribute \"value\" is not a finite number (inf)"},
+        {"nan", false, "<><config><number>: attribute \"value\" is not a finite number (nan)"},
     };
     for (const auto& c : cases)
     {
@@ -192,6 +193,76 @@ TEST_F(TiXmlExtTest, CheckedFloatsAreFiniteAndWithinTheirBound)
     EXPECT_FLOAT_EQ(position.z, -3.0f);
     config_->FirstChildElement("position")->SetAttribute("y", "1e30");
     EXPECT_THROW(TiXmlExt::readPositionChecked(config_->FirstChildElement("position")), TiXmlExt::AttributeException);
+
+// Text that converts may still be no usable number: each reader refuses it
+// with one line naming the element, or gives the value without a line.
+TEST_F(TiXmlExtTest, NumberReadersRefuseWhatTheyCannotUse)
+{
+    enum Reader
+    {
+        Finite,
+        FiniteOptional,
+        Positive
+    };
+    struct Case
+    {
+        Reader reader;
+        const char* text;
+        // The value read; none when refused.
+        std::optional<float> value;
+    };
+    const Case cases[] = {
+        {Finite, "-2.5", -2.5f},
+        {Finite, "0", 0.0f},
+        {Finite, "1e30", 1e30f},
+        {Finite, "nan", {}},
+        {Finite, "inf", {}},
+        {Finite, "-inf", {}},
+        {FiniteOptional, "0.5", 0.5f},
+        {FiniteOptional, "nan", {}},
+        {FiniteOptional, "-inf", {}},
+        {Positive, "0.25", 0.25f},
+        {Positive, "1e30", 1e30f},
+        {Positive, "0", {}},
+        {Positive, "-0", {}},
+        {Positive, "-1", {}},
+        {Positive, "nan", {}},
+        {Positive, "inf", {}},
+    };
+    for (const Case& c : cases)
+    {
+        SCOPED_TRACE(std::to_string(c.reader) + " " + c.text);
+        client().clear();
+        TiXmlElement speed("speed");
+        speed.SetAttribute("value", c.text);
+        const auto read = [&] {
+            switch (c.reader)
+            {
+            case Finite:
+                return TiXmlExt::readFiniteAttrChecked(speed, "value");
+            case FiniteOptional:
+                return TiXmlExt::readFiniteAttr(speed, "value", 1.0f);
+            case Positive:
+                return TiXmlExt::readPositiveAttrChecked(speed, "value");
+            }
+            return 0.0f;
+        };
+        if (c.value)
+        {
+            EXPECT_EQ(read(), *c.value);
+            EXPECT_TRUE(client().lines().empty());
+            continue;
+        }
+        EXPECT_THROW(read(), TiXmlExt::AttributeException);
+        ASSERT_EQ(client().lines().size(), 1u);
+        const std::string expected = c.reader == Positive
+                                         ? "<speed>: attribute \"value\" is not a finite number above 0"
+                                         : "<speed>: attribute \"value\" is not a finite number (";
+        EXPECT_EQ(client().lines()[0].message.rfind(expected, 0), 0u) << client().lines()[0].message;
+    }
+    TiXmlElement none("speed");
+    EXPECT_EQ(TiXmlExt::readFiniteAttr(none, "value", 2.0f), 2.0f);
+    EXPECT_THROW(TiXmlExt::readPositiveAttrChecked(none, "value"), TiXmlExt::AttributeException);
 }
 
 TEST_F(TiXmlExtTest, ChildElementsAreCountedAndAppended)

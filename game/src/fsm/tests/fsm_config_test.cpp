@@ -211,7 +211,7 @@ TEST_F(FsmConfigTest, FragmentsConvertCheckAndFailAsAWhole)
          "invalid mass -1 of spring \"attach\" (must be above 0)", expectDefaults},
         {"mass that is no number", scrollSpring,
          scrollSpringOf("stiffness=\"150\" damping=\"18\" mass=\"nan\""), false, false,
-         "of spring \"inventory_scroll\" (must be above 0)", expectDefaults},
+         "<inventory_scroll>: attribute \"mass\" is not a finite number (nan)", expectDefaults},
         {"huge spring values load", scrollSpring,
          scrollSpringOf("stiffness=\"1e30\" damping=\"1e30\" mass=\"1e30\""), false, true, "",
          [](const FsmConfig& c) {
@@ -244,9 +244,10 @@ TEST_F(FsmConfigTest, FragmentsConvertCheckAndFailAsAWhole)
 
 // Springs are stepped at the damper's largest step: a spring that would
 // diverge or swing for ever there, a time multiplier of none or an absurd
-// one, and a fade of no speed each fail the load with a line naming the
-// file, the element and the value.
-TEST_F(FsmConfigTest, SpringsThatNeverSettleAndStillFadesAreRefused)
+// one, a tolerance it never comes within, a fade or a scroll of no speed, a
+// volume out of 0 to 1 and a number that is not finite each fail the load
+// with a line naming the file, the element and the value.
+TEST_F(FsmConfigTest, SpringsThatNeverSettleStillFadesAndNumbersOutOfRangeAreRefused)
 {
     struct Case
     {
@@ -261,6 +262,9 @@ TEST_F(FsmConfigTest, SpringsThatNeverSettleAndStillFadesAreRefused)
     const std::string frame = "<frame stiffness=\"150\" damping=\"18\"";
     const std::string flash = "<color_flash stiffness=\"60\"";
     const std::string fade = "replace_fade_speed=\"2\"";
+    const std::string scrollSpeed = "px_per_sec=\"60\"";
+    const std::string above0 = "\" is not a finite number above 0 (";
+    const std::string finite = "\" is not a finite number (";
     const Case cases[] = {
         {"no time multiplier", attach, attach + " time_mul=\"0\"",
          "config.xml: invalid time_mul 0 of spring \"attach\" (must be above 0 and at most 100)"},
@@ -283,6 +287,39 @@ TEST_F(FsmConfigTest, SpringsThatNeverSettleAndStillFadesAreRefused)
         {"a fade of no speed", fade, "replace_fade_speed=\"0\"",
          "config.xml: invalid replace_fade_speed 0 of \"inventory_items\" (must be above 0)"},
         {"a fade running backwards", fade, "replace_fade_speed=\"-2\"", "invalid replace_fade_speed -2"},
+        {"an infinite mass never moves", attach, "<attach stiffness=\"120\" damping=\"14\" mass=\"inf\"",
+         "<config.xml><config><locations><picked_items><attach>: attribute \"mass\" is not a finite number (inf)"},
+        {"no rest without a tolerance", "eps=\"0.01\"", "eps=\"0\"",
+         "config.xml: invalid eps 0 of spring \"detach\" (must be above 0)"},
+        {"a negative tolerance", "eps=\"0.01\"", "eps=\"-1\"", "invalid eps -1 of spring \"detach\""},
+        {"a tolerance that is no number", "eps=\"0.01\"", "eps=\"nan\"",
+         "<detach>: attribute \"eps\" is not a finite number (nan)"},
+        {"credits that never fade in", "<fade speed=\"1.5\"", "<fade speed=\"0\"",
+         "<config.xml><config><credits><fade>: attribute \"speed" + above0 + "0)"},
+        {"credits fading backwards", "<fade speed=\"1.5\"", "<fade speed=\"-1.5\"",
+         "<fade>: attribute \"speed" + above0 + "-1.5)"},
+        {"credits that never scroll", scrollSpeed, "px_per_sec=\"0\"",
+         "<credits><scroll>: attribute \"px_per_sec" + above0 + "0)"},
+        {"credits scrolling backwards", scrollSpeed, "px_per_sec=\"-60\"",
+         "<scroll>: attribute \"px_per_sec" + above0},
+        {"credits scrolling past at once", scrollSpeed, "px_per_sec=\"inf\"",
+         "<scroll>: attribute \"px_per_sec" + above0 + "inf)"},
+        {"a volume above 1", "<sfx default_volume=\"0.8\"/>", "<sfx default_volume=\"1.5\"/>",
+         "config.xml: invalid default_volume 1.5 of \"sfx\" (must be 0 to 1)"},
+        {"a volume below 0", "<environment default_volume=\"0.6\"/>", "<environment default_volume=\"-0.1\"/>",
+         "invalid default_volume -0.1 of \"environment\""},
+        {"a volume that is no number", "<music default_volume=\"0.5\"", "<music default_volume=\"nan\"",
+         "<music>: attribute \"default_volume" + finite},
+        {"the loudest volume", "<music default_volume=\"0.5\"", "<music default_volume=\"1\"", ""},
+        {"silence", "<sfx default_volume=\"0.8\"/>", "<sfx default_volume=\"0\"/>", ""},
+        {"a frame that never hides", "hide_time=\"4\">\n      <y_values", "hide_time=\"inf\">\n      <y_values",
+         "<frame>: attribute \"hide_time" + finite},
+        {"a fade time of minus infinity", "<fade_in_time ms=\"400\"/>", "<fade_in_time ms=\"-inf\"/>",
+         "<fade_in_time>: attribute \"ms" + finite},
+        {"hints that never refill", "refill_time=\"60\"", "refill_time=\"inf\"",
+         "<hints>: attribute \"refill_time" + finite},
+        {"a scale that is no number", "<scale value=\"0.75\"/>", "<scale value=\"nan\"/>",
+         "<scale>: attribute \"value" + finite},
     };
     for (const Case& c : cases)
     {
@@ -296,6 +333,8 @@ TEST_F(FsmConfigTest, SpringsThatNeverSettleAndStillFadesAreRefused)
             expectDefaults(config_);
             EXPECT_FLOAT_EQ(config_.hud_.inventoryItemsReplaceFadeSpeed, 1.0f);
             EXPECT_FLOAT_EQ(config_.locations_.pickedItems.detach.timeMul, 1.0f);
+            EXPECT_FLOAT_EQ(config_.credits_.fadeSpeed, 1.0f);
+            EXPECT_FLOAT_EQ(config_.credits_.scrollPxPerSec, 100.0f);
         }
         else
         {

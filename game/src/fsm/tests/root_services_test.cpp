@@ -21,6 +21,7 @@
 
 #include <algorithm>
 #include <fstream>
+#include <limits>
 #include <sstream>
 
 namespace
@@ -131,6 +132,59 @@ TEST_F(RootServicesTest, DamagedSettingsInTheXmlStoreLeaveTheDefaults)
     EXPECT_EQ(volumes(game), (std::vector<float>{0.8f, 0.6f, 0.5f}));
     EXPECT_TRUE(game.log().contains("FsmStates::Root::loadSettings(): damaged settings"))
         << testing::PrintToString(game.log().lines());
+}
+
+// A damaged or hand-edited record: each volume out of 0 to 1 takes the
+// nearer end, one that is no number the configured default, with one warning
+// naming the record and the profile; the rest of the record applies.
+TEST_F(RootServicesTest, VolumesOutOfRangeInTheRecordAreClampedWithOneWarning)
+{
+    constexpr float nan = std::numeric_limits<float>::quiet_NaN();
+    constexpr float inf = std::numeric_limits<float>::infinity();
+    struct Case
+    {
+        std::vector<float> stored;
+        std::vector<float> applied;
+        const char* told;
+    };
+    const Case cases[] = {
+        {{nan, 0.25f, 0.5f}, {0.8f, 0.25f, 0.5f}, "(effects nan)"},
+        {{0.25f, inf, 0.5f}, {0.25f, 1.0f, 0.5f}, "(environment inf)"},
+        {{0.25f, 0.5f, -inf}, {0.25f, 0.5f, 0.0f}, "(music -inf)"},
+        {{1e30f, 0.5f, 0.5f}, {1.0f, 0.5f, 0.5f}, "(effects 1e+30)"},
+        {{0.25f, -0.5f, 0.5f}, {0.25f, 0.0f, 0.5f}, "(environment -0.5)"},
+        {{-nan, 1e30f, -inf}, {0.8f, 1.0f, 0.0f}, "(effects -nan, environment 1e+30, music -inf)"},
+        {{0.0f, 1.0f, 0.5f}, {0.0f, 1.0f, 0.5f}, nullptr},
+    };
+    GameHarness game;
+    FsmStates::RootBase& root = game.root();
+    for (const Case& c : cases)
+    {
+        SCOPED_TRACE(testing::PrintToString(c.stored));
+        {
+            const SerializeArchivePtr arc = root.getSerializer().getSaveArchive("settings", 3);
+            std::vector<float> stored = c.stored;
+            bool windowed = false;
+            bool keepAspectRatio = false;
+            bool customCursor = true;
+            bool autoAdvance = false;
+            *arc % stored[0] % stored[1] % stored[2] % windowed % keepAspectRatio % customCursor % autoAdvance;
+        }
+        game.log().clear();
+        root.loadSettings();
+        EXPECT_EQ(volumes(game), c.applied);
+        EXPECT_FALSE(root.getRenderWnd().isKeepAspectRatio());
+        EXPECT_FALSE(root.isTextAutoAdvanceEnabled());
+        const std::string warning = "FsmStates::Root::loadSettings(): the record \"settings\" of profile \"" +
+                                    std::string(Harness::seededProfileName) + "\" in \"" +
+                                    root.getSerializer().getFilePath().string() + "\" holds volumes out of 0 to 1 ";
+        EXPECT_EQ(game.log().count(warning), c.told ? 1u : 0u) << testing::PrintToString(game.log().lines());
+        if (c.told)
+        {
+            EXPECT_TRUE(game.log().contains(warning + c.told + ", clamped"));
+        }
+        EXPECT_TRUE(game.log().errors().empty()) << testing::PrintToString(game.log().errors());
+    }
 }
 
 TEST_F(RootServicesTest, AnUnusableUserDataFolderStopsStartUp)

@@ -192,8 +192,14 @@ TEST_F(SpecFsmConfigTest, FragmentsReadTheirValuesOrFailAsAWhole)
         std::string product;
         bool loads;
         Check check;
-        const char* error = "";
+        std::string error = "";
     };
+    // Of no speed, or running backwards, a fade or a motion never ends: the
+    // book would never open, the menu never fade in.
+    const std::string above0 = "\" is not a finite number above 0 (";
+    const std::string finite = "\" is not a finite number (";
+    const std::string reactives = "config_velto.xml><velto><reactives><common>";
+    const std::string goals = "config_velto.xml><velto><new_goal_notifications>";
     const Case cases[] = {
         {"story subtypes 0, 1 and 3",
          productWith(story, "<story>" + subtypeWithId('0') + subtypeWithId('1') + subtypeWithId('3') + "</story>"),
@@ -258,6 +264,48 @@ TEST_F(SpecFsmConfigTest, FragmentsReadTheirValuesOrFailAsAWhole)
         {"a required value missing in the last block",
          productWith(R"(pos_y="680" show_time="2.5")", R"(pos_y="680")"), false, expectDefaults,
          "absent attribute \"show_time\""},
+        {"a book that never opens", productWith(R"(<open_close speed="2.5"/>)", R"(<open_close speed="0"/>)"), false,
+         expectDefaults, "<config_velto.xml><velto><journal><open_close>: attribute \"speed" + above0 + "0)"},
+        {"a book opening backwards", productWith(R"(<open_close speed="2.5"/>)", R"(<open_close speed="-2.5"/>)"),
+         false, expectDefaults, "<open_close>: attribute \"speed" + above0 + "-2.5)"},
+        {"a book opening at once", productWith(R"(<open_close speed="2.5"/>)", R"(<open_close speed="1e30"/>)"), true,
+         [](const SpecFsmConfig& c) { EXPECT_EQ(c.journal_.openCloseSpeed, 1e30f); }},
+        {"pages that never turn", productWith(R"(<switch_mode speed="3"/>)", R"(<switch_mode speed="0"/>)"), false,
+         expectDefaults, "<switch_mode>: attribute \"speed" + above0},
+        {"a menu that never fades in", productWith(R"(fade_speed="2")", R"(fade_speed="0")"), false, expectDefaults,
+         "<menu><buttons>: attribute \"fade_speed" + above0 + "0)"},
+        {"a menu fading backwards", productWith(R"(fade_speed="2")", R"(fade_speed="-1")"), false, expectDefaults,
+         "<buttons>: attribute \"fade_speed" + above0 + "-1)"},
+        {"an arrow that never appears", productWith(R"(<appear speed="3")", R"(<appear speed="0")"), false,
+         expectDefaults, "<transit_hints_vfx><appear>: attribute \"speed" + above0},
+        {"an arrow that never goes", productWith(R"(<disappear speed="2")", R"(<disappear speed="-2")"), false,
+         expectDefaults, "<disappear>: attribute \"speed" + above0},
+        {"a remark that never appears", productWith(R"(<appearing time="0.3"/>)", R"(<appearing time="0"/>)"), false,
+         expectDefaults, reactives + "<appearing>: attribute \"time" + above0},
+        {"a remark that never hides",
+         productWith(R"(<hiding delay="2.5" time="0.6" final_scale="1.4"/>)",
+                     R"(<hiding delay="2.5" time="-0.6" final_scale="1.4"/>)"),
+         false, expectDefaults, reactives + "<hiding>: attribute \"time" + above0},
+        {"a wave that never starts", productWith(R"(start_time="0.2")", R"(start_time="0")"), false, expectDefaults,
+         "<characters_offset>: attribute \"start_time" + above0},
+        {"a goal that never appears", productWith(R"(<appearing time="0.4"/>)", R"(<appearing time="0"/>)"), false,
+         expectDefaults, goals + "<appearing>: attribute \"time" + above0},
+        {"a goal that never hides", productWith(R"(min_delay="1" time="0.6")", R"(min_delay="1" time="0")"), false,
+         expectDefaults, goals + "<hiding>: attribute \"time" + above0},
+        {"a speed that is no number", productWith(R"(<appear speed="3")", R"(<appear speed="nan")"), false,
+         expectDefaults, "<appear>: attribute \"speed" + above0 + "nan)"},
+        {"a delay that is no number", productWith(R"(start_fade_delay="0.5")", R"(start_fade_delay="nan")"), false,
+         expectDefaults, "<buttons>: attribute \"start_fade_delay" + finite},
+        {"a flight that never arrives", productWith(R"(<move_time sec="1.2"/>)", R"(<move_time sec="inf"/>)"), false,
+         expectDefaults, "<hints_vfx><move_time>: attribute \"sec" + finite + "inf)"},
+        {"an arrow at minus infinity",
+         productWith(R"(<transit_hints_vfx z="0.9">)", R"(<transit_hints_vfx z="-inf">)"), false, expectDefaults,
+         "<transit_hints_vfx>: attribute \"z" + finite},
+        {"a flight from nowhere", productWith(R"(<start_position x="102")", R"(<start_position x="nan")"), false,
+         expectDefaults, "<start_position>: attribute \"x" + finite},
+        {"a skip panel hidden at once",
+         productWith(R"(<skip_puzzle fade_time="0.5"/>)", R"(<skip_puzzle fade_time="0"/>)"), true,
+         [](const SpecFsmConfig& c) { EXPECT_EQ(c.skipPuzzleFadeTime_, 0.0f); }},
         {"a number that does not convert", productWith(R"(<open_close speed="2.5"/>)", R"(<open_close speed="fast"/>)"),
          false, expectDefaults, "Bad lexical cast 'fast'"},
         {"another root element", replaced(productWith("<velto>", "<config>"), "</velto>", "</config>"), false, expectDefaults,
@@ -271,7 +319,7 @@ TEST_F(SpecFsmConfigTest, FragmentsReadTheirValuesOrFailAsAWhole)
         start();
         EXPECT_EQ(config_.loadFromTexts(shellText(), c.product), c.loads);
         c.check(config_);
-        if (*c.error)
+        if (!c.error.empty())
         {
             EXPECT_TRUE(log_.contains(c.error)) << testing::PrintToString(log_.lines());
         }

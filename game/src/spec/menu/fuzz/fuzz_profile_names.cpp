@@ -1,7 +1,6 @@
-#include "spec/menu/menu_main.h"
+#include "spec/menu/fuzz/main_menu_game.h"
 #include "spec/menu/menu_select_profile.h"
 #include "spec/menu/profile_name.h"
-#include "testing/program_run.h"
 
 #include "engine/gui/gui_manager.h"
 #include "engine/gui/label.h"
@@ -23,24 +22,6 @@ namespace
 {
 using FsmStates::MenuStates::ActiveStates::Main;
 using FsmStates::MenuStates::ActiveStates::SelectProfile;
-
-struct Game
-{
-    Game()
-    {
-        setenv("SDL_VIDEODRIVER", "offscreen", 0);
-        setenv("ALSOFT_DRIVERS", "null", 0);
-        setenv("ORB_FRAME_PACING", "off", 1);
-        if (run.start(ORB_GAME_DATA_DIR))
-            std::abort();
-        run.stopRasterizing();
-        if (!run.stepUntil([this] { return run.active<Main>() != nullptr; }))
-            std::abort();
-    }
-
-    ScopedUserFolders home{"fuzz_profile_names"};
-    ProgramRun run;
-};
 
 std::vector<std::string> lines(std::string_view bytes, std::size_t most)
 {
@@ -65,7 +46,7 @@ const Gui::Label* label(const SelectProfile& screen, std::uint32_t slot)
 
 extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size)
 {
-    static Game game;
+    static MainMenuGame game("fuzz_profile_names");
     Serializer& store = game.run.root().getSerializer();
     while (store.getNumProfiles() > 0)
         store.deleteProfile(0);

@@ -14,11 +14,14 @@
 #include "engine/render_wnd.h"
 #include "localization/string_base.h"
 #include "logger/testing/temporary_folder.h"
+#include "serialize/serialize_archive.h"
+#include "serialize/serializer.h"
 #include "sound/sound_thread.h"
 
 #include <gtest/gtest.h>
 
 #include <functional>
+#include <limits>
 #include <memory>
 #include <string>
 
@@ -340,6 +343,53 @@ TEST_F(PauseMenuTest, ConfirmedLeavingEndsTheGameAndWaitsForTheMainMenuGame)
                !Harness::gameState(game()).isMainMenuGameLoaded() && !Harness::gameState(game()).isLoading();
     }, 400));
     ASSERT_TRUE(Harness::leaveOpeningCutscene(game()));
+}
+
+// Volumes no slider can stand for, as a damaged or hand-edited record holds
+// them: the screen opens on them clamped, each slider on its line.
+TEST(OptionsWithADamagedRecord, TheSlidersShowTheVolumesClampedAndStayOnTheirLines)
+{
+    GameHarness game;
+    ASSERT_TRUE(Harness::reachMainMenu(game));
+    FsmStates::RootBase& root = game.root();
+    {
+        const SerializeArchivePtr arc = root.getSerializer().getSaveArchive("settings", 3);
+        float effects = std::numeric_limits<float>::quiet_NaN();
+        float environment = 1e30f;
+        float music = -std::numeric_limits<float>::infinity();
+        bool windowed = false;
+        bool keepAspectRatio = root.getRenderWnd().isKeepAspectRatio();
+        bool customCursor = true;
+        bool autoAdvance = true;
+        *arc % effects % environment % music % windowed % keepAspectRatio % customCursor % autoAdvance;
+    }
+    root.loadSettings();
+    Options* options = openFromMainMenu(game);
+    ASSERT_NE(options, nullptr);
+    game.step(Harness::frame);
+    const struct
+    {
+        const char* id;
+        SoundThread& thread;
+        float volume;
+    } cases[] = {
+        {"sfx_volume", root.getSoundFxThread(), game.root().getConfig().sfxDefaultVolume_},
+        {"env_volume", root.getSoundEnvThread(), 1.0f},
+        {"music_volume", root.getMusicThread(), 0.0f},
+    };
+    for (const auto& c : cases)
+    {
+        SCOPED_TRACE(c.id);
+        const Gui::Slider* slider = find<Gui::Slider>(*options, c.id);
+        ASSERT_NE(slider, nullptr);
+        EXPECT_EQ(c.thread.getVolume(), c.volume);
+        EXPECT_EQ(slider->getValue(), c.volume);
+        const Vector2 point = slider->getStart() * (1.0f - c.volume) + slider->getEnd() * c.volume;
+        EXPECT_EQ(slider->getX(), int(point.x));
+        EXPECT_EQ(slider->getY(), int(point.y));
+    }
+    leaveToMain(game);
+    EXPECT_EQ(Harness::errors(game), "");
 }
 
 TEST(OptionsAcrossRuns, TheSettingsChangedAreKeptInTheProfileForTheNextRun)

@@ -1,0 +1,30 @@
+#pragma once
+
+#include "spec/menu/menu_main.h"
+#include "testing/program_run.h"
+
+#include <cstdlib>
+#include <string>
+
+// The whole game for a menu fuzzer's run, in user folders of its own named
+// after the fuzzer: no window shown, no sound device, no frame pacing and
+// nothing rasterized, stepped until the main menu shows. A game that does
+// not get there aborts the run.
+struct MainMenuGame
+{
+    explicit MainMenuGame(const std::string& name) : home(name)
+    {
+        setenv("SDL_VIDEODRIVER", "offscreen", 0);
+        setenv("ALSOFT_DRIVERS", "null", 0);
+        setenv("ORB_FRAME_PACING", "off", 1);
+        if (run.start(ORB_GAME_DATA_DIR))
+            std::abort();
+        run.stopRasterizing();
+        using FsmStates::MenuStates::ActiveStates::Main;
+        if (!run.stepUntil([this] { return run.active<Main>() != nullptr; }))
+            std::abort();
+    }
+
+    ScopedUserFolders home;
+    ProgramRun run;
+};
