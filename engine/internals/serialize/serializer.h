@@ -62,6 +62,10 @@ public:
     void keepRestoredProfile();
     // The profile's own archives come back.
     void revertRestoredProfile();
+    // The current profile's saved game does not load, nor does any backup's:
+    // the next flush keeps the profiles file as damaged and takes no backup
+    // slot for it. Nothing is written before that flush.
+    void markSavedGameDamaged() { markFileDamaged(); }
 
     // Writes the profiles file through the temporary file, keeping first a
     // backup of the previous one when backups are kept. A damaged file is
