@@ -155,8 +155,18 @@ void Model::initialize(ScriptContext& scriptContext)
     ORB_CHECK(lastEnteredLocation);
     if (lastEnteredLocation)
         loadQueue_.push_back(lastEnteredLocation);
-    readingSavedArchives_ = savedArchivesPending_;
-    loadLocations(savedArchivesPending_ ? std::nullopt : std::optional<unsigned>(2));
+    if (savedArchivesPending_)
+    {
+        readingSavedArchives_ = true;
+        loadLocations();
+        // No thread started: nothing reads them.
+        if (!loadingLocations_)
+            readingSavedArchives_ = false;
+    }
+    else
+    {
+        loadLocations(2);
+    }
     initialized_ = true;
 }
 
