@@ -542,6 +542,23 @@ TEST_P(SerializerTest, AKeptRestoreKeepsTheDamagedFileAsideAndPushesNoBackupOut)
     EXPECT_EQ(load(*store, "n"), -1);
 }
 
+TEST_P(SerializerTest, ADamagedSavedGameIsKeptAsideByTheNextFlushAndTakesNoBackupSlot)
+{
+    const auto files = flushGenerations(2, 3);
+    open(2)->markSavedGameDamaged();
+    EXPECT_EQ(readBytes(storePath()), files[2]) << "nothing is written before a flush";
+    EXPECT_FALSE(std::filesystem::exists(damagedPath()));
+
+    auto store = open(2);
+    store->markSavedGameDamaged();
+    save(*store, "n", 4);
+    ASSERT_TRUE(store->flush());
+    EXPECT_EQ(readBytes(damagedPath()), files[2]);
+    EXPECT_EQ(readBytes(backupPath(1)), files[0]);
+    EXPECT_EQ(readBytes(backupPath(2)), files[1]);
+    EXPECT_EQ(valueIn(storePath()), 4);
+}
+
 INSTANTIATE_TEST_SUITE_P(BothStores, SerializerTest, testing::Values(Store::Binary, Store::Xml),
                          [](const auto& info) { return storeLabel(info.param); });
 }
