@@ -104,6 +104,7 @@ bool Serializer::switchToProfile(std::uint32_t index)
     }
     currentProfile_ = index;
     switchToProfileImpl(index);
+    changed_ = true;
     return true;
 }
 
@@ -116,6 +117,7 @@ std::optional<std::uint32_t> Serializer::addProfile(const std::string& name)
     }
     addProfileImpl(name);
     profileNames_.push_back(name);
+    changed_ = true;
     return getNumProfiles() - 1;
 }
 
@@ -129,6 +131,7 @@ bool Serializer::deleteProfile(std::uint32_t index)
     }
     deleteProfileImpl(index);
     profileNames_.erase(profileNames_.begin() + index);
+    changed_ = true;
     if (!currentProfile_ || *currentProfile_ < index)
         return true;
     if (*currentProfile_ > index)
@@ -167,12 +170,16 @@ SerializeArchivePtr Serializer::getSaveArchive(const std::string& name, std::int
     deleteArchiveImpl(name);
     SerializeArchivePtr arc = getSaveArchiveImpl(name, version);
     ORB_CHECK(arc);
+    changed_ = true;
     return arc;
 }
 
 bool Serializer::deleteArchive(const std::string& name)
 {
-    return currentProfile_ && deleteArchiveImpl(name);
+    if (!currentProfile_ || !deleteArchiveImpl(name))
+        return false;
+    changed_ = true;
+    return true;
 }
 
 bool Serializer::restoreCurrentProfile(int slot)
@@ -205,6 +212,7 @@ void Serializer::keepRestoredProfile()
         return;
     setAsideArchives_.reset();
     markFileDamaged();
+    changed_ = true;
 }
 
 void Serializer::revertRestoredProfile()
@@ -287,6 +295,7 @@ bool Serializer::flush()
     if ((fileDamaged_ || backup()) && DurableFile::replace(*files_, temporaryPath_, filePath_))
     {
         fileDamaged_ = false;
+        changed_ = false;
         return true;
     }
     DurableFile::remove(*files_, temporaryPath_);

@@ -16,9 +16,10 @@
 // profile has a name and holds named, versioned archives. Everything changes
 // in memory; flush rewrites the file whole, keeping numbered backups of the
 // previous one ("profiles.01.bak" the oldest). A damaged profiles file is
-// read from its newest whole backup instead. The two stores derive from it
-// and own the data and the file format. Every file call goes through the
-// file operations the store was given.
+// read from its newest whole backup instead. Opening never writes: only a
+// flush does, and the stores' destructors flush only changes not yet written.
+// The two stores derive from it and own the data and the file format. Every
+// file call goes through the file operations the store was given.
 class Serializer
 {
 public:
@@ -61,6 +62,10 @@ public:
     void keepRestoredProfile();
     // The profile's own archives come back.
     void revertRestoredProfile();
+    // The current profile's saved game does not load, nor does any backup's:
+    // the next flush keeps the profiles file as damaged and takes no backup
+    // slot for it. Nothing is written before that flush.
+    void markSavedGameDamaged() { markFileDamaged(); }
 
     // Writes the profiles file through the temporary file, keeping first a
     // backup of the previous one when backups are kept. A damaged file is
@@ -80,6 +85,8 @@ public:
     // Set with the corrupted flag when a whole backup was read in place of
     // the damaged profiles file.
     bool isRestoredFromBackup() const { return restoredFromBackup_; }
+    // Whether the store was changed since it was opened or last flushed.
+    bool hasUnflushedChanges() const { return changed_; }
     // Set by getLoadArchive when the archive exists with another version.
     bool isVersionMismatch() const { return versionMismatch_; }
     void clearVersionMismatch() { versionMismatch_ = false; }
@@ -171,6 +178,7 @@ private:
     bool fileProtected_ = false;
     bool damagedFileToKeep_ = false;
     bool fileDamaged_ = false;
+    bool changed_ = false;
     // The current profile's own archives while restoreCurrentProfile's stand in.
     std::unique_ptr<ProfileArchives> setAsideArchives_;
 };

@@ -16,7 +16,8 @@ SerializerBinary::SerializerBinary(const std::filesystem::path& filePath, std::i
 
 SerializerBinary::~SerializerBinary()
 {
-    flush();
+    if (hasUnflushedChanges())
+        flush();
 }
 
 void SerializerBinary::ArchiveRecord::ownPayload()

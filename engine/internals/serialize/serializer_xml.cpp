@@ -38,7 +38,8 @@ SerializerXml::SerializerXml(const std::filesystem::path& filePath, std::int32_t
 
 SerializerXml::~SerializerXml()
 {
-    flush();
+    if (hasUnflushedChanges())
+        flush();
 }
 
 bool SerializerXml::parseStore(const DurableFile::ReadResult& file, TiXmlDocument& document)

@@ -32,6 +32,7 @@
 
 #include <algorithm>
 #include <typeinfo>
+#include <utility>
 
 namespace FsmStates
 {
@@ -326,15 +327,36 @@ void GameBase::exitAsCorrupted()
     exitWithMessage(PlayerMessages::saveCorrupted);
 }
 
-void GameBase::exitWithMessage(const char* textId)
+void GameBase::restoreFromBackup()
+{
+    ORB_CHECK(!exitingAsCorrupted_);
+    exitingAsCorrupted_ = true;
+    savedGameDamaged_ = true;
+    resetGame(model_->getRootPath(), false);
+}
+
+void GameBase::giveUpSavedGame()
+{
+    // Until that flush nothing is written: a player who quits at the message
+    // finds the damaged save as it was.
+    if (isLoadGamePossible())
+        root_.getSerializer().markSavedGameDamaged();
+    model_->markLoadingFailed();
+    using StartNewGame = Helpers::ConfirmationDialogResultHandler<GameEvents::GameResetChain_0_ShutdownGameplay>;
+    exitWithMessage(PlayerMessages::saveCorrupted,
+                    std::make_shared<StartNewGame>(
+                        getFsm(), GameEvents::GameResetChain_0_ShutdownGameplay(root_.getConfig().gameRootPath_, 1)));
+}
+
+void GameBase::exitWithMessage(const char* textId, std::shared_ptr<DialogResultHandler> onOk)
 {
     ORB_CHECK(!exitingAsCorrupted_);
     exitingAsCorrupted_ = true;
     resetGame(root_.getConfig().mainMenuGameRootPath_, false);
-    // Closing the message with OK opens the main menu.
-    const auto openMenu = std::make_shared<Helpers::ConfirmationDialogResultHandler<MenuStates::Events::OpenMain>>(
-        getFsm(), MenuStates::Events::OpenMain(true));
-    postEvent(PlayerMessages::messageDialog(textId, openMenu));
+    if (!onOk)
+        onOk = std::make_shared<Helpers::ConfirmationDialogResultHandler<MenuStates::Events::OpenMain>>(
+            getFsm(), MenuStates::Events::OpenMain(true));
+    postEvent(PlayerMessages::messageDialog(textId, std::move(onOk)));
 }
 
 // ---- looped sounds ----
@@ -587,6 +609,11 @@ Fini::Result GameBase::react(const FsmEvents::Update& event)
     {
         if (exitingAsCorrupted_)
             return Fini::Result::unhandled();
+        if (!model_->isLoadingLocations() && model_->isSavedArchiveDamaged())
+        {
+            restoreFromBackup();
+            return Fini::Result::unhandled();
+        }
         if (!model_->isLoadingLocations() && model_->isLoadingFailed())
         {
             // The model is damaged: the main archive is left alone, so the
@@ -684,7 +711,7 @@ bool GameBase::loadGameFromBackup(const std::string& rootPath)
         // The model holds archives of the profile as it was: it goes first.
         replaceModel(rootPath);
         if (isLoadGamePossible() && isSaveCompatibleWithCurrentEdition() &&
-            isSaveCompatibleWithCurrentReleaseVersion() && loadGame())
+            isSaveCompatibleWithCurrentReleaseVersion() && loadGame() && readLocationArchives())
         {
             serializer.keepRestoredProfile();
             serializer.flush();
@@ -700,8 +727,17 @@ bool GameBase::loadGameFromBackup(const std::string& rootPath)
     return false;
 }
 
+bool GameBase::readLocationArchives()
+{
+    // A backup is chosen once all of it reads, so the wait is here.
+    model_->initialize(*scriptContext_);
+    model_->finishLoadLocations();
+    return !model_->isSavedArchiveDamaged();
+}
+
 Fini::Result GameBase::react(const GameEvents::GameResetChain_1_ResetModel& event)
 {
+    const bool savedGameDamaged = std::exchange(savedGameDamaged_, false) && !event.newGame;
     exitingAsCorrupted_ = false;
     saveGame();
     replaceModel(event.rootPath);
@@ -718,13 +754,14 @@ Fini::Result GameBase::react(const GameEvents::GameResetChain_1_ResetModel& even
     }
     if (event.newGame)
         deleteSavedGame();
-    else if (!loadGame() && !loadGameFromBackup(event.rootPath))
+    else if ((savedGameDamaged || !loadGame()) && !loadGameFromBackup(event.rootPath))
     {
-        model_->markLoadingFailed();
-        exitAsCorrupted();
+        giveUpSavedGame();
         return Fini::Result::handled();
     }
-    model_->initialize(*scriptContext_);
+    // A copy from the backups was read whole already.
+    if (!model_->isInitialized())
+        model_->initialize(*scriptContext_);
     if (!event.newGame && !isMainMenuGameLoaded())
         for (unsigned index = getSavedUpdateCount() + 1; index <= getReleaseVersion(); ++index)
             applyPostReleaseUpdate(index);

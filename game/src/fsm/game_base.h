@@ -92,7 +92,7 @@ public:
     // Posts the first step of the reset chain.
     void resetGame(const std::string& rootPath, bool newGame);
     // Gives the game up and goes back to the main-menu game with the
-    // corrupted-save message.
+    // corrupted-save message, whose OK opens the main menu.
     void exitAsCorrupted();
     // Set by the survey screen's script function.
     void setSavingAllowed(bool allowed) { savingAllowed_ = allowed; }
@@ -186,11 +186,21 @@ private:
     void discardSavedGame();
     // A new model of the game folder in place of the one there was.
     void replaceModel(const std::string& rootPath);
-    // After loadGame failed: loads the newest backup's copy of the saved game
-    // that loads, which then stands in the profile; false when none does.
+    // For a saved game that does not load: loads the newest backup's copy
+    // whose archives all load, the main one and every location's, which then
+    // stands in the profile; false when none does.
     bool loadGameFromBackup(const std::string& rootPath);
-    // Gives the game up and goes back to the main-menu game with the message.
-    void exitWithMessage(const char* textId);
+    // Whether every location of the model takes its saved archive; the model
+    // is initialized after it.
+    bool readLocationArchives();
+    // A location's saved archive did not read: the game goes on from a backup.
+    void restoreFromBackup();
+    // No copy of the saved game loads: the message says so, and its OK starts a
+    // new game. The damaged store is kept aside by the flush that comes with it.
+    void giveUpSavedGame();
+    // Gives the game up and goes back to the main-menu game with the message;
+    // its OK goes to the handler, else opens the main menu.
+    void exitWithMessage(const char* textId, std::shared_ptr<DialogResultHandler> onOk = {});
 
     // Registered last: input goes to the menu first.
     std::optional<unsigned> routeInput(unsigned i, const Fini::Event& event);
@@ -231,6 +241,8 @@ private:
                                                       RenderTargetOnDemand("crossfade_rtt_1", TF_X8R8G8B8)};
     bool savingAllowed_ = true;
     bool exitingAsCorrupted_ = false;
+    // The reset under way loads the saved game from the backups alone.
+    bool savedGameDamaged_ = false;
     bool loopedSoundsHeld_ = false;
     bool loading_ = false;
     bool noSoundMessageShown_ = false;

@@ -55,6 +55,9 @@ bool Loading::checkForAllResourcesLoaded()
     Gamecore::Model& model = game_.getModel();
     if (model.isLoadingFailed())
         return true;
+    // Damage anywhere in the saved game is found before play.
+    if (model.isReadingSavedArchives())
+        return false;
     const Gamecore::LocationBase* location = model.findLocation(model.getCurrentLocationName());
     // A saved name the game no longer has: nothing will load; the location
     // state gives the game up.

@@ -24,6 +24,7 @@
 #include <array>
 #include <filesystem>
 #include <typeinfo>
+#include <utility>
 
 namespace Gamecore
 {
@@ -36,8 +37,6 @@ constexpr std::uint32_t otherSectionPriority = 7;
 // Priorities of a neighbour the player's location leads to.
 constexpr std::uint32_t neighbourReachableSectionPriority = 6;
 constexpr std::uint32_t neighbourSectionPriority = 8;
-
-constexpr std::int32_t archiveVersion = 32;
 
 struct EditionBlock
 {
@@ -161,6 +160,7 @@ void LocationBase::loadFromXmlFile()
     {
         loadSections(*TiXmlExt::getFirstChildChecked(root, "sections"));
         loadSpecXml(*root);
+        restoreFromPendingArchive();
     }
     catch (...)
     {
@@ -168,7 +168,6 @@ void LocationBase::loadFromXmlFile()
         clear();
         throw;
     }
-    restoreFromPendingArchive();
     loaded_ = true;
 }
 
@@ -272,24 +271,37 @@ void LocationBase::save(Serializer& serializer)
         serialize(*arc);
 }
 
-void LocationBase::receiveLoadArchive(Serializer& serializer)
+bool LocationBase::receiveLoadArchive(Serializer& serializer)
 {
     const std::lock_guard lock(archiveLock_);
     pendingArchive_ = serializer.getLoadArchive(name_, archiveVersion);
-    if (loaded_ && pendingArchive_)
-    {
-        serialize(*pendingArchive_);
-        pendingArchive_.reset();
-    }
+    if (!loaded_ || !pendingArchive_)
+        return pendingArchive_ != nullptr;
+    const SerializeArchivePtr arc = std::move(pendingArchive_);
+    restoreFrom(*arc);
+    return false;
 }
 
 void LocationBase::restoreFromPendingArchive()
 {
     const std::lock_guard lock(archiveLock_);
-    if (!pendingArchive_)
-        return;
-    serialize(*pendingArchive_);
-    pendingArchive_.reset();
+    // Read once: an archive that does not read is not tried again.
+    if (const SerializeArchivePtr arc = std::move(pendingArchive_))
+        restoreFrom(*arc);
+}
+
+void LocationBase::restoreFrom(SerializeArchive& arc)
+{
+    try
+    {
+        serialize(arc);
+    }
+    catch (...)
+    {
+        ORB_LOG_ERROR("the saved state of location '%s' does not read", path_.c_str());
+        model_.markSavedArchiveDamaged();
+        throw;
+    }
 }
 
 void LocationBase::serialize(SerializeArchive& arc)

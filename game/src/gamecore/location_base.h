@@ -9,6 +9,7 @@
 #include <boost/noncopyable.hpp>
 
 #include <atomic>
+#include <cstdint>
 #include <map>
 #include <memory>
 #include <mutex>
@@ -35,6 +36,9 @@ class Section;
 class LocationBase : public ResourceUpdateCallback, public Serializable, private boost::noncopyable
 {
 public:
+    // The version of the archive, named after the location, it saves into.
+    static constexpr std::int32_t archiveVersion = 32;
+
     // Nothing is read yet.
     LocationBase(std::string path, Model& model);
     ~LocationBase() override;
@@ -59,8 +63,10 @@ public:
     // loaded leaves its old archive as it was.
     void save(Serializer& serializer);
     // Keeps the location's load archive; restores from it at once when the
-    // location is loaded, otherwise at the end of its load.
-    void receiveLoadArchive(Serializer& serializer);
+    // location is loaded, otherwise at the end of its load: whether it waits
+    // for the load. A record that does not read marks the model's saved
+    // archive damaged and throws.
+    bool receiveLoadArchive(Serializer& serializer);
     // The sections' records, in name order.
     void serialize(SerializeArchive& arc) override;
 
@@ -128,6 +134,7 @@ protected:
 private:
     void loadSections(const TiXmlElement& list);
     void restoreFromPendingArchive();
+    void restoreFrom(SerializeArchive& arc);
     bool mainSectionLeadsTo(const std::string& sectionName) const;
     std::unique_lock<std::mutex> lockUnlessMainThread() const;
 

@@ -155,7 +155,18 @@ void Model::initialize(ScriptContext& scriptContext)
     ORB_CHECK(lastEnteredLocation);
     if (lastEnteredLocation)
         loadQueue_.push_back(lastEnteredLocation);
-    loadLocations(2);
+    if (savedArchivesPending_)
+    {
+        readingSavedArchives_ = true;
+        loadLocations();
+        // No thread started: nothing reads them.
+        if (!loadingLocations_)
+            readingSavedArchives_ = false;
+    }
+    else
+    {
+        loadLocations(2);
+    }
     initialized_ = true;
 }
 
@@ -386,6 +397,12 @@ void Model::stopLoadLocations(bool forbid)
     ORB_CHECK(!loadingLocations_);
 }
 
+void Model::finishLoadLocations()
+{
+    if (loadingThread_.joinable())
+        loadingThread_.join();
+}
+
 void Model::loadLocationsThread(std::optional<unsigned> maxCount)
 {
     try
@@ -407,6 +424,7 @@ void Model::loadLocationsThread(std::optional<unsigned> maxCount)
             if (stopRequested_)
             {
                 ORB_LOG_WARNING("*** STOPPED GAME LOADING ***");
+                readingSavedArchives_ = false;
                 loadingLocations_ = false;
                 return;
             }
@@ -423,6 +441,7 @@ void Model::loadLocationsThread(std::optional<unsigned> maxCount)
     allLocationsLoaded_ = loadQueue_.empty();
     if (allLocationsLoaded_)
         ORB_LOG_WARNING("*** GAME MODEL COMPLETELY LOADED ***");
+    readingSavedArchives_ = false;
     loadingLocations_ = false;
 }
 
@@ -518,7 +537,8 @@ void Model::saveLocations(Serializer& serializer)
 void Model::loadLocationArchives(Serializer& serializer)
 {
     for (const auto& [name, location] : locations_)
-        location->receiveLoadArchive(serializer);
+        if (location->receiveLoadArchive(serializer))
+            savedArchivesPending_ = true;
 }
 
 void Model::deleteLocationArchives(Serializer& serializer)

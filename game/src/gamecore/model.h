@@ -57,6 +57,8 @@ public:
     Rs::Resource* createResource(const CrcString& name) override;
 
     // Puts the current location on the loading thread (two entries at most).
+    // While saved archives wait for their locations the thread goes on through
+    // every location, so that damage in any of them is found before play.
     void initialize(ScriptContext& scriptContext);
     bool isInitialized() const { return initialized_; }
 
@@ -129,10 +131,19 @@ public:
     void loadLocations(std::optional<unsigned> maxCount = std::nullopt);
     // Waits for the loading thread; with forbid, no new one starts.
     void stopLoadLocations(bool forbid);
+    // Waits until the loading thread has gone through its queue.
+    void finishLoadLocations();
     bool isLoadingLocations() const { return loadingLocations_; }
+    // While the loading thread that initialize started hands the locations
+    // their saved archives.
+    bool isReadingSavedArchives() const { return readingSavedArchives_; }
     bool areAllLocationsLoaded() const { return allLocationsLoaded_; }
     void markLoadingFailed() { loadingFailed_ = true; }
     bool isLoadingFailed() const { return loadingFailed_; }
+    // Set, by any thread, when a location's saved archive does not read: the
+    // saved game is damaged, not the game's files.
+    void markSavedArchiveDamaged() { savedArchiveDamaged_ = true; }
+    bool isSavedArchiveDamaged() const { return savedArchiveDamaged_; }
     // False when the folder's game_config.xml is missing or damaged: the
     // game's own files are at fault, whatever the save holds.
     bool isGameConfigRead() const { return gameConfigRead_; }
@@ -180,6 +191,7 @@ public:
     // One archive per loaded location.
     void saveLocations(Serializer& serializer);
     // Hands every location its archive: applied at once or when it loads.
+    // A record that does not read marks the saved archive damaged and throws.
     void loadLocationArchives(Serializer& serializer);
     // Stops loading, then deletes every location's archive of the current profile.
     void deleteLocationArchives(Serializer& serializer);
@@ -212,6 +224,10 @@ private:
     bool gameConfigRead_ = false;
     std::string startLocation_;
     std::atomic<bool> loadingFailed_ = false;
+    std::atomic<bool> savedArchiveDamaged_ = false;
+    // Some location holds a saved archive it takes when it loads.
+    bool savedArchivesPending_ = false;
+    std::atomic<bool> readingSavedArchives_ = false;
     std::atomic<bool> allLocationsLoaded_ = false;
     std::atomic<bool> loadingLocations_ = false;
     std::atomic<bool> stopRequested_ = false;

@@ -5,6 +5,7 @@
 #include "fini/fsm.h"
 
 #include <optional>
+#include <type_traits>
 #include <utility>
 
 namespace Helpers
@@ -15,7 +16,8 @@ template <class E>
 class ConfirmationDialogResultHandler : public DialogResultHandler
 {
 public:
-    // Without an event a default-made E is posted.
+    // Without an event a default-made E is posted; an E that cannot be
+    // default-made needs the event.
     explicit ConfirmationDialogResultHandler(Fini::Fsm& fsm, std::optional<E> event = std::nullopt)
         : fsm_(fsm), event_(std::move(event))
     {
@@ -25,7 +27,10 @@ public:
     {
         if (result != DR_Ok && result != DR_Yes)
             return;
-        fsm_.postEvent(event_ ? *event_ : E());
+        if (event_)
+            fsm_.postEvent(*event_);
+        else if constexpr (std::is_default_constructible_v<E>)
+            fsm_.postEvent(E());
     }
 
 private:

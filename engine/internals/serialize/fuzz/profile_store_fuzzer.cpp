@@ -60,7 +60,7 @@ class WorkFolder
 public:
     WorkFolder()
     {
-        // Memory-backed when there is one, since every store flushes as it closes.
+        // Memory-backed when there is one, since a store with a profile to switch to flushes as it closes.
         const std::filesystem::path base = std::filesystem::is_directory("/dev/shm")
             ? std::filesystem::path("/dev/shm")
             : std::filesystem::temp_directory_path();

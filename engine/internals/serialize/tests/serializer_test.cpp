@@ -6,7 +6,9 @@
 
 #include <gtest/gtest.h>
 
+#include <functional>
 #include <memory>
+#include <optional>
 
 namespace
 {
@@ -351,6 +353,84 @@ TEST_P(SerializerTest, UnreadableFileIsNeverOverwritten)
     EXPECT_EQ(readBytes(storePath()), before);
 }
 
+TEST_P(SerializerTest, OpeningAndClosingWithoutAFlushWritesNothing)
+{
+    struct Case
+    {
+        const char* name;
+        // The profiles file's bytes before the store opens; none: no file.
+        std::optional<std::vector<std::uint8_t>> file;
+        bool backups; // whole backups lie beside it
+    };
+    const std::vector<std::uint8_t> junk{'n', 'o', 't', ' ', 'a', ' ', 's', 't', 'o', 'r', 'e'};
+    flushGenerations(2, 3);
+    std::vector<std::uint8_t> cutShort = readBytes(storePath());
+    cutShort.resize(12);
+    const Case cases[] = {
+        {"junk", junk, false},
+        {"junk beside whole backups", junk, true},
+        {"cut short beside whole backups", cutShort, true},
+        {"whole", readBytes(storePath()), true},
+        {"missing", std::nullopt, false},
+    };
+    const auto backup1 = readBytes(backupPath(1));
+    const auto backup2 = readBytes(backupPath(2));
+    for (const Case& c : cases)
+    {
+        SCOPED_TRACE(c.name);
+        for (const auto& entry : std::filesystem::directory_iterator(folder_.path()))
+            std::filesystem::remove(entry.path());
+        if (c.file)
+            writeBytes(storePath(), *c.file);
+        if (c.backups)
+        {
+            writeBytes(backupPath(1), backup1);
+            writeBytes(backupPath(2), backup2);
+        }
+        // A read is no change.
+        load(*open(2), "n");
+        if (c.file)
+            EXPECT_EQ(readBytes(storePath()), *c.file);
+        else
+            EXPECT_FALSE(std::filesystem::exists(storePath()));
+        EXPECT_FALSE(std::filesystem::exists(damagedPath()));
+        if (c.backups)
+        {
+            EXPECT_EQ(readBytes(backupPath(1)), backup1);
+            EXPECT_EQ(readBytes(backupPath(2)), backup2);
+        }
+    }
+}
+
+TEST_P(SerializerTest, ChangesNotYetFlushedAreWrittenWhenTheStoreCloses)
+{
+    struct Case
+    {
+        const char* name;
+        std::function<void(Serializer&)> change;
+        std::int32_t n;           // "n" of the current profile when the store opens again
+        std::uint32_t profiles;   // and the profile count
+    };
+    const Case cases[] = {
+        {"saved archive", [](Serializer& store) { save(store, "n", 7); }, 7, 2},
+        {"deleted archive", [](Serializer& store) { store.deleteArchive("n"); }, 0, 2},
+        {"added profile", [](Serializer& store) { store.addProfile("third"); }, 3, 3},
+        {"switched profile", [](Serializer& store) { store.switchToProfile(0); }, -1, 2},
+        {"deleted profile", [](Serializer& store) { store.deleteProfile(0); }, 3, 1},
+    };
+    for (const Case& c : cases)
+    {
+        SCOPED_TRACE(c.name);
+        for (const auto& entry : std::filesystem::directory_iterator(folder_.path()))
+            std::filesystem::remove(entry.path());
+        flushGenerations(0, 3);
+        c.change(*open());
+        auto store = open();
+        EXPECT_EQ(load(*store, "n").value_or(0), c.n);
+        EXPECT_EQ(store->getNumProfiles(), c.profiles);
+    }
+}
+
 TEST_P(SerializerTest, ADamagedFileIsReadFromItsNewestWholeBackupAndNoWholeBackupIsPushedOut)
 {
     const auto files = flushGenerations(3, 4);
@@ -460,6 +540,23 @@ TEST_P(SerializerTest, AKeptRestoreKeepsTheDamagedFileAsideAndPushesNoBackupOut)
     EXPECT_EQ(load(*store, "n"), 4);
     ASSERT_TRUE(store->switchToProfile(0));
     EXPECT_EQ(load(*store, "n"), -1);
+}
+
+TEST_P(SerializerTest, ADamagedSavedGameIsKeptAsideByTheNextFlushAndTakesNoBackupSlot)
+{
+    const auto files = flushGenerations(2, 3);
+    open(2)->markSavedGameDamaged();
+    EXPECT_EQ(readBytes(storePath()), files[2]) << "nothing is written before a flush";
+    EXPECT_FALSE(std::filesystem::exists(damagedPath()));
+
+    auto store = open(2);
+    store->markSavedGameDamaged();
+    save(*store, "n", 4);
+    ASSERT_TRUE(store->flush());
+    EXPECT_EQ(readBytes(damagedPath()), files[2]);
+    EXPECT_EQ(readBytes(backupPath(1)), files[0]);
+    EXPECT_EQ(readBytes(backupPath(2)), files[1]);
+    EXPECT_EQ(valueIn(storePath()), 4);
 }
 
 INSTANTIATE_TEST_SUITE_P(BothStores, SerializerTest, testing::Values(Store::Binary, Store::Xml),

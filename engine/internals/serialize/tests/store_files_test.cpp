@@ -96,6 +96,7 @@ TEST_F(StoreFiles, NewBinaryStoreWritesEightZeroBytes)
         SerializerBinary store(bin_, 0);
         EXPECT_EQ(store.getNumProfiles(), 0u);
         EXPECT_FALSE(store.isCorrupted());
+        ASSERT_TRUE(store.flush());
     }
     EXPECT_EQ(readBytes(bin_), std::vector<std::uint8_t>(8, 0));
 }
@@ -189,6 +190,7 @@ TEST_F(StoreFiles, DamagedXmlFilesAreReportedAndReplacedAtTheNextFlush)
             EXPECT_TRUE(store.isCorrupted()) << text;
             EXPECT_EQ(store.getNumProfiles(), 0u) << text;
             EXPECT_TRUE(log.contains("the file is damaged")) << text;
+            ASSERT_TRUE(store.flush()) << text;
         }
         EXPECT_EQ(readText(dat_), "<profiles />") << text;
     }
@@ -216,6 +218,7 @@ TEST_F(StoreFiles, XmlWithoutCurrentUsesTheFirstProfile)
         SerializerXml store(dat_, 0);
         EXPECT_EQ(store.getCurrentProfileIndex(), 0u);
         EXPECT_TRUE(log_.contains("current profile not set - trying to use first available"));
+        ASSERT_TRUE(store.flush());
     }
     EXPECT_EQ(readText(dat_), "<profiles current=\"a\"><profile name=\"a\" /><profile name=\"b\" /></profiles>");
 }
@@ -357,6 +360,7 @@ TEST_F(StoreFiles, CorruptedFileIsKeptAsDamagedAndTakesNoBackupSlot)
         SerializerBinary store(bin_, 2);
         EXPECT_TRUE(store.isCorrupted());
         EXPECT_FALSE(store.isRestoredFromBackup());
+        ASSERT_TRUE(store.flush());
     }
     EXPECT_EQ(readText(folder_ / "profiles.bin.damaged"), "damaged");
     EXPECT_FALSE(std::filesystem::exists(folder_ / "profiles.01.bak"));

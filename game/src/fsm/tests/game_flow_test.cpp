@@ -15,6 +15,7 @@
 #include "testing/harness_steps.h"
 
 #include "engine/gui/widget.h"
+#include "gamecore/location_base.h"
 #include "gamecore/model.h"
 #include "localization/string_base.h"
 #include "logger/testing/temporary_folder.h"
@@ -26,6 +27,7 @@
 #include <fstream>
 #include <functional>
 #include <string>
+#include <vector>
 
 namespace
 {
@@ -130,18 +132,93 @@ void saveNewGame(const TemporaryFolder& home, const std::string& savedLocation =
     game.step(frame, 3);
 }
 
-// Damages the saved game in the store and writes the store: its main archive
-// still reads as one, with the right version, but ends where the game's
-// record has only begun.
-void damageSavedGame(GameHarness& game)
+// A saved record as far as the writer goes: where the game's own record has only begun.
+class RecordBeginning : public Serializable
+{
+public:
+    explicit RecordBeginning(std::function<void(SerializeArchive&)> write) : write_(std::move(write)) {}
+    void serialize(SerializeArchive& arc) override { write_(arc); }
+
+private:
+    std::function<void(SerializeArchive&)> write_;
+};
+
+// One way the saved game in the store is damaged: an archive that still reads
+// as one, with the right version, but whose record does not.
+struct SaveDamage
+{
+    const char* name;
+    std::string archive; // empty: the main archive
+    std::function<void(SerializeArchive&)> write;
+};
+
+// The main archive ends where the game's record has only begun.
+void cutShort(SerializeArchive& arc)
+{
+    bool truncated = true;
+    arc % truncated;
+}
+
+// A location archive of one section, whose record has only begun.
+std::function<void(SerializeArchive&)> sectionCutShort(std::string section)
+{
+    return [section](SerializeArchive& arc) mutable {
+        std::uint32_t sections = 1;
+        RecordBeginning record([](SerializeArchive& inner) {
+            bool firstEntryDone = true;
+            inner % firstEntryDone;
+        });
+        arc % sections % section % record;
+    };
+}
+
+// A location archive of one mini-game, whose puzzle's record has only begun.
+void minigameCutShort(SerializeArchive& arc)
+{
+    std::uint32_t sections = 1;
+    std::string section = "pz01_spare_parts_box";
+    RecordBeginning puzzle([](SerializeArchive& record) {
+        bool finished = false;
+        std::uint32_t reserved = 0;
+        record % finished % reserved;
+    });
+    RecordBeginning minigame([&](SerializeArchive& record) {
+        bool firstEntryDone = true;
+        std::string type = "spare_parts_box";
+        record % firstEntryDone % type % puzzle;
+    });
+    arc % sections % section % minigame;
+}
+
+// The player continues in the workshop, whose archive, or one of whose
+// mini-game records, or whose neighbour's archive is damaged.
+std::vector<SaveDamage> saveDamages()
+{
+    return {
+        {"main archive", {}, cutShort},
+        {"location archive", "workshop", sectionCutShort("workshop")},
+        {"mini-game record", "workshop", minigameCutShort},
+        {"neighbour's archive", "yard", sectionCutShort("yard")},
+    };
+}
+
+// Damages the saved game in the store and writes the store.
+void damageSavedGame(GameHarness& game, const SaveDamage& damage)
 {
     Serializer& serializer = game.root().getSerializer();
-    SerializeArchivePtr archive = serializer.getSaveArchive(savedGameRoot(game), GameBase::mainArchiveVersion);
+    SerializeArchivePtr archive = damage.archive.empty()
+        ? serializer.getSaveArchive(savedGameRoot(game), GameBase::mainArchiveVersion)
+        : serializer.getSaveArchive(damage.archive, Gamecore::LocationBase::archiveVersion);
     ASSERT_NE(archive, nullptr);
-    bool truncated = true;
-    *archive % truncated;
+    damage.write(*archive);
     archive.reset();
     ASSERT_TRUE(serializer.flush());
+}
+
+// The saved home of a game continued in the workshop, copied for a case.
+void copyHome(const TemporaryFolder& from, const TemporaryFolder& to)
+{
+    std::filesystem::copy(from.path(), to.path(), std::filesystem::copy_options::recursive);
 }
 
 // The sample data with its game's game_config.xml cut short.
@@ -200,57 +277,107 @@ TEST(GameFlow, ANewGameIsSavedOnQuitAndContinuedInTheNextRun)
     }
 }
 
-TEST(GameFlow, ADamagedSaveWithoutAWholeCopyShowsTheCorruptedSaveMessageOverTheMainMenuGameAndItsOkOpensTheMenu)
-{
-    TemporaryFolder home;
-    saveNewGame(home);
-    GameHarness game(withHome(home));
-    reachMainMenu(game);
-    ASSERT_NE(active<Main>(game), nullptr);
-    damageSavedGame(game);
-    const Serializer& serializer = game.root().getSerializer();
-    for (int slot = 1; slot <= serializer.getBackupCount(); ++slot)
-        std::filesystem::remove(serializer.getBackupPath(slot));
-
-    Harness::clickMenuButton(game, "button_resume_game");
-    ASSERT_TRUE(stepUntil(game, [&] { return !DialogSteps::shownSystemDialog(game).empty(); }, 20));
-    EXPECT_EQ(DialogSteps::shownSystemDialog(game), corruptedSaveMessage());
-    EXPECT_EQ(active<Main>(game), nullptr);
-    EXPECT_EQ(gameState(game).getModel().getRootPath(), game.root().getConfig().mainMenuGameRootPath_)
-        << "the main-menu game loads instead";
-    DialogSteps::answerSystemDialog(game, "button_ok");
-    EXPECT_EQ(DialogSteps::shownSystemDialog(game), "");
-    EXPECT_TRUE(stepUntil(game, [&] { return active<Main>(game) != nullptr; })) << "OK opens the main menu";
-    EXPECT_NE(game.root().getSerializer().getLoadArchive(GameBase::lastPlayedEditionArchive), nullptr)
-        << "the profile's other archives stay";
-}
-
-TEST(GameFlow, ADamagedSaveContinuesFromTheNewestWholeCopyInTheBackupsAndSaysSo)
+TEST(GameFlow, ADamagedSaveWithoutAWholeCopyShowsTheCorruptedSaveMessageAndItsOkStartsANewGame)
 {
     TemporaryFolder home;
     saveNewGame(home, "workshop");
-    GameHarness game(withHome(home));
-    reachMainMenu(game);
-    ASSERT_NE(active<Main>(game), nullptr);
-    const std::vector<std::uint8_t> whole = readFile(game.root().getSerializer().getFilePath());
-    damageSavedGame(game);
-    const std::vector<std::uint8_t> damaged = readFile(game.root().getSerializer().getFilePath());
+    ASSERT_FALSE(HasFailure());
+    for (const SaveDamage& damage : saveDamages())
+    {
+        SCOPED_TRACE(damage.name);
+        TemporaryFolder caseHome;
+        copyHome(home, caseHome);
+        GameHarness game(withHome(caseHome));
+        reachMainMenu(game);
+        ASSERT_NE(active<Main>(game), nullptr);
+        damageSavedGame(game, damage);
+        const Serializer& serializer = game.root().getSerializer();
+        for (int slot = 1; slot <= serializer.getBackupCount(); ++slot)
+            std::filesystem::remove(serializer.getBackupPath(slot));
+        const std::vector<std::uint8_t> damaged = readFile(serializer.getFilePath());
 
-    Harness::clickMenuButton(game, "button_resume_game");
-    ASSERT_TRUE(stepUntil(game, [&] { return !DialogSteps::shownSystemDialog(game).empty(); }, 20));
-    EXPECT_EQ(DialogSteps::shownSystemDialog(game), messageOf("ui/messages/save_restored"));
-    // What is logged from here on is not the damaged copy's.
-    game.log().clear();
-    DialogSteps::answerSystemDialog(game, "button_ok");
-    ASSERT_TRUE(stepUntil(game, [&] { return DialogSteps::shownSystemDialog(game).empty(); }, 5));
-    game.step(frame);
-    loadIntoLocation(game);
-    EXPECT_EQ(gameState(game).getModel().getCurrentLocationName(), "workshop") << "the saved game goes on";
-    const Serializer& serializer = game.root().getSerializer();
-    EXPECT_TRUE(readFile(serializer.getDamagedPath()) == damaged) << "the damaged store is kept aside";
-    EXPECT_TRUE(readFile(serializer.getBackupPath(serializer.getBackupCount())) == whole)
-        << "the whole copy stays the newest backup";
-    EXPECT_EQ(errors(game), "");
+        Harness::clickMenuButton(game, "button_resume_game");
+        ASSERT_TRUE(stepUntil(game, [&] { return !DialogSteps::shownSystemDialog(game).empty(); }, 20));
+        EXPECT_EQ(DialogSteps::shownSystemDialog(game), corruptedSaveMessage());
+        EXPECT_EQ(active<Location>(game), nullptr) << "the damage is found before play";
+        EXPECT_EQ(active<Main>(game), nullptr);
+        EXPECT_EQ(gameState(game).getModel().getRootPath(), game.root().getConfig().mainMenuGameRootPath_)
+            << "the main-menu game loads behind the message";
+        EXPECT_TRUE(readFile(serializer.getFilePath()) == damaged) << "nothing is written before the answer";
+        DialogSteps::answerSystemDialog(game, "button_ok");
+        EXPECT_EQ(DialogSteps::shownSystemDialog(game), "");
+        loadIntoLocation(game);
+        const Gamecore::Model& model = gameState(game).getModel();
+        EXPECT_EQ(model.getRootPath(), savedGameRoot(game)) << "OK starts a new game, as the message says";
+        EXPECT_EQ(model.getCurrentLocationName(), "yard") << "from the start";
+        EXPECT_TRUE(readFile(serializer.getDamagedPath()) == damaged) << "the damaged store is kept aside";
+        for (int slot = 1; slot <= serializer.getBackupCount(); ++slot)
+            EXPECT_FALSE(readFile(serializer.getBackupPath(slot)) == damaged) << "the damage takes no backup slot";
+        EXPECT_NE(game.root().getSerializer().getLoadArchive(GameBase::lastPlayedEditionArchive), nullptr)
+            << "the profile's other archives stay";
+    }
+}
+
+TEST(GameFlow, ADamagedSaveContinuesFromTheNewestCopyInTheBackupsWhoseArchivesAllLoadAndSaysSo)
+{
+    struct Case
+    {
+        SaveDamage damage;
+        // The newest backups that hold the damage too.
+        int damagedBackups;
+    };
+    std::vector<Case> cases;
+    for (const SaveDamage& damage : saveDamages())
+        cases.push_back({damage, 0});
+    for (const SaveDamage& damage : saveDamages())
+        if (!damage.archive.empty())
+            cases.push_back({damage, 1});
+    TemporaryFolder home;
+    saveNewGame(home, "workshop");
+    ASSERT_FALSE(HasFailure());
+    for (const Case& c : cases)
+    {
+        SCOPED_TRACE(std::string(c.damage.name) + ", damaged backups: " + std::to_string(c.damagedBackups));
+        TemporaryFolder caseHome;
+        copyHome(home, caseHome);
+        GameHarness game(withHome(caseHome));
+        reachMainMenu(game);
+        ASSERT_NE(active<Main>(game), nullptr);
+        Serializer& serializer = game.root().getSerializer();
+        const std::vector<std::uint8_t> whole = readFile(serializer.getFilePath());
+        damageSavedGame(game, c.damage);
+        for (std::int32_t backup = 0; backup < c.damagedBackups; ++backup)
+        {
+            // Another change, so that the damaged store is backed up too.
+            *serializer.getSaveArchive("marker", 0) % backup;
+            damageSavedGame(game, c.damage);
+        }
+        const std::vector<std::uint8_t> damaged = readFile(serializer.getFilePath());
+        const std::filesystem::path wholeBackup =
+            serializer.getBackupPath(serializer.getBackupCount() - c.damagedBackups);
+        ASSERT_TRUE(readFile(wholeBackup) == whole);
+
+        Harness::clickMenuButton(game, "button_resume_game");
+        ASSERT_TRUE(stepUntil(game, [&] { return !DialogSteps::shownSystemDialog(game).empty(); }, 20));
+        EXPECT_EQ(DialogSteps::shownSystemDialog(game), messageOf("ui/messages/save_restored"));
+        EXPECT_EQ(active<Location>(game), nullptr) << "the damage is found before play";
+        // What is logged from here on is not the damaged copy's.
+        game.log().clear();
+        DialogSteps::answerSystemDialog(game, "button_ok");
+        ASSERT_TRUE(stepUntil(game, [&] { return DialogSteps::shownSystemDialog(game).empty(); }, 5));
+        game.step(frame);
+        loadIntoLocation(game);
+        EXPECT_EQ(gameState(game).getModel().getCurrentLocationName(), "workshop") << "the saved game goes on";
+        EXPECT_TRUE(stepUntil(game, [&] { return !Harness::loadingInBackground(game.root()); }, 10));
+        EXPECT_FALSE(gameState(game).getModel().isLoadingFailed()) << "every location takes its archive";
+        EXPECT_EQ(DialogSteps::shownSystemDialog(game), "") << "told once";
+        EXPECT_TRUE(readFile(serializer.getDamagedPath()) == damaged) << "the damaged store is kept aside";
+        bool wholeKept = false;
+        for (int slot = 1; slot <= serializer.getBackupCount(); ++slot)
+            wholeKept = wholeKept || readFile(serializer.getBackupPath(slot)) == whole;
+        EXPECT_TRUE(wholeKept) << "no whole copy is pushed out";
+        EXPECT_EQ(errors(game), "");
+    }
 }
 
 TEST(GameFlow, ASaveNamingALocationTheGameNoLongerHasShowsTheCorruptedSaveMessage)

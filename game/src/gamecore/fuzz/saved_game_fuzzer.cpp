@@ -4,7 +4,8 @@
 // the hunt's symbol location, saved to a profile store and loaded into a
 // fresh model whose locations are not loaded yet, which steps too. The
 // location's bytes are also read as the looped sounds, which must come back
-// from the store as saved.
+// from the store as saved, and as a location's archive in a store, taken as
+// the location loads.
 #include "fsm/journal_mode_type.h"
 #include "fsm/looped_sounds_record.h"
 #include "gamecore/fuzz/game_fuzz_setup.h"
@@ -29,6 +30,7 @@
 #include <cstdint>
 #include <exception>
 #include <filesystem>
+#include <fstream>
 #include <memory>
 #include <string>
 #include <vector>
@@ -56,7 +58,7 @@ public:
     StoreFolder(const StoreFolder&) = delete;
     StoreFolder& operator=(const StoreFolder&) = delete;
 
-    std::filesystem::path file() const { return path_ / "profiles.bin"; }
+    std::filesystem::path file(const char* name = "profiles.bin") const { return path_ / name; }
 
 private:
     std::filesystem::path path_;
@@ -213,6 +215,48 @@ bool sameSounds(const std::vector<LoopedSoundsRecord::Sound>& a, const std::vect
     return true;
 }
 
+void appendWord(std::string& bytes, std::uint32_t word)
+{
+    bytes.append(reinterpret_cast<const char*>(&word), sizeof(word));
+}
+
+void appendString(std::string& bytes, const std::string& text)
+{
+    appendWord(bytes, static_cast<std::uint32_t>(text.size()));
+    bytes += text;
+}
+
+// A binary profiles file whose one profile holds the bytes as location b's archive.
+void writeStoreWithLocationArchive(const std::filesystem::path& path, const std::uint8_t* data, std::size_t size)
+{
+    std::string bytes;
+    appendString(bytes, "player");
+    appendWord(bytes, 1);
+    appendString(bytes, "player");
+    appendWord(bytes, 1);
+    appendString(bytes, "b");
+    appendWord(bytes, static_cast<std::uint32_t>(Gamecore::LocationBase::archiveVersion));
+    appendWord(bytes, static_cast<std::uint32_t>(size));
+    bytes.append(reinterpret_cast<const char*>(data), size);
+    std::ofstream(path, std::ios::binary | std::ios::trunc).write(bytes.data(), std::streamsize(bytes.size()));
+}
+
+// As a continued game's loading takes it: an archive that does not read marks
+// the saved game damaged and leaves the location unloaded, to load afresh
+// without it.
+void loadStoredLocationArchive(const std::filesystem::path& path, const std::uint8_t* data, std::size_t size)
+{
+    writeStoreWithLocationArchive(path, data, size);
+    SerializerBinary store(path, 0);
+    Gamecore::SpecModel model("/fuzz", 0);
+    model.loadLocationArchives(store);
+    if (model.getLocation("b"))
+        return;
+    const Gamecore::LocationBase* location = model.findLocation("b");
+    if (!model.isSavedArchiveDamaged() || !location || location->isLoaded() || !model.getLocation("b"))
+        __builtin_trap();
+}
+
 void roundTripLoopedSounds(Serializer& store, const std::uint8_t* data, std::size_t size)
 {
     LoopedSoundsRecord sounds;
@@ -297,5 +341,6 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
         stepInSymbolLocation(restored);
         restored.deleteLocationArchives(store);
     }
+    loadStoredLocationArchive(folder.file("stored.bin"), locationArchive, locationSize);
     return 0;
 }

@@ -1,7 +1,7 @@
 // Writes seeds for the saved-game fuzzer from real records: the product
 // model in a few states (one with a played journal), its record in either archive form, and the archive
-// of its loaded location, joined as the fuzzer splits its input; and one
-// record cut short.
+// of its loaded location, joined as the fuzzer splits its input; one
+// record cut short, and one location archive cut short.
 #include "fsm/journal_mode_type.h"
 #include "gamecore/fuzz/game_fuzz_setup.h"
 #include "gamecore/fuzz/saved_game_fuzz_game.h"
@@ -148,6 +148,8 @@ int main(int argc, char** argv)
         {
             const std::string record = binaryOf(model);
             write(folder / "ether_binary_cut.bin", join(record.substr(0, record.size() * 2 / 3), locationArchive));
+            write(folder / "ether_location_cut.bin",
+                  join(record, locationArchive.substr(0, locationArchive.size() * 2 / 3)));
         }
     }
     return 0;

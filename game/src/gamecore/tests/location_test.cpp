@@ -331,6 +331,17 @@ TEST_F(NeighbourTest, PrioritiesOfTheNeighboursFollowWhereThePlayerCanGo)
         at(name).clear();
 }
 
+// A section's record of one value, where a section holds more.
+class CutShortSection : public Serializable
+{
+public:
+    void serialize(SerializeArchive& arc) override
+    {
+        bool firstEntryDone = true;
+        arc % firstEntryDone;
+    }
+};
+
 class LocationSaveTest : public LocationTest
 {
 protected:
@@ -383,6 +394,51 @@ TEST_F(LocationSaveTest, ANotLoadedLocationKeepsItsOldArchiveAndAPendingOneIsApp
     ready.reload();
     EXPECT_EQ(door(ready).getCurrentState()->getName(), "shut");
     EXPECT_EQ(errors(), Strings{});
+}
+
+TEST_F(LocationSaveTest, ARecordThatDoesNotReadMarksTheSavedGameDamagedAndIsNotTakenAgain)
+{
+    struct Case
+    {
+        const char* name;
+        bool loadedFirst; // the record arrives at a loaded location, else at the end of its load
+    };
+    for (const Case c : {Case{"at the end of the load", false}, Case{"at a loaded location", true}})
+    {
+        SCOPED_TRACE(c.name);
+        // The main section's record, of one value where it holds more.
+        {
+            const SerializeArchivePtr arc = store_.getSaveArchive("a", LocationBase::archiveVersion);
+            std::uint32_t sections = 1;
+            std::string name = "a";
+            CutShortSection section;
+            *arc % sections % name % section;
+        }
+        Gamecore::Model& model = makeModel();
+        LocationBase& a = location(model, "/game/a.loc");
+        if (c.loadedFirst)
+        {
+            loaded(model);
+            EXPECT_THROW(a.receiveLoadArchive(store_), TiXmlExt::Exception);
+            EXPECT_TRUE(a.isLoaded());
+        }
+        else
+        {
+            EXPECT_TRUE(a.receiveLoadArchive(store_)) << "it waits for the load";
+            const std::lock_guard lock(a.getLoadLock());
+            EXPECT_THROW(a.loadFromXmlFile(), TiXmlExt::Exception);
+            EXPECT_FALSE(a.isLoaded());
+            EXPECT_EQ(a.getSection("a"), nullptr) << "nothing of the failed load is left";
+        }
+        EXPECT_TRUE(model.isSavedArchiveDamaged());
+        if (!c.loadedFirst)
+        {
+            const std::lock_guard lock(a.getLoadLock());
+            a.loadFromXmlFile();
+            EXPECT_TRUE(a.isLoaded()) << "a later load starts afresh, without the record";
+        }
+        EXPECT_EQ(door(a).getCurrentState()->getName(), "shut");
+    }
 }
 
 TEST_F(LocationSaveTest, ASavedSectionThatIsGoneIsSkippedWithAWarning)

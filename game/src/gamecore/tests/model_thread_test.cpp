@@ -7,6 +7,8 @@
 #include "gamecore/tests/test_script_context.h"
 #include "helpers/tests/mounted_scratch.h"
 #include "logger/testing/log_capture.h"
+#include "logger/testing/temporary_folder.h"
+#include "serialize/serializer_binary.h"
 
 #include <gtest/gtest.h>
 #include <physfs.h>
@@ -89,6 +91,29 @@ TEST_F(ModelThreadTest, LoadsOutwardFromThePlayerWithinItsLimitThenEverything)
     EXPECT_TRUE(model.areAllLocationsLoaded());
     EXPECT_TRUE(LogCapture::instance().contains("*** GAME MODEL COMPLETELY LOADED ***"));
     EXPECT_FALSE(model.isLoadingFailed());
+}
+
+TEST_F(ModelThreadTest, ASavedGamesLocationsAllTakeTheirArchivesBeforeTheThreadEnds)
+{
+    writeGame("saved", {{"m", {"x"}}, {"a", {}}, {"b", {}}, {"x", {"m"}}});
+    const TemporaryFolder folder;
+    SerializerBinary store(folder.path() / "profiles.bin", 0);
+    store.switchToProfile(*store.addProfile("player"));
+    {
+        Model played("/scratch/saved", 0);
+        played.forEachLocation([](Gamecore::LocationBase& location) {
+            const std::lock_guard lock(location.getLoadLock());
+            location.loadFromXmlFile();
+        });
+        played.saveLocations(store);
+    }
+    Model model("/scratch/saved", 0);
+    model.loadLocationArchives(store);
+    model.initialize(context_);
+    model.finishLoadLocations();
+    EXPECT_FALSE(model.isReadingSavedArchives());
+    EXPECT_EQ(loadedNames(model), (std::vector<std::string>{"a", "b", "m", "x"})) << "past the limit of two";
+    EXPECT_FALSE(model.isSavedArchiveDamaged());
 }
 
 TEST_F(ModelThreadTest, StopEndsTheThreadAfterTheLocationItIsLoading)

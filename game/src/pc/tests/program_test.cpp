@@ -99,10 +99,9 @@ TEST_F(ProgramTest, RunsHeadlessUntilTerminatedAndLeavesOnlyItsLocks)
     std::this_thread::sleep_for(300ms); // a few frames
     game->terminate();
     EXPECT_EQ(game->wait(endLimit), 0) << game->errors();
-    // The profile store, new and empty, is written when the game ends.
+    // The profile store, new and left unchanged, is not written.
     EXPECT_EQ(filesUnder(home_), (std::set<std::string>{".local", ".local/share", ".local/share/Drovik",
-                                                         ".local/share/Drovik/Orbelline",
-                                                         ".local/share/Drovik/Orbelline/profiles.bin"}));
+                                                         ".local/share/Drovik/Orbelline"}));
     EXPECT_EQ(filesUnder(temporary_), std::set<std::string>{temporaryLock()});
     EXPECT_EQ(filesUnder(runtime_), std::set<std::string>{"orbelline.lock"});
 }
