@@ -193,6 +193,7 @@ TEST_F(TiXmlExtTest, CheckedFloatsAreFiniteAndWithinTheirBound)
     EXPECT_FLOAT_EQ(position.z, -3.0f);
     config_->FirstChildElement("position")->SetAttribute("y", "1e30");
     EXPECT_THROW(TiXmlExt::readPositionChecked(config_->FirstChildElement("position")), TiXmlExt::AttributeException);
+}
 
 // Text that converts may still be no usable number: each reader refuses it
 // with one line naming the element, or gives the value without a line.
