@@ -184,6 +184,40 @@ TEST_F(Fixture, AsksToFinishWithTheSkipScriptOnceTheVideoStopsOrWhenItCannotPlay
     }
 }
 
+// Videos the player cannot show by their format are refused with one clear
+// line: the failed internal check that came with it made a limit of the data
+// look like a fault of the program.
+TEST_F(Fixture, AVideoRefusedForItsFormatLogsOneLineNamingItAndNoFailedCheck)
+{
+    Clip fullChroma = TheoraTestVideo::markedFrames(2);
+    fullChroma.fullChroma = true;
+    Clip tooLarge;
+    tooLarge.width = 1040;
+    tooLarge.height = 768;
+    struct Case
+    {
+        const char* what;
+        Clip clip;
+        const char* logged;
+    };
+    const Case cases[] = {
+        {"chroma at every pixel", fullChroma,
+         "video 'videos/refused.ogv' cannot be played: video frames are not 4:2:0"},
+        {"a picture beyond the buffer", tooLarge,
+         "video 'videos/refused.ogv' cannot be played: video pictures of 1040 x 768 do not fit 3145728 bytes"},
+    };
+    for (const Case& test : cases)
+    {
+        SCOPED_TRACE(test.what);
+        core_.reset();
+        LogCapture::instance().clear();
+        open("refused.ogv", test.clip);
+        EXPECT_EQ(LogCapture::instance().errors(), std::vector<std::string>{test.logged});
+        EXPECT_FALSE(LogCapture::instance().hasNoEntry());
+        EXPECT_EQ(core_->update(0.0f), CutsceneCore::FinishWithSkipScript);
+    }
+}
+
 // A looped video never ends by itself.
 TEST_F(Fixture, ALoopedVideoStartsOverAndGoesOn)
 {
