@@ -230,17 +230,20 @@ std::uint32_t VideoPlayer::readData(std::uint8_t* destination, std::size_t capac
             // An empty packet repeats the frame before it.
             state_.frameDecoded = state_.frameDecoded || state_.packet.bytes > 0;
             frameTime = theora_granule_time(&state_.decoder, state_.decoder.granulepos);
+            continue;
         }
-        else if (got == 0)
-        {
-            if (readChunk() > 0)
-                continue;
-            reportCut();
-            if (!looped_)
-                playing_ = false;
-            else
-                restart(frameTime);
-        }
+        // A hole: a page of the video is missing, lost to garbled bytes.
+        if (got < 0)
+            reportDamage("is damaged: pages are missing or garbled");
+        else if (readChunk() > 0)
+            continue;
+        else if (!state_.stream.e_o_s)
+            reportDamage("is cut short: its data ends before its last page");
+        // The damage ends the video as the end of its data does.
+        if (!looped_)
+            playing_ = false;
+        else
+            restart(frameTime);
     } while (playing_ && frameTime <= playTime_);
 
     if (!state_.frameDecoded)
@@ -249,12 +252,12 @@ std::uint32_t VideoPlayer::readData(std::uint8_t* destination, std::size_t capac
     return frameSize_;
 }
 
-void VideoPlayer::reportCut()
+void VideoPlayer::reportDamage(const char* damage)
 {
-    if (state_.stream.e_o_s || cutReported_)
+    if (damageReported_)
         return;
-    cutReported_ = true;
-    ORB_LOG_ERROR("VideoPlayer: video '%s' is cut short: its data ends before its last page", fileName_.c_str());
+    damageReported_ = true;
+    ORB_LOG_ERROR("VideoPlayer: video '%s' %s", fileName_.c_str(), damage);
 }
 
 void VideoPlayer::convertLastFrame(std::uint8_t* destination)
