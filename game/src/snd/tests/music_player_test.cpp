@@ -291,6 +291,56 @@ TEST_F(MusicPlayerTest, UnplayableTracksAreSkippedAndBrokenPlaylistsStaySilent)
     EXPECT_FALSE(silent->getPlayingTrack());
 }
 
+// A track whose file could not be opened used to be opened again, and
+// logged again, at every frame. Now it is tried once and left out: the
+// playlist goes on with its other tracks, or stays silent without them.
+TEST_F(MusicPlayerTest, ATrackThatCannotBeOpenedIsLoggedOnceAndLeftOut)
+{
+    const std::string good = OggTestClips::toneFile(440, 1.0);
+    std::string garbled = good;
+    for (std::size_t i = 10; i < 40; ++i)
+        garbled[i] = char(garbled[i] ^ 0x5A);
+    struct Case
+    {
+        const char* what;
+        std::string bytes;
+    };
+    const Case cases[] = {
+        {"empty", ""},
+        {"cut in its headers", good.substr(0, 100)},
+        {"garbled in its headers", garbled},
+    };
+    // Always the first of the followers left.
+    Random15::setSource([] { return 0; });
+    for (const Case& test : cases)
+    {
+        SCOPED_TRACE(test.what);
+        write("/music/bad.ogg", test.bytes);
+        for (const bool alone : {true, false})
+        {
+            SCOPED_TRACE(alone ? "alone" : "with another");
+            log().clear();
+            auto music =
+                player(0.0f, alone ? R"(<track src="bad.ogg"/>)" : R"(<track src="bad.ogg"/><track src="blip.ogg"/>)");
+            // Five seconds of the player's frames.
+            for (int frame = 0; frame < 300; ++frame)
+                music->update(1.0f / 60.0f);
+            EXPECT_EQ(log().count("SoundStreamAL: error while opening ogg file"), 1u);
+            if (alone)
+            {
+                EXPECT_FALSE(music->getPlayingTrack()) << "silence";
+                continue;
+            }
+            EXPECT_EQ(streamName(*music), "/music/blip.ogg");
+            letStreamEnd(stream(*music));
+            music->update(0.0f);
+            EXPECT_EQ(streamName(*music), "/music/blip.ogg") << "the track left out came back";
+            EXPECT_EQ(log().count("SoundStreamAL: error while opening ogg file"), 1u);
+        }
+    }
+    Random15::setSource({});
+}
+
 TEST_F(MusicPlayerTest, AFollowerWithoutATrackIsNeverChosen)
 {
     auto music = player(0.0f, R"(<track src="blip.ogg" next="7 1"/><track src="long.ogg"/>)");
