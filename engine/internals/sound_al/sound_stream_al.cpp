@@ -13,6 +13,7 @@
 #include <cstring>
 #include <limits>
 #include <typeinfo>
+#include <utility>
 
 namespace
 {
@@ -77,6 +78,20 @@ SoundStreamAL::SoundStreamAL(PHYSFS_File* file, std::string name, bool looped)
         throw Exception("decoder");
     }
     decodeBuffer_ = std::make_unique<std::uint8_t[]>(decodeBufferSize);
+    // Data that breaks off before any sound has nothing to play: refused
+    // like a file that is no Ogg Vorbis, rather than ending at once every
+    // time it is started.
+    const long first = ov_read(&vorbis_, reinterpret_cast<char*>(decodeBuffer_.get()), int(decodeBufferSize), 0, 2, 1,
+                               &bitstream_);
+    if (first < 0)
+    {
+        ORB_LOG_ERROR("SoundStreamAL: '%s' is damaged: decoding stopped with error %ld", name_.c_str(), first);
+        releaseAll();
+        throw Exception("damaged");
+    }
+    firstBytes_ = std::size_t(first);
+    roundDecodedFrames_ = first / std::int64_t(frameBytes());
+    roundEnded_ = first == 0;
 }
 
 SoundStreamAL::~SoundStreamAL()
@@ -132,7 +147,8 @@ bool SoundStreamAL::reinit()
 
 std::size_t SoundStreamAL::fill(bool& dataEnded)
 {
-    std::size_t filled = 0;
+    // The constructor's read begins the first fill.
+    std::size_t filled = std::exchange(firstBytes_, 0);
     // A looped file that yields nothing after a restart would restart for ever.
     bool restartedWithoutData = false;
     dataEnded = false;

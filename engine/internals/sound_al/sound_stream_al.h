@@ -94,6 +94,8 @@ private:
     // The data has ended and the decoder has not started over yet.
     bool roundEnded_ = false;
     std::unique_ptr<std::uint8_t[]> decodeBuffer_;
+    // Decoded by the constructor, at the start of the decode buffer.
+    std::size_t firstBytes_ = 0;
     std::optional<int> nextBuffer_ = 0;
     std::optional<std::uint32_t> source_;
     OggVorbis_File vorbis_{};
