@@ -13,6 +13,7 @@
 #include <cstring>
 #include <limits>
 #include <typeinfo>
+#include <utility>
 
 namespace
 {
@@ -77,6 +78,20 @@ SoundStreamAL::SoundStreamAL(PHYSFS_File* file, std::string name, bool looped)
         throw Exception("decoder");
     }
     decodeBuffer_ = std::make_unique<std::uint8_t[]>(decodeBufferSize);
+    // Data that breaks off before any sound has nothing to play: refused
+    // like a file that is no Ogg Vorbis, rather than ending at once every
+    // time it is started.
+    const long first = ov_read(&vorbis_, reinterpret_cast<char*>(decodeBuffer_.get()), int(decodeBufferSize), 0, 2, 1,
+                               &bitstream_);
+    if (first < 0)
+    {
+        ORB_LOG_ERROR("SoundStreamAL: '%s' is damaged: decoding stopped with error %ld", name_.c_str(), first);
+        releaseAll();
+        throw Exception("damaged");
+    }
+    firstBytes_ = std::size_t(first);
+    roundDecodedFrames_ = first / std::int64_t(frameBytes());
+    roundEnded_ = first == 0;
 }
 
 SoundStreamAL::~SoundStreamAL()
@@ -120,6 +135,8 @@ bool SoundStreamAL::reinit()
     PHYSFS_seek(file_, 0);
     ov_clear(&vorbis_);
     decoderOpen_ = false;
+    roundEnded_ = false;
+    roundDecodedFrames_ = 0;
     if (!openDecoder())
     {
         ORB_LOG_CRITICAL("SoundStreamAL: error while opening ogg file");
@@ -130,17 +147,29 @@ bool SoundStreamAL::reinit()
 
 std::size_t SoundStreamAL::fill(bool& dataEnded)
 {
-    std::size_t filled = 0;
+    // The constructor's read begins the first fill.
+    std::size_t filled = std::exchange(firstBytes_, 0);
     // A looped file that yields nothing after a restart would restart for ever.
     bool restartedWithoutData = false;
     dataEnded = false;
     while (filled < decodeBufferSize)
     {
+        if (roundEnded_)
+        {
+            if (!looped_ || restartedWithoutData || !reinit())
+            {
+                dataEnded = true;
+                break;
+            }
+            restartedWithoutData = true;
+            continue;
+        }
         const long got = ov_read(&vorbis_, reinterpret_cast<char*>(decodeBuffer_.get() + filled),
                                  int(decodeBufferSize - filled), 0, 2, 1, &bitstream_);
         if (got > 0)
         {
             filled += std::size_t(got);
+            roundDecodedFrames_ += got / std::int64_t(frameBytes());
             restartedWithoutData = false;
             continue;
         }
@@ -149,13 +178,13 @@ std::size_t SoundStreamAL::fill(bool& dataEnded)
             damageReported_ = true;
             ORB_LOG_ERROR("SoundStreamAL: '%s' is damaged: decoding stopped with error %ld", name_.c_str(), got);
         }
-        if (looped_ && !restartedWithoutData && reinit())
-        {
-            restartedWithoutData = true;
-            continue;
-        }
-        dataEnded = true;
-        break;
+        roundEnded_ = true;
+        if (!roundFrames_)
+            roundFrames_ = roundDecodedFrames_;
+        // Short rounds pack a buffer; a long one ends its buffer, so that the
+        // queue can be cut where it ends.
+        if (looped_ && filled > 0 && std::size_t(*roundFrames_) * frameBytes() >= decodeBufferSize)
+            break;
     }
     return filled;
 }
@@ -179,6 +208,28 @@ int SoundStreamAL::sourceInt(int what) const
     return value;
 }
 
+void SoundStreamAL::upload(int index, const std::uint8_t* data, std::size_t bytes)
+{
+    const ALenum format = channels_ > 1 ? AL_FORMAT_STEREO16 : AL_FORMAT_MONO16;
+    alBufferData(buffers_[std::size_t(index)], format, data, ALsizei(bytes), ALsizei(rate_));
+    bufferFrames_[std::size_t(index)] = std::int64_t(bytes / frameBytes());
+    queue(index);
+}
+
+void SoundStreamAL::queue(int index)
+{
+    alSourceQueueBuffers(*source_, 1, &buffers_[std::size_t(index)]);
+    ++queuedCount_;
+}
+
+std::int64_t SoundStreamAL::queuedFrames() const
+{
+    std::int64_t frames = 0;
+    for (int i = 0; i < queuedCount_; ++i)
+        frames += bufferFrames_[std::size_t((oldestQueued_ + i) % int(buffers_.size()))];
+    return frames;
+}
+
 void SoundStreamAL::refillPlayedBuffers()
 {
     // Buffers leave the queue oldest first, so they stay in the order 0, 1, 2.
@@ -186,10 +237,10 @@ void SoundStreamAL::refillPlayedBuffers()
     {
         ALuint unqueued = 0;
         alSourceUnqueueBuffers(*source_, 1, &unqueued);
+        queueStartFrame_ += bufferFrames_[std::size_t(oldestQueued_)];
         oldestQueued_ = (oldestQueued_ + 1) % int(buffers_.size());
         --queuedCount_;
     }
-    const ALenum format = channels_ > 1 ? AL_FORMAT_STEREO16 : AL_FORMAT_MONO16;
     while (nextBuffer_ && queuedCount_ < int(buffers_.size()))
     {
         const int index = *nextBuffer_;
@@ -201,12 +252,100 @@ void SoundStreamAL::refillPlayedBuffers()
             break;
         if (!dataEnded)
             nextBuffer_ = (index + 1) % int(buffers_.size());
-        ALuint filling = buffers_[std::size_t(index)];
-        alBufferData(filling, format, decodeBuffer_.get(), ALsizei(decoded), ALsizei(rate_));
-        alSourceQueueBuffers(*source_, 1, &filling);
-        bufferSeconds_[std::size_t(index)] = float(decoded) / float(2 * std::max(channels_, 1) * rate_);
-        ++queuedCount_;
+        upload(index, decodeBuffer_.get(), decoded);
     }
+}
+
+void SoundStreamAL::setLooped(bool looped)
+{
+    const bool lastRound = looped_ && !looped;
+    looped_ = looped;
+    if (lastRound)
+        endWithTheRoundPlaying();
+}
+
+void SoundStreamAL::endWithTheRoundPlaying()
+{
+    // Before a round's end has been decoded, nothing of a later one is queued.
+    if (!nextBuffer_ || !roundFrames_ || *roundFrames_ <= 0)
+        return;
+    const std::int64_t round = *roundFrames_;
+    const std::int64_t queuedEnd = queueStartFrame_ + queuedFrames();
+    const ALint state = sourceInt(AL_SOURCE_STATE);
+    const auto roundEnd = [&] {
+        // A source that ran dry has played all it had.
+        const std::int64_t at = state == AL_STOPPED ? queuedEnd : queueStartFrame_ + sourceInt(AL_SAMPLE_OFFSET);
+        return std::pair(at, (at / round + 1) * round);
+    };
+    // Otherwise the decoder has not passed the round's end and stops there.
+    if (roundEnd().second >= queuedEnd)
+        return;
+    // A short round is decoded again whole before the source is held, so
+    // that it is held only for a moment: its rest replaces the queue.
+    const bool shortRound = std::size_t(round) * frameBytes() <= decodeBufferSize;
+    std::size_t decoded = 0;
+    bool dataEnded = false;
+    if (shortRound && reinit())
+        decoded = fill(dataEnded);
+    // Held still while the queue is cut, so that it goes on from the very sample.
+    if (state == AL_PLAYING)
+        alSourcePause(*source_);
+    const auto [at, end] = roundEnd();
+    if (!shortRound && end >= queuedEnd)
+    {
+        if (state == AL_PLAYING)
+            alSourcePlay(*source_);
+        return;
+    }
+    const int oldest = oldestQueued_;
+    const int count = queuedCount_;
+    alSourceStop(*source_);
+    std::array<ALuint, 3> unqueued{};
+    alSourceUnqueueBuffers(*source_, count, unqueued.data());
+    queuedCount_ = 0;
+    nextBuffer_.reset();
+    if (shortRound)
+    {
+        const std::size_t played = std::size_t(at - (end - round)) * frameBytes();
+        queueStartFrame_ = at;
+        if (decoded > played)
+            upload(oldestQueued_, decodeBuffer_.get() + played, decoded - played);
+    }
+    else
+    {
+        requeueUpToRoundEnd(at, end, oldest, count);
+    }
+    if (queuedCount_ > 0)
+        startSource();
+}
+
+void SoundStreamAL::requeueUpToRoundEnd(std::int64_t at, std::int64_t roundEnd, int oldest, int count)
+{
+    // Long rounds end their buffers: the one holding the end ends there.
+    std::int64_t start = queueStartFrame_;
+    for (int i = 0; i < count && start < roundEnd; ++i)
+    {
+        const int index = (oldest + i) % int(buffers_.size());
+        const std::int64_t end = start + bufferFrames_[std::size_t(index)];
+        if (end > at)
+        {
+            if (queuedCount_ == 0)
+            {
+                oldestQueued_ = index;
+                queueStartFrame_ = start;
+            }
+            queue(index);
+        }
+        start = end;
+    }
+    alSourcei(*source_, AL_SAMPLE_OFFSET, ALint(at - queueStartFrame_));
+}
+
+void SoundStreamAL::startSource()
+{
+    alSourcePlay(*source_);
+    if (pauseCount_ >= 1)
+        alSourcePause(*source_);
 }
 
 bool SoundStreamAL::update(float gain)
@@ -221,9 +360,7 @@ bool SoundStreamAL::update(float gain)
     // every queued buffer as played, so the refill has replaced them all.
     if (queuedCount_ == 0)
         return nextBuffer_.has_value();
-    alSourcePlay(*source_);
-    if (pauseCount_ >= 1)
-        alSourcePause(*source_);
+    startSource();
     return true;
 }
 
@@ -231,15 +368,13 @@ float SoundStreamAL::secondsUntilNeeded() const
 {
     if (queuedCount_ == 0 || sourceInt(AL_SOURCE_STATE) != AL_PLAYING)
         return std::numeric_limits<float>::infinity();
-    ALfloat played = 0;
-    alGetSourcef(*source_, AL_SEC_OFFSET, &played);
     // While data is left, a refill is due once the oldest buffer is done;
     // after that, the end of the last one ends the stream.
     const int upTo = nextBuffer_ ? 1 : queuedCount_;
-    float queued = 0;
+    std::int64_t queued = 0;
     for (int i = 0; i < upTo; ++i)
-        queued += bufferSeconds_[std::size_t((oldestQueued_ + i) % int(buffers_.size()))];
-    return std::max(queued - played, 0.0f);
+        queued += bufferFrames_[std::size_t((oldestQueued_ + i) % int(buffers_.size()))];
+    return float(std::max<std::int64_t>(queued - sourceInt(AL_SAMPLE_OFFSET), 0)) / float(rate_);
 }
 
 void SoundStreamAL::setVolume(float volume)

@@ -4,6 +4,7 @@
 
 #include <vorbis/vorbisfile.h>
 
+#include <algorithm>
 #include <array>
 #include <cstdint>
 #include <memory>
@@ -40,7 +41,9 @@ public:
     void pause() override;
     void unpause() override;
     bool isPaused() const override { return pauseCount_ > 0; }
-    void setLooped(bool looped) override { looped_ = looped; }
+    // Turned off, the round playing is the last: what is queued of later
+    // rounds is dropped.
+    void setLooped(bool looped) override;
     float secondsUntilNeeded() const override;
 
     std::optional<std::uint32_t> getSource() const { return source_; }
@@ -50,25 +53,49 @@ private:
     // Back to the start of the file for looping.
     bool reinit();
     // Decodes into the decode buffer; sets dataEnded when the data ran out.
+    // A round at least as long as the buffer ends its buffer.
     std::size_t fill(bool& dataEnded);
     // Unqueues what the source has played and queues fresh data in its place.
     void refillPlayedBuffers();
+    // Cuts the queue at the end of the round the source plays.
+    void endWithTheRoundPlaying();
+    // After the queue was emptied: the buffers still held from the one
+    // holding frame `at` to the one ending the round.
+    void requeueUpToRoundEnd(std::int64_t at, std::int64_t roundEnd, int oldest, int count);
+    void upload(int index, const std::uint8_t* data, std::size_t bytes);
+    // Queues the buffer with the data it holds.
+    void queue(int index);
+    std::int64_t queuedFrames() const;
+    std::size_t frameBytes() const { return std::size_t(2 * std::max(channels_, 1)); }
     int sourceInt(int what) const;
     void applyGain();
     bool sourcePlayingOrPaused() const;
+    // Plays, and holds it at once when the stream is paused.
+    void startSource();
     void releaseAll();
 
     PHYSFS_File* file_;
     const std::string name_;
     bool looped_;
     std::array<std::uint32_t, 3> buffers_{};
-    // Seconds of sound in each buffer, for how long the queue lasts.
-    std::array<float, 3> bufferSeconds_{};
+    // Sample frames in each buffer, for how long the queue lasts.
+    std::array<std::int64_t, 3> bufferFrames_{};
     int buffersMade_ = 0;
     // The oldest queued buffer: the next one the source finishes.
     int oldestQueued_ = 0;
     int queuedCount_ = 0;
+    // The stream's clock: sample frames queued and played before the oldest
+    // queued buffer.
+    std::int64_t queueStartFrame_ = 0;
+    // The frames of one pass through the file, once its end was decoded;
+    // every pass decodes the same.
+    std::optional<std::int64_t> roundFrames_;
+    std::int64_t roundDecodedFrames_ = 0;
+    // The data has ended and the decoder has not started over yet.
+    bool roundEnded_ = false;
     std::unique_ptr<std::uint8_t[]> decodeBuffer_;
+    // Decoded by the constructor, at the start of the decode buffer.
+    std::size_t firstBytes_ = 0;
     std::optional<int> nextBuffer_ = 0;
     std::optional<std::uint32_t> source_;
     OggVorbis_File vorbis_{};

@@ -145,25 +145,24 @@ void VideoPlayer::doInit()
 
 // Only 4:2:0 frames are converted, only a picture inside the coded frame,
 // and only one that fits the largest picture's bytes, checked before the
-// decoder allocates its frames.
+// decoder allocates its frames. A refusal is a limit of the data, not a fault
+// of the program: no failed check comes with it.
 void VideoPlayer::checkPicture() const
 {
     const theora_info& info = state_.info;
     if (info.pixelformat != OC_PF_420)
-        ORB_VIDEO_FAIL("video frames are not 4:2:0");
+        throw std::runtime_error("video frames are not 4:2:0");
     if (info.frame_width == 0 || info.frame_height == 0 ||
         std::uint64_t(info.offset_x) + info.frame_width > info.width ||
         std::uint64_t(info.offset_y) + info.frame_height > info.height)
-        ORB_VIDEO_FAIL("video picture lies outside its frames");
+        throw std::runtime_error("video picture lies outside its frames");
     if (std::uint64_t(info.frame_width) * info.frame_height * 4 > MaxFrameBytes)
-    {
-        ORB_LOG_ERROR("its %u x %u pictures do not fit %u bytes", unsigned(info.frame_width),
-                      unsigned(info.frame_height), unsigned(MaxFrameBytes));
-        ORB_VIDEO_FAIL("video frames too large");
-    }
+        throw std::runtime_error("video pictures of " + std::to_string(info.frame_width) + " x " +
+                                 std::to_string(info.frame_height) + " do not fit " +
+                                 std::to_string(MaxFrameBytes) + " bytes");
     // Offsets reach 255 pixels; padding beyond them and a macroblock is no picture.
     if (info.width > info.frame_width + 271 || info.height > info.frame_height + 271)
-        ORB_VIDEO_FAIL("video frames padded far beyond their picture");
+        throw std::runtime_error("video frames padded far beyond their picture");
 }
 
 void VideoPlayer::releaseDecoder()
@@ -231,17 +230,20 @@ std::uint32_t VideoPlayer::readData(std::uint8_t* destination, std::size_t capac
             // An empty packet repeats the frame before it.
             state_.frameDecoded = state_.frameDecoded || state_.packet.bytes > 0;
             frameTime = theora_granule_time(&state_.decoder, state_.decoder.granulepos);
+            continue;
         }
-        else if (got == 0)
-        {
-            if (readChunk() > 0)
-                continue;
-            reportCut();
-            if (!looped_)
-                playing_ = false;
-            else
-                restart(frameTime);
-        }
+        // A hole: a page of the video is missing, lost to garbled bytes.
+        if (got < 0)
+            reportDamage("is damaged: pages are missing or garbled");
+        else if (readChunk() > 0)
+            continue;
+        else if (!state_.stream.e_o_s)
+            reportDamage("is cut short: its data ends before its last page");
+        // The damage ends the video as the end of its data does.
+        if (!looped_)
+            playing_ = false;
+        else
+            restart(frameTime);
     } while (playing_ && frameTime <= playTime_);
 
     if (!state_.frameDecoded)
@@ -250,12 +252,12 @@ std::uint32_t VideoPlayer::readData(std::uint8_t* destination, std::size_t capac
     return frameSize_;
 }
 
-void VideoPlayer::reportCut()
+void VideoPlayer::reportDamage(const char* damage)
 {
-    if (state_.stream.e_o_s || cutReported_)
+    if (damageReported_)
         return;
-    cutReported_ = true;
-    ORB_LOG_ERROR("VideoPlayer: video '%s' is cut short: its data ends before its last page", fileName_.c_str());
+    damageReported_ = true;
+    ORB_LOG_ERROR("VideoPlayer: video '%s' %s", fileName_.c_str(), damage);
 }
 
 void VideoPlayer::convertLastFrame(std::uint8_t* destination)

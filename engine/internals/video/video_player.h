@@ -70,8 +70,8 @@ private:
     std::size_t readChunk();
     void checkPicture() const;
     void restart(double& lastFrameTime);
-    // At the end of the data: logs a file that ends before its video does.
-    void reportCut();
+    // Logs the first damage met in the file: later passes of a loop meet it again.
+    void reportDamage(const char* damage);
     void convertLastFrame(std::uint8_t* destination);
 
     DecoderState state_{};
@@ -80,8 +80,7 @@ private:
     PHYSFS_File* currentFile_ = nullptr;
     std::string fileName_;
     bool looped_ = false;
-    // A file cut short is reported once, not on every pass of a loop.
-    bool cutReported_ = false;
+    bool damageReported_ = false;
     float playTime_ = 0.0f;
     bool playing_ = false;
     // Packets decoded since the file was last started, so that a looped

@@ -112,8 +112,14 @@ void MusicPlayer::runSilences(float dt)
             track ? thread_.playSound(track->path.c_str(), playlist_->repeatsWithoutPause(playingTrack_->id),
                                       track->fadeInTime)
                   : nullptr;
-        if (!playingTrack_->soundStream_)
-            setNextPlayingTrack();
+        if (playingTrack_->soundStream_)
+            return;
+        // Tried once: opening it again every frame would only log it again.
+        playlist_->leaveOut(playingTrack_->id);
+        setNextPlayingTrack();
+        // Nothing left to follow it: the music stays silent.
+        if (!playingTrack_->silence)
+            playingTrack_.reset();
         return;
     }
 }

@@ -15,8 +15,9 @@ class SoundThread;
 
 // Plays a playlist's tracks one after another as streams on a sound thread,
 // with the silences between them, pause fades and forced stops. A track that
-// only follows itself without pauses plays on as one looped stream. Its owner
-// updates it once a frame on the main thread.
+// only follows itself without pauses plays on as one looped stream; one that
+// cannot be opened is left out of its playlist. Its owner updates it once a
+// frame on the main thread.
 class MusicPlayer : public virtual IntrusivePtrBase
 {
 public:

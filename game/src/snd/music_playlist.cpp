@@ -4,6 +4,8 @@
 #include "math/random15.h"
 #include "physfs_ext/physfs_ext.h"
 #include "physfs_ext/resource_path.h"
+#include "rs/resource_update_notifier.h"
+#include "rs/typed/resource_name.h"
 #include "tinyxml_ext/tinyxml_ext.h"
 
 #include <boost/core/demangle.hpp>
@@ -150,16 +152,37 @@ bool MusicPlaylist::repeatsWithoutPause(std::uint32_t id) const
 
 std::optional<std::uint32_t> MusicPlaylist::getNextTrack(std::optional<std::uint32_t> current) const
 {
+    const auto playable = [this](std::uint32_t id) { return !isLeftOut(id); };
     if (current)
     {
         if (const Track* track = getTrack(*current))
         {
-            if (track->next.empty())
+            const std::size_t count = std::size_t(std::count_if(track->next.begin(), track->next.end(), playable));
+            if (count == 0)
                 return std::nullopt;
-            return track->next[std::size_t(Random15::next()) % track->next.size()];
+            std::size_t pick = std::size_t(Random15::next()) % count;
+            for (std::uint32_t id : track->next)
+                if (playable(id) && pick-- == 0)
+                    return id;
         }
     }
-    if (tracks_.empty())
-        return std::nullopt;
-    return tracks_.begin()->first;
+    for (const auto& [id, track] : tracks_)
+        if (playable(id))
+            return id;
+    return std::nullopt;
+}
+
+void MusicPlaylist::leaveOut(std::uint32_t id)
+{
+    const Track* track = getTrack(id);
+    if (!track || !leftOut_.insert(id).second)
+        return;
+    if (watched_.insert(toLowerCopy(track->path)).second)
+        Rs::ResourceUpdateNotifier::instance().subscribe(track->path, *this);
+}
+
+void MusicPlaylist::resourceChanged(const std::string& path)
+{
+    const std::string changed = toLowerCopy(makeAbsoluteResourcePath(path.c_str(), "/"));
+    std::erase_if(leftOut_, [&](std::uint32_t id) { return toLowerCopy(tracks_.at(id).path) == changed; });
 }

@@ -1,20 +1,23 @@
 #pragma once
 
 #include "intrusive_ptr/intrusive_ptr_base.h"
+#include "rs/resource_update_callback.h"
 
 #include <boost/intrusive_ptr.hpp>
 
 #include <cstdint>
 #include <map>
 #include <optional>
+#include <set>
 #include <string>
 #include <vector>
 
 class TiXmlElement;
 
-// A playlist file's music tracks and which may follow which. Immutable once
-// built; a playlist that cannot be read is empty.
-class MusicPlaylist : public virtual IntrusivePtrBase
+// A playlist file's music tracks and which may follow which. Its tracks are
+// fixed once built; a playlist that cannot be read is empty. A track whose
+// file cannot be played is left out until the file changes.
+class MusicPlaylist : public virtual IntrusivePtrBase, public ResourceUpdateCallback
 {
 public:
     struct Track
@@ -42,7 +45,14 @@ public:
     // it plays on as one looped stream.
     bool repeatsWithoutPause(std::uint32_t id) const;
     // A random follower of the current track; the smallest id without one.
+    // Tracks left out are never chosen.
     std::optional<std::uint32_t> getNextTrack(std::optional<std::uint32_t> current) const;
+
+    // The track's file could not be played: it is not chosen again until
+    // the file changes, so that it is neither reopened nor logged again.
+    void leaveOut(std::uint32_t id);
+    bool isLeftOut(std::uint32_t id) const { return leftOut_.count(id) != 0; }
+    void resourceChanged(const std::string& path) override;
 
     const std::string& getFileName() const { return fileName_; }
     const std::map<std::uint32_t, Track>& getTracks() const { return tracks_; }
@@ -50,4 +60,7 @@ public:
 private:
     std::string fileName_;
     std::map<std::uint32_t, Track> tracks_;
+    std::set<std::uint32_t> leftOut_;
+    // The files whose changes bring their tracks back.
+    std::set<std::string> watched_;
 };

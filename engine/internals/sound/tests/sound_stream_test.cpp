@@ -7,6 +7,7 @@
 
 #include <algorithm>
 #include <chrono>
+#include <cmath>
 #include <cstdlib>
 #include <future>
 #include <thread>
@@ -28,6 +29,24 @@ protected:
         ALint value = -1;
         alGetSourcei(source(stream), what, &value);
         return value;
+    }
+    // Waits while the source plays until it is past the frame; false when it stopped before.
+    static bool playUntil(SoundStream& stream, ALint frame)
+    {
+        while (sourceInt(stream, AL_SOURCE_STATE) == AL_PLAYING)
+        {
+            if (sourceInt(stream, AL_SAMPLE_OFFSET) > frame)
+                return true;
+            std::this_thread::sleep_for(std::chrono::milliseconds(2));
+        }
+        return false;
+    }
+    // Whether the source takes the offset: one within what it has queued.
+    static bool takesOffset(SoundStream& stream, ALint frame)
+    {
+        alGetError();
+        alSourcei(source(stream), AL_SAMPLE_OFFSET, frame);
+        return alGetError() == AL_NO_ERROR;
     }
     static float gain(SoundStream& stream)
     {
@@ -81,6 +100,72 @@ TEST_F(SoundStreamTest, ALoopedStreamFillsTheRestOfABufferFromTheStart)
     }
     EXPECT_EQ(state, AL_PLAYING);
     EXPECT_GT(offset, 0.3f);
+}
+
+// Each buffer of a looped short clip packs many rounds of it, so turning the
+// looping off used to let it loop on through all that was queued, up to 9 s.
+// Now it stops at the end of the round that plays, measured in the stream's
+// own sample frames; a round longer than a buffer ends its buffer, and the
+// buffers of the next round are dropped.
+TEST_F(SoundStreamTest, TurnedOffLoopingEndsWithTheRoundPlaying)
+{
+    struct Case
+    {
+        const char* what;
+        double seconds;
+        // Where the source is held when the looping is turned off.
+        ALint heldAfter;
+    };
+    const Case cases[] = {
+        {"a clip shorter than a buffer, in its second round", 0.2, 13230},
+        {"a clip longer than the 131,072 frames of a buffer, in its first round", 3.1, 2205},
+    };
+    for (const Case& c : cases)
+    {
+        SCOPED_TRACE(c.what);
+        const ALint round = ALint(std::lround(c.seconds * 44100));
+        std::unique_ptr<SoundStream> stream = open("loop", OggTestClips::toneFile(440, c.seconds), true);
+        ASSERT_NE(stream, nullptr);
+        ASSERT_TRUE(stream->update(1.0f));
+        ASSERT_EQ(sourceInt(*stream, AL_BUFFERS_QUEUED), 3);
+        ASSERT_TRUE(playUntil(*stream, c.heldAfter));
+        stream->pause();
+        const ALint at = sourceInt(*stream, AL_SAMPLE_OFFSET);
+
+        stream->setLooped(false);
+        EXPECT_EQ(sourceInt(*stream, AL_SOURCE_STATE), AL_PAUSED);
+        // What is queued from here on, by the offsets the source takes.
+        const ALint here = sourceInt(*stream, AL_SAMPLE_OFFSET);
+        const ALint left = (at / round + 1) * round - at;
+        EXPECT_TRUE(takesOffset(*stream, here + left - 1)) << "held at " << at;
+        EXPECT_FALSE(takesOffset(*stream, here + left)) << "held at " << at;
+        ASSERT_TRUE(takesOffset(*stream, here));
+        stream->unpause();
+        EXPECT_EQ(sourceInt(*stream, AL_SOURCE_STATE), AL_PLAYING);
+    }
+}
+
+// Once the round that played has ended, the stream ends: nothing more is
+// decoded, and the source never plays past the round.
+TEST_F(SoundStreamTest, AStreamWhoseLoopingWasTurnedOffEndsAfterItsRound)
+{
+    const ALint round = 8820; // 0.2 s
+    std::unique_ptr<SoundStream> stream = open("loop", OggTestClips::toneFile(440, 0.2), true);
+    ASSERT_NE(stream, nullptr);
+    ASSERT_TRUE(stream->update(1.0f));
+    stream->setLooped(false);
+    ALint furthest = 0;
+    // Only a bound for a stream that never ends.
+    const auto end = std::chrono::steady_clock::now() + std::chrono::seconds(20);
+    bool going = true;
+    while (going && std::chrono::steady_clock::now() < end)
+    {
+        std::this_thread::sleep_for(std::chrono::milliseconds(10));
+        furthest = std::max(furthest, sourceInt(*stream, AL_SAMPLE_OFFSET));
+        going = stream->update(1.0f);
+    }
+    EXPECT_FALSE(going);
+    EXPECT_LT(furthest, round);
 }
 
 TEST_F(SoundStreamTest, PausesNestAndAnUnmatchedUnpauseLeavesNoDebt)

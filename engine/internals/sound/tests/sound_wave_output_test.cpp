@@ -139,6 +139,41 @@ TEST_F(WaveOutputTest, AStreamThatRanDryGoesOnFromWhereItStopped)
     EXPECT_GT(windows, 40);
 }
 
+// A loop whose looping is turned off plays on to the end of the round it is
+// in and stops there. The source is held for a moment while its queue is cut:
+// a writer running late meanwhile leaves a gap, which is not counted.
+TEST_F(WaveOutputTest, ALoopTurnedOffEndsAtTheEndOfItsRound)
+{
+    // 110 whole periods: the rounds meet without a step.
+    constexpr std::size_t round = 11025;
+    write("/music/loop.ogg", OggTestClips::toneFile(440, 0.25, 2, 44100, 0.5));
+    std::size_t turnedOff = 0;
+    {
+        std::unique_ptr<SoundStream> stream = SoundSystem::instance().createStream("music/loop", true);
+        ASSERT_NE(stream, nullptr);
+        ASSERT_TRUE(stream->update(1.0f));
+        waitMixed(0.6);
+        turnedOff = mixedSamples();
+        stream->setLooped(false);
+        while (stream->update(1.0f))
+            std::this_thread::sleep_for(std::chrono::milliseconds(2));
+        waitMixed(0.2);
+    }
+    const std::vector<float> mix = finish();
+    const auto [begin, end] = soundRun(mix, 0);
+    ASSERT_GT(end, begin);
+    // The tone's own zero crossings stay shorter.
+    const std::size_t gap = longestSilence(mix, begin, end);
+    const std::size_t played = end - begin - (gap < 50 ? 0 : gap);
+    const std::size_t rounds = (played + round / 2) / round;
+    EXPECT_NEAR(double(played), double(rounds * round), 50.0) << "ended inside a round";
+    EXPECT_GE(rounds * round, turnedOff - begin) << "ended before it was turned off";
+    // A writer running late catches up in bursts: the source may be a little
+    // further on than what was mixed when it was turned off.
+    EXPECT_LT(rounds * round, turnedOff - begin + round + 44100) << "played on past its round";
+    EXPECT_EQ(soundRun(mix, end).first, mix.size()) << "sound after the end";
+}
+
 TEST_F(WaveOutputTest, AMutedThreadIsSilent)
 {
     write("/sounds/tone.ogg", OggTestClips::toneFile(1000, 0.3, 1, 44100, 0.5));

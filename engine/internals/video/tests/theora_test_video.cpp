@@ -73,7 +73,7 @@ std::vector<std::uint8_t> encode(const Clip& clip)
     info.pic_x = clip.offsetX;
     info.pic_y = clip.offsetY;
     info.colorspace = TH_CS_UNSPECIFIED;
-    info.pixel_fmt = TH_PF_420;
+    info.pixel_fmt = clip.fullChroma ? TH_PF_444 : TH_PF_420;
     info.fps_numerator = clip.fps;
     info.fps_denominator = 1;
     info.quality = 63;
@@ -107,9 +107,11 @@ std::vector<std::uint8_t> encode(const Clip& clip)
 
     const std::uint32_t fw = (clip.offsetX + clip.width + 15) & ~15u;
     const std::uint32_t fh = (clip.offsetY + clip.height + 15) & ~15u;
-    std::vector<std::uint8_t> planes[3] = {std::vector<std::uint8_t>(fw * fh),
-                                           std::vector<std::uint8_t>(fw * fh / 4),
-                                           std::vector<std::uint8_t>(fw * fh / 4)};
+    // Chroma planes are subsampled by this in each direction.
+    const std::uint32_t sub = clip.fullChroma ? 1 : 2;
+    const std::uint32_t cw = fw / sub, ch = fh / sub;
+    std::vector<std::uint8_t> planes[3] = {std::vector<std::uint8_t>(fw * fh), std::vector<std::uint8_t>(cw * ch),
+                                           std::vector<std::uint8_t>(cw * ch)};
     for (int frame = 0; frame < clip.frames; ++frame)
     {
         for (int p = 0; p < 3; ++p)
@@ -120,14 +122,14 @@ std::vector<std::uint8_t> encode(const Clip& clip)
                 const Yuv c = clip.colour(frame, x, y);
                 const std::uint32_t fx = clip.offsetX + x, fy = clip.offsetY + y;
                 planes[0][fy * fw + fx] = c[0];
-                planes[1][(fy / 2) * (fw / 2) + fx / 2] = c[1];
-                planes[2][(fy / 2) * (fw / 2) + fx / 2] = c[2];
+                planes[1][(fy / sub) * cw + fx / sub] = c[1];
+                planes[2][(fy / sub) * cw + fx / sub] = c[2];
             }
         th_ycbcr_buffer buffer;
         for (int p = 0; p < 3; ++p)
         {
-            buffer[p].width = int(p ? fw / 2 : fw);
-            buffer[p].height = int(p ? fh / 2 : fh);
+            buffer[p].width = int(p ? cw : fw);
+            buffer[p].height = int(p ? ch : fh);
             buffer[p].stride = buffer[p].width;
             buffer[p].data = planes[p].data();
         }

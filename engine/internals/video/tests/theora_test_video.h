@@ -30,6 +30,8 @@ struct Clip
     // The packet of this frame is marked as a header, which no decoder takes
     // among the frames.
     int corruptFrame = -1;
+    // Chroma at every pixel (4:4:4) rather than one sample per 2 x 2 pixels.
+    bool fullChroma = false;
 };
 
 std::vector<std::uint8_t> encode(const Clip& clip);

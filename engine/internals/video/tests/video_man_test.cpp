@@ -180,9 +180,15 @@ TEST_F(VideoManTest, RegistrationRefusesFramesLargerThanTheBuffer)
 
     clip.width = 1040;
     boost::intrusive_ptr<TextureFramePlain> wider = RenderTestWorld::renderSystem().createTextureFramePlain("w");
-    EXPECT_THROW(videos().registerTextureFrame(files_.add("wider.ogv", clip), wider.get(), false),
-                 std::runtime_error);
-    EXPECT_TRUE(LogCapture::instance().contains("VideoPlayer::init : its 1040 x 768 pictures do not fit 3145728 bytes"));
+    try
+    {
+        videos().registerTextureFrame(files_.add("wider.ogv", clip), wider.get(), false);
+        ADD_FAILURE() << "registered";
+    }
+    catch (const std::runtime_error& error)
+    {
+        EXPECT_STREQ(error.what(), "video pictures of 1040 x 768 do not fit 3145728 bytes");
+    }
     EXPECT_EQ(wider->referenceCount(), 1) << "not registered";
 }
 

@@ -244,11 +244,17 @@ TEST_F(VideoPlayerTest, AFrameLargerThanTheBufferIsRefused)
     EXPECT_THROW(player->readData(small.data(), small.size(), 0.0f), std::runtime_error);
 }
 
+// The sample's lens video, 4 s in a hundred frames over many pages.
+std::vector<std::uint8_t> lensVideo()
+{
+    std::ifstream file(ORB_SAMPLE_DATA_DIR "/cutscenes/lens/lens.ogv", std::ios::binary);
+    return {std::istreambuf_iterator<char>(file), std::istreambuf_iterator<char>()};
+}
+
 // A cut file used to play out to its last whole frame with nothing logged.
 TEST_F(VideoPlayerTest, AVideoCutShortIsLoggedOnceByName)
 {
-    std::ifstream file(ORB_SAMPLE_DATA_DIR "/cutscenes/lens/lens.ogv", std::ios::binary);
-    const std::vector<std::uint8_t> whole{std::istreambuf_iterator<char>(file), std::istreambuf_iterator<char>()};
+    const std::vector<std::uint8_t> whole = lensVideo();
     // Where the last two pages start: each page begins with its capture pattern.
     const std::string pattern = "OggS";
     std::vector<std::size_t> pages;
@@ -281,5 +287,39 @@ TEST_F(VideoPlayerTest, AVideoCutShortIsLoggedOnceByName)
             player->readData(frame.data(), frame.size(), 0.1f);
         EXPECT_EQ(player->isPlaying(), c.looped) << c.what;
         EXPECT_EQ(LogCapture::instance().count("VideoPlayer: video 'videos/lens.ogv' is cut short"), c.errors) << c.what;
+    }
+}
+
+// A garbled file used to play on past its damage, decoding what was left,
+// with nothing logged. Now the damage is its end, logged once by name: an
+// unlooped video stops there, a looped one starts over.
+TEST_F(VideoPlayerTest, AGarbledVideoEndsAtItsDamageLoggedOnceByName)
+{
+    std::vector<std::uint8_t> garbled = lensVideo();
+    ASSERT_GT(garbled.size(), 10000u);
+    for (std::size_t i = garbled.size() / 2; i < garbled.size() / 2 + 64; ++i)
+        garbled[i] ^= 0x5A;
+    for (const bool looped : {false, true})
+    {
+        LogCapture::instance().clear();
+        boost::intrusive_ptr<VideoPlayer> player(new VideoPlayer);
+        player->init(files_.add("lens.ogv", garbled), looped);
+        const VideoParameters size = player->getVideoParameters();
+        std::vector<std::uint8_t> frame(std::size_t(size.width) * size.height * 4);
+        float played = 0.0f;
+        for (int update = 0; update < 200 && (update == 0 || player->isPlaying()); ++update)
+        {
+            player->readData(frame.data(), frame.size(), 0.04f);
+            played += 0.04f;
+        }
+        EXPECT_EQ(player->isPlaying(), looped) << looped;
+        if (!looped)
+        {
+            // About a second of frames lies before the middle of the file: they play.
+            EXPECT_GT(played, 0.5f);
+            EXPECT_LT(played, 3.0f) << "played on past the damage";
+        }
+        const std::vector<std::string> logged{"VideoPlayer: video 'videos/lens.ogv' is damaged: pages are missing or garbled"};
+        EXPECT_EQ(LogCapture::instance().errors(), logged) << looped;
     }
 }

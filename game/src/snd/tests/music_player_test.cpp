@@ -291,6 +291,63 @@ TEST_F(MusicPlayerTest, UnplayableTracksAreSkippedAndBrokenPlaylistsStaySilent)
     EXPECT_FALSE(silent->getPlayingTrack());
 }
 
+// A track whose file could not be opened used to be opened again, and
+// logged again, at every frame. Now it is tried once and left out: the
+// playlist goes on with its other tracks, or stays silent without them.
+TEST_F(MusicPlayerTest, ATrackThatCannotBeOpenedIsLoggedOnceAndLeftOut)
+{
+    const std::string good = OggTestClips::toneFile(440, 6.0);
+    const auto garbled = [&good](std::size_t from) {
+        std::string bytes = good;
+        for (std::size_t i = from; i < from + 30; ++i)
+            bytes[i] = char(bytes[i] ^ 0x5A);
+        return bytes;
+    };
+    struct Case
+    {
+        const char* what;
+        std::string bytes;
+        const char* logged;
+    };
+    const Case cases[] = {
+        {"empty", "", "SoundStreamAL: error while opening ogg file"},
+        {"cut in its headers", good.substr(0, 100), "SoundStreamAL: error while opening ogg file"},
+        {"garbled in its headers", garbled(10), "SoundStreamAL: error while opening ogg file"},
+        // The headers end about 4,300 bytes in.
+        {"garbled before its first sound", garbled(4500), "SoundStreamAL: '/music/bad.ogg' is damaged"},
+    };
+    // Always the first of the followers left.
+    Random15::setSource([] { return 0; });
+    for (const Case& test : cases)
+    {
+        SCOPED_TRACE(test.what);
+        write("/music/bad.ogg", test.bytes);
+        for (const bool alone : {true, false})
+        {
+            SCOPED_TRACE(alone ? "alone" : "with another");
+            log().clear();
+            auto music =
+                player(0.0f, alone ? R"(<track src="bad.ogg"/>)" : R"(<track src="bad.ogg"/><track src="blip.ogg"/>)");
+            // Five seconds of the player's frames.
+            for (int frame = 0; frame < 300; ++frame)
+                music->update(1.0f / 60.0f);
+            EXPECT_EQ(log().count(test.logged), 1u);
+            EXPECT_EQ(log().errors().size(), 1u) << testing::PrintToString(log().errors());
+            if (alone)
+            {
+                EXPECT_FALSE(music->getPlayingTrack()) << "silence";
+                continue;
+            }
+            EXPECT_EQ(streamName(*music), "/music/blip.ogg");
+            letStreamEnd(stream(*music));
+            music->update(0.0f);
+            EXPECT_EQ(streamName(*music), "/music/blip.ogg") << "the track left out came back";
+            EXPECT_EQ(log().errors().size(), 1u);
+        }
+    }
+    Random15::setSource({});
+}
+
 TEST_F(MusicPlayerTest, AFollowerWithoutATrackIsNeverChosen)
 {
     auto music = player(0.0f, R"(<track src="blip.ogg" next="7 1"/><track src="long.ogg"/>)");

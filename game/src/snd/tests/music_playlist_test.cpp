@@ -3,6 +3,7 @@
 #include "snd/music_playlist.h"
 
 #include "math/random15.h"
+#include "rs/resource_update_notifier.h"
 
 namespace
 {
@@ -124,6 +125,30 @@ TEST_F(MusicPlaylistTest, FollowersWithoutATrackAreSkipped)
     EXPECT_EQ(playlist->getNextTrack(0u), 1u);
     EXPECT_EQ(playlist->getNextTrack(1u), std::nullopt);
     EXPECT_TRUE(errorStartsWith("MusicPlaylist: track 0 is followed by unknown track 9"));
+}
+
+// A track that could not be played is never chosen again, neither as a
+// follower nor as the first, until its file changes.
+TEST_F(MusicPlaylistTest, ATrackLeftOutComesBackWhenItsFileChanges)
+{
+    const auto playlist = load(R"(<playlist><track id="3" src="bad.ogg"/><track id="5" src="fine.ogg"/>)"
+                               R"(<track id="7" src="bad.ogg"/></playlist>)");
+    Random15::setSource([] { return 0; });
+    playlist->leaveOut(3);
+    EXPECT_EQ(playlist->getNextTrack(std::nullopt), 5u);
+    EXPECT_EQ(playlist->getNextTrack(5u), 5u);
+    playlist->leaveOut(5);
+    EXPECT_EQ(playlist->getNextTrack(std::nullopt), 7u) << "the same file under another id was not refused";
+    playlist->leaveOut(7);
+    EXPECT_EQ(playlist->getNextTrack(std::nullopt), std::nullopt);
+    EXPECT_EQ(playlist->getNextTrack(5u), std::nullopt);
+
+    Rs::ResourceUpdateNotifier::instance().notifyChanged("music\\Place\\Bad.ogg");
+    EXPECT_FALSE(playlist->isLeftOut(3));
+    EXPECT_TRUE(playlist->isLeftOut(5));
+    EXPECT_FALSE(playlist->isLeftOut(7));
+    EXPECT_EQ(playlist->getNextTrack(5u), 3u);
+    Random15::setSource({});
 }
 
 TEST_F(MusicPlaylistTest, BrokenFilesGiveAnEmptyPlaylist)

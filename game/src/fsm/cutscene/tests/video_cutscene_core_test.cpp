@@ -18,6 +18,8 @@
 
 #include <array>
 #include <chrono>
+#include <fstream>
+#include <iterator>
 #include <memory>
 #include <string>
 #include <thread>
@@ -181,6 +183,87 @@ TEST_F(Fixture, AsksToFinishWithTheSkipScriptOnceTheVideoStopsOrWhenItCannotPlay
         EXPECT_FALSE(image_->getCore().getTexture());
         EXPECT_EQ(core_->update(0.0f), CutsceneCore::FinishWithSkipScript);
         EXPECT_TRUE(Rs::ResourceSystem::instance().isSuspended()) << "held for the core's life all the same";
+    }
+}
+
+// A damaged video used to play out past its damage with nothing logged: now
+// it logs one line naming it and ends its cutscene where the damage begins,
+// as a video that has finished does.
+TEST_F(Fixture, ADamagedVideoIsLoggedOnceByNameAndEndsItsCutscene)
+{
+    std::ifstream file(ORB_TEST_DATA_DIR "/../data/resources/cutscenes/lens/lens.ogv", std::ios::binary);
+    const std::vector<std::uint8_t> whole{std::istreambuf_iterator<char>(file), std::istreambuf_iterator<char>()};
+    ASSERT_GT(whole.size(), 10000u);
+    std::vector<std::uint8_t> cut(whole.begin(), whole.begin() + std::ptrdiff_t(whole.size() / 2));
+    std::vector<std::uint8_t> garbled = whole;
+    for (std::size_t i = garbled.size() / 2; i < garbled.size() / 2 + 64; ++i)
+        garbled[i] ^= 0x5A;
+    struct Case
+    {
+        const char* what;
+        const std::vector<std::uint8_t>& bytes;
+        const char* logged;
+    };
+    const Case cases[] = {
+        {"cut in half", cut, "VideoPlayer: video 'videos/lens.ogv' is cut short"},
+        {"garbled in the middle", garbled, "VideoPlayer: video 'videos/lens.ogv' is damaged"},
+    };
+    // The whole lens plays 4 s.
+    constexpr float step = 0.04f;
+    constexpr int wholeSteps = 100;
+    for (const Case& test : cases)
+    {
+        SCOPED_TRACE(test.what);
+        core_.reset();
+        LogCapture::instance().clear();
+        core_ = std::make_unique<VideoCutsceneCore>(*image_, files_.add("lens.ogv", test.bytes), true, false);
+        int steps = 0;
+        while (steps < 2 * wholeSteps && core_->update(step) == CutsceneCore::GoOn)
+        {
+            drawFrame(step);
+            ++steps;
+        }
+        // About a second of frames lies before the middle of the file: they play.
+        EXPECT_GT(steps, wholeSteps / 8);
+        EXPECT_LT(steps, wholeSteps * 3 / 4) << "played on past the damage";
+        EXPECT_EQ(core_->update(step), CutsceneCore::FinishWithSkipScript);
+        const std::vector<std::string> errors = LogCapture::instance().errors();
+        ASSERT_EQ(errors.size(), 1u) << testing::PrintToString(errors);
+        EXPECT_NE(errors[0].find(test.logged), std::string::npos) << errors[0];
+    }
+}
+
+// Videos the player cannot show by their format are refused with one clear
+// line: the failed internal check that came with it made a limit of the data
+// look like a fault of the program.
+TEST_F(Fixture, AVideoRefusedForItsFormatLogsOneLineNamingItAndNoFailedCheck)
+{
+    Clip fullChroma = TheoraTestVideo::markedFrames(2);
+    fullChroma.fullChroma = true;
+    Clip tooLarge;
+    tooLarge.width = 1040;
+    tooLarge.height = 768;
+    struct Case
+    {
+        const char* what;
+        Clip clip;
+        const char* logged;
+    };
+    const Case cases[] = {
+        {"chroma at every pixel", fullChroma,
+         "video 'videos/refused.ogv' cannot be played: video frames are not 4:2:0"},
+        {"a picture beyond the buffer", tooLarge,
+         "video 'videos/refused.ogv' cannot be played: video pictures of 1040 x 768 do not fit 3145728 bytes"},
+    };
+    for (const Case& test : cases)
+    {
+        SCOPED_TRACE(test.what);
+        core_.reset();
+        LogCapture::instance().clear();
+        open("refused.ogv", test.clip);
+        EXPECT_EQ(LogCapture::instance().errors(), std::vector<std::string>{test.logged});
+        EXPECT_FALSE(LogCapture::instance().hasNoEntry());
+        EXPECT_EQ(core_->update(0.0f), CutsceneCore::FinishWithSkipScript);
     }
 }
 
