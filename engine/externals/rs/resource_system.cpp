@@ -72,6 +72,7 @@ ResourceSystem::~ResourceSystem()
     for (const std::unique_ptr<LoaderRecord>& loader : loaders_)
         loader->thread.join();
 
+    putOffNotifications_.clear();
     retired_.clear();
     budget_.reset();
     previousPassEnd_.reset();
@@ -284,9 +285,35 @@ void ResourceSystem::freeRetired()
     }
 }
 
+LoaderStep ResourceSystem::currentStep()
+{
+    const std::uint64_t step = currentLoader_ ? currentLoader_->runningStep.load(std::memory_order_relaxed) : 0;
+    if (step == 0)
+        return {};
+    return {currentLoader_->runningStep, step};
+}
+
+void ResourceSystem::notifyWhenStepsEnd(Resource& resource)
+{
+    if (std::find(putOffNotifications_.begin(), putOffNotifications_.end(), &resource) == putOffNotifications_.end())
+        putOffNotifications_.emplace_back(&resource);
+}
+
+void ResourceSystem::notifyPutOffInstances()
+{
+    // A notification may put off handles again, or reach other resources.
+    std::vector<boost::intrusive_ptr<Resource>> waiting = std::exchange(putOffNotifications_, {});
+    for (const boost::intrusive_ptr<Resource>& resource : waiting)
+        if (resource->notifyPutOffInstances())
+            notifyWhenStepsEnd(*resource);
+}
+
 void ResourceSystem::processMainThreadIterations()
 {
-    freeRetired();
+    // Old content goes only once no handle put off may still show it.
+    notifyPutOffInstances();
+    if (putOffNotifications_.empty())
+        freeRetired();
     if (isSuspended())
         return;
     const Clock::time_point start = Clock::now();
@@ -386,8 +413,11 @@ void ResourceSystem::runLoaderStep(LoaderRecord& loader, std::unique_lock<std::m
     boost::intrusive_ptr<Resource> resource(asyncQueue_.popFront());
     loader.currentResource = resource.get();
     ++loader.stepsBegun;
+    loader.runningStep.store(loader.stepsBegun, std::memory_order_release);
     asyncLock.unlock();
     iterateTakenResource(*resource, &loader);
+    // Release: a handle made in the step is the main thread's from here on.
+    loader.runningStep.store(0, std::memory_order_release);
     asyncLock.lock();
     loader.currentResource = nullptr;
     asyncLock.unlock();

@@ -2,12 +2,15 @@
 
 #include "rs/group.h"
 #include "rs/group_table.h"
+#include "rs/loader_step.h"
 #include "rs/resource.h"
 #include "rs/resource_man.h"
 #include "rs/resource_queue.h"
 
 #include <boost/intrusive/list.hpp>
+#include <boost/intrusive_ptr.hpp>
 
+#include <atomic>
 #include <chrono>
 #include <condition_variable>
 #include <cstdint>
@@ -97,6 +100,11 @@ public:
     // until every loader step that was running meanwhile has ended, since
     // such a step may still read it; freed at once when none runs.
     void retire(std::shared_ptr<void> replaced);
+    // The loader step running on the calling thread; none outside steps.
+    static LoaderStep currentStep();
+    // Main thread: the resource's handles put off until their loader steps
+    // end are told in the first pass after that.
+    void notifyWhenStepsEnd(Resource& resource);
 
     // One main-thread pass within the budget; called once a frame.
     void processMainThreadIterations();
@@ -133,6 +141,8 @@ private:
         std::vector<Resource*> newDependencies;
         Resource* currentResource = nullptr; // under the asynchronous list's mutex
         std::uint64_t stepsBegun = 0;        // likewise
+        // The number of the step running, 0 between steps; read unlocked.
+        std::atomic<std::uint64_t> runningStep{0};
     };
 
     struct Retired
@@ -143,6 +153,7 @@ private:
     };
     bool stillRead(const Retired& retired) const;
     void freeRetired();
+    void notifyPutOffInstances();
 
     using ManagerList = boost::intrusive::list<
         ResourceMan,
@@ -182,6 +193,9 @@ private:
     ResourceQueue asyncQueue_;
     std::condition_variable workAvailable_;
     Resource* currentMainThreadResource_ = nullptr; // under the main-thread list's mutex
+    // Resources with handles whose notification waits for a loader step;
+    // main thread only.
+    std::vector<boost::intrusive_ptr<Resource>> putOffNotifications_;
     std::optional<Budget> budget_ = Budget{};
     std::optional<Clock::time_point> previousPassEnd_;
     std::atomic<bool> suspended_{false};
