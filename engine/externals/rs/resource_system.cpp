@@ -18,6 +18,7 @@ float millisecondsBetween(std::chrono::steady_clock::time_point from, std::chron
 
 ResourceSystem* ResourceSystem::instance_ = nullptr;
 thread_local ResourceSystem::LoaderRecord* ResourceSystem::currentLoader_ = nullptr;
+thread_local std::optional<std::uint64_t> ResourceSystem::ownThreadGroups_;
 
 void ResourceSystem::initialize(std::optional<int> threadCount)
 {
@@ -45,7 +46,7 @@ void ResourceSystem::shutdown()
 ResourceSystem::ResourceSystem(std::optional<int> threadCount) : staticGroup_(groups_.createGroup())
 {
     ORB_CHECK(staticGroup_);
-    mainThreadGroups_.store(getStaticGroupMask(), std::memory_order_relaxed);
+    mainThreadGroups_ = getStaticGroupMask();
     pumpRecord_.currentGroups = getStaticGroupMask();
 
     const int numCPUs = static_cast<int>(std::thread::hardware_concurrency());
@@ -193,7 +194,11 @@ bool ResourceSystem::anyQueuedOrRunning(Predicate predicate)
 
 std::uint64_t ResourceSystem::getThreadGroups() const
 {
-    return currentLoader_ ? currentLoader_->currentGroups : mainThreadGroups_.load(std::memory_order_relaxed);
+    if (currentLoader_)
+        return currentLoader_->currentGroups;
+    if (std::this_thread::get_id() == mainThread_)
+        return mainThreadGroups_;
+    return ownThreadGroups_.value_or(getStaticGroupMask());
 }
 
 void ResourceSystem::setThreadGroups(std::optional<std::uint64_t> mask)
@@ -201,8 +206,10 @@ void ResourceSystem::setThreadGroups(std::optional<std::uint64_t> mask)
     const std::uint64_t groups = mask.value_or(getStaticGroupMask());
     if (currentLoader_)
         currentLoader_->currentGroups = groups;
+    else if (std::this_thread::get_id() == mainThread_)
+        mainThreadGroups_ = groups;
     else
-        mainThreadGroups_.store(groups, std::memory_order_relaxed);
+        ownThreadGroups_ = groups;
 }
 
 void ResourceSystem::addResourceToAsyncProcessList(Resource& resource, PlannedJob job)

@@ -87,7 +87,10 @@ public:
     std::uint64_t getStaticGroupMask() const { return staticGroup_ ? staticGroup_->mask_ : 0; }
 
     // The calling thread's current groups: those of its loader-thread record,
-    // or the groups every other thread shares.
+    // the main thread's, or those of a thread of its own (the static group's
+    // until it sets others). A thread of its own never shares the main
+    // thread's: what it loads would join whatever group is current there, a
+    // location's that is unloaded when the location is left.
     std::uint64_t getThreadGroups() const;
     void setThreadGroups(std::optional<std::uint64_t> mask = std::nullopt);
 
@@ -180,12 +183,14 @@ private:
 
     static ResourceSystem* instance_;
     static thread_local LoaderRecord* currentLoader_;
+    static thread_local std::optional<std::uint64_t> ownThreadGroups_;
 
     ManagerList managers_;
     std::mutex managersMutex_;
     GroupTable groups_;
     std::optional<Group> staticGroup_;
-    std::atomic<std::uint64_t> mainThreadGroups_{0};
+    const std::thread::id mainThread_ = std::this_thread::get_id(); // the one that made the system
+    std::uint64_t mainThreadGroups_ = 0;
     int numThreads_ = 0;
     std::vector<std::unique_ptr<LoaderRecord>> loaders_;
     LoaderRecord pumpRecord_; // the record of processLoaderIteration's caller
