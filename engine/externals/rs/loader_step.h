@@ -2,6 +2,8 @@
 
 #include <atomic>
 #include <cstdint>
+#include <memory>
+#include <utility>
 
 namespace Rs
 {
@@ -12,8 +14,8 @@ class LoaderStep
 {
 public:
     LoaderStep() = default;
-    LoaderStep(const std::atomic<std::uint64_t>& runningStep, std::uint64_t number)
-        : runningStep_(&runningStep), number_(number)
+    LoaderStep(std::shared_ptr<const std::atomic<std::uint64_t>> runningStep, std::uint64_t number)
+        : runningStep_(std::move(runningStep)), number_(number)
     {
     }
 
@@ -21,7 +23,8 @@ public:
     bool isRunning() const { return runningStep_ && runningStep_->load(std::memory_order_acquire) == number_; }
 
 private:
-    const std::atomic<std::uint64_t>* runningStep_ = nullptr;
+    // Shared with the loader's record: a handle may outlive the system.
+    std::shared_ptr<const std::atomic<std::uint64_t>> runningStep_;
     std::uint64_t number_ = 0;
 };
 }

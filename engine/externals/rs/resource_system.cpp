@@ -294,7 +294,7 @@ void ResourceSystem::freeRetired()
 
 LoaderStep ResourceSystem::currentStep()
 {
-    const std::uint64_t step = currentLoader_ ? currentLoader_->runningStep.load(std::memory_order_relaxed) : 0;
+    const std::uint64_t step = currentLoader_ ? currentLoader_->runningStep->load(std::memory_order_relaxed) : 0;
     if (step == 0)
         return {};
     return {currentLoader_->runningStep, step};
@@ -420,11 +420,11 @@ void ResourceSystem::runLoaderStep(LoaderRecord& loader, std::unique_lock<std::m
     boost::intrusive_ptr<Resource> resource(asyncQueue_.popFront());
     loader.currentResource = resource.get();
     ++loader.stepsBegun;
-    loader.runningStep.store(loader.stepsBegun, std::memory_order_release);
+    loader.runningStep->store(loader.stepsBegun, std::memory_order_release);
     asyncLock.unlock();
     iterateTakenResource(*resource, &loader);
     // Release: a handle made in the step is the main thread's from here on.
-    loader.runningStep.store(0, std::memory_order_release);
+    loader.runningStep->store(0, std::memory_order_release);
     asyncLock.lock();
     loader.currentResource = nullptr;
     asyncLock.unlock();

@@ -145,7 +145,7 @@ private:
         Resource* currentResource = nullptr; // under the asynchronous list's mutex
         std::uint64_t stepsBegun = 0;        // likewise
         // The number of the step running, 0 between steps; read unlocked.
-        std::atomic<std::uint64_t> runningStep{0};
+        std::shared_ptr<std::atomic<std::uint64_t>> runningStep = std::make_shared<std::atomic<std::uint64_t>>(0);
     };
 
     struct Retired
