@@ -1,5 +1,7 @@
 #include "rs/resource.h"
 
+#include "rs/resource_system.h"
+
 #include <algorithm>
 
 namespace Rs
@@ -16,6 +18,18 @@ Resource::~Resource()
 
 void Resource::notifyInstancesReloaded()
 {
+    if (tellInstances(false))
+        ResourceSystem::instance().notifyWhenStepsEnd(*this);
+}
+
+bool Resource::notifyPutOffInstances()
+{
+    return tellInstances(true);
+}
+
+bool Resource::tellInstances(bool putOffOnly)
+{
+    bool putOff = false;
     // The lock is never held while a handle is told: a handle may release
     // itself or others, or bind new ones, from its notification.
     std::unique_lock lock(instancesMutex_);
@@ -23,6 +37,16 @@ void Resource::notifyInstancesReloaded()
     while (it != instances_.end())
     {
         ResourceInst& inst = *it++;
+        if (putOffOnly && !inst.reloadPutOff_)
+            continue;
+        if (inst.madeIn_.isRunning())
+        {
+            inst.reloadPutOff_ = true;
+            putOff = true;
+            continue;
+        }
+        inst.madeIn_ = LoaderStep();
+        inst.reloadPutOff_ = false;
         nextToNotify_ = it == instances_.end() ? nullptr : &*it;
         beingNotified_ = &inst;
         notifyingThread_ = std::this_thread::get_id();
@@ -34,11 +58,14 @@ void Resource::notifyInstancesReloaded()
         it = nextToNotify_ != nullptr ? instances_.iterator_to(*nextToNotify_) : instances_.end();
     }
     nextToNotify_ = nullptr;
+    return putOff;
 }
 
-void Resource::linkInstance(ResourceInst& inst)
+void Resource::linkInstance(ResourceInst& inst, const LoaderStep& madeIn)
 {
     std::lock_guard lock(instancesMutex_);
+    inst.madeIn_ = madeIn;
+    inst.reloadPutOff_ = false;
     instances_.push_back(inst);
 }
 

@@ -37,8 +37,12 @@ public:
     std::uint64_t getGroupMask() const { return groupMask_.load(std::memory_order_relaxed); }
     std::uint32_t getPriority() const { return priority_.load(std::memory_order_relaxed); }
 
-    // Tells every handle, in the order they were bound, on the main thread.
+    // Tells every handle, in the order they were bound, on the main thread;
+    // one made in a loader step still running is told once the step ends.
     void notifyInstancesReloaded();
+    // Tells the handles put off that way whose steps have ended; true while
+    // some still wait.
+    bool notifyPutOffInstances();
 
     // Resources this one requested while it loaded on a loader thread.
     void addDependencies(const std::vector<Resource*>& dependencies);
@@ -51,10 +55,13 @@ private:
     friend class ResourceMan;
     friend class ResourceInst;
 
-    void linkInstance(ResourceInst& inst);
+    void linkInstance(ResourceInst& inst, const LoaderStep& madeIn);
     void unlinkInstance(ResourceInst& inst);
 
     friend class ResourceQueue;
+
+    // Returns whether some handle was put off.
+    bool tellInstances(bool putOffOnly);
 
     using InstanceList = boost::intrusive::list<
         ResourceInst,

@@ -1,6 +1,7 @@
 #include "rs/resource_inst.h"
 
 #include "rs/resource.h"
+#include "rs/resource_system.h"
 
 namespace Rs
 {
@@ -13,7 +14,7 @@ void ResourceInst::bind(Resource& resource)
 {
     release();
     resource_.reset(&resource);
-    resource.linkInstance(*this);
+    resource.linkInstance(*this, ResourceSystem::currentStep());
 }
 
 void ResourceInst::release()

@@ -18,6 +18,7 @@ float millisecondsBetween(std::chrono::steady_clock::time_point from, std::chron
 
 ResourceSystem* ResourceSystem::instance_ = nullptr;
 thread_local ResourceSystem::LoaderRecord* ResourceSystem::currentLoader_ = nullptr;
+thread_local std::optional<std::uint64_t> ResourceSystem::ownThreadGroups_;
 
 void ResourceSystem::initialize(std::optional<int> threadCount)
 {
@@ -45,7 +46,7 @@ void ResourceSystem::shutdown()
 ResourceSystem::ResourceSystem(std::optional<int> threadCount) : staticGroup_(groups_.createGroup())
 {
     ORB_CHECK(staticGroup_);
-    mainThreadGroups_.store(getStaticGroupMask(), std::memory_order_relaxed);
+    mainThreadGroups_ = getStaticGroupMask();
     pumpRecord_.currentGroups = getStaticGroupMask();
 
     const int numCPUs = static_cast<int>(std::thread::hardware_concurrency());
@@ -72,6 +73,7 @@ ResourceSystem::~ResourceSystem()
     for (const std::unique_ptr<LoaderRecord>& loader : loaders_)
         loader->thread.join();
 
+    putOffNotifications_.clear();
     retired_.clear();
     budget_.reset();
     previousPassEnd_.reset();
@@ -192,7 +194,11 @@ bool ResourceSystem::anyQueuedOrRunning(Predicate predicate)
 
 std::uint64_t ResourceSystem::getThreadGroups() const
 {
-    return currentLoader_ ? currentLoader_->currentGroups : mainThreadGroups_.load(std::memory_order_relaxed);
+    if (currentLoader_)
+        return currentLoader_->currentGroups;
+    if (std::this_thread::get_id() == mainThread_)
+        return mainThreadGroups_;
+    return ownThreadGroups_.value_or(getStaticGroupMask());
 }
 
 void ResourceSystem::setThreadGroups(std::optional<std::uint64_t> mask)
@@ -200,8 +206,10 @@ void ResourceSystem::setThreadGroups(std::optional<std::uint64_t> mask)
     const std::uint64_t groups = mask.value_or(getStaticGroupMask());
     if (currentLoader_)
         currentLoader_->currentGroups = groups;
+    else if (std::this_thread::get_id() == mainThread_)
+        mainThreadGroups_ = groups;
     else
-        mainThreadGroups_.store(groups, std::memory_order_relaxed);
+        ownThreadGroups_ = groups;
 }
 
 void ResourceSystem::addResourceToAsyncProcessList(Resource& resource, PlannedJob job)
@@ -284,9 +292,35 @@ void ResourceSystem::freeRetired()
     }
 }
 
+LoaderStep ResourceSystem::currentStep()
+{
+    const std::uint64_t step = currentLoader_ ? currentLoader_->runningStep->load(std::memory_order_relaxed) : 0;
+    if (step == 0)
+        return {};
+    return {currentLoader_->runningStep, step};
+}
+
+void ResourceSystem::notifyWhenStepsEnd(Resource& resource)
+{
+    if (std::find(putOffNotifications_.begin(), putOffNotifications_.end(), &resource) == putOffNotifications_.end())
+        putOffNotifications_.emplace_back(&resource);
+}
+
+void ResourceSystem::notifyPutOffInstances()
+{
+    // A notification may put off handles again, or reach other resources.
+    std::vector<boost::intrusive_ptr<Resource>> waiting = std::exchange(putOffNotifications_, {});
+    for (const boost::intrusive_ptr<Resource>& resource : waiting)
+        if (resource->notifyPutOffInstances())
+            notifyWhenStepsEnd(*resource);
+}
+
 void ResourceSystem::processMainThreadIterations()
 {
-    freeRetired();
+    // Old content goes only once no handle put off may still show it.
+    notifyPutOffInstances();
+    if (putOffNotifications_.empty())
+        freeRetired();
     if (isSuspended())
         return;
     const Clock::time_point start = Clock::now();
@@ -386,8 +420,11 @@ void ResourceSystem::runLoaderStep(LoaderRecord& loader, std::unique_lock<std::m
     boost::intrusive_ptr<Resource> resource(asyncQueue_.popFront());
     loader.currentResource = resource.get();
     ++loader.stepsBegun;
+    loader.runningStep->store(loader.stepsBegun, std::memory_order_release);
     asyncLock.unlock();
     iterateTakenResource(*resource, &loader);
+    // Release: a handle made in the step is the main thread's from here on.
+    loader.runningStep->store(0, std::memory_order_release);
     asyncLock.lock();
     loader.currentResource = nullptr;
     asyncLock.unlock();

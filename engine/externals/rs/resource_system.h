@@ -2,12 +2,15 @@
 
 #include "rs/group.h"
 #include "rs/group_table.h"
+#include "rs/loader_step.h"
 #include "rs/resource.h"
 #include "rs/resource_man.h"
 #include "rs/resource_queue.h"
 
 #include <boost/intrusive/list.hpp>
+#include <boost/intrusive_ptr.hpp>
 
+#include <atomic>
 #include <chrono>
 #include <condition_variable>
 #include <cstdint>
@@ -84,7 +87,10 @@ public:
     std::uint64_t getStaticGroupMask() const { return staticGroup_ ? staticGroup_->mask_ : 0; }
 
     // The calling thread's current groups: those of its loader-thread record,
-    // or the groups every other thread shares.
+    // the main thread's, or those of a thread of its own (the static group's
+    // until it sets others). A thread of its own never shares the main
+    // thread's: what it loads would join whatever group is current there, a
+    // location's that is unloaded when the location is left.
     std::uint64_t getThreadGroups() const;
     void setThreadGroups(std::optional<std::uint64_t> mask = std::nullopt);
 
@@ -97,6 +103,11 @@ public:
     // until every loader step that was running meanwhile has ended, since
     // such a step may still read it; freed at once when none runs.
     void retire(std::shared_ptr<void> replaced);
+    // The loader step running on the calling thread; none outside steps.
+    static LoaderStep currentStep();
+    // Main thread: the resource's handles put off until their loader steps
+    // end are told in the first pass after that.
+    void notifyWhenStepsEnd(Resource& resource);
 
     // One main-thread pass within the budget; called once a frame.
     void processMainThreadIterations();
@@ -133,6 +144,8 @@ private:
         std::vector<Resource*> newDependencies;
         Resource* currentResource = nullptr; // under the asynchronous list's mutex
         std::uint64_t stepsBegun = 0;        // likewise
+        // The number of the step running, 0 between steps; read unlocked.
+        std::shared_ptr<std::atomic<std::uint64_t>> runningStep = std::make_shared<std::atomic<std::uint64_t>>(0);
     };
 
     struct Retired
@@ -143,6 +156,7 @@ private:
     };
     bool stillRead(const Retired& retired) const;
     void freeRetired();
+    void notifyPutOffInstances();
 
     using ManagerList = boost::intrusive::list<
         ResourceMan,
@@ -169,12 +183,14 @@ private:
 
     static ResourceSystem* instance_;
     static thread_local LoaderRecord* currentLoader_;
+    static thread_local std::optional<std::uint64_t> ownThreadGroups_;
 
     ManagerList managers_;
     std::mutex managersMutex_;
     GroupTable groups_;
     std::optional<Group> staticGroup_;
-    std::atomic<std::uint64_t> mainThreadGroups_{0};
+    const std::thread::id mainThread_ = std::this_thread::get_id(); // the one that made the system
+    std::uint64_t mainThreadGroups_ = 0;
     int numThreads_ = 0;
     std::vector<std::unique_ptr<LoaderRecord>> loaders_;
     LoaderRecord pumpRecord_; // the record of processLoaderIteration's caller
@@ -182,6 +198,9 @@ private:
     ResourceQueue asyncQueue_;
     std::condition_variable workAvailable_;
     Resource* currentMainThreadResource_ = nullptr; // under the main-thread list's mutex
+    // Resources with handles whose notification waits for a loader step;
+    // main thread only.
+    std::vector<boost::intrusive_ptr<Resource>> putOffNotifications_;
     std::optional<Budget> budget_ = Budget{};
     std::optional<Clock::time_point> previousPassEnd_;
     std::atomic<bool> suspended_{false};

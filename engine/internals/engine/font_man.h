@@ -16,7 +16,9 @@
 // Fonts by name: each read once from "<name>.font", shared, reloaded when its
 // file changes and replaced by the default font when it is missing. Short
 // names come from the alias table "/font_aliases.xml", read once. Every
-// thread that rasterises glyphs gets a FreeType library of its own.
+// thread that rasterises glyphs gets a FreeType library of its own. Loader
+// threads building views ask for fonts while the main thread does, so the
+// table of fonts is used under one lock.
 class FontMan : public ResourceMan<Font, FontMan>
 {
 public:
@@ -36,11 +38,14 @@ public:
     SharedFileBytes& faceFiles() { return faceFiles_; }
 
     // Installs the font every failed load falls back to.
-    void setDefaultFont(Pointer font) { setDefaultResource(std::move(font)); }
+    void setDefaultFont(Pointer font);
+
+    void resourceChanged(const std::string& path) override;
 
 private:
     void loadAliases();
 
+    std::mutex fontsMutex_;
     std::map<std::thread::id, FT_Library> libraries_;
     std::mutex librariesMutex_;
     FontAliases aliases_;

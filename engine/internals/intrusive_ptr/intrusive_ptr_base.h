@@ -2,16 +2,18 @@
 
 #include <boost/intrusive_ptr.hpp>
 
+#include <atomic>
+
 // Reference-counted base of engine objects held through boost::intrusive_ptr.
 // Derive it virtually so that every base of one object shares one count.
-// The count is a plain int: an object shared between threads is guarded by
-// its owner's lock.
+// Fonts, frames and instances built on loader threads are held and let go
+// on the main thread at once, under no common lock, so the count is atomic.
 class IntrusivePtrBase
 {
 public:
     virtual ~IntrusivePtrBase();
 
-    int referenceCount() const { return numRefs_; }
+    int referenceCount() const { return numRefs_.load(std::memory_order_relaxed); }
 
 protected:
     IntrusivePtrBase() = default;
@@ -23,7 +25,7 @@ private:
     friend void intrusive_ptr_add_ref(IntrusivePtrBase* ptr);
     friend void intrusive_ptr_release(IntrusivePtrBase* ptr);
 
-    int numRefs_ = 0;
+    std::atomic<int> numRefs_{0};
     int numWeakRefs_ = 0;
     bool expired_ = false;
 };

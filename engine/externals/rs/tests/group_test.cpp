@@ -4,6 +4,7 @@
 
 #include <cstdint>
 #include <optional>
+#include <thread>
 #include <vector>
 
 using namespace RsTest;
@@ -96,6 +97,32 @@ TEST_F(GroupTest, ResourcesJoinTheCurrentGroupsAndFollowTheirPriority)
     system().copyGroups(group.mask_, system().getStaticGroupMask());
     EXPECT_EQ(inGroup->getGroupMask(), group.mask_ | system().getStaticGroupMask());
     EXPECT_EQ(inGroup->getPriority(), 0u);
+}
+
+// A thread of its own (the animation sets' preloader) loads while the main
+// thread is in a location: what it loads is not the location's to unload, and
+// the groups it sets leave the main thread's alone.
+TEST_F(GroupTest, AThreadOfItsOwnKeepsItsGroupsApartFromTheMainThreads)
+{
+    const Rs::Group location = *system().createGroup();
+    const Rs::Group own = *system().createGroup();
+    Rs::ThreadGroupsScope inLocation(location.mask_);
+    std::uint64_t groupsThere = 0;
+    std::thread([&] {
+        groupsThere = system().getThreadGroups();
+        queueLoad("/preloaded");
+        Rs::ThreadGroupsScope scope(own.mask_);
+        queueLoad("/own");
+    }).join();
+    EXPECT_EQ(groupsThere, system().getStaticGroupMask());
+    EXPECT_EQ(system().getThreadGroups(), location.mask_);
+    EXPECT_EQ(man().request("/preloaded").getGroupMask(), system().getStaticGroupMask());
+    EXPECT_EQ(man().request("/own").getGroupMask(), own.mask_);
+    drain();
+
+    system().unloadGroups(location.mask_);
+    drain();
+    EXPECT_TRUE(man().request("/preloaded").isLoaded());
 }
 
 TEST_F(GroupTest, ReleasingAGroupUnloadsNothingButUnloadingItDoes)

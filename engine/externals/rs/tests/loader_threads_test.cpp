@@ -278,3 +278,69 @@ TEST_F(LoaderThreadsTest, HeldLoadersTakeNoStepUntilLetGo)
     EXPECT_TRUE(pumpUntilAllGroupsLoaded());
     EXPECT_EQ(man().journal(), Journal{"load /held"});
 }
+
+namespace
+{
+// A handle that counts the reloads it is told of.
+class CountingHandle : public Rs::ResourceInst
+{
+public:
+    explicit CountingHandle(Rs::Resource& resource) { bind(resource); }
+    ~CountingHandle() override { release(); }
+
+    void onResourceReloaded() override { ++reloads; }
+
+    int reloads = 0;
+};
+}
+
+// A loader step builds a handle of a picture while the main thread unloads
+// the picture: the handle is not told until the step has ended, then it is.
+TEST_F(LoaderThreadsTest, AHandleBuiltInALoaderStepIsToldOfAnUnloadOnlyAfterTheStep)
+{
+    ScriptedResource& picture = man().request("/picture");
+    picture.duringIteration = [](ScriptedResource& resource, Rs::LoadingTask task) {
+        if (task == Rs::LT_Unloading)
+            resource.notifyInstancesReloaded();
+    };
+    man().loadResourceAsync(picture);
+    ASSERT_TRUE(pumpUntilAllGroupsLoaded());
+
+    std::mutex mutex;
+    std::condition_variable changed;
+    bool built = false;
+    bool unloaded = false;
+    std::unique_ptr<CountingHandle> handle;
+    int reloadsDuringStep = -1;
+    ScriptedResource& view = man().request("/view");
+    view.duringIteration = [&](ScriptedResource&, Rs::LoadingTask) {
+        std::unique_lock lock(mutex);
+        handle = std::make_unique<CountingHandle>(picture);
+        built = true;
+        changed.notify_all();
+        changed.wait_for(lock, std::chrono::seconds(30), [&] { return unloaded; });
+        reloadsDuringStep = handle->reloads;
+    };
+    man().loadResourceAsync(view);
+    {
+        std::unique_lock lock(mutex);
+        changed.wait(lock, [&] { return built; });
+    }
+
+    queueJob(picture, Rs::PJ_Unload);
+    const bool unloadRan = pumpMainThreadUntil([&] {
+        const Journal journal = man().journal();
+        return std::count(journal.begin(), journal.end(), "unload /picture") == 1;
+    });
+    {
+        std::lock_guard lock(mutex);
+        unloaded = true;
+    }
+    changed.notify_all();
+    ASSERT_TRUE(unloadRan);
+    ASSERT_TRUE(pumpUntilAllGroupsLoaded());
+    ASSERT_TRUE(pumpMainThreadUntil([&] { return handle->reloads == 1; }));
+    EXPECT_EQ(reloadsDuringStep, 0);
+    view.duringIteration = nullptr;
+    handle.reset();
+}

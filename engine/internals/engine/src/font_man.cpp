@@ -24,7 +24,20 @@ FontMan::~FontMan()
 FontMan::Pointer FontMan::getFont(const std::string& name)
 {
     const std::string* alias = aliases_.find(name);
+    const std::lock_guard lock(fontsMutex_);
     return loadResource(alias ? *alias : name);
+}
+
+void FontMan::setDefaultFont(Pointer font)
+{
+    const std::lock_guard lock(fontsMutex_);
+    setDefaultResource(std::move(font));
+}
+
+void FontMan::resourceChanged(const std::string& path)
+{
+    const std::lock_guard lock(fontsMutex_);
+    ResourceMan::resourceChanged(path);
 }
 
 FT_Library& FontMan::getLibrary()

@@ -104,8 +104,10 @@ void TextureMan::unregisterInst(TextureInst& inst)
 void TextureMan::updateInstances(float dt)
 {
     std::lock_guard lock(instancesMutex_);
+    // One still being built on a loader thread starts moving once it is done.
     for (TextureInst* inst : instances_)
-        inst->update(dt);
+        if (!inst->isInLoaderStep())
+            inst->update(dt);
 }
 
 void TextureMan::registerInstIfAlive(TextureInst& inst)

@@ -191,6 +191,36 @@ TEST(FontManTest, ReloadingAChangedDescriptionChangesTheFontEveryHolderHas)
     EXPECT_NE(font->getBorderGlyphDesc(L'x'), nullptr);
 }
 
+// A loader thread building a text node takes and drops references to a font
+// while the main thread's labels do the same, and each loads fonts new to the
+// manager meanwhile: no reference is lost and every font is found again.
+TEST(FontManTest, ThreadsShareFontsAndLoadNewOnesAtOnce)
+{
+    constexpr int kFontsPerThread = 4;
+    constexpr int kRounds = 20000;
+    for (int i = 0; i < 2 * kFontsPerThread; ++i)
+        FontTestWorld::writeFile("shared" + std::to_string(i) + ".font", description(10 + i));
+    const FontPtr shared = FontMan::instance()->getFont("/engine/fonts/system");
+    const int before = shared->referenceCount();
+
+    auto work = [&](int first) {
+        for (int round = 0; round < kRounds; ++round)
+        {
+            if (round % (kRounds / kFontsPerThread) == 0)
+                FontMan::instance()->getFont("/test/shared" + std::to_string(first + round / (kRounds / kFontsPerThread)));
+            FontPtr held = shared;
+            held.reset();
+        }
+    };
+    std::thread loader(work, kFontsPerThread);
+    work(0);
+    loader.join();
+
+    EXPECT_EQ(shared->referenceCount(), before);
+    for (int i = 0; i < 2 * kFontsPerThread; ++i)
+        EXPECT_EQ(FontMan::instance()->getFont("/test/shared" + std::to_string(i))->getSize(), float(10 + i)) << i;
+}
+
 TEST(FontDescriptionTest, BadDescriptionsAndFacesThrowAfterTheirMessage)
 {
     // Too short for any face, and long enough to be told apart from every format.

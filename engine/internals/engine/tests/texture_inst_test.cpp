@@ -4,10 +4,15 @@
 #include "engine/texture_inst.h"
 #include "engine/texture_man.h"
 #include "engine/tests/render_test_world.h"
+#include "rs/tests/rs_test_support.h"
 
 #include <gtest/gtest.h>
 
+#include <chrono>
+#include <condition_variable>
+#include <mutex>
 #include <string>
+#include <thread>
 #include <vector>
 
 namespace
@@ -94,6 +99,48 @@ TEST(TextureInst, ManagerUpdatesEveryLiveInstanceAndForgetsDeadOnes)
     EXPECT_EQ(first->getCurrentFrameIndex(), 1u);
     EXPECT_EQ(second->getCurrentFrameIndex(), 1u);
     EXPECT_NEAR(second->getFrameProgress(), 0.4f, 1e-4f);
+}
+
+// An instance a loader step makes for the view it builds is that step's until
+// it ends: the main thread's per-frame step moves it only afterwards.
+TEST(TextureInst, AnInstanceMadeInALoaderStepMovesOnlyOnceTheStepHasEnded)
+{
+    boost::intrusive_ptr<Texture> texture = animated("built", {0.5f, 0.5f});
+    RsTest::ScriptedMan views;
+    RsTest::ScriptedResource& view = views.request("/view");
+    std::mutex mutex;
+    std::condition_variable changed;
+    bool made = false;
+    bool updated = false;
+    boost::intrusive_ptr<TextureInst> inst;
+    std::uint32_t frameInStep = 0;
+    view.duringIteration = [&](RsTest::ScriptedResource&, Rs::LoadingTask) {
+        std::unique_lock lock(mutex);
+        inst = texture->createInst();
+        made = true;
+        changed.notify_all();
+        changed.wait_for(lock, std::chrono::seconds(30), [&] { return updated; });
+        frameInStep = inst->getCurrentFrameIndex();
+    };
+    views.loadResourceAsync(view);
+    {
+        std::unique_lock lock(mutex);
+        changed.wait(lock, [&] { return made; });
+    }
+    TextureMan::instance()->updateInstances(0.7f);
+    {
+        std::lock_guard lock(mutex);
+        updated = true;
+    }
+    changed.notify_all();
+    const auto deadline = std::chrono::steady_clock::now() + std::chrono::seconds(30);
+    while (!view.isLoaded() && std::chrono::steady_clock::now() < deadline)
+        std::this_thread::yield();
+    ASSERT_TRUE(view.isLoaded());
+    EXPECT_EQ(frameInStep, 0u);
+
+    TextureMan::instance()->updateInstances(0.7f);
+    EXPECT_EQ(inst->getCurrentFrameIndex(), 1u);
 }
 
 TEST(TextureCore, FramesOfReferencedTextures)
