@@ -73,7 +73,8 @@ void readRecord(Model& model, const std::uint8_t* data, std::size_t size)
     }
 }
 
-// A solved box saved and loaded over a fresh one comes back as saved.
+// A solved box saved and loaded over a fresh one comes back as saved. Under a
+// configuration that did not load, the record read is only kept aside.
 void roundTrip(Model& model)
 {
     model.setFirstClickShown();
@@ -83,7 +84,9 @@ void roundTrip(Model& model)
         stored.save(model);
         model.reset();
         stored.load(model);
-        if (model.getLastOpenPair() != -1 || !model.isSolved() || !model.isFirstClickShown() || !model.fitsConfig())
+        const bool asSaved = model.getLastOpenPair() == -1 && model.isSolved() && model.isFirstClickShown() &&
+                             model.fitsConfig();
+        if (model.getConfig().isLoaded() && !asSaved)
             __builtin_trap();
     }
 }
