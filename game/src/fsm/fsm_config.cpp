@@ -67,6 +67,9 @@ std::uint32_t color(const TiXmlElement& element, const char* name)
 
 // Far beyond any wanted speed-up: the spring would jump rather than move.
 constexpr float kMostTimeMul = 100.0f;
+// Every flush walks all backup slots, and the profile list shows every profile.
+constexpr int kMostAutoBackups = 99;
+constexpr int kMostProfiles = 1000;
 
 // The time of a stock that refills in `seconds`, as the share refilled per second.
 float refillRate(float seconds)
@@ -259,13 +262,20 @@ void FsmConfig::read(const TiXmlElement& config)
     commonResources_ = resourceDirs(getFirstChildChecked(config, "common_resources"));
 
     const TiXmlElement& profiles = getFirstChildChecked(config, "profiles");
-    maxProfiles_ = readAttrChecked<unsigned>(&profiles, "max_quantity");
-    if (maxProfiles_ < 2)
+    const int maxProfiles = TiXmlExt::readIntChecked(profiles, "max_quantity", kMostProfiles);
+    if (maxProfiles < 2)
     {
-        ORB_LOG_ERROR("invalid max profiles quantity %d (must be at least 2)", static_cast<int>(maxProfiles_));
+        ORB_LOG_ERROR("invalid max profiles quantity %d (must be at least 2)", maxProfiles);
         throw InvalidValue();
     }
-    autoBackupsQuantity_ = readAttrChecked<unsigned>(&profiles, "auto_backups_quantity");
+    maxProfiles_ = unsigned(maxProfiles);
+    const int autoBackups = TiXmlExt::readIntChecked(profiles, "auto_backups_quantity", kMostAutoBackups);
+    if (autoBackups < 0)
+    {
+        ORB_LOG_ERROR("invalid auto backups quantity %d (must not be negative)", autoBackups);
+        throw InvalidValue();
+    }
+    autoBackupsQuantity_ = unsigned(autoBackups);
 
     const TiXmlElement& sound = getFirstChildChecked(config, "sound");
     sfxDefaultVolume_ = volume(getFirstChildChecked(sound, "sfx"));

@@ -52,5 +52,8 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
     for (const float volume : {config.sfxDefaultVolume_, config.environmentDefaultVolume_, config.musicDefaultVolume_})
         if (!(volume >= 0.0f && volume <= 1.0f))
             std::abort();
+    // Each flush walks every backup slot.
+    if (config.autoBackupsQuantity_ > 99)
+        std::abort();
     return 0;
 }
