@@ -27,6 +27,9 @@ Loading::Loading() : game_(ancestor<Game>())
 {
     const Gamecore::Model& model = game_.getModel();
     gui_ = loadLayoutAtOnce(model.getLoadingGui(model.getCurrentLocationName()).value_or(defaultLayout));
+    // Laid out before its first frame: a message shown over the loading
+    // screen keeps its updates from it.
+    gui_->update(0.0f);
     game_.setLoopedSoundsHeld(true);
     game_.setLoading(true);
 }

@@ -12,6 +12,7 @@
 #include "spec/menu/menu_loading_wait.h"
 #include "spec/menu/menu_main.h"
 #include "testing/background_loading.h"
+#include "testing/colour_near.h"
 #include "testing/harness_steps.h"
 
 #include "engine/gui/widget.h"
@@ -361,6 +362,10 @@ TEST(GameFlow, ADamagedSaveContinuesFromTheNewestCopyInTheBackupsWhoseArchivesAl
         ASSERT_TRUE(stepUntil(game, [&] { return !DialogSteps::shownSystemDialog(game).empty(); }, 20));
         EXPECT_EQ(DialogSteps::shownSystemDialog(game), messageOf("ui/messages/save_restored"));
         EXPECT_EQ(active<Location>(game), nullptr) << "the damage is found before play";
+        // The loading screen behind the message is laid out as without it.
+        const GameHarness::Frame behind = game.captureFrame(frame);
+        EXPECT_TRUE(Harness::colourNear(behind.pixel(700, 200), 0x87b5d8)) << "the picture in its place";
+        EXPECT_TRUE(Harness::colourNear(behind.pixel(100, 100), 0x000000)) << "nothing in the corner";
         // What is logged from here on is not the damaged copy's.
         game.log().clear();
         DialogSteps::answerSystemDialog(game, "button_ok");
