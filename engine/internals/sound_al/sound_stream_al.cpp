@@ -395,6 +395,9 @@ void SoundStreamAL::unpause()
     // An unmatched unpause must not leave a debt that swallows the next pause.
     if (pauseCount_ <= 0)
         return;
-    if (--pauseCount_ == 0)
+    // A source that played out while held stays stopped: playing it again
+    // would start its whole queue over, and a stream unpaused often enough
+    // would never end. The next update finds it done, or starts fresh data.
+    if (--pauseCount_ == 0 && sourceInt(AL_SOURCE_STATE) == AL_PAUSED)
         alSourcePlay(*source_);
 }

@@ -10,6 +10,7 @@
 #include <cmath>
 #include <cstdlib>
 #include <future>
+#include <limits>
 #include <thread>
 
 namespace
@@ -189,6 +190,22 @@ TEST_F(SoundStreamTest, PausesNestAndAnUnmatchedUnpauseLeavesNoDebt)
     stream->pause();
     EXPECT_TRUE(stream->isPaused());
     EXPECT_EQ(sourceInt(*stream, AL_SOURCE_STATE), AL_PAUSED);
+}
+
+// The source ran dry before the stream's update saw it: a pause and unpause
+// then must not play the clip again from its start.
+TEST_F(SoundStreamTest, AStreamThatPlayedOutIsNotStartedOverByAnUnpause)
+{
+    std::unique_ptr<SoundStream> stream = open("short", OggTestClips::toneFile(440, 0.05), false);
+    ASSERT_NE(stream, nullptr);
+    stream->update(1.0f);
+    EXPECT_FALSE(playUntil(*stream, std::numeric_limits<ALint>::max()));
+    ASSERT_EQ(sourceInt(*stream, AL_SOURCE_STATE), AL_STOPPED);
+
+    stream->pause();
+    stream->unpause();
+    EXPECT_EQ(sourceInt(*stream, AL_SOURCE_STATE), AL_STOPPED);
+    EXPECT_FALSE(stream->update(1.0f)) << "the stream has ended";
 }
 
 TEST_F(SoundStreamTest, AStartCausedByARefillStaysPaused)
