@@ -4,24 +4,34 @@
 #include "math/random15.h"
 #include "particle/lightning.h"
 
+#include <atomic>
 #include <bit>
 #include <limits>
-#include <optional>
 #include <stdexcept>
 #include <utility>
 
 namespace
 {
-std::optional<std::uint32_t> symmetricState;
+// The low 32 bits are the state, the bit above marks it seeded. Atomic:
+// loader threads draw too, building lightning for a scene.
+constexpr std::uint64_t seeded = std::uint64_t(1) << 32;
+std::atomic<std::uint64_t> symmetricState{0};
+
+std::uint64_t following(std::uint64_t current)
+{
+    const std::uint32_t state = (current & seeded) != 0 ? std::uint32_t(current) : std::uint32_t(Random15::next());
+    return seeded | std::uint32_t(state * 16807u);
+}
 } // namespace
 
 float randSymmetric()
 {
-    if (!symmetricState)
-        symmetricState = std::uint32_t(Random15::next());
-    *symmetricState *= 16807u;
+    std::uint64_t current = symmetricState.load(std::memory_order_relaxed);
+    std::uint64_t next = following(current);
+    while (!symmetricState.compare_exchange_weak(current, next, std::memory_order_relaxed))
+        next = following(current);
     // The top 23 bits as the mantissa of a float in [2, 4).
-    return std::bit_cast<float>((*symmetricState >> 9) | 0x40000000u) - 3.0f;
+    return std::bit_cast<float>((std::uint32_t(next) >> 9) | 0x40000000u) - 3.0f;
 }
 
 float randRange(float a, float b)
@@ -31,7 +41,7 @@ float randRange(float a, float b)
 
 void setRandSymmetricState(std::uint32_t state)
 {
-    symmetricState = state;
+    symmetricState.store(seeded | state, std::memory_order_relaxed);
 }
 
 RandomLightning::RandomLightning(Scene& scene, const CrcString& name, const NoiseFunction::Settings& noiseSettings)

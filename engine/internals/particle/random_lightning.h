@@ -10,7 +10,7 @@
 class Lightning;
 
 // A value in [-1, 1) from a process-wide multiplicative generator, seeded from
-// Random15 on first use.
+// Random15 on first use; any thread may draw.
 float randSymmetric();
 // A value in (a, b] for a below b.
 float randRange(float a, float b);

@@ -7,13 +7,16 @@
 #include <gtest/gtest.h>
 
 #include <algorithm>
+#include <bit>
 #include <cmath>
 #include <cstdint>
+#include <latch>
 #include <limits>
 #include <memory>
 #include <set>
 #include <stdexcept>
 #include <string>
+#include <thread>
 #include <vector>
 
 namespace
@@ -57,6 +60,27 @@ TEST(RandSymmetricTest, RangesIncludeTheirMaximumButNotTheirMinimum)
         ASSERT_GT(value, 0.5f);
         ASSERT_LE(value, 1.5f);
     }
+}
+
+// Loader threads build lightning while the main thread draws: no draw is lost.
+TEST(RandSymmetricTest, DrawsFromTwoThreadsEachStepTheOneState)
+{
+    constexpr int draws = 1000000;
+    setRandSymmetricState(12345u);
+    std::latch start(2);
+    const auto drawAll = [&start] {
+        start.arrive_and_wait();
+        for (int i = 0; i < draws; ++i)
+            randSymmetric();
+    };
+    std::thread other(drawAll);
+    drawAll();
+    other.join();
+
+    std::uint32_t expected = 12345u;
+    for (int i = 0; i <= 2 * draws; ++i)
+        expected *= 16807u;
+    EXPECT_EQ(randSymmetric(), std::bit_cast<float>((expected >> 9) | 0x40000000u) - 3.0f);
 }
 
 class RandomLightningTest : public ::testing::Test
