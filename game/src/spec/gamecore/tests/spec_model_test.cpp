@@ -16,6 +16,8 @@
 #include <gtest/gtest.h>
 #include <tinyxml.h>
 
+#include <fstream>
+#include <iterator>
 #include <optional>
 #include <string>
 #include <vector>
@@ -163,8 +165,8 @@ protected:
 
     void expectLoaded()
     {
-        EXPECT_TRUE(loaded_.isHudSidesEnabled());
-        EXPECT_TRUE(loaded_.isHintBottleInterference());
+        EXPECT_EQ(loaded_.isHudSidesEnabled(), saved_.isHudSidesEnabled());
+        EXPECT_EQ(loaded_.isHintBottleInterference(), saved_.isHintBottleInterference());
         expectSameQueue(loaded_.getVeltoMessages(), saved_.getVeltoMessages());
         EXPECT_TRUE(loaded_.getEther().isSolved());
         EXPECT_EQ(loaded_.getEther().getOnFinishDelay(), saved_.getEther().getOnFinishDelay());
@@ -186,6 +188,30 @@ TEST_F(SpecModelRecord, TheBinaryRecordRoundTrips)
     SerializeArchiveBinVecLoading arc(bytes.data(), position);
     loaded_.serialize(arc);
     expectLoaded();
+}
+
+// The binary layout as the game wrote it, with the two switches apart, read
+// field by field and written again byte for byte.
+TEST_F(SpecModelRecord, AWrittenRecordReadsFieldByFieldAndIsWrittenIdentically)
+{
+    saved_.setHintBottleInterference(false);
+    std::ifstream file(ORB_TEST_DATA_DIR "/../spec/gamecore/tests/golden/spec_model_record.bin", std::ios::binary);
+    const SerializeUtils::Bytes written{std::istreambuf_iterator<char>(file), std::istreambuf_iterator<char>()};
+    ASSERT_FALSE(written.empty());
+    {
+        SerializeArchiveBinVecLoading arc(written);
+        loaded_.serialize(arc);
+    }
+    expectLoaded();
+
+    SerializeUtils::Bytes again;
+    std::uint32_t position = 0;
+    {
+        SerializeArchiveBinVecSaving arc(again, 256, position);
+        loaded_.serialize(arc);
+    }
+    again.resize(position);
+    EXPECT_EQ(again, written);
 }
 
 TEST_F(SpecModelRecord, TheXmlRecordFollowsTheBaseInItsOrder)

@@ -96,6 +96,7 @@ protected:
     {
         savedReactives_ = config().commonReactives_;
         savedGoals_ = config().newGoalNotifications_;
+        savedMouse_ = config().mouseReactives_;
         clearAll();
         game().log().clear();
     }
@@ -105,6 +106,7 @@ protected:
         EXPECT_EQ(Harness::errors(game()), "");
         config().commonReactives_ = savedReactives_;
         config().newGoalNotifications_ = savedGoals_;
+        config().mouseReactives_ = savedMouse_;
         model().getTutorial().resetActive();
         clearAll();
     }
@@ -171,6 +173,7 @@ protected:
 
     ReactiveTextsConfig savedReactives_;
     NewGoalNotificationConfig savedGoals_;
+    MouseReactivesConfig savedMouse_;
 };
 
 // The wave of the configuration: sin(2π / frequency · (w·i/n + phase)) · amplitude · waveFactor.
@@ -423,17 +426,31 @@ TEST_F(LocationBubblesTest, WhetherARemarkShowsIsAnsweredByTheStateShowingIt)
 TEST_F(LocationBubblesTest, AMouseRemarkShowsBesideTheMouseInsideTheSidesForItsTime)
 {
     const MouseReactivesConfig& c = config().mouseReactives_;
+    enum class Pulled
+    {
+        No,
+        Leftwards,
+        Rightwards
+    };
     struct Case
     {
         const char* name;
         int x, y;
-        bool pulledLeft;
+        Pulled pulled;
+        // The mouse never stands left of the screen: only a displacement
+        // to the left brings the remark past the left side.
+        float displaceX;
     };
-    const Case cases[] = {{"middle", 300, 400, false}, {"right edge", 1010, 400, true}, {"top edge", 300, 4, false}};
+    const float displaceX = c.mouseDisplace.x;
+    const Case cases[] = {{"middle", 300, 400, Pulled::No, displaceX},
+                          {"right edge", 1010, 400, Pulled::Leftwards, displaceX},
+                          {"top edge", 300, 4, Pulled::No, displaceX},
+                          {"left edge", 5, 400, Pulled::Rightwards, -30.0f}};
     for (const Case& test : cases)
     {
         SCOPED_TRACE(test.name);
         clearAll();
+        config().mouseReactives_.mouseDisplace.x = test.displaceX;
         game().pushMouseMove(test.x, test.y);
         game().step(frame);
         mouse().react(LocationBubbleEvents::ForceHideAllBubbles());
@@ -445,10 +462,15 @@ TEST_F(LocationBubblesTest, AMouseRemarkShowsBesideTheMouseInsideTheSidesForItsT
         EXPECT_EQ(text.getFont(), FontMan::instance()->getFont(c.font.fontPath).get());
         const float width = text.getWidth();
         const float wantedX = std::trunc(at.x) + c.mouseDisplace.x;
-        ASSERT_EQ(wantedX + width + MouseReactive::edgeMargin > 1024.0f, test.pulledLeft) << "a case of its kind";
-        const float x = test.pulledLeft ? 1024.0f - width - MouseReactive::edgeMargin : wantedX;
+        ASSERT_EQ(wantedX + width + MouseReactive::edgeMargin > 1024.0f, test.pulled == Pulled::Leftwards)
+            << "a case of its kind";
+        ASSERT_EQ(wantedX < MouseReactive::edgeMargin, test.pulled == Pulled::Rightwards) << "a case of its kind";
+        const float x = test.pulled == Pulled::Leftwards    ? 1024.0f - width - MouseReactive::edgeMargin
+                        : test.pulled == Pulled::Rightwards ? MouseReactive::edgeMargin
+                                                            : wantedX;
         EXPECT_EQ(text.getPosition(), Vector3(x, std::trunc(at.y) + c.mouseDisplace.y, 0.0f)) << "never moved up or down";
     }
+    config().mouseReactives_.mouseDisplace.x = displaceX;
     // A second remark starts the time again; then it goes without a fade.
     const int half = int(c.showTime / dt / 2.0f);
     update(mouse(), half);

@@ -9,10 +9,17 @@
 #include "spec/minigames/10_jigsaw/fsm/fsm_pz10_drag_piece.h"
 #include "spec/minigames/10_jigsaw/fsm/fsm_pz10_states.h"
 #include "spec/minigames/10_jigsaw/gamecore/gamecore_pz10.h"
+#include "spec/minigames/11_control_panel_junction/fsm/fsm_pz11.h"
+#include "spec/minigames/11_control_panel_junction/fsm/fsm_pz11_states.h"
+#include "spec/minigames/11_control_panel_junction/gamecore/gamecore_pz11.h"
 #include "spec/minigames/13_drawing_completion/fsm/fsm_pz13.h"
 #include "spec/minigames/13_drawing_completion/gamecore/gamecore_pz13.h"
 #include "spec/minigames/14_turning_on_velto_coil/fsm/fsm_pz14.h"
 #include "spec/minigames/14_turning_on_velto_coil/gamecore/gamecore_pz14.h"
+#include "spec/minigames/16_getting_the_address/fsm/fsm_pz16.h"
+#include "spec/minigames/16_getting_the_address/fsm/fsm_pz16_path_line_showing.h"
+#include "spec/minigames/16_getting_the_address/fsm/fsm_pz16_play.h"
+#include "spec/minigames/16_getting_the_address/gamecore/gamecore_pz16.h"
 
 #include "fini/region_desc.h"
 #include "fini/state_desc.h"
@@ -103,6 +110,8 @@ TEST_P(SecondGroupRegistrations, MatchTheGamesTreeAndOrder)
 namespace Jigsaw = Puzzles::Jigsaw;
 namespace Coil = Puzzles::TurningOnVeltoCoil;
 namespace Drawing = Puzzles::DrawingCompletion;
+namespace Gears = Puzzles::ControlPanelJunction;
+namespace Address = Puzzles::GettingTheAddress;
 
 INSTANTIATE_TEST_SUITE_P(
     InLinkOrder, SecondGroupRegistrations,
@@ -124,7 +133,21 @@ INSTANTIATE_TEST_SUITE_P(
                      descriptors<Drawing::Active, Drawing::SolvedIdle, Drawing::Drawing, Drawing::Init,
                                  Drawing::PanelBoardMovement, Drawing::PanelBoardRulerRotation, Drawing::Solved>(),
                      &Drawing::Init::getStateDescriptor(), Drawing::Active::getStateDescriptor(), {}, nullptr,
-                     {}}),
+                     {}},
+        // The gear train plays in Active itself.
+        Registration{"control_panel_junction", Gamecore::Puzzles::ControlPanelJunction::registration(),
+                     Gears::Puzzle::getStateDescriptor(),
+                     descriptors<Gears::Active, Gears::Init, Gears::Solved, Gears::SolvedIdle>(),
+                     &Gears::Init::getStateDescriptor(), Gears::Active::getStateDescriptor(), {}, nullptr, {}},
+        // Init is told whether a skip left the last slot to the device.
+        Registration{"getting_the_address", Gamecore::Puzzles::GettingTheAddress::registration(),
+                     Address::Puzzle::getStateDescriptor(),
+                     descriptors<Address::Init, Address::Active, Address::SolvedIdle, Address::Solved>(),
+                     &Address::Init::getStateDescriptor(), Address::Active::getStateDescriptor(),
+                     descriptors<Address::FoilMovement, Address::FoilExchange, Address::Idle, Address::PathLineShowing,
+                                 Address::WrongDate>(),
+                     &Address::Idle::getStateDescriptor(),
+                     descriptors<Address::Init, Address::FoilMovement, Address::FoilExchange>()}),
     [](const testing::TestParamInfo<Registration>& info) { return std::string(info.param.registryId); });
 
 TEST(SecondGroupReactiveIds, TheCoilsTwoLieUnderItsRegistryId)

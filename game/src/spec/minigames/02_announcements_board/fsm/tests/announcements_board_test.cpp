@@ -37,7 +37,8 @@ const char* const finishMark = "board on_finish ran";
 // paper (1) pinned at 520,200, hanging 100 wide and 100 long from the middle
 // of its top: turned more than about 1.9 radians it lies over the thumbtack,
 // turned the other way it meets nothing. Two magnets, the first with a place
-// on the paper. Nearer objects have smaller depths.
+// on the paper, both in front of the papers as the sample's are. Nearer
+// objects have smaller depths.
 std::string boardConfig(const std::string& idleTime)
 {
     return "<config><scripts><on_enter src=''/><on_exit src=''/><on_finish src='on_finish.lua'/><on_help src=''/>"
@@ -52,9 +53,9 @@ std::string boardConfig(const std::string& idleTime)
            "<final_angle value='-0.6'/><thumbtacks><thumbtack><texture src='/scenes/attic/shard.png'/>"
            "<position x='520' y='200' z='-1'/><pivot x='12' y='12'/></thumbtack></thumbtacks></paper>"
            "</papers><magnets>"
-           "<magnet><texture src='/scenes/attic/shard.png'/><position x='800' y='600' z='-1'/><pivot x='12' y='12'/>"
-           "<final_position x='560' y='260' z='-1'/><angle degrees='15'/></magnet>"
-           "<magnet><texture src='/scenes/attic/shard.png'/><position x='900' y='600' z='-1'/><pivot x='12' y='12'/>"
+           "<magnet><texture src='/scenes/attic/shard.png'/><position x='800' y='600' z='-4'/><pivot x='12' y='12'/>"
+           "<final_position x='560' y='260' z='-4'/><angle degrees='15'/></magnet>"
+           "<magnet><texture src='/scenes/attic/shard.png'/><position x='900' y='600' z='-4'/><pivot x='12' y='12'/>"
            "<angle degrees='0'/></magnet></magnets></config>";
 }
 
@@ -168,7 +169,7 @@ TEST_F(AnnouncementsBoardTest, AMagnetDraggedOntoAPaperHoldsItAndARefusedDropKee
     frames();
     EXPECT_NE(active<Idle>(*game_), nullptr);
     EXPECT_EQ(model().getMagnetPosition(0).x, 540.0f);
-    EXPECT_EQ(model().getMagnetPosition(0).z, -1.0f);
+    EXPECT_EQ(model().getMagnetPosition(0).z, -4.0f);
     EXPECT_TRUE(model().isMagnetBusy(0));
     EXPECT_TRUE(model().isPaperFixed(1));
     EXPECT_TRUE(model().isPaperFixed(0)) << "static papers are always held";

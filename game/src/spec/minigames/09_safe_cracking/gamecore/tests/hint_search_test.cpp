@@ -70,6 +70,9 @@ TEST_F(HintSearchTest, EachStepOfTheSearchInTurn)
         // one on the left disk beside the window.
         {"a hidden digit far away first", "5993", {{{7, 7, 5, 7, 7, 7}, {2, 2, 2, 2, 2, 2}, {3, 5, 3, 3, 3, 3}}},
          Hint{11, 8, 3, 0}, {2, 1, 0}},
+        // Both far disks hold a 5: the left one of them is searched first.
+        {"the far disks from the left", "5223", {{{7, 7, 7, 7, 7, 7}, {2, 5, 2, 2, 2, 2}, {3, 5, 3, 3, 3, 3}}},
+         Hint{6, 3, 0}, {1, 0}},
         // Window 2 wants a 7; the windows left of it show 7s, but only the
         // left disk's hidden 7s are taken, the first by slot.
         {"a hidden digit far away, moving right", "7779", fresh, Hint{1, 3, 8}, {0, 1}},

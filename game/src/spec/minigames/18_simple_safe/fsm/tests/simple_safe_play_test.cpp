@@ -183,6 +183,35 @@ TEST_F(SimpleSafePlayTest, AWrongTurnStartsOverWithItsSoundsOnlyAfterProgress)
     EXPECT_EQ(Harness::errors(*game_), "");
 }
 
+// Once on the step's position, the handle stays there through two more
+// positions' turn and clicks past it at the third.
+TEST_F(SimpleSafePlayTest, AHandleOnItsTargetTakesThreePositionsToClickPastIt)
+{
+    const struct
+    {
+        const char* name;
+        float beyond;
+        std::uint32_t step;
+        std::uint32_t rotation;
+    } cases[] = {
+        {"two positions on, held at 15", 105.0f, 1u, 15u},
+        {"three positions on, past it at 18", 111.0f, 0u, 18u},
+    };
+    for (const auto& c : cases)
+    {
+        SCOPED_TRACE(c.name);
+        start();
+        grab(0.0f);
+        turnTo(93.0f);
+        turnTo(c.beyond);
+        // Turned back: the turn is judged where the handle stands.
+        turnTo(87.0f);
+        EXPECT_EQ(model().getStep(), c.step);
+        EXPECT_EQ(model().getRotation(), c.rotation);
+        release(at(angle_));
+    }
+}
+
 TEST_F(SimpleSafePlayTest, AReleaseWithoutAClickAndCirclesNearTheCentreTurnNothing)
 {
     start();

@@ -216,6 +216,8 @@ TEST_F(DiscTelephoneModelTest, TheWordIsJudgedOnItsLastPosition)
         {"the right last slot, not yet its character", {1, 1, 2, 2, 4, 4, 4, 3, 4, 4, 4, 5}, false, false},
         {"the last character on a slot without it", {1, 1, 2, 2, 4, 4, 4, 3, 4, 4, 4, 0}, true, false},
         {"a wrong fourth character", {1, 1, 2, 2, 4, 4, 4, 3, 4, 4, 5, 5, 5}, true, false},
+        {"a wrong third character", {1, 1, 2, 2, 4, 4, 3, 4, 4, 4, 5, 5, 5}, true, false},
+        {"a wrong second character", {1, 1, 2, 2, 2, 4, 4, 4, 3, 4, 4, 4, 5, 5, 5}, true, false},
         {"a wrong first character", {1, 2, 2, 4, 4, 4, 3, 4, 4, 4, 5, 5, 5}, true, false},
     };
     for (const auto& c : cases)
