@@ -115,6 +115,19 @@ public:
         return std::nullopt;
     }
 
+    // For fuzzers: no window shown, no sound device, no frame pacing and
+    // nothing rasterized; the reason when the program refused to start.
+    std::optional<std::string> startHeadless(const std::filesystem::path& dataFolder)
+    {
+        setenv("SDL_VIDEODRIVER", "offscreen", 0);
+        setenv("ALSOFT_DRIVERS", "null", 0);
+        setenv("ORB_FRAME_PACING", "off", 1);
+        if (const auto refusal = start(dataFolder))
+            return refusal;
+        stopRasterizing();
+        return std::nullopt;
+    }
+
     // Starts the program and a new game from the main menu, stepping until
     // the start location shows its main view at rest under the HUD; the
     // reason when it did not come to that.

@@ -67,12 +67,8 @@ struct Game
 {
     Game() : voice(readSample("cutscenes/intro/arrival.ogg")), video(sampleVideo())
     {
-        setenv("SDL_VIDEODRIVER", "offscreen", 0);
-        setenv("ALSOFT_DRIVERS", "null", 0);
-        setenv("ORB_FRAME_PACING", "off", 1);
-        if (run.start(ORB_GAME_DATA_DIR))
+        if (run.startHeadless(ORB_GAME_DATA_DIR))
             std::abort();
-        run.stopRasterizing();
         media.emplace(FuzzSupport::MemoryFiles{{"cutscenes/fuzz/voice.ogg", voice}, {"cutscenes/fuzz/video.ogv", video}});
         if (run.clickMenuButton("button_start_game"))
             std::abort();

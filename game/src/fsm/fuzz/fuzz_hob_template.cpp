@@ -33,12 +33,8 @@ struct Game
 {
     Game()
     {
-        setenv("SDL_VIDEODRIVER", "offscreen", 0);
-        setenv("ALSOFT_DRIVERS", "null", 0);
-        setenv("ORB_FRAME_PACING", "off", 1);
-        if (run.start(ORB_GAME_DATA_DIR))
+        if (run.startHeadless(ORB_GAME_DATA_DIR))
             std::abort();
-        run.stopRasterizing();
         if (run.clickMenuButton("button_start_game"))
             std::abort();
         stepUntil([this] { return run.active<FsmStates::LocationStates::Empty>() != nullptr; });

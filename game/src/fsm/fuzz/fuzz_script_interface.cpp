@@ -135,9 +135,6 @@ class Game
 public:
     Game()
     {
-        setenv("SDL_VIDEODRIVER", "offscreen", 0);
-        setenv("ALSOFT_DRIVERS", "null", 0);
-        setenv("ORB_FRAME_PACING", "off", 1);
         startInYard();
     }
 
@@ -160,9 +157,8 @@ private:
     {
         home_.emplace("fuzz_script_interface");
         run_.emplace();
-        if (run_->start(data_.folder()))
+        if (run_->startHeadless(data_.folder()))
             std::abort();
-        run_->stopRasterizing();
         if (run_->clickMenuButton("button_start_game"))
             std::abort();
         if (!run_->stepUntil([this] { return yardGate() != nullptr; }))

@@ -14,12 +14,8 @@ struct MainMenuGame
 {
     explicit MainMenuGame(const std::string& name) : home(name)
     {
-        setenv("SDL_VIDEODRIVER", "offscreen", 0);
-        setenv("ALSOFT_DRIVERS", "null", 0);
-        setenv("ORB_FRAME_PACING", "off", 1);
-        if (run.start(ORB_GAME_DATA_DIR))
+        if (run.startHeadless(ORB_GAME_DATA_DIR))
             std::abort();
-        run.stopRasterizing();
         using FsmStates::MenuStates::ActiveStates::Main;
         if (!run.stepUntil([this] { return run.active<Main>() != nullptr; }))
             std::abort();
