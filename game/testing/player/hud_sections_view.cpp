@@ -1,5 +1,6 @@
 #include "testing/player/hud_sections_view.h"
 
+#include "gamecore/model.h"
 #include "spec/hud/hints.h"
 #include "spec/hud/journal.h"
 #include "spec/root.h"

@@ -9,6 +9,8 @@
 
 #include "fsm/cutscene/cutscene_events.h"
 #include "fsm/cutscene/cutscene_opened.h"
+#include "fsm/fsm_game_script_context.h"
+#include "fsm/location/main_explore.h"
 #include "fsm/location/tests/location_play.h"
 #include "spec/journal/gamecore/journal.h"
 #include "spec/journal/gamecore/maps/map.h"

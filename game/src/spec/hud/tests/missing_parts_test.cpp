@@ -4,6 +4,7 @@
 #include "fsm/hud/hints_open.h"
 #include "fsm/hud/journal_open.h"
 #include "fsm/location/tests/location_play.h"
+#include "gamecore/model.h"
 #include "spec/hud/hints.h"
 #include "spec/hud/journal.h"
 

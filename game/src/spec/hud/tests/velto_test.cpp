@@ -11,6 +11,7 @@
 #include "spec/journal/gamecore/maps/map.h"
 #include "spec/root.h"
 #include "localization/string_base.h"
+#include "gamecore/reversible_animation.h"
 
 #include "engine/gui/label_ex.h"
 #include "physfs_ext/physfs_ext.h"

@@ -27,6 +27,7 @@
 namespace
 {
 using namespace FsmStates::MenuStates;
+using namespace FsmStates::MenuStates::ActiveStates;
 using FsmStates::Location;
 using Harness::active;
 using Harness::frame;

@@ -2,6 +2,7 @@
 // record whose values do not fit today's configuration fitted on loading.
 #include "spec/ether/gamecore/ether_hob.h"
 
+#include "gamecore/explore_object.h"
 #include "serialize/serialize_archive_bin_vec_loading.h"
 #include "serialize/serialize_archive_bin_vec_saving.h"
 #include "serialize/serialize_archive_xml_loading.h"
