@@ -53,8 +53,13 @@ endfunction()
 # checks (a quarter faster again); the libraries under test keep the build's
 # flags, and the test code keeps the address checks.
 set(ORB_TEST_COMPILE_OPTIONS -O0)
-if(ORB_FUZZ)
+if(ORB_FUZZ AND ORB_FUZZ_COVERAGE)
   list(APPEND ORB_TEST_COMPILE_OPTIONS -fno-sanitize=fuzzer-no-link)
+endif()
+if(ORB_SANITIZE)
+  # GoogleTest names a failing line itself; the sanitizers' reports keep the
+  # libraries' lines, which is where they point.
+  list(APPEND ORB_TEST_COMPILE_OPTIONS -g0)
 endif()
 if(ORB_SANITIZE MATCHES "undefined")
   list(APPEND ORB_TEST_COMPILE_OPTIONS -fno-sanitize=undefined)
@@ -123,4 +128,20 @@ function(orb_add_benchmark)
   endif()
   add_executable(${B_NAME} ${B_SOURCES})
   target_link_libraries(${B_NAME} PRIVATE ${B_LIBS} benchmark::benchmark benchmark::benchmark_main)
+  if(ORB_TEST_PCH)
+    orb_use_bench_pch(${B_NAME})
+  endif()
+endfunction()
+
+# The headers most benchmark programs parse, precompiled once for all of them.
+function(orb_use_bench_pch target)
+  if(NOT TARGET orb_bench_pch)
+    add_library(orb_bench_pch OBJECT ${ORB_TEST_PCH_SOURCE})
+    target_link_libraries(orb_bench_pch PRIVATE benchmark::benchmark)
+    target_precompile_headers(orb_bench_pch PRIVATE
+      <benchmark/benchmark.h>
+      <algorithm> <array> <chrono> <cmath> <cstdio> <cstdlib> <filesystem> <fstream> <functional> <map>
+      <memory> <optional> <sstream> <string> <thread> <vector>)
+  endif()
+  target_precompile_headers(${target} REUSE_FROM orb_bench_pch)
 endfunction()

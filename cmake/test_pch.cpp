@@ -1,1 +1,1 @@
-// Compiled only to build the test programs' shared precompiled headers.
+// Compiled only to build the test and benchmark programs' shared precompiled headers.

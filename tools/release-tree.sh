@@ -7,6 +7,6 @@ release_tree=build/release
 # so does tools/check-self-contained, which the test command runs.
 configure_release_tree() {
   local flags="-O2 -g1 -DNDEBUG"
-  cmake -S . -B "$release_tree" -G Ninja -DCMAKE_BUILD_TYPE=RelWithDebInfo -DORB_UNITY=ON \
+  cmake -S . -B "$release_tree" -G Ninja -DCMAKE_BUILD_TYPE=RelWithDebInfo -DORB_UNITY=ON -DORB_TEST_PCH=ON \
     -DCMAKE_C_FLAGS_RELWITHDEBINFO="$flags" -DCMAKE_CXX_FLAGS_RELWITHDEBINFO="$flags" >/dev/null
 }

@@ -84,7 +84,8 @@ private:
     bool opaque_ = false;
     std::uint32_t maskWidth_ = 1;
     std::uint32_t maskHeight_ = 1;
-    std::vector<bool> alphaMask_ = {true};
+    // One bit a pixel, row after row, 64 to a word: set where the pixel hits.
+    std::vector<std::uint64_t> alphaMask_ = {1};
     std::vector<std::unique_ptr<OfflineFrameChange>> pendingChanges_;
     mutable std::mutex mutex_;
 };

@@ -138,16 +138,18 @@ void TextureFramePlain::setAlphaMask(std::uint32_t height, std::uint32_t width, 
     }
     maskWidth_ = width;
     maskHeight_ = height;
-    alphaMask_.assign(pixelCount, false);
-    for (std::uint64_t i = 0; i < pixelCount; ++i)
-        alphaMask_[i] = data[alphaOffset + i * stride] != 0;
+    alphaMask_.assign((pixelCount + 63) / 64, 0);
+    const std::uint8_t* alpha = data + alphaOffset;
+    for (std::uint64_t i = 0; i < pixelCount; ++i, alpha += stride)
+        if (*alpha)
+            alphaMask_[i / 64] |= std::uint64_t(1) << (i % 64);
 }
 
 void TextureFramePlain::resetAlphaMask()
 {
     maskWidth_ = 1;
     maskHeight_ = 1;
-    alphaMask_.assign(1, true);
+    alphaMask_.assign(1, 1);
 }
 
 bool TextureFramePlain::hitTestAlpha(float u, float v) const
@@ -157,5 +159,6 @@ bool TextureFramePlain::hitTestAlpha(float u, float v) const
     // Points outside the picture test its nearest edge, never memory beyond the mask.
     const std::uint32_t x = std::uint32_t(clampUnit(u) * float(maskWidth_ - 1));
     const std::uint32_t y = std::uint32_t(clampUnit(v) * float(maskHeight_ - 1));
-    return alphaMask_[x + std::size_t(maskWidth_) * y];
+    const std::size_t bit = x + std::size_t(maskWidth_) * y;
+    return (alphaMask_[bit / 64] >> (bit % 64)) & 1;
 }

@@ -99,6 +99,16 @@ TEST(TextureFramePlain, AlphaMaskHitTests)
     // An offset past the pixel size would read beyond the data: refused.
     frame->setAlphaMask(2, 4, pixels.data(), 8, 3);
     EXPECT_EQ(frame->getMaskWidth(), 1u);
+
+    // 9 by 9 grey and alpha, opaque on the diagonal only: pixels on both
+    // sides of the 64th, each row's first one and its last.
+    std::vector<std::uint8_t> diagonal(9 * 9 * 2, 0);
+    for (int i = 0; i < 9; ++i)
+        diagonal[(i * 9 + i) * 2 + 1] = 1;
+    frame->setAlphaMask(9, 9, diagonal.data(), std::uint32_t(diagonal.size()), 1);
+    for (int y = 0; y < 9; ++y)
+        for (int x = 0; x < 9; ++x)
+            EXPECT_EQ(frame->hitTestAlpha(x / 8.0f, y / 8.0f), x == y) << x << ", " << y;
 }
 
 TEST(TextureFramePlain, ChangesOffTheMainThreadAreQueuedAndCoalesced)

@@ -14,6 +14,7 @@
 #include "spec/menu/menu_open_wait.h"
 #include "spec/menu/menu_options.h"
 #include "spec/menu/tests/menu_test_support.h"
+#include "testing/background_loading.h"
 #include "testing/harness_steps.h"
 
 #include "snd/music_player.h"
@@ -187,10 +188,14 @@ TEST(MenuTransitions, EachRequestLeadsToItsScreen)
         std::vector<std::string> sounds;
         c.act(*game);
         ASSERT_FALSE(testing::Test::HasFatalFailure());
-        for (int frames = 0; frames < 400 && !c.reached(*game); ++frames)
+        // Frames while the reload still loads do not count: how many it takes depends on the machine.
+        const auto listeningStep = [&] {
             for (const std::string& sound : menuSoundsOver(*game, 1))
                 sounds.push_back(sound);
-        ASSERT_TRUE(c.reached(*game));
+            return true;
+        };
+        const auto reached = [&] { return c.reached(*game); };
+        ASSERT_TRUE(reached() || Harness::stepCountingIdleFrames(game->root(), listeningStep, reached, 400));
         for (const std::string& sound : menuSoundsOver(*game, 2))
             sounds.push_back(sound);
         EXPECT_EQ(sounds, c.sounds);
