@@ -1,6 +1,7 @@
 #include "testing/player/runner.h"
 
 #include "testing/harness_steps.h"
+#include "testing/loaders_held.h"
 #include "testing/menu_screens.h"
 #include "testing/player/before_input.h"
 #include "testing/player/game_view.h"
@@ -86,16 +87,6 @@ std::string narrow(const std::wstring& text)
 {
     return PhysFsExt::wstringToUtf8(text.c_str());
 }
-
-// Keeps the loader threads from taking steps while a frame runs.
-class LoadersHeld
-{
-public:
-    LoadersHeld() { Rs::ResourceSystem::instance().setLoadersHeld(true); }
-    ~LoadersHeld() { Rs::ResourceSystem::instance().setLoadersHeld(false); }
-    LoadersHeld(const LoadersHeld&) = delete;
-    LoadersHeld& operator=(const LoadersHeld&) = delete;
-};
 
 // A pattern ending in "*" names every state that begins with the rest.
 bool namesState(std::string_view pattern, std::string_view state)

@@ -2,12 +2,13 @@
 
 #include "fsm/game_base.h"
 #include "fsm/location/puzzles/puzzle_desc_base.h"
+#include "fsm/location/screen_picture.h"
 #include "fsm/root_base.h"
 #include "spec/minigames/13_drawing_completion/gamecore/gamecore_pz13.h"
 #include "spec/minigames/13_drawing_completion/gamecore/gamecore_pz13_drawing_arm.h"
 
+#include "engine/material.h"
 #include "engine/material_inst.h"
-#include "engine/material_man.h"
 #include "engine/scene2d.h"
 #include "engine/scene_object2d.h"
 #include "engine/texture.h"
@@ -65,7 +66,7 @@ void placeFlat(SceneObject2d& object, const Vector3& point)
 }
 }
 
-Puzzle::Puzzle()
+Puzzle::Puzzle() : lineMaterial_(loadScreenMaterialAtOnce(lineMaterial))
 {
     setup();
 }
@@ -170,7 +171,7 @@ SceneObject2d& Puzzle::createLine(const CrcString& name, const Vector3& start, f
     Scene2d& scene2d = scene();
     SceneObject2d& line = *scene2d.createObject2d(name);
     line.setTexture(TextureMan::instance()->loadResource(lineTexture)->createInst().get());
-    line.getMaterialInst()->setMaterial(*MaterialMan::instance()->loadResource(lineMaterial));
+    line.getMaterialInst()->setMaterial(*lineMaterial_);
     line.setColor(lineColor);
     line.setRotation(Quaternion::fromRotationZ(angle));
     placeLine(line, start, angle, length);

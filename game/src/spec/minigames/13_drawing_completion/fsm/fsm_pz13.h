@@ -20,6 +20,8 @@
 #include "math/vector2.h"
 #include "math/vector3.h"
 
+#include <boost/intrusive_ptr.hpp>
+
 #include <array>
 #include <cstdint>
 #include <optional>
@@ -27,6 +29,7 @@
 #include <vector>
 
 class CrcString;
+class Material;
 class Scene2d;
 class SceneObject2d;
 
@@ -92,6 +95,9 @@ private:
     void setup();
     Vector2 screenPoint(const Vector2& scenePoint) const;
 
+    // Loaded before the game shows: a stroke begun while it still loaded
+    // would not be drawn.
+    const boost::intrusive_ptr<Material> lineMaterial_;
     std::array<SceneObject2d*, Config::PartCount> board_{};
     Gamecore::HintRecords<HintLine> hintRecords_;
 };

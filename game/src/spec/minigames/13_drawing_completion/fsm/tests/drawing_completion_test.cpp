@@ -8,6 +8,7 @@
 #include "spec/minigames/13_drawing_completion/fsm/fsm_pz13.h"
 #include "spec/minigames/13_drawing_completion/gamecore/gamecore_pz13.h"
 #include "testing/colour_near.h"
+#include "testing/loaders_held.h"
 
 #include "engine/scene2d.h"
 #include "engine/scene_node.h"
@@ -176,9 +177,14 @@ protected:
 TEST_F(DrawingCompletionTest, AStrokeAlongTheRulerDrawsTheLineItPasses)
 {
     enter();
-    stroke(380, 385, 580, false);
-    // The stroke shows while the button is held, 10 above the ruler.
-    GameHarness::Frame shown = game().captureFrame(frame);
+    // The stroke shows while the button is held, 10 above the ruler, with
+    // nothing left to load once the game shows.
+    GameHarness::Frame shown;
+    {
+        const LoadersHeld held;
+        stroke(380, 385, 580, false);
+        shown = game().captureFrame(frame);
+    }
     EXPECT_TRUE(Harness::colourNear(shown.pixel(480, 391), red));
     EXPECT_TRUE(Harness::colourNear(shown.pixel(385, 391), red));
     EXPECT_FALSE(Harness::colourNear(shown.pixel(480, 380), red));
