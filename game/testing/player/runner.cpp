@@ -42,6 +42,7 @@
 #include "gamecore/section.h"
 #include "localization/string_base.h"
 #include "rs/resource_system.h"
+#include "snd/music_playlist.h"
 #include "physfs_ext/physfs_ext.h"
 #include "math/random15.h"
 #include "particle/random_lightning.h"
@@ -114,7 +115,10 @@ Runner::Runner(std::string fileName, const Options& options) : fileName_(std::mo
         dataHome_ = options_.dataHome;
 }
 
-Runner::~Runner() = default;
+Runner::~Runner()
+{
+    MusicPlaylist::setPickSource({});
+}
 
 GameHarness& Runner::game()
 {
@@ -148,6 +152,11 @@ void Runner::startGame()
     Rs::ResourceSystem::instance().setBudget(std::nullopt);
     // The root seeds it with the time of day as it starts.
     Random15::seed(options_.seed);
+    // A track ends when the sound device has played it, after a number of
+    // frames that depends on the machine: its pick must not move the
+    // generator the particles and deals draw from.
+    musicPicks_.seed(options_.seed);
+    MusicPlaylist::setPickSource([this] { return int(musicPicks_()); });
 }
 
 Outcome Runner::run(const std::vector<Step>& steps)

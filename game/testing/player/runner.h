@@ -13,6 +13,7 @@
 #include <functional>
 #include <memory>
 #include <optional>
+#include <random>
 #include <stdexcept>
 #include <string>
 #include <vector>
@@ -141,5 +142,7 @@ private:
     std::shared_ptr<BeforeInput> beforeInput_;
     long frames_ = 0;
     std::size_t errorsSeen_ = 0;
+    // The music's picks of its next track.
+    std::minstd_rand musicPicks_;
 };
 }
