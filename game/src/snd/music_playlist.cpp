@@ -16,9 +16,12 @@
 #include <cstdlib>
 #include <stdexcept>
 #include <typeinfo>
+#include <utility>
 
 namespace
 {
+std::function<int()> pickSource;
+
 // Leading decimal digits, 0 without any.
 std::uint32_t leadingNumber(const std::string& text)
 {
@@ -160,7 +163,7 @@ std::optional<std::uint32_t> MusicPlaylist::getNextTrack(std::optional<std::uint
             const std::size_t count = std::size_t(std::count_if(track->next.begin(), track->next.end(), playable));
             if (count == 0)
                 return std::nullopt;
-            std::size_t pick = std::size_t(Random15::next()) % count;
+            std::size_t pick = std::size_t(pickSource ? pickSource() & Random15::kMax : Random15::next()) % count;
             for (std::uint32_t id : track->next)
                 if (playable(id) && pick-- == 0)
                     return id;
@@ -170,6 +173,11 @@ std::optional<std::uint32_t> MusicPlaylist::getNextTrack(std::optional<std::uint
         if (playable(id))
             return id;
     return std::nullopt;
+}
+
+void MusicPlaylist::setPickSource(std::function<int()> source)
+{
+    pickSource = std::move(source);
 }
 
 void MusicPlaylist::leaveOut(std::uint32_t id)

@@ -6,6 +6,7 @@
 #include <boost/intrusive_ptr.hpp>
 
 #include <cstdint>
+#include <functional>
 #include <map>
 #include <optional>
 #include <set>
@@ -47,6 +48,11 @@ public:
     // A random follower of the current track; the smallest id without one.
     // Tracks left out are never chosen.
     std::optional<std::uint32_t> getNextTrack(std::optional<std::uint32_t> current) const;
+    // What the pick among followers draws from, 0 to Random15::kMax; an
+    // empty function brings back the shared generator. A track ends on the
+    // sound device's clock, not the game's: a played run gives the pick a
+    // source of its own, so that the shared one stays with the game's frames.
+    static void setPickSource(std::function<int()> source);
 
     // The track's file could not be played: it is not chosen again until
     // the file changes, so that it is neither reopened nor logged again.

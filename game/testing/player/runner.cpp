@@ -21,6 +21,7 @@
 #include "spec/location/location.h"
 #include "spec/location/screen_effect/screen_effect_gray.h"
 
+#include "engine/animation_set_man.h"
 #include "engine/gui/checkbox.h"
 #include "engine/gui/edit_box.h"
 #include "engine/gui/gui_manager.h"
@@ -43,6 +44,7 @@
 #include "gamecore/section.h"
 #include "localization/string_base.h"
 #include "rs/resource_system.h"
+#include "snd/music_playlist.h"
 #include "physfs_ext/physfs_ext.h"
 #include "math/random15.h"
 #include "particle/random_lightning.h"
@@ -105,7 +107,10 @@ Runner::Runner(std::string fileName, const Options& options) : fileName_(std::mo
         dataHome_ = options_.dataHome;
 }
 
-Runner::~Runner() = default;
+Runner::~Runner()
+{
+    MusicPlaylist::setPickSource({});
+}
 
 GameHarness& Runner::game()
 {
@@ -139,6 +144,11 @@ void Runner::startGame()
     Rs::ResourceSystem::instance().setBudget(std::nullopt);
     // The root seeds it with the time of day as it starts.
     Random15::seed(options_.seed);
+    // A track ends when the sound device has played it, after a number of
+    // frames that depends on the machine: its pick must not move the
+    // generator the particles and deals draw from.
+    musicPicks_.seed(options_.seed);
+    MusicPlaylist::setPickSource([this] { return int(musicPicks_()); });
 }
 
 Outcome Runner::run(const std::vector<Step>& steps)
@@ -325,17 +335,38 @@ void Runner::frame()
     ++frames_;
 }
 
+GameHarness::Frame Runner::captureFrame()
+{
+    // As every other frame: what loads is done first, and the loaders are
+    // held while it runs.
+    GameHarness& harness = game();
+    finishLoading();
+    const LoadersHeld held;
+    GameHarness::Frame shot = harness.captureFrame(options_.frameTime);
+    ++frames_;
+    return shot;
+}
+
+bool Runner::nothingLoading() const
+{
+    const Gamecore::Model* model = view().model();
+    return Rs::ResourceSystem::instance().isIdle() && !(model && model->isLoadingLocations());
+}
+
 void Runner::finishLoading()
 {
     // Particles draw from the shared generator every few frames: were the
     // frames a load takes to depend on the machine, so would the draws a
     // deal made after the next click starts from. The locations' loading
     // thread is waited for alike; resource loaders are held while a frame
-    // runs (see frame), so they work only here.
+    // runs (see frame), so they work only here. The animation sets' walk
+    // is waited for once: whether it or the main thread reads a set first
+    // decides in which frame the set's pictures show.
     Rs::ResourceSystem& resources = Rs::ResourceSystem::instance();
     const Gamecore::Model* model = game_ ? view().model() : nullptr;
     const Clock::time_point start = Clock::now();
-    while (resources.hasLoaderWork() || (model && model->isLoadingLocations()))
+    while (resources.hasLoaderWork() || (model && model->isLoadingLocations()) ||
+           !AnimationSetMan::instance()->isPreloadFinished())
     {
         if (Clock::now() - start > options_.ceiling)
             throw Failure("waited " + std::to_string(options_.ceiling.count()) + " s for the resources to load");
@@ -346,6 +377,12 @@ void Runner::finishLoading()
 void Runner::waitFor(const std::string& what, const std::function<bool()>& condition)
 {
     game();
+    waitUntil(what, condition);
+    settle();
+}
+
+void Runner::waitUntil(const std::string& what, const std::function<bool()>& condition)
+{
     const Clock::time_point start = Clock::now();
     while (!condition())
     {
@@ -359,7 +396,6 @@ void Runner::waitFor(const std::string& what, const std::function<bool()>& condi
         }
         frame();
     }
-    settle();
 }
 
 void Runner::settle()
@@ -782,11 +818,12 @@ void Runner::takePicture(const std::string& name, int frames)
     }
     for (int n = 1; n < frames; ++n)
         frame();
+    // What the picture shows has loaded, whatever the frames took.
+    waitUntil("what the picture shows to load", [this] { return nothingLoading(); });
     holdVeltoAtFullLight();
     holdSplash();
-    const GameHarness::Frame shot = game().captureFrame(options_.frameTime);
+    const GameHarness::Frame shot = captureFrame();
     heldSplash_.reset();
-    ++frames_;
     const Picture picture{shot.width, shot.height, shot.pixels};
     const std::filesystem::path reference = options_.references / pictureFileName(name);
     if (options_.bless)

@@ -13,6 +13,7 @@
 #include <functional>
 #include <memory>
 #include <optional>
+#include <random>
 #include <stdexcept>
 #include <string>
 #include <vector>
@@ -50,11 +51,18 @@ private:
     GameView view() const;
 
     void frame();
+    // The next frame, read back.
+    GameHarness::Frame captureFrame();
     // Waits, the game's clock held, until nothing is left to load.
     void finishLoading();
+    // Nothing queued or loading on any thread, the locations loaded: what
+    // a frame shows has loaded.
+    bool nothingLoading() const;
     // Steps frames until the condition holds, then lets what moved come to
     // rest; fails past the ceiling, whatever the frame count.
     void waitFor(const std::string& what, const std::function<bool()>& condition);
+    // Steps frames until the condition holds, nothing more; fails past the ceiling.
+    void waitUntil(const std::string& what, const std::function<bool()>& condition);
     void settle();
 
     // Where a click goes, asked in the frame of the press and again in that
@@ -141,5 +149,7 @@ private:
     std::shared_ptr<BeforeInput> beforeInput_;
     long frames_ = 0;
     std::size_t errorsSeen_ = 0;
+    // The music's picks of its next track.
+    std::minstd_rand musicPicks_;
 };
 }

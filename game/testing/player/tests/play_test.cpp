@@ -6,9 +6,12 @@
 #include "testing/player/player.h"
 #include "testing/player/tours.h"
 
+#include "logger/testing/temporary_folder.h"
+
 #include <gtest/gtest.h>
 
 #include <cstdlib>
+#include <filesystem>
 #include <iostream>
 #include <string>
 
@@ -86,6 +89,28 @@ TEST(MenusAt60, TwoProfilesOptionsAcrossARestartAndTheCredits)
 TEST(MenusAt10, TwoProfilesOptionsAcrossARestartAndTheCredits)
 {
     play({"menus.steps", 0.1f, true});
+}
+
+// Music tracks a few hundredths of a second long, so that they end, and the
+// next is picked, in frames that depend on the machine: the tour's pictures
+// must still match, since the particles draw from the generator the pick
+// would otherwise move.
+TEST(TourYardWorkshopOnShortMusic, ItsPicturesHoldWhileTracksEndAtAnyFrame)
+{
+    namespace fs = std::filesystem;
+    const TemporaryFolder data;
+    fs::copy(fs::path(ORB_GAME_DATA_DIR) / "resources", data / "resources", fs::copy_options::recursive);
+    const fs::path shortSound = data / "resources/sound/sfx/ui/sfx_tooltip.ogg";
+    for (const fs::directory_entry& track : fs::directory_iterator(data / "resources/sound/music"))
+        fs::copy_file(shortSound, track.path(), fs::copy_options::overwrite_existing);
+
+    Player::Options options;
+    options.dataFolder = data.path();
+    options.references = fs::path(ORB_PLAYER_REFERENCES) / "tour_yard_workshop";
+    options.output = fs::path(ORB_PLAYER_OUTPUT) / "TourYardWorkshopOnShortMusic";
+    const Player::Outcome outcome =
+        Player::play(fs::path(ORB_PLAYER_SCRIPTS) / "tour_yard_workshop.steps", options);
+    EXPECT_TRUE(outcome.passed) << outcome.report;
 }
 
 class TourTest : public testing::Test
