@@ -16,7 +16,9 @@ public:
     // rejected before their pixels are allocated.
     static constexpr std::uint32_t MaxPictureSide = 16384;
 
-    static bool loadPNG(const std::uint8_t* fileData, std::size_t fileSize, ImageData& image);
+    // The decoder's messages are logged under fileName.
+    static bool loadPNG(const std::uint8_t* fileData, std::size_t fileSize, ImageData& image,
+                        const char* fileName = "PNG in memory");
     static bool loadTGA(const std::uint8_t* fileData, std::size_t fileSize, ImageData& image);
     static bool loadJPEG(ImageData& image, const std::uint8_t* fileData, std::size_t fileSize);
     // The alpha picture's first component becomes the alpha of the colour picture.

@@ -20,6 +20,7 @@ constexpr std::uint64_t MaxDeflateRatio = 1032;
 
 struct PngReadState
 {
+    const char* fileName = nullptr;
     png_structp png = nullptr;
     png_infop info = nullptr;
     MemoryStream stream;
@@ -32,7 +33,20 @@ void readPngBytes(png_structp png, png_bytep destination, png_size_t length)
 {
     auto* stream = static_cast<MemoryStream*>(png_get_io_ptr(png));
     if (memoryStreamRead(destination, 1, length, *stream) != length)
-        png_error(png, "Read Error");
+        png_error(png, "the file ends early");
+}
+
+// The library's messages go to the engine's log under the file's name; after
+// an error it leaves by the jump set in decodePng.
+void pngError(png_structp png, png_const_charp message)
+{
+    ORB_LOG_ERROR("PNG '%s': %s", static_cast<PngReadState*>(png_get_error_ptr(png))->fileName, message);
+    png_longjmp(png, 1);
+}
+
+void pngWarning(png_structp png, png_const_charp message)
+{
+    ORB_LOG_WARNING("PNG '%s': %s", static_cast<PngReadState*>(png_get_error_ptr(png))->fileName, message);
 }
 
 // Everything libpng may leave by its error jump lives in `state` or `image`,
@@ -55,8 +69,8 @@ bool decodePng(PngReadState& state, ImageData& image)
     const std::uint64_t rawRowSize = (std::uint64_t(width) * png_get_channels(state.png, state.info) * bitDepth + 7) / 8 + 1;
     if (rawRowSize * height > MaxDeflateRatio * (std::uint64_t(state.stream.size) + 1))
     {
-        ORB_LOG_ERROR("PNG picture of %u x %u cannot come from %lld bytes", unsigned(width), unsigned(height),
-                      static_cast<long long>(state.stream.size));
+        ORB_LOG_ERROR("PNG '%s': a picture of %u x %u cannot come from %lld bytes", state.fileName, unsigned(width),
+                      unsigned(height), static_cast<long long>(state.stream.size));
         return false;
     }
 
@@ -67,7 +81,10 @@ bool decodePng(PngReadState& state, ImageData& image)
         png_set_tRNS_to_alpha(state.png);
     if (bitDepth == 16)
         png_set_strip_16(state.png);
-    if (bitDepth < 8)
+    // Grey of fewer than 8 bits is scaled up (white is 255), not just unpacked.
+    if (colourType == PNG_COLOR_TYPE_GRAY && bitDepth < 8)
+        png_set_expand_gray_1_2_4_to_8(state.png);
+    else if (bitDepth < 8)
         png_set_packing(state.png);
     // Grey with alpha has no texture format: it becomes blue-green-red-alpha.
     if (colourType == PNG_COLOR_TYPE_GRAY_ALPHA || (colourType == PNG_COLOR_TYPE_GRAY && hasTransparency))
@@ -89,11 +106,15 @@ bool decodePng(PngReadState& state, ImageData& image)
         format = TF_A8R8G8B8;
         break;
     default:
-        return false;
+        break;
     }
     const std::size_t rowSize = std::size_t(width) * getPixelSize(format);
-    if (png_get_rowbytes(state.png, state.info) != rowSize)
+    if (format == TF_Unknown || png_get_rowbytes(state.png, state.info) != rowSize)
+    {
+        ORB_LOG_ERROR("PNG '%s': pixels of colour type %d and depth %d have no texture format", state.fileName,
+                      colourType, bitDepth);
         return false;
+    }
 
     image.allocate(width, height, format);
     state.rows.resize(height);
@@ -147,17 +168,20 @@ bool tgaFitsFile(const Tga::Header& header, std::size_t fileSize)
 
 } // namespace
 
-bool ImageLoader::loadPNG(const std::uint8_t* fileData, std::size_t fileSize, ImageData& image)
+bool ImageLoader::loadPNG(const std::uint8_t* fileData, std::size_t fileSize, ImageData& image, const char* fileName)
 {
     PngReadState state;
+    state.fileName = fileName;
     state.stream.data = fileData;
     state.stream.size = std::int64_t(fileSize);
-    state.png = png_create_read_struct(PNG_LIBPNG_VER_STRING, nullptr, nullptr, nullptr);
-    if (!state.png)
-        return false;
-    state.info = png_create_info_struct(state.png);
+    state.png = png_create_read_struct(PNG_LIBPNG_VER_STRING, &state, &pngError, &pngWarning);
+    if (state.png)
+        state.info = png_create_info_struct(state.png);
     if (!state.info)
+    {
+        ORB_LOG_ERROR("PNG '%s': no memory for the decoder", fileName);
         return false;
+    }
     return decodePng(state, image);
 }
 
@@ -206,8 +230,8 @@ bool ImageLoader::loadTGA(const std::uint8_t* fileData, std::size_t fileSize, Im
 
 bool ImageLoader::loadJPEG(ImageData& image, const std::uint8_t* fileData, std::size_t fileSize)
 {
-    // Colour comes out blue first from the library itself, so only
-    // four-component pictures need their channels swapped afterwards.
+    // Colour comes out blue first from the decompressor, so nothing is
+    // swapped afterwards.
     JpegDecompressor decompressor(fileData, fileSize);
     if (!decompressor.start(MaxPictureSide, true))
         return false;
@@ -221,9 +245,6 @@ bool ImageLoader::loadJPEG(ImageData& image, const std::uint8_t* fileData, std::
     case 3:
         format = TF_R8G8B8;
         break;
-    case 4:
-        format = TF_A8R8G8B8;
-        break;
     default:
         ORB_NOENTRY();
         return false;
@@ -236,12 +257,7 @@ bool ImageLoader::loadJPEG(ImageData& image, const std::uint8_t* fileData, std::
         if (!decompressor.readLine(image.data.get() + row * lineSize))
             return false;
     }
-    if (!decompressor.finish())
-        return false;
-
-    if (format == TF_A8R8G8B8)
-        flipChannels(format, image.width, image.data.get(), image.height);
-    return true;
+    return decompressor.finish();
 }
 
 bool ImageLoader::loadJPEGWithAlpha(ImageData& image, const std::uint8_t* colourData, std::size_t colourSize,

@@ -42,17 +42,48 @@ bool JpegDecompressor::start(std::uint32_t maxSide, bool blueFirst)
                       unsigned(info_.image_height));
         return false;
     }
+    blueFirst_ = blueFirst;
     if (blueFirst && info_.out_color_space == JCS_RGB)
         info_.out_color_space = JCS_EXT_BGR;
-    return jpeg_start_decompress(&info_) == TRUE;
+    const bool cmyk = info_.jpeg_color_space == JCS_CMYK || info_.jpeg_color_space == JCS_YCCK;
+    if (cmyk)
+    {
+        // The library turns YCCK into CMYK but not CMYK into colour. Files
+        // with Adobe's marker store the inks inverted (0 is full ink).
+        info_.out_color_space = JCS_CMYK;
+        inkInverted_ = info_.saw_Adobe_marker;
+    }
+    if (jpeg_start_decompress(&info_) != TRUE)
+        return false;
+    if (cmyk)
+        ink_.resize(std::size_t(info_.output_width) * 4);
+    return true;
 }
 
 bool JpegDecompressor::readLine(std::uint8_t* line)
 {
     if (setjmp(error_.jump))
         return false;
-    JSAMPROW rows[1] = {line};
-    return jpeg_read_scanlines(&info_, rows, 1) == 1;
+    JSAMPROW rows[1] = {ink_.empty() ? line : ink_.data()};
+    if (jpeg_read_scanlines(&info_, rows, 1) != 1)
+        return false;
+    if (!ink_.empty())
+        inkToColour(line);
+    return true;
+}
+
+void JpegDecompressor::inkToColour(std::uint8_t* line) const
+{
+    const int first = blueFirst_ ? 2 : 0;
+    for (std::size_t i = 0; i < ink_.size(); i += 4, line += 3)
+    {
+        // Light left by an ink, 255 where there is none.
+        const auto light = [&](std::size_t c) { return unsigned(inkInverted_ ? ink_[i + c] : 255 - ink_[i + c]); };
+        const unsigned black = light(3);
+        line[first] = std::uint8_t((light(0) * black + 127) / 255);
+        line[1] = std::uint8_t((light(1) * black + 127) / 255);
+        line[2 - first] = std::uint8_t((light(2) * black + 127) / 255);
+    }
 }
 
 bool JpegDecompressor::finish()

@@ -106,8 +106,13 @@ std::vector<std::uint8_t> encodeJpeg(std::uint32_t width, std::uint32_t height, 
     info.image_width = width;
     info.image_height = height;
     info.input_components = components;
-    info.in_color_space = components == 1 ? JCS_GRAYSCALE : JCS_RGB;
+    info.in_color_space = components == 1 ? JCS_GRAYSCALE : components == 4 ? JCS_CMYK : JCS_RGB;
     jpeg_set_defaults(&info);
+    if (components == 4)
+    {
+        jpeg_set_colorspace(&info, JCS_CMYK);
+        info.write_Adobe_marker = FALSE;
+    }
     jpeg_set_quality(&info, quality, TRUE);
     if (components == 3)
     {

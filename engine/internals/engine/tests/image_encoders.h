@@ -23,7 +23,8 @@ struct PngPicture
 
 std::vector<std::uint8_t> encodePng(const PngPicture& picture);
 
-// components 1 (grey) or 3 (red, green, blue in that order).
+// components 1 (grey), 3 (red, green, blue in that order) or 4 (cyan,
+// magenta, yellow and black ink, 255 full, without Adobe's marker).
 std::vector<std::uint8_t> encodeJpeg(std::uint32_t width, std::uint32_t height, int components,
                                      const std::vector<std::uint8_t>& pixels, int quality = 100,
                                      bool progressive = false);

@@ -8,6 +8,8 @@
 #include <zlib.h>
 
 #include <cstdlib>
+#include <fstream>
+#include <iterator>
 #include <string>
 #include <vector>
 
@@ -70,8 +72,8 @@ std::vector<DecodeCase> pngCases()
     cases.push_back({"rgba", encodePng(png(1, 2, 8, PNG_COLOR_TYPE_RGB_ALPHA, {1, 2, 3, 4, 5, 6, 7, 8})), TF_A8R8G8B8,
                      1, 2, {3, 2, 1, 4, 7, 6, 5, 8}});
     cases.push_back({"grey", encodePng(png(3, 1, 8, PNG_COLOR_TYPE_GRAY, {0, 128, 255})), TF_L8, 3, 1, {0, 128, 255}});
-    cases.push_back({"1-bit grey keeps 0 and 1", encodePng(png(4, 1, 1, PNG_COLOR_TYPE_GRAY, {0b10100000})), TF_L8, 4,
-                     1, {1, 0, 1, 0}});
+    cases.push_back({"1-bit grey scales to 0 and 255", encodePng(png(4, 1, 1, PNG_COLOR_TYPE_GRAY, {0b10100000})),
+                     TF_L8, 4, 1, {255, 0, 255, 0}});
     cases.push_back({"16-bit rgb keeps the high bytes",
                      encodePng(png(1, 1, 16, PNG_COLOR_TYPE_RGB, {0x12, 0xFF, 0x34, 0x00, 0x56, 0x80})), TF_R8G8B8, 1,
                      1, {0x56, 0x34, 0x12}});
@@ -138,6 +140,30 @@ std::vector<DecodeCase> tgaCases()
     return cases;
 }
 
+// Pictures made by tools/make-image-test-pictures, with ImageMagick's decode
+// of each beside it as 8-bit red, green, blue and alpha.
+std::vector<std::uint8_t> testPicture(const std::string& name)
+{
+    std::ifstream file(std::string(ORB_TEST_DATA_DIR) + "/tests/pictures/" + name, std::ios::binary);
+    EXPECT_TRUE(file) << name;
+    return std::vector<std::uint8_t>(std::istreambuf_iterator<char>(file), std::istreambuf_iterator<char>());
+}
+
+std::vector<std::uint8_t> asRgba(const ImageData& image)
+{
+    const unsigned size = getPixelSize(image.format);
+    std::vector<std::uint8_t> rgba;
+    for (std::size_t i = 0; size != 0 && i + size <= image.dataSize; i += size)
+    {
+        const std::uint8_t* p = image.data.get() + i;
+        if (size == 1)
+            rgba.insert(rgba.end(), {p[0], p[0], p[0], 255});
+        else
+            rgba.insert(rgba.end(), {p[2], p[1], p[0], size == 4 ? p[3] : std::uint8_t(255)});
+    }
+    return rgba;
+}
+
 void expectDecoded(const DecodeCase& c, bool ok, const ImageData& image)
 {
     ASSERT_TRUE(ok) << c.what;
@@ -157,6 +183,58 @@ TEST(ImageLoaderPng, DecodesEveryColourTypeIntoTheEngineLayout)
         ImageData image;
         const bool ok = ImageLoader::loadPNG(c.file.data(), c.file.size(), image);
         expectDecoded(c, ok, image);
+    }
+}
+
+TEST(ImageLoaderPng, EveryColourTypeAndDepthMatchesImageMagicksDecode)
+{
+    const std::pair<const char*, TextureFormat> cases[] = {
+        {"grey1", TF_L8},
+        {"grey2", TF_L8},
+        {"grey4", TF_L8},
+        {"grey8", TF_L8},
+        {"grey16", TF_L8},
+        {"grey1_interlaced", TF_L8},
+        {"grey2_interlaced", TF_L8},
+        {"grey4_interlaced", TF_L8},
+        {"grey4_trns", TF_A8R8G8B8},
+        {"grey8_trns", TF_A8R8G8B8},
+        {"grey_alpha8", TF_A8R8G8B8},
+        {"grey_alpha16", TF_A8R8G8B8},
+        {"rgb8", TF_R8G8B8},
+        {"rgb16", TF_R8G8B8},
+        {"rgb8_trns", TF_A8R8G8B8},
+        {"rgba8", TF_A8R8G8B8},
+        {"rgba16", TF_A8R8G8B8},
+        {"palette1", TF_R8G8B8},
+        {"palette2", TF_R8G8B8},
+        {"palette4", TF_R8G8B8},
+        {"palette8", TF_R8G8B8},
+        {"palette4_trns", TF_A8R8G8B8},
+        {"palette8_trns", TF_A8R8G8B8},
+    };
+    for (const auto& [name, format] : cases)
+    {
+        const auto file = testPicture(std::string(name) + ".png");
+        ImageData image;
+        ASSERT_TRUE(ImageLoader::loadPNG(file.data(), file.size(), image, name)) << name;
+        EXPECT_EQ(image.format, format) << name;
+        EXPECT_EQ(image.width, 8u) << name;
+        EXPECT_EQ(image.height, 8u) << name;
+        EXPECT_EQ(asRgba(image), testPicture(std::string(name) + ".rgba")) << name;
+    }
+}
+
+TEST(ImageLoaderPng, DamagedFileIsRefusedWithOneLineNamingIt)
+{
+    for (const char* name : {"damaged_crc.png", "damaged_truncated.png", "damaged_zlib.png", "damaged_no_iend.png"})
+    {
+        const auto file = testPicture(name);
+        ASSERT_FALSE(file.empty()) << name;
+        LogCapture::instance().clear();
+        ImageData image;
+        EXPECT_FALSE(ImageLoader::loadPNG(file.data(), file.size(), image, name)) << name;
+        EXPECT_EQ(LogCapture::instance().count(name), 1u) << name;
     }
 }
 
@@ -254,6 +332,29 @@ TEST(ImageLoaderJpeg, DecodesColourAndGreyIntoTheEngineLayout)
     ASSERT_TRUE(ImageLoader::loadJPEG(grey, greyFile.data(), greyFile.size()));
     EXPECT_EQ(grey.format, TF_L8);
     expectNear(pixelsOf(grey), std::vector<std::uint8_t>(8, 77), 2, "grey");
+}
+
+TEST(ImageLoaderJpeg, CmykBecomesColour)
+{
+    const auto adobe = testPicture("cmyk_adobe.jpg");
+    const auto adobeDecoded = testPicture("cmyk_adobe.rgba");
+    ImageData image;
+    ASSERT_TRUE(ImageLoader::loadJPEG(image, adobe.data(), adobe.size()));
+    EXPECT_EQ(image.format, TF_R8G8B8);
+    EXPECT_EQ(image.width, 8u);
+    EXPECT_EQ(image.height, 8u);
+    EXPECT_EQ(asRgba(image), adobeDecoded) << "inverted inks of Adobe's marker";
+
+    // Plain inks (255 full) without the marker: red, and grey under half black.
+    const auto plain = encodeJpeg(2, 1, 4, {0, 255, 255, 0, 0, 0, 0, 128});
+    ASSERT_TRUE(ImageLoader::loadJPEG(image, plain.data(), plain.size()));
+    EXPECT_EQ(image.format, TF_R8G8B8);
+    expectNear(pixelsOf(image), {0, 0, 255, 127, 127, 127}, 2, "plain inks");
+
+    ImageData withAlpha;
+    const auto alpha = encodeJpeg(8, 8, 1, std::vector<std::uint8_t>(64, 255));
+    ASSERT_TRUE(ImageLoader::loadJPEGWithAlpha(withAlpha, adobe.data(), adobe.size(), alpha.data(), alpha.size()));
+    EXPECT_EQ(asRgba(withAlpha), adobeDecoded) << "with an alpha picture";
 }
 
 TEST(ImageLoaderJpeg, DamagedFilesFailWithoutEndingTheProcess)

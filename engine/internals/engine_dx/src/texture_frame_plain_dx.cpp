@@ -143,8 +143,12 @@ void TextureFramePlainDX::updateFromDDSImpl(const std::uint8_t* data, std::uint3
     // Any picture the image loader reads: PNG, JPEG or TGA.
     releaseDeviceObjects();
     ImageData image;
-    const bool decoded = ImageLoader::loadPNG(data, dataSize, image) || ImageLoader::loadJPEG(image, data, dataSize) ||
-                         ImageLoader::loadTGA(data, dataSize, image);
+    // Only what starts like a PNG goes to the PNG decoder, which logs why it
+    // refuses a file.
+    static constexpr std::uint8_t pngSignature[] = {0x89, 'P', 'N', 'G', '\r', '\n', 0x1A, '\n'};
+    const bool png = dataSize >= sizeof pngSignature && std::memcmp(data, pngSignature, sizeof pngSignature) == 0;
+    const bool decoded = png ? ImageLoader::loadPNG(data, dataSize, image, getName().text.c_str())
+                             : ImageLoader::loadJPEG(image, data, dataSize) || ImageLoader::loadTGA(data, dataSize, image);
     if (!decoded)
     {
         ORB_LOG_ERROR("DX Texture '%s' wasn't loaded for a some reason", getName().text.c_str());

@@ -197,7 +197,7 @@ bool DXTextureLoaderPNG::loadImage(ImageData& imageData)
 {
     std::size_t size = 0;
     const auto file = PhysFsExt::bufferFromFile(path_.c_str(), size);
-    return file && ImageLoader::loadPNG(file.get(), size, imageData);
+    return file && ImageLoader::loadPNG(file.get(), size, imageData, path_.c_str());
 }
 
 std::unique_ptr<TextureCore> DXTextureLoaderIFL::load()

@@ -165,6 +165,14 @@ TEST_F(TextureLoaderTest, FailedLoadsShowTheDefaultTexture)
               1u);
 }
 
+TEST_F(TextureLoaderTest, DamagedPngIsLoggedUnderItsPath)
+{
+    write("broken.png", std::vector<std::uint8_t>{0x89, 'P', 'N', 'G', '\r', '\n', 0x1A, '\n', 0, 0, 0, 13});
+    LogCapture::instance().clear();
+    load("broken");
+    EXPECT_EQ(LogCapture::instance().count("'/loader/broken.png'"), 1u);
+}
+
 TEST_F(TextureLoaderTest, FrameListsReferToTheirPictures)
 {
     write("spark01.png", png(1, 1, {1, 1, 1}));
