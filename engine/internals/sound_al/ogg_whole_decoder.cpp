@@ -1,5 +1,6 @@
 #include "sound_al/ogg_whole_decoder.h"
 
+#include "sound_al/ogg_chain_reader.h"
 #include "sound_al/ogg_memory_reader.h"
 
 #include "logger/logger.h"
@@ -29,7 +30,7 @@ struct VorbisFile
 };
 }
 
-std::optional<DecodedPcm> decodeWholeOgg(const std::uint8_t* data, std::size_t size)
+std::optional<DecodedPcm> decodeWholeOgg(const char* name, const std::uint8_t* data, std::size_t size)
 {
     OggMemoryReader reader(data, size);
     // Opened without seeking: a seekable open walks every chained link for the
@@ -47,16 +48,18 @@ std::optional<DecodedPcm> decodeWholeOgg(const std::uint8_t* data, std::size_t s
         const vorbis_info* info = ov_info(&vorbis.file, -1);
         if (!info || info->channels <= 0)
             throw DecodeError("SoundSystemAL::loadFromOgg(): bad stream header");
+        OggChainReader chain(vorbis.file);
         DecodedPcm pcm;
-        pcm.channels = info->channels;
-        pcm.rate = info->rate;
+        pcm.channels = chain.channels();
+        pcm.rate = chain.rate();
         for (;;)
         {
             char chunk[readStep];
-            int section = 0;
-            const long got = ov_read(&vorbis.file, chunk, readStep, 0, 2, 1, &section);
+            const long got = chain.read(chunk, readStep);
             if (got == 0)
                 break;
+            if (got == OggChainReader::linksDiffer)
+                throw DecodeError("SoundSystemAL::loadFromOgg(): its links differ in channels or rate");
             if (got < 0)
                 throw DecodeError("SoundSystemAL::loadFromOgg(): ov_read failed");
             if (pcm.bytes.size() + std::size_t(got) > largestPcm)
@@ -67,7 +70,7 @@ std::optional<DecodedPcm> decodeWholeOgg(const std::uint8_t* data, std::size_t s
     }
     catch (const DecodeError& error)
     {
-        ORB_LOG_ERROR("Error while decoding ogg file");
+        ORB_LOG_ERROR("Error while decoding ogg file '%s': %s", name, error.what());
         return std::nullopt;
     }
 }

@@ -13,6 +13,6 @@ struct DecodedPcm
     std::vector<std::uint8_t> bytes;
 };
 
-// Decodes a whole Ogg Vorbis file held in memory; none when it is not one or
-// its data is broken (logged).
-std::optional<DecodedPcm> decodeWholeOgg(const std::uint8_t* data, std::size_t size);
+// Decodes a whole Ogg Vorbis file held in memory, every link of a chained
+// one; none when it is not one or its data is broken (logged under the name).
+std::optional<DecodedPcm> decodeWholeOgg(const char* name, const std::uint8_t* data, std::size_t size);

@@ -42,7 +42,7 @@ ov_callbacks fileCallbacks()
 SoundStreamAL::SoundStreamAL(PHYSFS_File* file, std::string name, bool looped)
     : file_(file), name_(std::move(name)), looped_(looped)
 {
-    LoggerPrefix prefix("%s - '%s'", boost::core::demangle(typeid(*this).name()).c_str(), name_.c_str());
+    const LoggerPrefix prefix = namedPrefix();
     for (std::uint32_t& buffer : buffers_)
     {
         alGetError();
@@ -81,17 +81,21 @@ SoundStreamAL::SoundStreamAL(PHYSFS_File* file, std::string name, bool looped)
     // Data that breaks off before any sound has nothing to play: refused
     // like a file that is no Ogg Vorbis, rather than ending at once every
     // time it is started.
-    const long first = ov_read(&vorbis_, reinterpret_cast<char*>(decodeBuffer_.get()), int(decodeBufferSize), 0, 2, 1,
-                               &bitstream_);
+    const long first = chain_->read(reinterpret_cast<char*>(decodeBuffer_.get()), int(decodeBufferSize));
     if (first < 0)
     {
-        ORB_LOG_ERROR("SoundStreamAL: '%s' is damaged: decoding stopped with error %ld", name_.c_str(), first);
+        reportStop(first);
         releaseAll();
         throw Exception("damaged");
     }
     firstBytes_ = std::size_t(first);
     roundDecodedFrames_ = first / std::int64_t(frameBytes());
     roundEnded_ = first == 0;
+}
+
+LoggerPrefix SoundStreamAL::namedPrefix() const
+{
+    return LoggerPrefix("%s - '%s'", boost::core::demangle(typeid(*this).name()).c_str(), name_.c_str());
 }
 
 SoundStreamAL::~SoundStreamAL()
@@ -114,6 +118,7 @@ void SoundStreamAL::releaseAll()
         alDeleteBuffers(1, &buffers_[i]);
     }
     buffersMade_ = 0;
+    chain_.reset();
     if (decoderOpen_)
         ov_clear(&vorbis_);
     decoderOpen_ = false;
@@ -124,21 +129,35 @@ bool SoundStreamAL::openDecoder()
     if (ov_open_callbacks(file_, &vorbis_, nullptr, 0, fileCallbacks()) < 0)
         return false;
     decoderOpen_ = true;
-    const vorbis_info* info = ov_info(&vorbis_, -1);
-    channels_ = info ? info->channels : 0;
-    rate_ = info ? info->rate : 0;
+    chain_.emplace(vorbis_);
+    channels_ = chain_->channels();
+    rate_ = chain_->rate();
     return true;
+}
+
+void SoundStreamAL::reportStop(long error)
+{
+    if (std::exchange(damageReported_, true))
+        return;
+    if (error == OggChainReader::linksDiffer)
+        ORB_LOG_ERROR("SoundStreamAL: '%s' is refused from its second link on: its links differ in channels or rate",
+                      name_.c_str());
+    else
+        ORB_LOG_ERROR("SoundStreamAL: '%s' is damaged: decoding stopped with error %ld", name_.c_str(), error);
 }
 
 bool SoundStreamAL::reinit()
 {
     PHYSFS_seek(file_, 0);
+    chain_.reset();
     ov_clear(&vorbis_);
     decoderOpen_ = false;
     roundEnded_ = false;
     roundDecodedFrames_ = 0;
     if (!openDecoder())
     {
+        // Named as in the constructor: this runs on the sound thread.
+        const LoggerPrefix prefix = namedPrefix();
         ORB_LOG_CRITICAL("SoundStreamAL: error while opening ogg file");
         return false;
     }
@@ -164,8 +183,8 @@ std::size_t SoundStreamAL::fill(bool& dataEnded)
             restartedWithoutData = true;
             continue;
         }
-        const long got = ov_read(&vorbis_, reinterpret_cast<char*>(decodeBuffer_.get() + filled),
-                                 int(decodeBufferSize - filled), 0, 2, 1, &bitstream_);
+        const long got =
+            chain_->read(reinterpret_cast<char*>(decodeBuffer_.get() + filled), int(decodeBufferSize - filled));
         if (got > 0)
         {
             filled += std::size_t(got);
@@ -173,11 +192,8 @@ std::size_t SoundStreamAL::fill(bool& dataEnded)
             restartedWithoutData = false;
             continue;
         }
-        if (got < 0 && !damageReported_)
-        {
-            damageReported_ = true;
-            ORB_LOG_ERROR("SoundStreamAL: '%s' is damaged: decoding stopped with error %ld", name_.c_str(), got);
-        }
+        if (got < 0)
+            reportStop(got);
         roundEnded_ = true;
         if (!roundFrames_)
             roundFrames_ = roundDecodedFrames_;

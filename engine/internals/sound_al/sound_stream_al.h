@@ -1,6 +1,7 @@
 #pragma once
 
 #include "sound/sound_stream.h"
+#include "sound_al/ogg_chain_reader.h"
 
 #include <vorbis/vorbisfile.h>
 
@@ -12,6 +13,7 @@
 #include <stdexcept>
 #include <string>
 
+class LoggerPrefix;
 struct PHYSFS_File;
 
 // An Ogg Vorbis file decoded piece by piece into three buffers queued in turn
@@ -49,7 +51,11 @@ public:
     std::optional<std::uint32_t> getSource() const { return source_; }
 
 private:
+    // The class and the stream's name before its log lines.
+    LoggerPrefix namedPrefix() const;
     bool openDecoder();
+    // Logs once why the decoding cannot go on.
+    void reportStop(long error);
     // Back to the start of the file for looping.
     bool reinit();
     // Decodes into the decode buffer; sets dataEnded when the data ran out.
@@ -102,7 +108,8 @@ private:
     bool decoderOpen_ = false;
     int channels_ = 0;
     long rate_ = 0;
-    int bitstream_ = 0;
+    // Over vorbis_ while it is open.
+    std::optional<OggChainReader> chain_;
     // Damaged data is logged once, not on every pass of a loop.
     bool damageReported_ = false;
     float volume_ = 1.0f;

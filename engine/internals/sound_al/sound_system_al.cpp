@@ -169,7 +169,7 @@ std::unique_ptr<SoundAL> SoundSystemAL::loadFromOgg(const char* name, const std:
     {
         return nullptr;
     }
-    const std::optional<DecodedPcm> pcm = decodeWholeOgg(bytes, size);
+    const std::optional<DecodedPcm> pcm = decodeWholeOgg(name, bytes, size);
     if (!pcm)
         return nullptr;
     const ALenum format = pcm->channels == 1 ? AL_FORMAT_MONO16 : AL_FORMAT_STEREO16;

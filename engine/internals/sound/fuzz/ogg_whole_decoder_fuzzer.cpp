@@ -13,6 +13,6 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
     }();
     (void)logging;
 
-    decodeWholeOgg(data, size);
+    decodeWholeOgg("fuzz", data, size);
     return 0;
 }

@@ -20,7 +20,7 @@ std::vector<std::int16_t> tone(double frequency, double seconds, int channels, l
     return samples;
 }
 
-std::string encode(const std::vector<std::int16_t>& samples, int channels, long rate)
+std::string encode(const std::vector<std::int16_t>& samples, int channels, long rate, int serial)
 {
     vorbis_info info;
     vorbis_info_init(&info);
@@ -33,7 +33,7 @@ std::string encode(const std::vector<std::int16_t>& samples, int channels, long 
     vorbis_block block;
     vorbis_block_init(&dsp, &block);
     ogg_stream_state stream;
-    ogg_stream_init(&stream, 7);
+    ogg_stream_init(&stream, serial);
 
     std::string out;
     ogg_page page;

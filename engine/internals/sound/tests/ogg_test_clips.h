@@ -9,8 +9,9 @@ namespace OggTestClips
 {
 // Interleaved 16-bit samples of a sine tone.
 std::vector<std::int16_t> tone(double frequency, double seconds, int channels, long rate, double amplitude);
-// An Ogg Vorbis file of the samples; no samples gives a stream of headers only.
-std::string encode(const std::vector<std::int16_t>& samples, int channels, long rate);
+// An Ogg Vorbis file of the samples; no samples gives a stream of headers
+// only. Links of a chained file need serial numbers of their own.
+std::string encode(const std::vector<std::int16_t>& samples, int channels, long rate, int serial = 7);
 // The beginning page of file alone, under another serial number: appended to
 // a clip, a chained link whose headers are cut off.
 std::string cutLink(const std::string& file);

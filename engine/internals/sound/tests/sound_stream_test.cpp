@@ -49,6 +49,19 @@ protected:
         alSourcei(source(stream), AL_SAMPLE_OFFSET, frame);
         return alGetError() == AL_NO_ERROR;
     }
+    // Updates the stream as its thread would until it says it has ended.
+    static bool ends(SoundStream& stream)
+    {
+        // Only a bound for a stream that never ends.
+        const auto bound = std::chrono::steady_clock::now() + std::chrono::seconds(20);
+        while (std::chrono::steady_clock::now() < bound)
+        {
+            std::this_thread::sleep_for(std::chrono::milliseconds(10));
+            if (!stream.update(1.0f))
+                return true;
+        }
+        return false;
+    }
     static float gain(SoundStream& stream)
     {
         ALfloat value = -1;
@@ -70,14 +83,7 @@ TEST_F(SoundStreamTest, AShortStreamQueuesOneBufferAndEndsAfterTheSourceStops)
     EXPECT_EQ(sourceInt(*stream, AL_BUFFERS_QUEUED), 1);
     EXPECT_FLOAT_EQ(gain(*stream), 0.5f);
 
-    const auto end = std::chrono::steady_clock::now() + std::chrono::seconds(5);
-    bool going = true;
-    while (going && std::chrono::steady_clock::now() < end)
-    {
-        std::this_thread::sleep_for(std::chrono::milliseconds(10));
-        going = stream->update(1.0f);
-    }
-    EXPECT_FALSE(going);
+    EXPECT_TRUE(ends(*stream));
     stream.reset();
     EXPECT_EQ(system().pooledSourceCount(), 32u);
 }
@@ -263,6 +269,54 @@ TEST_F(SoundStreamTest, AChainedFileWithACutLinkPlaysUpToTheDamage)
         EXPECT_EQ(sourceInt(*stream, AL_BUFFERS_QUEUED), looped ? 3 : 1) << looped;
         EXPECT_EQ(log().count("SoundStreamAL: 'music/chained' is damaged"), 1u) << looped;
     }
+}
+
+// libvorbisfile reports a hole at the join of two links: the stream took it
+// for damage and ended there, and a looped one went round its first link
+// alone. Measured by the offsets the held source takes, in the stream's
+// sample frames: a short file is queued whole, and a looped one turned off
+// is cut at the end of its round.
+TEST_F(SoundStreamTest, AChainedFilePlaysAcrossItsLinksToTheEnd)
+{
+    const ALint end = 6615; // 0.2 s and 0.1 s at 22,050 Hz
+    for (const bool looped : {false, true})
+    {
+        SCOPED_TRACE(looped ? "looped" : "once");
+        log().clear();
+        std::unique_ptr<SoundStream> stream = open("chained", testFile("chained.ogg"), looped);
+        ASSERT_NE(stream, nullptr);
+        stream->pause();
+        ASSERT_TRUE(stream->update(1.0f));
+        const ALint at = sourceInt(*stream, AL_SAMPLE_OFFSET);
+        ASSERT_LT(at, end);
+        if (looped)
+            stream->setLooped(false);
+        const ALint here = sourceInt(*stream, AL_SAMPLE_OFFSET);
+        EXPECT_TRUE(takesOffset(*stream, here + end - at - 1));
+        EXPECT_FALSE(takesOffset(*stream, here + end - at));
+        ASSERT_TRUE(takesOffset(*stream, here));
+        stream->unpause();
+        EXPECT_TRUE(ends(*stream));
+        EXPECT_TRUE(log().messagesAtLevel(3).empty());
+    }
+}
+
+TEST_F(SoundStreamTest, AChainedFileWhoseLinksDifferPlaysItsFirstLinkAndSaysSoByName)
+{
+    const std::string file = OggTestClips::toneFile(440, 0.1, 1, 22050) +
+                             OggTestClips::encode(OggTestClips::tone(660, 0.1, 2, 22050, 0.5), 2, 22050, 8);
+    std::unique_ptr<SoundStream> stream = open("mixed", file, false);
+    ASSERT_NE(stream, nullptr);
+    stream->pause();
+    ASSERT_TRUE(stream->update(1.0f));
+    const ALint here = sourceInt(*stream, AL_SAMPLE_OFFSET);
+    EXPECT_TRUE(takesOffset(*stream, 2204));
+    EXPECT_FALSE(takesOffset(*stream, 2205));
+    ASSERT_TRUE(takesOffset(*stream, here));
+    EXPECT_EQ(log().messagesAtLevel(3).size(), 1u);
+    EXPECT_EQ(log().count("SoundStreamAL: 'music/mixed' is refused from its second link on: its links differ in "
+                          "channels or rate"),
+              1u);
 }
 
 TEST_F(SoundStreamTest, ALoopedFileWithoutAudioEnds)

@@ -205,12 +205,12 @@ TEST_F(LoadFromOgg, BrokenDataIsLoggedAndGivesNothing)
     const std::string damaged = clip.substr(0, pages[cut]) + clip.substr(pages[cut + 1]);
     log().clear();
     EXPECT_EQ(system().loadFromOgg("bad", reinterpret_cast<const std::uint8_t*>(damaged.data()), damaged.size()), nullptr);
-    EXPECT_TRUE(log().contains("Error while decoding ogg file"));
+    EXPECT_EQ(log().count("Error while decoding ogg file 'bad'"), 1u);
 
     // Not Ogg at all: no stream to decode, nothing to say.
     const std::string text = "certainly not a sound";
     EXPECT_EQ(system().loadFromOgg("text", reinterpret_cast<const std::uint8_t*>(text.data()), text.size()), nullptr);
-    EXPECT_EQ(decodeWholeOgg(reinterpret_cast<const std::uint8_t*>(text.data()), text.size()), std::nullopt);
+    EXPECT_EQ(decodeWholeOgg("text", reinterpret_cast<const std::uint8_t*>(text.data()), text.size()), std::nullopt);
 }
 
 // Opening walked every chained link and lost memory inside libvorbisfile
@@ -220,7 +220,69 @@ TEST_F(LoadFromOgg, AChainedClipWithACutLinkIsLoggedAndGivesNothing)
     const std::string clip = OggTestClips::toneFile(440, 0.2) + OggTestClips::cutLink(OggTestClips::toneFile(660, 0.2));
     log().clear();
     EXPECT_EQ(system().loadFromOgg("chained", reinterpret_cast<const std::uint8_t*>(clip.data()), clip.size()), nullptr);
-    EXPECT_TRUE(log().contains("Error while decoding ogg file"));
+    EXPECT_EQ(log().count("Error while decoding ogg file 'chained'"), 1u);
+}
+
+std::optional<DecodedPcm> decode(const std::string& file)
+{
+    return decodeWholeOgg("clip", reinterpret_cast<const std::uint8_t*>(file.data()), file.size());
+}
+
+// libvorbisfile reports a hole at the join of two links; the decoding
+// stopped there and refused the whole file.
+TEST_F(LoadFromOgg, AChainedClipDecodesAllItsLinks)
+{
+    const std::string file = testFile("chained.ogg");
+    // The second link begins with the second page that begins a stream.
+    std::size_t second = 0;
+    for (std::size_t at = file.find("OggS", 1); at != std::string::npos && !second; at = file.find("OggS", at + 1))
+        if (std::uint8_t(file[at + 5]) & 2)
+            second = at;
+    ASSERT_GT(second, 0u);
+    const std::optional<DecodedPcm> first = decode(file.substr(0, second));
+    const std::optional<DecodedPcm> then = decode(file.substr(second));
+    ASSERT_TRUE(first && then);
+    // 0.2 s and 0.1 s of 22,050 Hz mono.
+    ASSERT_EQ(first->bytes.size(), 8820u);
+    ASSERT_EQ(then->bytes.size(), 4410u);
+
+    log().clear();
+    const std::optional<DecodedPcm> whole = decode(file);
+    ASSERT_TRUE(whole);
+    EXPECT_EQ(whole->channels, 1);
+    EXPECT_EQ(whole->rate, 22050);
+    std::vector<std::uint8_t> both = first->bytes;
+    both.insert(both.end(), then->bytes.begin(), then->bytes.end());
+    EXPECT_TRUE(whole->bytes == both);
+    std::unique_ptr<SoundAL> sound =
+        system().loadFromOgg("chained", reinterpret_cast<const std::uint8_t*>(file.data()), file.size());
+    ASSERT_NE(sound, nullptr);
+    EXPECT_FLOAT_EQ(sound->getLength(), 0.3f);
+    EXPECT_TRUE(log().messagesAtLevel(3).empty());
+}
+
+TEST_F(LoadFromOgg, AChainedClipWhoseLinksDifferIsRefusedByName)
+{
+    struct Case
+    {
+        const char* what;
+        int channels;
+        long rate;
+    };
+    for (const Case c : {Case{"in channels", 2, 22050}, Case{"in rate", 1, 44100}})
+    {
+        SCOPED_TRACE(c.what);
+        const std::string clip =
+            OggTestClips::toneFile(440, 0.1, 1, 22050) +
+            OggTestClips::encode(OggTestClips::tone(660, 0.1, c.channels, c.rate, 0.5), c.channels, c.rate, 8);
+        log().clear();
+        EXPECT_EQ(system().loadFromOgg("mixed", reinterpret_cast<const std::uint8_t*>(clip.data()), clip.size()),
+                  nullptr);
+        EXPECT_EQ(log().messagesAtLevel(3).size(), 1u);
+        EXPECT_EQ(log().count("Error while decoding ogg file 'mixed': "
+                              "SoundSystemAL::loadFromOgg(): its links differ in channels or rate"),
+                  1u);
+    }
 }
 
 TEST_F(LoadFromOgg, StreamNamesOpenTheLowerCaseOggFile)

@@ -20,6 +20,7 @@
 #include <cstdint>
 #include <filesystem>
 #include <fstream>
+#include <iterator>
 #include <memory>
 #include <mutex>
 #include <string>
@@ -88,6 +89,13 @@ protected:
         const std::filesystem::path file = folder_.path() / path.substr(1);
         std::filesystem::create_directories(file.parent_path());
         std::ofstream(file, std::ios::binary) << bytes;
+    }
+
+    // A file committed beside the tests, such as "chained.ogg".
+    static std::string testFile(const std::string& name)
+    {
+        std::ifstream file(std::string(ORB_TEST_DATA_DIR) + "/tests/" + name, std::ios::binary);
+        return std::string(std::istreambuf_iterator<char>(file), {});
     }
 
     static LogCapture& log() { return LogCapture::instance(); }
