@@ -148,6 +148,7 @@ private:
     // Read once; a reloaded font shares its new bytes with the one it was loaded into.
     std::shared_ptr<const std::uint8_t[]> faceData_;
     std::size_t faceSize_ = 0;
+    std::string facePath_; // for the log
     bool textureChanged_ = false;
     std::map<wchar_t, GlyphDesc> charGlyphs_;
     std::map<wchar_t, GlyphDesc> borderGlyphs_;

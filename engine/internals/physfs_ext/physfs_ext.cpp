@@ -76,7 +76,12 @@ std::unique_ptr<Byte[]> readWholeFile(const char* filePath, std::size_t extra, s
     if (!file)
     {
         ORB_CHECK(lowerFilePath.find('#') == std::string::npos);
-        ORB_LOG_WARNING("%s: File '%s' doesn't exist", who, filePath);
+        // A file named with capitals is never found under them.
+        if (lowerFilePath != filePath)
+            ORB_LOG_WARNING("%s: File '%s' doesn't exist (names are looked up in lower case: '%s')", who, filePath,
+                            lowerFilePath.c_str());
+        else
+            ORB_LOG_WARNING("%s: File '%s' doesn't exist", who, filePath);
         return nullptr;
     }
     const PHYSFS_sint64 length = PHYSFS_fileLength(file);

@@ -66,6 +66,8 @@ public:
         if (filename)
             if (Pointer resource = loadResourceUnchecked(filename))
                 return resource;
+        if (filename)
+            reportMissingFiles(filename);
         ORB_LOG_CRITICAL("%s: resource \"%s\" load failed. Replacing with default", typeName().c_str(),
                          filename ? filename : "");
         ORB_CHECK(defaultResource_);
@@ -180,6 +182,25 @@ private:
     };
 
     static std::string typeName() { return boost::core::demangle(typeid(Man).name()); }
+
+    // Names are lower-cased before they are looked up, so a file named with
+    // capitals is never found: the line tells which files were looked for.
+    void reportMissingFiles(const char* filename) const
+    {
+        const std::string name = normalizeResourceName(filename);
+        if (PHYSFS_exists((name + ".alias").c_str()))
+            return;
+        std::string paths;
+        for (const LoaderEntry& loader : loaders_)
+        {
+            const std::string path = toLowerCopy(name + "." + loader.extension);
+            if (PHYSFS_exists(path.c_str()))
+                return;
+            paths += (paths.empty() ? "'" : ", '") + path + "'";
+        }
+        ORB_LOG_WARNING("%s: File '%s' doesn't exist (names are looked up in lower case: %s)", typeName().c_str(),
+                        filename, paths.c_str());
+    }
 
     // The normalised name an alias file beside the name points at, if any.
     static std::optional<std::string> readAlias(const std::string& name)

@@ -140,8 +140,16 @@ public:
         }
         if (FT_Set_Char_Size(face_, 0, clampedPixels(font.size_) * 64, 72, 72) != 0)
         {
+            // A bitmap face has only its strikes' sizes.
+            std::string sizes;
+            for (FT_Int i = 0; i < face_->num_fixed_sizes; ++i)
+                sizes += (i ? ", " : "") + std::to_string((face_->available_sizes[i].y_ppem + 32) >> 6);
             FT_Done_Face(face_);
-            ORB_LOG_ERROR("FontMan: error occured while setting pixel size for font");
+            if (sizes.empty())
+                ORB_LOG_ERROR("FontMan: error occured while setting pixel size for font '%s'", font.facePath_.c_str());
+            else
+                ORB_LOG_ERROR("FontMan: error occured while setting pixel size for font '%s' (its pixel sizes: %s)",
+                              font.facePath_.c_str(), sizes.c_str());
             throw FontException("font size cannot be set");
         }
     }
@@ -179,10 +187,17 @@ Font::Font(const std::string& name, const char* data, std::size_t size)
     {
         FTFaceRegistrant registrant(*this);
         const FT_Face face = registrant.face();
-        if (face->units_per_EM > 0)
+        if (FT_IS_SCALABLE(face) && face->units_per_EM > 0)
         {
             ascender_ = float(face->ascender) / float(face->units_per_EM) * size_;
             lineHeight_ = float(face->height) / float(face->units_per_EM) * size_;
+        }
+        else if (!FT_IS_SCALABLE(face))
+        {
+            // Bitmap and colour-bitmap faces have no em square: the strike
+            // chosen for the size has the metrics.
+            ascender_ = float(face->size->metrics.ascender) / 64.0f;
+            lineHeight_ = float(face->size->metrics.height) / 64.0f;
         }
         createTextures(name);
         synchronizeTextures();
@@ -227,6 +242,7 @@ void Font::readDescription(const std::string& name, const char* data, std::size_
     SharedFileBytes::Bytes face = FontMan::instance()->faceFiles().read(ttfPath);
     faceData_ = std::move(face.data);
     faceSize_ = face.size;
+    facePath_ = ttfPath;
     if (!faceData_)
     {
         ORB_LOG_ERROR("Can't find ttf file '%s'", ttfPath.c_str());
@@ -273,6 +289,7 @@ Font& Font::operator=(const Font& other)
     bordersTexture_ = other.bordersTexture_;
     faceData_ = other.faceData_;
     faceSize_ = other.faceSize_;
+    facePath_ = other.facePath_;
     textureChanged_ = other.textureChanged_;
     charGlyphs_ = other.charGlyphs_;
     borderGlyphs_ = other.borderGlyphs_;

@@ -35,6 +35,8 @@ public:
         LogCapture::instance();
         PHYSFS_init(nullptr);
         PHYSFS_mount(ORB_TEST_DATA_DIR "/../../../data/resources", nullptr, 1);
+        // Faces made by tools/make-bitmap-font.
+        PHYSFS_mount(ORB_TEST_DATA_DIR "/tests/fonts", "/fixtures", 1);
         scratch_ = std::make_unique<TemporaryFolder>();
         PHYSFS_mount(scratch_->path().c_str(), "/test", 1);
         FontMan::initialize();
@@ -250,6 +252,39 @@ TEST(FontDescriptionTest, BadDescriptionsAndFacesThrowAfterTheirMessage)
         LogCapture::instance().clear();
         EXPECT_THROW(makeFont(c.xml), FontException);
         EXPECT_TRUE(LogCapture::instance().contains(c.message));
+    }
+}
+
+// A face of one 14 px strike and no outlines: its ascender 11 and line height
+// 15 are the strike's, and it has no other size.
+TEST(FontBitmapFaceTest, MetricsComeFromTheStrikeAndOtherSizesAreRefusedWithTheSizesThereAre)
+{
+    const std::string face = "/fixtures/strike14.otb";
+    const auto strikeFont = [&](int size) {
+        return "<font><ttf src=\"" + face + "\" size=\"" + std::to_string(size) + "\"/></font>";
+    };
+    LogCapture::instance().clear();
+    const FontPtr font = makeFont(strikeFont(14));
+    EXPECT_FLOAT_EQ(font->getAscender(), 11.0f);
+    EXPECT_FLOAT_EQ(font->getLineHeight(), 15.0f);
+    EXPECT_EQ(font->measureText(L"a\na\na", false).y, 45.0f) << "lines do not overlap";
+    const Font::GlyphDesc* glyph = font->getGlyphDesc(L'a');
+    ASSERT_NE(glyph, nullptr);
+    EXPECT_EQ(glyph->width, 6);
+    EXPECT_EQ(glyph->rows, 7);
+    EXPECT_EQ(glyph->negTop, -7);
+    EXPECT_TRUE(LogCapture::instance().errors().empty());
+
+    for (const int size : {13, 16})
+    {
+        SCOPED_TRACE(size);
+        LogCapture::instance().clear();
+        EXPECT_THROW(makeFont(strikeFont(size)), FontException);
+        const std::vector<std::string> lines = LogCapture::instance().errors();
+        ASSERT_EQ(lines.size(), 1u);
+        EXPECT_NE(lines[0].find("FontMan: error occured while setting pixel size"), std::string::npos) << lines[0];
+        EXPECT_NE(lines[0].find("'" + face + "'"), std::string::npos) << lines[0];
+        EXPECT_NE(lines[0].find("its pixel sizes: 14)"), std::string::npos) << lines[0];
     }
 }
 

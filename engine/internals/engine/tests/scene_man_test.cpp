@@ -141,6 +141,34 @@ TEST_F(SceneManTest, DefaultSceneHoldsOnlyItsWorldAndStandsInForMissingNames)
     expectDefault(load("/scenes/nowhere"), "/scenes/nowhere");
 }
 
+// Names are lower-cased before they are looked up, so a scene whose file is
+// named with capitals is refused; one line says which files were looked for.
+// A file that is there but does not read has its own line instead.
+TEST_F(SceneManTest, AFailedSceneNamesTheFilesLookedForWhenNoneIsThere)
+{
+    files_.write("/scenes/Cellar.xdae", "<xdae/>");
+    files_.write("/scenes/broken.cbf", "damaged");
+    struct Case
+    {
+        const char* name;
+        const char* message; // null: no such line
+    };
+    const Case cases[] = {
+        {"/scenes/Cellar.xdae", "SceneMan: File '/scenes/Cellar.xdae' doesn't exist (names are looked up in lower "
+                                "case: '/scenes/cellar.xdae', '/scenes/cellar.cbf', '/scenes/cellar.dae')"},
+        {"/scenes/broken", nullptr},
+    };
+    for (const Case& c : cases)
+    {
+        SCOPED_TRACE(c.name);
+        log_.clear();
+        expectDefault(load(c.name), c.name);
+        EXPECT_EQ(log_.count("doesn't exist"), c.message ? 1u : 0u);
+        if (c.message)
+            EXPECT_TRUE(log_.contains(c.message));
+    }
+}
+
 TEST_F(SceneManTest, ArchiveBuildsTheWholeTreeAndSkipsForeignEntries)
 {
     files_.write("/scenes/room.cbf", Cbf::sceneFile(roomWorld()));

@@ -118,15 +118,34 @@ TEST_F(PhysFsExtTest, AnArchiveEntryThatTellsTheTruthReads)
     EXPECT_STREQ(text.get(), "small");
 }
 
-TEST_F(PhysFsExtTest, MissingFileIsAWarningNamingThePathAsGiven)
+// Paths are lower-cased before they are looked up, so a file named with
+// capitals is not found even though it is there.
+TEST_F(PhysFsExtTest, MissingFileIsAWarningNamingThePathLookedFor)
 {
-    std::size_t size = 0;
-    EXPECT_EQ(PhysFsExt::bufferFromFile("Missing.bin", size), nullptr);
-    EXPECT_EQ(PhysFsExt::stringFromFile("Missing.txt"), nullptr);
-    ASSERT_EQ(client().lines().size(), 2u);
-    EXPECT_EQ(client().lines()[0].level, LogLevel::Warning);
-    EXPECT_EQ(client().lines()[0].message, "PhysFsExt::bufferFromFile: File 'Missing.bin' doesn't exist");
-    EXPECT_EQ(client().lines()[1].message, "PhysFsExt::stringFromFile: File 'Missing.txt' doesn't exist");
+    folder_.write("Fonts/DejaVuSans.ttf", "face");
+    const std::string capitals = "File 'Fonts/DejaVuSans.ttf' doesn't exist (names are looked up in lower case: "
+                                 "'fonts/dejavusans.ttf')";
+    struct Case
+    {
+        const char* path;
+        std::string message;
+    };
+    const Case cases[] = {
+        {"missing.bin", "File 'missing.bin' doesn't exist"},
+        {"Fonts/DejaVuSans.ttf", capitals},
+    };
+    for (const Case& c : cases)
+    {
+        SCOPED_TRACE(c.path);
+        client().clear();
+        std::size_t size = 0;
+        EXPECT_EQ(PhysFsExt::bufferFromFile(c.path, size), nullptr);
+        EXPECT_EQ(PhysFsExt::stringFromFile(c.path), nullptr);
+        ASSERT_EQ(client().lines().size(), 2u);
+        EXPECT_EQ(client().lines()[0].level, LogLevel::Warning);
+        EXPECT_EQ(client().lines()[0].message, "PhysFsExt::bufferFromFile: " + c.message);
+        EXPECT_EQ(client().lines()[1].message, "PhysFsExt::stringFromFile: " + c.message);
+    }
 }
 
 TEST_F(PhysFsExtTest, MissingFileWithAHashIsAlsoAFailedCheck)
