@@ -110,6 +110,7 @@ private:
     struct FaceList
     {
         const daeElement* element = nullptr;
+        std::string geometry;
         std::vector<std::uint64_t> corners;
         std::size_t stride = 1;
     };

@@ -207,7 +207,8 @@ std::size_t readSource(daeElement* element, std::vector<T>& out)
             fail("Bad lexical_cast when reading from source");
         }
     } else {
-        fail("Unsupported source type");
+        fail("Unsupported source type: <" + std::string(array ? array->getElementName() : "nothing") +
+             "> of source \"" + textOf(source->getId()) + "\"");
     }
 
     const domParam_Array& params = accessor.getParam_array();
@@ -891,6 +892,7 @@ const std::vector<Import::MeshBlock>& Import::loadGeometry(daeElement* element, 
             continue;
         FaceList faces;
         faces.element = list;
+        faces.geometry = textOf(geometry->getId());
         faces.stride = strideOf(*inputs);
         if (auto* triangles = as<domTriangles>(list)) {
             CornerWriter writer(triangles->getP(), faces.stride, faces.corners);
@@ -958,22 +960,29 @@ MeshPtr Import::buildMesh(const FaceList& faces, const SkinData* skin)
     bool hasPositions = false;
     bool hasNormals = false;
 
+    const std::string faceText = "Faces of geometry \"" + faces.geometry + "\"";
+    // Vectors are read three values at a time.
+    const auto threeValues = [&](const char* what, std::size_t perElement) {
+        if (perElement % 3 != 0)
+            fail(std::string(what) + " of geometry \"" + faces.geometry + "\" have " + std::to_string(perElement) +
+                 " values per element (3 are read)");
+    };
     const auto readNormals = [&](domInputLocalOffset* input, domInputLocal* local, std::size_t offset) {
         const std::size_t groupRead =
             readSource(input ? input->getSource().getElement() : local->getSource().getElement(), normalsRaw);
-        check(valuesPerElement(normalsRaw.size(), groupRead) % 3 == 0,
-              "(((uint)normalsRaw.size() / groupRead) % 3) == 0");
+        threeValues("Normals", valuesPerElement(normalsRaw.size(), groupRead));
         normalsOffset = offset;
         hasNormals = true;
     };
     const auto readTexCoords = [&](daeElement* sourceElement, std::size_t offset) {
         if (texCoordsRaw.size() == MaxTexChannels)
-            fail("More than 8 TEXCOORD inputs");
+            fail(faceText + " have more than 8 TEXCOORD inputs");
         texCoordsRaw.emplace_back();
         const std::size_t groupRead = readSource(sourceElement, texCoordsRaw.back());
         const std::size_t dimensions = valuesPerElement(texCoordsRaw.back().size(), groupRead);
         if (dimensions < 1 || dimensions > 4)
-            fail("Texture coordinates of " + std::to_string(dimensions) + " values per element (1 to 4 are read)");
+            fail("Texture coordinates of geometry \"" + faces.geometry + "\" have " + std::to_string(dimensions) +
+                 " values per element (1 to 4 are read)");
         texCoordsDimensions.push_back(std::uint32_t(dimensions));
         texCoordsOffsets.push_back(offset);
     };
@@ -990,8 +999,7 @@ MeshPtr Import::buildMesh(const FaceList& faces, const SkinData* skin)
                 domInputLocal& local = *vertices->getInput_array()[v];
                 if (equals(local.getSemantic(), "POSITION")) {
                     const std::size_t groupRead = readSource(local.getSource().getElement(), positionsRaw);
-                    check(valuesPerElement(positionsRaw.size(), groupRead) % 3 == 0,
-                          "(((uint)positionsRaw.size() / groupRead) % 3) == 0");
+                    threeValues("Positions", valuesPerElement(positionsRaw.size(), groupRead));
                     positionsOffset = offset;
                     hasPositions = true;
                 } else if (equals(local.getSemantic(), "NORMAL")) {
@@ -1011,7 +1019,7 @@ MeshPtr Import::buildMesh(const FaceList& faces, const SkinData* skin)
     check(texCoordsDimensions.size() == texCoordsRaw.size() && texCoordsRaw.size() == texCoordsOffsets.size(),
           "texCoordsDimentions.size() == texCoordsRaw.size() && texCoordsRaw.size() == texCoordsOffsets.size()");
     if (!hasPositions)
-        fail("Triangles without VERTEX input");
+        fail(faceText + " have no VERTEX input");
 
     // Every index must name an element of its source (and of the skin).
     std::size_t positionLimit = positionsRaw.size() / 3;
@@ -1333,14 +1341,20 @@ void Import::loadAnimations()
                         tokens.push_back(target.substr(start, end - start));
                     start = end + 1;
                 }
+                // Parts of a transform other than these are not read.
+                const auto unread = [&](const char* what) {
+                    fail("Channel target \"" + target + "\" " + what);
+                };
                 auto it = tokens.begin();
-                check(it != tokens.end(), "it != tokens.end()");
+                if (it == tokens.end())
+                    unread("names no node");
                 const auto recordIt = id2Nodes_.find(*it);
                 if (recordIt == id2Nodes_.end())
                     continue;
                 NodeRecord& record = nodeRecords_[recordIt->second];
                 ++it;
-                check(it != tokens.end(), "it != tokens.end()");
+                if (it == tokens.end())
+                    unread("names a whole node (its transform elements are read)");
                 const auto sid = record.sids.find(*it);
                 if (sid == record.sids.end())
                     continue;
@@ -1355,6 +1369,8 @@ void Import::loadAnimations()
                 };
                 switch (sid->second) {
                 case 4: {
+                    if (it != tokens.end())
+                        unread("names a part of a matrix (whole matrices are read)");
                     check(valuesPerElement(values.size(), 16) == times.size(), "values.size() / 16 == times.size()");
                     auto positions = newKeys<Vector3>();
                     auto rotations = newKeys<Quaternion>();
@@ -1372,8 +1388,8 @@ void Import::loadAnimations()
                 case 0:
                 case 1:
                 case 2:
-                    check(it != tokens.end(), "it != tokens.end()");
-                    check(*it == "ANGLE", "*it == \"ANGLE\"");
+                    if (it == tokens.end() || *it != "ANGLE")
+                        unread("names a part of a rotation other than its ANGLE");
                     scalarTrack(1 + sid->second);
                     break;
                 case 3:
@@ -1387,7 +1403,7 @@ void Import::loadAnimations()
                     } else if (*it == "X" || *it == "Y" || *it == "Z") {
                         scalarTrack(5 + (*it)[0] - 'X');
                     } else {
-                        fail("Unknown track id (programmer specific)");
+                        unread("names a part of a translation other than X, Y or Z");
                     }
                     break;
                 default: fail("Unknown track id (programmer specific)");

@@ -356,18 +356,26 @@ TEST_F(ColladaImportTest, UnusableTriangleListsFailTheImport)
                         visualScene(R"(<node name="n">)" + geometryInstance() + "</node>"));
     };
     expectFailure(withInputs("", R"(<input semantic="NORMAL" source="#g-pos" offset="0"/>)"),
-                  "Triangles without VERTEX input");
+                  "Faces of geometry \"g\" have no VERTEX input");
     std::string nine = vertexInput("g");
     for (int i = 0; i < 9; ++i)
         nine += R"(<input semantic="TEXCOORD" source="#g-uv" offset="0"/>)";
-    expectFailure(withInputs(source("g-uv", "0 0 1 1 0 1", 3, "S T"), nine), "More than 8 TEXCOORD inputs");
+    expectFailure(withInputs(source("g-uv", "0 0 1 1 0 1", 3, "S T"), nine),
+                  "Faces of geometry \"g\" have more than 8 TEXCOORD inputs");
     expectFailure(withInputs(source("g-uv", "0 0 0 0 0  1 1 1 1 1  0 1 0 1 0", 3, "A B C D E"),
                              vertexInput("g") + R"(<input semantic="TEXCOORD" source="#g-uv" offset="0"/>)"),
-                  "Texture coordinates of 5 values per element (1 to 4 are read)");
+                  "Texture coordinates of geometry \"g\" have 5 values per element (1 to 4 are read)");
     std::string ints = withInputs("", vertexInput("g"));
     replaceOnce(ints, "<float_array id=\"g-pos-array\" count=\"9\">", "<int_array id=\"g-pos-array\" count=\"9\">");
     replaceOnce(ints, "</float_array>", "</int_array>");
-    expectFailure(ints, "Unsupported source type");
+    expectFailure(ints, "Unsupported source type: <int_array> of source \"g-pos\"");
+    expectFailure(withInputs(source("g-flat", "0 0  1 0  0 1", 3, "X Y"),
+                             R"(<input semantic="VERTEX" source="#g-vtx" offset="0"/>)"
+                             R"(<input semantic="NORMAL" source="#g-flat" offset="0"/>)"),
+                  "Normals of geometry \"g\" have 2 values per element (3 are read)");
+    std::string noPosition = withInputs("", vertexInput("g"));
+    replaceOnce(noPosition, R"(semantic="POSITION")", R"(semantic="COLOR")");
+    expectFailure(noPosition, "Vertices \"g-vtx\" have no POSITION input");
 }
 
 TEST_F(ColladaImportTest, UrlDecodingReplacesOnlyCompleteEscapes)
@@ -732,12 +740,20 @@ TEST_F(ColladaImportTest, SplitTranslationsTakeStaticValuesOnUnanimatedAxes)
 
 TEST_F(ColladaImportTest, MalformedChannelsFailTheImport)
 {
-    expectFailure(animatedBox(channel("w", "Box01/translate.W", "0", 1, "1", "W")),
-                  "Unknown track id (programmer specific)");
-    expectFailure(animatedBox(channel("r", "Box01/rotateZ", "0", 1, "1", "A")),
-                  "it != tokens.end() (programmer specific)");
-    expectFailure(animatedBox(channel("r", "Box01/rotateZ.AXIS", "0", 1, "1", "A")),
-                  "*it == \"ANGLE\" (programmer specific)");
+    const struct
+    {
+        const char* target;
+        const char* reason;
+    } unread[] = {
+        {"Box01/translate.W", "names a part of a translation other than X, Y or Z"},
+        {"Box01/rotateZ", "names a part of a rotation other than its ANGLE"},
+        {"Box01/rotateZ.AXIS", "names a part of a rotation other than its ANGLE"},
+        {"Box01/rotateZ(3)", "names a part of a rotation other than its ANGLE"},
+        {"Box01", "names a whole node (its transform elements are read)"},
+    };
+    for (const auto& u : unread)
+        expectFailure(animatedBox(channel("u", u.target, "0", 1, "1", "A")),
+                      std::string("Channel target \"") + u.target + "\" " + u.reason);
     expectFailure(animatedBox(channel("t", "Box01/translate", "0 1", 2, "1 2 3", "X Y Z")),
                   "accessor inside its array");
     std::string uneven = animatedBox(channel("x", "Box01/translate.X", "0 1", 2, "1 2 3", "X"));
