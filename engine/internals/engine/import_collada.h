@@ -80,6 +80,8 @@ private:
     struct NodeRecord
     {
         SceneNode* sceneNode = nullptr;
+        // Placed through an <instance_node>.
+        bool instanced = false;
         float rotation[3] = {0.0f, 0.0f, 0.0f};
         Vector3 position;
         std::map<int, Track> tracks;

@@ -569,6 +569,7 @@ void Import::loadSceneNode(domNode& element, SceneNode& parent)
 
     NodeRecord record;
     record.sceneNode = node;
+    record.instanced = instanceDepth_ > 0;
     registerRecord(element, nodeRecords_.size());
     readTransform(element, record);
     if (camera) {
@@ -601,24 +602,20 @@ void Import::registerRecord(const domNode& element, std::size_t index)
     // Nested instances can multiply nodes without end.
     if (index >= MaxNodes)
         fail("More than " + std::to_string(MaxNodes) + " nodes");
-    // A library node placed several times keeps the names of its first placement.
-    if (instanceDepth_ > 0) {
-        if (element.getName())
-            name2Nodes_.emplace(element.getName(), index);
-        if (element.getSid())
-            sid2Nodes_.emplace(element.getSid(), index);
-        if (element.getId())
-            id2Nodes_.emplace(element.getId(), index);
-        return;
-    }
-    if (element.getName())
-        check(name2Nodes_.emplace(element.getName(), index).second,
-              "name2Nodes_.find(node.getName()) == name2Nodes_.end()");
-    if (element.getSid())
-        check(sid2Nodes_.emplace(element.getSid(), index).second,
-              "sid2Nodes_.find(node.getSid()) == sid2Nodes_.end()");
-    if (element.getId())
-        check(id2Nodes_.emplace(element.getId(), index).second, "id2Nodes_.find(node.getId()) == id2Nodes_.end()");
+    const auto enter = [&](std::map<std::string, std::size_t>& names, const char* key, const char* checkText) {
+        if (!key)
+            return;
+        const auto [it, added] = names.emplace(key, index);
+        // A node placed several times keeps the names of its first placement;
+        // the scene's own node takes them back from a placement of it.
+        if (added || instanceDepth_ > 0)
+            return;
+        check(nodeRecords_[it->second].instanced, checkText);
+        it->second = index;
+    };
+    enter(name2Nodes_, element.getName(), "name2Nodes_.find(node.getName()) == name2Nodes_.end()");
+    enter(sid2Nodes_, element.getSid(), "sid2Nodes_.find(node.getSid()) == sid2Nodes_.end()");
+    enter(id2Nodes_, element.getId(), "id2Nodes_.find(node.getId()) == id2Nodes_.end()");
 }
 
 void Import::readTransform(domNode& element, NodeRecord& record)

@@ -633,6 +633,15 @@ TEST_F(ColladaImportTest, InstancedNodesArePlacedUnderEveryInstance)
     }
     EXPECT_EQ(meshOf(*crates[0]), meshOf(*crates[1])) << "one mesh per geometry";
 
+    // A node of the scene placed before its own place in the scene.
+    std::string early = readFixture("cube_instance_node.dae");
+    replaceOnce(early, R"(<instance_node url="#crate"/>)", R"(<instance_node url="#Right"/>)");
+    scene = load(early);
+    ASSERT_NE(scene, nullptr);
+    std::vector<SceneNode*> rights;
+    scene->getWorld().findAllNodes(CrcString("Right"), rights);
+    EXPECT_EQ(rights.size(), 2u);
+
     std::string itself = readFixture("cube_instance_node.dae");
     replaceOnce(itself, R"(<instance_geometry url="#cube"/></node>)",
                 R"(<instance_geometry url="#cube"/><instance_node url="#crate"/></node>)");
