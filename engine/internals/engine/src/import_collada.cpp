@@ -725,8 +725,7 @@ void Import::attachGeometries(domNode& element, SceneNode& node, const std::stri
 {
     for (std::size_t g = 0; g < element.getInstance_geometry_array().getCount(); ++g) {
         domInstance_geometry& instance = *element.getInstance_geometry_array()[g];
-        // Copied: a later geometry may rehash the cache.
-        const std::vector<MeshBlock> blocks = loadGeometry(instance.getUrl().getElement(), nullptr);
+        const std::vector<MeshBlock>& blocks = loadGeometry(instance.getUrl().getElement(), nullptr);
         for (const MeshBlock& block : blocks) {
             check(block.mesh != nullptr, "mesh");
             boost::intrusive_ptr<MaterialInst> material =
@@ -1281,7 +1280,7 @@ void Import::attachController(SceneNode& node, domNode& element)
                 weights[k] = sum != 0.0f ? weights[k] / sum : 1.0f / float(kept);
         }
 
-        const std::vector<MeshBlock> blocks = loadGeometry(skin->getSource().getElement(), &data);
+        const std::vector<MeshBlock>& blocks = loadGeometry(skin->getSource().getElement(), &data);
 
         domBind_material* bind = instance.getBind_material();
         if (!bind) {
