@@ -80,6 +80,8 @@ private:
     struct NodeRecord
     {
         SceneNode* sceneNode = nullptr;
+        // Placed through an <instance_node>.
+        bool instanced = false;
         float rotation[3] = {0.0f, 0.0f, 0.0f};
         Vector3 position;
         std::map<int, Track> tracks;
@@ -97,15 +99,34 @@ private:
         std::size_t jointsUsed = 0;
     };
 
-    struct CachedMesh
+    // One face list of a geometry as its own mesh, with the material symbol
+    // the list names.
+    struct MeshBlock
     {
         MeshPtr mesh;
-        // One past the largest joint index the mesh's vertices use; 0 for plain meshes.
+        std::string symbol;
+    };
+
+    // A face list turned into triangles: stride index values per corner,
+    // three corners per triangle.
+    struct FaceList
+    {
+        const daeElement* element = nullptr;
+        std::string geometry;
+        std::vector<std::uint64_t> corners;
+        std::size_t stride = 1;
+    };
+
+    struct CachedMesh
+    {
+        std::vector<MeshBlock> blocks;
+        // One past the largest joint index the meshes' vertices use; 0 for plain meshes.
         std::size_t jointsUsed = 0;
     };
 
     Import(const std::string& animSetName, const std::string& documentPath, Scene& scene);
     void run(const char* data, std::size_t size);
+    std::string utf8Document(const char* data, std::size_t size) const;
 
     Vector3 convertVector(const Vector3& v) const;
     void convertEuler(float& x, float& y, float& z) const;
@@ -120,8 +141,13 @@ private:
     void readTransform(ColladaDOM141::domNode& element, NodeRecord& record);
     void attachGeometries(ColladaDOM141::domNode& element, SceneNode& node, const std::string& name);
     void attachController(SceneNode& node, ColladaDOM141::domNode& element);
-    MeshPtr loadGeometry(daeElement* element, const SkinData* skin);
+    const std::vector<MeshBlock>& loadGeometry(daeElement* element, const SkinData* skin);
+    MeshPtr buildMesh(const FaceList& faces, const SkinData* skin);
     boost::intrusive_ptr<MaterialInst> loadMaterial(daeElement* element);
+    boost::intrusive_ptr<MaterialInst> boundMaterial(daeElement* bindMaterial, const std::string& symbol,
+                                                     const std::string& nodeName);
+    boost::intrusive_ptr<MaterialInst> defaultMaterial() const;
+    std::string logName() const;
     std::string resolveReference(const std::string& reference) const;
     void loadAnimations();
     void buildAnimationSet(NodeRecord& record);
@@ -137,6 +163,10 @@ private:
     std::map<std::string, std::size_t> sid2Nodes_;
     std::map<std::string, std::size_t> id2Nodes_;
     std::vector<std::pair<SceneNode*, ColladaDOM141::domNode*>> pendingControllers_;
+    // The nodes being loaded, outermost first, so that <instance_node> cannot place a node inside itself.
+    std::vector<const ColladaDOM141::domNode*> loading_;
+    // Above 0 while the nodes of an <instance_node> are placed.
+    int instanceDepth_ = 0;
     int upAxis_ = 0;
 };
 

@@ -34,6 +34,7 @@
 
 #include <algorithm>
 #include <array>
+#include <cmath>
 #include <cstring>
 #include <filesystem>
 #include <limits>
@@ -49,6 +50,7 @@ namespace
 
 constexpr float DegreesToRadians = 0.017453292f;
 constexpr std::size_t MaxTexChannels = 8;
+constexpr std::size_t MaxNodes = 65536;
 
 // The DOM keeps process-wide state (its string table, the error handler),
 // so one document is handled at a time.
@@ -205,7 +207,8 @@ std::size_t readSource(daeElement* element, std::vector<T>& out)
             fail("Bad lexical_cast when reading from source");
         }
     } else {
-        fail("Unsupported source type");
+        fail("Unsupported source type: <" + std::string(array ? array->getElementName() : "nothing") +
+             "> of source \"" + textOf(source->getId()) + "\"");
     }
 
     const domParam_Array& params = accessor.getParam_array();
@@ -327,14 +330,44 @@ struct CornerKeyHash
     }
 };
 
-std::uint32_t indexAt(const domListOfUInts& p, std::size_t at, std::size_t limit)
+constexpr int ParseOptions = XML_PARSE_NONET | XML_PARSE_NOERROR | XML_PARSE_NOWARNING;
+
+std::string lastXmlError()
 {
-    const domUint value = p[at];
-    check(value < limit, "index inside its source");
-    return std::uint32_t(value);
+    const xmlError* error = xmlGetLastError();
+    return error && error->message ? trimmed(error->message) : "not well-formed";
 }
 
 } // namespace
+
+// The DOM reads documents as zero-terminated text, which a UTF-16 document
+// is not: such a document is handed on re-encoded as UTF-8.
+std::string Import::utf8Document(const char* data, std::size_t size) const
+{
+    const auto byte = [&](std::size_t i) { return i < size ? static_cast<unsigned char>(data[i]) : 1u; };
+    const bool utf16 = (byte(0) == 0xFF && byte(1) == 0xFE) || (byte(0) == 0xFE && byte(1) == 0xFF) ||
+                       (byte(0) == '<' && byte(1) == 0) || (byte(0) == 0 && byte(1) == '<');
+    if (!utf16)
+        return std::string(data, size);
+    if (size > std::size_t(std::numeric_limits<int>::max()))
+        fail("Error while opening DOM from DAE");
+    xmlDocPtr document = xmlReadMemory(data, int(size), nullptr, nullptr, ParseOptions);
+    if (!document) {
+        ORB_LOG_ERROR("%s: a UTF-16 document that cannot be read: %s", logName().c_str(), lastXmlError().c_str());
+        fail("Error while opening DOM from DAE");
+    }
+    xmlChar* utf8 = nullptr;
+    int utf8Size = 0;
+    xmlDocDumpMemoryEnc(document, &utf8, &utf8Size, "UTF-8");
+    xmlFreeDoc(document);
+    std::string text = utf8 ? std::string(reinterpret_cast<const char*>(utf8), std::size_t(utf8Size)) : "";
+    xmlFree(utf8);
+    if (text.empty()) {
+        ORB_LOG_ERROR("%s: a UTF-16 document that cannot be turned into UTF-8", logName().c_str());
+        fail("Error while opening DOM from DAE");
+    }
+    return text;
+}
 
 std::string urlDecode(std::string_view text)
 {
@@ -398,20 +431,17 @@ std::unique_ptr<Scene> Import::fromFile(const std::string& animSetName, const st
 
 void Import::run(const char* data, std::size_t size)
 {
+    std::string text = utf8Document(data, size);
     // The DOM's URI parser drops references written with backslashes, which
     // the document's file references use as separators; read them as "/".
-    std::string text(data, size);
     std::replace(text.begin(), text.end(), '\\', '/');
     // The DOM's reader loops for ever on some malformed documents, so only
     // well-formed ones reach it.
-    const int parseOptions = XML_PARSE_NONET | XML_PARSE_NOERROR | XML_PARSE_NOWARNING;
     if (text.size() > std::size_t(std::numeric_limits<int>::max()))
         fail("Error while opening DOM from DAE");
-    xmlDocPtr wellFormed = xmlReadMemory(text.data(), int(text.size()), nullptr, nullptr, parseOptions);
+    xmlDocPtr wellFormed = xmlReadMemory(text.data(), int(text.size()), nullptr, nullptr, ParseOptions);
     if (!wellFormed) {
-        const xmlError* error = xmlGetLastError();
-        ORB_LOG_ERROR("COLLADA document \"%s\": %s", scene_.getName().c_str(),
-                      error && error->message ? trimmed(error->message).c_str() : "not well-formed");
+        ORB_LOG_ERROR("%s: %s", logName().c_str(), lastXmlError().c_str());
         fail("Error while opening DOM from DAE");
     }
     const std::size_t longestName = longestElementName(xmlDocGetRootElement(wellFormed));
@@ -539,6 +569,7 @@ void Import::loadSceneNode(domNode& element, SceneNode& parent)
 
     NodeRecord record;
     record.sceneNode = node;
+    record.instanced = instanceDepth_ > 0;
     registerRecord(element, nodeRecords_.size());
     readTransform(element, record);
     if (camera) {
@@ -548,20 +579,43 @@ void Import::loadSceneNode(domNode& element, SceneNode& parent)
     }
     nodeRecords_.push_back(std::move(record));
 
+    loading_.push_back(&element);
     for (std::size_t c = 0; c < element.getNode_array().getCount(); ++c)
         loadSceneNode(*element.getNode_array()[c], *node);
+    for (std::size_t i = 0; i < element.getInstance_node_array().getCount(); ++i) {
+        domInstance_node& instance = *element.getInstance_node_array()[i];
+        const std::string url = textOf(instance.getUrl().getOriginalURI());
+        domNode* target = as<domNode>(instance.getUrl().getElement());
+        if (!target)
+            fail("instance_node \"" + url + "\" of node \"" + name + "\" names no node");
+        if (std::find(loading_.begin(), loading_.end(), target) != loading_.end())
+            fail("instance_node \"" + url + "\" of node \"" + name + "\" places a node inside itself");
+        ++instanceDepth_;
+        loadSceneNode(*target, *node);
+        --instanceDepth_;
+    }
+    loading_.pop_back();
 }
 
 void Import::registerRecord(const domNode& element, std::size_t index)
 {
-    if (element.getName())
-        check(name2Nodes_.emplace(element.getName(), index).second,
-              "name2Nodes_.find(node.getName()) == name2Nodes_.end()");
-    if (element.getSid())
-        check(sid2Nodes_.emplace(element.getSid(), index).second,
-              "sid2Nodes_.find(node.getSid()) == sid2Nodes_.end()");
-    if (element.getId())
-        check(id2Nodes_.emplace(element.getId(), index).second, "id2Nodes_.find(node.getId()) == id2Nodes_.end()");
+    // Nested instances can multiply nodes without end.
+    if (index >= MaxNodes)
+        fail("More than " + std::to_string(MaxNodes) + " nodes");
+    const auto enter = [&](std::map<std::string, std::size_t>& names, const char* key, const char* checkText) {
+        if (!key)
+            return;
+        const auto [it, added] = names.emplace(key, index);
+        // A node placed several times keeps the names of its first placement;
+        // the scene's own node takes them back from a placement of it.
+        if (added || instanceDepth_ > 0)
+            return;
+        check(nodeRecords_[it->second].instanced, checkText);
+        it->second = index;
+    };
+    enter(name2Nodes_, element.getName(), "name2Nodes_.find(node.getName()) == name2Nodes_.end()");
+    enter(sid2Nodes_, element.getSid(), "sid2Nodes_.find(node.getSid()) == sid2Nodes_.end()");
+    enter(id2Nodes_, element.getId(), "id2Nodes_.find(node.getId()) == id2Nodes_.end()");
 }
 
 void Import::readTransform(domNode& element, NodeRecord& record)
@@ -620,9 +674,18 @@ SceneNode* Import::createCamera(domNode& element, const std::string& name)
     domCamera::domOptics::domTechnique_common* technique = optics ? optics->getTechnique_common() : nullptr;
     if (technique && technique->getPerspective()) {
         auto* perspective = technique->getPerspective().cast();
-        if (!perspective->getXfov())
-            fail("Camera has no horizontal fov");
-        const float fov = float(perspective->getXfov()->getValue());
+        float fov = 0.0f;
+        if (perspective->getXfov()) {
+            fov = float(perspective->getXfov()->getValue());
+        } else if (perspective->getYfov()) {
+            // Without an aspect ratio the picture is the logical resolution's 4:3.
+            const float aspect =
+                perspective->getAspect_ratio() ? float(perspective->getAspect_ratio()->getValue()) : 4.0f / 3.0f;
+            const float halfY = float(perspective->getYfov()->getValue()) * DegreesToRadians / 2.0f;
+            fov = 2.0f * std::atan(aspect * std::tan(halfY)) / DegreesToRadians;
+        } else {
+            fail("Camera \"" + textOf(camera->getId()) + "\" has neither xfov nor yfov");
+        }
         const float nearPlane = perspective->getZnear() ? float(perspective->getZnear()->getValue()) : 0.1f;
         const float farPlane = perspective->getZfar() ? float(perspective->getZfar()->getValue()) : 1000.0f;
         return scene_.createCameraPerspective(CrcString(name), fov, nearPlane, farPlane);
@@ -662,46 +725,225 @@ void Import::attachGeometries(domNode& element, SceneNode& node, const std::stri
 {
     for (std::size_t g = 0; g < element.getInstance_geometry_array().getCount(); ++g) {
         domInstance_geometry& instance = *element.getInstance_geometry_array()[g];
-        MeshPtr mesh = loadGeometry(instance.getUrl().getElement(), nullptr);
-        check(mesh != nullptr, "mesh");
-        domBind_material* bind = instance.getBind_material();
-        if (!bind || !bind->getTechnique_common())
-            continue;
-        const domInstance_material_Array& materials = bind->getTechnique_common()->getInstance_material_array();
-        if (materials.getCount() != 1) {
-            ORB_LOG(LogLevel::Critical, "Material on object '%s' is wrong", name.c_str());
-            check(false, "instMatArray.getCount() == 1");
+        const std::vector<MeshBlock>& blocks = loadGeometry(instance.getUrl().getElement(), nullptr);
+        for (const MeshBlock& block : blocks) {
+            check(block.mesh != nullptr, "mesh");
+            boost::intrusive_ptr<MaterialInst> material =
+                boundMaterial(instance.getBind_material(), block.symbol, name);
+            auto* component = new MeshComponent(block.mesh->createInst(material.get()).get());
+            component->setSecondFlag(true);
+            node.attachComponent(component);
         }
-        boost::intrusive_ptr<MaterialInst> material = loadMaterial(materials[0]->getTarget().getElement());
-        auto* component = new MeshComponent(mesh->createInst(material.get()).get());
-        component->setSecondFlag(true);
-        node.attachComponent(component);
     }
 }
 
-MeshPtr Import::loadGeometry(daeElement* element, const SkinData* skin)
+std::string Import::logName() const
+{
+    return "COLLADA document \"" + scene_.getName() + "\"";
+}
+
+boost::intrusive_ptr<MaterialInst> Import::defaultMaterial() const
+{
+    // Without a material manager (no device) meshes are placed undrawn.
+    if (!MaterialMan::isInitialized())
+        return nullptr;
+    return MaterialMan::instance()->loadResource("material_cannot_be_loaded")->createInst();
+}
+
+// The material an instance binds to a face list's symbol; the default one
+// when the instance binds none.
+boost::intrusive_ptr<MaterialInst> Import::boundMaterial(daeElement* bindElement, const std::string& symbol,
+                                                         const std::string& nodeName)
+{
+    domBind_material* bind = as<domBind_material>(bindElement);
+    if (!bind || !bind->getTechnique_common())
+        return defaultMaterial();
+    const domInstance_material_Array& materials = bind->getTechnique_common()->getInstance_material_array();
+    for (std::size_t m = 0; m < materials.getCount(); ++m)
+        if (textOf(materials[m]->getSymbol()) == symbol)
+            return loadMaterial(materials[m]->getTarget().getElement());
+    // A face list that names no symbol takes the only material bound.
+    if (symbol.empty() && materials.getCount() == 1)
+        return loadMaterial(materials[0]->getTarget().getElement());
+    ORB_LOG_WARNING("%s: node \"%s\" binds no material to the symbol \"%s\"; the default material is used",
+                    logName().c_str(), nodeName.c_str(), symbol.c_str());
+    return defaultMaterial();
+}
+
+namespace
+{
+
+const domInputLocalOffset_Array* inputsOf(daeElement* element)
+{
+    if (auto* triangles = as<domTriangles>(element))
+        return &triangles->getInput_array();
+    if (auto* polylist = as<domPolylist>(element))
+        return &polylist->getInput_array();
+    if (auto* polygons = as<domPolygons>(element))
+        return &polygons->getInput_array();
+    if (auto* strips = as<domTristrips>(element))
+        return &strips->getInput_array();
+    if (auto* fans = as<domTrifans>(element))
+        return &fans->getInput_array();
+    return nullptr;
+}
+
+const char* materialOf(daeElement* element)
+{
+    if (auto* triangles = as<domTriangles>(element))
+        return triangles->getMaterial();
+    if (auto* polylist = as<domPolylist>(element))
+        return polylist->getMaterial();
+    if (auto* polygons = as<domPolygons>(element))
+        return polygons->getMaterial();
+    if (auto* strips = as<domTristrips>(element))
+        return strips->getMaterial();
+    if (auto* fans = as<domTrifans>(element))
+        return fans->getMaterial();
+    return nullptr;
+}
+
+std::size_t strideOf(const domInputLocalOffset_Array& inputs)
+{
+    std::size_t stride = 1;
+    for (std::size_t i = 0; i < inputs.getCount(); ++i) {
+        const std::size_t offset = std::size_t(inputs[i]->getOffset());
+        check(offset < 64, "input offset below 64");
+        stride = std::max(stride, offset + 1);
+    }
+    return stride;
+}
+
+// Copies whole corners (stride index values each) of one <p> into a triangle list.
+class CornerWriter
+{
+public:
+    CornerWriter(const domP* p, std::size_t stride, std::vector<std::uint64_t>& out)
+        : values_(p ? &p->getValue() : nullptr), stride_(stride), out_(out)
+    {
+    }
+
+    std::size_t available() const { return values_ ? std::size_t(values_->getCount()) / stride_ : 0; }
+
+    void corner(std::size_t index)
+    {
+        for (std::size_t s = 0; s < stride_; ++s)
+            out_.push_back((*values_)[index * stride_ + s]);
+    }
+
+    // Convex polygons and fans: every triangle shares the first corner.
+    void fan(std::size_t first, std::size_t count)
+    {
+        for (std::size_t i = 1; i + 1 < count; ++i) {
+            corner(first);
+            corner(first + i);
+            corner(first + i + 1);
+        }
+    }
+
+    // Every second triangle of a strip is turned back to keep the strip's winding.
+    void strip(std::size_t count)
+    {
+        for (std::size_t i = 0; i + 2 < count; ++i) {
+            corner(i % 2 == 0 ? i : i + 1);
+            corner(i % 2 == 0 ? i + 1 : i);
+            corner(i + 2);
+        }
+    }
+
+private:
+    const domListOfUInts* values_;
+    std::size_t stride_;
+    std::vector<std::uint64_t>& out_;
+};
+
+std::uint32_t indexAt(const std::vector<std::uint64_t>& corners, std::size_t at, std::size_t limit)
+{
+    const std::uint64_t value = corners[at];
+    check(value < limit, "index inside its source");
+    return std::uint32_t(value);
+}
+
+} // namespace
+
+const std::vector<Import::MeshBlock>& Import::loadGeometry(daeElement* element, const SkinData* skin)
 {
     if (const auto cached = meshCache_.find(element); cached != meshCache_.end()) {
         // A mesh built for another skin must not name joints this one lacks.
         if (skin)
             check(cached->second.jointsUsed <= skin->jointCount, "v[indexV] < bones.size()");
-        return cached->second.mesh;
+        return cached->second.blocks;
     }
     domGeometry* geometry = as<domGeometry>(element);
     check(geometry != nullptr, "domGeom");
+    CachedMesh& entry = meshCache_[element];
+    entry.jointsUsed = skin ? skin->jointsUsed : 0;
+
+    domMesh* mesh = geometry->getMesh();
+    const std::size_t listCount = mesh ? mesh->getContents().getCount() : 0;
+    for (std::size_t l = 0; l < listCount; ++l) {
+        daeElement* list = mesh->getContents()[l];
+        const domInputLocalOffset_Array* inputs = inputsOf(list);
+        if (!inputs)
+            continue;
+        FaceList faces;
+        faces.element = list;
+        faces.geometry = textOf(geometry->getId());
+        faces.stride = strideOf(*inputs);
+        if (auto* triangles = as<domTriangles>(list)) {
+            CornerWriter writer(triangles->getP(), faces.stride, faces.corners);
+            const domUint count = triangles->getCount();
+            check(count <= writer.available() / 3, "<p> holds every corner");
+            for (std::size_t c = 0; c < std::size_t(count) * 3; ++c)
+                writer.corner(c);
+        } else if (auto* polylist = as<domPolylist>(list)) {
+            CornerWriter writer(polylist->getP(), faces.stride, faces.corners);
+            static const domListOfUInts noCounts;
+            const domListOfUInts& vcount = polylist->getVcount() ? polylist->getVcount()->getValue() : noCounts;
+            std::size_t used = 0;
+            for (std::size_t k = 0; k < vcount.getCount(); ++k) {
+                // Stops at absurd counts before the sum can wrap.
+                check(vcount[k] <= writer.available() - used, "<p> holds every corner");
+                writer.fan(used, std::size_t(vcount[k]));
+                used += std::size_t(vcount[k]);
+            }
+        } else if (auto* polygons = as<domPolygons>(list)) {
+            for (std::size_t p = 0; p < polygons->getP_array().getCount(); ++p) {
+                CornerWriter writer(polygons->getP_array()[p], faces.stride, faces.corners);
+                writer.fan(0, writer.available());
+            }
+            if (polygons->getPh_array().getCount() > 0)
+                ORB_LOG_WARNING("%s: %zu polygons with holes of geometry \"%s\" left out (holes are not read)",
+                                logName().c_str(), std::size_t(polygons->getPh_array().getCount()),
+                                textOf(geometry->getId()).c_str());
+        } else if (auto* strips = as<domTristrips>(list)) {
+            for (std::size_t p = 0; p < strips->getP_array().getCount(); ++p) {
+                CornerWriter writer(strips->getP_array()[p], faces.stride, faces.corners);
+                writer.strip(writer.available());
+            }
+        } else if (auto* fans = as<domTrifans>(list)) {
+            for (std::size_t p = 0; p < fans->getP_array().getCount(); ++p) {
+                CornerWriter writer(fans->getP_array()[p], faces.stride, faces.corners);
+                writer.fan(0, writer.available());
+            }
+        }
+        MeshPtr built = buildMesh(faces, skin);
+        entry.blocks.push_back({built, textOf(materialOf(list))});
+    }
+    if (entry.blocks.empty()) {
+        ORB_LOG_WARNING("%s: geometry \"%s\" has no faces", logName().c_str(), textOf(geometry->getId()).c_str());
+        entry.blocks.push_back({buildMesh(FaceList{}, skin), ""});
+    }
+    return entry.blocks;
+}
+
+MeshPtr Import::buildMesh(const FaceList& faces, const SkinData* skin)
+{
     RenderSystem* renderSystem = RenderSystem::instance();
     MeshPtr mesh = skin ? static_cast<Mesh*>(renderSystem->createDynamicMesh(PT_TriangleList))
                         : static_cast<Mesh*>(renderSystem->createStaticMesh(PT_TriangleList));
     check(mesh != nullptr, "mesh");
-    CachedMesh& entry = meshCache_[element];
-    entry.mesh = mesh;
-    entry.jointsUsed = skin ? skin->jointsUsed : 0;
-
-    domMesh* domMeshElement = geometry->getMesh();
-    domTriangles* triangles = domMeshElement && domMeshElement->getTriangles_array().getCount() > 0
-                                  ? domMeshElement->getTriangles_array()[0].cast()
-                                  : nullptr;
-    if (!triangles)
+    if (!faces.element)
         return mesh;
 
     std::vector<float> positionsRaw;
@@ -713,46 +955,67 @@ MeshPtr Import::loadGeometry(daeElement* element, const SkinData* skin)
     std::size_t normalsOffset = 0;
     bool hasPositions = false;
     bool hasNormals = false;
-    std::size_t stride = 0;
 
-    const domInputLocalOffset_Array& inputs = triangles->getInput_array();
+    const std::string faceText = "Faces of geometry \"" + faces.geometry + "\"";
+    // Vectors are read three values at a time.
+    const auto threeValues = [&](const char* what, std::size_t perElement) {
+        if (perElement % 3 != 0)
+            fail(std::string(what) + " of geometry \"" + faces.geometry + "\" have " + std::to_string(perElement) +
+                 " values per element (3 are read)");
+    };
+    const auto readNormals = [&](domInputLocalOffset* input, domInputLocal* local, std::size_t offset) {
+        const std::size_t groupRead =
+            readSource(input ? input->getSource().getElement() : local->getSource().getElement(), normalsRaw);
+        threeValues("Normals", valuesPerElement(normalsRaw.size(), groupRead));
+        normalsOffset = offset;
+        hasNormals = true;
+    };
+    const auto readTexCoords = [&](daeElement* sourceElement, std::size_t offset) {
+        if (texCoordsRaw.size() == MaxTexChannels)
+            fail(faceText + " have more than 8 TEXCOORD inputs");
+        texCoordsRaw.emplace_back();
+        const std::size_t groupRead = readSource(sourceElement, texCoordsRaw.back());
+        const std::size_t dimensions = valuesPerElement(texCoordsRaw.back().size(), groupRead);
+        if (dimensions < 1 || dimensions > 4)
+            fail("Texture coordinates of geometry \"" + faces.geometry + "\" have " + std::to_string(dimensions) +
+                 " values per element (1 to 4 are read)");
+        texCoordsDimensions.push_back(std::uint32_t(dimensions));
+        texCoordsOffsets.push_back(offset);
+    };
+
+    const domInputLocalOffset_Array& inputs = *inputsOf(const_cast<daeElement*>(faces.element));
     for (std::size_t i = 0; i < inputs.getCount(); ++i) {
         domInputLocalOffset& input = *inputs[i];
         const std::size_t offset = std::size_t(input.getOffset());
-        check(offset < 64, "input offset below 64");
-        stride = std::max(stride, offset + 1);
         if (equals(input.getSemantic(), "VERTEX")) {
             domVertices* vertices = as<domVertices>(input.getSource().getElement());
             check(vertices != nullptr, "vertices");
-            check(vertices->getInput_array().getCount() == 1, "vertices->getInput_array().getCount() == 1");
-            domInputLocal& inputPos = *vertices->getInput_array()[0];
-            check(equals(inputPos.getSemantic(), "POSITION"), "!strcmp(inputPos.getSemantic(), \"POSITION\")");
-            const std::size_t groupRead = readSource(inputPos.getSource().getElement(), positionsRaw);
-            check(valuesPerElement(positionsRaw.size(), groupRead) % 3 == 0,
-                  "(((uint)positionsRaw.size() / groupRead) % 3) == 0");
-            positionsOffset = offset;
-            hasPositions = true;
+            // The vertex inputs share the VERTEX index.
+            for (std::size_t v = 0; v < vertices->getInput_array().getCount(); ++v) {
+                domInputLocal& local = *vertices->getInput_array()[v];
+                if (equals(local.getSemantic(), "POSITION")) {
+                    const std::size_t groupRead = readSource(local.getSource().getElement(), positionsRaw);
+                    threeValues("Positions", valuesPerElement(positionsRaw.size(), groupRead));
+                    positionsOffset = offset;
+                    hasPositions = true;
+                } else if (equals(local.getSemantic(), "NORMAL")) {
+                    readNormals(nullptr, &local, offset);
+                } else if (equals(local.getSemantic(), "TEXCOORD")) {
+                    readTexCoords(local.getSource().getElement(), offset);
+                }
+            }
+            if (!hasPositions)
+                fail("Vertices \"" + textOf(vertices->getId()) + "\" have no POSITION input");
         } else if (equals(input.getSemantic(), "NORMAL")) {
-            const std::size_t groupRead = readSource(input.getSource().getElement(), normalsRaw);
-            check(valuesPerElement(normalsRaw.size(), groupRead) % 3 == 0,
-                  "(((uint)normalsRaw.size() / groupRead) % 3) == 0");
-            normalsOffset = offset;
-            hasNormals = true;
+            readNormals(&input, nullptr, offset);
         } else if (equals(input.getSemantic(), "TEXCOORD")) {
-            if (texCoordsRaw.size() == MaxTexChannels)
-                fail("More than 8 TEXCOORD inputs");
-            texCoordsRaw.emplace_back();
-            const std::size_t groupRead = readSource(input.getSource().getElement(), texCoordsRaw.back());
-            const std::size_t dimensions = valuesPerElement(texCoordsRaw.back().size(), groupRead);
-            check(dimensions > 0 && dimensions < 5, "dimensions > 0 && dimensions < 5");
-            texCoordsDimensions.push_back(std::uint32_t(dimensions));
-            texCoordsOffsets.push_back(offset);
+            readTexCoords(input.getSource().getElement(), offset);
         }
     }
     check(texCoordsDimensions.size() == texCoordsRaw.size() && texCoordsRaw.size() == texCoordsOffsets.size(),
           "texCoordsDimentions.size() == texCoordsRaw.size() && texCoordsRaw.size() == texCoordsOffsets.size()");
     if (!hasPositions)
-        fail("Triangles without VERTEX input");
+        fail(faceText + " have no VERTEX input");
 
     // Every index must name an element of its source (and of the skin).
     std::size_t positionLimit = positionsRaw.size() / 3;
@@ -763,23 +1026,19 @@ MeshPtr Import::loadGeometry(daeElement* element, const SkinData* skin)
     for (std::size_t t = 0; t < texCoordsRaw.size(); ++t)
         texLimits[t] = texCoordsRaw[t].size() / texCoordsDimensions[t];
 
-    const std::size_t corners = std::size_t(triangles->getCount()) * 3;
-    domP* pElement = triangles->getP();
-    const std::size_t pCount = pElement ? pElement->getValue().getCount() : 0;
-    check(corners <= pCount / std::max<std::size_t>(stride, 1), "<p> holds every corner");
-
+    const std::size_t corners = faces.corners.size() / faces.stride;
     std::unordered_map<CornerKey, std::uint32_t, CornerKeyHash> welded;
     std::vector<CornerKey> vertices;
     std::vector<std::uint32_t> realIndices;
     realIndices.reserve(corners);
     for (std::size_t c = 0; c < corners; ++c) {
-        const std::size_t base = c * stride;
+        const std::size_t base = c * faces.stride;
         CornerKey key{};
-        key[0] = indexAt(pElement->getValue(), base + positionsOffset, positionLimit);
+        key[0] = indexAt(faces.corners, base + positionsOffset, positionLimit);
         if (hasNormals)
-            key[1] = indexAt(pElement->getValue(), base + normalsOffset, normalLimit);
+            key[1] = indexAt(faces.corners, base + normalsOffset, normalLimit);
         for (std::size_t t = 0; t < texCoordsRaw.size(); ++t)
-            key[2 + t] = indexAt(pElement->getValue(), base + texCoordsOffsets[t], texLimits[t]);
+            key[2 + t] = indexAt(faces.corners, base + texCoordsOffsets[t], texLimits[t]);
         const auto [it, added] = welded.emplace(key, std::uint32_t(vertices.size()));
         if (added)
             vertices.push_back(key);
@@ -1021,7 +1280,7 @@ void Import::attachController(SceneNode& node, domNode& element)
                 weights[k] = sum != 0.0f ? weights[k] / sum : 1.0f / float(kept);
         }
 
-        MeshPtr mesh = loadGeometry(skin->getSource().getElement(), &data);
+        const std::vector<MeshBlock>& blocks = loadGeometry(skin->getSource().getElement(), &data);
 
         domBind_material* bind = instance.getBind_material();
         if (!bind) {
@@ -1030,14 +1289,14 @@ void Import::attachController(SceneNode& node, domNode& element)
         }
         if (!bind->getTechnique_common())
             fail("Absent technique common in bind_material");
-        const domInstance_material_Array& materials = bind->getTechnique_common()->getInstance_material_array();
-        check(materials.getCount() == 1, "instMatArray.getCount() == 1");
-        boost::intrusive_ptr<MaterialInst> material = loadMaterial(materials[0]->getTarget().getElement());
-
-        auto* component = new SkinComponent(mesh->createInst(material.get()).get());
-        node.attachComponent(component);
-        for (std::size_t b = 0; b < bones.size(); ++b)
-            component->addBone(bones[b], Matrix44::multiply(bindShape, inverseBinds[b]));
+        // One skin per face list, all on the same bones.
+        for (const MeshBlock& block : blocks) {
+            boost::intrusive_ptr<MaterialInst> material = boundMaterial(bind, block.symbol, node.getName().text);
+            auto* component = new SkinComponent(block.mesh->createInst(material.get()).get());
+            node.attachComponent(component);
+            for (std::size_t b = 0; b < bones.size(); ++b)
+                component->addBone(bones[b], Matrix44::multiply(bindShape, inverseBinds[b]));
+        }
     }
 }
 
@@ -1045,6 +1304,8 @@ void Import::attachController(SceneNode& node, domNode& element)
 
 void Import::loadAnimations()
 {
+    // Channels without keys would fail every evaluation; they are left out.
+    std::size_t keyless = 0;
     for (std::size_t l = 0; l < document_->getLibrary_animations_array().getCount(); ++l) {
         domLibrary_animations& library = *document_->getLibrary_animations_array()[l];
         for (std::size_t a = 0; a < library.getAnimation_array().getCount(); ++a) {
@@ -1062,6 +1323,10 @@ void Import::loadAnimations()
                     else if (equals(input.getSemantic(), "OUTPUT"))
                         readSource(input.getSource().getElement(), values);
                 }
+                if (times.empty()) {
+                    ++keyless;
+                    continue;
+                }
 
                 std::vector<std::string> tokens;
                 const std::string target = textOf(channel.getTarget());
@@ -1072,14 +1337,20 @@ void Import::loadAnimations()
                         tokens.push_back(target.substr(start, end - start));
                     start = end + 1;
                 }
+                // Parts of a transform other than these are not read.
+                const auto unread = [&](const char* what) {
+                    fail("Channel target \"" + target + "\" " + what);
+                };
                 auto it = tokens.begin();
-                check(it != tokens.end(), "it != tokens.end()");
+                if (it == tokens.end())
+                    unread("names no node");
                 const auto recordIt = id2Nodes_.find(*it);
                 if (recordIt == id2Nodes_.end())
                     continue;
                 NodeRecord& record = nodeRecords_[recordIt->second];
                 ++it;
-                check(it != tokens.end(), "it != tokens.end()");
+                if (it == tokens.end())
+                    unread("names a whole node (its transform elements are read)");
                 const auto sid = record.sids.find(*it);
                 if (sid == record.sids.end())
                     continue;
@@ -1094,6 +1365,8 @@ void Import::loadAnimations()
                 };
                 switch (sid->second) {
                 case 4: {
+                    if (it != tokens.end())
+                        unread("names a part of a matrix (whole matrices are read)");
                     check(valuesPerElement(values.size(), 16) == times.size(), "values.size() / 16 == times.size()");
                     auto positions = newKeys<Vector3>();
                     auto rotations = newKeys<Quaternion>();
@@ -1111,8 +1384,8 @@ void Import::loadAnimations()
                 case 0:
                 case 1:
                 case 2:
-                    check(it != tokens.end(), "it != tokens.end()");
-                    check(*it == "ANGLE", "*it == \"ANGLE\"");
+                    if (it == tokens.end() || *it != "ANGLE")
+                        unread("names a part of a rotation other than its ANGLE");
                     scalarTrack(1 + sid->second);
                     break;
                 case 3:
@@ -1126,7 +1399,7 @@ void Import::loadAnimations()
                     } else if (*it == "X" || *it == "Y" || *it == "Z") {
                         scalarTrack(5 + (*it)[0] - 'X');
                     } else {
-                        fail("Unknown track id (programmer specific)");
+                        unread("names a part of a translation other than X, Y or Z");
                     }
                     break;
                 default: fail("Unknown track id (programmer specific)");
@@ -1134,6 +1407,8 @@ void Import::loadAnimations()
             }
         }
     }
+    if (keyless > 0)
+        ORB_LOG_WARNING("%s: %zu animation channels without keys left out", logName().c_str(), keyless);
     for (NodeRecord& record : nodeRecords_)
         if (!record.tracks.empty())
             buildAnimationSet(record);

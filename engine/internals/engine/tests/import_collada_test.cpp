@@ -17,6 +17,7 @@
 
 #include <gtest/gtest.h>
 
+#include <cmath>
 #include <cstring>
 #include <fstream>
 #include <sstream>
@@ -137,6 +138,8 @@ protected:
         EXPECT_NE(found, nullptr) << name;
         return found ? *found : scene.getWorld();
     }
+
+    void expectSkin(const std::string& text);
 
     static Mesh* meshOf(SceneNode& node, std::size_t component = 0)
     {
@@ -262,10 +265,10 @@ TEST_F(ColladaImportTest, CamerasAreBuiltFromTheirOptics)
     EXPECT_EQ(node(*scene, "bare(corrupted)").getType(), SNT_Node);
     EXPECT_TRUE(LogCapture::instance().contains("camera \"bare\" should be loaded in different way"));
 
-    expectFailure(document(R"(<library_cameras><camera id="c"><optics><technique_common><perspective><yfov>3</yfov>)"
+    expectFailure(document(R"(<library_cameras><camera id="c"><optics><technique_common><perspective><znear>3</znear>)"
                            R"(</perspective></technique_common></optics></camera></library_cameras>)" +
                            visualScene(R"(<node name="n"><instance_camera url="#c"/></node>)")),
-                  "Camera has no horizontal fov");
+                  "Camera \"c\" has neither xfov nor yfov");
 }
 
 TEST_F(ColladaImportTest, CornersAreWeldedIntoSharedVertices)
@@ -318,7 +321,11 @@ TEST_F(ColladaImportTest, PositionsAloneGiveAPlainMeshAndZUpReversesTheWinding)
     const uint32_t* indices = mesh->getIndexData().getIndices();
     EXPECT_EQ(std::vector<uint32_t>(indices, indices + 3), (std::vector<uint32_t>{1, 0, 2}));
     expectVector(mesh->getVertexData().getPositions()[2], {0, 0, 1}, "Z up position");
-    EXPECT_TRUE(node(*scene, "none").getComponents().empty()) << "no bind_material, no component";
+    ASSERT_EQ(node(*scene, "none").getComponents().size(), 1u) << "no bind_material: the default material";
+    EXPECT_EQ(meshOf(node(*scene, "none")), mesh);
+    EXPECT_EQ(node(*scene, "none").getComponents()[0]->asMeshComponent()->getMeshInst()->getMaterialInst()
+                  ->getMaterial()->getName().text,
+              "/material_cannot_be_loaded");
 }
 
 // Every index a document gives must stay inside what it indexes.
@@ -349,18 +356,26 @@ TEST_F(ColladaImportTest, UnusableTriangleListsFailTheImport)
                         visualScene(R"(<node name="n">)" + geometryInstance() + "</node>"));
     };
     expectFailure(withInputs("", R"(<input semantic="NORMAL" source="#g-pos" offset="0"/>)"),
-                  "Triangles without VERTEX input");
+                  "Faces of geometry \"g\" have no VERTEX input");
     std::string nine = vertexInput("g");
     for (int i = 0; i < 9; ++i)
         nine += R"(<input semantic="TEXCOORD" source="#g-uv" offset="0"/>)";
-    expectFailure(withInputs(source("g-uv", "0 0 1 1 0 1", 3, "S T"), nine), "More than 8 TEXCOORD inputs");
+    expectFailure(withInputs(source("g-uv", "0 0 1 1 0 1", 3, "S T"), nine),
+                  "Faces of geometry \"g\" have more than 8 TEXCOORD inputs");
     expectFailure(withInputs(source("g-uv", "0 0 0 0 0  1 1 1 1 1  0 1 0 1 0", 3, "A B C D E"),
                              vertexInput("g") + R"(<input semantic="TEXCOORD" source="#g-uv" offset="0"/>)"),
-                  "dimensions > 0 && dimensions < 5 (programmer specific)");
+                  "Texture coordinates of geometry \"g\" have 5 values per element (1 to 4 are read)");
     std::string ints = withInputs("", vertexInput("g"));
     replaceOnce(ints, "<float_array id=\"g-pos-array\" count=\"9\">", "<int_array id=\"g-pos-array\" count=\"9\">");
     replaceOnce(ints, "</float_array>", "</int_array>");
-    expectFailure(ints, "Unsupported source type");
+    expectFailure(ints, "Unsupported source type: <int_array> of source \"g-pos\"");
+    expectFailure(withInputs(source("g-flat", "0 0  1 0  0 1", 3, "X Y"),
+                             R"(<input semantic="VERTEX" source="#g-vtx" offset="0"/>)"
+                             R"(<input semantic="NORMAL" source="#g-flat" offset="0"/>)"),
+                  "Normals of geometry \"g\" have 2 values per element (3 are read)");
+    std::string noPosition = withInputs("", vertexInput("g"));
+    replaceOnce(noPosition, R"(semantic="POSITION")", R"(semantic="COLOR")");
+    expectFailure(noPosition, "Vertices \"g-vtx\" have no POSITION input");
 }
 
 TEST_F(ColladaImportTest, UrlDecodingReplacesOnlyCompleteEscapes)
@@ -401,12 +416,25 @@ TEST_F(ColladaImportTest, MaterialsNameTheirEffectFileAndTakeTheSetParameters)
     EXPECT_EQ(metal->getMaterial()->getName().text, "/scenes/yard/fx/metal");
     MaterialInst* bare = node(*scene, "Bare").getComponents()[0]->asMeshComponent()->getMeshInst()->getMaterialInst();
     EXPECT_EQ(bare->getMaterial()->getName().text, "/material_cannot_be_loaded");
-    EXPECT_TRUE(node(*scene, "Unbound").getComponents().empty());
+    MaterialInst* unbound =
+        node(*scene, "Unbound").getComponents().at(0)->asMeshComponent()->getMeshInst()->getMaterialInst();
+    EXPECT_EQ(unbound->getMaterial()->getName().text, "/material_cannot_be_loaded");
 }
 
 TEST_F(ColladaImportTest, SkinsPackTheirInfluencesAndBindTheirBones)
 {
-    auto scene = load(readFixture("skinned.dae"));
+    std::string polylist = readFixture("skinned.dae");
+    replaceOnce(polylist, "<triangles count=\"1\">", "<polylist count=\"1\">");
+    replaceOnce(polylist, "<p>0 1 2</p>", "<vcount>3</vcount><p>0 1 2</p>");
+    replaceOnce(polylist, "</triangles>", "</polylist>");
+    for (const std::string& text : {readFixture("skinned.dae"), polylist})
+        expectSkin(text);
+}
+
+void ColladaImportTest::expectSkin(const std::string& text)
+{
+    SCOPED_TRACE(text.find("<polylist") != std::string::npos ? "polylist" : "triangles");
+    auto scene = load(text);
     ASSERT_NE(scene, nullptr);
     SceneNode& body = node(*scene, "Body");
     ASSERT_EQ(body.getComponents().size(), 1u);
@@ -494,6 +522,162 @@ TEST_F(ColladaImportTest, SkinsWithoutBindMaterialAreSkippedAndABindShapeMatrixI
     EXPECT_TRUE(LogCapture::instance().contains("Import::Collada: bind material not found for skin controller"));
 }
 
+
+// --- hand-written models -----------------------------------------------------------
+
+std::string materialName(SceneNode& node, std::size_t component)
+{
+    return node.getComponents().at(component)->asMeshComponent()->getMeshInst()->getMaterialInst()->getMaterial()
+        ->getName()
+        .text;
+}
+
+// Every triangle of a cube centred on the origin faces away from the centre.
+void expectOutwardCube(const Mesh& mesh, const std::string& what)
+{
+    const Vector3* p = mesh.getVertexData().getPositions();
+    const MeshIndexData& indices = mesh.getIndexData();
+    for (uint32_t t = 0; t + 2 < indices.getNumIndices(); t += 3) {
+        const Vector3 a = p[indices.getIndices()[t]], b = p[indices.getIndices()[t + 1]],
+                      c = p[indices.getIndices()[t + 2]];
+        const Vector3 u = b - a, v = c - a;
+        const Vector3 normal(u.y * v.z - u.z * v.y, u.z * v.x - u.x * v.z, u.x * v.y - u.y * v.x);
+        EXPECT_GT(Math::dot(normal, a + b + c), 0.0f) << what << ": triangle " << t / 3;
+    }
+}
+
+TEST_F(ColladaImportTest, FaceListsOfEveryKindBecomeTriangles)
+{
+    const struct
+    {
+        const char* file;
+        const char* node;
+        uint32_t vertices;
+    } cases[] = {
+        {"cube_polylist.dae", "Cube", 24},
+        {"cube_tristrips.dae", "Cube", 8},
+        {"cube_trifans.dae", "Cube", 8},
+        {"cube_polygons.dae", "Cube", 8},
+        {"cube_vertices_normal.dae", "Cube", 8},
+        {"cube_utf16.dae", "W\u00fcrfel", 24},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.file);
+        LogCapture::instance().clear();
+        auto scene = load(readFixture(c.file));
+        ASSERT_NE(scene, nullptr);
+        SceneNode& cube = node(*scene, c.node);
+        ASSERT_EQ(cube.getComponents().size(), 1u);
+        Mesh* mesh = meshOf(cube);
+        ASSERT_NE(mesh, nullptr);
+        EXPECT_EQ(mesh->getVertexData().getNumVertices(), c.vertices);
+        EXPECT_EQ(mesh->getIndexData().getNumIndices(), 12u * 3);
+        expectOutwardCube(*mesh, c.file);
+        EXPECT_FALSE(LogCapture::instance().contains("programmer specific"));
+    }
+    EXPECT_EQ(LogCapture::instance().count("has no faces"), 0u);
+}
+
+TEST_F(ColladaImportTest, PolygonsWithHolesAreLeftOutWithALine)
+{
+    auto scene = load(readFixture("cube_polygons.dae"));
+    ASSERT_NE(scene, nullptr);
+    EXPECT_EQ(LogCapture::instance().count("1 polygons with holes of geometry \"cube\" left out"), 1u);
+}
+
+TEST_F(ColladaImportTest, NormalsBesidePositionsFollowTheVertexIndex)
+{
+    auto scene = load(readFixture("cube_vertices_normal.dae"));
+    ASSERT_NE(scene, nullptr);
+    const MeshVertexData& data = meshOf(node(*scene, "Cube"))->getVertexData();
+    ASSERT_NE(data.getNormals(), nullptr);
+    for (uint32_t v = 0; v < data.getNumVertices(); ++v)
+        expectVector(data.getNormals()[v], data.getPositions()[v] * (1.0f / std::sqrt(3.0f)), "corner normal");
+}
+
+TEST_F(ColladaImportTest, EveryFaceListTakesTheMaterialItsSymbolBinds)
+{
+    auto scene = load(readFixture("cube_two_materials.dae"));
+    ASSERT_NE(scene, nullptr);
+    SceneNode& cube = node(*scene, "Cube");
+    ASSERT_EQ(cube.getComponents().size(), 2u);
+    EXPECT_EQ(materialName(cube, 0), "/scenes/red");
+    EXPECT_EQ(materialName(cube, 1), "/scenes/blue");
+    for (std::size_t c = 0; c < 2; ++c) {
+        EXPECT_EQ(meshOf(cube, c)->getVertexData().getNumVertices(), 12u) << c;
+        EXPECT_EQ(meshOf(cube, c)->getIndexData().getNumIndices(), 6u * 3) << c;
+    }
+
+    // A symbol the instance does not bind gets the default material, with a line.
+    std::string unbound = readFixture("cube_two_materials.dae");
+    replaceOnce(unbound, R"(symbol="blueSide")", R"(symbol="greenSide")");
+    scene = load(unbound);
+    ASSERT_NE(scene, nullptr);
+    EXPECT_EQ(materialName(node(*scene, "Cube"), 1), "/material_cannot_be_loaded");
+    EXPECT_TRUE(LogCapture::instance().contains("node \"Cube\" binds no material to the symbol \"blueSide\""));
+}
+
+TEST_F(ColladaImportTest, InstancedNodesArePlacedUnderEveryInstance)
+{
+    auto scene = load(readFixture("cube_instance_node.dae"));
+    ASSERT_NE(scene, nullptr);
+    std::vector<SceneNode*> crates;
+    scene->getWorld().findAllNodes(CrcString("Crate"), crates);
+    ASSERT_EQ(crates.size(), 2u);
+    EXPECT_NE(crates[0]->getParent(), crates[1]->getParent());
+    for (SceneNode* crate : crates) {
+        expectVector(crate->getPosition(), {0, 0, 5}, "library node's own transform");
+        ASSERT_EQ(crate->getComponents().size(), 1u);
+        EXPECT_EQ(meshOf(*crate)->getVertexData().getNumVertices(), 24u);
+        EXPECT_EQ(materialName(*crate, 0), "/material_cannot_be_loaded");
+    }
+    EXPECT_EQ(meshOf(*crates[0]), meshOf(*crates[1])) << "one mesh per geometry";
+
+    // A node of the scene placed before its own place in the scene.
+    std::string early = readFixture("cube_instance_node.dae");
+    replaceOnce(early, R"(<instance_node url="#crate"/>)", R"(<instance_node url="#Right"/>)");
+    scene = load(early);
+    ASSERT_NE(scene, nullptr);
+    std::vector<SceneNode*> rights;
+    scene->getWorld().findAllNodes(CrcString("Right"), rights);
+    EXPECT_EQ(rights.size(), 2u);
+
+    std::string itself = readFixture("cube_instance_node.dae");
+    replaceOnce(itself, R"(<instance_geometry url="#cube"/></node>)",
+                R"(<instance_geometry url="#cube"/><instance_node url="#crate"/></node>)");
+    expectFailure(itself, "instance_node \"#crate\" of node \"Crate\" places a node inside itself");
+    std::string nowhere = readFixture("cube_instance_node.dae");
+    replaceOnce(nowhere, R"(<instance_node url="#crate"/>)", R"(<instance_node url="#box"/>)");
+    expectFailure(nowhere, "instance_node \"#box\" of node \"Left\" names no node");
+}
+
+TEST_F(ColladaImportTest, PerspectiveCamerasDeriveTheHorizontalAngle)
+{
+    auto scene = load(readFixture("camera_yfov.dae"));
+    ASSERT_NE(scene, nullptr);
+    const auto degrees = [](double radians) { return float(radians * 180.0 / 3.14159265358979); };
+    const auto xfov = [&](double yfovDegrees, double aspect) {
+        return degrees(2.0 * std::atan(aspect * std::tan(yfovDegrees * 3.14159265358979 / 360.0)));
+    };
+    const struct
+    {
+        const char* name;
+        float fov, nearPlane, farPlane;
+    } cases[] = {
+        {"wide", xfov(30, 2), 1, 50},
+        {"tall", xfov(45, 4.0 / 3.0), 0.1f, 1000},
+        {"given", 50, 0.1f, 1000},
+    };
+    for (const auto& c : cases) {
+        auto* camera = dynamic_cast<SceneCameraPerspective*>(&node(*scene, c.name));
+        ASSERT_NE(camera, nullptr) << c.name;
+        EXPECT_NEAR(camera->getFov(), c.fov, 1e-3f) << c.name;
+        EXPECT_FLOAT_EQ(camera->getNearPlane(), c.nearPlane) << c.name;
+        EXPECT_FLOAT_EQ(camera->getFarPlane(), c.farPlane) << c.name;
+    }
+    EXPECT_NEAR(cases[0].fov, 56.3736f, 1e-3f) << "2 atan(2 tan 15 degrees)";
+}
+
 // --- animations ------------------------------------------------------------------
 
 std::string channel(const std::string& id, const std::string& target, const std::string& times, int keys,
@@ -565,17 +749,42 @@ TEST_F(ColladaImportTest, SplitTranslationsTakeStaticValuesOnUnanimatedAxes)
 
 TEST_F(ColladaImportTest, MalformedChannelsFailTheImport)
 {
-    expectFailure(animatedBox(channel("w", "Box01/translate.W", "0", 1, "1", "W")),
-                  "Unknown track id (programmer specific)");
-    expectFailure(animatedBox(channel("r", "Box01/rotateZ", "0", 1, "1", "A")),
-                  "it != tokens.end() (programmer specific)");
-    expectFailure(animatedBox(channel("r", "Box01/rotateZ.AXIS", "0", 1, "1", "A")),
-                  "*it == \"ANGLE\" (programmer specific)");
+    const struct
+    {
+        const char* target;
+        const char* reason;
+    } unread[] = {
+        {"Box01/translate.W", "names a part of a translation other than X, Y or Z"},
+        {"Box01/rotateZ", "names a part of a rotation other than its ANGLE"},
+        {"Box01/rotateZ.AXIS", "names a part of a rotation other than its ANGLE"},
+        {"Box01/rotateZ(3)", "names a part of a rotation other than its ANGLE"},
+        {"Box01", "names a whole node (its transform elements are read)"},
+    };
+    for (const auto& u : unread)
+        expectFailure(animatedBox(channel("u", u.target, "0", 1, "1", "A")),
+                      std::string("Channel target \"") + u.target + "\" " + u.reason);
     expectFailure(animatedBox(channel("t", "Box01/translate", "0 1", 2, "1 2 3", "X Y Z")),
                   "accessor inside its array");
     std::string uneven = animatedBox(channel("x", "Box01/translate.X", "0 1", 2, "1 2 3", "X"));
     replaceOnce(uneven, R"(accessor source="#x-out-array" count="2")", R"(accessor source="#x-out-array" count="3")");
     expectFailure(uneven, "times.size() == values.size() (programmer specific)");
+}
+
+TEST_F(ColladaImportTest, ChannelsWithoutKeysAreLeftOutWithOneLine)
+{
+    auto scene = load(readFixture("keyless_channel.dae"));
+    ASSERT_NE(scene, nullptr);
+    EXPECT_EQ(LogCapture::instance().count("animation channels without keys left out"), 1u);
+    EXPECT_TRUE(LogCapture::instance().contains("\": 2 animation channels without keys left out"));
+    SceneNode& box = node(*scene, "Box");
+    const AnimationSet<SceneNode>& set = onlySet(box);
+    ASSERT_EQ(set.getNumAnimations(), 1u) << "the keyed translation alone";
+    EXPECT_EQ(set.getAnimationApplier(0), &SceneNodePositionAnimationApplier::instance());
+
+    box.getAnimationController().playAnimationSet(&set, false);
+    scene->update(0.5f);
+    EXPECT_NEAR(box.getPosition().x, 2.0f, 0.02f) << "halfway";
+    EXPECT_FALSE(LogCapture::instance().contains("debug check"));
 }
 
 TEST_F(ColladaImportTest, UnreadableDocumentsGiveNoScene)
@@ -586,6 +795,9 @@ TEST_F(ColladaImportTest, UnreadableDocumentsGiveNoScene)
     expectFailure(readFixture("reader_loop.dae"), "Error while opening DOM from DAE");
     EXPECT_TRUE(LogCapture::instance().contains("COLLADA document \"" + DocumentPath + "\": "));
     EXPECT_EQ(Collada::Import::fromFile("loaded_anim", "/scenes/missing.dae"), nullptr);
+    // A UTF-16 document cut short.
+    const std::string utf16 = readFixture("cube_utf16.dae");
+    expectFailure(utf16.substr(0, utf16.size() / 2), "a UTF-16 document that cannot be read: ");
 
     // An extension element whose name would overrun the DOM's copy of it.
     const std::string longName(130, 'n');
