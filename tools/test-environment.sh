@@ -28,6 +28,7 @@ stage() {
 }
 
 # ctest under its own X server: tests that need a real window switch SDL to x11 themselves.
+# One test more than the cores: some wait for sounds the device plays in real time.
 ctest_on_xvfb() {
-  xvfb-run -a -s "-screen 0 1280x1024x24" ctest --output-on-failure -j "$jobs" --timeout 900 "$@"
+  xvfb-run -a -s "-screen 0 1280x1024x24" ctest --output-on-failure -j "$((jobs + 1))" --timeout 900 "$@"
 }
