@@ -11,6 +11,7 @@
 #include "engine/texture_man.h"
 #include "fini/state_base.h"
 #include "logger/logger.h"
+#include "physfs_ext/physfs_ext.h"
 #include "tinyxml_ext/crc_string.h"
 
 #include <boost/core/demangle.hpp>
@@ -23,6 +24,15 @@ namespace
 {
 constexpr const char* promptId = "prompt";
 constexpr const char* pictureId = "picture";
+
+std::wstring withValue(std::wstring text, const std::string& value)
+{
+    static const std::wstring marker = L"%1";
+    const std::wstring shown = PhysFsExt::utf8ToWString(value.c_str());
+    for (std::size_t at = text.find(marker); at != std::wstring::npos; at = text.find(marker, at + shown.size()))
+        text.replace(at, marker.size(), shown);
+    return text;
+}
 
 // Pictures load before the dialog shows: images take their size from them,
 // and a dialog must not show half drawn.
@@ -58,7 +68,8 @@ DialogBase::DialogBase(const Parameters& parameters, Fini::StateBase& owner)
       picture_(parameters.picture),
       pictureSize_(parameters.pictureSize),
       picturePivot_(parameters.picturePivot),
-      resultHandler_(parameters.resultHandler)
+      resultHandler_(parameters.resultHandler),
+      promptValue_(parameters.promptValue)
 {
     const TexturesAtOnce atOnce;
     guiManager_ = Gui::GuiManager::loadLayout(sceneName, layoutPath_);
@@ -114,7 +125,12 @@ void DialogBase::initPrompt()
         ORB_LOG_ERROR("%s: widget with id=\"%s\" is not a label!", className().c_str(), promptId);
         return;
     }
-    label->setTextId(prompt_);
+    if (!promptValue_)
+    {
+        label->setTextId(prompt_);
+        return;
+    }
+    label->setText(withValue(guiManager_->getLocalizer().localize(prompt_), *promptValue_));
 }
 
 void DialogBase::initPicture()

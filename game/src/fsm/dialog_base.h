@@ -40,6 +40,9 @@ public:
         std::optional<Vector2> pictureSize;
         std::optional<Vector2> picturePivot;
         std::shared_ptr<DialogResultHandler> resultHandler;
+        // UTF-8 text put in place of each "%1" of the localized prompt; as
+        // a value it is never read for string-id references.
+        std::optional<std::string> promptValue;
     };
 
     static constexpr const char* sceneName = "scene_system_dialog";
@@ -82,6 +85,7 @@ private:
     std::optional<Vector2> pictureSize_;
     std::optional<Vector2> picturePivot_;
     std::shared_ptr<DialogResultHandler> resultHandler_;
+    std::optional<std::string> promptValue_;
     std::unique_ptr<Gui::GuiManager> guiManager_;
     EDialogResult result_ = DR_None;
 };

@@ -117,8 +117,10 @@ struct WindowedModeChanged : Fini::EventTyped<WindowedModeChanged>
 
 struct ShowSystemDialog : Fini::EventTyped<ShowSystemDialog>
 {
-    ShowSystemDialog(std::string dialogName, std::string prompt, std::shared_ptr<DialogResultHandler> resultHandler = {})
-        : dialogName(std::move(dialogName)), prompt(std::move(prompt)), resultHandler(std::move(resultHandler))
+    ShowSystemDialog(std::string dialogName, std::string prompt, std::shared_ptr<DialogResultHandler> resultHandler = {},
+                     std::optional<std::string> promptValue = std::nullopt)
+        : dialogName(std::move(dialogName)), prompt(std::move(prompt)), resultHandler(std::move(resultHandler)),
+          promptValue(std::move(promptValue))
     {
     }
     // "message" or "confirmation".
@@ -126,6 +128,8 @@ struct ShowSystemDialog : Fini::EventTyped<ShowSystemDialog>
     std::string prompt;
     // Told the result when the dialog ends; may be empty.
     std::shared_ptr<DialogResultHandler> resultHandler;
+    // Shown where the prompt says "%1" (DialogBase::Parameters).
+    std::optional<std::string> promptValue;
 };
 
 // The user asked to end the game.

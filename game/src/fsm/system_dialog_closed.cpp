@@ -21,7 +21,7 @@ Fini::Result SystemDialogClosed::react(const FsmEvents::ShowSystemDialog& event)
 {
     getFsm().setParameters(
         SystemDialogOpen::Parameters{event.dialogName, event.prompt, std::nullopt, std::nullopt, std::nullopt,
-                                     event.resultHandler});
+                                     event.resultHandler, event.promptValue});
     return transit<SystemDialogOpen>();
 }
 }

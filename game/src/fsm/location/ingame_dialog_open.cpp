@@ -48,7 +48,8 @@ std::string promptOf(const Gamecore::MessageBoxData& message)
 DialogBase::Parameters parametersOf(const Gamecore::MessageBoxData& message, Fini::Fsm& fsm)
 {
     DialogBase::Parameters parameters{message.getKind(),        promptOf(message),          message.getPicture(),
-                                      message.getPictureSize(), message.getPicturePivot(), nullptr};
+                                      message.getPictureSize(), message.getPicturePivot(), nullptr,
+                                      std::nullopt};
     // The box asking whether to skip the mini-game.
     if (message.isAnsweredByHandler())
     {

@@ -6,6 +6,7 @@
 #include "engine/gui/gui_manager.h"
 #include "engine/gui/label.h"
 #include "engine/gui/widget.h"
+#include "physfs_ext/physfs_ext.h"
 
 #include <gtest/gtest.h>
 
@@ -15,7 +16,10 @@ std::string describe(const FsmStates::DialogBase& dialog)
 {
     const auto* prompt = dynamic_cast<const Gui::Label*>(
         dialog.getGuiManager().getRootWidget().findWidget(CrcString("prompt"), false));
-    return dialog.getName() + ": " + (prompt ? prompt->getTextKey() : std::string("(no prompt)"));
+    if (!prompt)
+        return dialog.getName() + ": (no prompt)";
+    return dialog.getName() + ": " +
+           (prompt->isTextKey() ? prompt->getTextKey() : PhysFsExt::wstringToUtf8(prompt->getText().c_str()));
 }
 
 std::string shownSystemDialog(const GameHarness& game)

@@ -29,6 +29,8 @@ constexpr const char* createButton = "button_create_profile";
 constexpr const char* cancelButton = "button_cancel";
 constexpr const char* nameEditBox = "edit_profile_name";
 constexpr const char* duplicateNameText = "ui/menu/profiles/create/error_duplicate_name";
+constexpr const char* emptyNameText = "ui/menu/profiles/create/error_empty_name";
+constexpr const char* nameNeededText = "ui/menu/profiles/create/error_name_needed";
 }
 
 CreateProfile::CreateProfile()
@@ -38,9 +40,8 @@ CreateProfile::CreateProfile()
         params_ = *parameters;
     ORB_CHECK_AS(params_.closeTransiter_.get(), "closeTransiter_.get()");
     initGui();
-    gui_.on<Gui::WidgetChangedReaction>(nameEditBox, [this] { onChangeProfileName(); });
     gui_.on<Gui::WidgetClickReaction>(createButton, [this] { onClickCreate(); });
-    gui_.on<Gui::WidgetClickReaction>(cancelButton, [this] { postEvent(EventClose()); });
+    gui_.on<Gui::WidgetClickReaction>(cancelButton, [this] { onClickCancel(); });
     Serializer& serializer = root_.getSerializer();
     if (serializer.isCorrupted())
     {
@@ -67,19 +68,11 @@ T* CreateProfile::findChecked(const char* id, const char* wrongClassMessage) con
     return typed;
 }
 
+// Both buttons stay enabled: a click that cannot act says why.
 void CreateProfile::initGui()
 {
-    buttonCreate_ = findChecked<Gui::Button>(createButton, "%s: widget \"%s\" is not a button!");
-    if (buttonCreate_)
-        buttonCreate_->disable();
-    buttonCancel_ = findChecked<Gui::Button>(cancelButton, "%s: widget \"%s\" is not a button!");
-    if (buttonCancel_)
-    {
-        if (params_.cancelAllowed)
-            buttonCancel_->enable();
-        else
-            buttonCancel_->disable();
-    }
+    findChecked<Gui::Button>(createButton, "%s: widget \"%s\" is not a button!");
+    findChecked<Gui::Button>(cancelButton, "%s: widget \"%s\" is not a button!");
     editBoxProfileName_ = findChecked<Gui::EditBox>(nameEditBox, "%s: widget \"%s\" is not an edit box!");
     if (editBoxProfileName_)
         gui_.manager().setFocusedWidget(editBoxProfileName_);
@@ -90,24 +83,13 @@ std::string CreateProfile::getProfileName() const
     return editBoxProfileName_ ? MenuStates::profileNameFromText(editBoxProfileName_->getText()) : std::string();
 }
 
-void CreateProfile::onChangeProfileName()
-{
-    ORB_CHECK(editBoxProfileName_);
-    if (!buttonCreate_)
-        return;
-    if (getProfileName().empty())
-        buttonCreate_->disable();
-    else
-        buttonCreate_->enable();
-}
-
 void CreateProfile::onClickCreate()
 {
     const std::string name = getProfileName();
     Serializer& serializer = root_.getSerializer();
     if (name.empty() || serializer.hasProfile(name))
     {
-        postEvent(PlayerMessages::messageDialog(duplicateNameText));
+        refuse(name.empty() ? emptyNameText : duplicateNameText);
         return;
     }
     const std::optional<std::uint32_t> index = serializer.addProfile(name);
@@ -119,6 +101,23 @@ void CreateProfile::onClickCreate()
         ORB_LOG_ERROR("%s: the new profile \"%s\" could not be written to disk",
                       boost::core::demangle(typeid(*this).name()).c_str(), name.c_str());
     postEvent(EventGotoMain());
+}
+
+// Without a profile there is nowhere to go back to: the game needs one.
+void CreateProfile::onClickCancel()
+{
+    if (params_.cancelAllowed && root_.getSerializer().getNumProfiles() > 0)
+        postEvent(EventClose());
+    else
+        refuse(nameNeededText);
+}
+
+// The pressed button took the keyboard focus; the player goes on typing.
+void CreateProfile::refuse(const char* textId)
+{
+    postEvent(PlayerMessages::messageDialog(textId));
+    if (editBoxProfileName_)
+        gui_.manager().setFocusedWidget(editBoxProfileName_);
 }
 
 void CreateProfile::declare(Fini::StateDesc& desc)

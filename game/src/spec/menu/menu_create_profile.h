@@ -12,7 +12,6 @@
 
 namespace Gui
 {
-class Button;
 class EditBox;
 class GuiManager;
 }
@@ -66,14 +65,14 @@ private:
     T* findChecked(const char* id, const char* wrongClassMessage) const;
     // The edit box's text as a store name; empty without an edit box.
     std::string getProfileName() const;
-    void onChangeProfileName();
     void onClickCreate();
+    void onClickCancel();
+    // Tells why the click cannot act; the screen stays.
+    void refuse(const char* textId);
 
     RootBase& root_;
     ScreenGui gui_;
     Parameters params_;
-    Gui::Button* buttonCreate_ = nullptr;
-    Gui::Button* buttonCancel_ = nullptr;
     Gui::EditBox* editBoxProfileName_ = nullptr;
 };
 }

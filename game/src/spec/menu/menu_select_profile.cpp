@@ -126,16 +126,15 @@ void SelectProfile::refresh()
     for (std::uint32_t slot = 0; slot < slots_.size(); ++slot)
     {
         Slot& widgets = slots_[slot];
-        if (slot >= count)
-        {
-            setVisible(widgets.button, false);
-            continue;
-        }
-        const bool highlighted = highlightedProfileIndex_ == slot;
-        setVisible(widgets.button, true);
+        // A slot emptied by a deletion looks as an empty slot does when
+        // the screen opens: plain and without a name.
+        const bool used = slot < count;
+        const bool highlighted = used && highlightedProfileIndex_ == slot;
+        setVisible(widgets.button, used);
         setVisible(widgets.background, !highlighted);
         setVisible(widgets.highlightedBackground, highlighted);
-        const std::wstring name = PhysFsExt::utf8ToWString(serializer_.getProfileName(slot).c_str());
+        const std::wstring name =
+            used ? PhysFsExt::utf8ToWString(serializer_.getProfileName(slot).c_str()) : std::wstring();
         for (Gui::Label* label : {widgets.label, widgets.highlightedLabel})
             if (label)
                 label->setText(name);
@@ -166,11 +165,16 @@ void SelectProfile::onClickNextProfile()
     refresh();
 }
 
+// The question names the profile; the name goes as a value, never into the
+// prompt, whose string-id references the dialog expands.
 void SelectProfile::onClickDelete()
 {
+    if (!highlightedProfileIndex_)
+        return;
     postEvent(FsmEvents::ShowSystemDialog(
         "confirmation", StringBase::instance()->getString(CrcString(deleteProfileText)),
-        std::make_shared<Helpers::ConfirmationDialogResultHandler<EventDeleteProfile>>(getFsm())));
+        std::make_shared<Helpers::ConfirmationDialogResultHandler<EventDeleteProfile>>(getFsm()),
+        serializer_.getProfileName(*highlightedProfileIndex_)));
 }
 
 void SelectProfile::onClickClose()

@@ -9,6 +9,9 @@
 
 #include "engine/gui/button.h"
 #include "engine/gui/edit_box.h"
+#include "engine/gui/gui_manager.h"
+#include "engine/gui/widget.h"
+#include "physfs_ext/physfs_ext.h"
 #include "serialize/serializer.h"
 #include "sound/sound_thread.h"
 
@@ -24,6 +27,8 @@ using Harness::active;
 using Harness::frame;
 
 constexpr const char* duplicateName = "ui/menu/profiles/create/error_duplicate_name";
+constexpr const char* emptyName = "ui/menu/profiles/create/error_empty_name";
+constexpr const char* nameNeeded = "ui/menu/profiles/create/error_name_needed";
 
 CreateProfile::Parameters fromSelectScreen()
 {
@@ -42,7 +47,10 @@ protected:
 
     GameHarness& game() { return *game_; }
     CreateProfile* screen() { return active<CreateProfile>(game()); }
-    Gui::Button& createButton() { return button(screen()->getGuiManager(), "button_create_profile"); }
+    Gui::EditBox& nameField()
+    {
+        return dynamic_cast<Gui::EditBox&>(widget(screen()->getGuiManager(), "edit_profile_name"));
+    }
 
     // Types into the name field, which has the focus from the start.
     void type(const char* utf8)
@@ -55,29 +63,68 @@ protected:
     std::unique_ptr<GameHarness> game_;
 };
 
-TEST_F(CreateProfileTest, CreateIsEnabledOnlyForANameWithMoreThanWhiteSpace)
+// Create and cancel always take the click; one that cannot act says why
+// and the screen stays.
+TEST_F(CreateProfileTest, ButtonsThatCannotActSayWhy)
 {
     const struct
     {
+        const char* what;
+        std::vector<std::string> profiles;
+        bool fromSelectScreen;
         const char* typed;
-        bool enabled;
+        const char* button;
+        const char* text;
     } cases[] = {
-        {"", false},
-        {"   ", false},
-        {"  Olvard ", true},
-        {"O", true},
+        {"create with nothing typed", {"Velto"}, true, "", "button_create_profile", emptyName},
+        {"create with spaces only", {"Velto"}, true, "   ", "button_create_profile", emptyName},
+        {"cancel on the first start", {}, false, "", "button_cancel", nameNeeded},
+        {"cancel with every profile deleted", {}, true, "Olvard", "button_cancel", nameNeeded},
     };
     for (const auto& c : cases)
     {
-        SCOPED_TRACE(std::string("\"") + c.typed + "\"");
-        storeProfiles(game(), {"Velto"}, 0);
-        openCreateProfile(game(), fromSelectScreen());
-        EXPECT_FALSE(createButton().isEnabled()) << "before typing";
+        SCOPED_TRACE(c.what);
+        storeProfiles(game(), c.profiles, c.profiles.empty() ? std::nullopt : std::optional<std::uint32_t>(0));
+        openCreateProfile(game(), c.fromSelectScreen ? fromSelectScreen() : onFirstStart());
         type(c.typed);
-        EXPECT_EQ(createButton().isEnabled(), c.enabled);
-        // Back to the main menu for the next case.
+        click(game(), screen()->getGuiManager(), c.button);
+        ASSERT_TRUE(Harness::stepUntil(game(), [&] { return !shownDialog(game()).empty(); }, 10));
+        EXPECT_EQ(shownDialog(game()), dialogOf("message", c.text));
+        DialogSteps::answerSystemDialog(game(), "button_ok");
+        game().step(frame, 2);
+        ASSERT_NE(screen(), nullptr);
+        EXPECT_EQ(storedProfiles(game()).names, c.profiles);
+        type("Z");
+        EXPECT_EQ(nameField().getText(), PhysFsExt::utf8ToWString(c.typed) + L"Z") << "the field takes keys again";
         game().root().getFsm().transit(*screen(), &Main::getStateDescriptor());
     }
+}
+
+TEST_F(CreateProfileTest, EnterInTheNameFieldCreatesTheProfile)
+{
+    storeProfiles(game(), {"Velto"}, 0);
+    openCreateProfile(game(), fromSelectScreen());
+    type("Olvard");
+    game().pushKey(true, SDL_SCANCODE_RETURN);
+    game().pushKey(false, SDL_SCANCODE_RETURN);
+    ASSERT_TRUE(Harness::stepUntil(game(), [&] { return active<Main>(game()) != nullptr; }, 5));
+    EXPECT_EQ(storedProfiles(game()), (StoredProfiles{{"Velto", "Olvard"}, 1}));
+}
+
+// The pointer stays where the player clicked create; nothing of the main
+// menu may lie there, or a second click would act on it.
+TEST_F(CreateProfileTest, AfterCreateThePointerRestsOnNoButtonOfTheMainMenu)
+{
+    storeProfiles(game(), {"Velto"}, 0);
+    openCreateProfile(game(), fromSelectScreen());
+    type("Olvard");
+    click(game(), screen()->getGuiManager(), "button_create_profile");
+    ASSERT_TRUE(Harness::stepUntil(game(), [&] { return active<Main>(game()) != nullptr; }, 5));
+    const Vector2& pointer = game().root().getMousePos();
+    const Gui::Widget* under = active<Main>(game())->getGuiManager().getRootWidget().pickWidget(
+        static_cast<int>(pointer.x), static_cast<int>(pointer.y), false);
+    for (; under; under = under->getParent())
+        EXPECT_EQ(dynamic_cast<const Gui::Button*>(under), nullptr) << under->getId().value_or(CrcString("")).text;
 }
 
 TEST_F(CreateProfileTest, ANameTakenInAnyLetterCaseIsRefusedWithTheMessageAndTheScreenStays)
@@ -120,21 +167,14 @@ TEST_F(CreateProfileTest, ANewProfileIsCurrentOnDiskWithItsOwnSettingsThenTheMai
     EXPECT_EQ(Harness::errors(game()), "");
 }
 
-TEST_F(CreateProfileTest, OnTheFirstStartCancelIsDisabledWhileFromTheSelectScreenItLeadsBack)
+TEST_F(CreateProfileTest, CancelFromTheSelectScreenLeadsBackToIt)
 {
-    storeProfiles(game(), {}, std::nullopt);
-    openCreateProfile(game(), onFirstStart());
-    EXPECT_FALSE(button(screen()->getGuiManager(), "button_cancel").isEnabled());
-    click(game(), screen()->getGuiManager(), "button_cancel");
-    game().step(frame, 2);
-    EXPECT_NE(screen(), nullptr) << "the player must name a profile first";
-
-    game().root().getFsm().transit(*screen(), &Main::getStateDescriptor());
+    storeProfiles(game(), {"Velto"}, 0);
     openCreateProfile(game(), fromSelectScreen());
-    ASSERT_TRUE(button(screen()->getGuiManager(), "button_cancel").isEnabled());
+    type("Olvard");
     click(game(), screen()->getGuiManager(), "button_cancel");
     EXPECT_TRUE(Harness::stepUntil(game(), [&] { return active<SelectProfile>(game()) != nullptr; }, 5));
-    EXPECT_EQ(storedProfiles(game()).names, std::vector<std::string>{});
+    EXPECT_EQ(storedProfiles(game()).names, std::vector<std::string>{"Velto"});
 }
 
 // A profiles file that no backup could mend: nothing at start, the message

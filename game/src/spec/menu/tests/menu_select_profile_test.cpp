@@ -44,29 +44,29 @@ protected:
 
     void clickSlot(int slot) { click(game(), gui(), slotId("button_profile_%02d", slot).c_str()); }
 
-    // Each shown slot's look, "*" for the highlighted one: "A *B C".
+    // What each of the five slots draws, "*" before the highlighted one and
+    // "_" for no name: "A *B _ _ _". Only slots with a name take clicks.
     std::string slotsShown()
     {
         std::string shown;
         for (int slot = 1; slot <= 5; ++slot)
         {
-            if (!widget(gui(), slotId("button_profile_%02d", slot).c_str()).isVisible())
-                continue;
             const bool highlighted = widget(gui(), slotId("bg_profile_hl_%02d", slot).c_str()).isVisible();
             EXPECT_NE(highlighted, widget(gui(), slotId("bg_profile_%02d", slot).c_str()).isVisible()) << slot;
-            const auto& label =
-                dynamic_cast<Gui::Label&>(widget(gui(), slotId("label_profile_%02d", slot).c_str()));
-            shown += std::string(shown.empty() ? "" : " ") + (highlighted ? "*" : "") +
-                     PhysFsExt::wstringToUtf8(label.getText().c_str());
+            const auto& label = dynamic_cast<Gui::Label&>(
+                widget(gui(), slotId(highlighted ? "label_profile_hl_%02d" : "label_profile_%02d", slot).c_str()));
+            const std::string name = PhysFsExt::wstringToUtf8(label.getText().c_str());
+            EXPECT_EQ(widget(gui(), slotId("button_profile_%02d", slot).c_str()).isVisible(), !name.empty()) << slot;
+            shown += std::string(shown.empty() ? "" : " ") + (highlighted ? "*" : "") + (name.empty() ? "_" : name);
         }
         return shown;
     }
 
-    void confirmDelete(const char* answer)
+    void confirmDelete(const char* answer, const std::string& name)
     {
         click(game(), gui(), "button_delete");
         ASSERT_TRUE(Harness::stepUntil(game(), [&] { return !shownDialog(game()).empty(); }, 10));
-        EXPECT_EQ(shownDialog(game()), dialogOf("confirmation", "ui/confirmations/delete_profile"));
+        EXPECT_EQ(shownDialog(game()), "confirmation: Delete the player \"" + name + "\" and their saved game?");
         DialogSteps::answerSystemDialog(game(), answer);
         ASSERT_TRUE(Harness::stepUntil(game(), [&] { return shownDialog(game()).empty(); }, 10));
         game().step(frame);
@@ -85,12 +85,12 @@ TEST_F(SelectProfileTest, PreviousAndNextMoveTheHighlightRoundTheListAndDoNothin
         const char* button;
         const char* shown;
     } cases[] = {
-        {{"Ann", "Bo", "Cy"}, 0, "button_prev_profile", "Ann Bo *Cy"},
-        {{"Ann", "Bo", "Cy"}, 2, "button_next_profile", "*Ann Bo Cy"},
-        {{"Ann", "Bo", "Cy"}, 1, "button_prev_profile", "*Ann Bo Cy"},
-        {{"Ann", "Bo", "Cy"}, 1, "button_next_profile", "Ann Bo *Cy"},
-        {{"Ann"}, 0, "button_prev_profile", "*Ann"},
-        {{"Ann"}, 0, "button_next_profile", "*Ann"},
+        {{"Ann", "Bo", "Cy"}, 0, "button_prev_profile", "Ann Bo *Cy _ _"},
+        {{"Ann", "Bo", "Cy"}, 2, "button_next_profile", "*Ann Bo Cy _ _"},
+        {{"Ann", "Bo", "Cy"}, 1, "button_prev_profile", "*Ann Bo Cy _ _"},
+        {{"Ann", "Bo", "Cy"}, 1, "button_next_profile", "Ann Bo *Cy _ _"},
+        {{"Ann"}, 0, "button_prev_profile", "*Ann _ _ _ _"},
+        {{"Ann"}, 0, "button_next_profile", "*Ann _ _ _ _"},
     };
     for (const auto& c : cases)
     {
@@ -128,11 +128,11 @@ TEST_F(SelectProfileTest, AConfirmedDeletionIsWrittenAtOnceAndTheHighlightMovesT
     game().root().saveSettings();
     openSelectProfile(game());
 
-    confirmDelete("button_no");
-    EXPECT_EQ(slotsShown(), "Ann Bo *Cy") << "a refusal deletes nothing";
+    confirmDelete("button_no", "Cy");
+    EXPECT_EQ(slotsShown(), "Ann Bo *Cy _ _") << "a refusal deletes nothing";
 
-    confirmDelete("button_yes");
-    EXPECT_EQ(slotsShown(), "Ann *Bo");
+    confirmDelete("button_yes", "Cy");
+    EXPECT_EQ(slotsShown(), "Ann *Bo _ _ _") << "the deleted one's slot is empty at once";
     EXPECT_EQ(storedProfiles(game()).names, (std::vector<std::string>{"Ann", "Bo"}));
     // The store left no profile current; the settings are the defaults again.
     EXPECT_EQ(store().getCurrentProfileIndex(), std::nullopt);
@@ -146,12 +146,36 @@ TEST_F(SelectProfileTest, AConfirmedDeletionIsWrittenAtOnceAndTheHighlightMovesT
     EXPECT_EQ(Harness::errors(game()), "");
 }
 
+TEST_F(SelectProfileTest, DeletingAProfileBeforeTheLastMovesTheOthersUp)
+{
+    storeProfiles(game(), {"Ann", "Bo", "Cy"}, 0);
+    openSelectProfile(game());
+    clickSlot(2);
+    confirmDelete("button_yes", "Bo");
+    EXPECT_EQ(slotsShown(), "Ann *Cy _ _ _");
+    EXPECT_EQ(storedProfiles(game()).names, (std::vector<std::string>{"Ann", "Cy"}));
+}
+
+// The name is shown as it is: neither a string-id reference nor the
+// prompt's own marker in it is read.
+TEST_F(SelectProfileTest, TheDeletionQuestionShowsTheHighlightedNameAsItIs)
+{
+    for (const char* name : {"Bo", "$(menu/main/profile)$", "%1 %1"})
+    {
+        SCOPED_TRACE(name);
+        storeProfiles(game(), {"Ann", name}, 1);
+        openSelectProfile(game());
+        confirmDelete("button_no", name);
+        game().root().getFsm().transit(*screen(), &Main::getStateDescriptor());
+    }
+}
+
 TEST_F(SelectProfileTest, WithEveryProfileDeletedOnlyCreateRemains)
 {
     storeProfiles(game(), {"Ann"}, 0);
     openSelectProfile(game());
-    confirmDelete("button_yes");
-    EXPECT_EQ(slotsShown(), "");
+    confirmDelete("button_yes", "Ann");
+    EXPECT_EQ(slotsShown(), "_ _ _ _ _");
     EXPECT_EQ(screen()->getHighlightedProfileIndex(), std::nullopt);
     EXPECT_FALSE(enabled("button_delete"));
     EXPECT_FALSE(enabled("button_close"));
@@ -179,7 +203,7 @@ TEST_F(SelectProfileTest, ClosingOnAnotherProfileSwitchesToItsSettingsWithoutWri
 
     openSelectProfile(game());
     clickSlot(2);
-    EXPECT_EQ(slotsShown(), "Ann *Bo");
+    EXPECT_EQ(slotsShown(), "Ann *Bo _ _ _");
     click(game(), gui(), "button_close");
     ASSERT_TRUE(Harness::stepUntil(game(), [&] { return active<Main>(game()) != nullptr; }, 5));
     EXPECT_EQ(store().getCurrentProfileIndex(), 1u);
@@ -209,7 +233,7 @@ TEST_F(SelectProfileTest, CancelOnTheCreateScreenReturnsToTheList)
     ASSERT_TRUE(Harness::stepUntil(game(), [&] { return active<CreateProfile>(game()) != nullptr; }, 5));
     click(game(), active<CreateProfile>(game())->getGuiManager(), "button_cancel");
     ASSERT_TRUE(Harness::stepUntil(game(), [&] { return screen() != nullptr; }, 5));
-    EXPECT_EQ(slotsShown(), "*Ann");
+    EXPECT_EQ(slotsShown(), "*Ann _ _ _ _");
 }
 
 // A store can hold profiles with none current (after the current last one
@@ -219,7 +243,7 @@ TEST_F(SelectProfileTest, WithNothingHighlightedDeleteAndCloseDoNothing)
 {
     storeProfiles(game(), {"Ann", "Bo"}, std::nullopt);
     openSelectProfile(game());
-    EXPECT_EQ(slotsShown(), "Ann Bo");
+    EXPECT_EQ(slotsShown(), "Ann Bo _ _ _");
     EXPECT_FALSE(enabled("button_delete"));
     EXPECT_FALSE(enabled("button_close"));
 
@@ -227,7 +251,7 @@ TEST_F(SelectProfileTest, WithNothingHighlightedDeleteAndCloseDoNothing)
     click(game(), gui(), "button_next_profile");
     game().step(frame, 2);
     ASSERT_NE(screen(), nullptr) << "no main menu without a profile";
-    EXPECT_EQ(slotsShown(), "Ann Bo");
+    EXPECT_EQ(slotsShown(), "Ann Bo _ _ _");
 
     // As a confirmation that was already on its way would.
     game().log().clear();
@@ -237,7 +261,7 @@ TEST_F(SelectProfileTest, WithNothingHighlightedDeleteAndCloseDoNothing)
     EXPECT_NE(Harness::errors(game()).find("highlightedProfileIndex_"), std::string::npos);
 
     clickSlot(1);
-    EXPECT_EQ(slotsShown(), "*Ann Bo");
+    EXPECT_EQ(slotsShown(), "*Ann Bo _ _ _");
     EXPECT_TRUE(enabled("button_delete"));
     EXPECT_TRUE(enabled("button_close"));
 }
