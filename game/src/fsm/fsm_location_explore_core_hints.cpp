@@ -113,7 +113,11 @@ void ExploreCore::showWorldHint(const HintSearch::HintTarget& target)
         return;
     }
     if (const std::optional<std::int32_t> direction = HintSearch::directionOfCursor(*cursor))
+    {
         location_.postEvent(HudEvents::PlayTransitHintVfx(*direction, Vector2(screenPosition[0], screenPosition[1])));
+        // Pointing the way is a hint given like any other: it costs the charge.
+        location_.postEvent(HudEvents::NotifyHintUsed());
+    }
     else
         ORB_LOG_ERROR("can't show transit hint - object has unsupported cursor '%s'", cursor->text.c_str());
 }

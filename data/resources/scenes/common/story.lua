@@ -1,8 +1,8 @@
 -- The story's thread through the house (the game marks each place on the map
--- as the player reaches it): the journal's goals on the house map come and go
--- with the lens shards, Velto's notes are kept as story pages,
--- and Velto calls at each shard. Scripts take it in with
--- include("/scenes/common/story").
+-- as the player reaches it): the journal's goals on the house map are given
+-- and done with the lens shards, and the story's pages follow it from the
+-- intro: every call of Velto's, every shard and every note of his is kept as
+-- a page. Scripts take it in with include("/scenes/common/story").
 
 house_map = "present_days"
 
@@ -13,10 +13,11 @@ function giveGoal(goal)
     end
 end
 
--- A goal done: it leaves the map and the chapter's list.
+-- A goal done: it leaves the map and stays in the chapter's list, struck
+-- through.
 function finishGoal(goal)
     if isMapMarkerActive(house_map, goal) then
-        removeMapMarker(house_map, goal, true)
+        removeMapMarker(house_map, goal)
     end
 end
 
@@ -28,18 +29,25 @@ function keepNote(note)
     end
 end
 
--- A lens shard has reached the inventory, its step's goal done. Velto says
--- how far the lens is; once he has said the last, the lens's goal follows.
+-- A lens shard has reached the inventory, its step's goal ("goal_<where>")
+-- done and the shard kept as the page "note_<where>". Velto says how far the
+-- lens is; once he has said the last, the lens's goal follows.
 function onShardFound(goal)
     finishGoal(goal)
+    keepNote("note_" .. string.sub(goal, 6))
+    -- Each call is a page of the story too. The calls are written out, so
+    -- that what they show and play is loaded with the location.
     local found = incrementGlobal("shards_found")
     if found == 1 then
         showVeltoMessage("cheerful", "velto/shard_one:/sound/voices/velto/shard_one.ogg")
+        keepNote("note_shard_one")
     elseif found == 2 then
         showVeltoMessage("cheerful", "velto/shard_two:/sound/voices/velto/shard_two.ogg")
+        keepNote("note_shard_two")
     else
         showVeltoMessage("cheerful", "velto/shard_all:/sound/voices/velto/shard_all.ogg",
                          "/scenes/common/story.lua#onLensCallHeard")
+        keepNote("note_shard_all")
     end
 end
 

@@ -1,6 +1,8 @@
 // The sample story's scripts in the running game: the intro's end opens the
 // journal's house map with its first goal and queues Velto's welcome, which
-// waits through Quit and a continued game; the ether's hall grays the view
+// waits through Quit and a continued game; a goal done stays in the chapter's
+// list, and the story's pages follow the intro, the calls and the shards; the
+// laboratory's devices become goals; the ether's hall grays the view
 // and the workshop shows it in colour again; the hall's slots report clicks
 // to the symbol hunt, whose end opens the door back to the workshop.
 #include "spec/ether/tests/ether_play.h"
@@ -10,6 +12,7 @@
 #include "fsm/cutscene/cutscene_events.h"
 #include "fsm/cutscene/cutscene_opened.h"
 #include "fsm/fsm_game_script_context.h"
+#include "fsm/location/location_events.h"
 #include "fsm/location/main_explore.h"
 #include "fsm/location/tests/location_play.h"
 #include "spec/journal/gamecore/journal.h"
@@ -59,6 +62,27 @@ void startStory(GameHarness& game)
     game.step(frame);
 }
 
+using Markers = std::vector<Journal::MapMarkerDef>;
+
+Markers houseMarkers(std::initializer_list<const char*> names)
+{
+    Markers markers;
+    for (const char* name : names)
+        markers.push_back({Gamecore::MID_PresentDays, name});
+    return markers;
+}
+
+void runScript(GameHarness& game, const char* source)
+{
+    Harness::gameState(game).getScriptContext().executeLuaScriptFromString(source);
+    game.step(frame, 2);
+}
+
+bool isCurrentLocation(const GameHarness& game, const char* name)
+{
+    return EtherPlay::model(game).getCurrentLocationName() == name && LocationPlay::settled(game);
+}
+
 void expectWelcomeQueued(const GameHarness& game)
 {
     const std::deque<Gamecore::VeltoMessage>& calls = EtherPlay::model(game).getVeltoMessages();
@@ -81,18 +105,49 @@ TEST(StoryPlayTest, TheIntrosEndOpensTheHouseMapWithItsFirstGoalWhichTheWorkshop
     EXPECT_TRUE(house(game).isLocationKnown("yard"));
     EXPECT_FALSE(house(game).isLocationKnown("workshop"));
     EXPECT_TRUE(house(game).isMarkerActive("goal_gate"));
-    EXPECT_EQ(journal(game).getCurrentChapterGoals(),
-              (std::vector<Journal::MapMarkerDef>{{Gamecore::MID_PresentDays, "goal_gate"}}));
+    EXPECT_EQ(journal(game).getCurrentChapterGoals(), houseMarkers({"goal_gate"}));
+    EXPECT_EQ(journal(game).getStoryline(), houseMarkers({"note_intro", "note_welcome"}))
+        << "the story's pages begin with the intro and the call";
     expectWelcomeQueued(game);
 
-    // Inside the workshop the way in is done and the desk is the goal.
+    // Inside the workshop the way in is done, still listed, and the desk is
+    // the goal.
     LocationPlay::goToLocation(game, "workshop");
     ASSERT_FALSE(testing::Test::HasFatalFailure());
     EXPECT_TRUE(house(game).isLocationKnown("workshop"));
     EXPECT_FALSE(house(game).isMarkerActive("goal_gate"));
     EXPECT_TRUE(house(game).isMarkerActive("goal_desk_shard"));
-    EXPECT_EQ(journal(game).getCurrentChapterGoals(),
-              (std::vector<Journal::MapMarkerDef>{{Gamecore::MID_PresentDays, "goal_desk_shard"}}));
+    EXPECT_EQ(journal(game).getCurrentChapterGoals(), houseMarkers({"goal_gate", "goal_desk_shard"}));
+    EXPECT_EQ(LocationPlay::errors(game), "");
+}
+
+// The desk's round ends with its shard; back in the workshop's view its goal
+// is done, still listed, and the shard and Velto's call are the story's next
+// pages.
+TEST(StoryPlayTest, TheDesksShardFinishesItsGoalAndAddsItsPages)
+{
+    GameHarness game;
+    startStory(game);
+    ASSERT_FALSE(testing::Test::HasFatalFailure());
+    LocationPlay::goToLocation(game, "workshop");
+    ASSERT_FALSE(testing::Test::HasFatalFailure());
+    ASSERT_TRUE(stepUntil(game, [&] { return isCurrentLocation(game, "workshop"); }));
+    Harness::post(game, LocationEvents::GotoSection("desk", false, false));
+    ASSERT_TRUE(stepUntil(game, [&] {
+        return EtherPlay::model(game).getCurrentSectionName() == "desk" && LocationPlay::settled(game);
+    }));
+    runScript(game, "addInventoryItem('lens_shard') gotoState('workshop.workshop.to_desk', 'visible')");
+    Harness::post(game, LocationEvents::ExitCurrentSection());
+    ASSERT_TRUE(stepUntil(game, [&] {
+        return EtherPlay::model(game).getCurrentSectionName() == "workshop" && LocationPlay::settled(game);
+    }));
+
+    EXPECT_FALSE(house(game).isMarkerActive("goal_desk_shard"));
+    EXPECT_EQ(journal(game).getCurrentChapterGoals(), houseMarkers({"goal_gate", "goal_desk_shard"}));
+    EXPECT_EQ(journal(game).getStoryline(),
+              houseMarkers({"note_intro", "note_welcome", "note_desk_shard", "note_shard_one"}));
+    EXPECT_EQ(journal(game).getCurrentStoryIndex(), 3u) << "the newest page";
+    EXPECT_EQ(EtherPlay::model(game).getVeltoMessages().back().textId.text, std::string("velto/shard_one"));
     EXPECT_EQ(LocationPlay::errors(game), "");
 }
 
@@ -140,11 +195,6 @@ protected:
         EXPECT_EQ(LocationPlay::errors(game()), "");
     }
 };
-
-bool isCurrentLocation(const GameHarness& game, const char* name)
-{
-    return EtherPlay::model(game).getCurrentLocationName() == name && LocationPlay::settled(game);
-}
 
 // Through the mirror the world turns gray; back in the workshop it is in
 // colour again, however often the player goes.
@@ -225,5 +275,28 @@ TEST_F(StoryHouseTest, TheDarkCellarDisturbsTheHintBottleUntilThePlayerGoesUp)
     ASSERT_FALSE(model.getVeltoMessages().empty());
     EXPECT_EQ(model.getVeltoMessages().back().textId.text, std::string("velto/cellar_dark"));
     EXPECT_EQ(model.getVeltoMessages().back().emotion, "/hud/common/anims/veltophone/emotions/worried");
+    EXPECT_NE(journal(game()).findStorylineElement(Gamecore::MID_PresentDays, "note_cellar_dark"), std::nullopt)
+        << "the call is a page of the story";
+}
+
+// Once the player has been in the laboratory, the chapter's goals name its
+// devices; a second visit gives none again.
+TEST_F(StoryHouseTest, TheLaboratorysDevicesBecomeGoals)
+{
+    for (int visit = 1; visit <= 2; ++visit)
+    {
+        SCOPED_TRACE(visit);
+        LocationPlay::goToLocation(game(), "13_main_room_3");
+        ASSERT_FALSE(HasFatalFailure());
+        Markers lab;
+        for (const Journal::MapMarkerDef& goal : journal(game()).getCurrentChapterGoals())
+            if (goal.markerName_.rfind("goal_lab_", 0) == 0)
+                lab.push_back(goal);
+        EXPECT_EQ(lab, houseMarkers({"goal_lab_machines", "goal_lab_locks", "goal_lab_desk"}));
+        LocationPlay::goToLocation(game(), "cellar");
+        ASSERT_FALSE(HasFatalFailure());
+    }
+    for (const char* goal : {"goal_lab_machines", "goal_lab_locks", "goal_lab_desk"})
+        EXPECT_TRUE(house(game()).isMarkerActive(goal)) << goal;
 }
 }

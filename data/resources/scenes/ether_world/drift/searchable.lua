@@ -11,6 +11,6 @@ end
 function onStateEnter(this, from)
     local searched = isInState("drift.drift.searchable-00", "found") and isInState("drift.drift.searchable-01", "found")
     if searched and isMapMarkerActive("city_lab", "goal_drift") then
-        removeMapMarker("city_lab", "goal_drift", true)
+        removeMapMarker("city_lab", "goal_drift")
     end
 end

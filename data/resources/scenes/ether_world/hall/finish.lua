@@ -3,7 +3,7 @@
 -- the ether's next goal.
 global.ether_solved = true
 if isMapMarkerActive("city_lab", "goal_symbols") then
-    removeMapMarker("city_lab", "goal_symbols", true)
+    removeMapMarker("city_lab", "goal_symbols")
 end
 if not isMapMarkerActive("city_lab", "goal_drift") then
     addMapMarker("city_lab", "goal_drift")

@@ -726,7 +726,7 @@ protected:
 
 // The rope lying in the yard is the next object: the flight ends in the
 // middle of its picture.
-TEST_F(HintBottleStoryTest, AFullBottlePointsAtTheNextObjectThenWithNothingLeftAtThePassageWithItsArrow)
+TEST_F(HintBottleStoryTest, AFullBottlePointsAtTheNextObjectThenWithNothingLeftAtThePassageWithItsArrowBothEmptyingIt)
 {
     askWithAFullBottle();
     ASSERT_EQ(hints().getFlights().size(), 1u);
@@ -742,6 +742,7 @@ TEST_F(HintBottleStoryTest, AFullBottlePointsAtTheNextObjectThenWithNothingLeftA
     BottleProbe::seen().clear();
     askWithAFullBottle();
     EXPECT_EQ(BottleProbe::seen(), (Lines{"requested", "transit sound"}));
+    EXPECT_EQ(model().getHintProgress(), 0.0f) << "pointing the way costs the charge";
     ASSERT_TRUE(LocationPlay::stepUntil(game(), [] { return Player::hintArrowShown(game()); }, 40));
     const SceneObject2d& arrow = *hints().getTransitArrow();
     EXPECT_GT(arrow.getPosition().x, 900.0f);

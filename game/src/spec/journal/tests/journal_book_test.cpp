@@ -476,7 +476,7 @@ TEST_F(JournalBookTest, GoalsPointedAtShowTheirPageAndAClickMakesOneCurrent)
     addGoals(3);
     openBook();
     ASSERT_NE(active<OpenStates::Goals>(game()), nullptr);
-    EXPECT_EQ(active<OpenStates::Goals>(game())->getNumGoalsInList(), 5u) << "every goal button of the layout";
+    EXPECT_EQ(active<OpenStates::Goals>(game())->getNumGoalsInList(), 8u) << "every goal button of the layout";
     JournalModeGoals& goalsScreen = journal().getGoalsMode();
     model().setCurrentGoalIndex(0);
 
