@@ -80,6 +80,16 @@ std::string visits(const GameHarness& game, const std::string& name)
                                                                   : value->getString();
 }
 
+// Clicks the button of the in-game dialog that shows.
+void clickDialogButton(GameHarness& game, const char* id)
+{
+    const FsmStates::IngameDialogOpen* dialog = active<FsmStates::IngameDialogOpen>(game);
+    ASSERT_NE(dialog, nullptr);
+    const Gui::Widget* button = dialog->getDialog().getGuiManager().getRootWidget().findWidget(CrcString(id), false);
+    ASSERT_NE(button, nullptr) << id;
+    Harness::click(game, *button);
+}
+
 GameHarness::Options options(const TemporaryFolder& home)
 {
     GameHarness::Options chosen;
@@ -141,6 +151,12 @@ TEST(HotspotWalk, TheSampleGameIsWalkedByClicksAndContinuedInTheSavedSection)
         ASSERT_TRUE(reaches(game, "attic/attic")) << place(game);
         click(atticToSafe);
         ASSERT_TRUE(reaches(game, "attic/safe")) << place(game);
+        // The safe's first opening shows its rules, closed by their OK.
+        ASSERT_TRUE(stepUntil(game, [&] { return active<FsmStates::IngameDialogOpen>(game) != nullptr; }))
+            << "the safe's rules show";
+        clickDialogButton(game, "button_ok");
+        ASSERT_FALSE(::testing::Test::HasFatalFailure());
+        ASSERT_TRUE(stepUntil(game, [&] { return active<FsmStates::IngameDialogOpen>(game) == nullptr; }));
         click(exitZone);
         ASSERT_TRUE(reaches(game, "attic/attic")) << place(game);
         click(atticToWorkshop);
@@ -148,12 +164,9 @@ TEST(HotspotWalk, TheSampleGameIsWalkedByClicksAndContinuedInTheSavedSection)
 
         click(workshopToCellar);
         // Velto's note on the cellar door asks first.
-        const FsmStates::IngameDialogOpen* note = active<FsmStates::IngameDialogOpen>(game);
-        ASSERT_NE(note, nullptr) << "the note on the cellar door asks";
-        const Gui::Widget* yes =
-            note->getDialog().getGuiManager().getRootWidget().findWidget(CrcString("button_yes"), false);
-        ASSERT_NE(yes, nullptr);
-        Harness::click(game, *yes);
+        ASSERT_NE(active<FsmStates::IngameDialogOpen>(game), nullptr) << "the note on the cellar door asks";
+        clickDialogButton(game, "button_yes");
+        ASSERT_FALSE(::testing::Test::HasFatalFailure());
         game.step(frame);
         EXPECT_EQ(model(game).getCurrentLocationName(), "workshop") << "the cellar waits for the fade-out";
         EXPECT_TRUE(active<Location>(game)->isGotoLocationQueued());

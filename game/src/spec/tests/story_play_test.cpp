@@ -159,17 +159,11 @@ TEST(StoryPlayTest, AQueuedCallOfVeltosWaitsThroughQuitAndContinue)
         startStory(game);
         ASSERT_FALSE(testing::Test::HasFatalFailure());
         expectWelcomeQueued(game);
-        game.pushQuit();
-        game.step(frame, 3);
-        ASSERT_TRUE(game.quitRequested());
-        EXPECT_EQ(LocationPlay::errors(game), "");
+        LocationPlay::quit(game);
     }
     GameHarness game(GameHarness::Options{.dataHome = dataHome.path()});
-    ASSERT_TRUE(Harness::reachMainMenu(game));
-    Harness::clickMenuButton(game, "button_resume_game");
-    ASSERT_TRUE(stepUntil(game, [&] {
-        return active<FsmStates::LocationStates::MainExplore>(game) && LocationPlay::settled(game);
-    }, 600));
+    LocationPlay::continueGame(game);
+    ASSERT_FALSE(testing::Test::HasFatalFailure());
     expectWelcomeQueued(game);
     EXPECT_TRUE(house(game).isMarkerActive("goal_gate")) << "the journal is continued too";
     EXPECT_EQ(LocationPlay::errors(game), "");

@@ -67,6 +67,12 @@ TEST(HudPlayTest, TheAtticSafesPanelFillsAndItsConfirmedSkipSolvesTheSafe)
     GameplayTest::Recorder::seen().clear();
     Harness::click(game, *panel.getHelpButton());
     EXPECT_EQ(GameplayTest::Recorder::seenAmong({"HelpMinigame"}), std::vector<std::string>{"HelpMinigame"}) << "help at any progress";
+    ASSERT_TRUE(LocationPlay::stepUntil(game, [&] { return active<FsmStates::IngameDialogOpen>(game) != nullptr; }))
+        << "help shows the safe's rules";
+    const FsmStates::IngameDialogOpen* rules = active<FsmStates::IngameDialogOpen>(game);
+    EXPECT_EQ(rules->getMessage().getTextId(), "rules/safe");
+    DialogSteps::clickButton(game, rules->getDialog(), "button_ok");
+    ASSERT_TRUE(LocationPlay::stepUntil(game, [&] { return active<FsmStates::IngameDialogOpen>(game) == nullptr; }));
 
     ASSERT_TRUE(LocationPlay::stepUntil(game, [&] { return panel.getSkipButton()->isEnabled(); }, 300))
         << "the skip button wakes once the indicator is full";

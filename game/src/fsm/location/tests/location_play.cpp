@@ -71,6 +71,23 @@ void enterNewGame(GameHarness& game)
     ASSERT_TRUE(Harness::leaveOpeningCutscene(game));
 }
 
+void quit(GameHarness& game)
+{
+    game.pushQuit();
+    game.step(frame, 3);
+    ASSERT_TRUE(game.quitRequested());
+    EXPECT_EQ(errors(game), "");
+}
+
+void continueGame(GameHarness& game)
+{
+    ASSERT_TRUE(Harness::reachMainMenu(game));
+    Harness::clickMenuButton(game, "button_resume_game");
+    ASSERT_TRUE(stepUntil(game, [&] {
+        return active<FsmStates::LocationStates::MainExplore>(game) && settled(game);
+    }, 600));
+}
+
 void goToLocation(GameHarness& game, const std::string& name)
 {
     Harness::post(game, LocationEvents::GotoLocation(name, true, false));

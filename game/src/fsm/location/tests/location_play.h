@@ -46,6 +46,13 @@ std::string escapeBlockedBy(const GameHarness& game);
 // fade over it.
 void enterNewGame(GameHarness& game);
 
+// Quits the program as the window's close does, which saves the game; fails
+// when it does not quit or logged an error.
+void quit(GameHarness& game);
+// Continues the saved game from the main menu and waits until its location
+// shows its main view with no fade over it.
+void continueGame(GameHarness& game);
+
 // Posts the way to the named location, entered by a cross-fade, and waits
 // until its main view takes input.
 void goToLocation(GameHarness& game, const std::string& name);

@@ -1,6 +1,7 @@
 #include "fsm/location/puzzles/tests/attic_safe.h"
 
 #include "fsm/location/empty.h"
+#include "fsm/location/ingame_dialog_open.h"
 #include "fsm/location/render.h"
 #include "fsm/location/tests/location_play.h"
 #include "fsm/location/transit_inactive.h"
@@ -18,6 +19,8 @@
 #include <filesystem>
 #include <fstream>
 #include <iterator>
+#include <regex>
+#include <string>
 
 namespace MinigameTest
 {
@@ -38,8 +41,19 @@ void buildMarkedSafeData(const std::filesystem::path& folder)
     namespace fs = std::filesystem;
     fs::copy(fs::path(ORB_GAME_DATA_DIR) / "resources", folder / "resources", fs::copy_options::recursive);
     const fs::path safe = folder / "resources" / "minigames" / "pz18_simple_safe";
+    std::string config;
+    {
+        std::ifstream in(safe / "config.xml");
+        config.assign(std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>());
+    }
+    // Each hook of the copy runs its own script.
     for (const char* hook : safeHooks)
+    {
+        const std::regex reference("<" + std::string(hook) + " src=\"[^\"]*\"/>");
+        config = std::regex_replace(config, reference, "<" + std::string(hook) + " src=\"" + hook + ".lua\"/>");
         std::ofstream(safe / (std::string(hook) + ".lua")) << "error(\"" << runMark(hook) << "\")\n";
+    }
+    std::ofstream(safe / "config.xml") << config;
 }
 }
 
@@ -92,6 +106,13 @@ void enterAtticSection(GameHarness& game, const std::string& section, const std:
         return !active<FsmStates::LocationStates::Render>(game)->isCrossfading() &&
                active<FsmStates::LocationStates::TransitStates::Inactive>(game) != nullptr;
     }));
+    // A mini-game's first opening shows its rules; the player closes them.
+    if (active<FsmStates::IngameDialogOpen>(game))
+    {
+        Harness::post(game, FsmStates::IngameDialogOpen::EventClose());
+        ASSERT_TRUE(LocationPlay::stepUntil(game, [&] { return !active<FsmStates::IngameDialogOpen>(game); }))
+            << "the rules box closes";
+    }
 }
 
 void enterAtticSafe(GameHarness& game)

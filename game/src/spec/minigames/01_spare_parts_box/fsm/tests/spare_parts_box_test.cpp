@@ -401,6 +401,10 @@ TEST(SparePartsBoxInTheWorkshop, SkippedThroughThePanelItEndsInTheInset)
     ASSERT_FALSE(::testing::Test::HasFatalFailure());
     Harness::post(game, LocationEvents::GotoSection("pz01_spare_parts_box", false, false));
     ASSERT_TRUE(LocationPlay::stepUntil(game, [&] { return active<Box::Active>(game) != nullptr; }));
+    // The first opening shows the box's rules; they are put away.
+    ASSERT_TRUE(LocationPlay::stepUntil(game, [&] { return active<FsmStates::IngameDialogOpen>(game) != nullptr; }));
+    Harness::post(game, FsmStates::IngameDialogOpen::EventClose());
+    ASSERT_TRUE(LocationPlay::stepUntil(game, [&] { return active<FsmStates::IngameDialogOpen>(game) == nullptr; }));
     // The panel slides in first.
     game.step(frame, 10);
     const FsmStates::HudStates::Puzzle& panel = *active<FsmStates::HudStates::Puzzle>(game);

@@ -1,2 +1,0 @@
--- The safe is opened up. The script functions that would count the visits
--- come with the game's script layer; until then the hook only has to run.

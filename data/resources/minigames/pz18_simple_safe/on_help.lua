@@ -1,1 +1,0 @@
--- The player asked for help with the safe.
