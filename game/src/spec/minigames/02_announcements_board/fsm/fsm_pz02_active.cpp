@@ -4,14 +4,11 @@
 #include "fsm/root_base.h"
 #include "spec/minigames/02_announcements_board/gamecore/gamecore_pz02.h"
 
-#include "engine/scene2d.h"
 #include "engine/scene_object2d.h"
-#include "gamecore/section.h"
 #include "math/quaternion.h"
 
 #include <algorithm>
 #include <cmath>
-#include <mutex>
 
 namespace FsmStates::LocationStates::Puzzles::AnnouncementsBoard
 {
@@ -58,25 +55,24 @@ Fini::Result Active::react(const FsmEvents::Update&)
 
 Fini::Result Active::react(const GameEvents::SkipMinigame&)
 {
+    // The skipped model is solved as it stands; the board only shows it, so
+    // what the play left there (a magnet on the notice, one being carried)
+    // cannot undo the skip.
     Model& model = puzzle_.model();
     model.skip();
     if (Board* board = puzzle_.board())
     {
         for (std::size_t m = 0; m < board->getMagnetCount(); ++m)
         {
+            board->setMagnetActive(m, false);
             const Vector3 position = model.getMagnetPosition(m);
             board->setMagnetPosition(m, position.x, position.y);
         }
         for (std::size_t i = 0; i < board->getPaperCount(); ++i)
-            board->rotatePaper(i, 0.0f);
-        if (Gamecore::Section* section = puzzle_.getSection())
         {
-            const std::lock_guard lock(section->getViewLock());
-            if (Scene2d* scene = section->getScene())
-                scene->update(0.0f);
+            board->setPaperActive(i, false);
+            board->rotatePaper(i, 0.0f);
         }
-        board->updatePapersFixed();
-        board->updateMagnetsBusy();
     }
     return transit<Init>();
 }

@@ -46,9 +46,14 @@ void Model::skip()
         papers_[i].angle = config_.getPaperFinalAngle(i);
         papers_[i].fixed = true;
     }
+    // Whatever the play left on the board: a magnet with a final place holds
+    // its paper there, the others go back to where they started, left over.
     for (std::size_t i = 0; i < magnets_.size(); ++i)
-        if (const std::optional<Vector3> final = config_.getMagnetFinalPosition(i))
-            magnets_[i].position = *final;
+    {
+        const std::optional<Vector3> final = config_.getMagnetFinalPosition(i);
+        magnets_[i].position = final.value_or(config_.getMagnetPosition(i));
+        magnets_[i].busy = final.has_value();
+    }
 }
 
 bool Model::fitsConfig() const

@@ -49,7 +49,8 @@ public:
 
     bool isSolved() const override { return arePapersInPlace() && hasFreeMagnet(); }
     bool isSkipAllowed() const override { return true; }
-    // Papers to their final angles, held; magnets with a final place go there.
+    // The solved board: papers at their final angles, held by the magnets
+    // with a final place; the other magnets lie at their start, free.
     void skip() override;
     Config& getConfig() override { return config_; }
     const Config& getConfig() const { return config_; }

@@ -47,7 +47,8 @@ public:
         // Where a reset puts the magnet.
         Vector3 position;
         Vector2 pivot;
-        // Where a skip puts it; none: it stays.
+        // Where a skip puts it to hold a paper; none: a skip puts it back
+        // at its start.
         std::optional<Vector3> finalPosition;
         float angleDegrees = 0.0f;
     };

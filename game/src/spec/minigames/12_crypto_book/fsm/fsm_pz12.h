@@ -1,5 +1,6 @@
 #pragma once
 
+#include "fsm/game_events.h"
 #include "fsm/location/puzzles/cursor_clip.h"
 #include "fsm/location/puzzles/minigame_base.h"
 #include "fsm/location/puzzles/puzzle_active.h"
@@ -101,6 +102,7 @@ public:
     Fini::Result react(const LocationEvents::MouseEvent& event);
     Fini::Result react(const LocationEvents::UpdateCursor& event);
     Fini::Result react(const GameplayEvents::QueryExitCurrentSection&) { return Fini::Result::handled(); }
+    Fini::Result react(const GameEvents::SkipMinigame& event);
 
     const Rect& getClipRect() const { return clipRect_; }
 

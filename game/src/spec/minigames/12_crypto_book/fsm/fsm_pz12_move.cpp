@@ -31,7 +31,7 @@ Move::Move()
 void Move::declare(Fini::StateDesc& desc)
 {
     Fini::addReactions<Move, FsmEvents::Update, LocationEvents::MouseEvent, LocationEvents::UpdateCursor,
-                       GameplayEvents::QueryExitCurrentSection>(desc);
+                       GameplayEvents::QueryExitCurrentSection, GameEvents::SkipMinigame>(desc);
 }
 
 // The cursor is held only while the location keeps asking for it.
@@ -60,5 +60,13 @@ Fini::Result Move::react(const LocationEvents::UpdateCursor& event)
     clip_.noteCursorUpdate();
     *event.cursor = holding;
     return Fini::Result::handled();
+}
+
+// The panel's skip reaches the stencil in the hand as well: it goes onto its
+// target as from the table.
+Fini::Result Move::react(const GameEvents::SkipMinigame&)
+{
+    puzzle_.model().skip();
+    return transit<Init>();
 }
 }

@@ -126,18 +126,21 @@ TEST_F(AnnouncementsBoardModelTest, SolvedWhenEveryPaperIsInPlaceAndHeldAndAMagn
     }
 }
 
-TEST_F(AnnouncementsBoardModelTest, SkipTurnsAndHoldsEveryPaperAndMovesOnlyMagnetsWithAPlace)
+// Whatever the play left: the second magnet carried onto a paper and busy.
+TEST_F(AnnouncementsBoardModelTest, SkipSolvesWithTheMagnetsWithAPlaceHoldingAndTheOthersBackAtTheirStart)
 {
     const auto model = load(board());
+    model->setMagnetPosition(1, 10.0f, 20.0f);
     model->setMagnetBusy(1, true);
     model->skip();
     EXPECT_EQ(model->getPaperAngle(1), 1.2f);
     EXPECT_TRUE(model->isPaperFixed(1));
     EXPECT_EQ(model->getMagnetPosition(0).x, 12.0f);
+    EXPECT_TRUE(model->isMagnetBusy(0));
     EXPECT_EQ(model->getMagnetPosition(1).x, 100.0f);
-    // The busy flags are the board's to recompute.
-    EXPECT_TRUE(model->isMagnetBusy(1));
-    EXPECT_FALSE(model->isMagnetBusy(0));
+    EXPECT_EQ(model->getMagnetPosition(1).y, 200.0f);
+    EXPECT_FALSE(model->isMagnetBusy(1));
+    EXPECT_TRUE(model->isSolved());
 }
 
 TEST_F(AnnouncementsBoardModelTest, TheFirstTimeTextsComeBackAfterAResetAndStayAcrossASave)
