@@ -50,6 +50,10 @@ const std::string inTheYard = "command_line /dev\n"
                               "click object yard/yard/gate\n"
                               "wait state yard/yard/gate open\n";
 
+// A game's rules show by themselves the first time it opens.
+const std::string rulesClosed = "wait dialog\n"
+                                "click widget dialog button_ok\n";
+
 const std::string skipByThePanel = "click widget hud puzzle_skip\n"
                                    "wait dialog\n"
                                    "click widget dialog button_yes\n";
@@ -172,7 +176,7 @@ class SampleMinigameSkipTest : public ::testing::TestWithParam<std::tuple<Sample
 TEST_P(SampleMinigameSkipTest, ThePanelsSkipSolvesAndFinishesIt)
 {
     const auto& [game, skipped] = GetParam();
-    const std::string text = inTheYard + game.way + (skipped == Skipped::HalfPlayed ? game.moves : "") +
+    const std::string text = inTheYard + game.way + rulesClosed + (skipped == Skipped::HalfPlayed ? game.moves : "") +
                              skipByThePanel + game.end;
     std::vector<Player::Step> steps;
     ASSERT_NO_THROW(steps = Player::parseSteps(text, game.section)) << text;
