@@ -5,6 +5,7 @@
 #include "fsm/hud/hud_events.h"
 #include "fsm/not_inited.h"
 #include "fsm/root_base.h"
+#include "fsm/tutorial/tutorial_opened_base.h"
 #include "gamecore/inventory.h"
 #include "gamecore/inventory_addition.h"
 #include "gamecore/model.h"
@@ -27,6 +28,8 @@ const Fini::StateRegistration<Gameplay> gameplayRegistration;
 // The fade, cutscenes, the tutorials, the bubbles, the journal and the HUD
 // all come before the location.
 constexpr std::array<unsigned, Gameplay::regionCount> mouseOrder = {8, 7, 2, 6, 5, 4, 1, 3, 0};
+// The pointer on a tutorial pop-up's widgets, which lie over the HUD.
+constexpr std::array<unsigned, Gameplay::regionCount> popupMouseOrder = {8, 7, 2, 6, 5, 4, 3, 1, 0};
 // Keys reach the location before the HUD.
 constexpr std::array<unsigned, Gameplay::regionCount> keyboardOrder = {8, 7, 2, 6, 5, 4, 3, 0, 1};
 // A video covers the location, the tutorials, the journal and the bubbles.
@@ -65,8 +68,8 @@ void Gameplay::declare(Fini::StateDesc& desc)
     Fini::addRoute<FsmEvents::Update, &Gameplay::routeUpdate>(desc);
     Fini::addRoute<FsmEvents::Render, &Gameplay::routeRender>(desc);
     Fini::addRoute<FsmEvents::KeyboardEvent, &Gameplay::routeKeyboard>(desc);
-    Fini::addRoute<FsmEvents::MouseEvent, &Gameplay::routeInput>(desc);
-    Fini::addRoute<FsmEvents::UpdateCursor, &Gameplay::routeInput>(desc);
+    Fini::addRoute<FsmEvents::MouseEvent, &Gameplay::routePointer<FsmEvents::MouseEvent>>(desc);
+    Fini::addRoute<FsmEvents::UpdateCursor, &Gameplay::routePointer<FsmEvents::UpdateCursor>>(desc);
     Fini::addRoute<FsmEvents::DragAndDrop, &Gameplay::routeInput>(desc);
 }
 
@@ -83,6 +86,16 @@ std::optional<unsigned> Gameplay::routeInput(unsigned i, const Fini::Event& even
     if (event.isHandled())
         return std::nullopt;
     return inOrder(mouseOrder, i);
+}
+
+template <class PointerEvent>
+std::optional<unsigned> Gameplay::routePointer(unsigned i, const Fini::Event& event)
+{
+    if (event.isHandled())
+        return std::nullopt;
+    const auto& pointer = static_cast<const PointerEvent&>(event);
+    const bool onPopup = tutorialPopup_ && tutorialPopup_->isOver(pointer.x, pointer.y);
+    return inOrder(onPopup ? popupMouseOrder : mouseOrder, i);
 }
 
 std::optional<unsigned> Gameplay::routeKeyboard(unsigned i, const Fini::Event& event)

@@ -26,6 +26,7 @@ namespace FsmStates
 class GameBase;
 class RootBase;
 class PickedInventoryItems;
+class TutorialOpenedBase;
 
 // The game being played. Its nine regions run side by side: 0 the location,
 // 1 the HUD, 2 cutscenes, 3 the main tutorial, 4 the journal, 5 the topmost
@@ -75,6 +76,10 @@ public:
     // the cutscene and the fade are drawn.
     void setVideoCutsceneShown(bool shown) { videoCutsceneShown_ = shown; }
     bool isVideoCutsceneShown() const { return videoCutsceneShown_; }
+    // Set by the main tutorial's pop-up while it exists: the pointer on its
+    // widgets reaches it before the HUD beneath, whose sections may keep
+    // every click.
+    void setTutorialPopup(const TutorialOpenedBase* popup) { tutorialPopup_ = popup; }
 
     // Whether the player may leave the current section now.
     bool queryExitCurrentSection();
@@ -101,6 +106,8 @@ public:
 
 private:
     std::optional<unsigned> routeInput(unsigned i, const Fini::Event& event);
+    template <class PointerEvent>
+    std::optional<unsigned> routePointer(unsigned i, const Fini::Event& event);
     std::optional<unsigned> routeKeyboard(unsigned i, const Fini::Event& event);
     std::optional<unsigned> routeUpdate(unsigned i, const Fini::Event& event);
     std::optional<unsigned> routeRender(unsigned i, const Fini::Event& event);
@@ -124,6 +131,7 @@ private:
     RenderWnd& renderWnd_;
     bool locationSelectorOpen_ = false;
     bool videoCutsceneShown_ = false;
+    const TutorialOpenedBase* tutorialPopup_ = nullptr;
     std::unique_ptr<PickedInventoryItems> pickedInventoryItems_;
     bool queryEventDiscarded_ = false;
     RenderTargetOnDemand locationEffectTexture_{locationEffectTextureName, TF_X8R8G8B8};

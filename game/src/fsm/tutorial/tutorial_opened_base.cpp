@@ -2,6 +2,7 @@
 
 #include "fsm/fsm_game_script_context.h"
 #include "fsm/game_base.h"
+#include "fsm/gameplay.h"
 #include "fsm/layout_loading.h"
 #include "fsm/tutorial/tutorial_closed.h"
 #include "fsm/tutorial/tutorial_closed_journal.h"
@@ -39,8 +40,10 @@ Gamecore::Tutorial& tutorialOf(Gamecore::Model& model, bool journal)
 
 TutorialOpenedBase::TutorialOpenedBase(const char* layout, bool journal)
     : game_(Fini::requireAncestor<GameBase>(*this)), model_(game_.getModel()), journal_(journal),
-      tutorial_(tutorialOf(model_, journal))
+      tutorial_(tutorialOf(model_, journal)), gameplay_(journal ? nullptr : Fini::findAncestor<Gameplay>(*this))
 {
+    if (gameplay_)
+        gameplay_->setTutorialPopup(this);
     guiManager_ = loadLayoutAtOnce(layout);
     findWidgets();
     if (!frame_ || !arrow_ || !prompt_)
@@ -60,13 +63,22 @@ TutorialOpenedBase::TutorialOpenedBase(const char* layout, bool journal)
     place();
 }
 
-TutorialOpenedBase::~TutorialOpenedBase() = default;
+TutorialOpenedBase::~TutorialOpenedBase()
+{
+    if (gameplay_)
+        gameplay_->setTutorialPopup(nullptr);
+}
 
 void TutorialOpenedBase::declare(Fini::StateDesc& desc)
 {
     Fini::addReactions<TutorialOpenedBase, GameplayEvents::RefreshTutorial, GameplayEvents::ForceCloseTutorial,
                        EventGotoClosed, FsmEvents::MouseEvent, FsmEvents::KeyboardEvent, FsmEvents::UpdateCursor,
-                       FsmEvents::Update, FsmEvents::Render>(desc);
+                       FsmEvents::UpdateCursorTooltip, FsmEvents::Update, FsmEvents::Render>(desc);
+}
+
+bool TutorialOpenedBase::isOver(int x, int y) const
+{
+    return guiManager_ && guiManager_->getRootWidget().pickWidget(x, y, false) != nullptr;
 }
 
 void TutorialOpenedBase::findWidgets()
@@ -143,6 +155,19 @@ Fini::Result TutorialOpenedBase::react(const FsmEvents::UpdateCursor& event)
     *event.cursor = CrcString("idle");
     return guiManager_->onMouseEvent(FsmEvents::MouseEvent::Move, event.x, event.y, 0) ? Fini::Result::handled()
                                                                                        : Fini::Result::unhandled();
+}
+
+// Tooltip requests reach the location and the HUD first.
+Fini::Result TutorialOpenedBase::react(const FsmEvents::UpdateCursorTooltip& event)
+{
+    return isOver(event.x, event.y) ? hideTooltip(event) : Fini::Result::unhandled();
+}
+
+Fini::Result TutorialOpenedBase::hideTooltip(const FsmEvents::UpdateCursorTooltip& event)
+{
+    event.tooltip->reset();
+    event.text->clear();
+    return Fini::Result::handled();
 }
 
 Fini::Result TutorialOpenedBase::react(const FsmEvents::Update& event)

@@ -23,6 +23,7 @@ class Widget;
 namespace FsmStates
 {
 class GameBase;
+class Gameplay;
 
 // A tutorial step shown as a pop-up over the game: its own GUI from the
 // state's layout, the text frame placed beside the target and the arrow on
@@ -49,6 +50,8 @@ public:
     Gui::Image* getArrow() const { return arrow_; }
     Gui::Label* getPrompt() const { return prompt_; }
     bool isJournal() const { return journal_; }
+    // One of the pop-up's widgets lies under the point.
+    bool isOver(int x, int y) const;
 
     Fini::Result react(const GameplayEvents::RefreshTutorial& event);
     Fini::Result react(const GameplayEvents::ForceCloseTutorial& event);
@@ -56,6 +59,7 @@ public:
     Fini::Result react(const FsmEvents::MouseEvent& event);
     Fini::Result react(const FsmEvents::KeyboardEvent& event);
     Fini::Result react(const FsmEvents::UpdateCursor& event);
+    Fini::Result react(const FsmEvents::UpdateCursorTooltip& event);
     Fini::Result react(const FsmEvents::Update& event);
     Fini::Result react(const FsmEvents::Render& event);
 
@@ -69,6 +73,8 @@ protected:
     void finishStep();
     // Leaves for the region's closed state.
     Fini::Result gotoClosed();
+    // Empties the tooltip the states beneath the pop-up answered.
+    static Fini::Result hideTooltip(const FsmEvents::UpdateCursorTooltip& event);
 
 private:
     void findWidgets();
@@ -82,5 +88,7 @@ private:
     Gui::Label* prompt_ = nullptr;
     bool journal_;
     Gamecore::Tutorial& tutorial_;
+    // The main tutorial's, which routes the pointer on the pop-up to it.
+    Gameplay* gameplay_;
 };
 }

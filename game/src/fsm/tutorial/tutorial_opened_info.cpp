@@ -74,9 +74,10 @@ Fini::Result TutorialOpenedInfo::react(const FsmEvents::KeyboardEvent& event)
     return Fini::Result::handled();
 }
 
-Fini::Result TutorialOpenedInfo::react(const FsmEvents::UpdateCursorTooltip&)
+// Nothing beneath the whole-screen step shows its tooltip.
+Fini::Result TutorialOpenedInfo::react(const FsmEvents::UpdateCursorTooltip& event)
 {
-    return Fini::Result::handled();
+    return hideTooltip(event);
 }
 
 Fini::Result TutorialOpenedInfo::react(const GameplayEvents::OpenJournal&)

@@ -58,9 +58,10 @@ Fini::Result TutorialOpenedJournalInfo::react(const FsmEvents::KeyboardEvent& ev
     return Fini::Result::handled();
 }
 
-Fini::Result TutorialOpenedJournalInfo::react(const FsmEvents::UpdateCursorTooltip&)
+// Nothing beneath the whole-screen step shows its tooltip.
+Fini::Result TutorialOpenedJournalInfo::react(const FsmEvents::UpdateCursorTooltip& event)
 {
-    return Fini::Result::handled();
+    return hideTooltip(event);
 }
 
 Fini::Result TutorialOpenedJournalInfo::react(const EventClose&)

@@ -90,14 +90,21 @@ Fini::Result VeltoEmotion::react(const HudEvents::RefreshVeltoEmotion&)
         // The instance goes by the set's name, which the manager may have normalised.
         currentEmotion_ = set ? set->getName() : CrcString(path);
         emotionImage_->playAnimationSet(set.get(), true, nullptr, 0.0f);
+        // He talks until the speech panel says his words are out.
+        if (set)
+            emotionImage_->getSceneNode().getAnimationController().playAnimationSet(set.get(), true);
     }
     return Fini::Result::handled();
 }
 
 Fini::Result VeltoEmotion::react(const HudEvents::FreezeVeltoEmotion&)
 {
-    if (currentEmotion_ && emotionImage_)
-        emotionImage_->skipAnimationToEnd(*currentEmotion_);
+    if (!currentEmotion_ || !emotionImage_)
+        return Fini::Result::handled();
+    // Out of the loop first, so the face rests on the set's last picture.
+    if (SceneNode::AnimationEntry* entry = emotionImage_->getSceneNode().findAnimationSetEntry(*currentEmotion_))
+        entry->instance->setLooped(false);
+    emotionImage_->skipAnimationToEnd(*currentEmotion_);
     return Fini::Result::handled();
 }
 

@@ -183,9 +183,14 @@ Fini::Result VeltoSpeechOpen::react(const FsmEvents::Update&)
     if (voiceStream_ && !root_.getSoundFxThread().hasSound(voiceStream_))
     {
         stopVoice(0.0f);
-        getFsm().processEvent(HudEvents::FreezeVeltoEmotion());
         if (root_.isTextAutoAdvanceEnabled() && label_ && !label_->getTextExNode().isFading())
             advance();
+    }
+    // Velto talks while his words type or his voice plays, then his face rests.
+    if (talking_ && isMessageShown() && !voiceStream_ && !label_->getTextExNode().isFading())
+    {
+        talking_ = false;
+        getFsm().processEvent(HudEvents::FreezeVeltoEmotion());
     }
     return Fini::Result::unhandled();
 }
@@ -210,6 +215,7 @@ void VeltoSpeechOpen::advance()
     if (!queue.empty())
     {
         getFsm().processEvent(HudEvents::RefreshVeltoEmotion());
+        talking_ = true;
         showText(queue.front());
         startFadeIn();
         startVoice(queue.front());

@@ -117,6 +117,8 @@ private:
     Gamecore::SpecModel& specModel_;
     Gui::LabelEx* label_ = nullptr;
     SoundStreamHandle voiceStream_;
+    // The front message's face still moves.
+    bool talking_ = true;
 };
 
 class VeltoSpeechClosed

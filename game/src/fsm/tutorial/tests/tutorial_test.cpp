@@ -17,7 +17,9 @@
 #include "gamecore/model.h"
 #include "gamecore/tutorial.h"
 #include "localization/string_base.h"
+#include "spec/gamecore/spec_model.h"
 #include "spec/hud/hud.h"
+#include "spec/hud/velto_speech.h"
 #include "spec/journal/journal_closed.h"
 #include "spec/journal/journal_open.h"
 
@@ -592,5 +594,90 @@ TEST_F(TutorialTest, AnObjectStepDrawsItsFrameAndItsArrowPointingAtTheTarget)
     const GameHarness::Frame gone = game().harness().captureFrame(Harness::frame);
     EXPECT_FALSE(near(gone.pixel(400, 500 - 60) & 0xffffff, arrowColour));
     EXPECT_FALSE(near(gone.pixel(frameX - 150, frameY + 45) & 0xffffff, panelColour));
+}
+
+// ---- what lies beneath a pop-up ----
+
+struct BeneathCase
+{
+    const char* name;
+    std::function<void(int gateX, int gateY)> activate;
+    bool overPopup;
+};
+
+TEST_F(TutorialTest, NothingBeneathAPopupShowsItsTooltip)
+{
+    // What the root hears when it asks for the tooltip at a point.
+    const auto tooltipAt = [](int x, int y) {
+        std::optional<CrcString> tooltip;
+        std::string owner;
+        game().process(FsmEvents::UpdateCursorTooltip(x, y, &tooltip, &owner));
+        return std::make_pair((tooltip ? tooltip->text : std::string("(none)")) + " of " + owner, owner);
+    };
+    // The first point of a grid whose gate answers.
+    int gateX = -1;
+    int gateY = -1;
+    for (int y = 4; y < 768 && gateX < 0; y += 8)
+        for (int x = 4; x < 1024 && gateX < 0; x += 8)
+            if (tooltipAt(x, y).second == gatePath)
+            {
+                gateX = x;
+                gateY = y;
+            }
+    ASSERT_GE(gateX, 0) << "no point names the gate";
+    const std::string gateTooltip = tooltipAt(gateX, gateY).first;
+    const BeneathCase cases[] = {
+        {"an information step away from the gate",
+         [](int, int) { tutorial().activate(900, 100, CrcString(gateText), closeScript, Vector2(900.0f, 100.0f), false); },
+         true},
+        {"an object step whose frame lies on the gate",
+         [](int x, int y) {
+             tutorial().activateObject(x, y, CrcString(gateText), Vector2(float(x), float(y)));
+         },
+         true},
+        {"an object step away from the gate",
+         [](int, int) { tutorial().activateObject(900, 100, CrcString(gateText), Vector2(900.0f, 100.0f)); }, false},
+    };
+    for (const BeneathCase& c : cases)
+    {
+        SCOPED_TRACE(c.name);
+        c.activate(gateX, gateY);
+        refresh();
+        ASSERT_NE(popup(), nullptr);
+        EXPECT_EQ(tooltipAt(gateX, gateY).first, c.overPopup ? "(none) of " : gateTooltip);
+        game().process(GameplayEvents::ForceCloseTutorial());
+        game().step();
+        ASSERT_TRUE(closed());
+    }
+}
+
+TEST_F(TutorialTest, OneClickOnTheOkButtonClosesTheStepWhileVeltoSpeaks)
+{
+    auto& messages = static_cast<Gamecore::SpecModel&>(model()).getVeltoMessages();
+    Gamecore::VeltoMessage message;
+    message.emotion = "/hud/common/anims/veltophone/emotions/cheerful";
+    message.textId = CrcString("velto/welcome");
+    messages.push_back(message);
+    ASSERT_TRUE(game().stepUntil([] {
+        const auto* speech = active<FsmStates::HudStates::VeltoSpeech>();
+        return active<FsmStates::HudStates::VeltoSpeechOpen>() && speech && speech->isFullyShown();
+    }));
+    tutorial().activate(300, 200, CrcString(gateText), closeScript, std::nullopt, false);
+    refresh();
+    ASSERT_NE(active<TutorialOpenedInfo>(), nullptr);
+    game().harness().log().clear();
+
+    Gui::Widget* ok = popup()->getGui().getRootWidget().findWidget(CrcString("button_ok"), false);
+    ASSERT_NE(ok, nullptr);
+    Harness::click(game().harness(), *ok);
+    game().step();
+    EXPECT_TRUE(closed());
+    EXPECT_EQ(closeScriptRuns(), 1u);
+    EXPECT_EQ(messages.size(), 1u) << "Velto goes on speaking";
+
+    game().process(HudEvents::HideVeltoSpeech(true));
+    game().process(HudEvents::HideVeltoEmotion(true));
+    messages.clear();
+    game().step(2);
 }
 }

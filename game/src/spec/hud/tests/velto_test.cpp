@@ -13,6 +13,7 @@
 #include "localization/string_base.h"
 #include "gamecore/reversible_animation.h"
 
+#include "engine/gui/image.h"
 #include "engine/gui/label_ex.h"
 #include "physfs_ext/physfs_ext.h"
 #include "engine/gui/widget.h"
@@ -201,6 +202,54 @@ TEST_F(VeltoTest, ARealVoiceEndingOnTheNullDeviceMovesOnWithAutoAdvanceAndAMessa
     game().step(frame, 30);
     EXPECT_FALSE(text().isFading());
     EXPECT_EQ(queue().size(), 2u) << "no voice, no advance";
+}
+
+// Velto's face, as the image's node plays it: still moving after a whole
+// round of its 0.4 s set, or resting on its last picture.
+bool faceMoves()
+{
+    const VeltoEmotion& face = VeltoPlay::emotion(game());
+    SceneNode::AnimationEntry* entry =
+        face.getEmotionImage()->getSceneNode().findAnimationSetEntry(*face.getCurrentEmotion());
+    return entry && entry->instance->isPlaying();
+}
+
+struct TalkCase
+{
+    const char* name;
+    const char* voice;
+    // What ends first: the typing (by a click) or the voice.
+    bool typingEndsFirst;
+};
+
+TEST_F(VeltoTest, TheFaceTalksWhileTheWordsTypeOrTheVoicePlaysThenRests)
+{
+    const TalkCase cases[] = {
+        {"the voice outlasting the words", longVoice, true},
+        {"the words outlasting the voice", longVoice, false},
+        {"words without a voice", nullptr, false},
+    };
+    for (const TalkCase& c : cases)
+    {
+        SCOPED_TRACE(c.name);
+        call({VeltoPlay::message("velto/welcome", c.voice ? c.voice : "")});
+        game().step(frame, 6);
+        ASSERT_TRUE(text().isFading());
+        EXPECT_TRUE(faceMoves()) << "past a round of the set, the words still typing";
+        if (c.typingEndsFirst)
+            click();
+        else if (c.voice)
+            game().root().getSoundFxThread().stopSound(open()->getVoiceStream(), 0.0f);
+        game().step(frame, 6);
+        EXPECT_TRUE(faceMoves()) << "the other still goes on";
+        if (c.typingEndsFirst)
+            game().root().getSoundFxThread().stopSound(open()->getVoiceStream(), 0.0f);
+        else
+            click();
+        game().step(frame, 2);
+        EXPECT_FALSE(faceMoves());
+        VeltoPlay::closeBoth(game());
+    }
 }
 
 TEST_F(VeltoTest, ThePauseHoldsTheVoiceAndTheClicks)
