@@ -206,9 +206,9 @@ TEST_F(VeltoTest, ARealVoiceEndingOnTheNullDeviceMovesOnWithAutoAdvanceAndAMessa
 
 // Velto's face, as the image's node plays it: still moving after a whole
 // round of its 0.4 s set, or resting on its last picture.
-bool faceMoves()
+bool faceMoves(GameHarness& game)
 {
-    const VeltoEmotion& face = VeltoPlay::emotion(game());
+    const VeltoEmotion& face = VeltoPlay::emotion(game);
     SceneNode::AnimationEntry* entry =
         face.getEmotionImage()->getSceneNode().findAnimationSetEntry(*face.getCurrentEmotion());
     return entry && entry->instance->isPlaying();
@@ -235,19 +235,19 @@ TEST_F(VeltoTest, TheFaceTalksWhileTheWordsTypeOrTheVoicePlaysThenRests)
         call({VeltoPlay::message("velto/welcome", c.voice ? c.voice : "")});
         game().step(frame, 6);
         ASSERT_TRUE(text().isFading());
-        EXPECT_TRUE(faceMoves()) << "past a round of the set, the words still typing";
+        EXPECT_TRUE(faceMoves(game())) << "past a round of the set, the words still typing";
         if (c.typingEndsFirst)
             click();
         else if (c.voice)
             game().root().getSoundFxThread().stopSound(open()->getVoiceStream(), 0.0f);
         game().step(frame, 6);
-        EXPECT_TRUE(faceMoves()) << "the other still goes on";
+        EXPECT_TRUE(faceMoves(game())) << "the other still goes on";
         if (c.typingEndsFirst)
             game().root().getSoundFxThread().stopSound(open()->getVoiceStream(), 0.0f);
         else
             click();
         game().step(frame, 2);
-        EXPECT_FALSE(faceMoves());
+        EXPECT_FALSE(faceMoves(game()));
         VeltoPlay::closeBoth(game());
     }
 }
