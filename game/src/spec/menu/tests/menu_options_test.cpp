@@ -3,6 +3,7 @@
 // opens, the ways back and the settings kept in the profile.
 #include "spec/menu/tests/options_screen.h"
 
+#include "fsm/loading.h"
 #include "fsm/tests/dialog_steps.h"
 #include "spec/menu/menu_closed.h"
 #include "spec/menu/menu_loading_wait.h"
@@ -39,6 +40,21 @@ bool isWindowed()
 std::string messageOf(const char* textId)
 {
     return std::string("message: ") + StringBase::instance()->getString(CrcString(textId));
+}
+
+// Points of a grid over where a chapter's loading card shows its picture
+// (272, 180 to 752, 500) that are not dark.
+int litPointsOfTheChapterCard(const GameHarness::Frame& picture)
+{
+    int lit = 0;
+    for (uint32_t y = 190; y < 500; y += 20)
+        for (uint32_t x = 282; x < 752; x += 20)
+        {
+            const uint32_t argb = picture.pixel(x, y);
+            if (((argb >> 16) & 0xFF) > 0x30 || ((argb >> 8) & 0xFF) > 0x30 || (argb & 0xFF) > 0x30)
+                ++lit;
+        }
+    return lit;
 }
 
 // Over the main menu, with windowed mode allowed.
@@ -332,6 +348,9 @@ TEST_F(PauseMenuTest, ConfirmedLeavingEndsTheGameAndWaitsForTheMainMenuGame)
     game().step(Harness::frame);
     EXPECT_EQ(Harness::active<Options>(game()), nullptr);
     EXPECT_TRUE(Harness::active<LoadingWait>(game()) || Harness::active<Main>(game()));
+    // The way to the main menu passes no chapter: its loading shows no card.
+    ASSERT_TRUE(Harness::stepUntil(game(), [&] { return Harness::active<FsmStates::Loading>(game()) != nullptr; }));
+    EXPECT_EQ(litPointsOfTheChapterCard(game().captureFrame(Harness::frame)), 0);
     ASSERT_TRUE(Harness::stepUntil(game(), [&] { return Harness::active<Main>(game()) != nullptr; }));
     EXPECT_TRUE(Harness::gameState(game()).isMainMenuGameLoaded());
     EXPECT_EQ(Harness::errors(game()), "");
