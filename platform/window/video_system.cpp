@@ -13,11 +13,6 @@ namespace
 std::mutex videoMutex;
 std::weak_ptr<VideoSystem> current;
 
-bool isHeadless(const char* driver)
-{
-    return SDL_strcasecmp(driver, "offscreen") == 0 || SDL_strcasecmp(driver, "dummy") == 0;
-}
-
 // SDL_VIDEODRIVER (or its hint) is a comma-separated list of driver names.
 bool isRequested(const char* driver)
 {
@@ -48,6 +43,11 @@ void report(std::string* error, const std::string& text)
 VideoSystem::~VideoSystem()
 {
     SDL_QuitSubSystem(SDL_INIT_VIDEO);
+}
+
+bool VideoSystem::isHeadless(const char* driver)
+{
+    return SDL_strcasecmp(driver, "offscreen") == 0 || SDL_strcasecmp(driver, "dummy") == 0;
 }
 
 std::shared_ptr<VideoSystem> VideoSystem::acquire(std::string* error)

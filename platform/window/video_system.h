@@ -17,6 +17,8 @@ public:
     // when there is no display. SDL's headless drivers ("offscreen", "dummy")
     // count as a display only when SDL_VIDEODRIVER asks for them.
     static std::shared_ptr<VideoSystem> acquire(std::string* error);
+    // Whether the driver named is one of SDL's headless ones.
+    static bool isHeadless(const char* driver);
 
 private:
     VideoSystem() = default;

@@ -221,6 +221,17 @@ std::optional<std::pair<int32_t, int32_t>> Window::cursorPositionOverWindow() co
     return std::make_pair(x, y);
 }
 
+std::optional<std::pair<int32_t, int32_t>> Window::cursorPositionOnDisplay() const
+{
+    const char* driver = SDL_GetCurrentVideoDriver();
+    if (!hasMouseFocus() || driver == nullptr || VideoSystem::isHeadless(driver))
+        return cursorPositionOverWindow();
+    int x = 0, y = 0, left = 0, top = 0;
+    SDL_GetGlobalMouseState(&x, &y);
+    SDL_GetWindowPosition(window_, &left, &top);
+    return std::make_pair(x - left, y - top);
+}
+
 namespace
 {
 int32_t displayCounter = 0;

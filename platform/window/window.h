@@ -97,6 +97,10 @@ public:
     void warpCursor(int32_t x, int32_t y);
     // The cursor's client position when it is over this window.
     std::optional<std::pair<int32_t, int32_t>> cursorPositionOverWindow() const;
+    // The same as the display has it now: SDL's own record follows motions
+    // only, and a window moved or resized under a still pointer gets none.
+    // Without a display that record is all there is.
+    std::optional<std::pair<int32_t, int32_t>> cursorPositionOnDisplay() const;
 
 private:
     Window(std::shared_ptr<VideoSystem> video, SDL_Window* window);

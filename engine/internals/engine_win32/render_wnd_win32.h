@@ -70,4 +70,7 @@ private:
     bool middleDown_ = false;
     bool rightDown_ = false;
     bool cursorInClient_ = false;
+    // A mode switch moved the window while the pointer may have stood still:
+    // until the next motion SDL's record of it is the old client position.
+    bool movedUnderStillPointer_ = false;
 };

@@ -106,7 +106,9 @@ void RenderWndWin32::processMessages()
         flushMouseMove();
         return;
     }
-    if (auto position = window_->cursorPositionOverWindow())
+    const auto position =
+        movedUnderStillPointer_ ? window_->cursorPositionOnDisplay() : window_->cursorPositionOverWindow();
+    if (position && position->first >= 0 && position->second >= 0)
         notifyMousePosition(static_cast<uint32_t>(position->first), static_cast<uint32_t>(position->second));
 }
 
@@ -180,6 +182,7 @@ void RenderWndWin32::handleEvent(const Platform::WindowEvent& event)
         break;
     case Kind::MouseMove:
         pendingMouseMove_ = std::make_pair(event.x, event.y);
+        movedUnderStillPointer_ = false;
         if (event.x < windowWidth_ && event.y < windowHeight_)
         {
             lastMouseX_ = event.x;
@@ -293,11 +296,13 @@ void RenderWndWin32::prepareWindowForFullscreenImpl(uint32_t width, uint32_t hei
     ORB_LOG_INFO("RenderWndWin32::prepareWindowForFullscreen: (%dx%d)", width, height);
     saveState();
     window_->setFullscreen(true);
+    movedUnderStillPointer_ = true;
 }
 
 void RenderWndWin32::restoreWindowAfterFullscreenImpl(uint32_t width, uint32_t height)
 {
     restoreState(width, height);
+    movedUnderStillPointer_ = true;
 }
 
 void RenderWndWin32::setSystemCursorVisible(bool visible)

@@ -179,6 +179,39 @@ TEST_F(RenderWndX11Test, FullScreenCoversTheScreenAndWindowedModeComesBack)
     EXPECT_EQ(x_.screenPixel(windowed.x + 512, windowed.y + 384), MarkedPictureStage::picture);
 }
 
+// A mode switch moves the window under a pointer that stays still: the
+// window's mouse position follows it there without a move of the mouse, both
+// into full screen and back.
+TEST_F(RenderWndX11Test, MousePositionFollowsTheModeSwitchWithoutAMove)
+{
+    x_.movePointerTo(xWindow_, 700, 500);
+    ASSERT_TRUE(frameUntil([&] { return window_.getMouseX() == 700 && window_.getMouseY() == 500; }))
+        << window_.getMouseX() << ", " << window_.getMouseY();
+    const Geometry windowed = geometry();
+    const DisplayMode desktop = renderSystem_.getDesktopDisplayMode();
+    const struct
+    {
+        const char* mode;
+        std::function<void()> request;
+        std::function<bool()> reached;
+    } switches[] = {
+        {"full screen", [&] { renderSystem_.requestFullscreenMode(&window_, desktop.width, desktop.height); },
+         [&] { return geometry() == Geometry{0, 0, screenWidth, screenHeight}; }},
+        {"windowed", [&] { renderSystem_.requestWindowedMode(); },
+         [&] { return geometry().width == windowed.width && geometry().height == windowed.height; }},
+    };
+    for (const auto& modeSwitch : switches)
+    {
+        modeSwitch.request();
+        ASSERT_TRUE(frameUntil(modeSwitch.reached)) << modeSwitch.mode << ": " << geometry();
+        const auto [x, y] = x_.pointer(xWindow_);
+        const auto expected = window_.transformToLogicalSpace(static_cast<uint32_t>(x), static_cast<uint32_t>(y));
+        EXPECT_TRUE(frameUntil([&] { return std::make_pair(window_.getMouseX(), window_.getMouseY()) == expected; }))
+            << modeSwitch.mode << ": " << window_.getMouseX() << ", " << window_.getMouseY() << " instead of "
+            << expected.first << ", " << expected.second;
+    }
+}
+
 // A full-screen window whose focus goes to another window stays full screen
 // and keeps showing its picture, and is still full screen when the focus
 // comes back.
