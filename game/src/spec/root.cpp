@@ -59,8 +59,6 @@ constexpr const char* interfaceSound<Notifications::IngameHintUsed> = "sound/sfx
 template <>
 constexpr const char* interfaceSound<Notifications::IngameHintUseFailed> = "sound/sfx/ui/sfx_hint_fail";
 template <>
-constexpr const char* interfaceSound<Notifications::IngameTransitHintUsed> = "sound/sfx/ui/sfx_hint_activation";
-template <>
 constexpr const char* interfaceSound<Notifications::PauseMenuOpening> = "sound/sfx/ui/sfx_menu_open";
 template <>
 constexpr const char* interfaceSound<Notifications::PauseMenuClosing> = "sound/sfx/ui/sfx_menu_close";
@@ -90,9 +88,8 @@ using Plain = PlainNotifications<
     Notifications::InsetClosing, Notifications::TooltipShown, Notifications::ReactiveTextShown,
     Notifications::JournalOpening, Notifications::JournalClosing, Notifications::HobPenaltyStart,
     Notifications::HudInventoryEnabled, Notifications::HudJournalEnabled, Notifications::HudHintsEnabled,
-    Notifications::IngameHintUsed, Notifications::IngameHintUseFailed, Notifications::IngameTransitHintUsed,
-    Notifications::PauseMenuOpening, Notifications::PauseMenuClosing, Notifications::MainMenuClosing,
-    Notifications::InventoryItemUseFailed>;
+    Notifications::IngameHintUsed, Notifications::IngameHintUseFailed, Notifications::PauseMenuOpening,
+    Notifications::PauseMenuClosing, Notifications::MainMenuClosing, Notifications::InventoryItemUseFailed>;
 constexpr std::array choiceSounds{pictureMessageSound, popupSound, drawingItemSound, hobItemSound};
 
 const CrcString idleJournalCursor("idle_journal");

@@ -122,7 +122,6 @@ TEST_F(ProductRootTest, EachNotificationPlaysItsInterfaceSoundOnceAndOthersPlayN
         {"hints enabled", posting(Notifications::HudHintsEnabled()), "sound/sfx/ui/sfx_hint_bottle_highlight"},
         {"hint used", posting(Notifications::IngameHintUsed()), "sound/sfx/ui/sfx_hint_activation"},
         {"hint refused", posting(Notifications::IngameHintUseFailed()), "sound/sfx/ui/sfx_hint_fail"},
-        {"transit hint", posting(Notifications::IngameTransitHintUsed()), "sound/sfx/ui/sfx_hint_activation"},
         {"pause menu opening", posting(Notifications::PauseMenuOpening()), "sound/sfx/ui/sfx_menu_open"},
         {"pause menu closing", posting(Notifications::PauseMenuClosing()), "sound/sfx/ui/sfx_menu_close"},
         {"main menu closing", posting(Notifications::MainMenuClosing()), "sound/sfx/ui/sfx_show_must_go_on"},
@@ -130,6 +129,8 @@ TEST_F(ProductRootTest, EachNotificationPlaysItsInterfaceSoundOnceAndOthersPlayN
         {"button left", posting(Notifications::GuiButtonMouseLeave()), std::nullopt},
         {"slider click", posting(Notifications::GuiSliderClick()), std::nullopt},
         {"journal opened", posting(Notifications::JournalOpened()), std::nullopt},
+        // Every transit hint is a hint used too, which sounds it.
+        {"transit hint", posting(Notifications::IngameTransitHintUsed()), std::nullopt},
         // The game state sounds it, on the root's player.
         {"item added", posting(Notifications::InventoryItemAdded("key", false)), "sound/sfx/ui/sfx_item_found"},
     };

@@ -65,7 +65,7 @@ public:
         return note("text " + event.textId.text + (event.hideDelay ? " timed" : ""));
     }
     Fini::Result react(const FsmEvents::Callbacks::IngameHintUseFailed&) { return note("failed sound"); }
-    Fini::Result react(const FsmEvents::Callbacks::IngameTransitHintUsed&) { return note("transit sound"); }
+    Fini::Result react(const FsmEvents::Callbacks::IngameTransitHintUsed&) { return note("transit notice"); }
 
 private:
     static Fini::Result note(std::string line)
@@ -608,7 +608,7 @@ TEST_F(HintBottleTest, ATransitFlightEndsInItsArrowWhichGrowsHoldsAndFadesBefore
     const Vector2 exit(fly.directShotMinX + 400.0f, fly.directShotMaxY + 50.0f);
     process(HudEvents::PlayTransitHintVfx(HudEvents::PlayTransitHintVfx::GoRight, exit));
     game().step(0.0f);
-    EXPECT_EQ(BottleProbe::seen(), Lines{"transit sound"});
+    EXPECT_EQ(BottleProbe::seen(), Lines{"transit notice"});
     ASSERT_EQ(hints().getFlights().size(), 1u);
     process(HudEvents::PlayTransitHintVfx(HudEvents::PlayTransitHintVfx::GoLeft, exit));
     game().step(0.0f);
@@ -650,7 +650,7 @@ TEST_F(HintBottleTest, ATransitFlightEndsInItsArrowWhichGrowsHoldsAndFadesBefore
     EXPECT_NEAR(*fading, *full + arrow.disappearDelay, 3 * dt);
     EXPECT_NEAR(gone, *fading + 1.0f / arrow.disappearSpeed, 3 * dt);
     EXPECT_EQ(hints().getTransitArrow(), nullptr);
-    EXPECT_EQ(BottleProbe::seen(), Lines{"transit sound"}) << "the request during the arrow was swallowed";
+    EXPECT_EQ(BottleProbe::seen(), Lines{"transit notice"}) << "the request during the arrow was swallowed";
 }
 
 TEST_F(HintBottleTest, TheButtonGivesItsTooltipAndAMissingHintTellsItsMessage)
@@ -715,12 +715,20 @@ protected:
         Harness::gameState(game()).getScriptContext().executeLuaScriptFromString(source);
         game().step(frame, 2);
     }
-    static void askWithAFullBottle()
+    // How many activation sounds the hint asked for started.
+    static int askWithAFullBottle()
     {
         fill();
+        const std::vector<int> held = game().root().getSfxIds();
+        const int newest = held.empty() ? -1 : held.back();
         Harness::click(game(), widget(HintsBase::hintButtonName));
         away();
         game().step(frame, 2);
+        int activations = 0;
+        for (const int id : game().root().getSfxIds())
+            if (id > newest && game().root().getSfxName(id) == "sound/sfx/ui/sfx_hint_activation")
+                ++activations;
+        return activations;
     }
 };
 
@@ -728,7 +736,7 @@ protected:
 // middle of its picture.
 TEST_F(HintBottleStoryTest, AFullBottlePointsAtTheNextObjectThenWithNothingLeftAtThePassageWithItsArrowBothEmptyingIt)
 {
-    askWithAFullBottle();
+    EXPECT_EQ(askWithAFullBottle(), 1);
     ASSERT_EQ(hints().getFlights().size(), 1u);
     const HintVfx& toRope = hints().getFlights().front();
     EXPECT_NEAR(((*toRope.moveFunc_)(1.0f) - Vector2(512.0f, 636.0f)).length(), 0.0f, 1.0f);
@@ -740,8 +748,8 @@ TEST_F(HintBottleStoryTest, AFullBottlePointsAtTheNextObjectThenWithNothingLeftA
     run("gotoState('yard.yard.rope', 'picked') gotoState('yard.yard.gate', 'open') "
         "gotoState('yard.well.hook', 'picked') gotoState('yard.yard.to_well', 'visible')");
     BottleProbe::seen().clear();
-    askWithAFullBottle();
-    EXPECT_EQ(BottleProbe::seen(), (Lines{"requested", "transit sound"}));
+    EXPECT_EQ(askWithAFullBottle(), 1) << "the hint used and its transit notice are one hint";
+    EXPECT_EQ(BottleProbe::seen(), (Lines{"requested", "transit notice"}));
     EXPECT_EQ(model().getHintProgress(), 0.0f) << "pointing the way costs the charge";
     ASSERT_TRUE(LocationPlay::stepUntil(game(), [] { return Player::hintArrowShown(game()); }, 40));
     const SceneObject2d& arrow = *hints().getTransitArrow();
