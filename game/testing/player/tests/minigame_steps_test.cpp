@@ -1,5 +1,6 @@
 // The mini-game steps on a board of the test's own in the attic's fixture
 // section, reached by cheat words, which the program takes only under /dev.
+#include "testing/player/opening_steps.h"
 #include "testing/player/player.h"
 #include "testing/player/tests/minigame_board.h"
 
@@ -7,6 +8,7 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <fstream>
 #include <string>
 #include <vector>
@@ -18,23 +20,13 @@ using PlayerTest::Board;
 using Strings = std::vector<std::string>;
 
 // The board shown, from the new game's yard.
-const std::string atTheBoard = "command_line /dev\n"
-                               "new_game\n"
-                               "wait cutscene open\n"
-                               "click widget cutscene skip\n"
-                               "wait cutscene closed\n"
-                               "velto\n"
-                               "wait widget tutorial button_ok\n"
-                               "click widget tutorial button_ok\n"
-                               // The tutorial points at the gate until it opens.
-                               "click object yard/yard/gate\n"
-                               "wait state yard/yard/gate open\n"
+const std::string atTheBoard = Player::newGameInTheOpenYard +
                                "text toattic\n"
                                "wait section attic\n"
                                "text tofixture\n"
                                "wait section fixture\n"
                                "wait minigame state Active\n";
-constexpr int firstLineAfter = 16;
+const int firstLineAfter = static_cast<int>(std::ranges::count(atTheBoard, '\n')) + 1;
 
 Player::Outcome playAtTheBoard(const std::string& steps, int ceilingSeconds, const fs::path& folder)
 {

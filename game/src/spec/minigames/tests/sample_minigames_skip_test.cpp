@@ -3,6 +3,7 @@
 // after a few moves of play, which may leave a piece in the hand. Each reaches
 // its solved, finished end (or the section it moves on to) without a logged
 // error.
+#include "testing/player/opening_steps.h"
 #include "testing/player/player.h"
 #include "testing/player/runner.h"
 #include "testing/player/step_file.h"
@@ -37,18 +38,6 @@ enum class Skipped
     AtTheStart,
     HalfPlayed,
 };
-
-// A new game, the intro and the tutorial done.
-const std::string inTheYard = "command_line /dev\n"
-                              "new_game\n"
-                              "wait cutscene open\n"
-                              "click widget cutscene skip\n"
-                              "wait cutscene closed\n"
-                              "velto\n"
-                              "wait widget tutorial button_ok\n"
-                              "click widget tutorial button_ok\n"
-                              "click object yard/yard/gate\n"
-                              "wait state yard/yard/gate open\n";
 
 // A game's rules show by themselves the first time it opens.
 const std::string rulesClosed = "wait dialog\n"
@@ -176,7 +165,7 @@ class SampleMinigameSkipTest : public ::testing::TestWithParam<std::tuple<Sample
 TEST_P(SampleMinigameSkipTest, ThePanelsSkipSolvesAndFinishesIt)
 {
     const auto& [game, skipped] = GetParam();
-    const std::string text = inTheYard + game.way + rulesClosed + (skipped == Skipped::HalfPlayed ? game.moves : "") +
+    const std::string text = Player::newGameInTheOpenYard + game.way + rulesClosed + (skipped == Skipped::HalfPlayed ? game.moves : "") +
                              skipByThePanel + game.end;
     std::vector<Player::Step> steps;
     ASSERT_NO_THROW(steps = Player::parseSteps(text, game.section)) << text;
