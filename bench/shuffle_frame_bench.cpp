@@ -36,6 +36,7 @@ struct Silence : ShufflePlay::Listener
 {
     int playSound(ShufflePlay::Sound) override { return 0; }
     bool isSoundPlaying(int) const override { return false; }
+    void onBlocked() override {}
 };
 
 // A field of 20 by 20 with 30 single cells in the top rows and one more, the

@@ -275,7 +275,7 @@ TEST_F(RootServicesTest, CursorsKeepTheFirstOfAnIdAndWhatWasReadBeforeDamage)
          nullptr,
          {"active", "coin", "coin_highlighted", "exit", "exit_left", "exit_right", "go_Lforward", "go_Rforward",
           "go_forward", "go_left", "go_right", "goto", "holding", "holding_journal", "idle", "idle_journal",
-          "incorrect", "interact", "interact_journal", "pickup", "use"},
+          "incorrect", "interact", "interact_journal", "pencil", "pickup", "use"},
          nullptr},
         {"a duplicate id",
          R"(<cursors><cursor id="idle" src="goto.png" hotspot_x="16" hotspot_y="0"/>

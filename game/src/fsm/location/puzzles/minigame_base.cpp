@@ -331,4 +331,16 @@ const CrcString& idleCursor()
     static const CrcString idle("idle");
     return idle;
 }
+
+const CrcString& interactCursor()
+{
+    static const CrcString interact("interact");
+    return interact;
+}
+
+const CrcString& holdingCursor()
+{
+    static const CrcString holding("holding");
+    return holding;
+}
 }

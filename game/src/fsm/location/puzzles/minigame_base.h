@@ -135,4 +135,8 @@ MinigameBase& enclosingMinigame(const Fini::StateBase& state);
 
 // The cursor of a mini-game that takes no input.
 const CrcString& idleCursor();
+// The cursor over a part that takes a click or a drag now.
+const CrcString& interactCursor();
+// The cursor while a part is carried.
+const CrcString& holdingCursor();
 }

@@ -13,6 +13,7 @@
 #include <filesystem>
 #include <fstream>
 #include <iterator>
+#include <optional>
 
 namespace MinigameTest
 {
@@ -84,5 +85,14 @@ void enterFixtureMinigame(GameHarness& game, const std::function<void(Gamecore::
         if (beforeEntry)
             beforeEntry(fixtureModel(game));
     });
+}
+
+std::string cursorShownAt(GameHarness& game, int x, int y, std::uint32_t heldButtons)
+{
+    game.pushMouseMove(x, y, heldButtons);
+    // The root picks its cursor before the frame's moves reach the game.
+    game.step(LocationPlay::frame, 2);
+    const std::optional<CrcString>& cursor = game.root().getCurrentCursor();
+    return cursor ? cursor->text : "none";
 }
 }

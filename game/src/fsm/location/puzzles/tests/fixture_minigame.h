@@ -4,6 +4,7 @@
 
 #include "logger/testing/temporary_folder.h"
 
+#include <cstdint>
 #include <functional>
 #include <map>
 #include <memory>
@@ -54,4 +55,17 @@ Gamecore::PuzzleModel& fixtureModel(GameHarness& game);
 // player does; returns once the picture shows and input is taken. The model
 // can be set up first, as a saved game would leave it.
 void enterFixtureMinigame(GameHarness& game, const std::function<void(Gamecore::PuzzleModel&)>& beforeEntry = {});
+
+// A row of a cursor table: the cursor expected at a point of the section.
+struct CursorAt
+{
+    const char* place;
+    int x;
+    int y;
+    const char* cursor;
+};
+
+// Moves the pointer there, buttons held as given, and answers the name of the
+// cursor the game then shows, "none" for none.
+std::string cursorShownAt(GameHarness& game, int x, int y, std::uint32_t heldButtons = 0);
 }

@@ -279,11 +279,13 @@ Fini::Result Active::react(const MinigameEvents::Obj2dClick& event)
 
 Fini::Result Active::react(const MinigameEvents::Obj2dUpdateCursor& event)
 {
-    static const CrcString interact("interact");
+    // A covered part only shakes: it shows no cursor of its own.
     ancestor<Puzzle>().forEachPairFromLast([&](const Pair& pair) {
-        if (!pair.isOpen() || !pair.sideOf(event.object))
+        const std::optional<Pair::Side> side = pair.isOpen() ? pair.sideOf(event.object) : std::nullopt;
+        if (!side)
             return true;
-        *event.cursor = interact;
+        if (!isBlocked(pair, *side))
+            *event.cursor = interactCursor();
         return false;
     });
     return Fini::Result::handled();

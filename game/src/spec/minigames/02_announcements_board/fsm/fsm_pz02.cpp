@@ -198,10 +198,9 @@ Fini::Result SolvedIdle::react(const MinigameEvents::Obj2dClick& event)
 
 Fini::Result SolvedIdle::react(const MinigameEvents::Obj2dUpdateCursor& event)
 {
-    static const CrcString interact("interact");
     const Board* board = puzzle_.board();
     const std::optional<std::size_t> magnet = board ? board->findMagnetByObject(event.object) : std::nullopt;
-    *event.cursor = magnet && !puzzle_.model().isMagnetBusy(*magnet) ? interact : idleCursor();
+    *event.cursor = magnet && !puzzle_.model().isMagnetBusy(*magnet) ? interactCursor() : idleCursor();
     return Fini::Result::handled();
 }
 

@@ -25,8 +25,7 @@ constexpr float rotationSoundFade = 0.3f;
 const CrcString firstEnter = reactiveId(registryId, "first_enter");
 const CrcString firstMagnetPickUp = reactiveId(registryId, "first_magnet_pick_up");
 const CrcString firstPaperFall = reactiveId(registryId, "first_paper_fall");
-const CrcString interact("interact");
-const CrcString holding("holding");
+const CrcString magnetRefused = reactiveId(registryId, "magnet_refused");
 }
 
 Active::Active() : puzzle_(ancestor<Puzzle>()) {}
@@ -146,7 +145,7 @@ Fini::Result Idle::react(const MinigameEvents::Obj2dClick& event)
 
 Fini::Result Idle::react(const MinigameEvents::Obj2dUpdateCursor& event)
 {
-    *event.cursor = isTakeable(event.object) ? interact : idleCursor();
+    *event.cursor = isTakeable(event.object) ? interactCursor() : idleCursor();
     return Fini::Result::handled();
 }
 
@@ -188,13 +187,14 @@ Fini::Result MagnetDragging::react(const LocationEvents::MouseEvent& event)
             board.updateMagnetsBusy();
             return transit<Init>();
         }
+        puzzle_.showReactive(magnetRefused);
     }
     return Fini::Result::handled();
 }
 
 Fini::Result MagnetDragging::react(const LocationEvents::UpdateCursor& event)
 {
-    *event.cursor = holding;
+    *event.cursor = holdingCursor();
     return Fini::Result::handled();
 }
 
@@ -298,7 +298,7 @@ Fini::Result PaperRotation::react(const FsmEvents::Update& event)
 
 Fini::Result PaperRotation::react(const LocationEvents::UpdateCursor& event)
 {
-    *event.cursor = holding;
+    *event.cursor = holdingCursor();
     return Fini::Result::handled();
 }
 }

@@ -22,9 +22,7 @@ using Gamecore::Puzzles::ECUWiresConnection::rightSide;
 const char* const pickUpSound = "sound/sfx/minigames/pz03_ecu_wires_connection/sfx_clamp_open";
 const char* const putDownSound = "sound/sfx/minigames/pz03_ecu_wires_connection/sfx_clamp_close";
 
-const CrcString interact("interact");
 const CrcString use("use");
-const CrcString holding("holding");
 
 SceneObject2d* objectAt(Puzzle& puzzle, int x, int y)
 {
@@ -57,7 +55,7 @@ Fini::Result Active::react(const MinigameEvents::Obj2dUpdateCursor& event)
         return Fini::Result::unhandled();
     if (unit->findPinByNode(event.object))
     {
-        *event.cursor = interact;
+        *event.cursor = interactCursor();
         return Fini::Result::handled();
     }
     const std::optional<ControlUnit::CleatSide> side = unit->findCleatSideByMask(event.object);
@@ -165,7 +163,7 @@ void DragPin::declare(Fini::StateDesc& desc)
 
 Fini::Result DragPin::react(const LocationEvents::UpdateCursor& event)
 {
-    *event.cursor = holding;
+    *event.cursor = holdingCursor();
     return Fini::Result::handled();
 }
 

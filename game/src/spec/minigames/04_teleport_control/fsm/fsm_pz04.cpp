@@ -46,12 +46,6 @@ constexpr float kSolvedFadeSpeed = 0.5f;
 constexpr int kNoEffect = 0;
 constexpr int kGrayEffect = 100;
 
-const CrcString& interactCursor()
-{
-    static const CrcString cursor("interact");
-    return cursor;
-}
-
 SceneObject2d* findObject(SceneNode& root, const std::string& name)
 {
     SceneNode* node = name.empty() ? nullptr : root.findNode(CrcString(name.c_str()));

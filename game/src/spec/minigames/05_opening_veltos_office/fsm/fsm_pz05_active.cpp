@@ -13,12 +13,6 @@ namespace
 {
 using Gamecore::Puzzles::OpeningVeltosOffice::PushGauge;
 
-const CrcString& interactCursor()
-{
-    static const CrcString cursor("interact");
-    return cursor;
-}
-
 constexpr int leftRelease = FsmEvents::MouseEvent::LeftRelease;
 constexpr int mouseMove = FsmEvents::MouseEvent::Move;
 }

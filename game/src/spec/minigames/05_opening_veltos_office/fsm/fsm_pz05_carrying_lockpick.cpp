@@ -26,8 +26,7 @@ Fini::Result CarryingLockpick::react(const FsmEvents::Update&)
 
 Fini::Result CarryingLockpick::react(const LocationEvents::UpdateCursor& event)
 {
-    static const CrcString holding("holding");
-    *event.cursor = holding;
+    *event.cursor = holdingCursor();
     clip_.noteCursorUpdate();
     return Fini::Result::handled();
 }

@@ -85,6 +85,15 @@ bool DoorsController::onItemClicked(std::size_t viewKey)
     return selected;
 }
 
+bool DoorsController::isClickable(std::size_t viewKey) const
+{
+    if (controllerMode_ != Mode::Idle)
+        return false;
+    return std::any_of(doorRows_.begin(), doorRows_.end(), [viewKey](const Row& row) {
+        return !row.empty() && row.front().selectable_ && row.front().viewKey_ == viewKey;
+    });
+}
+
 bool DoorsController::select(std::size_t viewKey)
 {
     for (std::size_t row = 0; row < doorRows_.size(); ++row)

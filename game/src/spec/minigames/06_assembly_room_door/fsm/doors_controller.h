@@ -71,6 +71,8 @@ public:
     // The item whose views carry this key was clicked: true when that
     // selected a front or judged a pair.
     bool onItemClicked(std::size_t viewKey);
+    // True when a click on the item would select it now: a row's front while nothing slides.
+    bool isClickable(std::size_t viewKey) const;
     void update(float dt);
     // True when no items remain; otherwise notes a dead end when no two fronts match.
     bool checkNoMatches();

@@ -96,7 +96,7 @@ Puzzle::~Puzzle()
 void Puzzle::declare(Fini::StateDesc& desc)
 {
     Fini::addReactions<Puzzle, EventResetPuzzle, HudEvents::HintRequested, MinigameEvents::Obj2dClick,
-                       LocationEvents::MouseEvent, LocationEvents::RenderFrontExplore, FsmEvents::Update>(desc);
+                       MinigameEvents::Obj2dUpdateCursor, LocationEvents::MouseEvent, LocationEvents::RenderFrontExplore, FsmEvents::Update>(desc);
 }
 
 void Puzzle::setupScene()
@@ -220,19 +220,30 @@ Fini::Result Puzzle::react(const HudEvents::HintRequested& event)
     return Fini::Result::handled();
 }
 
-Fini::Result Puzzle::react(const MinigameEvents::Obj2dClick& event)
+std::optional<std::size_t> Puzzle::itemKeyOf(const SceneObject2d* object) const
 {
     for (std::size_t key = 0; key < itemViews_.size(); ++key)
-    {
-        if (itemViews_[key].first != event.object && itemViews_[key].second != event.object)
-            continue;
-        if (!doorsController_.onItemClicked(key))
-            return Fini::Result::unhandled();
-        if (model_)
-            doorsController_.storeToModel(model_->rowItemCounts_);
-        return Fini::Result::handled();
-    }
-    return Fini::Result::unhandled();
+        if (itemViews_[key].first == object || itemViews_[key].second == object)
+            return key;
+    return std::nullopt;
+}
+
+Fini::Result Puzzle::react(const MinigameEvents::Obj2dClick& event)
+{
+    const std::optional<std::size_t> key = itemKeyOf(event.object);
+    if (!key || !doorsController_.onItemClicked(*key))
+        return Fini::Result::unhandled();
+    if (model_)
+        doorsController_.storeToModel(model_->rowItemCounts_);
+    return Fini::Result::handled();
+}
+
+Fini::Result Puzzle::react(const MinigameEvents::Obj2dUpdateCursor& event)
+{
+    const std::optional<std::size_t> key = itemKeyOf(event.object);
+    if (key && doorsController_.isClickable(*key))
+        *event.cursor = interactCursor();
+    return Fini::Result::handled();
 }
 
 Fini::Result Puzzle::react(const LocationEvents::MouseEvent& event)

@@ -13,6 +13,7 @@
 #include "fini/ex/state_impl.h"
 
 #include <memory>
+#include <optional>
 #include <utility>
 #include <vector>
 
@@ -46,6 +47,7 @@ public:
     Fini::Result react(const EventResetPuzzle& event);
     Fini::Result react(const HudEvents::HintRequested& event);
     Fini::Result react(const MinigameEvents::Obj2dClick& event);
+    Fini::Result react(const MinigameEvents::Obj2dUpdateCursor& event);
     Fini::Result react(const LocationEvents::MouseEvent& event);
     Fini::Result react(const LocationEvents::RenderFrontExplore& event);
     Fini::Result react(const FsmEvents::Update& event);
@@ -63,6 +65,8 @@ private:
     void onResetButtonClicked();
     void onItemChanged(const DoorItem& item) override;
     void onSound(DoorsController::Sound sound) override;
+    // The view key of the item whose normal or highlight view this is.
+    std::optional<std::size_t> itemKeyOf(const SceneObject2d* object) const;
 
     Gamecore::Puzzles::AssemblyRoomDoor::Model* model_;
     DoorsController doorsController_;

@@ -2,6 +2,7 @@
 
 #include "fsm/game_base.h"
 #include "fsm/location/puzzles/puzzle_desc_base.h"
+#include "fsm/location/puzzles/puzzle_reactive_id.h"
 #include "fsm/root_base.h"
 #include "helpers/scene_helpers.h"
 #include "spec/minigames/07_shuffle/gamecore/gamecore_pz07.h"
@@ -38,6 +39,7 @@ const Fini::StateRegistration<SolvedIdle> solvedIdleRegistration;
 const Fini::StateRegistration<Solved> solvedRegistration;
 
 const std::string soundFolder = "/sound/sfx/minigames/pz07_shuffle/";
+const CrcString blockedReactive = reactiveId("shuffle", "blocked");
 const char* const lightVariable = "is_vintrel_machine_turned_on";
 const char* const lightParticles = "/particles/backgrounds/pz07_shuffle_light_blue.psysl";
 
@@ -155,6 +157,21 @@ bool Puzzle::isSoundPlaying(int id) const
     return getGame().getRoot().isSfxPlaying(id);
 }
 
+void Puzzle::onBlocked()
+{
+    postEvent(TopmostBubbleEvents::ShowReactiveTooltip(blockedReactive));
+}
+
+std::optional<std::int32_t> Puzzle::takeableFigureAt(float x, float y) const
+{
+    if (!play_ || !play_->acceptsMouse())
+        return std::nullopt;
+    for (std::size_t i = 0; i < figureObjects_.size(); ++i)
+        if (figureObjects_[i]->isEnabled() && figureObjects_[i]->hitTest(x, y))
+            return std::int32_t(i);
+    return std::nullopt;
+}
+
 Fini::Result Puzzle::react(const FsmEvents::Update& event)
 {
     if (play_)
@@ -173,15 +190,11 @@ Fini::Result Puzzle::react(const LocationEvents::MouseEvent& event)
     const Vector2 mouse(float(event.x), float(event.y));
     if (event.kind == leftPress && !play_->isDragging())
     {
-        for (std::size_t i = 0; i < figureObjects_.size(); ++i)
-        {
-            if (figureObjects_[i]->isEnabled() && figureObjects_[i]->hitTest(mouse.x, mouse.y))
-            {
-                play_->take(std::int32_t(i), mouse);
-                return Fini::Result::handled();
-            }
-        }
-        return Fini::Result::unhandled();
+        const std::optional<std::int32_t> figure = takeableFigureAt(mouse.x, mouse.y);
+        if (!figure)
+            return Fini::Result::unhandled();
+        play_->take(*figure, mouse);
+        return Fini::Result::handled();
     }
     if (event.kind == leftRelease && play_->isDragging())
     {
@@ -227,7 +240,17 @@ Active::Active() : StateImpl(Init::getStateDescriptor(), SolvedIdle::getStateDes
 
 void Active::declare(Fini::StateDesc& desc)
 {
-    Fini::addReactions<Active, FsmEvents::Update>(desc);
+    Fini::addReactions<Active, FsmEvents::Update, MinigameEvents::Obj2dUpdateCursor>(desc);
+}
+
+Fini::Result Active::react(const MinigameEvents::Obj2dUpdateCursor& event)
+{
+    const Puzzle& puzzle = ancestor<Puzzle>();
+    if (puzzle.getPlay() && puzzle.getPlay()->isDragging())
+        *event.cursor = holdingCursor();
+    else if (puzzle.takeableFigureAt(float(event.x), float(event.y)))
+        *event.cursor = interactCursor();
+    return Fini::Result::handled();
 }
 
 Fini::Result Active::react(const FsmEvents::Update&)

@@ -41,6 +41,8 @@ public:
     Fini::Result react(const LocationEvents::MouseEvent& event);
     Fini::Result react(const HudEvents::HintRequested& event);
     void onHintVfxFlyFinished(std::int32_t hintId) override;
+    // The shown figure under the point, when the mouse may take one now.
+    std::optional<std::int32_t> takeableFigureAt(float x, float y) const;
 
     // Null when the section holds no model of this game.
     ShufflePlay* getPlay() const { return play_.get(); }
@@ -53,6 +55,7 @@ private:
     void showViews();
     int playSound(ShufflePlay::Sound sound) override;
     bool isSoundPlaying(int id) const override;
+    void onBlocked() override;
 
     Gamecore::Puzzles::Shuffle::Model* model_;
     std::unique_ptr<ShufflePlay> play_;
@@ -80,6 +83,7 @@ public:
     Active();
 
     Fini::Result react(const FsmEvents::Update& event);
+    Fini::Result react(const MinigameEvents::Obj2dUpdateCursor& event);
 
 private:
     void endPlayForSkip() override;

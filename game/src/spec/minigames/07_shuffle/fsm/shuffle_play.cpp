@@ -58,7 +58,7 @@ void ShufflePlay::update(float dt)
 
 void ShufflePlay::take(std::int32_t figure, const Vector2& mouse)
 {
-    draggedFigure_ = DraggedFigure{mouse, figure};
+    draggedFigure_ = DraggedFigure{mouse, figure, false};
     listener_.playSound(Sound::Take);
 }
 
@@ -106,7 +106,12 @@ void ShufflePlay::dragAlong(bool horizontal, const Vector2& mouse)
         {
             const FigurePos next = horizontal ? FigurePos(p.x + s, p.y) : FigurePos(p.x, p.y + s);
             if (!canPlace(model_.board_, model_.getMask(i), next, i))
+            {
+                if (!draggedFigure_->blocked)
+                    listener_.onBlocked();
+                draggedFigure_->blocked = true;
                 break;
+            }
             if (!listener_.isSoundPlaying(movingSound_))
                 movingSound_ = listener_.playSound(Sound::Moving);
             model_.moveFigure(i, next);

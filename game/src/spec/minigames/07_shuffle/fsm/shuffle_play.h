@@ -37,6 +37,8 @@ public:
         // Answers the played sound's id.
         virtual int playSound(Sound sound) = 0;
         virtual bool isSoundPlaying(int id) const = 0;
+        // Told once a drag when the dragged figure meets something in its way.
+        virtual void onBlocked() = 0;
 
     protected:
         ~Listener() = default;
@@ -97,6 +99,7 @@ private:
     {
         Vector2 mouseStart;
         std::int32_t figure = 0;
+        bool blocked = false;
     };
 
     // One axis of a drag; false when the slide of the other axis still moves.

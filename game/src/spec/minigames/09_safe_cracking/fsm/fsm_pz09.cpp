@@ -347,8 +347,7 @@ Fini::Result Active::react(const LocationEvents::MouseEvent& event)
 
 Fini::Result Active::react(const LocationEvents::UpdateCursor& event)
 {
-    static const CrcString interact("interact");
-    *event.cursor = Puzzle::enclosing(*this).knobAt(float(event.x), float(event.y)) >= 0 ? interact : idleCursor();
+    *event.cursor = Puzzle::enclosing(*this).knobAt(float(event.x), float(event.y)) >= 0 ? interactCursor() : idleCursor();
     return Fini::Result::handled();
 }
 

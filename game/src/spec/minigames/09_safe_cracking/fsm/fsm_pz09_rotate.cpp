@@ -1,5 +1,6 @@
 #include "spec/minigames/09_safe_cracking/fsm/fsm_pz09_rotate.h"
 
+#include "fsm/location/puzzles/puzzle_reactive_id.h"
 #include "spec/minigames/09_safe_cracking/gamecore/gamecore_pz09.h"
 
 #include "fini/fsm.h"
@@ -18,6 +19,7 @@ using Gamecore::Puzzles::SafeCracking::SafeDisk;
 
 constexpr float degreesPerRadian = 57.29578f;
 constexpr float radiansPerDegree = 0.017453292f;
+const CrcString turnedBackReactive = reactiveId("safe_cracking", "turned_back");
 
 Vector2 pressPosition(const Fini::Fsm& fsm)
 {
@@ -65,6 +67,9 @@ Fini::Result RotateSafeDiskBase::react(const FsmEvents::Update&)
     const int sixths = int(reached / 60.0f + (dragAngle_ > 0.0f ? 0.5f : -0.5f));
     turnTo(float(sixths * 60) * radiansPerDegree);
     snapping_ = false;
+    // A turn short of half a mark is undone: the player is told why.
+    if (sixths == 0)
+        postEvent(TopmostBubbleEvents::ShowReactiveTooltip(turnedBackReactive));
     commitRotation();
     postEvent(EventGoToInitState());
     return Fini::Result::unhandled();
@@ -117,8 +122,7 @@ Fini::Result RotateSafeDiskBase::react(const LocationEvents::MouseEvent& event)
 
 Fini::Result RotateSafeDiskBase::react(const LocationEvents::UpdateCursor& event)
 {
-    static const CrcString holding("holding");
-    *event.cursor = holding;
+    *event.cursor = holdingCursor();
     return Fini::Result::handled();
 }
 

@@ -121,7 +121,7 @@ Fini::Result DragPiece::react(const EventDrop&)
 
 Fini::Result DragPiece::react(const LocationEvents::UpdateCursor& event)
 {
-    *event.cursor = CrcString("holding");
+    *event.cursor = holdingCursor();
     return Fini::Result::handled();
 }
 }

@@ -1,5 +1,6 @@
 #include "spec/minigames/10_jigsaw/fsm/fsm_pz10_states.h"
 
+#include "fsm/location/puzzles/puzzle_reactive_id.h"
 #include "spec/minigames/10_jigsaw/fsm/fsm_pz10_drag_piece.h"
 #include "spec/minigames/10_jigsaw/gamecore/gamecore_pz10.h"
 
@@ -14,6 +15,8 @@ namespace FsmStates::LocationStates::Puzzles::Jigsaw
 namespace
 {
 using Gamecore::Puzzles::Jigsaw::Config;
+
+const CrcString lockedPieceReactive = reactiveId("jigsaw", "locked_piece");
 
 std::string winSoundPath(const Puzzle& puzzle)
 {
@@ -93,6 +96,14 @@ std::optional<int> Idle::freePieceAt(int x, int y) const
     return piece;
 }
 
+std::optional<int> Idle::takeablePieceAt(int x, int y)
+{
+    const std::optional<int> piece = freePieceAt(x, y);
+    if (!piece && puzzle_.findPieceByPos(x, y))
+        postEvent(TopmostBubbleEvents::ShowReactiveTooltip(lockedPieceReactive));
+    return piece;
+}
+
 Fini::Result Idle::react(const LocationEvents::MouseEvent& event)
 {
     if (event.kind == FsmEvents::MouseEvent::LeftPress)
@@ -104,7 +115,7 @@ Fini::Result Idle::react(const LocationEvents::MouseEvent& event)
 
 Fini::Result Idle::take(int x, int y)
 {
-    const std::optional<int> piece = freePieceAt(x, y);
+    const std::optional<int> piece = takeablePieceAt(x, y);
     if (!piece)
         return Fini::Result::unhandled();
     puzzle_.playSound(puzzle_.config().getTakeSound());
@@ -116,7 +127,7 @@ Fini::Result Idle::take(int x, int y)
 
 Fini::Result Idle::turn(int x, int y)
 {
-    const std::optional<int> piece = freePieceAt(x, y);
+    const std::optional<int> piece = takeablePieceAt(x, y);
     if (!piece)
         return Fini::Result::unhandled();
     puzzle_.playSound(puzzle_.config().getRotateSound());
@@ -131,7 +142,7 @@ Fini::Result Idle::turn(int x, int y)
 
 Fini::Result Idle::react(const LocationEvents::UpdateCursor& event)
 {
-    *event.cursor = freePieceAt(event.x, event.y) ? CrcString("interact") : idleCursor();
+    *event.cursor = freePieceAt(event.x, event.y) ? interactCursor() : idleCursor();
     return Fini::Result::handled();
 }
 

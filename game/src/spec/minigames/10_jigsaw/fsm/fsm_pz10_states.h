@@ -45,8 +45,9 @@ public:
 private:
     Fini::Result take(int x, int y);
     Fini::Result turn(int x, int y);
-    // The free piece under the point, if any.
+    // The free piece under the point, if any; a locked one there is remarked on.
     std::optional<int> freePieceAt(int x, int y) const;
+    std::optional<int> takeablePieceAt(int x, int y);
 
     Puzzle& puzzle_;
 };

@@ -17,8 +17,6 @@ namespace
 {
 using namespace Gamecore::Puzzles::ControlPanelJunction;
 
-const CrcString holding("holding");
-const CrcString interact("interact");
 const CrcString use("use");
 
 const char* const winParticles = "/particles/backgrounds/pz11_win.pset";
@@ -86,10 +84,10 @@ Fini::Result Active::react(const MinigameEvents::Obj2dUpdateCursor& event)
     {
         const std::optional<std::uint32_t> peg = puzzle_.pegOf(event.object);
         const std::optional<std::uint32_t> occupant = peg ? model_.findGearOnPeg(*peg) : std::nullopt;
-        *event.cursor = peg && (!occupant || occupant == taken) ? use : holding;
+        *event.cursor = peg && (!occupant || occupant == taken) ? use : holdingCursor();
     }
     else
-        *event.cursor = freeGearAt(event.object) ? interact : idleCursor();
+        *event.cursor = freeGearAt(event.object) ? interactCursor() : idleCursor();
     return Fini::Result::handled();
 }
 

@@ -31,7 +31,6 @@ const Fini::StateRegistration<SolvedIdle> solvedIdleRegistration;
 const Fini::StateRegistration<Solved> solvedRegistration;
 
 const CrcString stencilName("stencil");
-const CrcString interact("interact");
 }
 
 Puzzle::Puzzle()
@@ -142,7 +141,7 @@ Fini::Result Active::react(const MinigameEvents::Obj2dUpdateCursor& event)
 {
     if (!event.object || event.object != puzzle_.stencil())
         return Fini::Result::unhandled();
-    *event.cursor = interact;
+    *event.cursor = interactCursor();
     return Fini::Result::handled();
 }
 

@@ -1,5 +1,6 @@
 #include "spec/minigames/12_crypto_book/fsm/fsm_pz12.h"
 
+#include "fsm/location/puzzles/puzzle_reactive_id.h"
 #include "spec/minigames/12_crypto_book/fsm/stencil_clip.h"
 #include "spec/minigames/12_crypto_book/gamecore/gamecore_pz12.h"
 
@@ -10,7 +11,7 @@ namespace FsmStates::LocationStates::Puzzles::CryptoBook
 {
 namespace
 {
-const CrcString holding("holding");
+const CrcString missedReactive = reactiveId("crypto_book", "missed");
 
 std::optional<StencilShape> shapeOf(const SceneObject2d* stencil)
 {
@@ -49,6 +50,8 @@ Fini::Result Move::react(const LocationEvents::MouseEvent& event)
     else if (event.kind == FsmEvents::MouseEvent::LeftRelease)
     {
         puzzle_.model().dropStencil(at);
+        if (!puzzle_.model().isSolved())
+            postEvent(TopmostBubbleEvents::ShowReactiveTooltip(missedReactive));
         return transit<Init>();
     }
     // No press or click reaches the pieces while the stencil is held.
@@ -58,7 +61,7 @@ Fini::Result Move::react(const LocationEvents::MouseEvent& event)
 Fini::Result Move::react(const LocationEvents::UpdateCursor& event)
 {
     clip_.noteCursorUpdate();
-    *event.cursor = holding;
+    *event.cursor = holdingCursor();
     return Fini::Result::handled();
 }
 

@@ -18,7 +18,6 @@ namespace
 constexpr float armSoundFade = 0.3f;
 
 const CrcString pencilCursor("pencil");
-const CrcString interactCursor("interact");
 
 Vector2 positionOf(const SceneObject2d& object)
 {
@@ -44,7 +43,7 @@ Fini::Result Active::react(const LocationEvents::UpdateCursor& event)
     }
     const std::lock_guard lock(puzzle_.getSection()->getViewLock());
     *event.cursor = puzzle_.isOverRuler(point.x, point.y) || puzzle_.isOverRulerKnee(point.x, point.y)
-                        ? interactCursor
+                        ? interactCursor()
                         : idleCursor();
     return Fini::Result::handled();
 }

@@ -163,6 +163,12 @@ protected:
         step(2);
     }
 
+    std::string cursorOver(const std::string& name)
+    {
+        const auto [x, y] = points.at(name);
+        return MinigameTest::cursorShownAt(game(), x, y);
+    }
+
     // The box's sounds started since entry, in order.
     const Strings& newSounds() const { return heard_; }
 
@@ -268,6 +274,24 @@ TEST_F(SparePartsBoxTest, TheClickRule)
         EXPECT_EQ(box(game()).getLastOpenPair(), c.lastOpenPair);
         EXPECT_EQ(Harness::errors(game()), "");
     }
+}
+
+// Only a part nothing lies on takes a click; a covered part shows none.
+TEST_F(SparePartsBoxTest, TheCursorShowsThePartsThatCanBeTaken)
+{
+    enter();
+    ASSERT_FALSE(HasFatalFailure());
+    const std::map<std::string, std::string> cursors{
+        {"bolt_a", "interact"}, {"bolt_b", "interact"}, {"spring_b", "interact"},
+        {"spring_a", "idle"},   {"floor", "idle"},
+    };
+    for (const auto& [part, cursor] : cursors)
+        EXPECT_EQ(cursorOver(part), cursor) << part;
+    click("bolt_a");
+    click("bolt_b");
+    step(12);
+    EXPECT_EQ(cursorOver("spring_a"), "interact") << "the bolts taken off it";
+    EXPECT_EQ(cursorOver("bolt_a"), "idle") << "a completed pair is gone";
 }
 
 // A blocked part shakes with its look shown and takes no click meanwhile.

@@ -164,6 +164,9 @@ TEST_F(AnnouncementsBoardTest, AMagnetDraggedOntoAPaperHoldsItAndARefusedDropKee
     moveTo({950, 500});
     release({950, 500});
     EXPECT_NE(active<MagnetDragging>(*game_), nullptr) << "off the cork the magnet stays in hand";
+    EXPECT_EQ(HudProbe::timesSeen("ShowReactiveTooltip game/minigames/announcements_board/reactives/magnet_refused"),
+              1u)
+        << "the refused drop is remarked on";
     moveTo({540, 260});
     release({540, 260});
     frames();
@@ -182,6 +185,29 @@ TEST_F(AnnouncementsBoardTest, AMagnetDraggedOntoAPaperHoldsItAndARefusedDropKee
     click({540, 260});
     frames();
     EXPECT_LT(model().getPaperAngle(1), 1.0f);
+}
+
+// Magnets and the loose paper take the mouse; the static notice does not.
+TEST_F(AnnouncementsBoardTest, TheCursorShowsWhatCanBeTakenAndWhatIsHeld)
+{
+    start();
+    ASSERT_FALSE(HasFatalFailure());
+    const auto cursorAt = [&](Point at) { return MinigameTest::cursorShownAt(*game_, at.x, at.y); };
+    const struct
+    {
+        const char* name;
+        Point at;
+        const char* cursor;
+    } cases[] = {
+        {"a magnet", {800, 600}, "interact"},
+        {"the loose paper", {520, 260}, "interact"},
+        {"the static notice", {300, 260}, "idle"},
+        {"bare cork", {200, 500}, "idle"},
+    };
+    for (const auto& c : cases)
+        EXPECT_EQ(cursorAt(c.at), c.cursor) << c.name;
+    click({800, 600});
+    EXPECT_EQ(cursorAt({700, 500}), "holding");
 }
 
 // Near the pin the pointer turns nothing; the paper follows the pointer

@@ -143,6 +143,15 @@ protected:
         game_.step(frame);
     }
 
+    // The cursor shown with the pointer on the middle of the named item's picture.
+    std::string cursorOver(const char* name)
+    {
+        const SceneObject2d* item = object(name);
+        if (!item)
+            return "no item";
+        return MinigameTest::cursorShownAt(game_, int(item->getPosition().x) + 64, int(item->getPosition().y) + 16);
+    }
+
     // Until a slide under way has ended.
     void settle()
     {
@@ -203,6 +212,36 @@ TEST_F(AssemblyRoomDoorTest, ARightPairLeavesAndItsRowsSlideOneStepInward)
     EXPECT_FALSE(object("b_hl")->isEnabled());
     EXPECT_EQ(model().rowItemCounts_, (Counts{1, 2, 2, 1}));
     EXPECT_EQ(Harness::errors(game_), "");
+}
+
+// Only a row's front takes a click, and none while a pair's rows slide:
+// steps played one after the other.
+TEST_F(AssemblyRoomDoorTest, TheCursorShowsWhichItemsTakeAClick)
+{
+    const struct
+    {
+        const char* name;
+        const char* click;
+        bool settled;
+        const char* over;
+        const char* cursor;
+    } steps[] = {
+        {"a front", nullptr, true, "a", "interact"},
+        {"a front of the right door", nullptr, true, "e", "interact"},
+        {"an item behind a front", nullptr, true, "b", "idle"},
+        {"the selected front", "a", true, "a", "interact"},
+        {"a front while a pair's rows slide", "g", false, "c", "idle"},
+        {"the item come to the front", nullptr, true, "b", "interact"},
+    };
+    for (const auto& step : steps)
+    {
+        SCOPED_TRACE(step.name);
+        if (step.click)
+            click(step.click);
+        if (step.settled)
+            settle();
+        EXPECT_EQ(cursorOver(step.over), step.cursor);
+    }
 }
 
 TEST_F(AssemblyRoomDoorTest, ADeadEndIsToldOnceAndTheResetButtonFillsTheRowsAgain)

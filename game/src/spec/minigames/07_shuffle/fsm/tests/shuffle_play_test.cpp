@@ -32,8 +32,10 @@ struct Speaker : ShufflePlay::Listener
         return lastId;
     }
     bool isSoundPlaying(int id) const override { return playing.count(id) > 0; }
+    void onBlocked() override { ++blocked; }
 
     Sounds played;
+    int blocked = 0;
     std::set<int> playing;
     int lastId = 0;
 };
@@ -152,6 +154,25 @@ TEST_F(ShufflePlayTest, AFigureStopsAtTheLastCellThatFitsAndTheStartStays)
     // Down is the square's.
     play_->updateMove({80.0f, 40.0f});
     EXPECT_EQ(at(0), FigurePos(2, 0));
+}
+
+// A drag pushing a figure against what stands in its way is told once per drag.
+TEST_F(ShufflePlayTest, ADragThatMeetsAnObstacleIsToldOncePerDrag)
+{
+    start(figure("dot", 2, 0, "dot") + figure("square", 2, 1));
+    play_->take(0, {0.0f, 0.0f});
+    play_->updateMove({40.0f, 0.0f});
+    settle();
+    EXPECT_EQ(speaker_.blocked, 0) << "a free step";
+    play_->updateMove({80.0f, 0.0f});
+    settle();
+    play_->updateMove({120.0f, 0.0f});
+    EXPECT_EQ(speaker_.blocked, 1) << "the wall at (4, 0), told once";
+    play_->drop();
+    settle();
+    play_->take(0, {0.0f, 0.0f});
+    play_->updateMove({0.0f, 40.0f});
+    EXPECT_EQ(speaker_.blocked, 2) << "the square below, on the next drag";
 }
 
 TEST_F(ShufflePlayTest, TheRightPlaceSoundsWhenTheSolutionFigureStepsOntoItsCell)

@@ -142,6 +142,40 @@ TEST_F(ShuffleTest, TheMouseDragsTheKeyCellByCellOntoItsPlace)
     EXPECT_TRUE(puzzle()->getBackOpen()->isEnabled());
 }
 
+TEST_F(ShuffleTest, TheCursorShowsTheFiguresAndTheHeldOne)
+{
+    const MinigameTest::CursorAt cases[] = {
+        {"the key", 110, 110, "interact"},
+        {"the stone", 100 + 3 * 64 + 10, 174, "interact"},
+        {"an empty cell", 100 + 3 * 64 + 10, 110, "idle"},
+        {"off the field", 600, 400, "idle"},
+    };
+    for (const auto& c : cases)
+        EXPECT_EQ(MinigameTest::cursorShownAt(game_, c.x, c.y), c.cursor) << c.place;
+    game_.pushButton(true, SDL_BUTTON_LEFT, 110, 110);
+    game_.step(frame);
+    EXPECT_EQ(MinigameTest::cursorShownAt(game_, 112, 110, SDL_BUTTON_LMASK), "holding");
+}
+
+// The bar below the key stops it going down: a remark says why, once a drag.
+TEST_F(ShuffleTest, ADragAgainstAFigureIsRemarkedOn)
+{
+    const std::string remark = "ShowReactiveTooltip game/minigames/shuffle/reactives/blocked";
+    game_.pushMouseMove(110, 110);
+    game_.step(frame);
+    game_.pushButton(true, SDL_BUTTON_LEFT, 110, 110);
+    game_.step(frame);
+    for (int y = 120; y <= 200; y += 20)
+    {
+        game_.pushMouseMove(110, y, SDL_BUTTON_LMASK);
+        game_.step(frame);
+    }
+    game_.pushButton(false, SDL_BUTTON_LEFT, 110, 200);
+    game_.step(frame, 2);
+    EXPECT_EQ(model().figurePositions_[0], FigurePos(0, 0));
+    EXPECT_EQ(MinigameTest::HudProbe::timesSeen(remark), 1u);
+}
+
 TEST_F(ShuffleTest, AHintTakesTheBarOffAndASkipFadesTheRestAway)
 {
     Harness::post(game_, HudEvents::HintRequested());

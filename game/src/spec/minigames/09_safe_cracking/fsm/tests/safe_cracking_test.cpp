@@ -230,7 +230,10 @@ TEST_F(SafeCrackingTest, ReleasedDragsSnapADegreeAFrameAndCommitTheirSteps)
         float degrees;
         float snappedDegrees;
         int leftSlot;
-    } cases[] = {{95.0f, 120.0f, 4}, {89.0f, 60.0f, 5}, {-100.0f, -120.0f, 2}, {20.0f, 0.0f, 0}, {-40.0f, -60.0f, 1}};
+        // A turn undone is remarked on.
+        std::size_t remarks;
+    } cases[] = {{95.0f, 120.0f, 4, 0},   {89.0f, 60.0f, 5, 0}, {-100.0f, -120.0f, 2, 0},
+                 {20.0f, 0.0f, 0, 1},     {-40.0f, -60.0f, 1, 0}, {-25.0f, 0.0f, 0, 1}};
     for (const auto& c : cases)
     {
         SCOPED_TRACE(c.degrees);
@@ -252,6 +255,9 @@ TEST_F(SafeCrackingTest, ReleasedDragsSnapADegreeAFrameAndCommitTheirSteps)
         EXPECT_NEAR(safe().getDisk(2).getAngle() * 180.0f / pi, c.snappedDegrees, 0.001f);
         EXPECT_EQ(safe().getDisk(2).getLeftSlot(), c.leftSlot);
         EXPECT_NE(active<Active>(game()), nullptr);
+        EXPECT_EQ(MinigameTest::HudProbe::timesSeen(
+                      "ShowReactiveTooltip game/minigames/safe_cracking/reactives/turned_back"),
+                  c.remarks);
     }
 }
 

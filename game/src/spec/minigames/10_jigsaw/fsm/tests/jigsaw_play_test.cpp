@@ -271,9 +271,13 @@ TEST_F(JigsawPlayTest, APieceDroppedAtItsPlaceLocksAndItsNeighbourJoinsIt)
     // The locked picture lies behind the free pieces.
     EXPECT_GT(model().getPiecePosition(2).z, model().getPiecePosition(3).z);
 
-    // A locked piece can be neither taken nor turned.
+    // A locked piece can be neither taken nor turned, and says so.
+    const std::string lockedRemark = "ShowReactiveTooltip game/minigames/jigsaw/reactives/locked_piece";
+    EXPECT_EQ(MinigameTest::HudProbe::timesSeen(lockedRemark), 0u);
     press(200, 300);
     EXPECT_TRUE(idle());
+    game().step(frame);
+    EXPECT_EQ(MinigameTest::HudProbe::timesSeen(lockedRemark), 1u);
     std::optional<CrcString> cursor;
     game().root().getFsm().processEvent(LocationEvents::UpdateCursor(200, 300, &cursor));
     EXPECT_EQ(cursor, CrcString("idle"));

@@ -29,6 +29,7 @@ using MinigameTest::Point;
 using Strings = std::vector<std::string>;
 
 const char* const finishMark = "book on_finish ran";
+const std::string missedRemark = "ShowReactiveTooltip game/minigames/crypto_book/reactives/missed";
 
 std::string bookConfig()
 {
@@ -109,6 +110,7 @@ TEST_F(CryptoBookTest, TheStencilIsTakenUpHeldOnTheScreenAndPutDownWhereItIsLetG
     EXPECT_EQ(model().getStencilPos(), Vector2(290.5f, 240.25f));
     EXPECT_EQ(stencilAt(), Vector3(290, 240, 5));
     EXPECT_EQ(clip(), std::nullopt) << "let go with the stencil";
+    EXPECT_EQ(HudProbe::timesSeen(missedRemark), 1u) << "put down off its place";
     EXPECT_EQ(Harness::errors(*game_), "");
 }
 
@@ -122,6 +124,7 @@ TEST_F(CryptoBookTest, PutDownNearItsPlaceTheStencilSnapsOntoItAndThePuzzleEnds)
     click({505, 327});
     EXPECT_EQ(model().getStencilPos(), Vector2(500, 320));
     EXPECT_TRUE(model().isSolved());
+    EXPECT_EQ(HudProbe::timesSeen(missedRemark), 0u);
     ASSERT_NE(active<SolvedIdle>(*game_), nullptr);
     EXPECT_EQ(stencilAt(), Vector3(500, 320, 5));
     EXPECT_EQ(clip(), std::nullopt);

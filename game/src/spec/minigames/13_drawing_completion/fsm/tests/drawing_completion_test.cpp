@@ -12,6 +12,7 @@
 
 #include "engine/scene2d.h"
 #include "engine/scene_node.h"
+#include "engine/scene_object2d.h"
 #include "gamecore/location_base.h"
 #include "gamecore/section.h"
 #include "localization/string_base.h"
@@ -206,6 +207,26 @@ TEST_F(DrawingCompletionTest, AStrokeAlongTheRulerDrawsTheLineItPasses)
     EXPECT_TRUE(Harness::colourNear(after.pixel(480, 391), red));
     EXPECT_FALSE(Harness::colourNear(after.pixel(570, 391), red));
     EXPECT_EQ(Harness::errors(game()), "");
+}
+
+// The cursor the game names is one the game has a picture for: the pencil
+// beside the ruler, the hand over the ruler, the arrow elsewhere.
+TEST_F(DrawingCompletionTest, EveryCursorNamedOverTheDrawingIsShown)
+{
+    enter();
+    const MinigameTest::CursorAt cases[] = {
+        {"beside the ruler", 480, 385, "pencil"},
+        {"on the knee", 301, 401, "interact"},
+        {"below the ruler", 480, 420, "idle"},
+    };
+    for (const auto& c : cases)
+    {
+        SCOPED_TRACE(c.place);
+        EXPECT_EQ(MinigameTest::cursorShownAt(game(), c.x, c.y), c.cursor);
+        EXPECT_EQ(game().root().getCursors().count(CrcString(c.cursor)), 1u) << "a cursor of the game's set";
+        ASSERT_NE(game().root().getCursorObject(), nullptr);
+        EXPECT_TRUE(game().root().getCursorObject()->isVisible());
+    }
 }
 
 TEST_F(DrawingCompletionTest, AStrokeThatPassesNoFreeLineDrawsNothing)
