@@ -12,6 +12,7 @@
 #include "fsm/cutscene/cutscene_events.h"
 #include "fsm/cutscene/cutscene_opened.h"
 #include "fsm/fsm_game_script_context.h"
+#include "fsm/game_events.h"
 #include "fsm/location/location_events.h"
 #include "fsm/location/main_explore.h"
 #include "fsm/location/tests/location_play.h"
@@ -24,11 +25,14 @@
 #include "gamecore/explore_object.h"
 #include "gamecore/explore_object_state.h"
 #include "gamecore/location_base.h"
+#include "gamecore/minigame.h"
+#include "gamecore/puzzle_model.h"
 #include "gamecore/section.h"
 #include "logger/testing/temporary_folder.h"
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <string>
 #include <vector>
 
@@ -292,5 +296,64 @@ TEST_F(StoryHouseTest, TheLaboratorysDevicesBecomeGoals)
     }
     for (const char* goal : {"goal_lab_machines", "goal_lab_locks", "goal_lab_desk"})
         EXPECT_TRUE(house(game()).isMarkerActive(goal)) << goal;
+}
+
+// Each of the laboratory's goals is done, and stays listed, once every device
+// it names is solved (here skipped, with its rules already read), and not
+// before.
+struct LabGoal
+{
+    const char* goal;
+    std::vector<const char*> devices;
+};
+
+const std::vector<LabGoal> labGoals = {
+    {"goal_lab_machines", {"pole", "pipes", "gears", "xray", "address"}},
+    {"goal_lab_locks", {"hatch", "lock", "boltbar", "crypto"}},
+    {"goal_lab_desk", {"telephone", "music_box", "pigeons_nest", "pigeon_catch"}},
+};
+
+bool inSection(const GameHarness& game, const std::string& section)
+{
+    return EtherPlay::model(game).getCurrentSectionName() == section && LocationPlay::settled(game);
+}
+
+void skipInLab(GameHarness& game, const std::string& device)
+{
+    Gamecore::Section* section = EtherPlay::model(game).findLocation("13_main_room_3")->getSection(device);
+    ASSERT_NE(section, nullptr);
+    ASSERT_NE(section->getMinigame(), nullptr);
+    const Gamecore::PuzzleModel& model = section->getMinigame()->getModel();
+    Harness::post(game, LocationEvents::GotoSection(device, false, false));
+    ASSERT_TRUE(stepUntil(game, [&] { return inSection(game, device); }));
+    Harness::post(game, GameEvents::SkipMinigame());
+    ASSERT_TRUE(stepUntil(game, [&] { return model.isFinished(); }, 600));
+    Harness::post(game, LocationEvents::ExitCurrentSection());
+    ASSERT_TRUE(stepUntil(game, [&] { return inSection(game, "main_room"); }));
+}
+
+TEST_F(StoryHouseTest, TheLaboratorysGoalsAreDoneOnceEveryDeviceTheyNameIsSolved)
+{
+    LocationPlay::goToLocation(game(), "13_main_room_3");
+    ASSERT_FALSE(HasFatalFailure());
+    ASSERT_TRUE(stepUntil(game(), [&] { return inSection(game(), "main_room"); }));
+    for (const LabGoal& lab : labGoals)
+        for (const char* device : lab.devices)
+            runScript(game(), ("global.rules_shown_" + std::string(device) + " = true").c_str());
+    for (const LabGoal& lab : labGoals)
+    {
+        SCOPED_TRACE(lab.goal);
+        for (const char* device : lab.devices)
+        {
+            EXPECT_TRUE(house(game()).isMarkerActive(lab.goal)) << "before " << device;
+            skipInLab(game(), device);
+            ASSERT_FALSE(HasFatalFailure()) << device;
+        }
+        EXPECT_FALSE(house(game()).isMarkerActive(lab.goal));
+        const Markers goals = journal(game()).getCurrentChapterGoals();
+        EXPECT_NE(std::find(goals.begin(), goals.end(), Journal::MapMarkerDef{Gamecore::MID_PresentDays, lab.goal}),
+                  goals.end())
+            << "still listed, struck through";
+    }
 }
 }
