@@ -1,7 +1,8 @@
--- The laboratory's devices under the journal's goals that name them: a goal
--- is done, struck through in the chapter's list, once every device it names
--- is solved. Each device's game runs solved_<section> as it finishes; the
--- flags are global variables, so a continued game keeps them.
+-- The laboratory's devices under the journal's goals that name them: each
+-- device solved becomes a page of the story ("note_lab_<section>"), and a
+-- goal is done, struck through in the chapter's list, once every device it
+-- names is solved. Each device's game runs solved_<section> as it finishes;
+-- the flags are global variables, so a continued game keeps them.
 include("/scenes/common/story")
 
 local goals = {
@@ -12,6 +13,7 @@ local goals = {
 
 function labDeviceSolved(device)
     global["lab_solved_" .. device] = true
+    keepNote("note_lab_" .. device)
     for _, goal in ipairs(goals) do
         local done = true
         for _, name in ipairs(goal[2]) do
@@ -19,7 +21,6 @@ function labDeviceSolved(device)
         end
         if done and isMapMarkerActive(house_map, goal[1]) then
             finishGoal(goal[1])
-            playJournalUpdateVfx()
         end
     end
 end

@@ -298,9 +298,9 @@ TEST_F(StoryHouseTest, TheLaboratorysDevicesBecomeGoals)
         EXPECT_TRUE(house(game()).isMarkerActive(goal)) << goal;
 }
 
-// Each of the laboratory's goals is done, and stays listed, once every device
-// it names is solved (here skipped, with its rules already read), and not
-// before.
+// Each device of the laboratory solved (here skipped, with its rules already
+// read) is a page of the story; each of its goals is done, and stays listed,
+// once every device it names is solved, and not before.
 struct LabGoal
 {
     const char* goal;
@@ -348,6 +348,10 @@ TEST_F(StoryHouseTest, TheLaboratorysGoalsAreDoneOnceEveryDeviceTheyNameIsSolved
             EXPECT_TRUE(house(game()).isMarkerActive(lab.goal)) << "before " << device;
             skipInLab(game(), device);
             ASSERT_FALSE(HasFatalFailure()) << device;
+            EXPECT_NE(journal(game()).findStorylineElement(Gamecore::MID_PresentDays,
+                                                           "note_lab_" + std::string(device)),
+                      std::nullopt)
+                << device;
         }
         EXPECT_FALSE(house(game()).isMarkerActive(lab.goal));
         const Markers goals = journal(game()).getCurrentChapterGoals();
