@@ -34,6 +34,7 @@
 
 #include <algorithm>
 #include <string>
+#include <utility>
 #include <vector>
 
 namespace
@@ -318,18 +319,33 @@ bool inSection(const GameHarness& game, const std::string& section)
     return EtherPlay::model(game).getCurrentSectionName() == section && LocationPlay::settled(game);
 }
 
-void skipInLab(GameHarness& game, const std::string& device)
+// The game skipped in its location, and the player back in the location's
+// main view (through the section a game moves on to).
+void skipIn(GameHarness& game, const char* location, const std::string& gameSection)
 {
-    Gamecore::Section* section = EtherPlay::model(game).findLocation("13_main_room_3")->getSection(device);
+    Gamecore::LocationBase* place = EtherPlay::model(game).findLocation(location);
+    ASSERT_NE(place, nullptr);
+    Gamecore::Section* section = place->getSection(gameSection);
     ASSERT_NE(section, nullptr);
     ASSERT_NE(section->getMinigame(), nullptr);
+    const std::string main = place->getMainSection()->getName();
     const Gamecore::PuzzleModel& model = section->getMinigame()->getModel();
-    Harness::post(game, LocationEvents::GotoSection(device, false, false));
-    ASSERT_TRUE(stepUntil(game, [&] { return inSection(game, device); }));
+    Harness::post(game, LocationEvents::GotoSection(gameSection, false, false));
+    ASSERT_TRUE(stepUntil(game, [&] { return inSection(game, gameSection); }));
     Harness::post(game, GameEvents::SkipMinigame());
     ASSERT_TRUE(stepUntil(game, [&] { return model.isFinished(); }, 600));
-    Harness::post(game, LocationEvents::ExitCurrentSection());
-    ASSERT_TRUE(stepUntil(game, [&] { return inSection(game, "main_room"); }));
+    for (int exits = 0; exits < 2 && !inSection(game, main); ++exits)
+    {
+        const std::string from = EtherPlay::model(game).getCurrentSectionName().value_or("");
+        Harness::post(game, LocationEvents::ExitCurrentSection());
+        ASSERT_TRUE(stepUntil(game, [&] { return !inSection(game, from) && LocationPlay::settled(game); }));
+    }
+    ASSERT_TRUE(stepUntil(game, [&] { return inSection(game, main); }));
+}
+
+void readRules(GameHarness& game, const std::string& gameSection)
+{
+    runScript(game, ("global.rules_shown_" + gameSection + " = true").c_str());
 }
 
 TEST_F(StoryHouseTest, TheLaboratorysGoalsAreDoneOnceEveryDeviceTheyNameIsSolved)
@@ -339,14 +355,14 @@ TEST_F(StoryHouseTest, TheLaboratorysGoalsAreDoneOnceEveryDeviceTheyNameIsSolved
     ASSERT_TRUE(stepUntil(game(), [&] { return inSection(game(), "main_room"); }));
     for (const LabGoal& lab : labGoals)
         for (const char* device : lab.devices)
-            runScript(game(), ("global.rules_shown_" + std::string(device) + " = true").c_str());
+            readRules(game(), device);
     for (const LabGoal& lab : labGoals)
     {
         SCOPED_TRACE(lab.goal);
         for (const char* device : lab.devices)
         {
             EXPECT_TRUE(house(game()).isMarkerActive(lab.goal)) << "before " << device;
-            skipInLab(game(), device);
+            skipIn(game(), "13_main_room_3", device);
             ASSERT_FALSE(HasFatalFailure()) << device;
             EXPECT_NE(journal(game()).findStorylineElement(Gamecore::MID_PresentDays,
                                                            "note_lab_" + std::string(device)),
@@ -358,6 +374,38 @@ TEST_F(StoryHouseTest, TheLaboratorysGoalsAreDoneOnceEveryDeviceTheyNameIsSolved
         EXPECT_NE(std::find(goals.begin(), goals.end(), Journal::MapMarkerDef{Gamecore::MID_PresentDays, lab.goal}),
                   goals.end())
             << "still listed, struck through";
+    }
+}
+
+// Every other mini-game of the house solved is a page of the story.
+TEST_F(StoryHouseTest, EveryOtherMinigameOfTheHouseSolvedIsAPageOfTheStory)
+{
+    const std::vector<std::pair<const char*, std::vector<std::pair<const char*, const char*>>>> places = {
+        {"yard", {{"shed_lock", "shed_lock"}}},
+        {"workshop", {{"pz01_spare_parts_box", "spare_parts_box"}, {"wall_safe", "wall_safe"}}},
+        {"attic", {{"drafting_table", "drafting_table"}, {"notice_board", "notice_board"}, {"torn_sketch", "torn_sketch"}}},
+        {"cellar",
+         {{"control_unit", "control_unit"},
+          {"coil", "coil"},
+          {"office_door", "office_door"},
+          {"teleport", "teleport"},
+          {"assembly_door", "assembly_door"}}},
+    };
+    for (const auto& [location, games] : places)
+    {
+        LocationPlay::goToLocation(game(), location);
+        ASSERT_FALSE(HasFatalFailure()) << location;
+        for (const auto& [gameSection, note] : games)
+        {
+            SCOPED_TRACE(gameSection);
+            readRules(game(), note);
+            EXPECT_EQ(journal(game()).findStorylineElement(Gamecore::MID_PresentDays, std::string("note_") + note),
+                      std::nullopt);
+            skipIn(game(), location, gameSection);
+            ASSERT_FALSE(HasFatalFailure());
+            EXPECT_NE(journal(game()).findStorylineElement(Gamecore::MID_PresentDays, std::string("note_") + note),
+                      std::nullopt);
+        }
     }
 }
 }
