@@ -12,6 +12,7 @@
 #include "fsm/cutscene/cutscene_events.h"
 #include "fsm/cutscene/cutscene_opened.h"
 #include "fsm/fsm_game_script_context.h"
+#include "fsm/game_events.h"
 #include "fsm/location/location_events.h"
 #include "fsm/location/main_explore.h"
 #include "fsm/location/tests/location_play.h"
@@ -24,12 +25,16 @@
 #include "gamecore/explore_object.h"
 #include "gamecore/explore_object_state.h"
 #include "gamecore/location_base.h"
+#include "gamecore/minigame.h"
+#include "gamecore/puzzle_model.h"
 #include "gamecore/section.h"
 #include "logger/testing/temporary_folder.h"
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <string>
+#include <utility>
 #include <vector>
 
 namespace
@@ -292,5 +297,115 @@ TEST_F(StoryHouseTest, TheLaboratorysDevicesBecomeGoals)
     }
     for (const char* goal : {"goal_lab_machines", "goal_lab_locks", "goal_lab_desk"})
         EXPECT_TRUE(house(game()).isMarkerActive(goal)) << goal;
+}
+
+// Each device of the laboratory solved (here skipped, with its rules already
+// read) is a page of the story; each of its goals is done, and stays listed,
+// once every device it names is solved, and not before.
+struct LabGoal
+{
+    const char* goal;
+    std::vector<const char*> devices;
+};
+
+const std::vector<LabGoal> labGoals = {
+    {"goal_lab_machines", {"pole", "pipes", "gears", "xray", "address"}},
+    {"goal_lab_locks", {"hatch", "lock", "boltbar", "crypto"}},
+    {"goal_lab_desk", {"telephone", "music_box", "pigeons_nest", "pigeon_catch"}},
+};
+
+bool inSection(const GameHarness& game, const std::string& section)
+{
+    return EtherPlay::model(game).getCurrentSectionName() == section && LocationPlay::settled(game);
+}
+
+// The game skipped in its location, and the player back in the location's
+// main view (through the section a game moves on to).
+void skipIn(GameHarness& game, const char* location, const std::string& gameSection)
+{
+    Gamecore::LocationBase* place = EtherPlay::model(game).findLocation(location);
+    ASSERT_NE(place, nullptr);
+    Gamecore::Section* section = place->getSection(gameSection);
+    ASSERT_NE(section, nullptr);
+    ASSERT_NE(section->getMinigame(), nullptr);
+    const std::string main = place->getMainSection()->getName();
+    const Gamecore::PuzzleModel& model = section->getMinigame()->getModel();
+    Harness::post(game, LocationEvents::GotoSection(gameSection, false, false));
+    ASSERT_TRUE(stepUntil(game, [&] { return inSection(game, gameSection); }));
+    Harness::post(game, GameEvents::SkipMinigame());
+    ASSERT_TRUE(stepUntil(game, [&] { return model.isFinished(); }, 600));
+    for (int exits = 0; exits < 2 && !inSection(game, main); ++exits)
+    {
+        const std::string from = EtherPlay::model(game).getCurrentSectionName().value_or("");
+        Harness::post(game, LocationEvents::ExitCurrentSection());
+        ASSERT_TRUE(stepUntil(game, [&] { return !inSection(game, from) && LocationPlay::settled(game); }));
+    }
+    ASSERT_TRUE(stepUntil(game, [&] { return inSection(game, main); }));
+}
+
+void readRules(GameHarness& game, const std::string& gameSection)
+{
+    runScript(game, ("global.rules_shown_" + gameSection + " = true").c_str());
+}
+
+TEST_F(StoryHouseTest, TheLaboratorysGoalsAreDoneOnceEveryDeviceTheyNameIsSolved)
+{
+    LocationPlay::goToLocation(game(), "13_main_room_3");
+    ASSERT_FALSE(HasFatalFailure());
+    ASSERT_TRUE(stepUntil(game(), [&] { return inSection(game(), "main_room"); }));
+    for (const LabGoal& lab : labGoals)
+        for (const char* device : lab.devices)
+            readRules(game(), device);
+    for (const LabGoal& lab : labGoals)
+    {
+        SCOPED_TRACE(lab.goal);
+        for (const char* device : lab.devices)
+        {
+            EXPECT_TRUE(house(game()).isMarkerActive(lab.goal)) << "before " << device;
+            skipIn(game(), "13_main_room_3", device);
+            ASSERT_FALSE(HasFatalFailure()) << device;
+            EXPECT_NE(journal(game()).findStorylineElement(Gamecore::MID_PresentDays,
+                                                           "note_lab_" + std::string(device)),
+                      std::nullopt)
+                << device;
+        }
+        EXPECT_FALSE(house(game()).isMarkerActive(lab.goal));
+        const Markers goals = journal(game()).getCurrentChapterGoals();
+        EXPECT_NE(std::find(goals.begin(), goals.end(), Journal::MapMarkerDef{Gamecore::MID_PresentDays, lab.goal}),
+                  goals.end())
+            << "still listed, struck through";
+    }
+}
+
+// Every other mini-game of the house solved is a page of the story.
+TEST_F(StoryHouseTest, EveryOtherMinigameOfTheHouseSolvedIsAPageOfTheStory)
+{
+    const std::vector<std::pair<const char*, std::vector<std::pair<const char*, const char*>>>> places = {
+        {"yard", {{"shed_lock", "shed_lock"}}},
+        {"workshop", {{"pz01_spare_parts_box", "spare_parts_box"}, {"wall_safe", "wall_safe"}}},
+        {"attic", {{"drafting_table", "drafting_table"}, {"notice_board", "notice_board"}, {"torn_sketch", "torn_sketch"}}},
+        {"cellar",
+         {{"control_unit", "control_unit"},
+          {"coil", "coil"},
+          {"office_door", "office_door"},
+          {"teleport", "teleport"},
+          {"assembly_door", "assembly_door"}}},
+    };
+    for (const auto& [location, games] : places)
+    {
+        LocationPlay::goToLocation(game(), location);
+        ASSERT_FALSE(HasFatalFailure()) << location;
+        for (const auto& [gameSection, note] : games)
+        {
+            SCOPED_TRACE(gameSection);
+            readRules(game(), note);
+            EXPECT_EQ(journal(game()).findStorylineElement(Gamecore::MID_PresentDays, std::string("note_") + note),
+                      std::nullopt);
+            skipIn(game(), location, gameSection);
+            ASSERT_FALSE(HasFatalFailure());
+            EXPECT_NE(journal(game()).findStorylineElement(Gamecore::MID_PresentDays, std::string("note_") + note),
+                      std::nullopt);
+        }
+    }
 }
 }

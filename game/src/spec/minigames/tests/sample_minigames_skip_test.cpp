@@ -130,7 +130,7 @@ const std::vector<SampleMinigame>& sampleMinigames()
         {"hatch", inLab("hatch"),
          "wait minigame state Idle\nclick node disc3 45,0\nwait minigame state Rotate\n"
          "move disc3 45,0 45,-2 45,-5 44,-7 44,-9 43,-12 43,-14 42,-16 41,-18 40,-20\n"},
-        // Its skip waits for the clue the note gives.
+        // With the note read, the lock shows its clue.
         {"lock",
          inLab("lock", "click object 13_main_room_3/main_room/note\nwait state 13_main_room_3/main_room/note read\n"),
          "wait minigame state Idle\ndrag disc0 0,5 0,10 0,15 0,20 0,25 0,30 0,35 0,40 0,45 0,50 0,55 0,60 0,65 0,70 "

@@ -25,6 +25,7 @@ using Model = Gamecore::Puzzles::CombinationLock::Model;
 namespace Drum = Gamecore::Puzzles::CombinationLock::Drum;
 
 const char* const rollAnimationPath = "/minigames/pz21_combination_lock/resources/roll";
+const char* const openSound = "/sound/sfx/minigames/pz21_combination_lock/sfx_lock_open";
 
 const PuzzleDesc<Puzzle> stateRegistration(Gamecore::Puzzles::CombinationLock::registration());
 const Fini::StateRegistration<Puzzle> puzzleRegistration;
@@ -58,7 +59,7 @@ void Puzzle::setup()
     Gamecore::Section* section = getSection();
     if (!section || !getModel())
         return;
-    hasClue_ = model().isSkipAllowed();
+    hasClue_ = model().hasClue();
     discs_.clear();
     rollAnimation_ = AnimationSetMan::instance()->loadAnimationSet(rollAnimationPath);
     if (!rollAnimation_)
@@ -77,6 +78,7 @@ void Puzzle::setup()
         controller.addAnimationSet(rollAnimation_->createInst(node, nullptr), 1.0f);
         discs_.push_back({&node, float(model().getDigit(disc)), false});
     }
+    lamp_ = &Helpers::getSceneNodeChecked<SceneObject2d>(CrcString("lamp"), root);
     updateRolls(false);
     initialized_ = true;
 }
@@ -93,6 +95,8 @@ void Puzzle::updateRolls(bool fromModel)
             view.number_ = float(model().getDigit(disc));
         view.node->getAnimationController().evaluateAnimation(rollAnimation_.get(), length * view.number_ / 10.0f);
     }
+    if (lamp_)
+        lamp_->setVisible(model().isSolved());
 }
 
 bool Puzzle::setDiscNumber(std::uint32_t disc, float number)
@@ -215,7 +219,7 @@ Fini::Result Idle::react(const HudEvents::HintRequested&)
     return Fini::Result::handled();
 }
 
-SolvedIdle::SolvedIdle() : StateImpl(Solved::getStateDescriptor(), "") {}
+SolvedIdle::SolvedIdle() : StateImpl(Solved::getStateDescriptor(), openSound) {}
 
 void SolvedIdle::afterFinish()
 {

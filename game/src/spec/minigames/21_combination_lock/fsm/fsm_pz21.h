@@ -25,7 +25,8 @@ namespace FsmStates::LocationStates::Puzzles::CombinationLock
 {
 // The lock's four drums, rolled by dragging up and down; each roll carries to
 // the drums that follow. A released drum settles on its nearest digit. The
-// clue shows, and the skip is offered, once the player has found it.
+// clue shows once the player has found it; the lamp on the plate lights, and
+// the bolt clicks back, as the lock opens.
 class Puzzle : public Fini::Ex::State<Location, Puzzle, 1, MinigameBase>
 {
 public:
@@ -38,7 +39,8 @@ public:
     Fini::Result react(const HudEvents::HintRequested& event);
 
     Gamecore::Puzzles::CombinationLock::Model& model() const;
-    // Every drum shown at its number; fromModel: at its digit first.
+    // Every drum shown at its number (fromModel: at its digit first), the
+    // lamp lit while the lock is open.
     void updateRolls(bool fromModel);
     // Whether the disc's digit changed.
     bool setDiscNumber(std::uint32_t disc, float number);
@@ -58,11 +60,13 @@ private:
         bool grabbed = false;
     };
 
-    // Throws when the clue or a drum is missing; the drums found so far stay.
+    // Throws when the clue, a drum or the lamp is missing; the drums found so
+    // far stay.
     void setup();
 
     bool initialized_ = false;
     std::vector<DiscView> discs_;
+    SceneObject2d* lamp_ = nullptr;
     bool hasClue_ = false;
     AnimationSetMan::SetPtr rollAnimation_;
 };

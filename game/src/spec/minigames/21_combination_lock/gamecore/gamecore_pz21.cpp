@@ -39,7 +39,7 @@ bool Model::isSolved() const
     return true;
 }
 
-bool Model::isSkipAllowed() const
+bool Model::hasClue() const
 {
     const std::optional<VariableVal> clue = getOwner().getVariable(clueVariable);
     return clue && clue->getBool();

@@ -29,8 +29,10 @@ public:
     Model(Gamecore::Model& owner, const std::optional<std::string>& configPath);
 
     bool isSolved() const override;
-    // Only once the player found the clue.
-    bool isSkipAllowed() const override;
+    // The puzzle panel, with its skip and help, shows as for every game.
+    bool isSkipAllowed() const override { return true; }
+    // Whether the player has found the clue, which the lock then shows.
+    bool hasClue() const;
     void skip() override;
     Config& getConfig() override { return config_; }
     const Config& getConfig() const { return config_; }

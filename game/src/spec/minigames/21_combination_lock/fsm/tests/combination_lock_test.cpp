@@ -33,6 +33,7 @@ using Digits = std::vector<std::uint32_t>;
 using Strings = std::vector<std::string>;
 
 const char* const disc1Click = "/sound/sfx/minigames/pz21_combination_lock/sfx_lock_disc_2";
+const char* const openSound = "/sound/sfx/minigames/pz21_combination_lock/sfx_lock_open";
 
 // Drum 3 rolls drum 1 back twice as far; drum 1 must end on 0.
 const std::string lockConfig =
@@ -46,7 +47,9 @@ const std::string lockConfig =
 std::string lockScene()
 {
     std::string text = "<scene><object2d name='clue'><texture src='/minigames/pz18_simple_safe/resources/lamp.png'/>"
-                       "<position x='100' y='100' z='10'/><interactive value='0'/></object2d>";
+                       "<position x='100' y='100' z='10'/><interactive value='0'/></object2d>"
+                       "<object2d name='lamp'><texture src='/minigames/pz18_simple_safe/resources/lamp.png'/>"
+                       "<position x='500' y='200' z='10'/><interactive value='0'/><visible value='0'/></object2d>";
     for (int disc = 0; disc < 4; ++disc)
         text += "<object2d name='disc" + std::to_string(disc) +
                 "'><texture src='/minigames/pz18_simple_safe/resources/handle.png'/><size width='80' height='120'/>"
@@ -66,7 +69,8 @@ const MinigameTest::FixtureMinigameData& lockData()
     static const MinigameTest::FixtureMinigameData data(
         {"combination_lock", lockConfig, lockScene(),
          {{"minigames/pz21_combination_lock/resources/roll.animset", rollAnimation},
-          {std::string(disc1Click).substr(1) + ".ogg", MinigameTest::secondsLongSound()}}});
+          {std::string(disc1Click).substr(1) + ".ogg", MinigameTest::secondsLongSound()},
+          {std::string(openSound).substr(1) + ".ogg", MinigameTest::secondsLongSound()}}});
     return data;
 }
 
@@ -136,6 +140,8 @@ TEST_F(CombinationLockTest, DrumsRollByDragsAndTheLockOpensOnAZeroReachedFromNin
     EXPECT_EQ(digits(), (Digits{3, 8, 2, 6}));
     EXPECT_EQ(MinigameTest::timesPlaying(*game_, disc1Click), 0u);
     EXPECT_FALSE(model().isSolved());
+    EXPECT_FALSE(node("lamp").isVisible());
+    EXPECT_EQ(MinigameTest::timesPlaying(*game_, openSound), 0u);
     // Drum 1 from 8 up to the 0 after 9: open from 9.5 on, where it shows 0.
     roll(1, 40, false);
     EXPECT_FLOAT_EQ(puzzle().getDiscNumber(1), 9.5f);
@@ -143,10 +149,15 @@ TEST_F(CombinationLockTest, DrumsRollByDragsAndTheLockOpensOnAZeroReachedFromNin
     EXPECT_EQ(digits(), (Digits{3, 0, 2, 6}));
     EXPECT_EQ(MinigameTest::timesPlaying(*game_, disc1Click), 2u) << "8 to 9, 9 to 0";
     EXPECT_NE(active<SolvedIdle>(*game_), nullptr);
+    // The open lock shows it: its lamp lights and its bolt sounds.
+    frames();
+    EXPECT_TRUE(node("lamp").isVisible());
+    EXPECT_EQ(MinigameTest::timesPlaying(*game_, openSound), 1u);
     release(drum(1));
     frames(6);
     EXPECT_NE(active<Solved>(*game_), nullptr);
     EXPECT_TRUE(model().isFinished());
+    EXPECT_TRUE(node("lamp").isVisible());
     EXPECT_EQ(Harness::errors(*game_), "");
 }
 
@@ -170,13 +181,13 @@ TEST_F(CombinationLockTest, AReleasedDrumSettlesOnTheNearestDigitAtOneDigitASeco
     EXPECT_NEAR(puzzle().getDiscNumber(0), 2.0f, 1e-5f);
 }
 
-TEST_F(CombinationLockTest, WithoutTheClueTheClueIsHiddenAndTheSkipWithheld)
+TEST_F(CombinationLockTest, WithoutTheClueTheClueIsHiddenAndThePanelOffersItsSkipAndHelp)
 {
     start(false);
     frames(3);
     EXPECT_FALSE(node("clue").isVisible());
-    EXPECT_EQ(HudProbe::timesSeen("ShowPuzzle"), 0u);
-    EXPECT_FLOAT_EQ(model().getSkipProgress(), 0.0f);
+    EXPECT_EQ(HudProbe::timesSeen("ShowPuzzle"), 3u);
+    EXPECT_GT(model().getSkipProgress(), 0.0f);
 
     game_.reset();
     start(true);
@@ -187,6 +198,7 @@ TEST_F(CombinationLockTest, WithoutTheClueTheClueIsHiddenAndTheSkipWithheld)
     frames();
     EXPECT_EQ(digits(), (Digits{3, 0, 2, 6}));
     EXPECT_FLOAT_EQ(puzzle().getDiscNumber(2), 2.0f) << "the drums show the skip at once";
+    EXPECT_TRUE(node("lamp").isVisible());
     frames(6);
     EXPECT_NE(active<Solved>(*game_), nullptr);
 }

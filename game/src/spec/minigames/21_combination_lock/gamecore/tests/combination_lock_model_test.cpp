@@ -76,16 +76,18 @@ TEST_F(CombinationLockModelTest, StartsOnTheStartDigitsAndOpensOnTheFinalOnes)
     EXPECT_EQ(digits(*model), (Digits{2, 0, 9, 3}));
 }
 
-TEST_F(CombinationLockModelTest, TheSkipIsOfferedOnlyOnceTheClueIsFound)
+TEST_F(CombinationLockModelTest, TheClueCountsOnlyOnceFoundAndTheSkipIsOfferedEitherWay)
 {
     const auto model = load(lockFile(fourDrums));
-    EXPECT_FALSE(model->isSkipAllowed());
+    EXPECT_FALSE(model->hasClue());
+    EXPECT_TRUE(model->isSkipAllowed());
     game_->model.setVariable(Model::clueVariable, Gamecore::VariableVal(false));
-    EXPECT_FALSE(model->isSkipAllowed());
+    EXPECT_FALSE(model->hasClue());
     game_->model.setVariable(Model::clueVariable, Gamecore::VariableVal(true));
+    EXPECT_TRUE(model->hasClue());
     EXPECT_TRUE(model->isSkipAllowed());
     game_->model.removeVariable(Model::clueVariable);
-    EXPECT_FALSE(model->isSkipAllowed());
+    EXPECT_FALSE(model->hasClue());
 }
 
 TEST_F(CombinationLockModelTest, TheHintPicksTheWrongDrumThatRollsTheMostOthers)
