@@ -458,6 +458,8 @@ Fini::Result Journal::react(const GameplayEvents::NotifyLocationChanged&)
 Fini::Result Journal::react(const JournalEvents::SwitchMap& event)
 {
     mapMode_->setActiveMap(event.mapId ? std::optional<int>(int(*event.mapId)) : std::nullopt);
+    // The caption under the map follows the map now shown.
+    refreshLocationMap();
     return Fini::Result::handled();
 }
 

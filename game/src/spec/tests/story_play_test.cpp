@@ -188,6 +188,16 @@ protected:
 class StoryEtherTest : public LocationPlay::GameSuite
 {
 protected:
+    // The hall's first entry shows the hunt's rules: read once, before the tests.
+    static void SetUpTestSuite()
+    {
+        startGame({});
+        LocationPlay::goToLocation(game(), "hall");
+        ASSERT_FALSE(HasFatalFailure());
+        EtherPlay::closeHuntRules(game());
+        ASSERT_FALSE(HasFatalFailure());
+        LocationPlay::goToLocation(game(), "yard");
+    }
     void TearDown() override
     {
         LocationPlay::goToLocation(game(), "yard");

@@ -1,6 +1,7 @@
 #include "spec/ether/gamecore/ether.h"
 
 #include "engine/animation_set_man.h"
+#include "engine/scene.h"
 #include "engine/scene_node.h"
 #include "gamecore/cutscene.h"
 #include "gamecore/explore.h"
@@ -28,6 +29,8 @@ namespace
 {
 const CrcString animatedNodeName("animated");
 const CrcString activeFxNodeName("active_fx");
+// Below the hide slots' own: a standing symbol's slot is the hint's first target.
+constexpr std::int32_t nextSymbolHintPriority = 2;
 
 constexpr const char* rightSound = "sound/sfx/ether/sfx_ether_symbol_right";
 constexpr const char* wrongSound = "sound/sfx/ether/sfx_ether_symbol_wrong";
@@ -110,6 +113,24 @@ bool Ether::isSolved() const
     return symbols_.size() >= cfg_.quantity_ && countUnsolvedSymbols() == 0;
 }
 
+std::optional<std::uint32_t> Ether::findNextSymbolToCatch() const
+{
+    if (activeSymbolId_ || isSolved())
+        return std::nullopt;
+    std::optional<std::uint32_t> next;
+    for (const EtherSymbol& symbol : symbols_)
+    {
+        const std::optional<float>& progress = symbol.animProgress_;
+        if (symbol.found_ || !progress || *progress > cfg_.activeProgress_ + 0.01f)
+            continue;
+        if (isSymbolInCenter(symbol.id_) && !symbol.canActivate_)
+            continue;
+        if (!next || *progress > *symbols_[*next].animProgress_)
+            next = symbol.id_;
+    }
+    return next;
+}
+
 std::optional<std::size_t> Ether::findSymbolLocation(const LocationBase& location) const
 {
     for (std::size_t i = 0; i < cfg_.symbolLocations_.size(); ++i)
@@ -147,10 +168,12 @@ void Ether::update(float dt)
         if (!section->isViewInited())
             return;
         updatePathThreads(*section, dt);
+        // As the last frame left them: a symbol that stops now has its slot shown.
+        const std::optional<std::uint32_t> next = findNextSymbolToCatch();
         for (EtherSymbol& symbol : symbols_)
         {
             stepSymbol(symbol, dt);
-            showSymbol(*section, symbol, dt);
+            showSymbol(*section, symbol, next == symbol.id_, dt);
         }
     }
     updateScripts(dt);
@@ -280,7 +303,7 @@ float Ether::centerFadeTime(const EtherSymbol& symbol) const
     return span > 0.0f ? 1.0f - (progress - cfg_.activeProgress_) / span : 1.0f;
 }
 
-void Ether::showSymbol(Sections::Explore& section, EtherSymbol& symbol, float dt)
+void Ether::showSymbol(Sections::Explore& section, EtherSymbol& symbol, bool next, float dt)
 {
     Sections::ExploreObjectState* state = findShownState(section, numbered("smb_%02d", symbol.id_ + 1).c_str());
     if (!state)
@@ -292,6 +315,7 @@ void Ether::showSymbol(Sections::Explore& section, EtherSymbol& symbol, float dt
     root.findAllNodes(animatedNodeName, nodes_);
     for (SceneNode* node : nodes_)
         showAnimatedNode(*node, symbol, active, dt);
+    offerHint(*state, nodes_.empty() ? nullptr : nodes_.front(), next);
 
     nodes_.clear();
     root.findAllNodes(activeFxNodeName, nodes_);
@@ -359,6 +383,19 @@ void Ether::showAnimatedNode(SceneNode& node, EtherSymbol& symbol, bool active, 
             continue;
         const float length = set.getLength();
         slot->instance->setTime(std::clamp(*symbol.animProgress_ * length, 0.0f, length));
+    }
+}
+
+void Ether::offerHint(Sections::ExploreObjectState& state, SceneNode* picture, bool next)
+{
+    state.setHintBottlePriority(next ? std::optional<std::int32_t>(nextSymbolHintPriority) : std::nullopt);
+    if (!next || !picture)
+        return;
+    picture->getScene().updateDirtyAncestors(*picture);
+    if (SceneNode* locator = state.getLocator())
+    {
+        locator->setPosition(picture->getWorldPosition());
+        locator->setDirty();
     }
 }
 

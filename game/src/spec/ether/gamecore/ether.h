@@ -78,6 +78,10 @@ public:
     bool isSymbolAtActiveProgress(std::uint32_t id) const;
     bool isAnyOtherSymbolNearby(std::uint32_t id) const;
     std::uint32_t countUnsolvedSymbols() const;
+    // While no symbol stands still: the unfound one that will stop next, the
+    // nearest before the stopping point that may still stop on this pass.
+    // The hint points at it; a standing symbol is caught in its slot.
+    std::optional<std::uint32_t> findNextSymbolToCatch() const;
     // The index of the configured symbol location of that location file.
     std::optional<std::size_t> findSymbolLocation(const LocationBase& location) const;
 
@@ -92,8 +96,10 @@ private:
     void spreadFreshSymbols();
     void updatePathThreads(Sections::Explore& section, float dt);
     void stepSymbol(EtherSymbol& symbol, float dt);
-    void showSymbol(Sections::Explore& section, EtherSymbol& symbol, float dt);
+    void showSymbol(Sections::Explore& section, EtherSymbol& symbol, bool next, float dt);
     void showAnimatedNode(SceneNode& node, EtherSymbol& symbol, bool active, float dt);
+    // Only the next symbol to catch is a hint target; its locator rides with it.
+    void offerHint(Sections::ExploreObjectState& state, SceneNode* picture, bool next);
     void updateScripts(float dt);
     void deactivate(EtherSymbol& symbol);
     void showHiddenSymbols();

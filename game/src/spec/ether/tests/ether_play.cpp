@@ -1,7 +1,12 @@
 #include "spec/ether/tests/ether_play.h"
 
+#include "fsm/location/ingame_dialog_open.h"
 #include "fsm/location/tests/location_play.h"
+#include "testing/layout_point.h"
+#include "testing/menu_screens.h"
 
+#include "engine/gui/gui_manager.h"
+#include "engine/gui/widget.h"
 #include "engine/scene_node.h"
 #include "gamecore/explore_object.h"
 #include "gamecore/explore_object_state.h"
@@ -30,6 +35,23 @@ void enterDrift(GameHarness& game)
     ASSERT_FALSE(testing::Test::HasFatalFailure());
     ASSERT_TRUE(LocationPlay::stepUntil(game, [&] { return round(game).isRunningInCurrentLocation(); }))
         << LocationPlay::errors(game);
+}
+
+void closeHuntRules(GameHarness& game)
+{
+    using FsmStates::IngameDialogOpen;
+    ASSERT_TRUE(LocationPlay::stepUntil(game, [&] { return LocationPlay::active<IngameDialogOpen>(game) != nullptr; }))
+        << "the hunt's rules show";
+    const IngameDialogOpen& dialog = *LocationPlay::active<IngameDialogOpen>(game);
+    EXPECT_EQ(dialog.getMessage().getTextId(), "rules/ether_hunt");
+    const Gui::Widget* button = dialog.getDialog().getGuiManager().getRootWidget().findWidget(CrcString("button_ok"), false);
+    ASSERT_NE(button, nullptr);
+    // The box takes clicks once the way into the hall has faded in.
+    ASSERT_TRUE(LocationPlay::stepUntil(game, [&] { return LocationPlay::settled(game) && Harness::isShown(*button); }));
+    const auto [x, y] = Harness::middleOf(*button);
+    Harness::clickAt(game, x, y, 2);
+    ASSERT_TRUE(LocationPlay::stepUntil(game, [&] { return LocationPlay::active<IngameDialogOpen>(game) == nullptr; }))
+        << "the rules box closes";
 }
 
 SceneNode* hobPicture(const Gamecore::EtherHobObjectBase& object)

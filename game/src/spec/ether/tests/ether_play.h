@@ -17,6 +17,10 @@ Gamecore::EtherHob& round(const GameHarness& game);
 // Enters the drift, as a new game, and waits until its round runs.
 void enterDrift(GameHarness& game);
 
+// Closes the symbol hunt's rules box, which the hall's first entry shows,
+// with its button; a failure when no such box opens.
+void closeHuntRules(GameHarness& game);
+
 // The "<hob_obj>" picture of the object's current state; null when it shows none.
 SceneNode* hobPicture(const Gamecore::EtherHobObjectBase& object);
 

@@ -3,7 +3,9 @@
 // its finds and a hint from the bottle.
 #include "spec/ether/tests/ether_play.h"
 
+#include "fsm/fsm_location_hint_search.h"
 #include "fsm/hud/hints_open.h"
+#include "fsm/location/ingame_dialog_open.h"
 #include "fsm/hud/hud_base.h"
 #include "fsm/hud/hud_events.h"
 #include "fsm/location/tests/location_play.h"
@@ -13,14 +15,22 @@
 #include "spec/ether/gamecore/ether_hob_searchable_object.h"
 #include "spec/ether/gamecore/tests/spread_progresses.h"
 #include "spec/hud/hints.h"
+#include "spec/hud/hob.h"
+#include "spec/journal/gamecore/journal.h"
+#include "spec/journal/gamecore/maps/map.h"
+#include "spec/journal/gamecore/maps/map_id.h"
+#include "spec/location_bubbles/free_reactive.h"
+#include "spec/location_bubbles/mouse_reactive.h"
 
 #include "engine/gui/gui_manager.h"
+#include "engine/gui/renderable_widget.h"
 #include "engine/gui/widget.h"
 #include "engine/scene_node.h"
 #include "engine/tests/renderable_opacity.h"
 #include "fini/reaction.h"
 #include "fini/state_registration.h"
 #include "gamecore/explore.h"
+#include "gamecore/explore_hob_link_object.h"
 #include "gamecore/hint_vfx_callback.h"
 #include "gamecore/explore_object.h"
 #include "gamecore/explore_object_state.h"
@@ -73,6 +83,14 @@ float pathOpacity(const GameHarness& game, unsigned thread)
     return firstRenderableOpacity(*hall(game).getObject("symbols_path_" + std::to_string(thread + 1))->getCurrentState()->getRoot());
 }
 
+// From the workshop through its mirror (72 by 120 at 60, 120) into the hall.
+void throughTheMirror(GameHarness& game)
+{
+    LocationPlay::goToLocation(game, "workshop");
+    ASSERT_FALSE(testing::Test::HasFatalFailure());
+    Harness::clickAt(game, 96, 180, 2);
+}
+
 class EtherHallPlayTest : public LocationPlay::GameSuite
 {
 protected:
@@ -85,12 +103,9 @@ protected:
 TEST_F(EtherHallPlayTest, TheMirrorLeadsToTheHallWhereSymbolsSpreadAndARightClickCreditsAThread)
 {
     Gamecore::Ether& ether = EtherPlay::model(game()).getEther();
-    LocationPlay::goToLocation(game(), "workshop");
-    ASSERT_FALSE(HasFatalFailure());
     ASSERT_TRUE(ether.getSymbols().empty()) << "no symbol before the hall is entered";
-
-    // The mirror: 72 by 120 at 60, 120.
-    Harness::clickAt(game(), 96, 180, 2);
+    throughTheMirror(game());
+    ASSERT_FALSE(HasFatalFailure());
     ASSERT_TRUE(stepUntil(game(), [&] { return !ether.getSymbols().empty(); }))
         << "the hall's first update";
     EXPECT_EQ(LocationPlay::location(game()).getLocation()->getName(), "hall");
@@ -102,6 +117,8 @@ TEST_F(EtherHallPlayTest, TheMirrorLeadsToTheHallWhereSymbolsSpreadAndARightClic
     ASSERT_LE(progresses.size(), 3u);
     for (std::size_t i = 1; i < progresses.size(); ++i)
         EXPECT_GE(progresses[i] - progresses[i - 1], 0.15f - 1e-5f);
+    EtherPlay::closeHuntRules(game());
+    ASSERT_FALSE(HasFatalFailure());
 
     ASSERT_TRUE(stepUntil(game(), [&] { return ether.getActiveSymbolId().has_value(); }, 600));
     game().step(frame);
@@ -136,9 +153,9 @@ protected:
 TEST_F(EtherSymbolScriptTest, AScriptClicksTheSymbolWhoseNumberWrapsToIt)
 {
     Gamecore::Ether& ether = EtherPlay::model(game()).getEther();
-    LocationPlay::goToLocation(game(), "workshop");
+    throughTheMirror(game());
+    EtherPlay::closeHuntRules(game());
     ASSERT_FALSE(HasFatalFailure());
-    Harness::clickAt(game(), 96, 180, 2);
     ASSERT_TRUE(stepUntil(game(), [&] { return ether.getActiveSymbolId().has_value(); }, 600));
     Gamecore::ScriptContext& scripts = Harness::gameState(game()).getScriptContext();
     EtherPlay::model(game()).setVariable("g_symbol", Gamecore::VariableVal(float(*ether.getActiveSymbolId())));
@@ -154,6 +171,113 @@ TEST_F(EtherSymbolScriptTest, AScriptClicksTheSymbolWhoseNumberWrapsToIt)
     EXPECT_EQ(found(), 1u);
     EXPECT_NE(LocationPlay::errors(game()).find("No matching overload found, candidates:"), std::string::npos);
     game().log().clear();
+}
+
+// The hall's slots, 64 pixels wide from 300 at 620, 120 apart: the one that
+// shows the state, 0 for none.
+int slotShowing(const GameHarness& game, const std::string& prefix)
+{
+    for (int slot = 1; slot <= 4; ++slot)
+        if (hall(game).getObject("smb_slot_0" + std::to_string(slot))->getCurrentState()->getName().rfind(prefix, 0) == 0)
+            return slot;
+    return 0;
+}
+
+void clickSlot(GameHarness& game, int slot)
+{
+    Harness::clickAt(game, 300 + 120 * (slot - 1) + 32, 652);
+}
+
+// A new player reads the hunt's rules as the hall is first entered, hears
+// and sees each catch: a remark beside the pointer on a wrong slot, a glint
+// and the count on the lit one.
+class EtherHuntAnswersTest : public LocationPlay::GameSuite
+{
+protected:
+    void TearDown() override { EXPECT_EQ(LocationPlay::errors(game()), ""); }
+};
+
+TEST_F(EtherHuntAnswersTest, TheRulesShowAndEveryCatchIsAnswered)
+{
+    using FsmStates::IngameDialogOpen;
+    using FsmStates::LocationStates::BubbleStates::FreeReactive;
+    using FsmStates::LocationStates::BubbleStates::MouseReactive;
+    Gamecore::Ether& ether = EtherPlay::model(game()).getEther();
+    throughTheMirror(game());
+    ASSERT_FALSE(HasFatalFailure());
+    ASSERT_TRUE(stepUntil(game(), [&] { return active<IngameDialogOpen>(game()) != nullptr; }));
+    const Gamecore::MessageBoxData& rules = active<IngameDialogOpen>(game())->getMessage();
+    EXPECT_EQ(rules.getKind(), "message_with_picture");
+    EXPECT_EQ(rules.getPicture(), "/scenes/ether_world/hall/rules.png");
+    EtherPlay::closeHuntRules(game());
+    ASSERT_FALSE(HasFatalFailure());
+
+    ASSERT_TRUE(stepUntil(game(), [&] { return ether.getActiveSymbolId().has_value(); }, 600));
+    game().step(frame);
+    const int lit = slotShowing(game(), "active_");
+    const int other = slotShowing(game(), "visible_");
+    ASSERT_NE(lit, 0);
+    ASSERT_NE(other, 0);
+    const auto found = [&] { return ether.getThreadFoundCounts()[0] + ether.getThreadFoundCounts()[1]; };
+
+    clickSlot(game(), other);
+    EXPECT_EQ(found(), 0u);
+    EXPECT_TRUE(active<MouseReactive>(game())->isTextShown()) << "a remark on the wrong slot";
+
+    Gamecore::Sections::ExploreObjectState& litState =
+        *hall(game()).getObject("smb_slot_0" + std::to_string(lit))->getCurrentState();
+    clickSlot(game(), lit);
+    EXPECT_EQ(found(), 1u);
+    EXPECT_FALSE(litState.getLocator()->getComponents().empty()) << "the glint where the slot was";
+    const auto shown = [&] {
+        const FreeReactive* free = active<FreeReactive>(game());
+        return free && !free->getTexts().empty() ? free->getTexts().front().text_ : std::string();
+    };
+    ASSERT_TRUE(stepUntil(game(), [&] { return !shown().empty(); })) << "the count shows";
+    EXPECT_EQ(shown(), "Caught! One symbol of four.");
+}
+
+// The bottle's hint points at the symbol to catch: between stops at the one
+// that stops next, riding along with it, and at the lit slot while one stands.
+class EtherHuntHintTest : public LocationPlay::GameSuite
+{
+protected:
+    void TearDown() override { EXPECT_EQ(LocationPlay::errors(game()), ""); }
+
+    static const FsmStates::LocationStates::HintSearch::HintTarget firstHint()
+    {
+        FsmStates::LocationStates::HintSearch search(EtherPlay::model(game()), hall(game()));
+        const std::vector<FsmStates::LocationStates::HintSearch::HintTarget> candidates = search.findCandidates(nullptr);
+        EXPECT_FALSE(candidates.empty());
+        return candidates.empty() ? FsmStates::LocationStates::HintSearch::HintTarget{} : candidates.front();
+    }
+};
+
+TEST_F(EtherHuntHintTest, TheHintPointsAtTheNextSymbolAndAtTheLitSlot)
+{
+    Gamecore::Ether& ether = EtherPlay::model(game()).getEther();
+    throughTheMirror(game());
+    EtherPlay::closeHuntRules(game());
+    ASSERT_FALSE(HasFatalFailure());
+    ASSERT_TRUE(stepUntil(game(), [&] { return ether.findNextSymbolToCatch().has_value(); }, 600));
+    game().step(frame, 2);
+    ASSERT_FALSE(ether.getActiveSymbolId());
+    const std::optional<std::uint32_t> next = ether.findNextSymbolToCatch();
+    ASSERT_TRUE(next);
+    FsmStates::LocationStates::HintSearch::HintTarget hint = firstHint();
+    ASSERT_NE(hint.state_, nullptr);
+    EXPECT_FALSE(hint.isWorldHint()) << "not the way out";
+    EXPECT_EQ(hint.state_->getObject().getName(), "smb_0" + std::to_string(*next + 1));
+    const SceneNode* picture = hint.state_->getRoot()->findNode(CrcString("animated"));
+    ASSERT_NE(picture, nullptr);
+    EXPECT_NEAR(hint.state_->getLocator()->getPosition().x, picture->getWorldPosition().x, 2.0f)
+        << "the hint flies to the drifting symbol";
+
+    ASSERT_TRUE(stepUntil(game(), [&] { return ether.getActiveSymbolId().has_value(); }, 600));
+    game().step(frame);
+    hint = firstHint();
+    ASSERT_NE(hint.state_, nullptr);
+    EXPECT_EQ(hint.state_->getName(), "active_0" + std::to_string(*ether.getActiveSymbolId() + 1)) << "the lit slot";
 }
 
 class EtherDriftPlayTest : public ::testing::Test
@@ -203,6 +327,33 @@ TEST_F(EtherDriftPlayTest, ObjectsDriftAlongTheirRailsAndAFindSpeedsUpTheOthers)
     EXPECT_TRUE(key.found_);
     EXPECT_FALSE(key.animProgress_);
     EXPECT_NEAR(EtherPlay::advanceInOneFrame(game_, *other) / before, 1.5f, 1e-3f);
+}
+
+// The drift's round lists its two things in the HUD, as every hidden-object
+// round does; a find leaves its entry dimmed, and both end the drift's goal.
+TEST_F(EtherDriftPlayTest, TheHudListsTheThingsToFindAndTheirFinds)
+{
+    using FsmStates::HudStates::Hob;
+    Hob* list = active<Hob>(game_);
+    ASSERT_NE(list, nullptr);
+    ASSERT_EQ(list->getListType(), FsmStates::HudStates::HobBase::ImageList);
+    ASSERT_EQ(list->getTargets().size(), 2u);
+    for (const FsmStates::HudStates::HobBase::Target& target : list->getTargets())
+        EXPECT_TRUE(target.active_->isVisible()) << target.object_->getId();
+
+    // The key taken as its click script takes it: reported, then on to "found".
+    Gamecore::ScriptContext& scripts = Harness::gameState(game_).getScriptContext();
+    scripts.executeLuaScriptFromString("notifyHobObjectClicked('drift.drift.searchable-00')\n"
+                                       "gotoState('drift.drift.searchable-00', 'active_clicked')");
+    ASSERT_TRUE(stepUntil(game_, [&] { return list->getTargets()[0].inactive_->isVisible(); })) << "the key found";
+    EXPECT_FALSE(list->getTargets()[0].active_->isVisible());
+    EXPECT_TRUE(list->getTargets()[1].active_->isVisible());
+
+    const Gamecore::Map& ether =
+        static_cast<Gamecore::Journal&>(EtherPlay::model(game_).getJournal()).getMap(Gamecore::MID_CityLab);
+    scripts.executeLuaScriptFromString("addMapMarker('city_lab', 'goal_drift')");
+    scripts.executeLuaScriptFromString("gotoState('drift.drift.searchable-01', 'found')");
+    ASSERT_TRUE(stepUntil(game_, [&] { return !ether.isMarkerActive("goal_drift"); })) << "the round's end";
 }
 
 const Gui::Widget& hintBottle(const GameHarness& game)

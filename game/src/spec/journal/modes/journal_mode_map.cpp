@@ -246,6 +246,9 @@ void JournalModeMap::showCurrentLocation(const std::string& locationName, int ma
 {
     hoveredMarker_.reset();
     details_.reset();
+    // A place of another map would be named under the wrong picture.
+    if (!activeMap_ || activeMap_->getId() != mapId)
+        return;
     const Gamecore::MapLocationConfig* location = nullptr;
     try
     {

@@ -65,7 +65,8 @@ public:
     const Gamecore::MapMarkerConfig* findMarkerButtonAt(int x, int y) const;
 
     void showLocationDetails(const std::string& locationName);
-    // A location of the map with that id rather than the one shown.
+    // The player's location, given with its map: named only under that
+    // map, nothing shown under another.
     void showCurrentLocation(const std::string& locationName, int mapId);
     // False, changing nothing else, when the marker has no details layout.
     bool showMarkerDetails(const std::string& markerName);

@@ -1,5 +1,6 @@
 #include "spec/ether/gamecore/tests/drift_world.h"
 
+#include "gamecore/explore_hob_link.h"
 #include "gamecore/explore_object.h"
 #include "gamecore/tests/pump_until.h"
 #include "gamecore/tests/sample_locations.h"
@@ -25,6 +26,10 @@ DriftWorld::DriftWorld()
     EXPECT_NE(section, nullptr);
     if (!section)
         return;
+    // The drift's first entry starts its round: the pieces to find show "active".
+    EXPECT_NE(section->getHobLink(), nullptr);
+    if (Gamecore::Sections::ExploreHobLink* link = section->getHobLink())
+        link->initHobRound("drift", 0);
     world.location->updateSectionPriority(*section, 0);
     EXPECT_TRUE(GamecoreTest::pumpUntil([this] { return section->isViewInited() && section->isLoaded(); }));
     section->updateSection(0.0f);

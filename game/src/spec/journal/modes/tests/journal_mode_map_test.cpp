@@ -251,7 +251,13 @@ TEST_F(MapTest, DetailsShowWhatIsPointedAtAndTheMarkersStampWhenDone)
     screen.showLocationDetails("yard");
     EXPECT_EQ(screen.getHoveredMarker(), std::nullopt);
     EXPECT_EQ(screen.getDetails()->getSourcePath(), "maps/01_present_days/locations/yard.gui");
+    // The player's place on another map is not named under this one.
     screen.showCurrentLocation("drift", 1);
+    EXPECT_FALSE(screen.getDetails());
+    map(1).setEnabled(true);
+    screen.setActiveMap(1);
+    screen.showCurrentLocation("drift", 1);
+    ASSERT_TRUE(screen.getDetails());
     EXPECT_EQ(screen.getDetails()->getSourcePath(), "maps/02_city_lab/locations/drift.gui");
     int count = 0;
     screen.forEachGui([&](Gui::GuiManager&) { ++count; });

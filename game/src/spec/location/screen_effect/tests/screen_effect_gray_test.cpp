@@ -6,6 +6,7 @@
 
 #include "fsm/location/render.h"
 #include "fsm/location/screen_effect_none.h"
+#include "spec/ether/tests/ether_play.h"
 #include "spec/location/screen_effect/screen_effect_gray.h"
 #include "spec/location/screen_effect/screen_effect_gray_events.h"
 #include "testing/colour_near.h"
@@ -333,6 +334,9 @@ TEST(GrayEtherEntrance, TheHallGraysTheViewWithItsSplash)
     EXPECT_EQ(effect->getSplashIndex(), 5);
     EXPECT_TRUE(effect->isSplashPlaying()) << "2 s long, longer than the cross-fade";
     ASSERT_TRUE(LocationPlay::stepUntil(game, [&] { return !effect->isSplashPlaying(); }, 200));
+    // The hunt's rules, shown by the first entry, would cover the hall.
+    EtherPlay::closeHuntRules(game);
+    ASSERT_FALSE(testing::Test::HasFatalFailure());
 
     // Time held still: the same picture through either effect. The HUD below
     // the location keeps its colours.
