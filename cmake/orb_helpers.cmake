@@ -114,6 +114,11 @@ function(orb_add_fuzzer)
   endif()
   add_executable(${F_NAME} ${F_SOURCES})
   target_compile_options(${F_NAME} PRIVATE -fsanitize=fuzzer)
+  # A tree that only replays corpora builds a fuzzer's own code as test code;
+  # a campaign's keeps the full flags, as its inputs run millions of times.
+  if(NOT ORB_FUZZ_COVERAGE)
+    target_compile_options(${F_NAME} PRIVATE ${ORB_TEST_COMPILE_OPTIONS})
+  endif()
   target_link_options(${F_NAME} PRIVATE -fsanitize=fuzzer)
   target_link_libraries(${F_NAME} PRIVATE ${F_LIBS})
   set_property(GLOBAL APPEND PROPERTY ORB_FUZZERS ${F_NAME})
