@@ -45,6 +45,8 @@ const CrcString tryConnectToUsed = reactiveId(registryId, "try_connect_to_used")
 
 namespace
 {
+const CrcString tryConnectToClosed = reactiveId(registryId, "try_connect_to_closed");
+const CrcString tryDropOnLamps = reactiveId(registryId, "try_drop_on_lamps");
 const CrcString interact("interact");
 const CrcString holding("holding");
 
@@ -290,7 +292,10 @@ Fini::Result WireDragging::drop(bool force)
         }
         const bool used = puzzle_.isContactUsedByWire(*contact);
         if (!force && !config.getContact(*contact).canConnect && !used)
+        {
+            puzzle_.showReactive(tryConnectToClosed);
             return Fini::Result::handled();
+        }
         if (!force && used)
         {
             puzzle_.showReactive(tryConnectToUsed);
@@ -313,7 +318,10 @@ Fini::Result WireDragging::drop(bool force)
         }
     }
     else if (board.checkWireCleatIntersectionWithLamps(wireIndex_))
+    {
+        puzzle_.showReactive(tryDropOnLamps);
         return Fini::Result::handled();
+    }
     puzzle_.playSound(dropSound);
     return transit<Init>();
 }

@@ -13,6 +13,7 @@ const CrcString dateAlreadyCorrect = reactiveId(registryId, "date_already_correc
 
 namespace
 {
+const CrcString slotLocked = reactiveId(registryId, "slot_locked");
 using Gamecore::Puzzles::GettingTheAddress::Config;
 using Model = Gamecore::Puzzles::GettingTheAddress::Model;
 
@@ -189,7 +190,10 @@ Fini::Result FoilMovement::drop(int x, int y)
         return backToPack();
     const Model& model = puzzle_.model();
     if (model.isSlotLocked(*slot))
+    {
+        postEvent(TopmostBubbleEvents::ShowReactiveTooltip(slotLocked));
         return Fini::Result::handled();
+    }
     puzzle_.playSound(putSound);
     if (model.isSlotBusy(*slot))
     {

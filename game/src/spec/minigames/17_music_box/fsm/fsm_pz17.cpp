@@ -2,6 +2,7 @@
 
 #include "fsm/game_base.h"
 #include "fsm/location/puzzles/puzzle_desc_base.h"
+#include "fsm/location/puzzles/puzzle_reactive_id.h"
 #include "fsm/root_base.h"
 #include "helpers/scene_helpers.h"
 #include "spec/minigames/17_music_box/fsm/fsm_pz17_tune.h"
@@ -40,6 +41,7 @@ constexpr const char* notePathFormat = "/sound/sfx/minigames/pz17_music_box/sfx_
 constexpr const char* coinInPath = "/minigames/pz17_music_box/resources/coin_in";
 
 const CrcString interactCursor("interact");
+const CrcString noCoinReactive = reactiveId("music_box", "keys_without_coin");
 const CrcString coinCursor("coin");
 const CrcString coinHighlightedCursor("coin_highlighted");
 }
@@ -160,6 +162,11 @@ void NoCoin::declare(Fini::StateDesc& desc)
 
 Fini::Result NoCoin::react(const MinigameEvents::Obj2dClick& event)
 {
+    if (event.object != puzzle_.getCoinDownMask() && puzzle_.findKeyAt(event.x, event.y))
+    {
+        postEvent(TopmostBubbleEvents::ShowReactiveTooltip(noCoinReactive));
+        return Fini::Result::handled();
+    }
     if (!event.object || event.object != puzzle_.getCoinDownMask())
         return Fini::Result::unhandled();
     puzzle_.playSound(takeSound);

@@ -1,5 +1,6 @@
 #include "spec/minigames/19_disc_telephone/fsm/fsm_pz19_disc_rotation_back.h"
 
+#include "fsm/location/puzzles/puzzle_reactive_id.h"
 #include "spec/minigames/19_disc_telephone/fsm/fsm_pz19_wrong_combination.h"
 #include "spec/minigames/19_disc_telephone/gamecore/gamecore_pz19.h"
 
@@ -15,6 +16,7 @@ const Fini::StateRegistration<DiscRotationBack> discRotationBackRegistration;
 
 constexpr const char* rollingDownSound = "/sound/sfx/minigames/pz19_disc_telephone/sfx_phone_disc_rolling_down";
 constexpr const char* letterSound = "/sound/sfx/minigames/pz19_disc_telephone/sfx_phone_letter_appears";
+const CrcString shortDialReactive = reactiveId("disc_telephone", "short_dial");
 
 const DiscRotationBack::Parameters& released(const Fini::Fsm& fsm)
 {
@@ -33,6 +35,8 @@ DiscRotationBack::DiscRotationBack()
         !Gamecore::Puzzles::DiscTelephone::isAtStop(return_.getAngle(), model.getConfig().getSlotMaxAngleDeg(*slot_)))
     {
         counts_ = false;
+        if (slot_)
+            postEvent(TopmostBubbleEvents::ShowReactiveTooltip(shortDialReactive));
         return;
     }
     // The letter shows at the release, before the disc is back.

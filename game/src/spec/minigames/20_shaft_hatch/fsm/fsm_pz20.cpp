@@ -2,6 +2,7 @@
 
 #include "fsm/game_base.h"
 #include "fsm/location/puzzles/puzzle_desc_base.h"
+#include "fsm/location/puzzles/puzzle_reactive_id.h"
 #include "fsm/root_base.h"
 #include "helpers/scene_helpers.h"
 #include "spec/minigames/20_shaft_hatch/fsm/fsm_pz20_rotate.h"
@@ -40,6 +41,7 @@ const Fini::StateRegistration<SolvedIdle> solvedIdleRegistration;
 const Fini::StateRegistration<Solved> solvedRegistration;
 
 const CrcString interact("interact");
+const CrcString fixedDiscReactive = reactiveId("shaft_hatch", "fixed_disc");
 
 // The turn a disc still needs to reach 0, within (-π, π].
 float neededTurn(float angle)
@@ -104,6 +106,11 @@ std::optional<std::uint32_t> Puzzle::findDisc(const SceneObject2d* object) const
         if (discs_[disc].disc == object)
             return disc;
     return std::nullopt;
+}
+
+bool Puzzle::isFixedDisc(const SceneObject2d* object) const
+{
+    return !discs_.empty() && discs_.front().disc == object;
 }
 
 Vector2 Puzzle::getDiscCenter(std::uint32_t disc) const
@@ -219,6 +226,11 @@ Fini::Result Idle::react(const MinigameEvents::Obj2dUpdateCursor& event)
 Fini::Result Idle::react(const MinigameEvents::Obj2dClick& event)
 {
     const std::optional<std::uint32_t> disc = puzzle_.findDisc(event.object);
+    if (!disc && puzzle_.isFixedDisc(event.object))
+    {
+        postEvent(TopmostBubbleEvents::ShowReactiveTooltip(fixedDiscReactive));
+        return Fini::Result::handled();
+    }
     if (!disc)
         return Fini::Result::unhandled();
     getFsm().setParameters(Rotate::Parameters{std::uint32_t(std::max(event.x, 0)), std::uint32_t(std::max(event.y, 0)),

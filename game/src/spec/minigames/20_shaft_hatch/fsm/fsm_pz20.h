@@ -47,6 +47,7 @@ public:
     void updateDiscs();
     // Discs 1 to 3 only: disc 0 cannot be grabbed.
     std::optional<std::uint32_t> findDisc(const SceneObject2d* object) const;
+    bool isFixedDisc(const SceneObject2d* object) const;
     Vector2 getDiscCenter(std::uint32_t disc) const;
     // Once the hinted disc comes into place, the hint's effects go.
     void hideHintOnceInPlace();

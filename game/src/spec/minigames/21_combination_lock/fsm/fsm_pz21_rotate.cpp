@@ -3,6 +3,8 @@
 #include "spec/minigames/21_combination_lock/gamecore/gamecore_pz21.h"
 #include "spec/minigames/21_combination_lock/gamecore/gamecore_pz21_drum.h"
 
+#include "fsm/location/puzzles/puzzle_reactive_id.h"
+
 #include "fini/fsm.h"
 #include "fini/state_registration.h"
 
@@ -15,6 +17,7 @@ namespace
 const Fini::StateRegistration<Rotate> rotateRegistration;
 
 const CrcString holding("holding");
+const CrcString carriedOffReactive = reactiveId("combination_lock", "drum_carried_off");
 // Units the cursor moves per digit.
 constexpr float unitsPerDigit = 20.0f;
 
@@ -24,6 +27,12 @@ const char* const clickSounds[] = {
     "/sound/sfx/minigames/pz21_combination_lock/sfx_lock_disc_3",
     "/sound/sfx/minigames/pz21_combination_lock/sfx_lock_disc_4",
 };
+
+bool isRight(const Gamecore::Puzzles::CombinationLock::Model& model, std::uint32_t disc)
+{
+    const auto& rotations = model.getConfig().getRotations();
+    return disc < rotations.size() && model.getDigit(disc) == rotations[disc].final;
+}
 
 const Rotate::Parameters& parameters(const Fini::Fsm& fsm)
 {
@@ -62,8 +71,11 @@ bool Rotate::turnDisc(float delta)
         puzzle_.playSound(clickSounds[discIndex_]);
     Gamecore::Puzzles::Discs::carryTurn(model.getConfig().getDependences(), discIndex_, delta,
                                         [&](std::uint32_t follower, float roll) {
+                                            const bool wasRight = isRight(model, follower);
                                             changed |= puzzle_.setDiscNumber(
                                                 follower, Drum::roll(puzzle_.getDiscNumber(follower), roll));
+                                            if (wasRight && !isRight(model, follower))
+                                                postEvent(TopmostBubbleEvents::ShowReactiveTooltip(carriedOffReactive));
                                         });
     return changed;
 }

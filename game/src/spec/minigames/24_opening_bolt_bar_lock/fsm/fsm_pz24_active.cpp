@@ -1,6 +1,7 @@
 #include "spec/minigames/24_opening_bolt_bar_lock/fsm/fsm_pz24_active.h"
 
 #include "fsm/game_base.h"
+#include "fsm/location/puzzles/puzzle_reactive_id.h"
 #include "fsm/root_base.h"
 #include "spec/minigames/24_opening_bolt_bar_lock/gamecore/gamecore_pz24.h"
 
@@ -21,6 +22,7 @@ const std::string failSound = soundFolder + "sfx_lock_fail";
 
 const CrcString interact("interact");
 const CrcString holding("holding");
+const CrcString outOfTurnReactive = reactiveId("opening_bolt_bar_lock", "part_out_of_turn");
 
 constexpr int leftRelease = FsmEvents::MouseEvent::LeftRelease;
 constexpr int mouseMove = FsmEvents::MouseEvent::Move;
@@ -176,8 +178,12 @@ bool MoveVertical::pushToTop(std::int32_t slot)
         puzzle_.setSlotPushed(slot);
         return true;
     }
-    if (!model.getPushedSlots().empty())
+    // With nothing up to drop, words say why the part does not stay.
+    if (!refusalSaid_ && !model.getPushedSlots().empty())
         puzzle_.playSound(failSound);
+    else if (!refusalSaid_)
+        postEvent(TopmostBubbleEvents::ShowReactiveTooltip(outOfTurnReactive));
+    refusalSaid_ = true;
     for (std::size_t other = 0; other < puzzle_.slotCount(); ++other)
         if (std::int32_t(other) != slot)
             puzzle_.releaseSlot(std::int32_t(other), false);

@@ -69,5 +69,7 @@ private:
     std::int32_t lastShift_ = 0;
     int springOutSfx_ = -1;
     int springInSfx_ = -1;
+    // A part out of turn is answered once a push.
+    bool refusalSaid_ = false;
 };
 }

@@ -1,5 +1,6 @@
 #include "spec/minigames/27_electric_pole/fsm/fsm_pz27.h"
 
+#include "fsm/location/puzzles/puzzle_reactive_id.h"
 #include "spec/minigames/27_electric_pole/gamecore/gamecore_pz27.h"
 
 #include "fini/reaction.h"
@@ -9,6 +10,7 @@ namespace FsmStates::LocationStates::Puzzles::ElectricPole
 namespace
 {
 const CrcString holding("holding");
+const CrcString offAPinReactive = reactiveId("electric_pole", "drop_off_a_pin");
 }
 
 Move::Move() : puzzle_(ancestor<Puzzle>())
@@ -55,7 +57,10 @@ Fini::Result Move::drop(int x, int y)
     PoleView& view = *puzzle_.view();
     const std::optional<std::uint32_t> target = view.findPickablePin(puzzle_.objectAt(x, y));
     if (!target)
+    {
+        postEvent(TopmostBubbleEvents::ShowReactiveTooltip(offAPinReactive));
         return Fini::Result::unhandled();
+    }
     Gamecore::Puzzles::ElectricPole::Model& model = puzzle_.model();
     const auto [connector, point] = held_;
     const Vector2 at = view.pinPosition(*target);

@@ -37,6 +37,9 @@ const char* const diodSound = "/sound/sfx/minigames/pz14_turning_on_velto_coil/s
 const char* const dropSound = "/sound/sfx/minigames/pz14_turning_on_velto_coil/sfx_connector_drop";
 const std::string selfText = "ShowReactiveTooltip game/minigames/turning_on_velto_coil/reactives/try_connect_to_self";
 const std::string usedText = "ShowReactiveTooltip game/minigames/turning_on_velto_coil/reactives/try_connect_to_used";
+const std::string closedText =
+    "ShowReactiveTooltip game/minigames/turning_on_velto_coil/reactives/try_connect_to_closed";
+const std::string lampsText = "ShowReactiveTooltip game/minigames/turning_on_velto_coil/reactives/try_drop_on_lamps";
 
 std::string contact(unsigned id, int x, int y, bool canConnect, const std::string& links = "")
 {
@@ -211,8 +214,8 @@ TEST_F(TurningOnVeltoCoilTest, Drops)
         {"a socket another plug sits in, from a socket", true, socket7, 5u, false, usedText},
         {"its own parent", false, contact8, std::nullopt, false, selfText},
         {"its own parent, from a socket", true, contact8, 5u, false, selfText},
-        {"a contact that takes no plug", false, contact9, std::nullopt, true, ""},
-        {"the lamps", false, lamps, std::nullopt, true, ""},
+        {"a contact that takes no plug", false, contact9, std::nullopt, true, closedText},
+        {"the lamps", false, lamps, std::nullopt, true, lampsText},
         {"empty board", false, emptySpace, std::nullopt, false, ""},
     };
     model().connectWire(2, 7u);
@@ -243,7 +246,7 @@ TEST_F(TurningOnVeltoCoilTest, Drops)
         // Plugged in: linked both ways and powered through; else no link stays.
         EXPECT_EQ(powered(6), c.pluggedInto == 5u);
         EXPECT_EQ(links(5).size(), c.pluggedInto == 5u ? 2u : 1u);
-        if (!c.text.empty())
+        if (!c.text.empty() && !c.stillCarried)
         {
             // Carried plugs move at depth 0.
             EXPECT_EQ(board().getWireEndCleatPosition(1).x, grabbed.x) << "snapped back";

@@ -37,6 +37,7 @@ const char* const finishMark = "address on_finish ran";
 const std::string sounds = "/sound/sfx/minigames/pz16_getting_the_address/";
 const std::string alreadyText = "ShowReactiveTooltip game/minigames/getting_the_address/reactives/date_already_correct";
 const std::string wrongDateText = "ShowReactiveTooltip game/minigames/getting_the_address/reactives/wrong_date";
+const std::string lockedSlotText = "ShowReactiveTooltip game/minigames/getting_the_address/reactives/slot_locked";
 
 std::string object(const std::string& name, int x, int y, int w, int h, int z)
 {
@@ -334,6 +335,14 @@ TEST_F(GettingTheAddressTest, FoilsAreTakenPutSwappedAndSentBack)
     ASSERT_NE(active<FoilMovement>(*game_), nullptr);
     EXPECT_EQ(model().getSlotFoilIndex(1), std::nullopt);
     click(slot1);
+    EXPECT_EQ(model().getSlotFoilIndex(1), 2u);
+    // A locked slot refuses a foil in words; the foil stays in hand.
+    model().setSlotLocked(1);
+    HudProbe::seen().clear();
+    carry(redPack, slot1);
+    frames();
+    EXPECT_EQ(HudProbe::timesSeen(lockedSlotText), 1u);
+    EXPECT_NE(active<FoilMovement>(*game_), nullptr);
     EXPECT_EQ(model().getSlotFoilIndex(1), 2u);
 }
 

@@ -32,6 +32,8 @@ using namespace FsmStates::LocationStates::Puzzles::MusicBox;
 using Gamecore::Puzzles::MusicBox::Model;
 using LocationPlay::active;
 using MinigameTest::HudProbe;
+
+const std::string noCoinText = "ShowReactiveTooltip game/minigames/music_box/reactives/keys_without_coin";
 using MinigameTest::Point;
 using Strings = std::vector<std::string>;
 
@@ -121,6 +123,10 @@ TEST_F(MusicBoxTest, TheCoinIsTakenAndPutBack)
     ASSERT_NE(active<NoCoin>(*game_), nullptr);
     EXPECT_TRUE(coinShows());
     EXPECT_EQ(cursorAt(coin), CrcString("interact"));
+    EXPECT_NE(cursorAt(key(0)), CrcString("interact")) << "no coin in, the keys do nothing";
+    click(key(0));
+    EXPECT_EQ(HudProbe::timesSeen(noCoinText), 1u);
+    ASSERT_NE(active<NoCoin>(*game_), nullptr);
     EXPECT_TRUE(mayLeave());
     EXPECT_EQ(hint(), (Strings{"PlayHintVfx 0 at 150,650", "NotifyHintUsed"}));
 

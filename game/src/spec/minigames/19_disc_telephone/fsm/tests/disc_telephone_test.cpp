@@ -45,6 +45,7 @@ const std::string soundFolder = "/sound/sfx/minigames/pz19_disc_telephone/";
 const std::string signalSound = soundFolder + "sfx_phone_signal_loop";
 const std::string letterSound = soundFolder + "sfx_phone_letter_appears";
 const std::string wrongCallSound = soundFolder + "sfx_phone_wrong_call";
+const std::string shortDialText = "ShowReactiveTooltip game/minigames/disc_telephone/reactives/short_dial";
 const std::string winSound = soundFolder + "sfx_phone_win";
 const std::string rollingUpSound = soundFolder + "sfx_phone_disc_rolling_up";
 
@@ -182,6 +183,7 @@ TEST_F(DiscTelephoneTest, DiallingWritesTheHolesLetters)
     dial(8);
     EXPECT_EQ(shownText(), "v");
     EXPECT_EQ(playing(letterSound), 1u);
+    EXPECT_EQ(HudProbe::timesSeen(shortDialText), 0u) << "a full turn needs no word";
     dial(1);
     EXPECT_EQ(shownText(), "va");
     dial(std::vector<int>{1, 1, 1});
@@ -205,6 +207,7 @@ TEST_F(DiscTelephoneTest, AShortReleaseDialsNothing)
     EXPECT_EQ(model().getCurrentSlot(), std::nullopt);
     EXPECT_EQ(playing(letterSound), 0u);
     EXPECT_EQ(object("disc").getRotation().z, 0.0f);
+    EXPECT_EQ(HudProbe::timesSeen(shortDialText), 1u) << "the player is told why";
 }
 
 // The disc turns one way only, from rest up to the hole's stop.

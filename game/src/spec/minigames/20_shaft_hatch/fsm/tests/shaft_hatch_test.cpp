@@ -33,6 +33,7 @@ using Strings = std::vector<std::string>;
 const char* const disc3Sound = "/sound/sfx/minigames/pz20_shaft_hatch/sfx_hatch_disc_1";
 const char* const winSound = "/sound/sfx/minigames/pz20_shaft_hatch/sfx_hatch_win";
 constexpr float degree = 0.017453292f;
+const std::string fixedDiscText = "ShowReactiveTooltip game/minigames/shaft_hatch/reactives/fixed_disc";
 
 std::string hatchConfig(const std::string& own)
 {
@@ -155,6 +156,8 @@ TEST_F(ShaftHatchTest, TurningDiscsCarriesTheirFollowersUntilTheHatchOpens)
     EXPECT_EQ(cursorAt(around(1, 0.0f)), "interact");
     click(around(0, 0.0f));
     EXPECT_NE(active<Idle>(*game_), nullptr);
+    frames(1);
+    EXPECT_EQ(HudProbe::timesSeen(fixedDiscText), 1u) << "a click on disc 0 says why it stays";
     press(around(1, 0.0f));
     for (int still = 0; still < 4 && !active<Rotate>(*game_); ++still)
         moveTo(around(1, 0.0f));

@@ -34,6 +34,7 @@ using Strings = std::vector<std::string>;
 
 const char* const disc1Click = "/sound/sfx/minigames/pz21_combination_lock/sfx_lock_disc_2";
 const char* const openSound = "/sound/sfx/minigames/pz21_combination_lock/sfx_lock_open";
+const std::string carriedOffText = "ShowReactiveTooltip game/minigames/combination_lock/reactives/drum_carried_off";
 
 // Drum 3 rolls drum 1 back twice as far; drum 1 must end on 0.
 const std::string lockConfig =
@@ -110,6 +111,13 @@ protected:
         frames();
     }
 
+    std::string cursorAt(Point at) const
+    {
+        std::optional<CrcString> cursor;
+        game_->root().getFsm().processEvent(LocationEvents::UpdateCursor(at.x, at.y, &cursor));
+        return cursor ? cursor->text : "none";
+    }
+
     Digits digits() const
     {
         Digits all;
@@ -129,6 +137,8 @@ TEST_F(CombinationLockTest, DrumsRollByDragsAndTheLockOpensOnAZeroReachedFromNin
 {
     start(true);
     EXPECT_EQ(digits(), (Digits{1, 0, 8, 5}));
+    EXPECT_EQ(cursorAt(drum(0)), "interact");
+    EXPECT_EQ(cursorAt({100, 100}), "idle") << "the clue stays put";
     roll(0, 40);
     EXPECT_EQ(digits(), (Digits{3, 0, 8, 5}));
     // 8 to 12 across the drum's end: the number stays within one turn.
@@ -139,6 +149,8 @@ TEST_F(CombinationLockTest, DrumsRollByDragsAndTheLockOpensOnAZeroReachedFromNin
     roll(3, 20);
     EXPECT_EQ(digits(), (Digits{3, 8, 2, 6}));
     EXPECT_EQ(MinigameTest::timesPlaying(*game_, disc1Click), 0u);
+    frames();
+    EXPECT_EQ(HudProbe::timesSeen(carriedOffText), 1u) << "drum 1 rolled off its digit";
     EXPECT_FALSE(model().isSolved());
     EXPECT_FALSE(node("lamp").isVisible());
     EXPECT_EQ(MinigameTest::timesPlaying(*game_, openSound), 0u);

@@ -42,6 +42,7 @@ const std::string springIn = oldFolder + "sfx_spring_in";
 const std::string springOut = oldFolder + "sfx_spring_out";
 const std::string partRight = oldFolder + "sfx_lockpart_right";
 const std::string lockFail = oldFolder + "sfx_lock_fail";
+const std::string outOfTurnText = "ShowReactiveTooltip game/minigames/opening_bolt_bar_lock/reactives/part_out_of_turn";
 const std::string lockWin = oldFolder + "sfx_lock_win";
 const std::string lockerMove = newFolder + "sfx_locker_move";
 const char* const pictures = "/minigames/pz05_opening_veltos_office/resources/";
@@ -368,6 +369,11 @@ TEST_F(BoltBarLockTest, PartsStayUpOnlyInTurn)
     pushUp();
     EXPECT_EQ(model().getPushedSlots(), Ints{});
     EXPECT_EQ(MinigameTest::timesPlaying(*game_, lockFail), 0u) << "nothing was up to drop";
+    frames();
+    EXPECT_EQ(HudProbe::timesSeen(outOfTurnText), 1u) << "the part out of turn is answered in words";
+    moveBy(0, -3);
+    frames();
+    EXPECT_EQ(HudProbe::timesSeen(outOfTurnText), 1u) << "once a push";
     EXPECT_EQ(puzzle().slotView(0).lock->getPosition().y, 120.0f) << "held up by the lock-pick";
 
     goToSlot(1);
@@ -414,6 +420,8 @@ TEST_F(BoltBarLockTest, APushOutOfTurnDropsThePartsUpWithOneFailSound)
     EXPECT_EQ(puzzle().slotView(0).lock->getPosition().y, 120.0f) << "the held part stays with the lock-pick";
     moveBy(0, -3);
     EXPECT_EQ(MinigameTest::timesPlaying(*game_, lockFail), 1u);
+    frames();
+    EXPECT_EQ(HudProbe::timesSeen(outOfTurnText), 0u) << "the fail sound says it";
     release(cursor_);
     EXPECT_EQ(puzzle().slotView(0).lock->getPosition().y, 180.0f) << "and goes down with it";
 }

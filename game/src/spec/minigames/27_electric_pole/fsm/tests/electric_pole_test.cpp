@@ -41,6 +41,7 @@ const char* const finishMark = "pole on_finish ran";
 
 const Point pins[] = {{150, 150}, {150, 450}, {350, 150}, {350, 450}, {550, 100}, {550, 500}, {750, 200}, {750, 400}};
 const Point emptySpace{450, 300};
+const std::string noPinText = "ShowReactiveTooltip game/minigames/electric_pole/reactives/drop_off_a_pin";
 
 // Fixed connectors anchored on 0 and 1, their ends belonging on 2 and 3;
 // free connector 2 from 4, 7 to 2, 6 and free connector 3 from 2, 3, 5 to
@@ -247,13 +248,15 @@ TEST_F(ElectricPoleTest, ADropThatSparksOrBreaksTheRulesKeepsThePointInTheHand)
         Point releasedAt;
         bool placed;
         std::size_t sparks;
+        // Nothing to spark at: words say where it goes.
+        bool told = false;
     } cases[] = {
         {"a loose end across two wires", {}, {0, 1}, 6, {}, false, 2},
         {"a free point onto another free point", {}, {3, 2}, 7, {}, false, 1},
         {"a loose end that would make a wire touch two fixed points, across a wire", {{{0, 1}, pin(4)}}, {1, 1}, 7,
          {}, false, 2},
-        {"over empty space", {}, {3, 0}, std::nullopt, emptySpace, false, 0},
-        {"over an anchor's pin", {}, {3, 0}, std::nullopt, pins[1], false, 0},
+        {"over empty space", {}, {3, 0}, std::nullopt, emptySpace, false, 0, true},
+        {"over an anchor's pin", {}, {3, 0}, std::nullopt, pins[1], false, 0, true},
         {"a free point to a free pin", {}, {2, 1}, 6, {}, true, 0},
         {"a loose end onto a free point's pin", {}, {0, 1}, 2, {}, true, 0},
     };
@@ -268,12 +271,14 @@ TEST_F(ElectricPoleTest, ADropThatSparksOrBreaksTheRulesKeepsThePointInTheHand)
         const std::size_t sparks = playing(Puzzle::sparkSound);
         const std::size_t connected = playing(Puzzle::connectedSound);
         take(c.held);
+        HudProbe::seen().clear();
         const std::size_t nodes = sceneNodes();
         click(c.target ? pins[*c.target] : c.releasedAt);
         EXPECT_EQ(sceneNodes() - nodes, c.sparks) << "a node of particles for each spark";
         frames();
         EXPECT_EQ(playing(Puzzle::sparkSound) - sparks, c.sparks);
         EXPECT_EQ(playing(Puzzle::connectedSound) - connected, c.placed ? 1u : 0u);
+        EXPECT_EQ(HudProbe::timesSeen(noPinText), c.told ? 1u : 0u);
         if (c.placed)
         {
             EXPECT_NE(active<Idle>(*game_), nullptr);
