@@ -47,8 +47,6 @@ namespace
 {
 const CrcString tryConnectToClosed = reactiveId(registryId, "try_connect_to_closed");
 const CrcString tryDropOnLamps = reactiveId(registryId, "try_drop_on_lamps");
-const CrcString interact("interact");
-const CrcString holding("holding");
 
 Vector2 flat(const Vector3& position)
 {
@@ -231,7 +229,7 @@ Fini::Result Idle::react(const MinigameEvents::Obj2dClick& event)
 Fini::Result Idle::react(const MinigameEvents::Obj2dUpdateCursor& event)
 {
     const CoilBoard* board = puzzle_.board();
-    *event.cursor = board && board->findWireByMask(event.object) ? interact : idleCursor();
+    *event.cursor = board && board->findWireByMask(event.object) ? interactCursor() : idleCursor();
     return Fini::Result::handled();
 }
 
@@ -262,7 +260,7 @@ Fini::Result WireDragging::react(const LocationEvents::MouseEvent& event)
 
 Fini::Result WireDragging::react(const LocationEvents::UpdateCursor& event)
 {
-    *event.cursor = holding;
+    *event.cursor = holdingCursor();
     return Fini::Result::handled();
 }
 

@@ -102,12 +102,6 @@ BlinkSettings blinkSettings(const Config& config)
 }
 }
 
-const CrcString& interactCursor()
-{
-    static const CrcString interact("interact");
-    return interact;
-}
-
 Puzzle::Puzzle()
 {
     Gamecore::Section* section = getSection();

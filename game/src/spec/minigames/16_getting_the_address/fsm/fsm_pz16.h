@@ -161,9 +161,6 @@ private:
     std::unique_ptr<SoundInst> electricitySound_;
 };
 
-// The cursor over what the player can use.
-const CrcString& interactCursor();
-
 // Lights (on) or passes lamp step of a path line: at most three lamps glow,
 // the newest brightest; past the last lamp the last two go out. True when
 // step is past the last lamp. Missing lamps are left out.

@@ -40,7 +40,6 @@ constexpr const char* winSound = "/sound/sfx/minigames/pz17_music_box/sfx_musicb
 constexpr const char* notePathFormat = "/sound/sfx/minigames/pz17_music_box/sfx_musicbox_note_%02u";
 constexpr const char* coinInPath = "/minigames/pz17_music_box/resources/coin_in";
 
-const CrcString interactCursor("interact");
 const CrcString noCoinReactive = reactiveId("music_box", "keys_without_coin");
 const CrcString coinCursor("coin");
 const CrcString coinHighlightedCursor("coin_highlighted");
@@ -185,7 +184,7 @@ Fini::Result NoCoin::react(const MinigameEvents::Obj2dUpdateCursor& event)
 {
     if (!event.object || event.object != puzzle_.getCoinDownMask())
         return Fini::Result::unhandled();
-    *event.cursor = interactCursor;
+    *event.cursor = interactCursor();
     return Fini::Result::handled();
 }
 

@@ -21,9 +21,6 @@ const Fini::StateRegistration<PlayTone> playToneRegistration;
 constexpr const char* dropSound = "/sound/sfx/minigames/pz17_music_box/sfx_musicbox_coin_drop";
 constexpr const char* coinOutPath = "/minigames/pz17_music_box/resources/coin_out";
 
-const CrcString keyCursor("interact");
-const CrcString heldKeyCursor("holding");
-
 template <class P>
 P takeParameters(const Fini::Fsm& fsm)
 {
@@ -148,7 +145,7 @@ Fini::Result Play::react(const LocationEvents::UpdateCursor& event)
 {
     if (!puzzle_.findKeyAt(event.x, event.y))
         return Fini::Result::unhandled();
-    *event.cursor = keyCursor;
+    *event.cursor = interactCursor();
     return Fini::Result::handled();
 }
 
@@ -204,7 +201,7 @@ Fini::Result PlayTone::react(const LocationEvents::UpdateCursor& event)
 {
     if (!held_)
         return Fini::Result::unhandled();
-    *event.cursor = heldKeyCursor;
+    *event.cursor = holdingCursor();
     return Fini::Result::handled();
 }
 }

@@ -37,7 +37,6 @@ const Fini::StateRegistration<Idle> idleRegistration;
 const Fini::StateRegistration<SolvedIdle> solvedIdleRegistration;
 const Fini::StateRegistration<Solved> solvedRegistration;
 
-const CrcString interact("interact");
 constexpr float twoPi = 6.2831855f;
 
 // A turn of position steps clockwise on screen about z.
@@ -213,7 +212,7 @@ Fini::Result Idle::react(const LocationEvents::UpdateCursor& event)
 {
     if (!overHandle(event.x, event.y))
         return Fini::Result::unhandled();
-    *event.cursor = interact;
+    *event.cursor = interactCursor();
     return Fini::Result::handled();
 }
 

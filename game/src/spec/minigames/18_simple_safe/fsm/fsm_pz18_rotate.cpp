@@ -22,7 +22,6 @@ using Gamecore::Puzzles::SimpleSafe::RD_CW;
 const Fini::StateRegistration<Rotate> rotateRegistration;
 
 const char* const clickSound = "/sound/sfx/minigames/pz18_simple_safe/sfx_safe_rotate";
-const CrcString holding("holding");
 constexpr float fullTurn = 6.2831855f;
 constexpr float positionAngle = fullTurn / float(handlePositions);
 // Once on the step's position, turning on takes this many positions to click past it.
@@ -124,7 +123,7 @@ Fini::Result Rotate::react(const FsmEvents::Update& event)
 
 Fini::Result Rotate::react(const LocationEvents::UpdateCursor& event)
 {
-    *event.cursor = holding;
+    *event.cursor = holdingCursor();
     return Fini::Result::handled();
 }
 }

@@ -38,7 +38,6 @@ constexpr const char* releaseSound = "/sound/sfx/minigames/pz19_disc_telephone/s
 constexpr const char* winSound = "/sound/sfx/minigames/pz19_disc_telephone/sfx_phone_win";
 constexpr float soundFade = 0.3f;
 
-const CrcString interactCursor("interact");
 }
 
 Puzzle::Puzzle()
@@ -208,7 +207,7 @@ Fini::Result Active::react(const LocationEvents::MouseEvent& event)
 Fini::Result Active::react(const LocationEvents::UpdateCursor& event)
 {
     if (puzzle_.findSlotAt(event.x, event.y) || puzzle_.isHookAt(event.x, event.y))
-        *event.cursor = interactCursor;
+        *event.cursor = interactCursor();
     else
         *event.cursor = idleCursor();
     return Fini::Result::handled();

@@ -17,8 +17,6 @@ const Fini::StateRegistration<DiscRotation> discRotationRegistration;
 
 constexpr const char* rollingUpSound = "/sound/sfx/minigames/pz19_disc_telephone/sfx_phone_disc_rolling_up";
 
-const CrcString holdingCursor("holding");
-
 std::optional<std::uint32_t> grabbedSlot(const Fini::Fsm& fsm)
 {
     const DiscRotation::Parameters* given = fsm.getParameters<DiscRotation::Parameters>();
@@ -70,7 +68,7 @@ Fini::Result DiscRotation::react(const FsmEvents::Update& event)
 
 Fini::Result DiscRotation::react(const LocationEvents::UpdateCursor& event)
 {
-    *event.cursor = holdingCursor;
+    *event.cursor = holdingCursor();
     return Fini::Result::handled();
 }
 }

@@ -40,7 +40,6 @@ const Fini::StateRegistration<Idle> idleRegistration;
 const Fini::StateRegistration<SolvedIdle> solvedIdleRegistration;
 const Fini::StateRegistration<Solved> solvedRegistration;
 
-const CrcString interact("interact");
 const CrcString fixedDiscReactive = reactiveId("shaft_hatch", "fixed_disc");
 
 // The turn a disc still needs to reach 0, within (-π, π].
@@ -219,7 +218,7 @@ Fini::Result Idle::react(const MinigameEvents::Obj2dUpdateCursor& event)
 {
     if (!puzzle_.findDisc(event.object))
         return Fini::Result::unhandled();
-    *event.cursor = interact;
+    *event.cursor = interactCursor();
     return Fini::Result::handled();
 }
 

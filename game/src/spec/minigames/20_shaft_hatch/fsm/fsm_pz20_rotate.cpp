@@ -13,7 +13,6 @@ namespace
 {
 const Fini::StateRegistration<Rotate> rotateRegistration;
 
-const CrcString holding("holding");
 constexpr float soundFade = 0.3f;
 
 // By disc; disc 0 is never turned by hand.
@@ -82,7 +81,7 @@ Fini::Result Rotate::react(const LocationEvents::MouseEvent& event)
 
 Fini::Result Rotate::react(const LocationEvents::UpdateCursor& event)
 {
-    *event.cursor = holding;
+    *event.cursor = holdingCursor();
     return Fini::Result::handled();
 }
 }

@@ -35,7 +35,6 @@ const Fini::StateRegistration<Idle> idleRegistration;
 const Fini::StateRegistration<SolvedIdle> solvedIdleRegistration;
 const Fini::StateRegistration<Solved> solvedRegistration;
 
-const CrcString interact("interact");
 }
 
 Puzzle::Puzzle()
@@ -205,7 +204,7 @@ Fini::Result Idle::react(const LocationEvents::UpdateCursor& event)
 {
     if (!puzzle_.findDiscAt(event.x, event.y))
         return Fini::Result::unhandled();
-    *event.cursor = interact;
+    *event.cursor = interactCursor();
     return Fini::Result::handled();
 }
 

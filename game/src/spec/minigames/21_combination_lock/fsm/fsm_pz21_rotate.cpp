@@ -16,7 +16,6 @@ namespace
 {
 const Fini::StateRegistration<Rotate> rotateRegistration;
 
-const CrcString holding("holding");
 const CrcString carriedOffReactive = reactiveId("combination_lock", "drum_carried_off");
 // Units the cursor moves per digit.
 constexpr float unitsPerDigit = 20.0f;
@@ -95,7 +94,7 @@ Fini::Result Rotate::react(const LocationEvents::MouseEvent& event)
 
 Fini::Result Rotate::react(const LocationEvents::UpdateCursor& event)
 {
-    *event.cursor = holding;
+    *event.cursor = holdingCursor();
     return Fini::Result::handled();
 }
 }

@@ -40,7 +40,6 @@ constexpr const char* wrongSound = "/sound/sfx/minigames/pz22_pigeons_nest/sfx_b
 constexpr const char* winSound = "/sound/sfx/minigames/pz22_pigeons_nest/sfx_branch_win";
 
 const CrcString stampName("post_stamp");
-const CrcString interactCursor("interact");
 
 Puzzle& puzzleOf(const Fini::StateBase& state)
 {
@@ -221,7 +220,7 @@ Fini::Result Idle::react(const MinigameEvents::Obj2dUpdateCursor& event)
 {
     if (!puzzle_.findBranch(event.object))
         return Fini::Result::unhandled();
-    *event.cursor = interactCursor;
+    *event.cursor = interactCursor();
     return Fini::Result::handled();
 }
 
@@ -264,7 +263,7 @@ Fini::Result Stamp::react(const MinigameEvents::Obj2dUpdateCursor& event)
 {
     if (!event.object || event.object != puzzle_.getStampNode())
         return Fini::Result::unhandled();
-    *event.cursor = interactCursor;
+    *event.cursor = interactCursor();
     return Fini::Result::handled();
 }
 

@@ -14,8 +14,6 @@ const std::string switchOnSound = soundFolder + "sfx_x-ray_switch_on";
 const std::string winSound = soundFolder + "sfx_x-ray_win";
 const std::string wrongSound = soundFolder + "sfx_x-ray_wrong";
 
-const CrcString interact("interact");
-
 // A flight to the target, or the default answer without one.
 Fini::Result hintAt(const std::optional<Vector2>& target, MinigameBase& puzzle, const HudEvents::HintRequested& event,
                     Fini::StateBase& state)
@@ -64,7 +62,7 @@ Fini::Result Idle::react(const MinigameEvents::Obj2dUpdateCursor& event)
     // The button's whole picture counts, whatever lies over it.
     if (!puzzle_.findSwitch(event.object) && !puzzle_.hitsButton(event.x, event.y))
         return Fini::Result::unhandled();
-    *event.cursor = interact;
+    *event.cursor = interactCursor();
     return Fini::Result::handled();
 }
 
@@ -160,7 +158,7 @@ Fini::Result Reward::react(const MinigameEvents::Obj2dUpdateCursor& event)
 {
     if (!puzzle_.isCorrectReward(event.object))
         return Fini::Result::unhandled();
-    *event.cursor = interact;
+    *event.cursor = interactCursor();
     return Fini::Result::handled();
 }
 

@@ -20,8 +20,6 @@ const std::string springOutSound = soundFolder + "sfx_spring_out";
 const std::string partRightSound = soundFolder + "sfx_lockpart_right";
 const std::string failSound = soundFolder + "sfx_lock_fail";
 
-const CrcString interact("interact");
-const CrcString holding("holding");
 const CrcString outOfTurnReactive = reactiveId("opening_bolt_bar_lock", "part_out_of_turn");
 
 constexpr int leftRelease = FsmEvents::MouseEvent::LeftRelease;
@@ -71,7 +69,7 @@ Fini::Result Idle::react(const LocationEvents::MouseEvent& event)
 
 Fini::Result Idle::react(const LocationEvents::UpdateCursor& event)
 {
-    *event.cursor = puzzle_.hitsGrabArea(event.x, event.y) ? interact : idleCursor();
+    *event.cursor = puzzle_.hitsGrabArea(event.x, event.y) ? interactCursor() : idleCursor();
     return Fini::Result::handled();
 }
 
@@ -107,7 +105,7 @@ Fini::Result MoveHorizontal::react(const LocationEvents::MouseEvent& event)
 
 Fini::Result MoveHorizontal::react(const LocationEvents::UpdateCursor& event)
 {
-    *event.cursor = holding;
+    *event.cursor = holdingCursor();
     return Fini::Result::handled();
 }
 
@@ -130,7 +128,7 @@ Fini::Result MoveVertical::react(const LocationEvents::MouseEvent& event)
 
 Fini::Result MoveVertical::react(const LocationEvents::UpdateCursor& event)
 {
-    *event.cursor = holding;
+    *event.cursor = holdingCursor();
     return Fini::Result::handled();
 }
 

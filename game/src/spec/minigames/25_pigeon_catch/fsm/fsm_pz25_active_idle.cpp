@@ -21,8 +21,6 @@ const char* const moveSounds[] = {"/sound/sfx/minigames/pz25_pigeon_catch/sfx_pi
 
 const Fini::StateRegistration<Idle> idleRegistration;
 
-const CrcString interact("interact");
-
 void showAt(SceneObject2d& object, const SceneObject2d& over)
 {
     const Vector3& at = over.getPosition();
@@ -109,7 +107,7 @@ Fini::Result Idle::react(const MinigameEvents::Obj2dUpdateCursor& event)
 {
     if (!puzzle_.asClickableHex(event.object))
         return Fini::Result::unhandled();
-    *event.cursor = interact;
+    *event.cursor = interactCursor();
     return Fini::Result::handled();
 }
 }

@@ -27,8 +27,6 @@ const Fini::StateRegistration<Active> activeRegistration;
 const Fini::StateRegistration<Solved> solvedRegistration;
 const Fini::StateRegistration<SolvedIdle> solvedIdleRegistration;
 
-const CrcString interact("interact");
-
 void setVisible(SceneNode& node, bool visible)
 {
     if (SceneObject2d* object = node.asObject2d())
@@ -252,7 +250,7 @@ Fini::Result Active::react(const MinigameEvents::Obj2dUpdateCursor& event)
 {
     if (!puzzle_.findSwitch(event.object))
         return Fini::Result::unhandled();
-    *event.cursor = interact;
+    *event.cursor = interactCursor();
     return Fini::Result::handled();
 }
 

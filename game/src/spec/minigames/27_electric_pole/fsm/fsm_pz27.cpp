@@ -30,7 +30,6 @@ const Fini::StateRegistration<Move> moveRegistration;
 const Fini::StateRegistration<SolvedIdle> solvedIdleRegistration;
 const Fini::StateRegistration<Solved> solvedRegistration;
 
-const CrcString interact("interact");
 }
 
 Puzzle::Puzzle()
@@ -163,7 +162,7 @@ Fini::Result Idle::react(const MinigameEvents::Obj2dUpdateCursor& event)
 {
     if (!pointAt(event.object))
         return Fini::Result::unhandled();
-    *event.cursor = interact;
+    *event.cursor = interactCursor();
     return Fini::Result::handled();
 }
 

@@ -9,7 +9,6 @@ namespace FsmStates::LocationStates::Puzzles::ElectricPole
 {
 namespace
 {
-const CrcString holding("holding");
 const CrcString offAPinReactive = reactiveId("electric_pole", "drop_off_a_pin");
 }
 
@@ -46,7 +45,7 @@ Fini::Result Move::react(const LocationEvents::MouseEvent& event)
 
 Fini::Result Move::react(const LocationEvents::UpdateCursor& event)
 {
-    *event.cursor = holding;
+    *event.cursor = holdingCursor();
     return Fini::Result::handled();
 }
 
