@@ -10,6 +10,7 @@
 #include "fini/fsm.h"
 #include "fini/state_registration.h"
 #include "logger/logger.h"
+#include "math/vector2.h"
 
 namespace FsmStates
 {

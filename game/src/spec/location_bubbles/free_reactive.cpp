@@ -11,6 +11,7 @@
 #include "engine/scene_text_ex.h"
 #include "fini/state_registration.h"
 #include "logger/logger.h"
+#include "math/aabb.h"
 
 #include <algorithm>
 #include <cmath>

@@ -23,6 +23,7 @@
 #include "engine/scene_text_ex.h"
 #include "fini/fsm.h"
 #include "fini/state_registration.h"
+#include "math/aabb.h"
 
 #include <gtest/gtest.h>
 
