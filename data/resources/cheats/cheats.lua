@@ -1,15 +1,23 @@
 -- The scripts of the developer's cheat words, one function each.
 
--- Opens the yard's gate and Velto's cabinet, wherever the player stands.
+cabinet = "workshop.workshop.cabinet"
+
+-- Opens the yard's gate and Velto's cabinet, wherever the player stands. The
+-- open cabinet stays "empty" until the lens is whole.
 function openUp()
     gotoStateOnce("yard.yard.gate", "open")
-    gotoStateOnce("workshop.workshop.cabinet", "open")
+    if isInState(cabinet, "locked") then
+        gotoState(cabinet, isInventoryItemAssembled("lens_shard") and "open" or "empty")
+    end
 end
 
--- Gives the three lens shards.
+-- Gives the three lens shards; the lens is whole for a cabinet already open.
 function allShards()
     for shard = 1, 3 do
         addInventoryItem("lens_shard")
+    end
+    if isInState(cabinet, "empty") then
+        gotoState(cabinet, "open")
     end
 end
 

@@ -11,3 +11,10 @@ end
 function onLMouseUp(this)
     pickUp(this)
 end
+
+-- Items are put together in the bar, not on what still lies here: the
+-- item goes back, and a remark says why.
+function onInventoryItemApplied(this, item)
+    dropInventoryItem()
+    showReactiveTextInMousePos("hints/pick_up_first")
+end

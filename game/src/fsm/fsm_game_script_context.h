@@ -135,7 +135,7 @@ public:
     bool isInSection(const std::string& sectionName);
     bool isInLocation(const std::string& locationName);
     void startHobRound(const std::string& sectionName, const std::string& roundId);
-    void notifyHobObjectClicked(const std::string& unused);
+    void notifyHobObjectClicked(const std::string& objectPath);
     void notifyHobObjectFound(const std::string& objectPath);
     void setHobObjectOverlapped(const std::string& groupName, const std::string& targetName);
     void clearHobObjectOverlapped(const std::string& groupName, const std::string& targetName);
@@ -232,6 +232,7 @@ protected:
     virtual std::optional<Gamecore::Section*> findLocationSection() const { return std::nullopt; }
 
 private:
+    void takeWholeHobTarget(Gamecore::Model& model, const std::string& objectPath);
     enum class FadeDirection
     {
         In,

@@ -7,6 +7,7 @@
 
 #include "fsm/fsm_events.h"
 #include "fsm/game_base.h"
+#include "fsm/game_events.h"
 #include "fsm/hud/hud_events.h"
 #include "fsm/location/location_events.h"
 #include "fsm/script_binding/lua_text.h"
@@ -15,6 +16,7 @@
 #include "gamecore/explore_hob_link_group.h"
 #include "gamecore/explore_hob_link_object.h"
 #include "gamecore/explore_object.h"
+#include "gamecore/explore_object_state.h"
 #include "gamecore/location_base.h"
 #include "gamecore/model.h"
 
@@ -117,7 +119,7 @@ void GameScriptContext::startHobRound(const std::string& sectionName, const std:
     game_.postEvent(LocationEvents::StartHobRound(sectionName, roundId, 0, std::move(caller)));
 }
 
-void GameScriptContext::notifyHobObjectClicked(const std::string& /*unused*/)
+void GameScriptContext::notifyHobObjectClicked(const std::string& objectPath)
 {
     LoggerPrefix prefix(functionPrefix, getCurrentScriptName().c_str(),
                         "FsmStates::GameScriptContext::notifyHobObjectClicked");
@@ -126,6 +128,24 @@ void GameScriptContext::notifyHobObjectClicked(const std::string& /*unused*/)
         return;
     game_.postEvent(LocationEvents::NotifyHobObjectClicked());
     game_.postEvent(FsmEvents::Callbacks::HobItemFound(model->getCurrentSectionName()));
+    takeWholeHobTarget(*model, objectPath);
+}
+
+// A target of several pieces drawn as one thing is taken by a click on any
+// of them: the others still waiting go with the one clicked.
+void GameScriptContext::takeWholeHobTarget(Gamecore::Model& model, const std::string& objectPath)
+{
+    const Gamecore::Sections::ExploreObject* clicked = model.getExploreObjectByPath(objectPath);
+    const Gamecore::Sections::ExploreHobLink* link = clicked ? clicked->getSection().getHobLink() : nullptr;
+    const Gamecore::Sections::ExploreHobLinkObject* target = link ? link->findTargetOfObject(*clicked) : nullptr;
+    if (!target)
+        return;
+    for (Gamecore::Sections::ExploreObject* piece : target->getPieces())
+    {
+        const Gamecore::Sections::ExploreObjectState* state = piece->getCurrentStateIfStable();
+        if (piece != clicked && state && state->getName() == "active")
+            game_.postEvent(GameEvents::GotoObjectState(Gamecore::Sections::ExploreObjectHandle(*piece), "active_clicked", false));
+    }
 }
 
 void GameScriptContext::notifyHobObjectFound(const std::string& objectPath)

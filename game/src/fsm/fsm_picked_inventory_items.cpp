@@ -221,6 +221,13 @@ bool PickedInventoryItems::hasHeldItem() const
     return std::any_of(pickedItems_.begin(), pickedItems_.end(), [](const auto& item) { return isPictureAtCursor(*item); });
 }
 
+bool PickedInventoryItems::hasItemBoundForBar() const
+{
+    return std::any_of(pickedItems_.begin(), pickedItems_.end(), [](const auto& item) {
+        return item->getStateOrInitState() == Item::PIS_FlyingToInventory;
+    });
+}
+
 bool PickedInventoryItems::isHeldItemShown() const
 {
     return std::any_of(pickedItems_.begin(), pickedItems_.end(),

@@ -58,6 +58,8 @@ public:
 
     bool hasHeldItem() const;
     bool isHeldItemShown() const;
+    // Whether a picture is on its way into the bar, or waits to set off.
+    bool hasItemBoundForBar() const;
     std::optional<Item::State> getHeldItemState(const std::string& name) const;
     // PIM_Unknown when no picture has the name.
     Item::Mode getItemMode(const std::string& name) const;

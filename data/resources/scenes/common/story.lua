@@ -35,6 +35,11 @@ end
 function onShardFound(goal)
     finishGoal(goal)
     keepNote("note_" .. string.sub(goal, 6))
+    -- A cabinet opened before the lens was whole waits for it now, and the
+    -- hint bottle points at it.
+    if isInventoryItemAssembled("lens_shard") and isInState("workshop.workshop.cabinet", "empty") then
+        gotoState("workshop.workshop.cabinet", "open")
+    end
     -- Each call is a page of the story too. The calls are written out, so
     -- that what they show and play is loaded with the location.
     local found = incrementGlobal("shards_found")

@@ -1,13 +1,20 @@
 -- Velto's cabinet: locked until the item named by its variable "needs_item"
--- is used on it; it sparks as it swings open. Open, it takes the whole lens.
+-- is used on it; it sparks as it swings open. Open, it takes the whole lens;
+-- it stays "empty" until the lens is whole.
 
 ---locked
 function onInventoryItemApplied(this, item)
     if item == getObjectVar(this, "needs_item") then
+        -- The key has done its work: it leaves the bar.
         dropInventoryItem()
+        removeInventoryItem(item)
         -- Sparks fly from the lock while the door fades away.
         playParticleFx(this, "../../particles/sample_sparks.psysl", 0.4)
-        gotoState(this, "open")
+        if isInventoryItemAssembled("lens_shard") then
+            gotoState(this, "open")
+        else
+            gotoState(this, "empty")
+        end
     else
         showReactiveTextInMousePos("hints/wrong_item")
     end
@@ -15,6 +22,19 @@ end
 
 function onLMouseUp(this)
     showReactiveTextInMousePos("hints/cabinet_locked")
+end
+
+---empty
+function onInventoryItemApplied(this, item)
+    if item == "lens_shard" then
+        showReactiveTextInMousePos("hints/shards_missing")
+    else
+        showReactiveTextInMousePos("hints/wrong_item")
+    end
+end
+
+function onLMouseUp(this)
+    showReactiveTextInMousePos("hints/cabinet_empty")
 end
 
 ---open
@@ -34,5 +54,5 @@ function onInventoryItemApplied(this, item)
 end
 
 function onLMouseUp(this)
-    showReactiveTextInMousePos("hints/nothing_here")
+    showReactiveTextInMousePos("hints/cabinet_ready")
 end

@@ -209,14 +209,16 @@ TEST(GameScriptPlayTest, ACheatWordTypedInDevelopmentModeRunsItsScript)
     EXPECT_TRUE(stepUntil(game, [&] { return stateOf(*gate) == "open"; }, 20));
     EXPECT_EQ(variableOf(*gate, "creaks"), "1") << "opened by the cheat, not by a click";
     EXPECT_FALSE(location(game).findNamedSfx("gate_creak"));
-    // Objects move only in the location shown: the cabinet opens once the player is there.
+    // Objects move only in the location shown: the cabinet opens once the
+    // player is there, empty while the lens is not whole.
     EXPECT_NE(stateOf(*cabinet), "locked");
     Harness::post(game, LocationEvents::GotoLocation("workshop", true, false));
-    EXPECT_TRUE(stepUntil(game, [&] { return stateOf(*cabinet) == "open"; })) << stateOf(*cabinet);
-    // The other word gives the three lens shards.
+    EXPECT_TRUE(stepUntil(game, [&] { return stateOf(*cabinet) == "empty"; })) << stateOf(*cabinet);
+    // The other word gives the three lens shards, which the cabinet then waits for.
     game.pushText("allshards");
     game.step(Harness::frame);
     EXPECT_TRUE(gameState(game).getModel().getInventory().isItemAssembled("lens_shard"));
+    EXPECT_TRUE(stepUntil(game, [&] { return stateOf(*cabinet) == "open"; })) << stateOf(*cabinet);
     EXPECT_EQ(Harness::errors(game), "");
 }
 }

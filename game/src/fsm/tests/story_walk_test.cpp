@@ -156,13 +156,15 @@ TEST(StoryWalk, FromTheYardToTheCredits)
     Harness::post(game, GameplayEvents::AddInventoryItem("key"));
     ASSERT_TRUE(stepUntil(game, [&] { return model(game).getInventory().hasItem("key"); }));
 
-    // The key opens the workshop's cabinet.
+    // The key opens the workshop's cabinet and leaves the bar; with a shard
+    // still missing the cabinet waits empty.
     Harness::post(game, LocationEvents::GotoLocation("workshop", true, false));
     ASSERT_TRUE(stepUntil(game, [&] { return inSection(game, "workshop"); }));
     pickFromBar(game, "key", "/inventory/key");
     ASSERT_FALSE(testing::Test::HasFatalFailure());
     Harness::clickAt(game, 510, 400, 5);
-    ASSERT_TRUE(stepUntil(game, [&] { return stateOf(game, "workshop.workshop.cabinet") == "open"; }, 50));
+    ASSERT_TRUE(stepUntil(game, [&] { return stateOf(game, "workshop.workshop.cabinet") == "empty"; }, 50));
+    EXPECT_FALSE(model(game).getInventory().hasItem("key"));
 
     // Down in the cellar the fuse box's levers are a puzzle; two clicks put all three up.
     Harness::post(game, LocationEvents::GotoLocation("lower/cellar", false, false));
@@ -186,6 +188,8 @@ TEST(StoryWalk, FromTheYardToTheCredits)
     EXPECT_FALSE(model(game).getScriptedPuzzleCallbackObject()) << "the solved puzzle ended itself";
     Harness::clickAt(game, 720, 500, 5);
     ASSERT_TRUE(stepUntil(game, [&] { return model(game).getInventory().isItemAssembled("lens_shard"); }, 50));
+    EXPECT_TRUE(stepUntil(game, [&] { return stateOf(game, "workshop.workshop.cabinet") == "open"; }, 20))
+        << "the whole lens is awaited";
 
     // The whole lens in the open cabinet plays its video, then Velto's last note shows.
     Harness::post(game, LocationEvents::GotoLocation("workshop", true, false));

@@ -21,6 +21,7 @@
 
 #include <gtest/gtest.h>
 
+#include <array>
 #include <map>
 #include <memory>
 #include <set>
@@ -43,13 +44,17 @@ struct Expected
     // A point of the section's scene and the object picked there.
     unsigned pickX, pickY;
     const char* picked;
+    // More points of the section that pick the same object.
+    std::vector<std::array<unsigned, 2>> alsoPickedAt = {};
 };
 
 const std::map<std::string, Expected> expectedSections{
     {"yard",
      {{"gate", "rope", "to_shed_lock", "to_well", "to_workshop"}, {0, 0, 1024, 768}, Section::CM_Location, 780, 430,
       "gate"}},
-    {"well", {{"hook"}, {312, 184, 712, 584}, Section::CM_Inset, 196, 288, "hook"}},
+    // The whole hook takes clicks: its eye, its shaft, the bottom of its bow and its barb.
+    {"well",
+     {{"hook"}, {312, 184, 712, 584}, Section::CM_Inset, 196, 288, "hook", {{217, 212}, {217, 240}, {199, 300}, {178, 256}}}},
     {"workshop",
      {{"cabinet", "stool", "to_attic", "to_cellar", "to_desk", "to_mirror", "to_spare_parts_box", "to_wall_safe",
        "to_yard"},
@@ -169,6 +174,11 @@ void checkBuiltView(Explore& section)
 
     const ExploreObject* picked = section.pickObject(expected->second.pickX, expected->second.pickY);
     EXPECT_EQ(picked ? picked->getName() : "nothing", expected->second.picked);
+    for (const auto& [x, y] : expected->second.alsoPickedAt)
+    {
+        const ExploreObject* also = section.pickObject(x, y);
+        EXPECT_EQ(also ? also->getName() : "nothing", expected->second.picked) << x << "," << y;
+    }
 }
 
 TEST(SampleSections, TheLocationFilesListTheFivePlacesAndTheEtherWorld)

@@ -10,6 +10,7 @@
 #include "fini/fsm.h"
 #include "fini/state_registration.h"
 #include "logger/logger.h"
+#include "math/vector2.h"
 
 namespace FsmStates
 {
@@ -86,8 +87,11 @@ void JournalOpen::setTutorialStage(std::optional<JournalTutorialStage> stage)
     {
         const JournalTutorialStep& step = journalTutorialSteps[*activeTutorialStage_];
         const std::array<float, 2>& position = step.positions[journal_.getCurrentModeType()];
+        std::optional<Vector2> from;
+        if (step.from)
+            from = Vector2((*step.from)[0], (*step.from)[1]);
         tutorial_.activate(std::uint32_t(position[0]), std::uint32_t(position[1]), CrcString(step.textId),
-                           std::nullopt, std::nullopt, false);
+                           std::nullopt, from, false);
     }
     postEvent(GameplayEvents::RefreshTutorial());
 }

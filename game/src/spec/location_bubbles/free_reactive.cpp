@@ -11,6 +11,7 @@
 #include "engine/scene_text_ex.h"
 #include "fini/state_registration.h"
 #include "logger/logger.h"
+#include "math/aabb.h"
 
 #include <algorithm>
 #include <cmath>
@@ -80,7 +81,7 @@ Fini::Result FreeReactive::react(const LocationBubbleEvents::ShowFreeReactiveTex
     node->setAlpha(0.0f);
     node->setScale(0.0f);
     if (event.position)
-        node->setPosition(*event.position);
+        node->setPosition(onScreen(*node, *event.position));
     else
     {
         // Scales around its middle.
@@ -143,6 +144,27 @@ void FreeReactive::removeText(std::size_t index)
     texts_.erase(texts_.begin() + std::ptrdiff_t(index));
 }
 
+Vector3 FreeReactive::onScreen(const SceneTextEx& node, const Vector3& place) const
+{
+    const Aabb drawn = node.getDrawnBounds();
+    if (!drawn.isValid())
+        return place;
+    // Scaling is about the node's place, so every side of the box moves out with the scale.
+    const float scale = std::max(1.0f, config_.hidingFinalScale);
+    Vector3 result = place;
+    const float width = float(scene_->getWidth());
+    const float height = float(scene_->getHeight());
+    // A text too long for the screen keeps its start in view.
+    const auto keep = [scale](float at, float low, float high, float side)
+    {
+        at = std::min(at, side - edgeMargin - high * scale);
+        return std::max(at, edgeMargin - low * scale);
+    };
+    result.x = keep(place.x, drawn.min_.x, drawn.max_.x, width);
+    result.y = keep(place.y, drawn.min_.y, drawn.max_.y, height);
+    return result;
+}
+
 void FreeReactive::updateTexts(float dt)
 {
     for (std::size_t index = texts_.size(); index-- > 0;)
@@ -194,7 +216,7 @@ void FreeReactive::updateText(std::size_t index, float dt)
     }
     if (desc.floating_)
         updateWave(desc, dt);
-    node->setPosition(Vector3(desc.position_.x, desc.position_.y + desc.yAddition_, desc.position_.z));
+    node->setPosition(onScreen(*node, Vector3(desc.position_.x, desc.position_.y + desc.yAddition_, desc.position_.z)));
 
     float alpha = node->getAlpha();
     if (!desc.hiding_ && alpha < 1.0f)

@@ -46,6 +46,9 @@ public:
         float yAdditionTimer_ = 0.0f;
     };
 
+    // Logical pixels kept free between a remark and the sides of the screen.
+    static constexpr float edgeMargin = 10.0f;
+
     FreeReactive();
     ~FreeReactive() override;
 
@@ -68,6 +71,9 @@ private:
     void updateText(std::size_t index, float dt);
     void updateWave(TextDesc& desc, float dt);
     void removeText(std::size_t index);
+    // The place nearest to the one asked for at which the text, at the
+    // largest scale it reaches, lies whole on the screen.
+    Vector3 onScreen(const SceneTextEx& node, const Vector3& place) const;
 
     const ReactiveTextsConfig& config_;
     const Game& game_;

@@ -363,6 +363,9 @@ TEST_F(HintsAlongTheStoryTest, EachStepPointsAtItsNextUsefulObject)
 
     run("gotoState('workshop.workshop.to_desk', 'visible')");
     EXPECT_EQ(askForHint(), "object 'cabinet', state 'locked', type: LOCAL") << "then the cabinet asks for its key";
+    // Opened before the lens is whole, the cabinet is no target: the next shard is.
+    run("gotoState('workshop.workshop.cabinet', 'empty')");
+    EXPECT_EQ(askForHint(), "object 'to_cellar', state 'active', type: WORLD") << "the empty cabinet";
 
     goTo("cellar");
     ASSERT_FALSE(HasFatalFailure());

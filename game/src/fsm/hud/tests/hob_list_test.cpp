@@ -160,6 +160,35 @@ TEST_F(HobListTest, EachEntryShowsExactlyTheLookOfItsCountAndOverlap)
     ASSERT_TRUE(LocationPlay::stepUntil(game(), [&] { return look(hob()->getTargets().at(0)) == "active"; }));
 }
 
+// The spectacles are two pieces drawn as one pair: a click on either lens or
+// on the bridge between them takes the pair, and its entry shows it found.
+TEST_F(HobListTest, AClickAnywhereOnTheSpectaclesTakesThemWhole)
+{
+    struct Case
+    {
+        const char* name;
+        int x, y;
+    };
+    const Case cases[] = {{"the left lens", 580, 320}, {"the bridge", 604, 318}, {"the right lens", 630, 320}};
+    for (const Case& test : cases)
+    {
+        SCOPED_TRACE(test.name);
+        DeskRound::link(game()).restartRound();
+        process(HudEvents::ResetHob());
+        const HobBase::Target* entry = nullptr;
+        ASSERT_TRUE(LocationPlay::stepUntil(game(), [&] {
+            for (const HobBase::Target& target : hob()->getTargets())
+                if (target.object_->getId() == "spectacles")
+                    entry = &target;
+            return entry && entry->object_->countUnfoundTargets() == 2 && look(*entry) == "active";
+        }));
+        Harness::clickAt(game(), test.x, test.y, 5);
+        ASSERT_TRUE(LocationPlay::stepUntil(game(), [&] { return entry->object_->isFound(false); }))
+            << "both pieces go";
+        EXPECT_TRUE(LocationPlay::stepUntil(game(), [&] { return look(*entry) == "inactive"; }));
+    }
+}
+
 TEST_F(HobListTest, ThePenaltyMarkFollowsItsEvent)
 {
     ASSERT_NE(hob()->getPenalty(), nullptr);

@@ -1,6 +1,7 @@
 #include "fsm/location/puzzles/minigame_base.h"
 
 #include "fsm/fsm_game_script_context.h"
+#include "fsm/fsm_picked_inventory_items.h"
 #include "fsm/game_base.h"
 #include "fsm/gameplay.h"
 #include "spec/game.h"
@@ -203,7 +204,11 @@ Fini::Result MinigameBase::react(const FsmEvents::Update& event)
     else
     {
         postEvent(HudEvents::HidePuzzle(false));
-        postEvent(HudEvents::HideInventory(false));
+        // An item the game gave flies into a bar that shows until it lands.
+        if (gameplay_.getPickedItems().hasItemBoundForBar())
+            postEvent(HudEvents::ShowInventory(false));
+        else
+            postEvent(HudEvents::HideInventory(false));
     }
     return Fini::Result::unhandled();
 }

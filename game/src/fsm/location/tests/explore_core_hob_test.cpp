@@ -322,15 +322,13 @@ TEST(DeskRoundPlayTest, ClickingEveryTargetEndsTheRoundAndGivesTheShard)
                 ASSERT_TRUE(LocationPlay::stepUntil(game, [&] { return looks("active"); }))
                     << "the coin uncovered: " << DeskRound::entryLook(game, *target);
             }
-            for (Gamecore::Sections::ExploreObject* piece : target->getPieces())
-            {
-                ASSERT_EQ(piece->getCurrentState()->getName(), "active") << target->getId();
-                DeskRound::click(game, *piece);
-                ASSERT_FALSE(::testing::Test::HasFatalFailure()) << target->getId();
-                ASSERT_TRUE(LocationPlay::stepUntil(game, [&] {
-                    return !piece->isChangingState() && piece->getCurrentState()->getName() == "found";
-                })) << target->getId() << " found by its click";
-            }
+            // One click takes a target whole, the spectacles' two pieces too.
+            Gamecore::Sections::ExploreObject& piece = *target->getPieces().front();
+            ASSERT_EQ(piece.getCurrentState()->getName(), "active") << target->getId();
+            DeskRound::click(game, piece);
+            ASSERT_FALSE(::testing::Test::HasFatalFailure()) << target->getId();
+            ASSERT_TRUE(LocationPlay::stepUntil(game, [&] { return target->isFound(false); }))
+                << target->getId() << " found by its click";
         }
         ASSERT_TRUE(LocationPlay::stepUntil(game, [&] {
             return !link.getCurrentStage() || link.getCurrentStage()->stageIndex != stage;

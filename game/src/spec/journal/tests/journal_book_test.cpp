@@ -767,8 +767,11 @@ TEST_F(JournalTutorialTest, TheStagesFollowOneAnotherAndTheCloseButtonEndsTheOne
     ASSERT_EQ(stage(), JT_MapSummary);
     ASSERT_NE(step(), nullptr);
     EXPECT_EQ(step()->textId_, CrcString("game/locations/loc01/tutorial/journal/map_summary"));
-    EXPECT_EQ(step()->x_, 343u);
-    EXPECT_EQ(step()->y_, 468u);
+    // It points at the yard on the map from below it.
+    EXPECT_EQ(step()->x_, 300u);
+    EXPECT_EQ(step()->y_, 385u);
+    ASSERT_TRUE(step()->anchor_);
+    EXPECT_GT(step()->anchor_->y, float(step()->y_));
     game().step(frame);
     EXPECT_NE(active<FsmStates::TutorialOpenedJournalInfo>(game()), nullptr) << "its pop-up shows";
 

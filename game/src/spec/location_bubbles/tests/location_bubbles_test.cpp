@@ -23,6 +23,7 @@
 #include "engine/scene_text_ex.h"
 #include "fini/fsm.h"
 #include "fini/state_registration.h"
+#include "math/aabb.h"
 
 #include <gtest/gtest.h>
 
@@ -370,6 +371,43 @@ TEST_F(LocationBubblesTest, ARemarkAtAGivenPlaceInAGivenFontScalesAboutThatPlace
     EXPECT_EQ(node.getPivot(), Vector2(0.0f, 0.0f));
     EXPECT_EQ(node.getPosition(), place);
     EXPECT_EQ(node.getFont(), FontMan::instance()->getFont("/engine/fonts/system").get());
+}
+
+// The hint bottle's remark stands low on the right, by the bottle; any place
+// asked for, the remark lies whole inside the screen while it shows, at the
+// largest scale it reaches too.
+TEST_F(LocationBubblesTest, ARemarkAtAPlaceByASideOfTheScreenStaysWholeOnIt)
+{
+    struct Case
+    {
+        const char* name;
+        Vector3 place;
+    };
+    const Case cases[] = {{"the bottle's place", {900.0f, 680.0f, 0.0f}},
+                          {"past the right side", {1100.0f, 300.0f, 0.0f}},
+                          {"past the left side", {-80.0f, 300.0f, 0.0f}},
+                          {"past the top", {300.0f, -40.0f, 0.0f}},
+                          {"by the bottom", {300.0f, 760.0f, 0.0f}}};
+    const float scale = std::max(1.0f, config().commonReactives_.hidingFinalScale);
+    for (const Case& test : cases)
+    {
+        SCOPED_TRACE(test.name);
+        clearAll();
+        show("game/messages/hint_disabled", std::nullopt, test.place);
+        int frames = 0;
+        while (!free().getTexts().empty() && frames++ < 1000)
+        {
+            const SceneTextEx& node = *free().getTexts().front().node_;
+            const Aabb drawn = node.getDrawnBounds();
+            ASSERT_TRUE(drawn.isValid());
+            const Vector3& at = node.getPosition();
+            ASSERT_GE(at.x + drawn.min_.x * scale, FreeReactive::edgeMargin - 0.01f) << "frame " << frames;
+            ASSERT_LE(at.x + drawn.max_.x * scale, 1024.0f - FreeReactive::edgeMargin + 0.01f) << "frame " << frames;
+            ASSERT_GE(at.y + drawn.min_.y * scale, FreeReactive::edgeMargin - 0.01f) << "frame " << frames;
+            ASSERT_LE(at.y + drawn.max_.y * scale, 768.0f - FreeReactive::edgeMargin + 0.01f) << "frame " << frames;
+            update(free());
+        }
+    }
 }
 
 TEST_F(LocationBubblesTest, HidingARemarkTakesTheNewestWithItsTextAtOnceAndHidingAllTakesEvery)

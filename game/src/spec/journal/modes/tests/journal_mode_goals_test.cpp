@@ -50,7 +50,7 @@ TEST_F(GoalsTest, ButtonsShowTheChapterGoalsWithTheFinishedStruckOutAndThePointe
     for (int i = 0; i < 5; ++i)
         EXPECT_EQ(button(screen, i)->isVisible(), i < 3) << i;
     const char* texts[] = {"Get through the gate into the workshop", "Bring the shard down from the attic beam",
-                           "Search Velto's desk for the first shard"};
+                           "Search Velto's desk for a shard"};
     for (int i = 0; i < 3; ++i)
     {
         SCOPED_TRACE(i);
