@@ -1,6 +1,6 @@
--- The yard's gate: a click swings it open, and it stays open. Its hinges
--- creak while "creaks" is "1"; once the first creak has died away they
--- are quiet.
+-- The yard's gate: a click swings it open, and it stays open; through the
+-- open gate a click leads to the workshop. Its hinges creak while "creaks"
+-- is "1"; once the first creak has died away they are quiet.
 
 ---closed
 function onLMouseUp(this)
@@ -23,5 +23,5 @@ function onSfxFinished(this, name)
 end
 
 function onLMouseUp(this)
-    showReactiveText("hints/gate_open")
+    gotoLocation("/scenes/workshop.loc")
 end

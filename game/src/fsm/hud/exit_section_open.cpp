@@ -6,6 +6,10 @@
 #include "fsm/location/fade_visible.h"
 #include "fsm/location/location_events.h"
 #include "fsm/root_base.h"
+#include "gamecore/location_base.h"
+#include "gamecore/model.h"
+#include "gamecore/section.h"
+#include "localization/string_base.h"
 
 #include "engine/gui/gui_manager.h"
 #include "engine/gui/widget.h"
@@ -22,7 +26,7 @@ const Fini::StateRegistration<ExitSectionOpen> exitSectionOpenRegistration;
 }
 
 ExitSectionOpen::ExitSectionOpen()
-    : gameplay_(ancestor<Gameplay>()),
+    : gameplay_(ancestor<Gameplay>()), model_(Fini::requireAncestor<HudBase>(*this).getModel()),
       hudSettings_(Fini::requireAncestor<HudBase>(*this).getRoot().getConfig().hud_),
       exitSign_(Fini::requireAncestor<HudBase>(*this).getGui().getRootWidget().findWidget(CrcString(exitSignName),
                                                                                             false))
@@ -39,8 +43,8 @@ ExitSectionOpen::~ExitSectionOpen()
 
 void ExitSectionOpen::declare(Fini::StateDesc& desc)
 {
-    Fini::addReactions<ExitSectionOpen, HudEvents::HideExitSection, HudEvents::MouseEvent, HudEvents::UpdateCursor>(
-        desc);
+    Fini::addReactions<ExitSectionOpen, HudEvents::HideExitSection, HudEvents::MouseEvent, HudEvents::UpdateCursor,
+                       HudEvents::UpdateCursorTooltip>(desc);
 }
 
 bool ExitSectionOpen::isInExitZone(int x, int y) const
@@ -99,5 +103,28 @@ Fini::Result ExitSectionOpen::react(const HudEvents::UpdateCursor& event)
         return Fini::Result::unhandled();
     *event.cursor = CrcString(exitCursor);
     return Fini::Result::handled();
+}
+
+Fini::Result ExitSectionOpen::react(const HudEvents::UpdateCursorTooltip& event)
+{
+    if (isLocationFadeShowing() || !isInExitZone(event.x, event.y) || !canExit())
+        return Fini::Result::unhandled();
+    if (event.tooltip)
+        *event.tooltip = tooltip();
+    if (event.text)
+        *event.text = tooltipOwner;
+    return Fini::Result::handled();
+}
+
+std::optional<CrcString> ExitSectionOpen::tooltip() const
+{
+    const Gamecore::LocationBase* location = model_.getLocation(model_.getCurrentLocationName());
+    const Gamecore::Section* main = location ? location->getMainSection() : nullptr;
+    if (!main)
+        return std::nullopt;
+    const CrcString id(tooltipPrefix + main->getName());
+    if (!StringBase::instance()->hasString(id))
+        return std::nullopt;
+    return id;
 }
 }

@@ -6,9 +6,16 @@
 
 #include "fini/state_impl.h"
 
+#include <optional>
+
 namespace Gui
 {
 class Widget;
+}
+
+namespace Gamecore
+{
+class Model;
 }
 
 namespace FsmStates
@@ -19,13 +26,16 @@ namespace HudStates
 {
 // The exit zone of an inset or a full-screen close-up: a press and a release
 // inside the configured rectangle leave the section, and the cursor there
-// shows "exit". The HUD's exit sign, when its layout has one, shows the zone
-// while it is open.
+// shows "exit" with a tooltip naming the location's main view it leads back
+// to ("tooltips/exit/<main section>", when the strings have it). The HUD's
+// exit sign, when its layout has one, shows the zone while it is open.
 class ExitSectionOpen : public Fini::State<Hud, ExitSectionOpen, 6>
 {
 public:
     static constexpr const char* exitCursor = "exit";
     static constexpr const char* exitSignName = "exit_sign";
+    static constexpr const char* tooltipOwner = "_exit_zone_";
+    static constexpr const char* tooltipPrefix = "tooltips/exit/";
 
     ExitSectionOpen();
     ~ExitSectionOpen() override;
@@ -39,12 +49,15 @@ public:
     Fini::Result react(const HudEvents::HideExitSection& event);
     Fini::Result react(const HudEvents::MouseEvent& event);
     Fini::Result react(const HudEvents::UpdateCursor& event);
+    Fini::Result react(const HudEvents::UpdateCursorTooltip& event);
 
 private:
     bool isLocationFadeShowing() const;
     bool canExit() const;
+    std::optional<CrcString> tooltip() const;
 
     Gameplay& gameplay_;
+    Gamecore::Model& model_;
     const FsmConfigValues::Hud& hudSettings_;
     Gui::Widget* exitSign_;
     bool exitZoneLeftMouseDown_ = false;

@@ -26,10 +26,12 @@ using Gamecore::Sections::Explore;
 using Gamecore::Sections::ExploreObject;
 
 // Where the gate stands in the yard (yard.xml): 160 by 200 at (700, 330), the
-// open one a post at each side; the colours of its pictures and of the sky
-// behind it (tools/make-scene-pictures).
+// open one a post at each side and the road beyond between them, the sky
+// showing beside the road; the colours of its pictures and of the sky behind
+// it (tools/make-scene-pictures).
 constexpr uint32_t gateCentreX = 780, gateCentreY = 430, leftPostX = 708, rightPostX = 852;
-constexpr uint32_t gateWood = 0xFF7A5230u, sky = 0xFF87B5D8u;
+constexpr uint32_t besideRoadX = 730, besideRoadY = 470;
+constexpr uint32_t gateWood = 0xFF7A5230u, road = 0xFFC8B27Au, sky = 0xFF87B5D8u;
 
 testing::AssertionResult sameColour(uint32_t argb, uint32_t expected, int tolerance = 3)
 {
@@ -90,13 +92,14 @@ TEST_F(YardHarnessTest, TheGateCrossFadesOpenInTheRunningGame)
     // Half of the half-second fade: the closed picture at half strength over the sky.
     game.step(0.125f);
     frame = game.captureFrame(0.125f);
-    EXPECT_TRUE(sameColour(frame.pixel(gateCentreX, gateCentreY), halfway(gateWood, sky), 6)) << "half faded";
+    EXPECT_TRUE(sameColour(frame.pixel(besideRoadX, besideRoadY), halfway(gateWood, sky), 6)) << "half faded";
 
     for (int frames = 0; gate.isChangingState() && frames < 60; ++frames)
         game.step(1.0f / 60.0f);
     EXPECT_FALSE(gate.isChangingState());
     frame = game.captureFrame(1.0f / 60.0f);
-    EXPECT_TRUE(sameColour(frame.pixel(gateCentreX, gateCentreY), sky)) << "the open gate shows the sky";
+    EXPECT_TRUE(sameColour(frame.pixel(gateCentreX, gateCentreY), road)) << "the open gate shows the road beyond";
+    EXPECT_TRUE(sameColour(frame.pixel(besideRoadX, besideRoadY), sky)) << "and the sky beside it";
     EXPECT_TRUE(sameColour(frame.pixel(leftPostX, gateCentreY), gateWood)) << "the open gate's left post";
     EXPECT_TRUE(sameColour(frame.pixel(rightPostX, gateCentreY), gateWood)) << "the right post, at full size";
     EXPECT_EQ(gate.getCurrentState()->getName(), "open");

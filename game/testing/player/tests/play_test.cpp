@@ -91,6 +91,13 @@ TEST(MenusAt10, TwoProfilesOptionsAcrossARestartAndTheCredits)
     play({"menus.steps", 0.1f, true});
 }
 
+// Every mini-game reached from the yard by clicks on what the screen draws,
+// its help opened and closed, with no cheat word.
+TEST(WalkEveryMinigame, FromTheYardByClicksToEachGameAndItsHelp)
+{
+    play({"walk_every_minigame.steps", 1.0f / 60.0f, false, true});
+}
+
 // Music tracks a few hundredths of a second long, so that they end, and the
 // next is picked, in frames that depend on the machine: the tour's pictures
 // must still match, since the particles draw from the generator the pick

@@ -253,6 +253,32 @@ TEST_F(ExitZoneTest, TheExitCursorShowsInsideTheZoneButNotOverTheHudsWidgets)
     }
 }
 
+// The exit arrow names where it leads: the desk's way back to the workshop.
+TEST_F(ExitZoneTest, InsideTheZoneTheTooltipNamesTheMainViewItLeadsBackTo)
+{
+    struct Case
+    {
+        const char* name;
+        Point at;
+        std::optional<std::string> tooltip;
+    };
+    const Case cases[] = {
+        {"inside", {zone_.left, zone_.bottom}, "tooltips/exit/workshop"},
+        {"below", {zone_.left, zone_.bottom + 1}, std::nullopt},
+    };
+    for (const Case& c : cases)
+    {
+        SCOPED_TRACE(c.name);
+        std::optional<CrcString> tooltip;
+        std::string owner;
+        EXPECT_EQ(handledByZone(HudEvents::UpdateCursorTooltip(c.at.x, c.at.y, &tooltip, &owner)),
+                  c.tooltip.has_value());
+        EXPECT_EQ(tooltip ? std::optional<std::string>(tooltip->text) : std::nullopt, c.tooltip);
+        EXPECT_EQ(owner, c.tooltip ? ExitSectionOpen::tooltipOwner : "");
+    }
+    EXPECT_EQ(StringBase::instance()->getString(CrcString("tooltips/exit/workshop")), "Back to the workshop");
+}
+
 TEST_F(ExitZoneTest, WhileAFadeShowsOrTheGameplayRefusesTheZoneTakesNeitherClicksNorTheCursor)
 {
     struct Refusal

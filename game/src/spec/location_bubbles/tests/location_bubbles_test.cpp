@@ -1,11 +1,6 @@
-#include "fsm/fsm_location_explore_core.h"
 #include "fsm/game_events.h"
 #include "fsm/hud/hud_events.h"
-#include "fsm/location/main_explore.h"
 #include "fsm/location/tests/location_play.h"
-#include "gamecore/explore.h"
-#include "gamecore/explore_object.h"
-#include "gamecore/explore_object_state.h"
 #include "gamecore/inventory.h"
 #include "gamecore/model.h"
 #include "fsm/fsm_game_script_context.h"
@@ -17,7 +12,6 @@
 #include "spec/location_bubbles/new_goal_notification.h"
 #include "spec/root.h"
 #include "spec/spec_fsm_config.h"
-#include "testing/player/point_finder.h"
 
 #include "engine/font_man.h"
 #include "engine/scene_text_ex.h"
@@ -716,18 +710,9 @@ TEST_F(LocationBubblesTest, AFloatingRemarkIsDrawnWhereItFloatsAndNowhereElse)
     EXPECT_LE(drawn.bottom, at.y + box.max_.y * scale + slack);
 }
 
-// The open gate's click, through its script, floats the hero's remark up.
-TEST_F(LocationBubblesTest, AClickOnTheOpenGateFloatsItsRemarkUp)
+// A remark a script shows with no place given floats up, not at the mouse.
+TEST_F(LocationBubblesTest, ARemarkAScriptShowsWithoutAPlaceFloatsUp)
 {
-    auto* explore = active<FsmStates::LocationStates::MainExplore>(game());
-    ASSERT_TRUE(explore && explore->getCore());
-    Gamecore::Sections::ExploreObject* gate = explore->getCore()->getSection().getObject("gate");
-    ASSERT_NE(gate, nullptr);
-    ASSERT_TRUE(gate->gotoState("open", true));
-    ASSERT_TRUE(LocationPlay::stepUntil(game(), [&] {
-        const Gamecore::Sections::ExploreObjectState* state = gate->getCurrentStateIfStable();
-        return state && state->getName() == "open";
-    }));
     const std::string remark = textOf("hints/gate_open");
     const auto shown = [&]() -> const FreeReactive::TextDesc* {
         for (const FreeReactive::TextDesc& text : free().getTexts())
@@ -735,9 +720,7 @@ TEST_F(LocationBubblesTest, AClickOnTheOpenGateFloatsItsRemarkUp)
                 return &text;
         return nullptr;
     };
-    const std::optional<Player::SectionPoint> point = Player::findPoint(explore->getCore()->getSection(), *gate);
-    ASSERT_TRUE(point);
-    Harness::clickAt(game(), point->x, point->y);
+    Harness::gameState(game()).getScriptContext().executeLuaScriptFromString("showReactiveText('hints/gate_open')");
     ASSERT_TRUE(LocationPlay::stepUntil(game(), [&] { return shown() && shown()->floating_; }, 30))
         << "no remark floats";
     const float y = shown()->node_->getPosition().y;
@@ -745,7 +728,6 @@ TEST_F(LocationBubblesTest, AClickOnTheOpenGateFloatsItsRemarkUp)
     ASSERT_TRUE(shown());
     EXPECT_LT(shown()->node_->getPosition().y, y) << "it floats up";
     EXPECT_FALSE(mouse().isTextShown()) << "not at the mouse";
-    ASSERT_TRUE(gate->gotoState("closed", true));
 }
 
 // A script adds a goal marker; the journal button hands the goal to the

@@ -11,12 +11,16 @@
 #include "engine/font_man.h"
 #include "engine/scene2d.h"
 #include "engine/scene_text.h"
+#include "logger/testing/temporary_folder.h"
 #include "serialize/wide_text.h"
 
 #include <gtest/gtest.h>
 
 #include <cmath>
+#include <filesystem>
+#include <fstream>
 #include <functional>
+#include <memory>
 #include <optional>
 #include <string>
 #include <vector>
@@ -38,13 +42,41 @@ using WideText::fromUtf8;
 class CursorTooltipsTest : public LocationPlay::GameSuite
 {
 protected:
+    // The sample's open gate leads on to the workshop; in this copy of the
+    // data a click on it only remarks on it, so the pointer stays in the yard.
+    static void SetUpTestSuite()
+    {
+        namespace fs = std::filesystem;
+        data_ = std::make_unique<TemporaryFolder>();
+        fs::copy(fs::path(ORB_GAME_DATA_DIR) / "resources", *data_ / "resources", fs::copy_options::recursive);
+        const fs::path gate = *data_ / "resources/scenes/yard/gate.lua";
+        std::string script;
+        std::getline(std::ifstream(gate), script, '\0');
+        const std::string leads = "gotoLocation(\"/scenes/workshop.loc\")";
+        if (const std::size_t at = script.find(leads); at != std::string::npos)
+            script.replace(at, leads.size(), "showReactiveText(\"hints/gate_open\")");
+        else
+            ADD_FAILURE() << "the open gate's click is not in " << gate;
+        std::ofstream(gate, std::ios::trunc) << script;
+        GameHarness::Options options;
+        options.dataFolder = data_->path();
+        startGame(options);
+    }
+
+    static void TearDownTestSuite()
+    {
+        GameSuite::TearDownTestSuite();
+        data_.reset();
+    }
+
     void SetUp() override
     {
         savedCursor_ = TooltipPlay::config(game()).cursorTooltip_;
         savedReactive_ = TooltipPlay::config(game()).reactiveTooltip_;
-        // Clicks on the open gate only remark on it.
         ASSERT_TRUE(TooltipPlay::openGate(game()));
-        gate_ = pointOn(game(), "gate");
+        // On the open gate's left post (tools/make-scene-pictures), where a
+        // wide text has room beside the cursor.
+        gate_ = {708, 430};
         away_ = {gate_.x, 60};
         leave();
         game().log().clear();
@@ -117,6 +149,7 @@ protected:
 
     CursorTooltipConfig savedCursor_;
     CursorTooltipConfig savedReactive_;
+    static inline std::unique_ptr<TemporaryFolder> data_;
     LayoutPoint gate_{};
     LayoutPoint away_{};
 };
