@@ -29,6 +29,7 @@
 #include "fini/reaction.h"
 #include "fini/state_registration.h"
 
+#include <gmock/gmock.h>
 #include <gtest/gtest.h>
 
 #include <cmath>
@@ -353,7 +354,10 @@ TEST_F(HintsAlongTheStoryTest, EachStepPointsAtItsNextUsefulObject)
     run("gotoState('yard.well.hook', 'picked')");
     leaveSection();
     ASSERT_FALSE(HasFatalFailure());
-    EXPECT_EQ(askForHint(), "object 'to_workshop', state 'active', type: WORLD") << "nothing left in the yard";
+    // The open gate and the path both lead to the workshop: a tie, drawn at random.
+    EXPECT_THAT(askForHint(), ::testing::AnyOf("object 'gate', state 'open', type: WORLD",
+                                               "object 'to_workshop', state 'active', type: WORLD"))
+        << "nothing left in the yard";
     ASSERT_TRUE(model().getWorldHintTarget());
     EXPECT_EQ(model().getWorldHintTarget()->getObjectPath(), "workshop.workshop.to_desk");
 
