@@ -49,8 +49,8 @@ const std::string soundFolder = "/sound/sfx/minigames/pz01_spare_parts_box/";
 
 // A point on each part where nothing lies over it, and on the box's floor.
 const std::map<std::string, std::pair<int, int>> points{
-    {"gear_a", {330, 380}},   {"gear_b", {640, 400}},   {"spring_a", {420, 440}}, {"spring_b", {700, 320}},
-    {"bolt_a", {620, 470}},   {"bolt_b", {470, 480}},   {"floor", {180, 160}},
+    {"gear_a", {330, 380}},   {"gear_b", {640, 400}},   {"spring_a", {360, 440}}, {"spring_b", {700, 320}},
+    {"bolt_a", {620, 470}},   {"bolt_b", {470, 465}},   {"floor", {180, 160}},
 };
 const Strings partNames{"gear_a", "gear_b", "spring_a", "spring_b", "bolt_a", "bolt_b"};
 
@@ -287,6 +287,9 @@ TEST_F(SparePartsBoxTest, TheCursorShowsThePartsThatCanBeTaken)
     };
     for (const auto& [part, cursor] : cursors)
         EXPECT_EQ(cursorOver(part), cursor) << part;
+    // What the rules keep a part under is drawn over it: the spring under the
+    // bolts shows the free bolt's cursor at its middle, not its own.
+    EXPECT_EQ(MinigameTest::cursorShownAt(game(), 420, 440), "interact") << "the middle of the covered spring";
     click("bolt_a");
     click("bolt_b");
     step(12);
@@ -338,7 +341,7 @@ TEST_F(SparePartsBoxTest, TheHintShowsBothPartsOfTheLastOpenPair)
     ASSERT_FALSE(HasFatalFailure());
     Harness::post(game(), HudEvents::HintRequested());
     step();
-    EXPECT_EQ(hintRequests(), (Strings{"PlayHintVfx 0 at 620,470", "PlayHintVfx 0 at 470,480", "NotifyHintUsed"}));
+    EXPECT_EQ(hintRequests(), (Strings{"PlayHintVfx 0 at 620,470", "PlayHintVfx 0 at 470,458", "NotifyHintUsed"}));
     click("bolt_a");
     click("bolt_b");
     HudProbe::seen().clear();
