@@ -237,6 +237,18 @@ TEST_F(EtherHuntAnswersTest, TheRulesShowAndEveryCatchIsAnswered)
     EXPECT_EQ(shown(), "Caught! One symbol of four.");
 }
 
+// The object's current state once no change of state runs; null while one does.
+const Gamecore::Sections::ExploreObjectState* shownState(const GameHarness& game, const std::string& object)
+{
+    const Gamecore::Sections::ExploreObject* found = hall(game).getObject(object);
+    return found ? found->getCurrentStateIfStable() : nullptr;
+}
+
+std::string symbolName(std::uint32_t id)
+{
+    return "smb_0" + std::to_string(id + 1);
+}
+
 // The bottle's hint points at the symbol to catch: between stops at the one
 // that stops next, riding along with it, and at the lit slot while one stands.
 class EtherHuntHintTest : public LocationPlay::GameSuite
@@ -259,25 +271,40 @@ TEST_F(EtherHuntHintTest, TheHintPointsAtTheNextSymbolAndAtTheLitSlot)
     throughTheMirror(game());
     EtherPlay::closeHuntRules(game());
     ASSERT_FALSE(HasFatalFailure());
-    ASSERT_TRUE(stepUntil(game(), [&] { return ether.findNextSymbolToCatch().has_value(); }, 600));
-    game().step(frame, 2);
-    ASSERT_FALSE(ether.getActiveSymbolId());
-    const std::optional<std::uint32_t> next = ether.findNextSymbolToCatch();
-    ASSERT_TRUE(next);
+    // Asked in the frame the next symbol's own state carries the hint: no
+    // frame passes in which it could stop, and a frame just after a stop
+    // offers none yet.
+    std::optional<std::uint32_t> next;
+    ASSERT_TRUE(stepUntil(game(), [&] {
+        next = ether.findNextSymbolToCatch();
+        const Gamecore::Sections::ExploreObjectState* state = next ? shownState(game(), symbolName(*next)) : nullptr;
+        return state && state->getHintBottlePriority().has_value();
+    }, 600));
     FsmStates::LocationStates::HintSearch::HintTarget hint = firstHint();
     ASSERT_NE(hint.state_, nullptr);
     EXPECT_FALSE(hint.isWorldHint()) << "not the way out";
-    EXPECT_EQ(hint.state_->getObject().getName(), "smb_0" + std::to_string(*next + 1));
+    EXPECT_EQ(hint.state_->getObject().getName(), symbolName(*next));
     const SceneNode* picture = hint.state_->getRoot()->findNode(CrcString("animated"));
     ASSERT_NE(picture, nullptr);
     EXPECT_NEAR(hint.state_->getLocator()->getPosition().x, picture->getWorldPosition().x, 2.0f)
         << "the hint flies to the drifting symbol";
 
-    ASSERT_TRUE(stepUntil(game(), [&] { return ether.getActiveSymbolId().has_value(); }, 600));
-    game().step(frame);
+    // Once a symbol stands and its slot has settled in the lit state.
+    std::string lit;
+    ASSERT_TRUE(stepUntil(game(), [&] {
+        const std::optional<std::uint32_t>& id = ether.getActiveSymbolId();
+        lit = id ? "active_0" + std::to_string(*id + 1) : std::string();
+        for (int slot = 1; id && slot <= 4; ++slot)
+        {
+            const auto* state = shownState(game(), "smb_slot_0" + std::to_string(slot));
+            if (state && state->getName() == lit)
+                return true;
+        }
+        return false;
+    }, 600));
     hint = firstHint();
     ASSERT_NE(hint.state_, nullptr);
-    EXPECT_EQ(hint.state_->getName(), "active_0" + std::to_string(*ether.getActiveSymbolId() + 1)) << "the lit slot";
+    EXPECT_EQ(hint.state_->getName(), lit) << "the lit slot";
 }
 
 class EtherDriftPlayTest : public ::testing::Test
