@@ -13,8 +13,10 @@
 #include "fsm/cutscene/cutscene_opened.h"
 #include "fsm/fsm_game_script_context.h"
 #include "fsm/game_events.h"
+#include "fsm/gameplay.h"
 #include "fsm/location/location_events.h"
 #include "fsm/location/main_explore.h"
+#include "fsm/location/wait_section.h"
 #include "fsm/location/tests/location_play.h"
 #include "spec/journal/gamecore/journal.h"
 #include "spec/journal/gamecore/maps/map.h"
@@ -344,8 +346,18 @@ void skipIn(GameHarness& game, const char* location, const std::string& gameSect
     ASSERT_TRUE(stepUntil(game, [&] { return inSection(game, gameSection); }));
     Harness::post(game, GameEvents::SkipMinigame());
     ASSERT_TRUE(stepUntil(game, [&] { return model.isFinished(); }, 600));
-    for (int exits = 0; exits < 2 && !inSection(game, main); ++exits)
+    // The exit waits as the player's would: until the game lets the player go
+    // and no change of section is under way, such as a game's own move on to
+    // a section whose loading the location waits for.
+    const auto mayExit = [&] {
+        return !active<FsmStates::LocationStates::WaitSection>(game) && LocationPlay::settled(game) &&
+               active<FsmStates::Gameplay>(game)->queryExitCurrentSection();
+    };
+    for (int exits = 0; exits < 2; ++exits)
     {
+        ASSERT_TRUE(stepUntil(game, mayExit));
+        if (inSection(game, main))
+            break;
         const std::string from = EtherPlay::model(game).getCurrentSectionName().value_or("");
         Harness::post(game, LocationEvents::ExitCurrentSection());
         ASSERT_TRUE(stepUntil(game, [&] { return !inSection(game, from) && LocationPlay::settled(game); }));

@@ -24,6 +24,7 @@
 #include "testing/menu_screens.h"
 
 #include "engine/gui/button.h"
+#include "fini/fsm.h"
 #include "fini/state_registration.h"
 
 #include <gtest/gtest.h>
@@ -91,9 +92,13 @@ void continueGame(GameHarness& game)
 void goToLocation(GameHarness& game, const std::string& name)
 {
     Harness::post(game, LocationEvents::GotoLocation(name, true, false));
+    // Until the next frame takes the request, a location of the same name at
+    // rest is still the one being left.
+    Fini::Fsm& fsm = game.root().getFsm();
     ASSERT_TRUE(stepUntil(game, [&] {
         const auto* main = active<FsmStates::LocationStates::MainExplore>(game);
-        return main && main->getCore() && !active<FsmStates::LocationStates::WaitSection>(game) && settled(game) &&
+        return fsm.getPostQueue().empty() && main && main->getCore() &&
+               !active<FsmStates::LocationStates::WaitSection>(game) && settled(game) &&
                location(game).getLocation()->getName() == name;
     })) << name;
 }

@@ -53,8 +53,8 @@ void quit(GameHarness& game);
 // shows its main view with no fade over it.
 void continueGame(GameHarness& game);
 
-// Posts the way to the named location, entered by a cross-fade, and waits
-// until its main view takes input.
+// Posts the way to the named location, entered by a cross-fade (anew when it
+// is the one shown), and waits until its main view takes input.
 void goToLocation(GameHarness& game, const std::string& name);
 
 // One game in the start location for a whole suite, since entering it is
