@@ -1,6 +1,7 @@
 #include "bare_inset_frame.h"
 
 #include "bare_gl_attributes.h"
+#include "bare_gl_program.h"
 #include "bare_png.h"
 
 #include <algorithm>
@@ -56,21 +57,6 @@ void main()
 }
 )";
 
-GLuint compile(GLenum kind, const char* source, std::string& error)
-{
-    const GLuint shader = glCreateShader(kind);
-    glShaderSource(shader, 1, &source, nullptr);
-    glCompileShader(shader);
-    GLint compiled = GL_FALSE;
-    glGetShaderiv(shader, GL_COMPILE_STATUS, &compiled);
-    if (compiled == GL_TRUE)
-        return shader;
-    char log[512] = {};
-    glGetShaderInfoLog(shader, sizeof log, nullptr, log);
-    error = std::string("shader: ") + log;
-    glDeleteShader(shader);
-    return 0;
-}
 } // namespace
 
 BareInsetFrame::BareInsetFrame(const std::filesystem::path& resources, Content content) : content_(content)
@@ -133,27 +119,9 @@ bool BareInsetFrame::openWindow()
 
 bool BareInsetFrame::buildProgram()
 {
-    const GLuint vertex = compile(GL_VERTEX_SHADER, vertexSource, error_);
-    const GLuint fragment = vertex ? compile(GL_FRAGMENT_SHADER, fragmentSource, error_) : 0;
-    if (!fragment)
-    {
-        glDeleteShader(vertex);
+    program_ = linkBareProgram(vertexSource, fragmentSource, error_);
+    if (!program_)
         return false;
-    }
-    program_ = glCreateProgram();
-    glAttachShader(program_, vertex);
-    glAttachShader(program_, fragment);
-    glLinkProgram(program_);
-    glDeleteShader(vertex);
-    glDeleteShader(fragment);
-    GLint linked = GL_FALSE;
-    glGetProgramiv(program_, GL_LINK_STATUS, &linked);
-    if (linked != GL_TRUE)
-    {
-        error_ = "the program did not link";
-        return false;
-    }
-    glUseProgram(program_);
     glUniform1i(glGetUniformLocation(program_, "picture"), 0);
     rectLocation_ = glGetUniformLocation(program_, "rect");
     targetLocation_ = glGetUniformLocation(program_, "target");

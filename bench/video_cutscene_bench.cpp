@@ -2,8 +2,12 @@
 // looped): the video cutscene's body asked each frame whether its video
 // plays, its layout refreshed, and a frame of the render system that decodes,
 // uploads and draws the picture in the layout's image; beside the video
-// manager's bare update of the same frames, which decodes and uploads only.
+// manager's update of the same frames (decoding and uploading) and the frame
+// shown with bare OpenGL: the window cleared, the picture drawn at the
+// image's place and the window's buffers swapped.
 // Prints "ratio video_cutscene wall X cpu Y" (see baseline_ratio.h).
+#include "bare_picture_quad.h"
+#include "bare_shared_context.h"
 #include "baseline_ratio.h"
 #include "frame_cpu.h"
 
@@ -19,8 +23,11 @@
 #include "engine/texture_man.h"
 #include "engine_dx/render_system_dx.h"
 #include "engine_dx/render_wnd_dx.h"
+#include "engine_dx/texture_frame_plain_dx.h"
 #include "fsm/cutscene/video_cutscene_core.h"
 #include "logger/global_config.h"
+#include "platform/gpu/texture.h"
+#include "platform/window/window.h"
 #include "rs/resource_system.h"
 #include "video/video_man.h"
 
@@ -31,12 +38,18 @@
 #include <cstdlib>
 #include <filesystem>
 #include <memory>
+#include <optional>
 
 namespace
 {
 constexpr int kFrames = 100; // four seconds: the whole video once
 constexpr float kFrameTime = 1.0f / 25.0f;
 constexpr const char* kVideo = "/cutscenes/lens/lens.ogv";
+// The layout's image and the window it shows in.
+constexpr float kImageX = 256.0f;
+constexpr float kImageY = 160.0f;
+constexpr float kWindowWidth = 1024.0f;
+constexpr float kWindowHeight = 768.0f;
 
 // The render system (offscreen) on the sample data, made once for the run.
 class World
@@ -118,11 +131,37 @@ void BM_Bare_VideoCutscene(benchmark::State& state)
     const VideoParameters picture = VideoMan::instance()->registerTextureFrame(kVideo, frame.get(), true);
     frame->updateCommon(TU_Dynamic, picture.width, picture.height, TF_X8R8G8B8, nullptr, 0);
     VideoMan::instance()->update(0.0f);
+    const auto* deviceFrame = dynamic_cast<TextureFramePlainDX*>(frame.get());
+    const GLuint texture = deviceFrame && deviceFrame->getDeviceTexture() ? deviceFrame->getDeviceTexture()->glName() : 0;
+    BareSharedContext bare(RenderSystemDX::instance()->getRenderWnd()->getPlatformWindow().sdlWindow());
+    std::optional<BarePictureQuad> quad;
+    if (bare.error().empty())
+        bare.run([&] { quad.emplace(); });
+    const std::string error = !bare.error().empty() ? bare.error()
+                              : texture == 0        ? std::string("the video frame has no texture")
+                                                    : quad->error();
+    if (!error.empty())
+        state.SkipWithError(error.c_str());
+    else
     {
+        const BarePictureQuad::Placement place{kImageX, kImageY, float(picture.width), float(picture.height),
+                                               kWindowWidth, kWindowHeight};
         WindowBench::FrameCpu cpu(state);
         for (auto _ : state)
+        {
             VideoMan::instance()->update(kFrameTime);
+            bare.run([&] {
+                glBindFramebuffer(GL_FRAMEBUFFER, 0);
+                glViewport(0, 0, GLsizei(kWindowWidth), GLsizei(kWindowHeight));
+                glClearColor(0.0f, 0.0f, 0.0f, 1.0f);
+                glClear(GL_COLOR_BUFFER_BIT);
+                quad->draw(texture, place, 1.0f, 0.0f);
+                SDL_GL_SwapWindow(bare.window());
+            });
+        }
     }
+    if (quad)
+        bare.run([&] { quad.reset(); });
     VideoMan::instance()->unregisterTextureFrame(frame.get());
 }
 
