@@ -339,6 +339,10 @@ public:
     {
         if (finishPending_ || !set_->hasDistinctMixingTargets())
             return false;
+        // The member instances lie apart in memory: asked for at once, their
+        // cache misses overlap instead of following one another.
+        for (const AnimationInstPtr& child : children_)
+            __builtin_prefetch(child.get());
         const bool wasPlaying = isPlaying();
         if (wasPlaying)
             moveCursorTo(timeAfter(setCursor.time, dt));
