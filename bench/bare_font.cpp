@@ -3,10 +3,27 @@
 #include FT_GLYPH_H
 
 #include <physfs.h>
+#include <tinyxml.h>
 
-BareFont::BareFont(FT_Library library, const char* path, int size, float border)
-    : library_(library), border_(border)
+#include <cstdlib>
+
+BareFont::BareFont(FT_Library library, const std::string& description) : library_(library)
 {
+    TiXmlDocument document;
+    document.Parse(description.c_str());
+    const TiXmlElement* ttf = document.Error() || !document.RootElement()
+                                  ? nullptr
+                                  : document.RootElement()->FirstChildElement("ttf");
+    const char* src = ttf ? ttf->Attribute("src") : nullptr;
+    const char* size = ttf ? ttf->Attribute("size") : nullptr;
+    const char* border = ttf ? ttf->Attribute("border") : nullptr;
+    if (src && size)
+        open(src, int(std::strtof(size, nullptr)), border ? std::strtof(border, nullptr) : 0.0f);
+}
+
+void BareFont::open(const char* path, int size, float border)
+{
+    border_ = border;
     if (border > 0.0f)
         outlineAtlas_.emplace();
     PHYSFS_File* file = PHYSFS_openRead(path);

@@ -9,6 +9,7 @@
 #include <cstdint>
 #include <memory>
 #include <optional>
+#include <string>
 #include <unordered_map>
 
 // A TrueType face read whole from the virtual file system, at one pixel
@@ -28,8 +29,10 @@ public:
         int negTop = 0;
     };
 
-    // An unreadable file or face leaves ok() false.
-    BareFont(FT_Library library, const char* path, int size, float border);
+    // The face, size and border a font description names in its <ttf>
+    // element, as the engine reads them; an unreadable description, file or
+    // face leaves ok() false.
+    BareFont(FT_Library library, const std::string& description);
     ~BareFont();
     BareFont(const BareFont&) = delete;
     BareFont& operator=(const BareFont&) = delete;
@@ -46,6 +49,7 @@ public:
 private:
     using Entry = std::pair<const Glyph*, const Glyph*>;
 
+    void open(const char* path, int size, float border);
     Entry find(wchar_t character);
     Entry add(wchar_t character);
 
@@ -53,7 +57,7 @@ private:
     std::unique_ptr<std::uint8_t[]> bytes_;
     FT_Face face_ = nullptr;
     FT_Stroker stroker_ = nullptr;
-    float border_;
+    float border_ = 0.0f;
     float lineHeight_ = 0.0f;
     BareGlyphAtlas plainAtlas_;
     std::optional<BareGlyphAtlas> outlineAtlas_;

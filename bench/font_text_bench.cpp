@@ -1,12 +1,13 @@
 // A page of 1,000 characters laid out with a font, plain and outlined:
-//  - cold: a new font reads its face, then rasterises, packs and uploads
-//    every glyph of the page while the page is measured and filled;
+//  - cold: a new font reads its description and face, then rasterises,
+//    packs and uploads every glyph of the page while the page is measured
+//    and filled;
 //  - warm: every glyph is known; the page is measured and filled.
 // Filling writes the quads of the page (and of its outlines) into device
-// buffers. The baseline does the same with bare FreeType and OpenGL: the face
-// read whole through the virtual file system, glyphs rendered (and stroked)
-// into an atlas in memory whose new rows go to a texture, the page broken into
-// lines and its quads uploaded. Before timing, both sides fill the page once
+// buffers. The baseline does the same with bare TinyXML, FreeType and OpenGL:
+// the description parsed, the face read whole through the virtual file
+// system, glyphs rendered (and stroked) into an atlas in memory whose new rows
+// go to a texture, the page broken into lines and its quads uploaded. Before timing, both sides fill the page once
 // and must give the same quads, so the same glyphs at the same sizes.
 // Runs on the render system's offscreen device (SDL_VIDEODRIVER=offscreen
 // unless set); the bare side uses the same OpenGL context. Prints
@@ -176,7 +177,7 @@ bool sidesAgree(bool border)
     boost::intrusive_ptr<Mesh> engineBorders = Engine::deviceMesh();
     fillPage(*engineFont, *engineChars, *engineBorders, text, border);
 
-    BareFont bareFont(bareLibrary(), kTtfPath, kSize, border ? kBorder : 0.0f);
+    BareFont bareFont(bareLibrary(), xml);
     BareTextMesh bareChars;
     BareTextMesh bareBorders;
     std::vector<BareTextMesh::Line> lines;
@@ -199,11 +200,12 @@ void bareCold(benchmark::State& state, bool border)
     if (!checkSides(state, border))
         return;
     const std::wstring text = page();
+    const std::string xml = description(border);
     BareTextMesh chars;
     BareTextMesh borders;
     std::vector<BareTextMesh::Line> lines;
     for (auto _ : state) {
-        BareFont font(bareLibrary(), kTtfPath, kSize, border ? kBorder : 0.0f);
+        BareFont font(bareLibrary(), xml);
         bareFillPage(font, chars, borders, text, lines, border);
     }
 }
@@ -213,7 +215,7 @@ void bareWarm(benchmark::State& state, bool border)
     if (!checkSides(state, border))
         return;
     const std::wstring text = page();
-    BareFont font(bareLibrary(), kTtfPath, kSize, border ? kBorder : 0.0f);
+    BareFont font(bareLibrary(), description(border));
     BareTextMesh chars;
     BareTextMesh borders;
     std::vector<BareTextMesh::Line> lines;

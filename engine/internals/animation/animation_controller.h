@@ -5,6 +5,7 @@
 #include "logger/logger.h"
 #include "tinyxml_ext/crc_string.h"
 
+#include <boost/container/small_vector.hpp>
 #include <boost/intrusive_ptr.hpp>
 
 #include <cstdint>
@@ -37,6 +38,9 @@ public:
     };
     // An empty slot held a set that was removed; the next update erases it.
     using Slot = std::optional<Entry>;
+    // The usual node has one set: its slot lives in the controller, so an
+    // update reaches the instance without a separate array.
+    using Slots = boost::container::small_vector<Slot, 1>;
 
     explicit AnimationController(Node& owner) : owner_(&owner) {}
     AnimationController(const AnimationController&) = delete;
@@ -174,8 +178,8 @@ public:
     bool isEnabled() const { return enabled_; }
     void setEnabled(bool enabled) { enabled_ = enabled; }
     Node& getOwner() const { return *owner_; }
-    std::vector<Slot>& getSlots() { return slots_; }
-    const std::vector<Slot>& getSlots() const { return slots_; }
+    Slots& getSlots() { return slots_; }
+    const Slots& getSlots() const { return slots_; }
 
 private:
     // Mixers by applier and ascending priority, one table per thread, kept
@@ -276,7 +280,7 @@ private:
             }
     }
 
-    std::vector<Slot> slots_;
+    Slots slots_;
     Node* owner_;
     bool enabled_ = true;
 };

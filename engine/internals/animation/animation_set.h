@@ -11,6 +11,7 @@
 #include "serialize/serialize_utils.h"
 #include "tinyxml_ext/crc_string.h"
 
+#include <boost/container/small_vector.hpp>
 #include <boost/intrusive_ptr.hpp>
 
 #include <algorithm>
@@ -338,6 +339,10 @@ public:
     {
         if (finishPending_ || !set_->hasDistinctMixingTargets())
             return false;
+        // The member instances lie apart in memory: asked for at once, their
+        // cache misses overlap instead of following one another.
+        for (const AnimationInstPtr& child : children_)
+            __builtin_prefetch(child.get());
         const bool wasPlaying = isPlaying();
         if (wasPlaying)
             moveCursorTo(timeAfter(setCursor.time, dt));
@@ -423,7 +428,9 @@ private:
     }
 
     boost::intrusive_ptr<Set> set_;
-    std::vector<AnimationInstPtr> children_;
+    // Held in the instance for the usual few members: every update reads
+    // them, and a separate array would cost each node one more cache miss.
+    boost::container::small_vector<AnimationInstPtr, 4> children_;
     std::uint32_t revision_ = 0;
     bool synchronized_ = false;
     bool finishPending_ = false; // beside what every update reads

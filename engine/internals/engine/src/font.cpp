@@ -153,16 +153,36 @@ public:
             throw FontException("font size cannot be set");
         }
     }
-    ~FTFaceRegistrant() { FT_Done_Face(face_); }
+    ~FTFaceRegistrant()
+    {
+        if (stroker_)
+            FT_Stroker_Done(stroker_);
+        FT_Done_Face(face_);
+    }
     FTFaceRegistrant(const FTFaceRegistrant&) = delete;
     FTFaceRegistrant& operator=(const FTFaceRegistrant&) = delete;
 
     FT_Face face() const { return face_; }
     FT_Library library() const { return library_; }
 
+    // Made on the first outline and kept for the rest of the face's glyphs;
+    // null when FreeType cannot make one.
+    FT_Stroker stroker(float border)
+    {
+        if (!stroker_ && FT_Stroker_New(library_, &stroker_) == 0)
+            FT_Stroker_Set(stroker_, FT_Fixed(std::clamp(border, 0.0f, float(TextureSize)) * 64.0f),
+                           FT_STROKER_LINECAP_ROUND, FT_STROKER_LINEJOIN_ROUND, 0);
+        return stroker_;
+    }
+
+    // Coverage of the glyph being registered, reused by the next one.
+    std::vector<std::uint8_t>& pixels() { return pixels_; }
+
 private:
     FT_Library library_;
     FT_Face face_ = nullptr;
+    FT_Stroker stroker_ = nullptr;
+    std::vector<std::uint8_t> pixels_;
 };
 
 // While it lives, glyphs registered under the font lock share one face,
@@ -413,7 +433,7 @@ bool Font::registerCharacterInner(FTFaceRegistrant& registrant, wchar_t characte
     const std::int32_t advance = std::int32_t(slot->advance.x >> 6);
     const std::int32_t left = slot->bitmap_left;
     const std::int32_t negTop = -slot->bitmap_top;
-    std::vector<std::uint8_t> pixels;
+    std::vector<std::uint8_t>& pixels = registrant.pixels();
     if (!copyCoverage(registrant.library(), slot->bitmap, pixels, p2))
         return false;
     charGlyphs_[character] = {std::uint16_t(charsPack_.x), std::uint16_t(charsPack_.y), std::uint16_t(w),
@@ -430,14 +450,8 @@ bool Font::registerCharacterInner(FTFaceRegistrant& registrant, wchar_t characte
         ORB_LOG_ERROR("Font: can't extract glyph from character with index %d", int(glyphIndex));
         return false;
     }
-    FT_Stroker stroker = nullptr;
-    bool stroked = FT_Stroker_New(registrant.library(), &stroker) == 0;
-    if (stroked)
-    {
-        FT_Stroker_Set(stroker, FT_Fixed(std::clamp(border_, 0.0f, float(TextureSize)) * 64.0f),
-                       FT_STROKER_LINECAP_ROUND, FT_STROKER_LINEJOIN_ROUND, 0);
-        stroked = FT_Glyph_Stroke(glyph.replaceable(), stroker, 1) == 0;
-    }
+    const FT_Stroker stroker = registrant.stroker(border_);
+    bool stroked = stroker && FT_Glyph_Stroke(glyph.replaceable(), stroker, 1) == 0;
     if (stroked)
     {
         FT_BBox box;
@@ -445,8 +459,6 @@ bool Font::registerCharacterInner(FTFaceRegistrant& registrant, wchar_t characte
         stroked = box.xMax - box.xMin <= kLargestGlyph && box.yMax - box.yMin <= kLargestGlyph &&
                   FT_Glyph_To_Bitmap(glyph.replaceable(), FT_RENDER_MODE_NORMAL, nullptr, 1) == 0;
     }
-    if (stroker)
-        FT_Stroker_Done(stroker);
     if (!stroked)
     {
         ORB_LOG_ERROR("Font: can't render border glyph of character with index %d", int(glyphIndex));

@@ -504,7 +504,7 @@ void SceneNode::serializeComponents(SerializeArchive& arc)
 // its set's own record and its weight. Loaded sets are bound stopped at 0.
 void SceneNode::serializeAnimationController(SerializeArchive& arc)
 {
-    std::vector<Controller::Slot>& slots = animationController_.getSlots();
+    Controller::Slots& slots = animationController_.getSlots();
     uint32_t count = uint32_t(slots.size());
     arc % count;
     if (arc.isLoading()) {
