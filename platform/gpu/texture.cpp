@@ -83,19 +83,39 @@ Result Texture::unlockRect(uint32_t level)
     }
     if (!shared_->onDeviceThread())
         return Result::Failed;
+    const Result result =
+        write(lockedArea_, staging_.get(), static_cast<size_t>(lockedArea_.width()) * bytesPerElement(format_));
+    staging_.reset();
+    return result;
+}
+
+Result Texture::upload(const uint8_t* bits, size_t pitch)
+{
+    if (pool_ == Pool::SystemMem || locked_ || bits == nullptr || !shared_->onDeviceThread())
+        return Result::Failed;
+    return write(PixelRect{0, 0, width_, height_}, bits, pitch);
+}
+
+Result Texture::write(const PixelRect& area, const uint8_t* bits, size_t pitch)
+{
+    const uint32_t pixelSize = bytesPerElement(format_);
+    if (pitch % pixelSize != 0 || pitch < static_cast<size_t>(area.width()) * pixelSize)
+        return Result::Failed;
     GlFormat gl;
     glFormatOf(format_, gl);
     glBindTexture(GL_TEXTURE_2D, name_);
-    glTexSubImage2D(GL_TEXTURE_2D, 0, static_cast<GLint>(lockedArea_.left), static_cast<GLint>(lockedArea_.top),
-                    static_cast<GLsizei>(lockedArea_.width()), static_cast<GLsizei>(lockedArea_.height()), gl.format,
-                    gl.type, staging_.get());
+    const bool padded = pitch != static_cast<size_t>(area.width()) * pixelSize;
+    if (padded)
+        glPixelStorei(GL_UNPACK_ROW_LENGTH, static_cast<GLint>(pitch / pixelSize));
+    glTexSubImage2D(GL_TEXTURE_2D, 0, static_cast<GLint>(area.left), static_cast<GLint>(area.top),
+                    static_cast<GLsizei>(area.width()), static_cast<GLsizei>(area.height()), gl.format, gl.type, bits);
+    if (padded)
+        glPixelStorei(GL_UNPACK_ROW_LENGTH, 0);
     const bool uploaded = glGetError() == GL_NO_ERROR;
     if (uploaded)
-        texels_.uploaded(lockedArea_, width_, height_, staging_.get(),
-                         static_cast<size_t>(lockedArea_.width()) * bytesPerElement(format_));
+        texels_.uploaded(area, width_, height_, bits, pitch);
     else
         texels_.drawnInto();
-    staging_.reset();
     return uploaded ? Result::Ok : Result::Failed;
 }
 

@@ -61,6 +61,10 @@ public:
     Result unlockRect(uint32_t level);
     bool isLocked() const { return locked_; }
 
+    // Uploads the whole level of a device texture (main thread) straight from
+    // rows pitch bytes apart, without the copy a lock hands out.
+    Result upload(const uint8_t* bits, size_t pitch);
+
     // Marks a region (all when null) of a SystemMem texture for the next
     // Device::updateTexture.
     void addDirtyRect(const PixelRect* rect);
@@ -78,6 +82,8 @@ public:
     const TexelContent& texels() const { return texels_; }
 
 private:
+    // Uploads the rectangle from rows pitch bytes apart (main thread).
+    Result write(const PixelRect& area, const uint8_t* bits, size_t pitch);
     // Writes the rectangle's rows, tightly packed, to out.
     Result readBack(const PixelRect& area, uint8_t* out) const;
 

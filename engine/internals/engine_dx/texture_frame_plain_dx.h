@@ -31,13 +31,14 @@ public:
     void beforeDeviceReset() override;
     void afterDeviceReset() override;
 
-    // The picture loader's steps: create and lock on the main thread, fill on
-    // a loader thread, unlock on the main thread. Fill refuses (false, with
-    // the reason logged) a picture that does not match the locked texture;
-    // the texture still has to be unlocked then.
-    bool createAndLock(const ImageData& imageData);
-    bool fill(const ImageData& imageData);
-    bool unlock();
+    // The picture loader's steps: the texture made for the picture on the
+    // main thread, the picture checked against it on a loader thread and
+    // uploaded straight from its rows on the main thread. The check refuses
+    // (false, with the reason logged) a picture that does not match the
+    // texture; upload takes only a picture that passed it.
+    bool create(const ImageData& imageData);
+    bool matches(const ImageData& imageData) const;
+    bool upload(const ImageData& imageData);
     // Converts the picture to the fallback format when the device cannot take its own.
     void validateFormat(ImageData& imageData);
 
@@ -55,5 +56,4 @@ private:
     std::shared_ptr<Platform::Gpu::Surface> depthStencil_;
     std::optional<TextureFormat> nativeFormat_;
     std::optional<TextureFormat> validatedFormat_;
-    std::optional<Platform::Gpu::LockedRect> lockedRect_;
 };

@@ -15,8 +15,9 @@
 class TextureMan;
 
 // Loads one picture file: decoded on a loader thread, the device texture
-// created and locked on the main thread, filled on a loader thread and
-// unlocked on the main thread.
+// made on the main thread, the picture checked against it on a loader thread
+// and uploaded from its own rows on the main thread, which lets it go. No
+// other copy of its pixels is made on the way.
 class DXTextureLoader : public EngineResourceLoader<Texture>
 {
 public:
@@ -24,8 +25,8 @@ public:
     {
         DTLS_None = 0,
         DTLS_Decoded = 1,
-        DTLS_Locked = 2,
-        DTLS_Filled = 3,
+        DTLS_Created = 2,
+        DTLS_Checked = 3,
         DTLS_Loaded = 4,
     };
 
@@ -35,6 +36,8 @@ public:
     Rs::IterationResult doLoadingIterationImpl(Rs::LoadingTask task) override;
 
     State getState() const { return state_; }
+    // The frame being loaded; null outside a load.
+    const TextureFramePlainDX* getTextureFrame() const { return textureFrame_.get(); }
 
 protected:
     // Reads and decodes the file; false when it cannot be read or decoded.
@@ -43,9 +46,10 @@ protected:
 private:
     Rs::IterationResult load();
     Rs::IterationResult unload();
+    // On to the next state when the step was done; the load fails otherwise.
+    Rs::IterationResult stepTo(State next, bool done);
 
     State state_ = DTLS_None;
-    bool pictureFilled_ = false;
     std::unique_ptr<ImageData> imageData_;
     boost::intrusive_ptr<TextureFramePlainDX> textureFrame_;
 };

@@ -182,26 +182,14 @@ void RenderWnd::render()
 
 void RenderWnd::clearBars(RenderSystem& renderSystem)
 {
-    // The opaque picture covers the rest; each bar reaches a pixel into it
-    // so that no rounding of its place leaves a seam.
+    // The opaque picture covers the rest, so the bars are cleared with the
+    // whole window: a software rasteriser clears a whole target as it is,
+    // but builds a shader for the first clear of a part of it.
     const auto [offsetX, offsetY] = offsetOfPicture();
-    const uint32_t right = std::min(offsetX + getRenderAreaWidth(), windowWidth_);
-    const uint32_t bottom = std::min(offsetY + getRenderAreaHeight(), windowHeight_);
-    const auto clearArea = [&](uint32_t x, uint32_t y, uint32_t width, uint32_t height) {
-        if (width == 0 || height == 0)
-            return;
-        renderSystem.setViewport(x, y, width, height);
-        renderSystem.clear(1, 0, 1.0f, std::nullopt);
-    };
-    if (offsetX > 0)
-        clearArea(0, 0, offsetX + 1, windowHeight_);
-    if (right < windowWidth_)
-        clearArea(right - 1, 0, windowWidth_ - right + 1, windowHeight_);
-    if (offsetY > 0)
-        clearArea(0, 0, windowWidth_, offsetY + 1);
-    if (bottom < windowHeight_)
-        clearArea(0, bottom - 1, windowWidth_, windowHeight_ - bottom + 1);
+    if (offsetX == 0 && offsetY == 0 && getRenderAreaWidth() >= windowWidth_ && getRenderAreaHeight() >= windowHeight_)
+        return;
     renderSystem.setViewport(0, 0, windowWidth_, windowHeight_);
+    renderSystem.clear(1, 0, 1.0f, std::nullopt);
 }
 
 void RenderWnd::reinitRenderToWindowSettings()

@@ -39,14 +39,6 @@ void copyRows(std::uint8_t* destination, std::int32_t pitch, const std::uint8_t*
         std::memcpy(destination + std::size_t(pitch) * row, source + rowSize * row, rowSize);
 }
 
-// The level was locked unwritten: a refused picture leaves it blank, as the
-// unlock still uploads it.
-bool blankRefused(const Gpu::LockedRect& locked, std::uint32_t rows)
-{
-    std::memset(locked.bits, 0, std::size_t(locked.pitch) * rows);
-    return false;
-}
-
 } // namespace
 
 TextureFramePlainDX::TextureFramePlainDX(const CrcString& name) : TextureFramePlain(name)
@@ -75,7 +67,6 @@ void TextureFramePlainDX::releaseDeviceObjects()
     setFormat(TF_Unknown);
     renderSurface_.reset();
     depthStencil_.reset();
-    lockedRect_.reset();
 }
 
 void TextureFramePlainDX::updateCommonImpl(std::uint32_t width, std::uint32_t height, TextureFormat format,
@@ -155,10 +146,7 @@ void TextureFramePlainDX::updateFromDDSImpl(const std::uint8_t* data, std::uint3
         return;
     }
     validateFormat(image);
-    if (!createAndLock(image))
-        return;
-    const bool filled = fill(image);
-    if (unlock() && !filled)
+    if (!create(image) || !matches(image) || !upload(image))
         releaseDeviceObjects();
 }
 
@@ -273,68 +261,57 @@ void TextureFramePlainDX::validateFormat(ImageData& imageData)
     validatedFormat_ = imageData.format;
 }
 
-bool TextureFramePlainDX::createAndLock(const ImageData& imageData)
+bool TextureFramePlainDX::create(const ImageData& imageData)
 {
     releaseDeviceObjects();
     setSize(imageData.width, imageData.height);
     tex_ = textureDevice().createTexture(imageData.width, imageData.height, 1, Gpu::Usage::None,
-                                  platformFormat(imageData.format), Gpu::Pool::Managed);
+                                         platformFormat(imageData.format), Gpu::Pool::Managed);
     if (!tex_)
     {
         ORB_LOG_ERROR("Error while creating texture \"%s\" (%d x %d)", getName().text.c_str(), int(imageData.width),
                       int(imageData.height));
         return false;
     }
-    Gpu::LockedRect locked;
-    // Filling writes every row of the whole level.
-    if (!Gpu::succeeded(tex_->lockRect(0, locked, nullptr, Gpu::Lock::NoSysLock | Gpu::Lock::Discard)))
-    {
-        releaseDeviceObjects();
-        return false;
-    }
-    lockedRect_ = locked;
     setFormat(imageData.format);
     return true;
 }
 
-bool TextureFramePlainDX::fill(const ImageData& imageData)
+bool TextureFramePlainDX::matches(const ImageData& imageData) const
 {
     ORB_CHECK(tex_);
     ORB_CHECK(validatedFormat_);
-    ORB_CHECK(lockedRect_);
-    if (!tex_ || !validatedFormat_ || !lockedRect_)
+    if (!tex_ || !validatedFormat_)
         return false;
-    const Gpu::LockedRect locked = *lockedRect_;
-    lockedRect_.reset();
-
-    const std::size_t rowSize = std::size_t(imageData.width) * getPixelSize(*validatedFormat_);
     if (imageData.width != tex_->width() || imageData.height != tex_->height() ||
-        imageData.format != *validatedFormat_ || rowSize > std::size_t(locked.pitch))
+        imageData.format != *validatedFormat_)
     {
         ORB_LOG_ERROR("Picture of %u x %u in format %d does not match texture \"%s\" (%u x %u in format %d)",
                       imageData.width, imageData.height, int(imageData.format), getName().text.c_str(),
                       tex_->width(), tex_->height(), int(*validatedFormat_));
-        return blankRefused(locked, tex_->height());
+        return false;
     }
-    const std::uint64_t needed = std::uint64_t(rowSize) * imageData.height;
+    const std::uint64_t needed = std::uint64_t(imageData.width) * getPixelSize(imageData.format) * imageData.height;
     if (!imageData.data || imageData.dataSize < needed)
     {
         ORB_LOG_ERROR("Picture for texture \"%s\" holds %u bytes, its %u x %u pixels take %llu",
                       getName().text.c_str(), imageData.data ? imageData.dataSize : 0u, imageData.width,
                       imageData.height, static_cast<unsigned long long>(needed));
-        return blankRefused(locked, tex_->height());
+        return false;
     }
-    copyRows(static_cast<std::uint8_t*>(locked.bits), locked.pitch, imageData.data.get(), rowSize, imageData.height);
     return true;
 }
 
-bool TextureFramePlainDX::unlock()
+bool TextureFramePlainDX::upload(const ImageData& imageData)
 {
     ORB_CHECK(tex_);
     if (!tex_)
         return false;
-    if (!Gpu::succeeded(tex_->unlockRect(0)))
+    const std::size_t rowSize = std::size_t(imageData.width) * getPixelSize(imageData.format);
+    if (!Gpu::succeeded(tex_->upload(imageData.data.get(), rowSize)))
     {
+        ORB_LOG_ERROR("Error while uploading texture \"%s\" (%d x %d)", getName().text.c_str(),
+                      int(imageData.width), int(imageData.height));
         releaseDeviceObjects();
         return false;
     }

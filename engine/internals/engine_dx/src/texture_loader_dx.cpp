@@ -61,7 +61,7 @@ Rs::LoadIterationType DXTextureLoader::getLoadingIterationTypeImpl(Rs::LoadingTa
 {
     if (task == Rs::LT_Unloading)
         return state_ == DTLS_None || state_ == DTLS_Decoded ? Rs::LIT_BackThread : Rs::LIT_MainThread;
-    return state_ == DTLS_Decoded || state_ == DTLS_Filled ? Rs::LIT_MainThread : Rs::LIT_BackThread;
+    return state_ == DTLS_Decoded || state_ == DTLS_Checked ? Rs::LIT_MainThread : Rs::LIT_BackThread;
 }
 
 Rs::IterationResult DXTextureLoader::doLoadingIterationImpl(Rs::LoadingTask task)
@@ -106,24 +106,14 @@ Rs::IterationResult DXTextureLoader::load()
     case DTLS_Decoded:
         ORB_CHECK(textureFrame_);
         ORB_CHECK(imageData_);
-        if (textureFrame_ && imageData_ && textureFrame_->createAndLock(*imageData_))
-        {
-            state_ = DTLS_Locked;
-            return Rs::IR_MoreIterations;
-        }
+        return stepTo(DTLS_Created, textureFrame_ && imageData_ && textureFrame_->create(*imageData_));
+    case DTLS_Created:
+        return stepTo(DTLS_Checked, textureFrame_->matches(*imageData_));
+    case DTLS_Checked:
+    {
+        const bool uploaded = textureFrame_->upload(*imageData_);
         imageData_.reset();
-        textureFrame_.reset();
-        state_ = DTLS_None;
-        return Rs::IR_Failed;
-    case DTLS_Locked:
-        // A refused picture still leaves the texture locked: it is unlocked
-        // on the main thread before the load fails.
-        pictureFilled_ = textureFrame_->fill(*imageData_);
-        imageData_.reset();
-        state_ = DTLS_Filled;
-        return Rs::IR_MoreIterations;
-    case DTLS_Filled:
-        if (textureFrame_->unlock() && pictureFilled_)
+        if (uploaded)
         {
             auto core = std::make_unique<TextureCore>(resource_.getName());
             core->addFrame(textureFrame_.get(), 0.0f);
@@ -135,11 +125,25 @@ Rs::IterationResult DXTextureLoader::load()
         textureFrame_.reset();
         state_ = DTLS_None;
         return Rs::IR_Failed;
+    }
     case DTLS_Loaded:
         return Rs::IR_Done;
     }
     ORB_CHECK(state_ == DTLS_Loaded);
     return Rs::IR_Done;
+}
+
+Rs::IterationResult DXTextureLoader::stepTo(State next, bool done)
+{
+    if (done)
+    {
+        state_ = next;
+        return Rs::IR_MoreIterations;
+    }
+    imageData_.reset();
+    textureFrame_.reset();
+    state_ = DTLS_None;
+    return Rs::IR_Failed;
 }
 
 Rs::IterationResult DXTextureLoader::unload()
@@ -149,11 +153,9 @@ Rs::IterationResult DXTextureLoader::unload()
     case DTLS_None:
         break;
     case DTLS_Decoded:
-    case DTLS_Locked:
+    case DTLS_Created:
+    case DTLS_Checked:
         imageData_.reset();
-        textureFrame_.reset();
-        break;
-    case DTLS_Filled:
         textureFrame_.reset();
         break;
     case DTLS_Loaded:

@@ -427,10 +427,42 @@ TEST_F(TextureLoaderTest, PictureShortOfItsSizeFailsToLoad)
     EXPECT_EQ(texture->getCore()->getFrameCount(), 0u) << "no frame of the refused picture";
 }
 
-TEST_F(TextureLoaderTest, FillRefusesPicturesThatDoNotMatchTheLockedTexture)
+TEST_F(TextureLoaderTest, PictureReachesTheDeviceWithoutACopyOfItsPixels)
 {
-    ImageData locked;
-    locked.allocate(2, 2, TF_A8R8G8B8);
+    // No lock hands out memory for the pixels between the steps: the texture
+    // is filled from the decoded picture's own rows.
+    write("steps.png", png(2, 1, {10, 20, 30, 40, 50, 60}));
+    boost::intrusive_ptr<Texture> texture = TextureMan::instance()->createTexture("/loader/steps");
+    DXTextureLoaderPNG loader(*texture, "/loader/steps.png");
+    std::vector<Rs::LoadIterationType> steps;
+    Rs::IterationResult result = Rs::IR_MoreIterations;
+    while (result == Rs::IR_MoreIterations && steps.size() < 8)
+    {
+        steps.push_back(loader.getLoadingIterationTypeImpl(Rs::LT_Loading));
+        result = loader.doLoadingIterationImpl(Rs::LT_Loading);
+        if (const TextureFramePlainDX* frame = loader.getTextureFrame(); frame && frame->getDeviceTexture())
+        {
+            EXPECT_FALSE(frame->getDeviceTexture()->isLocked()) << "after step " << steps.size();
+        }
+    }
+    ASSERT_EQ(result, Rs::IR_Done);
+    EXPECT_EQ(steps, (std::vector<Rs::LoadIterationType>{Rs::LIT_BackThread, Rs::LIT_MainThread,
+                                                          Rs::LIT_BackThread, Rs::LIT_MainThread}))
+        << "the main thread's two short steps, as a frame's loading budget counts them";
+    TextureFramePlainDX* frame = plainFrame(*texture);
+    ASSERT_NE(frame, nullptr);
+    Gpu::Texture& device = *frame->getDeviceTexture();
+    Gpu::LockedRect read;
+    ASSERT_TRUE(Gpu::succeeded(device.lockRect(0, read, nullptr, Gpu::Lock::ReadOnly)));
+    const auto* bytes = static_cast<const std::uint8_t*>(read.bits);
+    EXPECT_EQ(std::vector<std::uint8_t>(bytes, bytes + 6), (std::vector<std::uint8_t>{30, 20, 10, 60, 50, 40}));
+    device.unlockRect(0);
+}
+
+TEST_F(TextureLoaderTest, PicturesThatDoNotMatchTheirTextureAreRefused)
+{
+    ImageData made;
+    made.allocate(2, 2, TF_A8R8G8B8);
     struct Case
     {
         const char* what;
@@ -441,7 +473,7 @@ TEST_F(TextureLoaderTest, FillRefusesPicturesThatDoNotMatchTheLockedTexture)
         const char* reason;
     };
     const Case cases[] = {
-        {"wider", 3, 2, TF_A8R8G8B8, 0, "Picture of 3 x 2 in format 4 does not match texture \"fill\" (2 x 2"},
+        {"wider", 3, 2, TF_A8R8G8B8, 0, "Picture of 3 x 2 in format 4 does not match texture \"check\" (2 x 2"},
         {"taller", 2, 3, TF_A8R8G8B8, 0, "Picture of 2 x 3 in format 4 does not match"},
         {"another format", 2, 2, TF_A8, 0, "Picture of 2 x 2 in format 0 does not match"},
         {"short", 2, 2, TF_A8R8G8B8, 1, "holds 15 bytes, its 2 x 2 pixels take 16"},
@@ -449,26 +481,19 @@ TEST_F(TextureLoaderTest, FillRefusesPicturesThatDoNotMatchTheLockedTexture)
     for (const Case& c : cases)
     {
         SCOPED_TRACE(c.what);
-        boost::intrusive_ptr<TextureFramePlain> plain = RenderTestWorld::renderSystem().createTextureFramePlain("fill");
+        boost::intrusive_ptr<TextureFramePlain> plain =
+            RenderTestWorld::renderSystem().createTextureFramePlain("check");
         auto* frame = dynamic_cast<TextureFramePlainDX*>(plain.get());
         ASSERT_NE(frame, nullptr);
-        frame->validateFormat(locked);
-        ASSERT_TRUE(frame->createAndLock(locked));
+        frame->validateFormat(made);
+        ASSERT_TRUE(frame->create(made));
+        EXPECT_TRUE(frame->matches(made));
 
         ImageData picture;
         picture.allocate(c.width, c.height, c.format);
         picture.dataSize -= c.missingBytes;
         LogCapture::instance().clear();
-        EXPECT_FALSE(frame->fill(picture));
+        EXPECT_FALSE(frame->matches(picture));
         EXPECT_TRUE(LogCapture::instance().contains(c.reason));
-        EXPECT_TRUE(frame->unlock()) << "a refused picture leaves the texture locked for unlock";
-
-        // The lock handed out memory nothing wrote: what the unlock uploaded is blank.
-        Platform::Gpu::LockedRect read;
-        ASSERT_TRUE(Platform::Gpu::succeeded(
-            frame->getDeviceTexture()->lockRect(0, read, nullptr, Platform::Gpu::Lock::ReadOnly)));
-        const auto* bytes = static_cast<const std::uint8_t*>(read.bits);
-        EXPECT_TRUE(std::all_of(bytes, bytes + std::size_t(read.pitch) * 2, [](std::uint8_t b) { return b == 0; }));
-        frame->getDeviceTexture()->unlockRect(0);
     }
 }
