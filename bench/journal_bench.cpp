@@ -1,5 +1,5 @@
-// The journal of the running program in the sample yard, its book open on
-// the goals mode with three goals.
+// The journal of the running program in the sample yard, past the intro's
+// ending, its book open on the goals mode with three goals.
 //
 // BM_Engine_JournalModeSwitch is the synchronous work a switch to the goals
 // mode does before its fade shows: the map-hover and neighbour groups
@@ -104,6 +104,13 @@ struct Game
             return;
         }
         Gamecore::Journal& model = journal()->getJournalModel();
+        // The intro's ending turns the book to the house map it enables:
+        // past it, the book stays on the goals.
+        if (!program.stepUntil([&] { return model.getMap(0).isEnabled(); }))
+        {
+            failure = "the intro did not end";
+            return;
+        }
         model.getTutorial().setEnabled(false);
         for (const char* goal : goals)
             model.getMap(0).addMarker(goal);

@@ -3,10 +3,12 @@
 #include "tinyxml_ext/crc_string.h"
 
 #include <cstdint>
+#include <functional>
 #include <vector>
 
 class Drawable;
 class MaterialParams;
+class TextureInst;
 struct Matrix44;
 class View;
 
@@ -56,6 +58,9 @@ public:
         for (std::uint32_t pass = 0; pass < passes; ++pass)
             renderPass(pass, params);
     }
+
+    // The textures the material itself holds (not those of its instances).
+    virtual void forEachOwnTexture(const std::function<void(const TextureInst&)>& visitor) const {}
 
     const CrcString& getName() const { return name_; }
 

@@ -77,6 +77,10 @@ public:
     std::map<Key, Vector3>& getVectors3() { return vectors3_; }
     std::map<Key, Vector2>& getVectors2() { return vectors2_; }
     std::map<Key, float>& getFloats() { return floats_; }
+    const TextureMap& getTextures() const { return textures_; }
+    const std::map<Key, Vector3>& getVectors3() const { return vectors3_; }
+    const std::map<Key, Vector2>& getVectors2() const { return vectors2_; }
+    const std::map<Key, float>& getFloats() const { return floats_; }
 
     void serialize(SerializeArchive& arc) override;
 

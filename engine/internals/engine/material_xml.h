@@ -157,6 +157,7 @@ public:
 
     int getRenderQueueKind() const override;
     std::uint32_t getNumPasses() const override { return 1; }
+    void forEachOwnTexture(const std::function<void(const TextureInst&)>& visitor) const override;
 
     bool isAfterTranslucent() const { return afterTranslucent_; }
     const std::optional<Constant>& getConstant() const { return constant_; }

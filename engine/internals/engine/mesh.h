@@ -1,5 +1,6 @@
 #pragma once
 
+#include "engine/content_version.h"
 #include "engine/mesh_index_data.h"
 #include "engine/mesh_vertex_data.h"
 #include "intrusive_ptr/intrusive_ptr_base.h"
@@ -64,6 +65,10 @@ public:
     const Aabb& getBoundingBox() const { return boundingBox_; }
     const Sphere& getBoundingSphere() const { return boundingSphere_; }
     PlatformMesh* getPlatformMesh() const { return platformMesh_; }
+    // Changes when either half is let go after writing, and when a deferred
+    // upload reaches the device.
+    std::uint64_t getContentVersion() const { return contentVersion_.get(); }
+    void touchContent() { contentVersion_.bump(); }
 
     boost::intrusive_ptr<MeshInst> createInst(MaterialInst* materialInst);
 
@@ -86,6 +91,7 @@ private:
     PlatformMesh* platformMesh_;
     Aabb boundingBox_;
     Sphere boundingSphere_;
+    ContentVersion contentVersion_;
 };
 
 // Written once or rarely; its device buffers are sized exactly.

@@ -78,11 +78,8 @@ public:
     // Each window's own target: its render-target texture in full screen,
     // else its back buffer.
     void setWindowRenderTargets();
-    void setRenderTarget(TextureFramePlain* frame)
-    {
-        currentRenderTarget_ = frame;
-        setTextureRenderTarget(*frame);
-    }
+    // Whatever is drawn now changes the frame's pixels, and its content version.
+    void setRenderTarget(TextureFramePlain* frame);
     TextureFramePlain* getCurrentRenderTarget() const { return currentRenderTarget_; }
 
     // Any thread. A resource already queued moves to the tail.

@@ -23,6 +23,10 @@ public:
     // current render target, every renderable's opacity multiplied by
     // opacity (0 to 1).
     virtual void render(float aspect, float opacity = 1.0f);
+    // render's steps before the drawing: the scene brought up to date for a
+    // draw at opacity, which stays the scene's draw opacity until the caller
+    // sets it back to 1, and the view updated.
+    void prepareView(float aspect, float opacity);
     virtual SceneCameraPerspective* asPerspective() { return nullptr; }
 
     View& getView() const { return *view_; }

@@ -1,5 +1,6 @@
 #pragma once
 
+#include "engine/content_version.h"
 #include "engine/texture_format.h"
 #include "intrusive_ptr/intrusive_ptr_base.h"
 #include "tinyxml_ext/crc_string.h"
@@ -26,6 +27,11 @@ public:
     const CrcString& getName() const { return name_; }
     TextureUsage getUsage() const { return usage_; }
 
+    // Changes with the pixels: each upload, each time the frame is made the
+    // render target, and when a device reset loses them.
+    std::uint64_t getContentVersion() const { return contentVersion_.get(); }
+    void touchContent() { contentVersion_.bump(); }
+
     // The fallback for pixels the device cannot take in their own format:
     // A8 becomes white A8R8G8B8 with the source alpha, R8G8B8 becomes
     // X8R8G8B8. Returns true when a conversion applies; then the converted
@@ -42,6 +48,7 @@ protected:
 private:
     CrcString name_;
     TextureUsage usage_ = TU_Default;
+    ContentVersion contentVersion_;
 };
 
 using TextureFramePtr = boost::intrusive_ptr<TextureFrame>;

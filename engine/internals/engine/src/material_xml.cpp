@@ -312,6 +312,13 @@ void MaterialXml::readAlphaBlend(const TiXmlElement& element)
     }
 }
 
+void MaterialXml::forEachOwnTexture(const std::function<void(const TextureInst&)>& visitor) const
+{
+    for (const auto& [stage, sampler] : samplers_)
+        if (sampler.texture && sampler.texture->textureInst)
+            visitor(*sampler.texture->textureInst);
+}
+
 int MaterialXml::getRenderQueueKind() const
 {
     if (afterTranslucent_)

@@ -34,9 +34,15 @@ void uploadOrDefer(PlatformMesh* platformMesh, Upload upload, Defer defer)
 void PlatformMesh::finalize()
 {
     if (Mesh* mesh = pendingVertexSource_.exchange(nullptr))
+    {
         updateVertexBufferImpl(*mesh);
+        mesh->touchContent();
+    }
     if (Mesh* mesh = pendingIndexSource_.exchange(nullptr))
+    {
         updateIndexBufferImpl(*mesh);
+        mesh->touchContent();
+    }
 }
 
 Mesh::Mesh(PlatformMesh* platformMesh, int primitiveType)
@@ -129,6 +135,7 @@ void Mesh::unlockVerticesAndIndices()
 
 void Mesh::uploadVertices()
 {
+    touchContent();
     uploadOrDefer(
         platformMesh_, [this] { platformMesh_->updateVertexBufferImpl(*this); },
         [this] { platformMesh_->setPendingVertexSource(this); });
@@ -136,6 +143,7 @@ void Mesh::uploadVertices()
 
 void Mesh::uploadIndices()
 {
+    touchContent();
     uploadOrDefer(
         platformMesh_, [this] { platformMesh_->updateIndexBufferImpl(*this); },
         [this] { platformMesh_->setPendingIndexSource(this); });

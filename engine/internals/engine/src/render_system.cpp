@@ -3,6 +3,7 @@
 #include "engine/main_loop_state.h"
 #include "engine/material_man.h"
 #include "engine/render_wnd.h"
+#include "engine/texture_frame_plain.h"
 #include "engine/texture_man.h"
 #include "logger/logger.h"
 #include "rs/resource_system.h"
@@ -152,16 +153,20 @@ void RenderSystem::requestFullscreenMode(RenderWnd* window, uint32_t width, uint
     pendingMode_ = PendingMode{width, height, window};
 }
 
+void RenderSystem::setRenderTarget(TextureFramePlain* frame)
+{
+    currentRenderTarget_ = frame;
+    frame->touchContent();
+    setTextureRenderTarget(*frame);
+}
+
 void RenderSystem::setWindowRenderTargets()
 {
     for (const auto& window : renderWnds_)
     {
         TextureFramePlain* frame = window->getRenderTargetFrame();
         if (window->drawsThroughTexture())
-        {
-            currentRenderTarget_ = frame;
-            setTextureRenderTarget(*frame);
-        }
+            setRenderTarget(frame);
         else
             window->setBackBufferRenderTargetImpl();
     }

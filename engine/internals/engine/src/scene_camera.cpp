@@ -40,6 +40,13 @@ void SceneCamera::serialize(SerializeArchive& arc)
 
 void SceneCamera::render(float aspect, float opacity)
 {
+    prepareView(aspect, opacity);
+    view_->render();
+    getScene().setDrawOpacity(1.0f);
+}
+
+void SceneCamera::prepareView(float aspect, float opacity)
+{
     Scene& scene = getScene();
     scene.getWorld().resetAnimAdditionsRecursive(true);
     scene.updateDirtyRecursive(scene.getWorld());
@@ -48,6 +55,4 @@ void SceneCamera::render(float aspect, float opacity)
     scene.setDrawOpacity(opacity);
     scene.updateBeforeRenderRecursive(&scene.getWorld());
     updateView(aspect);
-    view_->render();
-    scene.setDrawOpacity(1.0f);
 }

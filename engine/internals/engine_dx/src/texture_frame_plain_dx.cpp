@@ -62,6 +62,7 @@ void TextureFramePlainDX::bind(std::uint32_t stage)
 
 void TextureFramePlainDX::releaseDeviceObjects()
 {
+    touchContent();
     tex_.reset();
     sysmemTex_.reset();
     setFormat(TF_Unknown);
@@ -201,6 +202,7 @@ bool TextureFramePlainDX::updateContentImpl(const std::uint8_t* data, std::uint3
     }
     copyRows(static_cast<std::uint8_t*>(locked.bits), locked.pitch, data, rowSize, region.height());
     target->unlockRect(0);
+    touchContent();
     return true;
 }
 
@@ -208,10 +210,12 @@ void TextureFramePlainDX::synchronizeImpl()
 {
     if (getUsage() == TU_Dynamic && sysmemTex_ && tex_)
         textureDevice().updateTexture(*sysmemTex_, *tex_);
+    touchContent();
 }
 
 void TextureFramePlainDX::beforeDeviceReset()
 {
+    touchContent();
     if (getUsage() == TU_RenderTarget)
         releaseDeviceObjects();
     else if (getUsage() == TU_Dynamic)
@@ -220,6 +224,8 @@ void TextureFramePlainDX::beforeDeviceReset()
 
 void TextureFramePlainDX::afterDeviceReset()
 {
+    // A render target comes back without its pixels.
+    touchContent();
     if (getUsage() == TU_RenderTarget && nativeFormat_)
     {
         updateCommonImpl(getWidth(), getHeight(), *nativeFormat_, TU_RenderTarget, nullptr, 0);
@@ -315,5 +321,6 @@ bool TextureFramePlainDX::upload(const ImageData& imageData)
         releaseDeviceObjects();
         return false;
     }
+    touchContent();
     return true;
 }

@@ -12,13 +12,14 @@
 #include "engine/scoped_render_target.h"
 #include "engine/texture.h"
 #include "engine/texture_core.h"
-#include "engine/texture_frame.h"
+#include "engine/texture_frame_plain.h"
 #include "engine/texture_man.h"
 #include "logger/logger.h"
 
 #include <boost/core/demangle.hpp>
 
 #include <stdexcept>
+#include <utility>
 #include <typeinfo>
 
 namespace FsmStates
@@ -27,6 +28,7 @@ namespace
 {
 constexpr std::uint32_t modeClearDepth = 2;
 constexpr std::uint32_t modeClearColourAndDepth = 3;
+constexpr float modeAspect = 1.0f;
 constexpr float modeFullOpacity = 1.0f;
 const CrcString completedId("completed");
 }
@@ -77,25 +79,36 @@ void JournalMode::render(Texture& target)
     // Drawing on would go into whatever target was current.
     if (!plain)
         return;
-    const ScopedRenderTarget into(*plain);
-    RenderSystem::instance()->clear(modeClearColourAndDepth, 0, 1.0f, std::nullopt);
-    renderImpl();
+    next_.clear();
+    forEachGui([this](Gui::GuiManager& gui) {
+        if (SceneCamera* camera = gui.getScene().getCamera())
+            next_.addScene(*camera, modeAspect, modeFullOpacity);
+    });
+    if (next_ == drawn_ && drawnTarget_ == plain && drawnTargetVersion_ == plain->getContentVersion())
+        return;
+    {
+        const ScopedRenderTarget into(*plain);
+        RenderSystem& renderSystem = *RenderSystem::instance();
+        renderSystem.clear(modeClearColourAndDepth, 0, 1.0f, std::nullopt);
+        bool first = true;
+        forEachGui([&](Gui::GuiManager& gui) {
+            if (!first)
+                renderSystem.clear(modeClearDepth, 0, 1.0f, std::nullopt);
+            first = false;
+            if (SceneCamera* camera = gui.getScene().getCamera())
+                camera->render(modeAspect, modeFullOpacity);
+        });
+    }
+    std::swap(drawn_, next_);
+    drawnTarget_ = plain;
+    drawnTargetVersion_ = plain->getContentVersion();
+    ++drawCount_;
 }
 
 void JournalMode::updateGui(Gui::GuiManager* gui, float seconds)
 {
     if (gui)
         gui->update(seconds);
-}
-
-void JournalMode::renderGui(Gui::GuiManager* gui, bool first)
-{
-    if (!gui)
-        return;
-    if (!first)
-        RenderSystem::instance()->clear(modeClearDepth, 0, 1.0f, std::nullopt);
-    if (SceneCamera* camera = gui->getScene().getCamera())
-        camera->render(modeFullOpacity);
 }
 
 void JournalMode::loadLayoutResources(const std::string& path)

@@ -2,6 +2,9 @@
 
 #include "fsm/journal_mode_type.h"
 
+#include "engine/draw_signature.h"
+
+#include <cstdint>
 #include <functional>
 #include <memory>
 #include <string>
@@ -44,10 +47,14 @@ public:
     void setEnabled(bool enabled) { enabled_ = enabled; }
 
     void update(float seconds);
-    // Into frame 0 of the target, cleared first; nothing without a frame.
+    // Into frame 0 of the target, cleared first, every layout after the
+    // first over a cleared depth; nothing without a frame. A target still
+    // holding what the layouts show now is left as it is.
     void render(Texture& target);
+    // How many times render drew into its target.
+    unsigned getDrawCount() const { return drawCount_; }
 
-    // Every layout of the screen, bottom first.
+    // Every layout of the screen, bottom first: what render draws.
     virtual void forEachGui(const GuiVisitor& visitor) = 0;
     // Re-reads the journal model.
     virtual void refresh() = 0;
@@ -58,7 +65,6 @@ public:
 
 protected:
     virtual void updateImpl(float seconds) = 0;
-    virtual void renderImpl() = 0;
 
     Gamecore::SpecModel& getModel() const { return *model_; }
     Gamecore::Journal& getJournal() const;
@@ -70,10 +76,8 @@ protected:
     // its map's file lacks it (a file that failed to read).
     const Gamecore::MapMarkerConfig* findListedMarker(int mapId, const std::string& name) const;
 
-    // Both skip a layout that is not there.
+    // Skips a layout that is not there.
     static void updateGui(Gui::GuiManager* gui, float seconds);
-    // Draws the layout; every layout after the first goes over a cleared depth.
-    static void renderGui(Gui::GuiManager* gui, bool first);
     // Creates the layout and frees it at once.
     static void loadLayoutResources(const std::string& path);
     // While the book shows, what build makes loads its pictures at once, and
@@ -91,5 +95,11 @@ private:
     Gamecore::SpecModel* model_;
     const JournalConfig* journalConfig_;
     bool enabled_ = false;
+    // What the target was last drawn with, and its pixels' version then.
+    DrawSignature drawn_;
+    DrawSignature next_;
+    const void* drawnTarget_ = nullptr;
+    std::uint64_t drawnTargetVersion_ = 0;
+    unsigned drawCount_ = 0;
 };
 }

@@ -222,10 +222,4 @@ void JournalModeGoals::updateImpl(float seconds)
     for (unsigned i = 0; i < buttonLabels_.size(); ++i)
         refreshGoalButton(i);
 }
-
-void JournalModeGoals::renderImpl()
-{
-    renderGui(guiBase_.get(), true);
-    renderGui(details_.get(), false);
-}
 }

@@ -48,7 +48,6 @@ public:
 
 protected:
     void updateImpl(float seconds) override;
-    void renderImpl() override;
 
 private:
     std::optional<unsigned> hoveredGoal_;

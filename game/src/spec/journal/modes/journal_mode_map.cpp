@@ -349,12 +349,4 @@ void JournalModeMap::updateImpl(float seconds)
     updateGui(guiMarkers_.get(), seconds);
     updateGui(details_.get(), seconds);
 }
-
-void JournalModeMap::renderImpl()
-{
-    renderGui(guiBase_.get(), true);
-    renderGui(guiLocations_.get(), false);
-    renderGui(guiMarkers_.get(), false);
-    renderGui(details_.get(), false);
-}
 }

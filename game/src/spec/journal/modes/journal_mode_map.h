@@ -96,7 +96,6 @@ public:
 
 protected:
     void updateImpl(float seconds) override;
-    void renderImpl() override;
 
 private:
     void createLocationButton(const Gamecore::MapLocationConfig& location);

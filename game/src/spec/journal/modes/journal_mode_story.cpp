@@ -197,10 +197,4 @@ void JournalModeStory::updateImpl(float seconds)
     updateGui(guiBase_.get(), seconds);
     updateGui(page_.get(), seconds);
 }
-
-void JournalModeStory::renderImpl()
-{
-    renderGui(guiBase_.get(), true);
-    renderGui(page_.get(), false);
-}
 }

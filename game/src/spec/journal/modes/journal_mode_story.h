@@ -64,7 +64,6 @@ public:
 
 protected:
     void updateImpl(float seconds) override;
-    void renderImpl() override;
 
 private:
     // The zoom layout of storyline element index, when there is one.

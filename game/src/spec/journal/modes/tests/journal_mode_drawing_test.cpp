@@ -1,6 +1,7 @@
 // The screens drawn for real into their render targets on the sample data,
 // read back from the target: a goal struck out, the house with the player's
-// place and a goal's pin, a story page; and a target without a frame.
+// place and a goal's pin, a story page; a target drawn again only when what
+// it shows changed; and a target without a frame.
 #include "spec/journal/modes/journal_mode_goals.h"
 #include "spec/journal/modes/journal_mode_map.h"
 #include "spec/journal/modes/journal_mode_story.h"
@@ -13,9 +14,15 @@
 #include "engine/render_wnd.h"
 #include "engine/tests/drawing_test_support.h"
 #include "engine/tests/render_test_world.h"
-#include "engine/texture_frame.h"
+#include "engine/gui/image.h"
+#include "engine/texture.h"
+#include "engine/texture_core.h"
+#include "engine/texture_inst.h"
+#include "engine/texture_frame_plain.h"
+#include "engine_dx/render_system_dx.h"
 #include "spec/journal/gamecore/maps/map.h"
 
+#include <functional>
 #include <memory>
 
 namespace
@@ -35,10 +42,14 @@ public:
     {
         mode_.render(target_);
         RenderSystem& renderSystem = *RenderSystem::instance();
-        renderSystem.setRenderTarget(target_.getCore()->getFrame(0)->asPlain());
+        // Bound on the device alone: reading leaves the frame's version, which
+        // a target being drawn into changes.
+        renderSystem.setTextureRenderTarget(*target_.getCore()->getFrame(0)->asPlain());
         pixels_ = RenderTestWorld::device().readPixels({0, 0, 1024, 768});
         renderSystem.setWindowRenderTargets();
     }
+
+    const std::vector<std::uint8_t>& pixels() const { return pixels_; }
 
     std::uint32_t rgbAt(int x, int y) const
     {
@@ -57,11 +68,12 @@ class ModeDrawingTest : public ModesTest
 protected:
     ModeDrawingTest() : target_(TextureMan::instance()->createPlainTexture("/rtt_journal_mode_test", TF_A8R8G8B8)) {}
 
-    std::shared_ptr<ModeCapture> draw(FsmStates::JournalMode& mode)
+    std::shared_ptr<ModeCapture> draw(FsmStates::JournalMode& mode) { return draw(mode, *target_); }
+    static std::shared_ptr<ModeCapture> draw(FsmStates::JournalMode& mode, Texture& target)
     {
         mode.setEnabled(true);
         mode.update(0.0f);
-        auto capture = std::make_shared<ModeCapture>(mode, *target_);
+        auto capture = std::make_shared<ModeCapture>(mode, target);
         ::DrawingTest::drawFrameWith(capture);
         return capture;
     }
@@ -129,6 +141,91 @@ TEST_F(ModeDrawingTest, AStoryPageShowsItsTextWithTheFirstPagesBookmark)
         for (int x = 150; x < 874; x += 2)
             inked += capture->rgbAt(x, y) != 0;
     EXPECT_GT(inked, 200) << "the note's lines";
+    EXPECT_EQ(errors(), std::vector<std::string>{});
+}
+
+// A picture of its own on the goal's page, in place of the stamp: one
+// colour, which a test changes as a finished load would.
+class StampPicture
+{
+public:
+    explicit StampPicture(Gui::Image& stamp)
+        : texture_(TextureMan::instance()->createTexture("/journal_test_stamp")),
+          frame_(RenderSystem::instance()->createTextureFramePlain("/journal_test_stamp"))
+    {
+        fill(0xFF2040A0u);
+        texture_->getCore()->addFrame(frame_.get(), 0.0f);
+        stamp.setTexture(texture_->createInst().get());
+        stamp.setVisible(true);
+    }
+
+    void fill(std::uint32_t argb)
+    {
+        const std::vector<std::uint32_t> pixels(size * size, argb);
+        frame_->updateCommon(TU_Default, size, size, TF_A8R8G8B8, reinterpret_cast<const std::uint8_t*>(pixels.data()),
+                             std::uint32_t(pixels.size() * 4));
+    }
+
+private:
+    static constexpr std::uint32_t size = 16;
+    boost::intrusive_ptr<Texture> texture_;
+    boost::intrusive_ptr<TextureFramePlain> frame_;
+};
+
+TEST_F(ModeDrawingTest, TheTargetIsDrawnAgainOnlyWhenWhatItShowsChanged)
+{
+    house().addMarker("goal_gate");
+    house().addMarker("goal_desk_shard");
+    house().removeMarker("goal_desk_shard");
+    struct Case
+    {
+        const char* change;
+        bool redrawn;
+        std::function<void(FsmStates::JournalModeGoals&, StampPicture&)> apply;
+    };
+    const Case cases[] = {
+        {"nothing", false, [](auto&, auto&) {}},
+        {"a goal's text",
+         true,
+         [](FsmStates::JournalModeGoals& screen, StampPicture&) {
+             findIn<Gui::Label>(*find<Gui::Button>(screen.getBase(), "btn_goal_00"), "lbl_goal")
+                 ->setTextId("Another goal");
+         }},
+        {"the finished goal, hovered", true,
+         [](FsmStates::JournalModeGoals& screen, StampPicture&) { screen.setHoveredGoal(1u); }},
+        {"the picture's pixels, as a load ends", true,
+         [](FsmStates::JournalModeGoals&, StampPicture& stamp) { stamp.fill(0xFF30C040u); }},
+        {"the page shown", true,
+         [](FsmStates::JournalModeGoals& screen, StampPicture&) { screen.showGoalDetails(1); }},
+        {"the device, reset", true,
+         [](FsmStates::JournalModeGoals&, StampPicture&) {
+             RenderSystemDX& renderSystem = *RenderSystemDX::instance();
+             renderSystem.notifyBeforeDeviceReset();
+             renderSystem.notifyAfterDeviceReset();
+         }},
+    };
+    for (const Case& c : cases)
+    {
+        SCOPED_TRACE(c.change);
+        FsmStates::JournalModeGoals screen(host_);
+        ASSERT_TRUE(screen.getDetails());
+        StampPicture stamp(*find<Gui::Image>(*screen.getDetails(), "completed"));
+        draw(screen);
+        ASSERT_EQ(screen.getDrawCount(), 1u);
+        draw(screen);
+        EXPECT_EQ(screen.getDrawCount(), 1u) << "the same picture again";
+
+        c.apply(screen, stamp);
+        // A widget takes a change into its scene at the next update.
+        screen.update(0.0f);
+        const auto kept = draw(screen);
+        EXPECT_EQ(screen.getDrawCount(), c.redrawn ? 2u : 1u);
+        const boost::intrusive_ptr<Texture> fresh =
+            TextureMan::instance()->createPlainTexture("/rtt_journal_mode_fresh", TF_A8R8G8B8);
+        const auto full = draw(screen, *fresh);
+        EXPECT_EQ(screen.getDrawCount(), c.redrawn ? 3u : 2u) << "a target of its own is drawn";
+        EXPECT_TRUE(kept->pixels() == full->pixels()) << "the kept target shows what a full draw does";
+    }
     EXPECT_EQ(errors(), std::vector<std::string>{});
 }
 
