@@ -74,7 +74,9 @@ Result Buffer::unlock()
 
 void Buffer::restore(uint32_t offset, std::span<const uint8_t> bytes)
 {
-    std::copy(bytes.begin(), bytes.end(), shadow_.begin() + offset);
+    // A lock's memory is its caller's until the unlock, which uploads it.
+    if (!locked_)
+        std::copy(bytes.begin(), bytes.end(), shadow_.begin() + offset);
     glBindBuffer(GL_COPY_WRITE_BUFFER, name_);
     glBufferSubData(GL_COPY_WRITE_BUFFER, offset, static_cast<GLsizeiptr>(bytes.size()), bytes.data());
     glBindBuffer(GL_COPY_WRITE_BUFFER, 0);
