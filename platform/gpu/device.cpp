@@ -3,6 +3,7 @@
 #include "platform/gpu/back_buffer_copy.h"
 #include "platform/gpu/blend_shortcut.h"
 #include "platform/gpu/device_shared.h"
+#include "platform/gpu/draw_bounds.h"
 #include "platform/gpu/fixed_function_source.h"
 #include "platform/gpu/gl_context.h"
 #include "platform/gpu/gl_formats.h"
@@ -14,6 +15,7 @@
 
 #include <algorithm>
 #include <array>
+#include <cmath>
 #include <cstdlib>
 #include <cstring>
 #include <unistd.h>
@@ -1139,6 +1141,8 @@ Result Device::clearLive(uint32_t flags, uint32_t color, float z, uint32_t stenc
     applyViewport();
     // Clearing covers the viewport only, whatever the states say.
     glEnable(GL_SCISSOR_TEST);
+    if (damage_)
+        scissorToDamage(true);
     glClear(mask);
     glDisable(GL_SCISSOR_TEST);
     renderStatesDirty_ = true;
@@ -1186,6 +1190,8 @@ bool Device::prepareDraw()
         moveBackBufferOffscreen();
     bindRenderTarget();
     applyViewport();
+    if (damage_)
+        scissorToDamage(false);
     if (vertexFormatDirty_)
     {
         bindVertexArray();
@@ -1386,8 +1392,19 @@ Result Device::present()
         frameShown(false);
         return Result::Ok;
     }
-    // Else the offscreen back buffer holds the picture still, for the window to show again.
-    if (!(repeated && backBufferKeepsPicture_ && !backBuffer_->isOnWindow()))
+    // Else the offscreen back buffer holds the picture still, for the window to
+    // show again, or holds it but where this frame's changed draws go.
+    const bool pictureHeld = backBufferKeepsPicture_ && !backBuffer_->isOnWindow();
+    const std::optional<PixelRect> damage =
+        holding_ && !repeated && pictureHeld && record_.matchesLast() && frameStandsAlone() ? smallDamage()
+                                                                                              : std::nullopt;
+    if (damage)
+    {
+        ++reuseCounts_.partialFrames;
+        reuseCounts_.damagedPixels += uint64_t{damage->width()} * damage->height();
+        sendHeldDraws(damage);
+    }
+    else if (!(repeated && pictureHeld))
         sendHeldDraws();
     const bool kept = holding_;
     if (!backBuffer_->isOnWindow())
@@ -1457,8 +1474,18 @@ bool Device::recordBackBufferWork(const RecordedDraw::Operation& operation)
         frameTestsDepth_ = frameTestsDepth_ || statesTestDepth();
         frameTestsStencil_ = frameTestsStencil_ || statesTestStencil();
     }
-    if (holding_ && !record_.nextRepeatsLast())
-        sendHeldDraws();
+    const RecordedDraw* last = record_.lastAtNext();
+    const bool repeats = last != nullptr && draw == *last;
+    draw.bounds = repeats ? last->bounds : boundsOf(draw);
+    if (holding_ && !repeats)
+    {
+        // In the last frame's place a draw may differ, to be drawn again
+        // where it goes; past it the frame is drawn whole.
+        if (last != nullptr && last->operation.kind == operation.kind)
+            record_.nextDiffers();
+        else
+            sendHeldDraws();
+    }
     record_.add();
     return holding_;
 }
@@ -1555,13 +1582,73 @@ Result Device::send(const RecordedDraw::Operation& operation)
                            operation.start, operation.primitiveCount);
 }
 
-void Device::sendHeldDraws()
+PixelRect Device::boundsOf(const RecordedDraw& draw)
+{
+    const Viewport& viewport = draw.state.viewport;
+    const uint32_t width = backBuffer_->width();
+    const uint32_t height = backBuffer_->height();
+    const RecordedDraw::Operation& operation = draw.operation;
+    if (operation.kind == RecordedDraw::Kind::Clear)
+        return viewportRect(viewport, width, height);
+    // The vertices read, found as takeBytesRead found their bytes.
+    const uint64_t stride = streamStride_;
+    DrawnVertices vertices{.bytes = streamSource_->contents(), .stride = streamStride_, .layout = VertexLayout::of(fvf_)};
+    vertices.count = vertexCount(operation.type, operation.primitiveCount);
+    uint64_t first = operation.start;
+    if (operation.kind == RecordedDraw::Kind::DrawIndexed)
+    {
+        first = static_cast<uint64_t>(std::max<int64_t>(int64_t{operation.baseVertex} + operation.minIndex, 0));
+        vertices.count = operation.numVertices;
+        if (vertices.count == 0)
+        {
+            first = 0;
+            vertices.count = (vertices.bytes.size() - std::min<size_t>(streamOffset_, vertices.bytes.size())) / stride;
+        }
+    }
+    vertices.firstByte = streamOffset_ + first * stride;
+    // A line is a pixel wide, a point as wide as its size; a pixel more for rounding.
+    const auto points = operation.type == PrimitiveType::PointList ||
+                        static_cast<FillMode>(states_.get(RenderState::FillMode)) == FillMode::Point;
+    const uint32_t margin =
+        1 + (points ? static_cast<uint32_t>(std::ceil(
+                          std::min(std::max(stateFloat(states_.get(RenderState::PointSize)), 1.0f), 4096.0f) / 2))
+                    : 0u);
+    return drawBounds(vertices, worldViewProjection(world_), viewport, margin, width, height);
+}
+
+std::optional<PixelRect> Device::smallDamage() const
+{
+    const PixelRect damage = record_.damage();
+    const uint64_t area = uint64_t{backBuffer_->width()} * backBuffer_->height();
+    // Past half the picture, drawing it whole costs little more.
+    if (uint64_t{damage.width()} * damage.height() * 2 > area)
+        return std::nullopt;
+    return damage;
+}
+
+void Device::scissorToDamage(bool withinViewport)
+{
+    const PixelRect rect =
+        withinViewport
+            ? intersect(*damage_, viewportRect(viewport_, renderTarget_->width(), renderTarget_->height()))
+            : *damage_;
+    const GLint y = targetOnWindow_ ? static_cast<GLint>(renderTarget_->height()) - static_cast<GLint>(rect.bottom)
+                                    : static_cast<GLint>(rect.top);
+    glScissor(static_cast<GLint>(rect.left), y, static_cast<GLsizei>(rect.width()),
+              static_cast<GLsizei>(rect.height()));
+    glEnable(GL_SCISSOR_TEST);
+    // The viewport's own scissor, for clears, is set again after.
+    viewportDirty_ = true;
+}
+
+void Device::sendHeldDraws(const std::optional<PixelRect>& damage)
 {
     if (!holding_)
         return;
     holding_ = false;
     if (record_.count() == 0)
         return;
+    damage_ = damage;
     RecordedDraw::State now;
     captureState(now);
     const std::shared_ptr<Surface> target = renderTarget_;
@@ -1581,6 +1668,12 @@ void Device::sendHeldDraws()
             adoptState(draw.state);
         send(draw.operation);
     });
+    if (damage_)
+    {
+        damage_.reset();
+        glDisable(GL_SCISSOR_TEST);
+        viewportDirty_ = true;
+    }
     if (target != backBuffer_)
     {
         renderTarget_ = target;

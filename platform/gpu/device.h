@@ -16,6 +16,7 @@
 #include <array>
 #include <cstdint>
 #include <memory>
+#include <optional>
 #include <string>
 #include <vector>
 
@@ -168,17 +169,23 @@ public:
     // While a frame's draws and clears into the back buffer repeat the last
     // frame's (states, resources and their contents alike), they are held
     // back; a frame that repeats it whole is not drawn again, and not shown
-    // again where the window shows it still. A frame that starts otherwise is
-    // drawn from its first difference on, the held draws sent first. On unless
-    // ORB_FRAME_REUSE is "off".
+    // again where the window shows it still. One that repeats it draw for
+    // draw but for some is drawn again, while the offscreen back buffer keeps
+    // the last picture, only within the pixels those draws change (a frame
+    // changing more than half of them is drawn whole). A frame that goes
+    // otherwise is drawn from its first departure on, the held draws sent
+    // first. On unless ORB_FRAME_REUSE is "off".
     void setFrameReuse(bool reuse);
     bool frameReuse() const { return reuse_; }
     // Presents since the device was made that kept the last picture instead
-    // of drawing it, and those of them that left the window as it was.
+    // of drawing it, and those of them that left the window as it was; those
+    // that drew only where the picture changed, and the pixels they drew.
     struct ReuseCounts
     {
         uint64_t keptPictures = 0;
         uint64_t untouchedWindows = 0;
+        uint64_t partialFrames = 0;
+        uint64_t damagedPixels = 0;
     };
     const ReuseCounts& reuseCounts() const { return reuseCounts_; }
 
@@ -229,8 +236,15 @@ private:
     // earlier draw read the same bytes of the same versions.
     void takeBytesRead(RecordedDraw& draw, const RecordedDraw* earlier) const;
     void adoptState(const RecordedDraw::State& state);
-    // Sends what is held back; from then on the frame is drawn as it comes.
-    void sendHeldDraws();
+    // Sends what is held back, only within damage if given; from then on the
+    // frame is drawn as it comes.
+    void sendHeldDraws(const std::optional<PixelRect>& damage = std::nullopt);
+    // The pixels of the back buffer the draw or clear just captured may change.
+    PixelRect boundsOf(const RecordedDraw& draw);
+    // The damage of a frame shaped as the last, when small enough to draw alone.
+    std::optional<PixelRect> smallDamage() const;
+    // Confines the clear or draw about to be sent to the damage.
+    void scissorToDamage(bool withinViewport);
     void beforeContentsChange(const void* resource);
     void bufferRewritten(Buffer& buffer, uint32_t offset, std::span<const uint8_t> before,
                          std::span<const uint8_t> after);
@@ -343,6 +357,8 @@ private:
     bool backBufferKeepsPicture_ = false;
     bool windowShowsPicture_ = false;
     uint64_t exposuresSeen_ = 0;
+    // While held draws are sent again where the picture changed.
+    std::optional<PixelRect> damage_;
     ReuseCounts reuseCounts_;
 };
 }

@@ -1,5 +1,7 @@
 #include "platform/gpu/frame_record.h"
 
+#include "platform/gpu/draw_bounds.h"
+
 #include <algorithm>
 
 namespace Platform::Gpu
@@ -11,9 +13,12 @@ RecordedDraw& FrameRecord::next()
     return current_[count_];
 }
 
-bool FrameRecord::nextRepeatsLast() const
+PixelRect FrameRecord::damage() const
 {
-    return count_ < lastCount_ && current_[count_] == last_[count_];
+    PixelRect damage;
+    for (const size_t i : differing_)
+        damage = unite(damage, unite(current_[i].bounds, last_[i].bounds));
+    return damage;
 }
 
 bool FrameRecord::uses(const void* resource) const
@@ -67,12 +72,14 @@ void FrameRecord::endFrame()
     std::swap(last_, current_);
     lastCount_ = count_;
     count_ = 0;
+    differing_.clear();
     dropRewrites();
 }
 
 void FrameRecord::dropFrame()
 {
     count_ = 0;
+    differing_.clear();
     dropRewrites();
 }
 
@@ -80,6 +87,7 @@ void FrameRecord::forgetLast()
 {
     last_.clear();
     lastCount_ = 0;
+    differing_.clear();
 }
 
 void FrameRecord::clear()
@@ -89,6 +97,7 @@ void FrameRecord::clear()
     current_.clear();
     lastCount_ = 0;
     count_ = 0;
+    differing_.clear();
 }
 
 void FrameRecord::dropRewrites()

@@ -27,10 +27,14 @@ public:
 
     // The last frame's draw at the place of next(), if it had one.
     const RecordedDraw* lastAtNext() const { return count_ < lastCount_ ? &last_[count_] : nullptr; }
-    // Whether the draw in next() is the last frame's at the same place.
-    bool nextRepeatsLast() const;
+    // Notes that the draw in next() differs from the last frame's there.
+    void nextDiffers() { differing_.push_back(count_); }
     // Whether this frame so far is the whole last frame.
-    bool repeatsLast() const { return count_ > 0 && count_ == lastCount_; }
+    bool repeatsLast() const { return differing_.empty() && count_ > 0 && count_ == lastCount_; }
+    // Whether this frame has the last frame's draws one for one, some of them differing.
+    bool matchesLast() const { return count_ > 0 && count_ == lastCount_; }
+    // The pixels the differing draws change, in this frame and in the last.
+    PixelRect damage() const;
     bool uses(const void* resource) const;
 
     // Notes a rewrite of a buffer that this frame's draws read.
@@ -63,6 +67,7 @@ private:
     size_t lastCount_ = 0;
     std::vector<RecordedDraw> current_;
     size_t count_ = 0;
+    std::vector<size_t> differing_;
     std::vector<Rewrite> rewrites_;
     size_t rewriteCount_ = 0;
 };

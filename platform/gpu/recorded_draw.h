@@ -87,6 +87,8 @@ struct RecordedDraw
 
     Operation operation;
     State state;
+    // The pixels of the back buffer it may change (not compared).
+    PixelRect bounds;
 
     // A clear's state holds its viewport and depth surface alone.
     bool operator==(const RecordedDraw& other) const;

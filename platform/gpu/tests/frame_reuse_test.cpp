@@ -78,6 +78,18 @@ void pushWindowEvent(const Device& device, Uint8 kind)
     SDL_FlushEvent(SDL_WINDOWEVENT);
 }
 
+// Vertices of vertexFvf coloured by the texture, or by themselves without one.
+void takeColourFrom(Device& device, const std::shared_ptr<Texture>& texture)
+{
+    device.setTexture(0, texture);
+    const uint32_t argument = texture ? TextureArg::Texture : TextureArg::Diffuse;
+    device.setTextureStageState(0, TextureStageState::ColorOp, static_cast<uint32_t>(TextureOp::SelectArg1));
+    device.setTextureStageState(0, TextureStageState::ColorArg1, argument);
+    device.setTextureStageState(0, TextureStageState::AlphaOp, static_cast<uint32_t>(TextureOp::SelectArg1));
+    device.setTextureStageState(0, TextureStageState::AlphaArg1, argument);
+    device.setFvf(vertexFvf);
+}
+
 // A background from a texture, a sprite from a buffer refilled every frame,
 // and at times a quad showing a render target.
 class Scene
@@ -197,13 +209,7 @@ private:
     {
         if (!refill.empty())
             fill(buffer, refill, Lock::Discard);
-        device_.setTexture(0, texture);
-        const uint32_t argument = texture ? TextureArg::Texture : TextureArg::Diffuse;
-        device_.setTextureStageState(0, TextureStageState::ColorOp, static_cast<uint32_t>(TextureOp::SelectArg1));
-        device_.setTextureStageState(0, TextureStageState::ColorArg1, argument);
-        device_.setTextureStageState(0, TextureStageState::AlphaOp, static_cast<uint32_t>(TextureOp::SelectArg1));
-        device_.setTextureStageState(0, TextureStageState::AlphaArg1, argument);
-        device_.setFvf(vertexFvf);
+        takeColourFrom(device_, texture);
         for (const auto& shared : {background_, sprite_, targetQuad_})
             if (shared.get() == &buffer)
                 device_.setStreamSource(shared, 0, sizeof(Vertex));
@@ -236,15 +242,22 @@ struct Playthrough
     std::vector<Device::ReuseCounts> counts;
 };
 
-Playthrough play(bool reuse)
+std::unique_ptr<Device> headlessDevice(bool reuse)
 {
-    Playthrough run;
     std::string error;
     auto device = Device::createHeadless(Width, Height, &error);
     EXPECT_TRUE(device) << error;
+    if (device)
+        device->setFrameReuse(reuse);
+    return device;
+}
+
+Playthrough play(bool reuse)
+{
+    Playthrough run;
+    const auto device = headlessDevice(reuse);
     if (!device)
         return run;
-    device->setFrameReuse(reuse);
     Scene scene(*device);
     for (const Step& step : steps)
     {
@@ -319,6 +332,248 @@ TEST(FrameReuseTest, AWindowThatLostItsPictureGetsItDrawnAgain)
         EXPECT_EQ(device->reuseCounts().untouchedWindows, before.untouchedWindows);
         scene.frame(nullptr);
         EXPECT_EQ(device->reuseCounts().untouchedWindows, before.untouchedWindows + 1);
+    }
+}
+
+// Draws the frames of a small animation: each draw refills one dynamic
+// buffer, as the engine's batches do.
+class Painter
+{
+public:
+    explicit Painter(Device& device) : device_(device)
+    {
+        picture_ = device.createTexture(4, 4, 1, Usage::None, Format::A8R8G8B8, Pool::Managed);
+        fillGradient(*picture_, 60, 200);
+        buffer_ = device.createVertexBuffer(64 * sizeof(Vertex), Usage::Dynamic | Usage::WriteOnly, vertexFvf,
+                                            Pool::Managed);
+        still_ = device.createVertexBuffer(6 * sizeof(Vertex), Usage::WriteOnly, vertexFvf, Pool::Managed);
+        void* data = nullptr;
+        EXPECT_EQ(still_->lock(0, 0, &data, 0), Result::Ok);
+        const std::vector<Vertex> quad = quadVertices(0, 0, 6, 6, Blue);
+        std::memcpy(data, quad.data(), quad.size() * sizeof(Vertex));
+        EXPECT_EQ(still_->unlock(), Result::Ok);
+    }
+
+    void begin(uint32_t flags = ClearFlag::Target)
+    {
+        device_.beginScene();
+        device_.setViewport({0, 0, Width, Height});
+        device_.clear(flags, Black, 1.0f, 0);
+        device_.setTransform(TransformState::World, Matrix::identity());
+        device_.setTransform(TransformState::Projection, pixelProjection(Width, Height));
+        blend(false);
+    }
+
+    void background() { draw(quadVertices(0, 0, Width, Height, 0xFFFFFFFF), picture_); }
+
+    void blend(bool on)
+    {
+        device_.setRenderState(RenderState::AlphaBlendEnable, on ? 1 : 0);
+        device_.setRenderState(RenderState::SrcBlend, static_cast<uint32_t>(Blend::SrcAlpha));
+        device_.setRenderState(RenderState::DestBlend, static_cast<uint32_t>(Blend::InvSrcAlpha));
+    }
+
+    void draw(const std::vector<Vertex>& vertices, const std::shared_ptr<Texture>& texture = nullptr,
+              PrimitiveType type = PrimitiveType::TriangleList, uint32_t primitives = 0)
+    {
+        void* data = nullptr;
+        ASSERT_EQ(buffer_->lock(0, 0, &data, Lock::Discard), Result::Ok);
+        std::memcpy(data, vertices.data(), vertices.size() * sizeof(Vertex));
+        ASSERT_EQ(buffer_->unlock(), Result::Ok);
+        takeColourFrom(device_, texture);
+        device_.setStreamSource(buffer_, 0, sizeof(Vertex));
+        const auto count = static_cast<uint32_t>(vertices.size());
+        ASSERT_EQ(device_.drawPrimitive(type, 0, primitives != 0 ? primitives : count / 3), Result::Ok);
+    }
+
+    // A quad from a buffer never rewritten, placed by the world matrix.
+    void drawPlaced(float x, float y)
+    {
+        Matrix world = Matrix::identity();
+        world.m[3][0] = x;
+        world.m[3][1] = y;
+        device_.setTransform(TransformState::World, world);
+        takeColourFrom(device_, nullptr);
+        device_.setStreamSource(still_, 0, sizeof(Vertex));
+        ASSERT_EQ(device_.drawPrimitive(PrimitiveType::TriangleList, 0, 2), Result::Ok);
+        device_.setTransform(TransformState::World, Matrix::identity());
+    }
+
+    std::vector<uint8_t> end()
+    {
+        device_.endScene();
+        device_.present();
+        return device_.readPixels({0, 0, Width, Height});
+    }
+
+    Device& device() { return device_; }
+
+private:
+    Device& device_;
+    std::shared_ptr<Texture> picture_;
+    std::shared_ptr<VertexBuffer> buffer_;
+    std::shared_ptr<VertexBuffer> still_;
+};
+
+uint32_t floatBits(float value)
+{
+    uint32_t bits = 0;
+    std::memcpy(&bits, &value, sizeof bits);
+    return bits;
+}
+
+struct Animation
+{
+    const char* name;
+    void (*frame)(Painter& painter, uint32_t frame);
+    // Whether its changed frames draw only where they change, and then at
+    // most that many pixels each.
+    bool partial;
+    uint64_t mostDamagedPixels;
+};
+
+const Animation animations[] = {
+    {"sprite moving under a blended one over a textured background",
+     [](Painter& p, uint32_t frame) {
+         p.background();
+         const float x = 2.0f + 3.5f * static_cast<float>(frame);
+         p.draw(quadVertices(x, 12, x + 8, 20, Red));
+         p.blend(true);
+         p.draw(quadVertices(10, 10, 22, 22, 0x8000FF00));
+     },
+     true, 200},
+    {"small quad pulsing in alpha",
+     [](Painter& p, uint32_t frame) {
+         p.background();
+         p.blend(true);
+         p.draw(quadVertices(30, 20, 40, 24, (static_cast<uint32_t>(40 + 25 * (frame % 8)) << 24) | 0xFFFF00));
+     },
+     true, 160},
+    {"caret blinking",
+     [](Painter& p, uint32_t frame) {
+         p.background();
+         if (frame % 2 == 0)
+             p.draw(quadVertices(20, 10, 21, 20, Red));
+     },
+     false, 0},
+    {"quad moved by the world matrix",
+     [](Painter& p, uint32_t frame) {
+         p.background();
+         p.drawPlaced(50.0f - 3.75f * static_cast<float>(frame), 30.0f + 0.5f * static_cast<float>(frame));
+     },
+     true, 160},
+    {"wide points moving",
+     [](Painter& p, uint32_t frame) {
+         p.background();
+         const float x = 3.0f + 3.5f * static_cast<float>(frame);
+         p.device().setRenderState(RenderState::PointSize, floatBits(5.0f));
+         p.draw({{x, 8, 0, Red, 0, 0}, {x + 10, 8, 0, Green, 0, 0}}, nullptr, PrimitiveType::PointList, 2);
+         p.device().setRenderState(RenderState::PointSize, floatBits(1.0f));
+     },
+     true, 300},
+    {"line turning",
+     [](Painter& p, uint32_t frame) {
+         p.background();
+         const auto end = static_cast<float>(36 + (frame % 4) * 3);
+         p.draw({{30, 30, 0, Blue, 0, 0}, {end, 40, 0, Red, 0, 0}}, nullptr, PrimitiveType::LineList, 1);
+     },
+     true, 240},
+    {"sprite in a viewport of part of the picture",
+     [](Painter& p, uint32_t frame) {
+         p.background();
+         // Only the viewport bounds what is drawn; the sprite leaves it.
+         p.device().setViewport({16, 8, 32, 24});
+         p.device().clear(ClearFlag::Target, Blue, 1.0f, 0);
+         p.device().setTransform(TransformState::Projection, pixelProjection(32, 24));
+         const float x = 2.0f + 3.0f * static_cast<float>(frame);
+         p.draw(quadVertices(x, 4, x + 8, 28, Red));
+     },
+     true, 32 * 24 + 64},
+    {"sprite moving in front of a still one, depth tested",
+     [](Painter& p, uint32_t frame) {
+         p.device().setRenderState(RenderState::ZEnable, 1);
+         p.device().setRenderState(RenderState::ZFunc, static_cast<uint32_t>(Compare::LessEqual));
+         p.draw(quadVertices(20, 10, 30, 30, Green, 0.5f));
+         const float x = 4.0f + 3.0f * static_cast<float>(frame);
+         p.draw(quadVertices(x, 16, x + 8, 24, Red, frame % 2 == 0 ? 0.25f : 0.75f));
+         p.device().setRenderState(RenderState::ZEnable, 0);
+     },
+     true, 160},
+    {"change over most of the picture",
+     [](Painter& p, uint32_t frame) {
+         p.background();
+         const float x = 2.0f + static_cast<float>(frame);
+         p.draw(quadVertices(x, 2, x + 50, 44, Red));
+     },
+     false, 0},
+};
+
+constexpr uint32_t AnimationFrames = 12;
+
+Playthrough animate(const Animation& animation, bool reuse)
+{
+    Playthrough run;
+    const auto device = headlessDevice(reuse);
+    if (!device)
+        return run;
+    const auto depth = device->createDepthStencilSurface(Width, Height, Format::D24S8);
+    EXPECT_EQ(device->setDepthStencilSurface(depth), Result::Ok);
+    Painter painter(*device);
+    for (uint32_t frame = 0; frame < AnimationFrames; ++frame)
+    {
+        // Each picture twice, as an idle game shows it.
+        for (uint32_t again = 0; again < 2; ++again)
+        {
+            painter.begin(ClearFlag::Target | ClearFlag::ZBuffer);
+            animation.frame(painter, frame);
+            run.shown.push_back(painter.end());
+            run.counts.push_back(device->reuseCounts());
+        }
+    }
+    return run;
+}
+
+// A frame that changes in part reads back as a full draw gives it, every frame.
+TEST(FrameReuseTest, FramesChangedInPartReadBackAsFullDrawsGiveThem)
+{
+    for (const Animation& animation : animations)
+    {
+        SCOPED_TRACE(animation.name);
+        const Playthrough reused = animate(animation, true);
+        const Playthrough drawn = animate(animation, false);
+        ASSERT_EQ(reused.shown.size(), drawn.shown.size());
+        for (size_t i = 0; i < reused.shown.size(); ++i)
+        {
+            SCOPED_TRACE("frame " + std::to_string(i));
+            EXPECT_EQ(reused.shown[i], drawn.shown[i]);
+        }
+        EXPECT_NE(drawn.shown.front(), drawn.shown.back());
+    }
+}
+
+// Changed frames draw only where they change while that is a small part of
+// the picture; a count of draws changed or a large change draws them whole.
+TEST(FrameReuseTest, ASmallChangeDrawsOnlyWhereItChanged)
+{
+    for (const Animation& animation : animations)
+    {
+        SCOPED_TRACE(animation.name);
+        const Playthrough run = animate(animation, true);
+        ASSERT_EQ(run.counts.size(), AnimationFrames * 2);
+        for (size_t i = 2; i < run.counts.size(); i += 2)
+        {
+            SCOPED_TRACE("frame " + std::to_string(i));
+            const Device::ReuseCounts& before = run.counts[i - 1];
+            const Device::ReuseCounts& after = run.counts[i];
+            EXPECT_EQ(after.partialFrames - before.partialFrames, animation.partial ? 1u : 0u);
+            EXPECT_LE(after.damagedPixels - before.damagedPixels, animation.mostDamagedPixels);
+            if (animation.partial)
+            {
+                EXPECT_GT(after.damagedPixels, before.damagedPixels);
+            }
+            // The repeat keeps the picture.
+            EXPECT_EQ(run.counts[i + 1].keptPictures, after.keptPictures + 1);
+        }
     }
 }
 }
