@@ -1,5 +1,7 @@
 // Preloaded into a program (LD_PRELOAD) to time its frames at rest from
-// inside. It wraps SDL_GL_SwapWindow and, to see what the program does,
+// inside. It wraps SDL_PollEvent, which the program calls until no event
+// waits once a frame (a frame that leaves the window as it was swaps no
+// buffers, so swaps cannot count frames) and, to see what the program does,
 // PHYSFS_openRead: a screen is reached once a file whose path holds the
 // screen's word is opened, and rests once no file at all has been opened for
 // kQuietFrames frames and kQuietSeconds (what it loads, and the fades after,
@@ -44,7 +46,7 @@
 namespace
 {
 using Clock = std::chrono::steady_clock;
-using SwapWindow = void (*)(SDL_Window*);
+using PollEvent = int (*)(SDL_Event*);
 using OpenRead = PHYSFS_File* (*)(const char*);
 using MouseState = Uint32 (*)(int*, int*);
 
@@ -138,7 +140,7 @@ void clickStep(int frame, SDL_Point point)
 class FrameCounter
 {
 public:
-    const SwapWindow swap = reinterpret_cast<SwapWindow>(dlsym(RTLD_NEXT, "SDL_GL_SwapWindow"));
+    const PollEvent pollEvent = reinterpret_cast<PollEvent>(dlsym(RTLD_NEXT, "SDL_PollEvent"));
     const OpenRead openRead = reinterpret_cast<OpenRead>(dlsym(RTLD_NEXT, "PHYSFS_openRead"));
     const MouseState mouseState = reinterpret_cast<MouseState>(dlsym(RTLD_NEXT, "SDL_GetMouseState"));
 
@@ -160,7 +162,7 @@ public:
         }
     }
 
-    void afterSwap(SDL_Window* window)
+    void afterFrame(SDL_Window* window)
     {
         switch (phase_)
         {
@@ -311,12 +313,15 @@ FrameCounter& counter()
 }
 }
 
-extern "C" void SDL_GL_SwapWindow(SDL_Window* window)
+extern "C" int SDL_PollEvent(SDL_Event* event)
 {
     FrameCounter& frames = counter();
-    if (frames.swap != nullptr)
-        frames.swap(window);
-    frames.afterSwap(window);
+    const int polled = frames.pollEvent != nullptr ? frames.pollEvent(event) : 0;
+    // Every waiting event taken: the frame goes on to be drawn.
+    if (polled == 0 && event != nullptr)
+        if (SDL_Window* window = SDL_GL_GetCurrentWindow())
+            frames.afterFrame(window);
+    return polled;
 }
 
 extern "C" PHYSFS_File* PHYSFS_openRead(const char* path)

@@ -4,6 +4,8 @@
 
 #include <epoxy/gl.h>
 
+#include <algorithm>
+
 namespace Platform::Gpu
 {
 Buffer::Buffer(std::shared_ptr<DeviceShared> shared, BufferDescription description, uint32_t name)
@@ -39,6 +41,8 @@ Result Buffer::lock(uint32_t offset, uint32_t size, void** data, uint32_t flags)
     discard_ = (flags & Lock::Discard) != 0;
     lockOffset_ = offset;
     lockSize_ = size;
+    if (!readOnly_)
+        previous_.assign(shadow_.begin() + offset, shadow_.begin() + offset + size);
     *data = shadow_.data() + offset;
     return Result::Ok;
 }
@@ -50,6 +54,14 @@ Result Buffer::unlock()
     locked_ = false;
     if (readOnly_)
         return Result::Ok;
+    // The same bytes again (batches refill their buffers every frame): the
+    // device holds them already, and draws made from them stay alike.
+    const auto range = shadow_.begin() + lockOffset_;
+    if (std::equal(previous_.begin(), previous_.end(), range))
+        return Result::Ok;
+    ++version_;
+    if (shared_->bufferRewritten)
+        shared_->bufferRewritten(*this, lockOffset_, previous_, {shadow_.data() + lockOffset_, lockSize_});
     glBindBuffer(GL_COPY_WRITE_BUFFER, name_);
     if (discard_)
         glBufferData(GL_COPY_WRITE_BUFFER, static_cast<GLsizeiptr>(shadow_.size()), shadow_.data(),
@@ -58,5 +70,15 @@ Result Buffer::unlock()
         glBufferSubData(GL_COPY_WRITE_BUFFER, lockOffset_, lockSize_, shadow_.data() + lockOffset_);
     glBindBuffer(GL_COPY_WRITE_BUFFER, 0);
     return glGetError() == GL_NO_ERROR ? Result::Ok : Result::Failed;
+}
+
+void Buffer::restore(uint32_t offset, std::span<const uint8_t> bytes)
+{
+    // A lock's memory is its caller's until the unlock, which uploads it.
+    if (!locked_)
+        std::copy(bytes.begin(), bytes.end(), shadow_.begin() + offset);
+    glBindBuffer(GL_COPY_WRITE_BUFFER, name_);
+    glBufferSubData(GL_COPY_WRITE_BUFFER, offset, static_cast<GLsizeiptr>(bytes.size()), bytes.data());
+    glBindBuffer(GL_COPY_WRITE_BUFFER, 0);
 }
 }

@@ -42,6 +42,11 @@ public:
     uint32_t glName() const { return name_; }
     // What the device draws from; empty while locked, when it may differ.
     std::span<const uint8_t> contents() const;
+    // Counts the unlocks that changed a byte: the same bytes written again keep it.
+    uint64_t version() const { return version_; }
+    // Writes bytes at offset on the device and in its copy, as they were
+    // before a rewrite, for draws held back from then.
+    void restore(uint32_t offset, std::span<const uint8_t> bytes);
 
 protected:
     DeviceShared& shared() const { return *shared_; }
@@ -51,6 +56,9 @@ private:
     BufferDescription description_;
     uint32_t name_;
     std::vector<uint8_t> shadow_;
+    // The locked range as it was, to find a rewrite with the same bytes.
+    std::vector<uint8_t> previous_;
+    uint64_t version_ = 0;
     bool locked_ = false;
     bool readOnly_ = false;
     bool discard_ = false;

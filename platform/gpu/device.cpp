@@ -3,6 +3,7 @@
 #include "platform/gpu/back_buffer_copy.h"
 #include "platform/gpu/blend_shortcut.h"
 #include "platform/gpu/device_shared.h"
+#include "platform/gpu/draw_bounds.h"
 #include "platform/gpu/fixed_function_source.h"
 #include "platform/gpu/gl_context.h"
 #include "platform/gpu/gl_formats.h"
@@ -14,7 +15,9 @@
 
 #include <algorithm>
 #include <array>
+#include <cmath>
 #include <cstdlib>
+#include <cstring>
 #include <unistd.h>
 
 namespace Platform::Gpu
@@ -329,12 +332,27 @@ GLuint makeTextureObject(GLenum target, Format format, uint32_t width, uint32_t 
     return name;
 }
 
+// On unless ORB_FRAME_REUSE is "off" (to measure the drawing itself).
+bool frameReuseFromEnvironment()
+{
+    const char* value = std::getenv("ORB_FRAME_REUSE");
+    return value == nullptr || std::strcmp(value, "off") != 0;
+}
+
+bool viewportCovers(const Viewport& viewport, const Surface& surface)
+{
+    return viewport.x == 0 && viewport.y == 0 && viewport.width >= surface.width() &&
+           viewport.height >= surface.height();
+}
+
 GLuint makeBufferObject(uint32_t size, uint32_t usage)
 {
     GLuint name = 0;
     glGenBuffers(1, &name);
     glBindBuffer(GL_COPY_WRITE_BUFFER, name);
-    glBufferData(GL_COPY_WRITE_BUFFER, size, nullptr, (usage & Usage::Dynamic) ? GL_DYNAMIC_DRAW : GL_STATIC_DRAW);
+    // Zeros, as the buffer's own copy holds: an unlock that leaves them so uploads nothing.
+    const std::vector<uint8_t> zeros(size);
+    glBufferData(GL_COPY_WRITE_BUFFER, size, zeros.data(), (usage & Usage::Dynamic) ? GL_DYNAMIC_DRAW : GL_STATIC_DRAW);
     glBindBuffer(GL_COPY_WRITE_BUFFER, 0);
     return name;
 }
@@ -390,6 +408,12 @@ Device::Device(Window* window, std::unique_ptr<Window> ownedWindow, std::unique_
 {
     sizeBackBufferToWindow(presentParameters_, *window_);
     windowFitsBackBuffer_ = readyWindowFramebuffer();
+    reuse_ = frameReuseFromEnvironment();
+    shared_->contentsChanging = [this](const void* resource) { beforeContentsChange(resource); };
+    shared_->bufferRewritten = [this](Buffer& buffer, uint32_t offset, std::span<const uint8_t> before,
+                                      std::span<const uint8_t> after) {
+        bufferRewritten(buffer, offset, before, after);
+    };
     glGenSamplers(static_cast<GLsizei>(samplerObjects_.size()), samplerObjects_.data());
     for (uint32_t stage = 0; stage < TextureStageCount; ++stage)
     {
@@ -405,6 +429,9 @@ Device::Device(Window* window, std::unique_ptr<Window> ownedWindow, std::unique_
 
 Device::~Device()
 {
+    shared_->contentsChanging = nullptr;
+    shared_->bufferRewritten = nullptr;
+    record_.clear();
     for (const auto& pool : vertexBlockPools_)
         pool->detach();
     vertexBlockPools_.clear();
@@ -442,6 +469,10 @@ void Device::applyDefaults()
     indices_.reset();
     fvf_ = 0;
     world_ = view_ = projection_ = Matrix::identity();
+    // What was held back was meant for the old back buffer.
+    holding_ = false;
+    record_.clear();
+    forgetLastPicture();
     backBuffer_ = makeBackBufferSizedSurface(Surface::Kind::BackBuffer, Format::X8R8G8B8);
     placeBackBuffer();
     autoDepthStencil_ = presentParameters_.enableAutoDepthStencil
@@ -543,6 +574,7 @@ Result Device::updateTexture(Texture& source, Texture& destination)
     const uint32_t pixelSize = bytesPerElement(source.format());
     const size_t pitch = static_cast<size_t>(source.width()) * pixelSize;
     const uint8_t* bits = source.systemMemory().data() + dirty.top * pitch + dirty.left * pixelSize;
+    destination.contentsChanging();
     glBindTexture(GL_TEXTURE_2D, destination.glName());
     glPixelStorei(GL_UNPACK_ROW_LENGTH, static_cast<GLint>(source.width()));
     glTexSubImage2D(GL_TEXTURE_2D, 0, static_cast<GLint>(dirty.left), static_cast<GLint>(dirty.top),
@@ -635,6 +667,7 @@ void Device::placeBackBuffer()
     if (onWindow == backBuffer_->isOnWindow())
         return;
     backBuffer_->setOnWindow(onWindow);
+    backBufferKeepsPicture_ = false; // its offscreen storage is given up or new
     if (renderTarget_ == backBuffer_)
         targetDirty_ = true;
 }
@@ -1062,6 +1095,16 @@ Result Device::clear(uint32_t flags, uint32_t color, float z, uint32_t stencil)
 {
     if (isLost())
         return Result::DeviceLost;
+    if (recordBackBufferWork(
+            {.kind = RecordedDraw::Kind::Clear, .flags = flags, .color = color, .z = z, .stencil = stencil}))
+        return Result::Ok;
+    return clearLive(flags, color, z, stencil);
+}
+
+Result Device::clearLive(uint32_t flags, uint32_t color, float z, uint32_t stencil)
+{
+    if ((flags & ClearFlag::Target) != 0)
+        targetDrawnInto();
     GLbitfield mask = 0;
     if (flags & ClearFlag::Target)
     {
@@ -1096,10 +1139,10 @@ Result Device::clear(uint32_t flags, uint32_t color, float z, uint32_t stencil)
         moveBackBufferOffscreen();
     bindRenderTarget();
     applyViewport();
-    if (mask & GL_COLOR_BUFFER_BIT)
-        targetDrawnInto();
     // Clearing covers the viewport only, whatever the states say.
     glEnable(GL_SCISSOR_TEST);
+    if (damage_)
+        scissorToDamage(true);
     glClear(mask);
     glDisable(GL_SCISSOR_TEST);
     renderStatesDirty_ = true;
@@ -1141,11 +1184,14 @@ bool Device::prepareDraw()
 {
     if (isLost() || !streamSource_ || streamStride_ == 0)
         return false;
+    // First, as it may send held draws, which bind the back buffer.
+    targetDrawnInto();
     if (renderTarget_->isOnWindow() && statesUseDepthSurface())
         moveBackBufferOffscreen();
     bindRenderTarget();
-    targetDrawnInto();
     applyViewport();
+    if (damage_)
+        scissorToDamage(false);
     if (vertexFormatDirty_)
     {
         bindVertexArray();
@@ -1176,6 +1222,8 @@ bool Device::prepareDraw()
 
 void Device::targetDrawnInto()
 {
+    if (const auto& container = renderTarget_->container())
+        container->contentsChanging();
     if (renderTarget_->kind() == Surface::Kind::TextureLevel)
         static_cast<Texture&>(*renderTarget_->container()).texels().drawnInto();
 }
@@ -1264,6 +1312,17 @@ Result Device::drawPrimitive(PrimitiveType type, uint32_t startVertex, uint32_t 
         return Result::DeviceLost;
     if (primitiveCount == 0)
         return Result::Ok;
+    if (streamSource_ && streamStride_ != 0 &&
+        recordBackBufferWork({.kind = RecordedDraw::Kind::Draw,
+                              .type = type,
+                              .start = startVertex,
+                              .primitiveCount = primitiveCount}))
+        return Result::Ok;
+    return drawLive(type, startVertex, primitiveCount);
+}
+
+Result Device::drawLive(PrimitiveType type, uint32_t startVertex, uint32_t primitiveCount)
+{
     if (!prepareDraw())
         return Result::Failed;
     takeShortcuts(type, std::nullopt, startVertex, primitiveCount);
@@ -1279,6 +1338,21 @@ Result Device::drawIndexedPrimitive(PrimitiveType type, int32_t baseVertex, uint
         return Result::DeviceLost;
     if (primitiveCount == 0)
         return Result::Ok;
+    if (indices_ && streamSource_ && streamStride_ != 0 &&
+        recordBackBufferWork({.kind = RecordedDraw::Kind::DrawIndexed,
+                              .type = type,
+                              .baseVertex = baseVertex,
+                              .minIndex = minIndex,
+                              .numVertices = numVertices,
+                              .start = startIndex,
+                              .primitiveCount = primitiveCount}))
+        return Result::Ok;
+    return drawIndexedLive(type, baseVertex, minIndex, numVertices, startIndex, primitiveCount);
+}
+
+Result Device::drawIndexedLive(PrimitiveType type, int32_t baseVertex, uint32_t minIndex, uint32_t numVertices,
+                               uint32_t startIndex, uint32_t primitiveCount)
+{
     if (!indices_ || !prepareDraw())
         return Result::Failed;
     // The vertex array keeps the index buffer it was last drawn with.
@@ -1308,15 +1382,341 @@ Result Device::present()
     if (isLost())
         return Result::DeviceLost;
     shared_->collect();
-    if (backBuffer_->isOnWindow())
+    const bool repeated = holding_ && record_.repeatsLast();
+    const bool shown = windowShowsPicture_ && window_->exposures() == exposuresSeen_;
+    if (repeated && shown)
     {
-        context_->swap();
+        // The window shows this picture already.
+        context_->keep();
+        ++reuseCounts_.untouchedWindows;
+        frameShown(false);
         return Result::Ok;
     }
-    copyBackBufferToWindow();
+    // Else the offscreen back buffer holds the picture still, for the window to
+    // show again, or holds it but where this frame's changed draws go.
+    const bool pictureHeld = backBufferKeepsPicture_ && !backBuffer_->isOnWindow();
+    const std::optional<PixelRect> damage =
+        holding_ && !repeated && pictureHeld && record_.matchesLast() && frameStandsAlone() ? smallDamage()
+                                                                                              : std::nullopt;
+    if (damage)
+    {
+        ++reuseCounts_.partialFrames;
+        reuseCounts_.damagedPixels += uint64_t{damage->width()} * damage->height();
+        sendHeldDraws(damage);
+    }
+    else if (!(repeated && pictureHeld))
+        sendHeldDraws();
+    const bool kept = holding_;
+    if (!backBuffer_->isOnWindow())
+        copyBackBufferToWindow();
     context_->swap();
-    glBindFramebuffer(GL_FRAMEBUFFER, shared_->boundFramebuffer);
+    if (!backBuffer_->isOnWindow())
+        glBindFramebuffer(GL_FRAMEBUFFER, shared_->boundFramebuffer);
+    frameShown(!kept);
     return Result::Ok;
+}
+
+void Device::frameShown(bool drawn)
+{
+    exposuresSeen_ = window_->exposures();
+    if (!drawn)
+    {
+        ++reuseCounts_.keptPictures;
+        record_.dropFrame();
+        holding_ = true;
+        windowShowsPicture_ = true;
+        return;
+    }
+    lastPictureKnown_ = reuse_ && frameRecorded_ && record_.count() > 0 && frameStandsAlone();
+    record_.endFrame();
+    backBufferKeepsPicture_ = lastPictureKnown_ && !backBuffer_->isOnWindow();
+    windowShowsPicture_ = lastPictureKnown_;
+    holding_ = lastPictureKnown_;
+    frameRecorded_ = true;
+    frameTestsDepth_ = false;
+    frameTestsStencil_ = false;
+}
+
+bool Device::frameStandsAlone() const
+{
+    const RecordedDraw& first = record_.first();
+    const uint32_t flags = first.operation.flags;
+    return first.operation.kind == RecordedDraw::Kind::Clear && (flags & ClearFlag::Target) != 0 &&
+           viewportCovers(first.state.viewport, *backBuffer_) &&
+           (!frameTestsDepth_ || (flags & ClearFlag::ZBuffer) != 0) &&
+           (!frameTestsStencil_ || (flags & ClearFlag::Stencil) != 0);
+}
+
+bool Device::recordBackBufferWork(const RecordedDraw::Operation& operation)
+{
+    if (!reuse_ || renderTarget_ != backBuffer_)
+        return false;
+    if (rasterizing_ != Rasterizing::Everything)
+    {
+        // A picture not drawn is not one to keep.
+        frameRecorded_ = false;
+        sendHeldDraws();
+        return false;
+    }
+    RecordedDraw& draw = record_.next();
+    draw.operation = operation;
+    if (operation.kind == RecordedDraw::Kind::Clear)
+    {
+        // A clear reads the viewport and the depth surface alone.
+        draw.state = {};
+        draw.state.viewport = viewport_;
+        draw.state.depthStencil = depthStencil_;
+    }
+    else
+    {
+        captureState(draw.state);
+        takeBytesRead(draw, record_.lastAtNext());
+        frameTestsDepth_ = frameTestsDepth_ || statesTestDepth();
+        frameTestsStencil_ = frameTestsStencil_ || statesTestStencil();
+    }
+    const RecordedDraw* last = record_.lastAtNext();
+    const bool repeats = last != nullptr && draw == *last;
+    draw.bounds = repeats ? last->bounds : boundsOf(draw);
+    if (holding_ && !repeats)
+    {
+        // In the last frame's place a draw may differ, to be drawn again
+        // where it goes; past it the frame is drawn whole.
+        if (last != nullptr && last->operation.kind == operation.kind)
+            record_.nextDiffers();
+        else
+            sendHeldDraws();
+    }
+    record_.add();
+    return holding_;
+}
+
+void Device::captureState(RecordedDraw::State& state) const
+{
+    state.states = states_;
+    for (uint32_t stage = 0; stage < TextureStageCount; ++stage)
+    {
+        state.textures[stage] = textures_[stage];
+        state.textureVersions[stage] = textures_[stage] ? textures_[stage]->version() : 0;
+    }
+    state.world = world_;
+    state.view = view_;
+    state.projection = projection_;
+    state.viewport = viewport_;
+    state.fvf = fvf_;
+    state.streamSource = streamSource_;
+    state.streamOffset = streamOffset_;
+    state.streamStride = streamStride_;
+    state.indices = indices_;
+    state.depthStencil = depthStencil_;
+}
+
+void Device::takeBytesRead(RecordedDraw& draw, const RecordedDraw* earlier) const
+{
+    const RecordedDraw::Operation& operation = draw.operation;
+    RecordedDraw::State& state = draw.state;
+    const uint32_t vertices = vertexCount(operation.type, operation.primitiveCount);
+    const uint64_t stride = streamStride_;
+    uint64_t first = operation.start;
+    uint64_t count = vertices;
+    if (operation.kind == RecordedDraw::Kind::DrawIndexed)
+    {
+        const bool wide = indices_->description().format == Format::Index32;
+        state.indexBytes.take(indices_->contents(), operation.start * (wide ? 4u : 2u), vertices * (wide ? 4u : 2u),
+                              indices_->version(),
+                              earlier && earlier->state.indices == indices_ ? &earlier->state.indexBytes : nullptr);
+        first = static_cast<uint64_t>(std::max<int64_t>(int64_t{operation.baseVertex} + operation.minIndex, 0));
+        count = operation.numVertices;
+    }
+    else
+    {
+        // Indices are not read.
+        state.indices.reset();
+        state.indexBytes = {};
+    }
+    const std::span<const uint8_t> contents = streamSource_->contents();
+    // Without a range given, the whole buffer may be read.
+    const bool whole = operation.kind == RecordedDraw::Kind::DrawIndexed && count == 0;
+    const auto clamp = [](uint64_t value) { return static_cast<uint32_t>(std::min<uint64_t>(value, UINT32_MAX)); };
+    state.vertices.take(contents, whole ? 0 : clamp(streamOffset_ + first * stride),
+                        whole ? static_cast<uint32_t>(contents.size()) : clamp(count * stride), streamSource_->version(),
+                        earlier && earlier->state.streamSource == streamSource_ ? &earlier->state.vertices : nullptr);
+}
+
+void Device::adoptState(const RecordedDraw::State& state)
+{
+    // Through the setters, which mark what a draw has to send again.
+    for (uint32_t i = 0; i < RenderStateCount; ++i)
+        setRenderState(static_cast<RenderState>(i), state.states.get(static_cast<RenderState>(i)));
+    for (uint32_t stage = 0; stage < TextureStageCount; ++stage)
+    {
+        for (uint32_t i = 0; i < TextureStageStateCount; ++i)
+            setTextureStageState(stage, static_cast<TextureStageState>(i),
+                                 state.states.get(stage, static_cast<TextureStageState>(i)));
+        for (uint32_t i = 0; i < SamplerStateCount; ++i)
+            setSamplerState(stage, static_cast<SamplerState>(i), state.states.get(stage, static_cast<SamplerState>(i)));
+        setTexture(stage, state.textures[stage]);
+    }
+    setTransform(TransformState::World, state.world);
+    setTransform(TransformState::View, state.view);
+    setTransform(TransformState::Projection, state.projection);
+    setViewport(state.viewport);
+    setFvf(state.fvf);
+    setStreamSource(state.streamSource, state.streamOffset, state.streamStride);
+    setIndices(state.indices);
+    if (depthStencil_ != state.depthStencil)
+        setDepthStencilSurface(state.depthStencil);
+}
+
+Result Device::send(const RecordedDraw::Operation& operation)
+{
+    switch (operation.kind)
+    {
+    case RecordedDraw::Kind::Clear:
+        return clearLive(operation.flags, operation.color, operation.z, operation.stencil);
+    case RecordedDraw::Kind::Draw:
+        return drawLive(operation.type, operation.start, operation.primitiveCount);
+    case RecordedDraw::Kind::DrawIndexed:
+        break;
+    }
+    return drawIndexedLive(operation.type, operation.baseVertex, operation.minIndex, operation.numVertices,
+                           operation.start, operation.primitiveCount);
+}
+
+PixelRect Device::boundsOf(const RecordedDraw& draw)
+{
+    const Viewport& viewport = draw.state.viewport;
+    const uint32_t width = backBuffer_->width();
+    const uint32_t height = backBuffer_->height();
+    const RecordedDraw::Operation& operation = draw.operation;
+    if (operation.kind == RecordedDraw::Kind::Clear)
+        return viewportRect(viewport, width, height);
+    // The vertices read, found as takeBytesRead found their bytes.
+    const uint64_t stride = streamStride_;
+    DrawnVertices vertices{.bytes = streamSource_->contents(), .stride = streamStride_, .layout = VertexLayout::of(fvf_)};
+    vertices.count = vertexCount(operation.type, operation.primitiveCount);
+    uint64_t first = operation.start;
+    if (operation.kind == RecordedDraw::Kind::DrawIndexed)
+    {
+        first = static_cast<uint64_t>(std::max<int64_t>(int64_t{operation.baseVertex} + operation.minIndex, 0));
+        vertices.count = operation.numVertices;
+        if (vertices.count == 0)
+        {
+            first = 0;
+            vertices.count = (vertices.bytes.size() - std::min<size_t>(streamOffset_, vertices.bytes.size())) / stride;
+        }
+    }
+    vertices.firstByte = streamOffset_ + first * stride;
+    // A line is a pixel wide, a point as wide as its size; a pixel more for rounding.
+    const auto points = operation.type == PrimitiveType::PointList ||
+                        static_cast<FillMode>(states_.get(RenderState::FillMode)) == FillMode::Point;
+    const uint32_t margin =
+        1 + (points ? static_cast<uint32_t>(std::ceil(
+                          std::min(std::max(stateFloat(states_.get(RenderState::PointSize)), 1.0f), 4096.0f) / 2))
+                    : 0u);
+    return drawBounds(vertices, worldViewProjection(world_), viewport, margin, width, height);
+}
+
+std::optional<PixelRect> Device::smallDamage() const
+{
+    const PixelRect damage = record_.damage();
+    const uint64_t area = uint64_t{backBuffer_->width()} * backBuffer_->height();
+    // Past half the picture, drawing it whole costs little more.
+    if (uint64_t{damage.width()} * damage.height() * 2 > area)
+        return std::nullopt;
+    return damage;
+}
+
+void Device::scissorToDamage(bool withinViewport)
+{
+    const PixelRect rect =
+        withinViewport
+            ? intersect(*damage_, viewportRect(viewport_, renderTarget_->width(), renderTarget_->height()))
+            : *damage_;
+    const GLint y = targetOnWindow_ ? static_cast<GLint>(renderTarget_->height()) - static_cast<GLint>(rect.bottom)
+                                    : static_cast<GLint>(rect.top);
+    glScissor(static_cast<GLint>(rect.left), y, static_cast<GLsizei>(rect.width()),
+              static_cast<GLsizei>(rect.height()));
+    glEnable(GL_SCISSOR_TEST);
+    // The viewport's own scissor, for clears, is set again after.
+    viewportDirty_ = true;
+}
+
+void Device::sendHeldDraws(const std::optional<PixelRect>& damage)
+{
+    if (!holding_)
+        return;
+    holding_ = false;
+    if (record_.count() == 0)
+        return;
+    damage_ = damage;
+    RecordedDraw::State now;
+    captureState(now);
+    const std::shared_ptr<Surface> target = renderTarget_;
+    if (target != backBuffer_)
+    {
+        renderTarget_ = backBuffer_;
+        targetDirty_ = true;
+    }
+    record_.replay([this](const RecordedDraw& draw) {
+        if (draw.operation.kind == RecordedDraw::Kind::Clear)
+        {
+            setViewport(draw.state.viewport);
+            if (depthStencil_ != draw.state.depthStencil)
+                setDepthStencilSurface(draw.state.depthStencil);
+        }
+        else
+            adoptState(draw.state);
+        send(draw.operation);
+    });
+    if (damage_)
+    {
+        damage_.reset();
+        glDisable(GL_SCISSOR_TEST);
+        viewportDirty_ = true;
+    }
+    if (target != backBuffer_)
+    {
+        renderTarget_ = target;
+        targetDirty_ = true;
+    }
+    adoptState(now);
+}
+
+void Device::beforeContentsChange(const void* resource)
+{
+    if (holding_ && record_.count() > 0 && (resource == nullptr || record_.uses(resource)))
+        sendHeldDraws();
+}
+
+void Device::bufferRewritten(Buffer& buffer, uint32_t offset, std::span<const uint8_t> before,
+                             std::span<const uint8_t> after)
+{
+    if (holding_ && record_.uses(&buffer))
+        record_.rewritten(buffer, offset, before, after);
+}
+
+void Device::forgetLastPicture()
+{
+    sendHeldDraws();
+    lastPictureKnown_ = false;
+    backBufferKeepsPicture_ = false;
+    windowShowsPicture_ = false;
+    record_.forgetLast();
+}
+
+void Device::setFrameReuse(bool reuse)
+{
+    if (reuse == reuse_)
+        return;
+    forgetLastPicture();
+    reuse_ = reuse;
+}
+
+void Device::setDrawsOnWindow(bool drawsOnWindow)
+{
+    if (drawsOnWindow != drawsOnWindow_)
+        forgetLastPicture();
+    drawsOnWindow_ = drawsOnWindow;
 }
 
 void Device::copyBackBufferToWindow()

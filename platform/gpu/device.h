@@ -4,8 +4,10 @@
 #include "platform/gpu/draw_geometry.h"
 #include "platform/gpu/fixed_function_key.h"
 #include "platform/gpu/fixed_function_program_cache.h"
+#include "platform/gpu/frame_record.h"
 #include "platform/gpu/gpu_types.h"
 #include "platform/gpu/query.h"
+#include "platform/gpu/recorded_draw.h"
 #include "platform/gpu/render_states.h"
 #include "platform/gpu/surface.h"
 #include "platform/gpu/texture.h"
@@ -14,6 +16,7 @@
 #include <array>
 #include <cstdint>
 #include <memory>
+#include <optional>
 #include <string>
 #include <vector>
 
@@ -96,7 +99,7 @@ public:
     // the window: the window has no depth buffer, and on such a window a
     // software rasteriser rounds the edges of some quads otherwise than
     // offscreen, so scenes keep their pixels only when drawn offscreen.
-    void setDrawsOnWindow(bool drawsOnWindow) { drawsOnWindow_ = drawsOnWindow; }
+    void setDrawsOnWindow(bool drawsOnWindow);
     std::shared_ptr<Surface> getDepthStencilSurface(); // the automatic one; null when none
     // Colour target 0 (only index 0 exists); setting it also sets the viewport
     // to the whole target, as the classic device does.
@@ -162,6 +165,30 @@ public:
     };
     void setRasterizing(Rasterizing what);
 
+    // --- reuse of an unchanged picture -----------------------------------------
+    // While a frame's draws and clears into the back buffer repeat the last
+    // frame's (states, resources and their contents alike), they are held
+    // back; a frame that repeats it whole is not drawn again, and not shown
+    // again where the window shows it still. One that repeats it draw for
+    // draw but for some is drawn again, while the offscreen back buffer keeps
+    // the last picture, only within the pixels those draws change (a frame
+    // changing more than half of them is drawn whole). A frame that goes
+    // otherwise is drawn from its first departure on, the held draws sent
+    // first. On unless ORB_FRAME_REUSE is "off".
+    void setFrameReuse(bool reuse);
+    bool frameReuse() const { return reuse_; }
+    // Presents since the device was made that kept the last picture instead
+    // of drawing it, and those of them that left the window as it was; those
+    // that drew only where the picture changed, and the pixels they drew.
+    struct ReuseCounts
+    {
+        uint64_t keptPictures = 0;
+        uint64_t untouchedWindows = 0;
+        uint64_t partialFrames = 0;
+        uint64_t damagedPixels = 0;
+    };
+    const ReuseCounts& reuseCounts() const { return reuseCounts_; }
+
     // --- loss and reset ------------------------------------------------------
     // Ok while usable; DeviceLost while lost; DeviceNotReset once reset() may
     // be called.
@@ -202,6 +229,36 @@ private:
     bool statesTestDepth() const;
     bool statesTestStencil() const;
     bool statesUseDepthSurface() const;
+    // Records a draw or clear into the back buffer; true when it is held back.
+    bool recordBackBufferWork(const RecordedDraw::Operation& operation);
+    void captureState(RecordedDraw::State& state) const;
+    // Notes the bytes the draw reads from its buffers, hashed unless the
+    // earlier draw read the same bytes of the same versions.
+    void takeBytesRead(RecordedDraw& draw, const RecordedDraw* earlier) const;
+    void adoptState(const RecordedDraw::State& state);
+    // Sends what is held back, only within damage if given; from then on the
+    // frame is drawn as it comes.
+    void sendHeldDraws(const std::optional<PixelRect>& damage = std::nullopt);
+    // The pixels of the back buffer the draw or clear just captured may change.
+    PixelRect boundsOf(const RecordedDraw& draw);
+    // The damage of a frame shaped as the last, when small enough to draw alone.
+    std::optional<PixelRect> smallDamage() const;
+    // Confines the clear or draw about to be sent to the damage.
+    void scissorToDamage(bool withinViewport);
+    void beforeContentsChange(const void* resource);
+    void bufferRewritten(Buffer& buffer, uint32_t offset, std::span<const uint8_t> before,
+                         std::span<const uint8_t> after);
+    // Whether the frame recorded gives the same picture whatever the back
+    // buffer held before it: it starts by clearing all it uses.
+    bool frameStandsAlone() const;
+    // After a present: the frame just shown is the one to compare with.
+    void frameShown(bool drawn);
+    Result clearLive(uint32_t flags, uint32_t color, float z, uint32_t stencil);
+    Result drawLive(PrimitiveType type, uint32_t startVertex, uint32_t primitiveCount);
+    Result drawIndexedLive(PrimitiveType type, int32_t baseVertex, uint32_t minIndex, uint32_t numVertices,
+                           uint32_t startIndex, uint32_t primitiveCount);
+    Result send(const RecordedDraw::Operation& operation);
+    void forgetLastPicture();
     void bindRenderTarget();
     // Discards what goes to the current target when it is not to be rasterized.
     void applyRasterizing();
@@ -284,5 +341,24 @@ private:
     uint32_t streamOffset_ = 0;
     uint32_t streamStride_ = 0;
     std::shared_ptr<IndexBuffer> indices_;
+
+    bool reuse_ = true;
+    FrameRecord record_;
+    // This frame repeats the last so far and its draws are held back.
+    bool holding_ = false;
+    // This frame can stand for its picture: rasterised, nothing made it
+    // go on unrecorded.
+    bool frameRecorded_ = true;
+    bool frameTestsDepth_ = false;
+    bool frameTestsStencil_ = false;
+    // The last frame's records give the picture it left; the offscreen back
+    // buffer still holds it; the window shows it, as of that many exposures.
+    bool lastPictureKnown_ = false;
+    bool backBufferKeepsPicture_ = false;
+    bool windowShowsPicture_ = false;
+    uint64_t exposuresSeen_ = 0;
+    // While held draws are sent again where the picture changed.
+    std::optional<PixelRect> damage_;
+    ReuseCounts reuseCounts_;
 };
 }

@@ -2,12 +2,16 @@
 
 #include <atomic>
 #include <cstdint>
+#include <functional>
+#include <span>
 #include <mutex>
 #include <thread>
 #include <vector>
 
 namespace Platform::Gpu
 {
+class Buffer;
+
 // What the device shares with its resources: the thread that owns the
 // context and the OpenGL objects whose owners died elsewhere, freed by the
 // device on its thread at the next frame.
@@ -36,6 +40,21 @@ public:
     uint32_t boundFramebuffer = 0;
     // The vertex array that is bound; OpenGL unbinds one that is deleted.
     uint32_t boundVertexArray = 0;
+
+    // Called before a texture or buffer changes its contents on the device,
+    // and with null before the back buffer is read: draws the device holds
+    // back that read it go out first.
+    std::function<void(const void* resource)> contentsChanging;
+    void beforeChange(const void* resource)
+    {
+        if (contentsChanging)
+            contentsChanging(resource);
+    }
+    // Called as a buffer's range changes from before to after, the buffer
+    // already holding after: draws held back may need before again.
+    std::function<void(Buffer& buffer, uint32_t offset, std::span<const uint8_t> before,
+                       std::span<const uint8_t> after)>
+        bufferRewritten;
 
 private:
     void destroy(ObjectKind kind, uintptr_t name);

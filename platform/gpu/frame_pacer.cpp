@@ -75,8 +75,23 @@ void FramePacer::frameSwapped()
     const TimePoint now = clock_.now();
     if (measuring_)
         measure(now);
-    if (!pacing_)
+    if (pacing_)
+        pace(now);
+    else
+        nextFrame_ = now + period_; // a swap that waited for the display
+}
+
+void FramePacer::frameKept()
+{
+    if (!pacing_ && !measuring_)
         return;
+    // A kept frame says nothing of how swaps wait.
+    measureStart_.reset();
+    pace(clock_.now());
+}
+
+void FramePacer::pace(TimePoint now)
+{
     if (!nextFrame_)
     {
         nextFrame_ = now + period_;

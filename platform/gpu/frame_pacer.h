@@ -47,6 +47,9 @@ public:
 
     // After each swap: when pacing, waits until the next frame is due.
     void frameSwapped();
+    // After a frame that swapped nothing, so waited for no display: unless
+    // no waiting was asked (interval 0), waits until the next frame is due.
+    void frameKept();
 
     bool isPacing() const { return pacing_; }
 
@@ -59,6 +62,7 @@ public:
 private:
     void measure(TimePoint now);
     void waitUntil(TimePoint deadline);
+    void pace(TimePoint now);
 
     Clock& clock_;
     Duration period_;

@@ -73,6 +73,12 @@ void GlContext::swap()
         pacer_.frameSwapped();
 }
 
+void GlContext::keep()
+{
+    if (FramePacer::enabledInProcess())
+        pacer_.frameKept();
+}
+
 void GlContext::setSwapInterval(int interval)
 {
     // Some drivers accept an interval and go on with another.

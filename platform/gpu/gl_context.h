@@ -23,6 +23,9 @@ public:
     void makeCurrent();
     // Presents the back buffer, at most once per display refresh (see FramePacer).
     void swap();
+    // For a frame that leaves the window as it is: nothing is swapped, and
+    // the frame is paced all the same.
+    void keep();
     // 0 presents at once, 1 waits for the display.
     void setSwapInterval(int interval);
 

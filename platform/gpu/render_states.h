@@ -160,6 +160,7 @@ public:
     StateTables();
 
     void reset();
+    bool operator==(const StateTables&) const = default;
 
     uint32_t get(RenderState state) const { return render_[index(state)]; }
     void set(RenderState state, uint32_t value) { render_[index(state)] = value; }

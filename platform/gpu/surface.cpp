@@ -105,6 +105,8 @@ Result Surface::lockRect(LockedRect& locked, const PixelRect* rect, uint32_t fla
     if ((flags & Lock::ReadOnly) == 0 || isDepth() || !shared_->onDeviceThread() || area.right > width_ ||
         area.bottom > height_ || area.left >= area.right || area.top >= area.bottom)
         return Result::Failed;
+    if (kind_ == Kind::BackBuffer)
+        shared_->beforeChange(nullptr);
     const size_t rowBytes = static_cast<size_t>(area.width()) * 4;
     readBack_.resize(rowBytes * area.height());
     // Offscreen targets are drawn top row first, so their rows read in order;

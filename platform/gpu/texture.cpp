@@ -20,6 +20,12 @@ BaseTexture::~BaseTexture()
     shared_->release(DeviceShared::ObjectKind::Texture, name_);
 }
 
+void BaseTexture::contentsChanging()
+{
+    shared_->beforeChange(this);
+    ++version_;
+}
+
 Texture::Texture(std::shared_ptr<DeviceShared> shared, uint32_t width, uint32_t height, Format format,
                  uint32_t usage, Pool pool, uint32_t name)
     : BaseTexture(std::move(shared), format, usage, pool, name), width_(width), height_(height), texels_(format)
@@ -101,6 +107,7 @@ Result Texture::write(const PixelRect& area, const uint8_t* bits, size_t pitch)
     const uint32_t pixelSize = bytesPerElement(format_);
     if (pitch % pixelSize != 0 || pitch < static_cast<size_t>(area.width()) * pixelSize)
         return Result::Failed;
+    contentsChanging();
     GlFormat gl;
     glFormatOf(format_, gl);
     glBindTexture(GL_TEXTURE_2D, name_);

@@ -29,6 +29,11 @@ public:
 
     uint32_t glName() const { return name_; }
 
+    // Changes with every upload into the texture and every draw into it.
+    uint64_t version() const { return version_; }
+    // Internal: before the texels change on the device.
+    void contentsChanging();
+
 protected:
     BaseTexture(std::shared_ptr<DeviceShared> shared, Format format, uint32_t usage, Pool pool, uint32_t name);
 
@@ -37,6 +42,7 @@ protected:
     uint32_t usage_;
     Pool pool_;
     uint32_t name_;
+    uint64_t version_ = 0;
 };
 
 // A 2D texture.

@@ -46,12 +46,34 @@ std::unique_ptr<Window> Window::create(const Options& options, std::string* erro
 Window::Window(std::shared_ptr<VideoSystem> video, SDL_Window* window)
     : video_(std::move(video)), window_(window), id_(SDL_GetWindowID(window))
 {
+    SDL_AddEventWatch(&Window::watchEvent, this);
 }
 
 Window::~Window()
 {
+    SDL_DelEventWatch(&Window::watchEvent, this);
     SDL_SetWindowMouseRect(window_, nullptr);
     SDL_DestroyWindow(window_);
+}
+
+int Window::watchEvent(void* window, SDL_Event* event)
+{
+    auto* self = static_cast<Window*>(window);
+    if (event->type != SDL_WINDOWEVENT || event->window.windowID != self->id_)
+        return 0;
+    switch (event->window.event)
+    {
+    case SDL_WINDOWEVENT_SHOWN:
+    case SDL_WINDOWEVENT_EXPOSED:
+    case SDL_WINDOWEVENT_RESIZED:
+    case SDL_WINDOWEVENT_SIZE_CHANGED:
+    case SDL_WINDOWEVENT_RESTORED:
+        self->exposures_.fetch_add(1, std::memory_order_relaxed);
+        break;
+    default:
+        break;
+    }
+    return 0;
 }
 
 void Window::setProperty(const char* name, void* value)

@@ -1,5 +1,6 @@
 #pragma once
 
+#include <atomic>
 #include <cstdint>
 #include <memory>
 #include <optional>
@@ -7,6 +8,7 @@
 #include <vector>
 
 struct SDL_Window;
+union SDL_Event;
 
 namespace Platform
 {
@@ -53,6 +55,9 @@ public:
 
     SDL_Window* sdlWindow() const { return window_; }
     uint32_t id() const { return id_; }
+    // How often the window was shown, uncovered or resized, each of which may
+    // have lost what it showed. Counted as the events arrive, whoever reads them.
+    uint64_t exposures() const { return exposures_.load(std::memory_order_relaxed); }
 
     // A named pointer kept with the window, and looked up by window id.
     void setProperty(const char* name, void* value);
@@ -108,9 +113,12 @@ private:
     // Borderless over the whole display, as a window manager puts a full-screen window.
     void placeOverDisplay();
 
+    static int watchEvent(void* window, SDL_Event* event);
+
     std::shared_ptr<VideoSystem> video_;
     SDL_Window* window_;
     uint32_t id_;
+    std::atomic<uint64_t> exposures_{0};
 };
 
 // The system cursor: a display counter (shown while it is 0 or more) and its

@@ -2,6 +2,7 @@
 
 #include <gtest/gtest.h>
 
+#include <string>
 #include <vector>
 
 namespace Platform::Gpu
@@ -68,6 +69,42 @@ TEST_F(FramePacerTest, RefusedIntervalHoldsFramesToTheRefreshPeriod)
     ASSERT_EQ(clock_.sleepTargets.size(), 19u);
     for (size_t i = 0; i < clock_.sleepTargets.size(); ++i)
         EXPECT_EQ(clock_.sleepTargets[i], ends[i] + period - FramePacer::WakeMargin) << i;
+}
+
+// A frame that swaps nothing waits for no display: it is held to the
+// refresh period whether swaps wait or not, unless no waiting was asked.
+TEST_F(FramePacerTest, KeptFramesArePacedUnlessNoWaitingWasAsked)
+{
+    struct Case
+    {
+        int32_t interval;
+        bool accepted;
+        bool paced;
+    };
+    for (const Case& c : {Case{1, true, true}, Case{1, false, true}, Case{0, true, false}})
+    {
+        SCOPED_TRACE(std::to_string(c.interval) + (c.accepted ? " accepted" : " refused"));
+        FakeClock clock;
+        FramePacer pacer(clock, period);
+        pacer.setSwapInterval(c.interval, c.accepted);
+        clock.work(period);
+        pacer.frameSwapped();
+        std::vector<TimePoint> ends{clock.now()};
+        for (int i = 0; i < 10; ++i)
+        {
+            clock.work(200us);
+            pacer.frameKept();
+            ends.push_back(clock.now());
+        }
+        for (size_t i = 1; i < ends.size(); ++i)
+            if (c.paced)
+                EXPECT_GE(ends[i] - ends[i - 1], period - 20us) << i;
+            else
+                EXPECT_EQ(ends[i] - ends[i - 1], 200us) << i;
+        // Kept frames say nothing of the swaps: waiting ones stay unpaced.
+        if (c.accepted)
+            EXPECT_FALSE(pacer.isPacing());
+    }
 }
 
 TEST_F(FramePacerTest, SwapsThatWaitForTheDisplayAreNotPaced)

@@ -46,6 +46,35 @@ inline uint32_t pixelAt(const std::vector<uint8_t>& bgra, uint32_t width, uint32
            (static_cast<uint32_t>(p[1]) << 8) | p[0];
 }
 
+// Two triangles covering a pixel rectangle, texture coordinates 0..1.
+inline std::vector<Vertex> quadVertices(float left, float top, float right, float bottom, uint32_t colour,
+                                        float z = 0.0f)
+{
+    Vertex a{left, top, z, colour, 0, 0};
+    Vertex b{right, top, z, colour, 1, 0};
+    Vertex c{left, bottom, z, colour, 0, 1};
+    Vertex d{right, bottom, z, colour, 1, 1};
+    return {a, b, c, c, b, d};
+}
+
+// Fills a texture of 8-bit ARGB texels: blue rising by step to the right,
+// green by step downwards, red as given, opaque.
+inline void fillGradient(Texture& texture, uint32_t step, uint8_t red)
+{
+    LockedRect locked;
+    ASSERT_EQ(texture.lockRect(0, locked, nullptr, 0), Result::Ok);
+    for (uint32_t y = 0; y < texture.height(); ++y)
+        for (uint32_t x = 0; x < texture.width(); ++x)
+        {
+            auto* texel = static_cast<uint8_t*>(locked.bits) + y * locked.pitch + x * 4;
+            texel[0] = static_cast<uint8_t>(x * step);
+            texel[1] = static_cast<uint8_t>(y * step);
+            texel[2] = red;
+            texel[3] = 255;
+        }
+    ASSERT_EQ(texture.unlockRect(0), Result::Ok);
+}
+
 class DeviceFixture : public ::testing::Test
 {
 protected:
@@ -78,11 +107,7 @@ protected:
     // Two triangles covering a pixel rectangle, texture coordinates 0..1.
     static std::vector<Vertex> quad(float left, float top, float right, float bottom, uint32_t colour, float z = 0.0f)
     {
-        Vertex a{left, top, z, colour, 0, 0};
-        Vertex b{right, top, z, colour, 1, 0};
-        Vertex c{left, bottom, z, colour, 0, 1};
-        Vertex d{right, bottom, z, colour, 1, 1};
-        return {a, b, c, c, b, d};
+        return quadVertices(left, top, right, bottom, colour, z);
     }
 
     std::unique_ptr<Device> device_;

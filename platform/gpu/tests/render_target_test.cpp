@@ -71,18 +71,7 @@ TEST_F(RenderTargetTest, TexelOffsetMapsTexelsOntoPixelsExactly)
 {
     auto source = device_->createTexture(4, 4, 1, Usage::None, Format::A8R8G8B8, Pool::Managed);
     ASSERT_TRUE(source);
-    LockedRect locked;
-    ASSERT_EQ(source->lockRect(0, locked, nullptr, 0), Result::Ok);
-    for (uint32_t y = 0; y < 4; ++y)
-        for (uint32_t x = 0; x < 4; ++x)
-        {
-            auto* texel = static_cast<uint8_t*>(locked.bits) + y * locked.pitch + x * 4;
-            texel[0] = static_cast<uint8_t>(x * 60);  // blue
-            texel[1] = static_cast<uint8_t>(y * 60);  // green
-            texel[2] = 200;                           // red
-            texel[3] = 255;
-        }
-    ASSERT_EQ(source->unlockRect(0), Result::Ok);
+    fillGradient(*source, 60, 200);
 
     auto target = makeTarget(4, 4);
     for (bool toTexture : {true, false})

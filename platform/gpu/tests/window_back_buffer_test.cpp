@@ -33,18 +33,7 @@ protected:
     std::shared_ptr<Texture> gradient()
     {
         auto texture = device_->createTexture(4, 4, 1, Usage::None, Format::A8R8G8B8, Pool::Managed);
-        LockedRect locked;
-        EXPECT_EQ(texture->lockRect(0, locked, nullptr, 0), Result::Ok);
-        for (uint32_t y = 0; y < 4; ++y)
-            for (uint32_t x = 0; x < 4; ++x)
-            {
-                auto* texel = static_cast<uint8_t*>(locked.bits) + y * locked.pitch + x * 4;
-                texel[0] = static_cast<uint8_t>(x * 70);
-                texel[1] = static_cast<uint8_t>(y * 70);
-                texel[2] = 90;
-                texel[3] = 255;
-            }
-        texture->unlockRect(0);
+        fillGradient(*texture, 70, 90);
         return texture;
     }
 
