@@ -1,7 +1,10 @@
 // A hint request over a generated game of 30 locations in a chain, 50 objects
 // each: in the first location no object has a hint, so the search follows the
-// passage through every other location's main section. Beside it, a plain
-// loop reads the same states' priorities and keeps the lowest ones.
+// passage through every other location's main section. Beside it the same
+// search over plain containers copied once from the game: per location its
+// objects' states, priorities and passages' names, the locations found by
+// name in a hash map; the same walk, visited list and lowest priorities, then
+// the candidates shuffled and sorted.
 //
 // BM_Engine_HintSearch is the engine, BM_Bare_HintSearch its baseline.
 // Repetitions run interleaved in random order; the last line gives the ratio
@@ -14,11 +17,15 @@
 #include "gamecore/explore_object.h"
 #include "gamecore/explore_object_state.h"
 #include "gamecore/location_base.h"
+#include "math/random15.h"
 
 #include <benchmark/benchmark.h>
 
+#include <algorithm>
 #include <cstdint>
+#include <optional>
 #include <string>
+#include <unordered_map>
 #include <vector>
 
 namespace
@@ -114,7 +121,107 @@ void BM_Engine_HintSearch(benchmark::State& state)
 }
 BENCHMARK(BM_Engine_HintSearch)->Unit(benchmark::kMicrosecond);
 
-// The same states, found once; the loop reads their priorities.
+// The game's objects as plain data.
+struct BareObject
+{
+    ExploreObjectState* state = nullptr;
+    std::optional<std::uint32_t> priority;
+    bool noWorldAutoHint = false;
+    std::vector<std::string> locations;
+};
+
+struct BareGame
+{
+    struct Target
+    {
+        ExploreObjectState* state;
+        std::vector<ExploreObjectState*> remoteHints;
+        std::uint32_t priority;
+    };
+
+    explicit BareGame(Gamecore::Model& model)
+    {
+        for (int l = 0; l < locationCount; ++l)
+        {
+            Gamecore::LocationBase* location = model.getLocation(placeName(l));
+            byName.emplace("/bench/" + placeName(l) + ".loc", objects.size());
+            objects.emplace_back();
+            location->getMainSection()->getExplore()->forEachObject([this](ExploreObject& object) {
+                ExploreObjectState* state = object.getCurrentStateIfStable();
+                BareObject& copy = objects.back().emplace_back();
+                copy.state = state;
+                if (state && state->getHintBottlePriority())
+                    copy.priority = std::uint32_t(*state->getHintBottlePriority());
+                copy.noWorldAutoHint = state && state->isNoWorldAutoHint();
+                if (state)
+                    copy.locations = state->getLocations();
+            });
+        }
+    }
+
+    bool behind(const BareObject& object, std::vector<std::size_t>& visited, std::uint32_t& lowest,
+                std::vector<ExploreObjectState*>& hints) const
+    {
+        if (!object.state || object.noWorldAutoHint)
+            return false;
+        const std::uint32_t lowestBefore = lowest;
+        const std::size_t countBefore = hints.size();
+        for (const std::string& name : object.locations)
+        {
+            const auto found = byName.find(name);
+            if (found == byName.end() ||
+                std::find(visited.begin(), visited.end(), found->second) != visited.end())
+                continue;
+            visited.push_back(found->second);
+            for (const BareObject& other : objects[found->second])
+                if (other.priority)
+                {
+                    if (*other.priority < lowest)
+                    {
+                        lowest = *other.priority;
+                        hints.assign(1, other.state);
+                    }
+                    else if (*other.priority == lowest)
+                        hints.push_back(other.state);
+                }
+            for (const BareObject& other : objects[found->second])
+                behind(other, visited, lowest, hints);
+        }
+        return lowest != lowestBefore || hints.size() != countBefore;
+    }
+
+    std::vector<Target> candidates() const
+    {
+        std::vector<Target> found;
+        for (const BareObject& object : objects[0])
+        {
+            if (!object.state)
+                continue;
+            if (object.priority)
+            {
+                found.push_back({object.state, {}, *object.priority});
+                continue;
+            }
+            Target target{object.state, {}, UINT32_MAX};
+            std::vector<std::size_t> visited{0};
+            if (behind(object, visited, target.priority, target.remoteHints))
+                found.push_back(std::move(target));
+        }
+        Random15::shuffle(found);
+        std::sort(found.begin(), found.end(), [](const Target& a, const Target& b) {
+            if (a.remoteHints.empty() != b.remoteHints.empty())
+                return a.remoteHints.empty();
+            if (a.priority != b.priority)
+                return a.priority < b.priority;
+            return a.remoteHints.size() > b.remoteHints.size();
+        });
+        return found;
+    }
+
+    std::unordered_map<std::string, std::size_t> byName;
+    std::vector<std::vector<BareObject>> objects;
+};
+
 void BM_Bare_HintSearch(benchmark::State& state)
 {
     Chain& shared = chain();
@@ -123,31 +230,15 @@ void BM_Bare_HintSearch(benchmark::State& state)
         state.SkipWithError("the generated game did not load");
         return;
     }
-    std::vector<ExploreObjectState*> states;
-    for (int l = 1; l < locationCount; ++l)
-        shared.model->getLocation(placeName(l))->getMainSection()->getExplore()->forEachObject(
-            [&states](ExploreObject& object) { states.push_back(object.getCurrentStateIfStable()); });
-    std::vector<ExploreObjectState*> lowest;
+    const BareGame game(*shared.model);
+    std::size_t remoteHints = 0;
     for (auto _ : state)
     {
-        std::uint32_t lowestPriority = UINT32_MAX;
-        lowest.clear();
-        for (ExploreObjectState* objectState : states)
-        {
-            if (!objectState || !objectState->getHintBottlePriority())
-                continue;
-            const auto priority = std::uint32_t(*objectState->getHintBottlePriority());
-            if (priority < lowestPriority)
-            {
-                lowestPriority = priority;
-                lowest.assign(1, objectState);
-            }
-            else if (priority == lowestPriority)
-                lowest.push_back(objectState);
-        }
-        benchmark::DoNotOptimize(lowest.data());
+        const std::vector<BareGame::Target> candidates = game.candidates();
+        remoteHints = candidates.empty() ? 0 : candidates.front().remoteHints.size();
+        benchmark::DoNotOptimize(remoteHints);
     }
-    state.counters["remote_hints"] = double(lowest.size());
+    state.counters["remote_hints"] = double(remoteHints);
 }
 BENCHMARK(BM_Bare_HintSearch)->Unit(benchmark::kMicrosecond);
 }
