@@ -1,10 +1,11 @@
 // A hint request over a generated game of 30 locations in a chain, 50 objects
 // each: in the first location no object has a hint, so the search follows the
 // passage through every other location's main section. Beside it the same
-// search over plain containers copied once from the game: per location its
-// objects' states, priorities and passages' names, the locations found by
-// name in a hash map; the same walk, visited list and lowest priorities, then
-// the candidates shuffled and sorted.
+// search over plain containers: per location its objects gathered once, the
+// locations found by the passages' names in a hash map; the same walk reading
+// each object's current state, its priority and passages at the request, the
+// same visited list and lowest priorities, then the candidates shuffled and
+// sorted.
 //
 // BM_Engine_HintSearch is the engine, BM_Bare_HintSearch its baseline.
 // Repetitions run interleaved in random order; the last line gives the ratio
@@ -23,7 +24,6 @@
 
 #include <algorithm>
 #include <cstdint>
-#include <optional>
 #include <string>
 #include <unordered_map>
 #include <vector>
@@ -121,15 +121,6 @@ void BM_Engine_HintSearch(benchmark::State& state)
 }
 BENCHMARK(BM_Engine_HintSearch)->Unit(benchmark::kMicrosecond);
 
-// The game's objects as plain data.
-struct BareObject
-{
-    ExploreObjectState* state = nullptr;
-    std::optional<std::uint32_t> priority;
-    bool noWorldAutoHint = false;
-    std::vector<std::string> locations;
-};
-
 struct BareGame
 {
     struct Target
@@ -143,49 +134,44 @@ struct BareGame
     {
         for (int l = 0; l < locationCount; ++l)
         {
-            Gamecore::LocationBase* location = model.getLocation(placeName(l));
             byName.emplace("/bench/" + placeName(l) + ".loc", objects.size());
-            objects.emplace_back();
-            location->getMainSection()->getExplore()->forEachObject([this](ExploreObject& object) {
-                ExploreObjectState* state = object.getCurrentStateIfStable();
-                BareObject& copy = objects.back().emplace_back();
-                copy.state = state;
-                if (state && state->getHintBottlePriority())
-                    copy.priority = std::uint32_t(*state->getHintBottlePriority());
-                copy.noWorldAutoHint = state && state->isNoWorldAutoHint();
-                if (state)
-                    copy.locations = state->getLocations();
-            });
+            std::vector<ExploreObject*>& list = objects.emplace_back();
+            model.getLocation(placeName(l))->getMainSection()->getExplore()->forEachObject(
+                [&list](ExploreObject& object) { list.push_back(&object); });
         }
     }
 
-    bool behind(const BareObject& object, std::vector<std::size_t>& visited, std::uint32_t& lowest,
+    bool behind(const ExploreObject& object, std::vector<std::size_t>& visited, std::uint32_t& lowest,
                 std::vector<ExploreObjectState*>& hints) const
     {
-        if (!object.state || object.noWorldAutoHint)
+        const ExploreObjectState* state = object.getCurrentStateIfStable();
+        if (!state || state->isNoWorldAutoHint())
             return false;
         const std::uint32_t lowestBefore = lowest;
         const std::size_t countBefore = hints.size();
-        for (const std::string& name : object.locations)
+        for (const std::string& name : state->getLocations())
         {
             const auto found = byName.find(name);
             if (found == byName.end() ||
                 std::find(visited.begin(), visited.end(), found->second) != visited.end())
                 continue;
             visited.push_back(found->second);
-            for (const BareObject& other : objects[found->second])
-                if (other.priority)
+            for (const ExploreObject* other : objects[found->second])
+            {
+                ExploreObjectState* otherState = other->getCurrentStateIfStable();
+                if (!otherState || !otherState->getHintBottlePriority())
+                    continue;
+                const auto priority = std::uint32_t(*otherState->getHintBottlePriority());
+                if (priority < lowest)
                 {
-                    if (*other.priority < lowest)
-                    {
-                        lowest = *other.priority;
-                        hints.assign(1, other.state);
-                    }
-                    else if (*other.priority == lowest)
-                        hints.push_back(other.state);
+                    lowest = priority;
+                    hints.assign(1, otherState);
                 }
-            for (const BareObject& other : objects[found->second])
-                behind(other, visited, lowest, hints);
+                else if (priority == lowest)
+                    hints.push_back(otherState);
+            }
+            for (const ExploreObject* other : objects[found->second])
+                behind(*other, visited, lowest, hints);
         }
         return lowest != lowestBefore || hints.size() != countBefore;
     }
@@ -193,18 +179,19 @@ struct BareGame
     std::vector<Target> candidates() const
     {
         std::vector<Target> found;
-        for (const BareObject& object : objects[0])
+        for (const ExploreObject* object : objects[0])
         {
-            if (!object.state)
+            ExploreObjectState* state = object->getCurrentStateIfStable();
+            if (!state)
                 continue;
-            if (object.priority)
+            if (state->getHintBottlePriority())
             {
-                found.push_back({object.state, {}, *object.priority});
+                found.push_back({state, {}, std::uint32_t(*state->getHintBottlePriority())});
                 continue;
             }
-            Target target{object.state, {}, UINT32_MAX};
+            Target target{state, {}, UINT32_MAX};
             std::vector<std::size_t> visited{0};
-            if (behind(object, visited, target.priority, target.remoteHints))
+            if (behind(*object, visited, target.priority, target.remoteHints))
                 found.push_back(std::move(target));
         }
         Random15::shuffle(found);
@@ -219,7 +206,7 @@ struct BareGame
     }
 
     std::unordered_map<std::string, std::size_t> byName;
-    std::vector<std::vector<BareObject>> objects;
+    std::vector<std::vector<ExploreObject*>> objects;
 };
 
 void BM_Bare_HintSearch(benchmark::State& state)
