@@ -3,7 +3,8 @@
 // melting fades (one over a subtree), the trembling pictures and the queue
 // of nine lamps bursting, shown on the 2D objects of a scene (opacities,
 // enabled flags, the particles' emitting). Beside it a plain loop stepping
-// the same timers, fades and queue over arrays of opacities. Prints
+// the same timers, fades and queue and showing them on the same pictures with
+// the same calls. Prints
 //   ratio address_final_sequence wall <x> cpu <y>
 #include "baseline_ratio.h"
 #include "headless_explore_systems.h"
@@ -18,6 +19,7 @@
 #include "engine/texture_inst.h"
 #include "engine/texture_man.h"
 #include "math/random15.h"
+#include "particle/mesh/particle_mesh_component.h"
 
 #include <benchmark/benchmark.h>
 
@@ -117,6 +119,14 @@ public:
             (*lamp)->setEnabled(true);
     }
 
+    // Shown by the baseline too.
+    std::vector<SceneObject2d*> lamps_;
+    std::vector<SceneObject2d*> broken_;
+    std::vector<SceneObject2d*> still_;
+    std::vector<SceneObject2d*> trembling_;
+    std::array<SceneObject2d*, 5> damage_{};
+    SceneObject2d* symbol_ = nullptr;
+
 private:
     SceneObject2d* add(const std::string& name)
     {
@@ -128,12 +138,6 @@ private:
 
     Scene2d scene_;
     boost::intrusive_ptr<Texture> texture_;
-    std::vector<SceneObject2d*> lamps_;
-    std::vector<SceneObject2d*> broken_;
-    std::vector<SceneObject2d*> still_;
-    std::vector<SceneObject2d*> trembling_;
-    std::array<SceneObject2d*, 5> damage_{};
-    SceneObject2d* symbol_ = nullptr;
 };
 
 // Built once: the systems start once for the program.
@@ -161,14 +165,16 @@ void BM_Engine_AddressFinalSequence(benchmark::State& state)
 }
 BENCHMARK(BM_Engine_AddressFinalSequence)->Unit(benchmark::kMicrosecond);
 
-// The same frames as plain numbers: the timers, three linear fades, the
-// tremble and a queue of lamp indices, writing opacities into an array.
+// The same frames as plain numbers: the timers, three linear fades (the hot
+// glow's over its subtree, emitting while it rises), the tremble and a queue
+// of lamp indices, each frame's values given to the same pictures.
 struct BareFade
 {
+    SceneObject2d* picture;
     float value;
     float target;
     float speed;
-    float delay;
+    bool subtree;
 };
 
 float stepTowards(float value, float target, float step)
@@ -178,13 +184,17 @@ float stepTowards(float value, float target, float step)
 
 void BM_Bare_AddressFinalSequence(benchmark::State& state)
 {
+    SceneView& view = sceneView();
     const DeviceRunSettings settings = finalRun();
-    std::array<float, 32> opacity{};
-    std::array<bool, 32> enabled{};
+    SceneObject2d* const hot = view.damage_[std::size_t(DamagePicture::Hot)];
+    SceneObject2d* const melt1 = view.damage_[std::size_t(DamagePicture::Melt1)];
+    SceneObject2d* const melt2 = view.damage_[std::size_t(DamagePicture::Melt2)];
     for (auto _ : state)
     {
-        std::vector<BareFade> fades{{1.0f, 0.0f, 1.0f / 1.5f, 0.0f}, {0.0f, 1.0f, 1.0f / 1.5f, 0.0f},
-                                    {0.0f, 1.0f, 1.0f / 1.5f, 0.0f}};
+        view.reset();
+        std::vector<BareFade> fades{{hot, 1.0f, 0.0f, 1.0f / 1.5f, true},
+                                    {melt1, 0.0f, 1.0f, 1.0f / 1.5f, false},
+                                    {melt2, 0.0f, 1.0f, 1.0f / 1.5f, false}};
         float damageDelay = float(kLamps) * settings.stepTime + 1.0f / 3.0f - 1.5f;
         std::vector<std::size_t> others{3, 4, 5, 6, 7, 8};
         Random15::shuffle(others);
@@ -196,13 +206,13 @@ void BM_Bare_AddressFinalSequence(benchmark::State& state)
         float trembleTarget = 1.0f;
         bool done = false;
         std::size_t brokenOnPath = 0;
-        enabled[0] = true;
+        view.lamps_[0]->setEnabled(true);
         int frames = 0;
         while (!(done && fades.empty() && tremble == trembleTarget && queue.empty()))
         {
             if (stepTimer > 0.0f && (stepTimer = std::max(stepTimer - kFrame, 0.0f)) == 0.0f)
             {
-                opacity[step] = 0.5f;
+                view.lamps_[step]->setRenderableOpacityRecursive(0.5f);
                 queue.emplace_back(step, 0.25f);
                 if (queue.size() + brokenOnPath == kLamps)
                     for (std::size_t other : others)
@@ -210,34 +220,46 @@ void BM_Bare_AddressFinalSequence(benchmark::State& state)
                 ++step;
                 if (step < kLamps)
                 {
-                    enabled[step] = true;
+                    view.lamps_[step]->setEnabled(true);
                     stepTimer = settings.stepTime;
                 }
                 else
+                {
+                    view.symbol_->setEnabled(true);
                     symbolTimer = settings.symbolShowingTime;
+                }
             }
             if (symbolTimer > 0.0f)
             {
                 symbolTimer = std::max(symbolTimer - kFrame, 0.0f);
-                opacity[20] = 1.0f - symbolTimer / settings.symbolShowingTime;
+                view.symbol_->setAlphaBase(1.0f - symbolTimer / settings.symbolShowingTime);
                 done = symbolTimer == 0.0f;
+                if (done)
+                    view.symbol_->setEnabled(false);
             }
             if (done && fades.empty())
                 trembleTarget = 0.0f;
             tremble = stepTowards(tremble, trembleTarget, 3.0f * kFrame);
             for (std::size_t t = 0; t < kTrembling; ++t)
             {
-                opacity[22 + t] = 1.0f - tremble;
-                opacity[24 + t] = tremble;
+                view.still_[t]->setAlphaBase(1.0f - tremble);
+                view.trembling_[t]->setEnabled(true);
+                view.trembling_[t]->setAlphaBase(tremble);
             }
             if (damageDelay > 0.0f)
                 damageDelay -= kFrame;
             else
                 for (std::size_t f = 0; f < fades.size();)
                 {
-                    fades[f].value = stepTowards(fades[f].value, fades[f].target, fades[f].speed * kFrame);
-                    opacity[26 + f] = fades[f].value;
-                    if (fades[f].value == fades[f].target)
+                    BareFade& fade = fades[f];
+                    fade.value = stepTowards(fade.value, fade.target, fade.speed * kFrame);
+                    fade.picture->setEnabled(true);
+                    if (fade.subtree)
+                        fade.picture->setRenderableOpacityRecursive(fade.value);
+                    else
+                        fade.picture->setAlphaBase(fade.value);
+                    ParticleMesh::setEmittingRecursive(*fade.picture, fade.target == 1.0f);
+                    if (fade.value == fade.target)
                         fades.erase(fades.begin() + std::ptrdiff_t(f));
                     else
                         ++f;
@@ -255,7 +277,7 @@ void BM_Bare_AddressFinalSequence(benchmark::State& state)
                     ++q;
                     continue;
                 }
-                enabled[8 + queue[q].first] = true;
+                view.broken_[queue[q].first]->setEnabled(true);
                 brokenOnPath += onPath ? 1 : 0;
                 queue.erase(queue.begin() + std::ptrdiff_t(q));
             }
@@ -263,8 +285,6 @@ void BM_Bare_AddressFinalSequence(benchmark::State& state)
         }
         benchmark::DoNotOptimize(frames);
         state.counters["frames"] = frames;
-        benchmark::DoNotOptimize(opacity);
-        benchmark::DoNotOptimize(enabled);
     }
 }
 BENCHMARK(BM_Bare_AddressFinalSequence)->Unit(benchmark::kMicrosecond);

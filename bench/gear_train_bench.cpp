@@ -1,9 +1,11 @@
 // The gear train's frame step for 6, 12 and 24 gears in a row from the begin
 // gear to the end gear, with every gear turning or with a gear in the middle
 // taken; one put with its teeth fitted along the row; and the frame in which
-// the belt appears, with its scene run 1.6 seconds ahead. The frame steps run
-// beside a plain loop doing one breadth-first pass a frame over an adjacency
-// list made beforehand. Prints
+// the belt appears, with its scene run 1.6 seconds ahead. The model finds
+// every speed in one pass over the gears and keeps them while no gear moves to
+// another peg, so a frame step reads the table and turns each gear. Beside it a
+// plain loop turning each gear by speeds found once by a breadth-first pass
+// over an adjacency list. Prints
 //   ratio gear_frame_<n>[_taken] wall <x> cpu <y>
 #include "baseline_ratio.h"
 #include "headless_explore_systems.h"
@@ -107,15 +109,15 @@ GearSet takenIn(std::uint32_t count, bool taken)
     return taken ? GearSet{count / 2} : GearSet{};
 }
 
-// The frame step's model part: every gear not taken turned by its speed, then
-// the belt's gear asked whether it turns.
+// The frame step's model part: the speeds asked for, every gear turned by its
+// own (a taken one has none), then whether the belt's gear turns.
 bool gearFrame(Model& model, const GearSet& taken)
 {
     bool turned = false;
+    const std::vector<float>& speeds = model.getGearSpeeds(taken);
     for (std::uint32_t gear = 0; gear < model.getConfig().getNumGears(); ++gear)
-        if (!taken.count(gear))
-            turned |= model.turnGear(gear, frameTime, taken);
-    return turned && std::abs(model.getGearSpeed(beltGear, taken)) >= standingSpeed;
+        turned |= model.advanceGear(gear, speeds[gear] * frameTime);
+    return turned && std::abs(speeds[beltGear]) >= standingSpeed;
 }
 
 void engineFrame(benchmark::State& state, std::uint32_t count, bool withTaken)
@@ -127,15 +129,16 @@ void engineFrame(benchmark::State& state, std::uint32_t count, bool withTaken)
     state.SetItemsProcessed(state.iterations() * count);
 }
 
-// The same frames: the meshes and belts found once, then one pass a frame
-// from the begin gear gives every speed.
+// The same frames: the meshes and belts found once and one pass from the
+// begin gear giving every speed, then each frame turns every gear by its own.
 struct BareTrain
 {
     BareTrain(Model& model, const GearSet& taken)
     {
         const Config& config = model.getConfig();
         const std::uint32_t count = config.getNumGears();
-        links.resize(count);
+        std::vector<std::vector<Link>> links(count);
+        std::vector<float> ratio;
         for (std::uint32_t a = 0; a < count; ++a)
         {
             ratio.push_back(float(config.getGear(a).cogs_.size()) / float(config.getGear(a).numAnimFrames_));
@@ -149,15 +152,8 @@ struct BareTrain
         }
         positions.assign(count, 0.0f);
         speeds.assign(count, 0.0f);
-        seen.assign(count, false);
-    }
-
-    bool frame()
-    {
-        std::fill(speeds.begin(), speeds.end(), 0.0f);
-        std::fill(seen.begin(), seen.end(), false);
-        queue.clear();
-        queue.push_back(0);
+        std::vector<bool> seen(count, false);
+        std::deque<std::uint32_t> queue{0};
         seen[0] = true;
         speeds[0] = 90.0f;
         while (!queue.empty())
@@ -173,6 +169,10 @@ struct BareTrain
                     queue.push_back(link.to);
                 }
         }
+    }
+
+    bool frame()
+    {
         bool turned = false;
         for (std::size_t gear = 0; gear < speeds.size(); ++gear)
         {
@@ -191,13 +191,9 @@ struct BareTrain
         std::uint32_t to;
         bool meshed;
     };
-    std::vector<std::vector<Link>> links;
-    std::vector<float> ratio;
     std::vector<float> frames;
     std::vector<float> positions;
     std::vector<float> speeds;
-    std::vector<bool> seen;
-    std::deque<std::uint32_t> queue;
 };
 
 void bareFrame(benchmark::State& state, std::uint32_t count, bool withTaken)

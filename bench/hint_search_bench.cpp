@@ -1,7 +1,11 @@
 // A hint request over a generated game of 30 locations in a chain, 50 objects
 // each: in the first location no object has a hint, so the search follows the
-// passage through every other location's main section. Beside it, a plain
-// loop reads the same states' priorities and keeps the lowest ones.
+// passage through every other location's main section. Beside it the same
+// search over plain containers: per location its objects gathered once, the
+// locations found by the passages' names in a hash map; the same walk reading
+// each object's current state, its priority and passages at the request, the
+// same visited list and lowest priorities, then the candidates shuffled and
+// sorted.
 //
 // BM_Engine_HintSearch is the engine, BM_Bare_HintSearch its baseline.
 // Repetitions run interleaved in random order; the last line gives the ratio
@@ -14,11 +18,14 @@
 #include "gamecore/explore_object.h"
 #include "gamecore/explore_object_state.h"
 #include "gamecore/location_base.h"
+#include "math/random15.h"
 
 #include <benchmark/benchmark.h>
 
+#include <algorithm>
 #include <cstdint>
 #include <string>
+#include <unordered_map>
 #include <vector>
 
 namespace
@@ -114,7 +121,94 @@ void BM_Engine_HintSearch(benchmark::State& state)
 }
 BENCHMARK(BM_Engine_HintSearch)->Unit(benchmark::kMicrosecond);
 
-// The same states, found once; the loop reads their priorities.
+struct BareGame
+{
+    struct Target
+    {
+        ExploreObjectState* state;
+        std::vector<ExploreObjectState*> remoteHints;
+        std::uint32_t priority;
+    };
+
+    explicit BareGame(Gamecore::Model& model)
+    {
+        for (int l = 0; l < locationCount; ++l)
+        {
+            byName.emplace("/bench/" + placeName(l) + ".loc", objects.size());
+            std::vector<ExploreObject*>& list = objects.emplace_back();
+            model.getLocation(placeName(l))->getMainSection()->getExplore()->forEachObject(
+                [&list](ExploreObject& object) { list.push_back(&object); });
+        }
+    }
+
+    bool behind(const ExploreObject& object, std::vector<std::size_t>& visited, std::uint32_t& lowest,
+                std::vector<ExploreObjectState*>& hints) const
+    {
+        const ExploreObjectState* state = object.getCurrentStateIfStable();
+        if (!state || state->isNoWorldAutoHint())
+            return false;
+        const std::uint32_t lowestBefore = lowest;
+        const std::size_t countBefore = hints.size();
+        for (const std::string& name : state->getLocations())
+        {
+            const auto found = byName.find(name);
+            if (found == byName.end() ||
+                std::find(visited.begin(), visited.end(), found->second) != visited.end())
+                continue;
+            visited.push_back(found->second);
+            for (const ExploreObject* other : objects[found->second])
+            {
+                ExploreObjectState* otherState = other->getCurrentStateIfStable();
+                if (!otherState || !otherState->getHintBottlePriority())
+                    continue;
+                const auto priority = std::uint32_t(*otherState->getHintBottlePriority());
+                if (priority < lowest)
+                {
+                    lowest = priority;
+                    hints.assign(1, otherState);
+                }
+                else if (priority == lowest)
+                    hints.push_back(otherState);
+            }
+            for (const ExploreObject* other : objects[found->second])
+                behind(*other, visited, lowest, hints);
+        }
+        return lowest != lowestBefore || hints.size() != countBefore;
+    }
+
+    std::vector<Target> candidates() const
+    {
+        std::vector<Target> found;
+        for (const ExploreObject* object : objects[0])
+        {
+            ExploreObjectState* state = object->getCurrentStateIfStable();
+            if (!state)
+                continue;
+            if (state->getHintBottlePriority())
+            {
+                found.push_back({state, {}, std::uint32_t(*state->getHintBottlePriority())});
+                continue;
+            }
+            Target target{state, {}, UINT32_MAX};
+            std::vector<std::size_t> visited{0};
+            if (behind(*object, visited, target.priority, target.remoteHints))
+                found.push_back(std::move(target));
+        }
+        Random15::shuffle(found);
+        std::sort(found.begin(), found.end(), [](const Target& a, const Target& b) {
+            if (a.remoteHints.empty() != b.remoteHints.empty())
+                return a.remoteHints.empty();
+            if (a.priority != b.priority)
+                return a.priority < b.priority;
+            return a.remoteHints.size() > b.remoteHints.size();
+        });
+        return found;
+    }
+
+    std::unordered_map<std::string, std::size_t> byName;
+    std::vector<std::vector<ExploreObject*>> objects;
+};
+
 void BM_Bare_HintSearch(benchmark::State& state)
 {
     Chain& shared = chain();
@@ -123,31 +217,15 @@ void BM_Bare_HintSearch(benchmark::State& state)
         state.SkipWithError("the generated game did not load");
         return;
     }
-    std::vector<ExploreObjectState*> states;
-    for (int l = 1; l < locationCount; ++l)
-        shared.model->getLocation(placeName(l))->getMainSection()->getExplore()->forEachObject(
-            [&states](ExploreObject& object) { states.push_back(object.getCurrentStateIfStable()); });
-    std::vector<ExploreObjectState*> lowest;
+    const BareGame game(*shared.model);
+    std::size_t remoteHints = 0;
     for (auto _ : state)
     {
-        std::uint32_t lowestPriority = UINT32_MAX;
-        lowest.clear();
-        for (ExploreObjectState* objectState : states)
-        {
-            if (!objectState || !objectState->getHintBottlePriority())
-                continue;
-            const auto priority = std::uint32_t(*objectState->getHintBottlePriority());
-            if (priority < lowestPriority)
-            {
-                lowestPriority = priority;
-                lowest.assign(1, objectState);
-            }
-            else if (priority == lowestPriority)
-                lowest.push_back(objectState);
-        }
-        benchmark::DoNotOptimize(lowest.data());
+        const std::vector<BareGame::Target> candidates = game.candidates();
+        remoteHints = candidates.empty() ? 0 : candidates.front().remoteHints.size();
+        benchmark::DoNotOptimize(remoteHints);
     }
-    state.counters["remote_hints"] = double(lowest.size());
+    state.counters["remote_hints"] = double(remoteHints);
 }
 BENCHMARK(BM_Bare_HintSearch)->Unit(benchmark::kMicrosecond);
 }

@@ -1,9 +1,17 @@
 // Entering a mini-game of the sample game as a change of its configuration
 // does: the file read again and the model reset, the game's state left and
-// entered anew (its setup looking up the scene's objects and giving them their
-// animations) and its first frame updated and drawn (the rasterizer off). Beside
-// each, TinyXML parsing the same file read from disk and walking every
-// element and attribute. One pair per game of the table below:
+// entered anew (its exit and entry scripts each run in a fresh Lua state, its
+// setup looking up the scene's objects and giving them their animations) and
+// its first frame updated and drawn (the rasterizer off). Beside each, the same
+// work with the bare libraries: TinyXML parsing the same file read from disk
+// and walking every element and attribute; the game's exit and entry scripts
+// read through PhysicsFS and run, each behind the prelude's include, in a
+// fresh Lua state with the libraries the engine opens and a no-op C function
+// under each name of the engine's interface (its names read from the engine
+// once); each name of the scene's objects looked up once in a hash map; and as
+// many draw calls as one engine frame issues (counted once at set-up) made
+// with bare OpenGL in a context of its own, GL_RASTERIZER_DISCARD on, then
+// flushed. One pair per game of the table below:
 //   ratio minigame_entry_<game> wall <x> cpu <y>
 // (see baseline_ratio.h). Needs a display (xvfb-run -a).
 #include "baseline_ratio.h"
@@ -14,22 +22,32 @@
 
 #include "spec/location/location.h"
 
+#include "engine/scene2d.h"
 #include "gamecore/location_base.h"
 #include "gamecore/minigame.h"
+#include "gamecore/model.h"
 #include "gamecore/puzzle_config.h"
 #include "gamecore/puzzle_model.h"
+#include "gamecore/script_context.h"
+#include "gamecore/script_reference.h"
 #include "gamecore/section.h"
 
+#include <SDL.h>
 #include <benchmark/benchmark.h>
+#include <epoxy/gl.h>
+#include <lua.hpp>
+#include <physfs.h>
 #include <tinyxml.h>
 
 #include <cstdio>
 #include <filesystem>
 #include <fstream>
 #include <iterator>
+#include <map>
 #include <memory>
 #include <optional>
 #include <string>
+#include <unordered_map>
 #include <vector>
 
 namespace
@@ -119,6 +137,111 @@ struct Program
 // Stopped in main, before the program's services go.
 std::unique_ptr<Program> running;
 
+// What one entry of a game does, read from the engine once: the scripts it
+// runs, the names of its scene's objects and the draw calls of its frame.
+struct EntryWork
+{
+    std::vector<std::string> scripts; // exit, then entry; references as configured
+    std::vector<std::string> objectNames;
+    unsigned draws = 0;
+};
+std::map<std::string, EntryWork> entryWork;
+// The engine's Lua interface beyond the libraries it opens: global functions
+// and tables.
+std::vector<std::string> interfaceFunctions;
+std::vector<std::string> interfaceTables;
+
+unsigned drawsCounted = 0;
+PFNGLDRAWARRAYSPROC realDrawArrays;
+PFNGLDRAWELEMENTSBASEVERTEXPROC realDrawElementsBaseVertex;
+PFNGLDRAWRANGEELEMENTSBASEVERTEXPROC realDrawRangeElementsBaseVertex;
+
+void GLAPIENTRY countDrawArrays(GLenum mode, GLint first, GLsizei count)
+{
+    ++drawsCounted;
+    realDrawArrays(mode, first, count);
+}
+void GLAPIENTRY countDrawElementsBaseVertex(GLenum mode, GLsizei count, GLenum type, const void* indices,
+                                            GLint baseVertex)
+{
+    ++drawsCounted;
+    realDrawElementsBaseVertex(mode, count, type, indices, baseVertex);
+}
+void GLAPIENTRY countDrawRangeElementsBaseVertex(GLenum mode, GLuint start, GLuint end, GLsizei count, GLenum type,
+                                                 const void* indices, GLint baseVertex)
+{
+    ++drawsCounted;
+    realDrawRangeElementsBaseVertex(mode, start, end, count, type, indices, baseVertex);
+}
+
+// The draw calls of one entry, counted through libepoxy's entry points (the
+// engine's frames so far have resolved them).
+unsigned countEntryDraws(const Game& game, Gamecore::PuzzleModel& model)
+{
+    realDrawArrays = epoxy_glDrawArrays;
+    realDrawElementsBaseVertex = epoxy_glDrawElementsBaseVertex;
+    realDrawRangeElementsBaseVertex = epoxy_glDrawRangeElementsBaseVertex;
+    epoxy_glDrawArrays = countDrawArrays;
+    epoxy_glDrawElementsBaseVertex = countDrawElementsBaseVertex;
+    epoxy_glDrawRangeElementsBaseVertex = countDrawRangeElementsBaseVertex;
+    drawsCounted = 0;
+    model.getConfig().loadConfig(game.config, true);
+    running->program.frame();
+    epoxy_glDrawArrays = realDrawArrays;
+    epoxy_glDrawElementsBaseVertex = realDrawElementsBaseVertex;
+    epoxy_glDrawRangeElementsBaseVertex = realDrawRangeElementsBaseVertex;
+    return drawsCounted;
+}
+
+void readInterface(Gamecore::ScriptContext& context)
+{
+    if (!interfaceFunctions.empty())
+        return;
+    lua_State* engine = luaL_newstate();
+    lua_State* libraries = luaL_newstate();
+    context.registerScriptInterface(engine);
+    luaopen_math(libraries);
+    luaopen_string(libraries);
+    luaopen_base(libraries);
+    lua_pushnil(engine);
+    while (lua_next(engine, LUA_GLOBALSINDEX) != 0)
+    {
+        if (lua_type(engine, -2) == LUA_TSTRING)
+        {
+            const std::string name = lua_tostring(engine, -2);
+            lua_getglobal(libraries, name.c_str());
+            if (lua_isnil(libraries, -1))
+            {
+                if (lua_isfunction(engine, -1))
+                    interfaceFunctions.push_back(name);
+                else if (lua_istable(engine, -1))
+                    interfaceTables.push_back(name);
+            }
+            lua_pop(libraries, 1);
+        }
+        lua_pop(engine, 1);
+    }
+    lua_close(libraries);
+    lua_close(engine);
+}
+
+void readEntryWork(const Game& game, Gamecore::PuzzleModel& model)
+{
+    if (entryWork.count(game.name))
+        return;
+    readInterface(model.getOwner().getScriptContext());
+    EntryWork work;
+    for (const std::string* script : {&model.getConfig().getOnExitScript(), &model.getConfig().getOnEnterScript()})
+        if (!script->empty())
+            work.scripts.push_back(*script);
+    std::vector<SceneNode*> nodes;
+    running->currentSection()->getScene()->getWorld().collectSubtree(nodes);
+    for (const SceneNode* node : nodes)
+        work.objectNames.push_back(node->getName().text);
+    work.draws = countEntryDraws(game, model);
+    entryWork[game.name] = std::move(work);
+}
+
 void BM_Engine_MinigameEntry(benchmark::State& state, const Game& game)
 {
     if (!running)
@@ -134,6 +257,7 @@ void BM_Engine_MinigameEntry(benchmark::State& state, const Game& game)
         state.SkipWithError("the game's section did not show");
         return;
     }
+    readEntryWork(game, *model);
     {
         WindowBench::FrameCpu cpu(state);
         for (auto _ : state)
@@ -157,24 +281,212 @@ std::size_t walk(const TiXmlElement& element)
     return read + 1;
 }
 
+int bareNothing(lua_State*)
+{
+    return 0;
+}
+
+// The file read whole through PhysicsFS; empty when it cannot be read.
+std::string readFile(const char* path)
+{
+    PHYSFS_File* file = PHYSFS_openRead(path);
+    if (!file)
+        return {};
+    std::string text(std::size_t(PHYSFS_fileLength(file)), '\0');
+    if (PHYSFS_readBytes(file, text.data(), text.size()) != PHYSFS_sint64(text.size()))
+        text.clear();
+    PHYSFS_close(file);
+    return text;
+}
+
+int bareInclude(lua_State* L)
+{
+    const std::string text = readFile(lua_tostring(L, 1));
+    if (luaL_loadbuffer(L, text.data(), text.size(), "=prelude") != 0 || lua_pcall(L, 0, 0, 0) != 0)
+        lua_pop(L, 1);
+    return 0;
+}
+
+// A script reference run as the engine runs it: the file behind the include
+// line, then its function if it names one.
+bool runScript(const std::string& reference)
+{
+    const Gamecore::ScriptReference parts = Gamecore::ScriptReference::split(reference);
+    std::string path = parts.file;
+    if (path.size() < 4 || path.compare(path.size() - 4, 4, ".lua") != 0)
+        path += ".lua";
+    const std::string source = Gamecore::ScriptContext::includeLine + readFile(path.c_str());
+    const std::unique_ptr<lua_State, void (*)(lua_State*)> luaState(luaL_newstate(), lua_close);
+    lua_State* L = luaState.get();
+    for (lua_CFunction open : {luaopen_math, luaopen_string, luaopen_base})
+    {
+        lua_pushcfunction(L, open);
+        lua_call(L, 0, 0);
+    }
+    for (const char* name : {"dofile", "loadfile"})
+    {
+        lua_pushnil(L);
+        lua_setglobal(L, name);
+    }
+    for (const std::string& name : interfaceFunctions)
+    {
+        lua_pushlightuserdata(L, L);
+        lua_pushcclosure(L, bareNothing, 1);
+        lua_setglobal(L, name.c_str());
+    }
+    for (const std::string& name : interfaceTables)
+    {
+        lua_newtable(L);
+        lua_setglobal(L, name.c_str());
+    }
+    lua_register(L, "include", bareInclude);
+    const std::string chunkName = "=" + path;
+    if (luaL_loadbuffer(L, source.data(), source.size(), chunkName.c_str()) != 0 || lua_pcall(L, 0, 0, 0) != 0)
+        return false;
+    if (!parts.function.empty())
+    {
+        lua_getglobal(L, parts.function.c_str());
+        if (lua_pcall(L, 0, 0, 0) != 0)
+            return false;
+    }
+    return true;
+}
+
+// A context of its own beside the engine's, drawing one quad's strip with
+// the rasterizer discarded.
+class BareDraws
+{
+public:
+    BareDraws()
+    {
+        SDL_Window* engineWindow = SDL_GL_GetCurrentWindow();
+        SDL_GLContext engineContext = SDL_GL_GetCurrentContext();
+        window_ = SDL_CreateWindow("bare draws", 0, 0, 64, 64, SDL_WINDOW_OPENGL | SDL_WINDOW_HIDDEN);
+        context_ = window_ ? SDL_GL_CreateContext(window_) : nullptr;
+        if (context_)
+        {
+            const char* vertex = "#version 330 core\nlayout(location = 0) in vec2 position;\n"
+                                 "void main() { gl_Position = vec4(position, 0.0, 1.0); }\n";
+            const char* fragment = "#version 330 core\nout vec4 colour;\nvoid main() { colour = vec4(1.0); }\n";
+            program_ = glCreateProgram();
+            for (const auto& [type, text] : {std::pair{GL_VERTEX_SHADER, vertex}, {GL_FRAGMENT_SHADER, fragment}})
+            {
+                const GLuint shader = glCreateShader(type);
+                glShaderSource(shader, 1, &text, nullptr);
+                glCompileShader(shader);
+                glAttachShader(program_, shader);
+                glDeleteShader(shader);
+            }
+            glLinkProgram(program_);
+            const GLfloat quad[] = {-1.0f, -1.0f, 1.0f, -1.0f, -1.0f, 1.0f, 1.0f, 1.0f};
+            glGenVertexArrays(1, &vertexArray_);
+            glBindVertexArray(vertexArray_);
+            glGenBuffers(1, &buffer_);
+            glBindBuffer(GL_ARRAY_BUFFER, buffer_);
+            glBufferData(GL_ARRAY_BUFFER, sizeof(quad), quad, GL_STATIC_DRAW);
+            glVertexAttribPointer(0, 2, GL_FLOAT, GL_FALSE, 0, nullptr);
+            glEnableVertexAttribArray(0);
+            glEnable(GL_RASTERIZER_DISCARD);
+        }
+        SDL_GL_MakeCurrent(engineWindow, engineContext);
+    }
+    ~BareDraws()
+    {
+        if (context_)
+            SDL_GL_DeleteContext(context_);
+        if (window_)
+            SDL_DestroyWindow(window_);
+    }
+    BareDraws(const BareDraws&) = delete;
+    BareDraws& operator=(const BareDraws&) = delete;
+
+    bool ready() const { return context_ != nullptr; }
+    SDL_Window* window() const { return window_; }
+    SDL_GLContext context() const { return context_; }
+
+    void draw(unsigned count) const
+    {
+        glUseProgram(program_);
+        glBindVertexArray(vertexArray_);
+        for (unsigned i = 0; i < count; ++i)
+            glDrawArrays(GL_TRIANGLE_STRIP, 0, 4);
+        glFlush();
+    }
+
+private:
+    SDL_Window* window_ = nullptr;
+    SDL_GLContext context_ = nullptr;
+    GLuint program_ = 0;
+    GLuint vertexArray_ = 0;
+    GLuint buffer_ = 0;
+};
+
+// Made once the engine's window is up; gone with it.
+std::unique_ptr<BareDraws> bareDraws;
+
 void BM_Bare_MinigameEntry(benchmark::State& state, const Game& game)
 {
-    const fs::path file = sampleData / ("resources" + std::string(game.config));
-    WindowBench::FrameCpu cpu(state);
-    for (auto _ : state)
+    const auto found = entryWork.find(game.name);
+    if (found == entryWork.end())
     {
-        std::ifstream in(file, std::ios::binary);
-        const std::string text((std::istreambuf_iterator<char>(in)), std::istreambuf_iterator<char>());
-        TiXmlDocument document;
-        document.Parse(text.c_str());
-        const TiXmlElement* root = document.RootElement();
-        if (!root)
-        {
-            state.SkipWithError("the file did not parse");
-            return;
-        }
-        benchmark::DoNotOptimize(walk(*root));
+        // The work is read from the engine's run of the same game.
+        if (!running)
+            running = std::make_unique<Program>();
+        if (!running->failure && running->show(game))
+            readEntryWork(game, *running->show(game));
     }
+    const auto work = entryWork.find(game.name);
+    if (work == entryWork.end())
+    {
+        state.SkipWithError("the engine's entry was not read");
+        return;
+    }
+    if (!bareDraws)
+        bareDraws = std::make_unique<BareDraws>();
+    if (!bareDraws->ready())
+    {
+        state.SkipWithError(SDL_GetError());
+        return;
+    }
+    const EntryWork& entry = work->second;
+    std::unordered_map<std::string, std::size_t> objects;
+    for (const std::string& name : entry.objectNames)
+        objects.emplace(name, objects.size());
+    const fs::path file = sampleData / ("resources" + std::string(game.config));
+    SDL_Window* engineWindow = SDL_GL_GetCurrentWindow();
+    SDL_GLContext engineContext = SDL_GL_GetCurrentContext();
+    SDL_GL_MakeCurrent(bareDraws->window(), bareDraws->context());
+    {
+        WindowBench::FrameCpu cpu(state);
+        for (auto _ : state)
+        {
+            std::ifstream in(file, std::ios::binary);
+            const std::string text((std::istreambuf_iterator<char>(in)), std::istreambuf_iterator<char>());
+            TiXmlDocument document;
+            document.Parse(text.c_str());
+            const TiXmlElement* root = document.RootElement();
+            if (!root)
+            {
+                state.SkipWithError("the file did not parse");
+                break;
+            }
+            benchmark::DoNotOptimize(walk(*root));
+            bool ran = true;
+            for (const std::string& script : entry.scripts)
+                ran = runScript(script) && ran;
+            if (!ran)
+            {
+                state.SkipWithError("a script did not run");
+                break;
+            }
+            std::size_t seen = 0;
+            for (const std::string& name : entry.objectNames)
+                seen += objects.find(name)->second;
+            benchmark::DoNotOptimize(seen);
+            bareDraws->draw(entry.draws);
+        }
+    }
+    SDL_GL_MakeCurrent(engineWindow, engineContext);
 }
 } // namespace
 
@@ -196,6 +508,7 @@ int main(int argc, char** argv)
         pairs.push_back({std::string("minigame_entry_") + game.name, engine, bare});
     }
     const int status = BaselineRatio::runInterleaved(argc, argv, pairs, 9);
+    bareDraws.reset();
     running.reset();
     return status;
 }

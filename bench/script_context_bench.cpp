@@ -1,8 +1,9 @@
 // One script run through the script context: a fresh Lua state, the test
 // interface (Lua's base, math and string libraries, include and print) and
 // the sample prelude read through PhysicsFS in front of the chunk, beside a
-// baseline that loads and calls the same chunk with luaL_loadstring and
-// lua_pcall in one Lua state kept open with the same libraries.
+// baseline doing the same with bare Lua and PhysicsFS: luaL_newstate, the
+// same three libraries, an include and a print as bare lua_CFunctions, the
+// chunk behind its include line, lua_close.
 //
 // BM_Engine_ScriptRun is the engine, BM_Bare_ScriptRun its baseline.
 // Repetitions run interleaved in random order; the last line gives the ratio
@@ -19,6 +20,7 @@
 
 #include <filesystem>
 #include <memory>
+#include <string>
 
 namespace
 {
@@ -54,20 +56,46 @@ void BM_Engine_ScriptRun(benchmark::State& state)
 }
 BENCHMARK(BM_Engine_ScriptRun)->Unit(benchmark::kMicrosecond);
 
+// The prelude's file read whole through PhysicsFS and run in the state.
+int bareInclude(lua_State* L)
+{
+    PHYSFS_File* file = PHYSFS_openRead(lua_tostring(L, 1));
+    if (!file)
+        return 0;
+    std::string text(std::size_t(PHYSFS_fileLength(file)), '\0');
+    const bool read = PHYSFS_readBytes(file, text.data(), text.size()) == PHYSFS_sint64(text.size());
+    PHYSFS_close(file);
+    if (read && (luaL_loadbuffer(L, text.data(), text.size(), "=prelude") != 0 || lua_pcall(L, 0, 0, 0) != 0))
+        lua_pop(L, 1);
+    return 0;
+}
+
+int barePrint(lua_State*)
+{
+    return 0;
+}
+
 void BM_Bare_ScriptRun(benchmark::State& state)
 {
-    const std::unique_ptr<lua_State, void (*)(lua_State*)> luaState(luaL_newstate(), lua_close);
-    lua_State* L = luaState.get();
-    for (lua_CFunction open : {luaopen_base, luaopen_math, luaopen_string})
-    {
-        lua_pushcfunction(L, open);
-        lua_call(L, 0, 0);
-    }
-    // The one prelude helper the chunk calls.
-    luaL_dostring(L, "function isEmpty(text) return text == nil or text == '' end");
+    setUp();
+    const std::string source = std::string("include(\"") + Gamecore::ScriptContext::preludePath + "\")\n" + chunk;
     for (auto _ : state)
     {
-        if (luaL_loadstring(L, chunk) != 0 || lua_pcall(L, 0, 0, 0) != 0)
+        const std::unique_ptr<lua_State, void (*)(lua_State*)> luaState(luaL_newstate(), lua_close);
+        lua_State* L = luaState.get();
+        for (lua_CFunction open : {luaopen_base, luaopen_math, luaopen_string})
+        {
+            lua_pushcfunction(L, open);
+            lua_call(L, 0, 0);
+        }
+        for (const char* name : {"dofile", "loadfile"})
+        {
+            lua_pushnil(L);
+            lua_setglobal(L, name);
+        }
+        lua_register(L, "include", bareInclude);
+        lua_register(L, "print", barePrint);
+        if (luaL_loadbuffer(L, source.data(), source.size(), "=<from_string>") != 0 || lua_pcall(L, 0, 0, 0) != 0)
         {
             state.SkipWithError(lua_tostring(L, -1));
             break;

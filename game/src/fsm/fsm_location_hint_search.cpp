@@ -88,7 +88,7 @@ void HintSearch::saveIfHintTarget(std::vector<HintTarget>& candidates, ExploreOb
         return;
     }
     HintTarget worldTarget{state, {}, noPriority};
-    std::vector<std::string> visited{object.getSection().getLocation().getPath()};
+    Visited visited{{&object.getSection().getLocation()}, {}};
     if (!checkForHintsBehindObject(object, visited, worldTarget.priority_, worldTarget.remoteHints_, savedState))
         return;
     ORB_CHECK(worldTarget.isWorldHint());
@@ -97,7 +97,7 @@ void HintSearch::saveIfHintTarget(std::vector<HintTarget>& candidates, ExploreOb
     candidates.push_back(std::move(worldTarget));
 }
 
-bool HintSearch::checkForHintsBehindObject(ExploreObject& object, std::vector<std::string>& visited,
+bool HintSearch::checkForHintsBehindObject(ExploreObject& object, Visited& visited,
                                            std::uint32_t& lowestPriority, std::vector<ObjectState*>& remoteHints,
                                            ObjectState* savedState)
 {
@@ -111,17 +111,19 @@ bool HintSearch::checkForHintsBehindObject(ExploreObject& object, std::vector<st
     return lowestPriority != priorityBefore || remoteHints.size() != countBefore;
 }
 
-void HintSearch::checkForHintsInLocation(const std::string& name, std::vector<std::string>& visited,
-                                         std::uint32_t& lowestPriority, std::vector<ObjectState*>& remoteHints,
-                                         ObjectState* savedState)
+void HintSearch::checkForHintsInLocation(const std::string& name, Visited& visited, std::uint32_t& lowestPriority,
+                                         std::vector<ObjectState*>& remoteHints, ObjectState* savedState)
 {
     // A visit is one per location file: the one the model finds for the
     // name, else the name, so that no two unknown names hide each other.
     const Gamecore::LocationBase* known = model_.findLocation(name);
-    const std::string& key = known ? known->getPath() : name;
-    if (std::find(visited.begin(), visited.end(), key) != visited.end())
+    if (known ? std::find(visited.known.begin(), visited.known.end(), known) != visited.known.end()
+              : std::find(visited.unknown.begin(), visited.unknown.end(), name) != visited.unknown.end())
         return;
-    visited.push_back(key);
+    if (known)
+        visited.known.push_back(known);
+    else
+        visited.unknown.push_back(name);
     Gamecore::LocationBase* location = known ? model_.getLocation(name) : nullptr;
     if (!location)
     {
@@ -131,24 +133,17 @@ void HintSearch::checkForHintsInLocation(const std::string& name, std::vector<st
     Gamecore::Section* mainSection = location->getMainSection();
     if (!mainSection)
         return;
-    checkForHintsInSection(mainSection->getName(), *location, lowestPriority, remoteHints, savedState);
+    checkForHintsInSection(*mainSection, lowestPriority, remoteHints, savedState);
     if (Gamecore::Sections::Explore* explore = mainSection->getExplore())
         explore->forEachObject([&](ExploreObject& object) {
             checkForHintsBehindObject(object, visited, lowestPriority, remoteHints, savedState);
         });
 }
 
-void HintSearch::checkForHintsInSection(const std::string& sectionName, Gamecore::LocationBase& location,
-                                        std::uint32_t& lowestPriority, std::vector<ObjectState*>& remoteHints,
-                                        ObjectState* savedState)
+void HintSearch::checkForHintsInSection(Gamecore::Section& section, std::uint32_t& lowestPriority,
+                                        std::vector<ObjectState*>& remoteHints, ObjectState* savedState)
 {
-    Gamecore::Section* section = location.getSection(sectionName);
-    if (!section)
-    {
-        ORB_LOG_ERROR("section \"%s\" not found in location \"%s\"", sectionName.c_str(), location.getName().c_str());
-        return;
-    }
-    if (Gamecore::Sections::Explore* explore = section->getExplore())
+    if (Gamecore::Sections::Explore* explore = section.getExplore())
         explore->forEachObject([&](ExploreObject& object) {
             checkForLocalHintOnObject(object, lowestPriority, remoteHints, savedState);
         });

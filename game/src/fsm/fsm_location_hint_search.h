@@ -59,17 +59,23 @@ public:
     // local before world, lower priority first, more remote hints first.
     std::vector<HintTarget> findCandidates(ObjectState* savedState);
 
+    // The locations one search has been in: those the model knows, and the
+    // names it does not know (each searched for once).
+    struct Visited
+    {
+        std::vector<const Gamecore::LocationBase*> known;
+        std::vector<std::string> unknown;
+    };
+
     void saveIfHintTarget(std::vector<HintTarget>& candidates, Gamecore::Sections::ExploreObject& object,
                           ObjectState* savedState);
-    bool checkForHintsBehindObject(Gamecore::Sections::ExploreObject& object, std::vector<std::string>& visited,
+    bool checkForHintsBehindObject(Gamecore::Sections::ExploreObject& object, Visited& visited,
                                    std::uint32_t& lowestPriority, std::vector<ObjectState*>& remoteHints,
                                    ObjectState* savedState);
-    void checkForHintsInLocation(const std::string& name, std::vector<std::string>& visited,
-                                 std::uint32_t& lowestPriority, std::vector<ObjectState*>& remoteHints,
-                                 ObjectState* savedState);
-    static void checkForHintsInSection(const std::string& sectionName, Gamecore::LocationBase& location,
-                                       std::uint32_t& lowestPriority, std::vector<ObjectState*>& remoteHints,
-                                       ObjectState* savedState);
+    void checkForHintsInLocation(const std::string& name, Visited& visited, std::uint32_t& lowestPriority,
+                                 std::vector<ObjectState*>& remoteHints, ObjectState* savedState);
+    static void checkForHintsInSection(Gamecore::Section& section, std::uint32_t& lowestPriority,
+                                       std::vector<ObjectState*>& remoteHints, ObjectState* savedState);
     static void checkForLocalHintOnObject(Gamecore::Sections::ExploreObject& object, std::uint32_t& lowestPriority,
                                           std::vector<ObjectState*>& remoteHints, ObjectState* savedState);
 

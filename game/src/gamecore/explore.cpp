@@ -23,6 +23,7 @@
 #include <boost/core/demangle.hpp>
 #include <tinyxml.h>
 
+#include <algorithm>
 #include <cstdlib>
 #include <limits>
 #include <typeinfo>
@@ -213,6 +214,7 @@ Explore::Explore(const TiXmlElement& element, LocationBase& location, bool conte
 Explore::~Explore()
 {
     // Objects go before the idle script and the hob link.
+    objectsInOrder_.clear();
     objects_.clear();
 }
 
@@ -488,7 +490,7 @@ ExploreObject* Explore::pickObject(unsigned x, unsigned y) const
 
 void Explore::forEachObject(const std::function<void(ExploreObject&)>& function) const
 {
-    for (const auto& [name, object] : objects_)
+    for (ExploreObject* object : objectsInOrder_)
         function(*object);
 }
 
@@ -502,6 +504,11 @@ ExploreObject* Explore::addObject(std::unique_ptr<ExploreObject> object)
         return nullptr;
     }
     ExploreObject* stored = object.get();
+    objectsInOrder_.insert(std::lower_bound(objectsInOrder_.begin(), objectsInOrder_.end(), name,
+                                            [](const ExploreObject* other, const std::string& key) {
+                                                return other->getName() < key;
+                                            }),
+                           stored);
     objects_.emplace(name, std::move(object));
     return stored;
 }

@@ -82,6 +82,9 @@ private:
     void deliverStateEntries();
 
     std::map<std::string, std::unique_ptr<ExploreObject>> objects_;
+    // The same objects in the same order, walked without the tree: a hint
+    // request walks every object of many sections.
+    std::vector<ExploreObject*> objectsInOrder_;
     std::unique_ptr<ExploreHobLink> hobLink_;
     std::optional<IdleScript> idleScript_;
 };

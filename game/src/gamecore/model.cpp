@@ -18,15 +18,23 @@
 #include <physfs.h>
 
 #include <filesystem>
+#include <string_view>
 #include <typeinfo>
 
 namespace Gamecore
 {
 namespace
 {
-std::string fileStem(const std::string& name)
+// As std::filesystem::path's stem, without building a path: the hint search
+// looks locations up by name many times a request.
+std::string fileStem(std::string_view name)
 {
-    return std::filesystem::path(name).stem().string();
+    const std::size_t slash = name.rfind('/');
+    const std::string_view file = slash == std::string_view::npos ? name : name.substr(slash + 1);
+    if (file == "." || file == "..")
+        return std::string(file);
+    const std::size_t dot = file.rfind('.');
+    return std::string(dot == std::string_view::npos || dot == 0 ? file : file.substr(0, dot));
 }
 
 std::string className(const Model& model)

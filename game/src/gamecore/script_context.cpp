@@ -225,14 +225,89 @@ void ScriptContext::popExecutionRecord()
         --stack.depth;
 }
 
-void ScriptContext::parseScriptForDependencies(const std::string& source, const std::string& scriptPath,
-                                               const Sections::ExploreObject* contextObject,
-                                               Helpers::ResourcePack& pack, unsigned dependencyTypesMask)
+ScriptContext::FileRead ScriptContext::FileRead::now(const std::string& path, bool script,
+                                                   const ScriptContext& context)
+{
+    FileRead read{path, script, std::nullopt};
+    if (script)
+    {
+        std::string source;
+        if (context.prepareFullScriptSource(path, source))
+            read.text = std::move(source);
+    }
+    else if (const std::unique_ptr<char[]> contents = PhysFsExt::stringFromFile(path.c_str()))
+        read.text = contents.get();
+    return read;
+}
+
+void ScriptContext::recordRead(const std::string& path, bool script, const std::optional<std::string>& text)
+{
+    if (std::vector<FileRead>* reads = scans_.ofThisThread().reads)
+        reads->push_back({path, script, text});
+}
+
+void ScriptContext::keepNoScan()
+{
+    scans_.ofThisThread().reads = nullptr;
+}
+
+void ScriptContext::scan(const std::string& source, const std::string& scriptPath,
+                         const Sections::ExploreObject* contextObject, Helpers::ResourcePack& pack,
+                         unsigned dependencyTypesMask)
 {
     std::set<std::string>& parsedScripts = scans_.ofThisThread().scannedFiles;
     ORB_CHECK(parsedScripts.empty());
     privateParseScriptForDependencies(source, scriptPath, contextObject, pack, dependencyTypesMask);
     parsedScripts.clear();
+}
+
+void ScriptContext::parseScriptForDependencies(const std::string& source, const std::string& scriptPath,
+                                               const Sections::ExploreObject* contextObject,
+                                               Helpers::ResourcePack& pack, unsigned dependencyTypesMask)
+{
+    // An object's variables and the model's location paths change under
+    // the same text.
+    if (contextObject || (dependencyTypesMask & DT_Location))
+    {
+        scan(source, scriptPath, contextObject, pack, dependencyTypesMask);
+        return;
+    }
+    const auto addFound = [&pack](const Helpers::ResourcePack& found) {
+        for (const std::string& path : found.getTextures())
+            pack.addTexture(path);
+        for (const std::string& path : found.getSounds())
+            pack.addSound(path);
+        for (const std::string& path : found.getMaterials())
+            pack.addMaterial(path);
+        for (const std::string& path : found.getAnimationSets())
+            pack.addAnimationSet(path);
+        for (const std::string& name : found.getSections())
+            pack.addSection(name);
+    };
+    {
+        const std::lock_guard lock(keptScansLock_);
+        const auto kept = keptScans_.find(scriptPath);
+        if (kept != keptScans_.end() && kept->second.source == source &&
+            kept->second.dependencyTypesMask == dependencyTypesMask &&
+            std::all_of(kept->second.reads.begin(), kept->second.reads.end(), [this](const FileRead& read) {
+                return FileRead::now(read.path, read.script, *this) == read;
+            }))
+        {
+            addFound(kept->second.found);
+            return;
+        }
+    }
+    KeptScan scanned{source, dependencyTypesMask, {}, {}};
+    ScanRecord& record = scans_.ofThisThread();
+    record.reads = &scanned.reads;
+    scan(source, scriptPath, nullptr, scanned.found, dependencyTypesMask);
+    const bool keep = record.reads != nullptr;
+    record.reads = nullptr;
+    addFound(scanned.found);
+    if (!keep)
+        return;
+    const std::lock_guard lock(keptScansLock_);
+    keptScans_.insert_or_assign(scriptPath, std::move(scanned));
 }
 
 void ScriptContext::parseReferencedScriptForDependencies(const std::string& scriptPath, Helpers::ResourcePack& pack,
@@ -252,7 +327,9 @@ void ScriptContext::parseReferencedScriptForDependencies(const std::string& scri
         return;
     }
     std::string source;
-    if (prepareFullScriptSource(scriptPath, source))
+    const bool read = prepareFullScriptSource(scriptPath, source);
+    recordRead(scriptPath, true, read ? std::optional<std::string>(source) : std::nullopt);
+    if (read)
         privateParseScriptForDependencies(source, file, nullptr, pack, dependencyTypesMask);
 }
 
@@ -261,6 +338,7 @@ void ScriptContext::parseCutsceneForDependencies(const std::string& cutscenePath
 {
     ORB_CHECK(dependencyTypesMask & DT_Script);
     const std::unique_ptr<char[]> contents = PhysFsExt::stringFromFile(cutscenePath.c_str());
+    recordRead(cutscenePath, false, contents ? std::optional<std::string>(contents.get()) : std::nullopt);
     if (!contents)
         return;
     const std::string text = contents.get();

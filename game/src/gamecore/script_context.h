@@ -4,19 +4,18 @@
 
 #include <boost/noncopyable.hpp>
 
+#include "helpers/resource_pack.h"
+
 #include <optional>
 #include <set>
 #include <cstddef>
 #include <deque>
+#include <map>
+#include <mutex>
 #include <string>
 #include <vector>
 
 struct lua_State;
-
-namespace Helpers
-{
-class ResourcePack;
-}
 
 namespace Gamecore
 {
@@ -114,7 +113,9 @@ public:
 
     // Scans a source (not run) for the resources its dependent calls name,
     // following included scripts and cutscene files, into the pack. Only the
-    // types in the mask are gathered.
+    // types in the mask are gathered. A scan without an object and without
+    // locations is kept and given again while its source and every script
+    // and cutscene file it read still read the same.
     void parseScriptForDependencies(const std::string& source, const std::string& scriptPath,
                                     const Sections::ExploreObject* contextObject, Helpers::ResourcePack& pack,
                                     unsigned dependencyTypesMask);
@@ -124,6 +125,9 @@ public:
                                       unsigned dependencyTypesMask);
     void parseReferencedScriptForDependencies(const std::string& scriptPath, Helpers::ResourcePack& pack,
                                               unsigned dependencyTypesMask);
+    // The running scan read a file it does not record (a particle layout):
+    // it is not kept.
+    void keepNoScan();
 
     // The derived context's class name, for log prefixes.
     std::string getClassName() const;
@@ -150,12 +154,31 @@ private:
         std::deque<ExecutionRecord> records;
         std::size_t depth = 0;
     };
+    // A file a scan read, as prepareFullScriptSource (a script) or whole (a
+    // cutscene) reads it; no text when it could not be read.
+    struct FileRead
+    {
+        std::string path;
+        bool script;
+        std::optional<std::string> text;
+
+        static FileRead now(const std::string& path, bool script, const ScriptContext& context);
+        bool operator==(const FileRead& other) const = default;
+    };
     // The files one scan on a thread has reached, and how many scripts deep
-    // it is now.
+    // it is now; while a scan that may be kept runs, what it read.
     struct ScanRecord
     {
         std::set<std::string> scannedFiles;
         unsigned depth = 0;
+        std::vector<FileRead>* reads = nullptr;
+    };
+    struct KeptScan
+    {
+        std::string source;
+        unsigned dependencyTypesMask;
+        std::vector<FileRead> reads;
+        Helpers::ResourcePack found;
     };
 
     static int include(lua_State* luaState);
@@ -164,7 +187,13 @@ private:
                                            const Sections::ExploreObject* contextObject,
                                            Helpers::ResourcePack& pack, unsigned dependencyTypesMask);
 
+    void recordRead(const std::string& path, bool script, const std::optional<std::string>& text);
+    void scan(const std::string& source, const std::string& scriptPath, const Sections::ExploreObject* contextObject,
+              Helpers::ResourcePack& pack, unsigned dependencyTypesMask);
+
     mutable PerThreadTable<ScanRecord> scans_;
+    std::mutex keptScansLock_;
+    std::map<std::string, KeptScan> keptScans_; // by script path
     mutable PerThreadTable<ExecutionStack> executionRecords_;
 };
 }

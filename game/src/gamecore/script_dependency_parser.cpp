@@ -201,9 +201,11 @@ void ScriptDependencyParser::addResource(const std::string& path, unsigned type)
         pack_.addAnimationSet(path);
         break;
     case ScriptContext::DT_Particles:
+        context_.keepNoScan();
         pack_.addParticles(path);
         break;
     case ScriptContext::DT_ParticleSet:
+        context_.keepNoScan();
         pack_.addParticleSet(path);
         break;
     case ScriptContext::DT_Script:

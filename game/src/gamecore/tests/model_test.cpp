@@ -74,6 +74,11 @@ TEST_F(ModelTest, ReadsTheConfigScansOneLevelOfSubfoldersAndGroupsLocations)
     EXPECT_EQ(model.getCurrentLocationName(), "yard");
     EXPECT_EQ(locationNames(model), (std::vector<std::string>{"attic", "cellar", "yard"}));
     EXPECT_EQ(model.findLocation("/scratch/game/lower/cellar.loc")->getPath(), "/scratch/game/lower/cellar.loc");
+    // A name is its file's stem, whatever folder and last extension it has.
+    for (const char* name : {"cellar", "cellar.loc", "lower/cellar.loc", "../cellar.loc", "cellar.txt"})
+        EXPECT_NE(model.findLocation(name), nullptr) << name;
+    for (const char* name : {"cellar/", ".cellar", "cellar.loc.loc", "lower", ""})
+        EXPECT_EQ(model.findLocation(name), nullptr) << name;
     EXPECT_EQ(model.getLoadingGui("yard"), "/scratch/game/loading/one.gui");
     EXPECT_EQ(model.getLoadingGui("cellar"), "/scratch/game/loading/one.gui");
     EXPECT_EQ(model.getLoadingGui("attic.loc"), "/loading/two.gui");

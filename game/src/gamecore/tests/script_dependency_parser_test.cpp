@@ -8,6 +8,7 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <ostream>
 #include <string>
 #include <vector>
@@ -271,6 +272,52 @@ TEST_F(ScriptDependencyParserTest, EachFileIsScannedOnceAndChainsAreBounded)
         log_.clear();
         EXPECT_EQ(parse(c.main), c.lists) << c.name;
         expectComplaints(c.complaints, c.name);
+    }
+}
+
+// A scan without locations is kept; each step changes one thing it read
+// (or nothing) and the scan after it finds what the files now name.
+TEST_F(ScriptDependencyParserTest, AKeptScanFollowsEveryFileItRead)
+{
+    constexpr unsigned kept = allTypes & ~ScriptContext::DT_Location;
+    const std::string source = "include(\"common.lua\") startCutscene(\"/cutscenes/intro.xml\") "
+                               "showPicture(\"main.png\")\n";
+    folder_.write("/scripts/room/common.lua", "showPicture(\"a.png\")\n");
+    folder_.write("/cutscenes/intro.xml", R"(<cutscene><next_script src="next.lua"/></cutscene>)");
+    folder_.write("/cutscenes/next.lua", "playSfx(\"sfx/one\")\n");
+    const struct
+    {
+        const char* name;
+        const char* path; // written before the scan, unless null
+        const char* text;
+        std::string source;
+        Lists lists;
+    } steps[] = {
+        {"first scan", nullptr, nullptr, source,
+         {.textures = {"/scripts/room/a.png", "/scripts/room/main.png"}, .sounds = {"/sfx/one"}}},
+        {"nothing changed", nullptr, nullptr, source,
+         {.textures = {"/scripts/room/a.png", "/scripts/room/main.png"}, .sounds = {"/sfx/one"}}},
+        {"included script edited", "/scripts/room/common.lua", "showPicture(\"b.png\")\n", source,
+         {.textures = {"/scripts/room/b.png", "/scripts/room/main.png"}, .sounds = {"/sfx/one"}}},
+        {"cutscene's script edited", "/cutscenes/next.lua", "playSfx(\"sfx/two\")\n", source,
+         {.textures = {"/scripts/room/b.png", "/scripts/room/main.png"}, .sounds = {"/sfx/two"}}},
+        {"cutscene edited", "/cutscenes/intro.xml", "<cutscene/>", source,
+         {.textures = {"/scripts/room/b.png", "/scripts/room/main.png"}}},
+        {"prelude edited", ScriptContext::preludePath, "showPicture(\"/prelude.png\")\n", source,
+         {.textures = {"/prelude.png", "/scripts/room/b.png", "/scripts/room/main.png"}}},
+        {"source edited", nullptr, nullptr, "showPicture(\"other.png\")\n",
+         {.textures = {"/scripts/room/other.png"}}},
+        {"a missing script written", "/scripts/room/late.lua", "showPicture(\"late.png\")\n",
+         "include(\"late.lua\")\n", {.textures = {"/prelude.png", "/scripts/room/late.png"}}},
+    };
+    for (const auto& step : steps)
+    {
+        if (step.path)
+            folder_.write(step.path, step.text);
+        Lists lists = parse(step.source, kept);
+        for (Names* names : {&lists.textures, &lists.sounds})
+            std::sort(names->begin(), names->end());
+        EXPECT_EQ(lists, step.lists) << step.name;
     }
 }
 

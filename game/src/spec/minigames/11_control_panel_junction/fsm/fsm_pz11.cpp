@@ -234,8 +234,10 @@ Fini::Result Puzzle::react(const FsmEvents::Update& event)
                 node->setPosition(Vector3(cursor.x, cursor.y, node->getPosition().z));
             }
         bool turned = false;
-        for (std::uint32_t gear = 0; gear < gearNodes_.size(); ++gear)
-            if (gearNodes_[gear] && !takenGears_.count(gear) && model_.turnGear(gear, event.dt, takenGears_))
+        // A taken gear stands still: it is left out of the speeds.
+        const std::vector<float>& speeds = model_.getGearSpeeds(takenGears_);
+        for (std::uint32_t gear = 0; gear < gearNodes_.size() && gear < speeds.size(); ++gear)
+            if (gearNodes_[gear] && model_.advanceGear(gear, speeds[gear] * event.dt))
             {
                 updateGearAnimation(gear);
                 turned = true;
@@ -243,7 +245,7 @@ Fini::Result Puzzle::react(const FsmEvents::Update& event)
         if (turned && beltNode_)
         {
             const bool wasVisible = beltNode_->isVisible();
-            const bool visible = std::abs(model_.getGearSpeed(beltGear, takenGears_)) >= standingSpeed;
+            const bool visible = beltGear < speeds.size() && std::abs(speeds[beltGear]) >= standingSpeed;
             beltNode_->setVisible(visible);
             if (visible && !wasVisible && scene_)
                 for (int step = 0; step < beltWarmUpSteps; ++step)

@@ -77,6 +77,7 @@ void Model::resetImpl()
     }
     gearFrames_.assign(config_.getNumGears(), 0.0f);
     solved_ = false;
+    forgetSpeeds();
 }
 
 void Model::serializeImpl(SerializeArchive& arc)
@@ -84,6 +85,7 @@ void Model::serializeImpl(SerializeArchive& arc)
     serializePlainContainer(arc, gearPositions_);
     serializePlainContainer(arc, gearFrames_);
     arc % solved_;
+    forgetSpeeds();
 }
 
 std::uint32_t Model::getGearPositionIndex(std::uint32_t gear) const
@@ -104,6 +106,8 @@ void Model::setGearPositionIndex(std::uint32_t gear, std::uint32_t position)
     }
     else
         ORB_CHECK(position == 0);
+    if (gearPositions_[gear] != position)
+        forgetSpeeds();
     gearPositions_[gear] = position;
 }
 
@@ -235,43 +239,59 @@ float Model::getGearSpeed(std::uint32_t target, const GearSet& excluded)
 {
     if (!hasGear(target))
         return 0.0f;
+    const float speed = speedsWithout(excluded)[target];
+    if (target == config_.endGearId_ && std::abs(speed) >= standingSpeed)
+        solved_ = true;
+    return speed;
+}
+
+const std::vector<float>& Model::getGearSpeeds(const GearSet& excluded)
+{
+    const std::vector<float>& speeds = speedsWithout(excluded);
+    if (config_.endGearId_ < speeds.size() && std::abs(speeds[config_.endGearId_]) >= standingSpeed)
+        solved_ = true;
+    return speeds;
+}
+
+const std::vector<float>& Model::speedsWithout(const GearSet& excluded)
+{
+    const std::uint32_t count = config_.getNumGears();
+    if (speedsKnown_ && speedsGeneration_ == config_.getGeneration() && speeds_.size() == count &&
+        speedsExcluded_.size() == excluded.size() &&
+        std::equal(excluded.begin(), excluded.end(), speedsExcluded_.begin()))
+        return speeds_;
+    speeds_.assign(count, 0.0f);
+    speedsExcluded_.assign(excluded.begin(), excluded.end());
+    speedsGeneration_ = config_.getGeneration();
+    speedsKnown_ = true;
     const std::uint32_t begin = config_.beginGearId_;
-    if (target == begin)
-        return config_.rotationSpeed_;
     if (!hasGear(begin))
-        return 0.0f;
+        return speeds_;
+    speeds_[begin] = config_.rotationSpeed_;
     const auto cogs = [this](std::uint32_t gear) { return float(config_.getGear(gear).cogs_.size()); };
     const auto frames = [this](std::uint32_t gear) { return float(config_.getGear(gear).numAnimFrames_); };
     // Teeth passing a point per second: shared by meshing gears (with the
-    // sign turned) and by gears on one belt.
+    // sign turned) and by gears on one belt. A gear takes the rate of the
+    // first gear found attached to it, breadth first, lower indices first.
     std::deque<std::pair<std::uint32_t, float>> queue{{begin, cogs(begin) * config_.rotationSpeed_ / frames(begin)}};
-    std::vector<bool> visited(config_.getNumGears(), false);
+    std::vector<bool> reached(count, false);
+    reached[begin] = true;
     while (!queue.empty())
     {
         const auto [gear, rate] = queue.front();
         queue.pop_front();
-        // A gear queued again behind its first entry finds nothing new.
-        if (visited[gear])
-            continue;
-        visited[gear] = true;
-        for (std::uint32_t next = 0; next < config_.getNumGears(); ++next)
+        for (std::uint32_t next = 0; next < count; ++next)
         {
             bool meshed = false;
-            if (next == gear || visited[next] || excluded.count(next) || !areGearsAttached(gear, next, &meshed))
+            if (reached[next] || excluded.count(next) || !areGearsAttached(gear, next, &meshed))
                 continue;
             const float passed = meshed ? -rate : rate;
-            if (next != target)
-            {
-                queue.emplace_back(next, passed);
-                continue;
-            }
-            const float speed = frames(next) * passed / cogs(next);
-            if (target == config_.endGearId_ && std::abs(speed) >= standingSpeed)
-                solved_ = true;
-            return speed;
+            reached[next] = true;
+            speeds_[next] = frames(next) * passed / cogs(next);
+            queue.emplace_back(next, passed);
         }
     }
-    return 0.0f;
+    return speeds_;
 }
 
 std::uint32_t Model::countRotatingGears(const GearSet& excluded)
@@ -285,10 +305,14 @@ std::uint32_t Model::countRotatingGears(const GearSet& excluded)
 
 bool Model::turnGear(std::uint32_t gear, float dt, const GearSet& excluded)
 {
-    const float delta = getGearSpeed(gear, excluded) * dt;
-    if (!(std::abs(delta) >= standingSpeed))
+    return advanceGear(gear, getGearSpeed(gear, excluded) * dt);
+}
+
+bool Model::advanceGear(std::uint32_t gear, float frames)
+{
+    if (!(std::abs(frames) >= standingSpeed) || !hasGear(gear))
         return false;
-    gearFrames_[gear] = Math::periodicMod(gearFrames_[gear] + delta, float(config_.getGear(gear).numAnimFrames_));
+    gearFrames_[gear] = Math::periodicMod(gearFrames_[gear] + frames, float(config_.getGear(gear).numAnimFrames_));
     return true;
 }
 

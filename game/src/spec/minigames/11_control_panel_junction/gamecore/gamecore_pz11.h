@@ -68,10 +68,16 @@ public:
     // from the begin gear, lower indices first; excluded gears neither turn
     // nor pass the turn on. Finding the end gear turning solves the puzzle.
     float getGearSpeed(std::uint32_t gear, const GearSet& excluded);
+    // Every gear's speed as getGearSpeed gives it, found in one pass and kept
+    // while no gear moves to another peg and the settings stay: the frame
+    // step asks for them every frame. The end gear found turning solves.
+    const std::vector<float>& getGearSpeeds(const GearSet& excluded);
     std::uint32_t countRotatingGears(const GearSet& excluded);
     // Advances the gear's frame by its speed over dt; false, changing nothing,
     // when it moves less than a thousandth of a frame.
     bool turnGear(std::uint32_t gear, float dt, const GearSet& excluded);
+    // As turnGear, by frames already worked out from the speed.
+    bool advanceGear(std::uint32_t gear, float frames);
 
 protected:
     void serializeImpl(SerializeArchive& arc) override;
@@ -80,6 +86,8 @@ protected:
 private:
     bool hasGear(std::uint32_t gear) const;
     bool standsOnPeg(std::uint32_t gear) const;
+    const std::vector<float>& speedsWithout(const GearSet& excluded);
+    void forgetSpeeds() { speedsKnown_ = false; }
     // The peg's position, or none for a peg beyond the list (a failed check).
     std::optional<PegConfig> pegOf(std::uint32_t gear) const;
     // Where the gear stands, seen or in collision coordinates.
@@ -89,5 +97,9 @@ private:
     std::vector<std::uint32_t> gearPositions_;
     std::vector<float> gearFrames_;
     bool solved_ = false;
+    std::vector<float> speeds_;
+    std::vector<std::uint32_t> speedsExcluded_;
+    std::uint32_t speedsGeneration_ = 0;
+    bool speedsKnown_ = false;
 };
 }

@@ -194,6 +194,7 @@ void Config::readSolution(const TiXmlElement& root)
 
 void Config::clearImpl()
 {
+    ++generation_;
     pegs_.clear();
     for (int k = 0; k < 5; ++k)
     {

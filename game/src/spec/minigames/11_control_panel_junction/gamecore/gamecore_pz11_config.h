@@ -51,6 +51,9 @@ public:
     // The loop for that many turning gears: the entry with the largest
     // minimum not above count, the first of equal ones; empty for none.
     const std::string& getGearsSoundName(std::uint32_t count) const;
+    // Counts the loads, so that what was worked out from the settings can
+    // tell they changed.
+    std::uint32_t getGeneration() const { return generation_; }
 
     std::vector<PegConfig> pegs_;
     float pegDiameter_ = 1.0f;
@@ -85,6 +88,8 @@ protected:
     void clearImpl() override;
 
 private:
+    std::uint32_t generation_ = 0;
+
     void readSounds(const TiXmlElement& root, const std::string& path);
     void readPegs(const TiXmlElement& root);
     void readGears(const TiXmlElement& root);

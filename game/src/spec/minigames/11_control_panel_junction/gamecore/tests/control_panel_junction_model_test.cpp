@@ -180,6 +180,28 @@ TEST_F(TrainTest, ATakenGearStopsTheTrainBehindIt)
     EXPECT_TRUE(model_->isSolved());
 }
 
+// The speeds asked for frame after frame follow every change that moves the
+// train: a gear to another peg, another gear taken, settings read anew
+// without a reset.
+TEST_F(TrainTest, SpeedsFollowEveryChangeOfTheTrain)
+{
+    EXPECT_EQ(model_->getGearSpeed(1, {}), 90.0f);
+    model_->setGearPositionIndex(2, 2);
+    EXPECT_EQ(model_->getGearSpeed(1, {}), 0.0f) << "gear 2 moved off the line";
+    EXPECT_EQ(model_->getGearSpeed(2, {}), 0.0f);
+    model_->setGearPositionIndex(2, 0);
+    EXPECT_EQ(model_->getGearSpeed(2, {}), -90.0f) << "and back";
+    EXPECT_EQ(model_->getGearSpeed(2, {2}), 0.0f);
+    EXPECT_EQ(model_->getGearSpeed(1, {3}), 90.0f);
+    const std::string farEnd =
+        GearTexts::config(GearTexts::pegs({{100, 0}, {100, 500}, {300, 500}}),
+                          {gear(0, "begin", 100, 90), gear(1, "end", 100, 90), gear(2, "free", 100, 90, " start='0'"),
+                           gear(3, "free", 100, 90, " start='1'")},
+                          GearTexts::solutionPair(2, 0), {900, 900});
+    model_->getConfig().loadConfigFromText(farEnd, path, false);
+    EXPECT_EQ(model_->getGearSpeed(1, {3}), 0.0f) << "the end gear now stands apart";
+}
+
 TEST_F(TrainTest, TurningWrapsWithinOneTurn)
 {
     EXPECT_TRUE(model_->turnGear(2, 0.1f, {}));
