@@ -402,11 +402,17 @@ TEST_F(EtherDriftPlayTest, AFullBottlesHintFreezesItsObjectUntilTheFlightIsDropp
     game_.step(frame);
     ASSERT_NE(active<FsmStates::HudStates::HintsOpen>(game_), nullptr);
 
-    // A searchable object that will cross the hint zone.
+    // A searchable object on its way to the hint zone: one already in it may
+    // leave it during the click, and the search then offers another hint.
     ASSERT_TRUE(stepUntil(game_, [&] {
         for (std::uint32_t id = 0; id < round().getNumSearchableObjects(); ++id)
-            if (round().isSearchableObjectVisible(id) && round().estimateSearchableObjectArrivalToHintZone(id))
+        {
+            if (!round().isSearchableObjectVisible(id))
+                continue;
+            const std::optional<float> arrival = round().estimateSearchableObjectArrivalToHintZone(id);
+            if (arrival && *arrival >= 0.5f)
                 return true;
+        }
         return false;
     }));
     game_.root().getFsm().processEvent(HudEvents::IncrementHintProgress(1.0f));
