@@ -8,7 +8,10 @@
 // the description parsed, the face read whole through the virtual file
 // system, glyphs rendered (and stroked) into an atlas in memory whose new rows
 // go to a texture, the page broken into lines and its quads uploaded. Before timing, both sides fill the page once
-// and must give the same quads, so the same glyphs at the same sizes.
+// and must give the same quads, so the same glyphs at the same sizes. Each
+// cold iteration of either side ends with the same untimed frame of the
+// render system (the engine's device frees the font's objects in it), so
+// both start the next font with the caches a frame leaves.
 // Runs on the render system's offscreen device (SDL_VIDEODRIVER=offscreen
 // unless set); the bare side uses the same OpenGL context. Prints
 // "ratio <pair> wall X cpu Y" (see baseline_ratio.h).
@@ -94,6 +97,13 @@ void fillPage(Font& font, Mesh& chars, Mesh& borders, const std::wstring& text, 
                   Vector2(0.0f, 0.0f));
 }
 
+void untimedFrame(benchmark::State& state)
+{
+    state.PauseTiming();
+    RenderSystem::instance()->update(0.0f);
+    state.ResumeTiming();
+}
+
 void engineCold(benchmark::State& state, bool border)
 {
     engine();
@@ -107,9 +117,7 @@ void engineCold(benchmark::State& state, bool border)
             fillPage(*font, *chars, *borders, text, border);
         }
         // The device frees what the font released at the end of a frame, as in the game.
-        state.PauseTiming();
-        RenderSystem::instance()->update(0.0f);
-        state.ResumeTiming();
+        untimedFrame(state);
     }
 }
 
@@ -205,8 +213,11 @@ void bareCold(benchmark::State& state, bool border)
     BareTextMesh borders;
     std::vector<BareTextMesh::Line> lines;
     for (auto _ : state) {
-        BareFont font(bareLibrary(), xml);
-        bareFillPage(font, chars, borders, text, lines, border);
+        {
+            BareFont font(bareLibrary(), xml);
+            bareFillPage(font, chars, borders, text, lines, border);
+        }
+        untimedFrame(state);
     }
 }
 

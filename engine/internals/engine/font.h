@@ -92,6 +92,8 @@ private:
         int x = 0;
         int y = 0;
         int rowHeight = 0;
+        // Rows above this hold glyphs or zeros on the device.
+        int clearedRows = 0;
     };
 
     struct WordResult
@@ -123,8 +125,9 @@ private:
     bool registerCharacterInner(FTFaceRegistrant& face, wchar_t character);
     // Reserves a place for a p2 by rows image; false when it does not fit.
     bool placeGlyph(PackState& pack, int p2, int rows, const char* fullMessage);
-    void uploadGlyph(TextureFramePlain* frame, const PackState& pack, int p2, const std::vector<std::uint8_t>& pixels,
+    void uploadGlyph(TextureFramePlain* frame, PackState& pack, int p2, const std::vector<std::uint8_t>& pixels,
                      int rows);
+    static void clearRows(TextureFramePlain* frame, int top, int bottom);
     // (advance × factor, gap after the glyph image); 0 for no glyph.
     std::pair<float, float> charAdvance(wchar_t character);
     WordResult nextWord(const std::wstring& text, unsigned start);

@@ -276,20 +276,29 @@ void Font::createTextures(const std::string& name)
     RenderSystem* renderSystem = RenderSystem::existingInstance();
     if (!renderSystem)
         return;
-    // Made once: every font clears its textures with it.
-    static const std::vector<std::uint8_t> zeros(std::size_t(TextureSize) * TextureSize, 0);
     const auto create = [&](const std::string& textureName, boost::intrusive_ptr<TextureFramePlain>& frame,
                             boost::intrusive_ptr<Texture>& texture) {
         frame = renderSystem->createTextureFramePlain(textureName);
         if (!frame)
             return;
-        frame->updateCommon(TU_Dynamic, TextureSize, TextureSize, TF_A8, zeros.data(), std::uint32_t(zeros.size()));
+        // Rows are cleared as glyphs reach them; the last row first, as the
+        // top row's neighbour for a sampler that wraps.
+        frame->updateCommon(TU_Dynamic, TextureSize, TextureSize, TF_A8, nullptr, 0);
+        clearRows(frame.get(), TextureSize - 1, TextureSize);
         texture = TextureMan::instance()->createTexture(textureName);
         texture->getCore()->addFrame(frame.get(), 0.0f);
     };
     create(name, charsFrame_, charsTexture_);
     if (border_ > 0.0f)
         create(name + "_BORDERS", bordersFrame_, bordersTexture_);
+}
+
+void Font::clearRows(TextureFramePlain* frame, int top, int bottom)
+{
+    static const std::vector<std::uint8_t> zeros(std::size_t(TextureSize) * TextureSize, 0);
+    if (frame && top < bottom)
+        frame->updateContent(zeros.data(), std::uint32_t(TextureSize * (bottom - top)),
+                             Rect(0, top, TextureSize, bottom));
 }
 
 Font& Font::operator=(const Font& other)
@@ -393,11 +402,16 @@ bool Font::placeGlyph(PackState& pack, int p2, int rows, const char* fullMessage
     return true;
 }
 
-void Font::uploadGlyph(TextureFramePlain* frame, const PackState& pack, int p2, const std::vector<std::uint8_t>& pixels,
+void Font::uploadGlyph(TextureFramePlain* frame, PackState& pack, int p2, const std::vector<std::uint8_t>& pixels,
                        int rows)
 {
     if (!frame || p2 == 0 || rows == 0)
         return;
+    // Whole rows down to the gap under the glyph, so that filtering at its
+    // edges reads cleared texels.
+    const int cleared = std::min(TextureSize, pack.y + rows + kGlyphSpacing);
+    clearRows(frame, pack.clearedRows, cleared);
+    pack.clearedRows = std::max(pack.clearedRows, cleared);
     frame->updateContent(pixels.data(), std::uint32_t(pixels.size()), Rect(pack.x, pack.y, pack.x + p2, pack.y + rows));
 }
 

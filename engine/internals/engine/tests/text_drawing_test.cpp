@@ -6,11 +6,14 @@
 #include "engine/scene_text_ex.h"
 #include "engine/tests/expected_glyph_picture.h"
 #include "engine/tests/text_test_world.h"
+#include "engine_dx/texture_frame_plain_dx.h"
+#include "platform/gpu/texture.h"
 
 #include <gtest/gtest.h>
 
 #include <algorithm>
 #include <cmath>
+#include <cstring>
 #include <memory>
 
 namespace
@@ -39,6 +42,22 @@ protected:
     FontPtr font_;
     FreeTypeReference reference_{kSize};
 };
+
+// The texels of a font texture on the device, rows of Font::TextureSize bytes.
+std::vector<std::uint8_t> deviceTexels(Texture* texture)
+{
+    auto* frame = texture ? dynamic_cast<TextureFramePlainDX*>(texture->getCore()->getFrame(0)) : nullptr;
+    const std::shared_ptr<Platform::Gpu::Texture> device = frame ? frame->getDeviceTexture() : nullptr;
+    Platform::Gpu::LockedRect locked;
+    if (!device || !Platform::Gpu::succeeded(device->lockRect(0, locked, nullptr, Platform::Gpu::Lock::ReadOnly)))
+        return {};
+    const auto* bits = static_cast<const std::uint8_t*>(locked.bits);
+    std::vector<std::uint8_t> texels(std::size_t(Font::TextureSize) * Font::TextureSize);
+    for (int y = 0; y < Font::TextureSize; ++y)
+        std::memcpy(&texels[std::size_t(y) * Font::TextureSize], bits + y * locked.pitch, Font::TextureSize);
+    device->unlockRect(0);
+    return texels;
+}
 
 TEST_F(TextDrawingTest, TextWithAndWithoutBorder)
 {
@@ -73,6 +92,53 @@ TEST_F(TextDrawingTest, TextWithAndWithoutBorder)
             expected.blend(glyph, pens[i] + glyph.left, 100 - glyph.top, 0xFFFF00, 1.0f);
         }
         EXPECT_EQ(expected.countDifferences(*frame, 2), 0);
+    }
+}
+
+// Each glyph's coverage is where it was packed, with zeros around it down to
+// the gap under the lowest glyphs and in the last row (the top row's
+// neighbour for a sampler that wraps), so filtering at glyph edges reads no
+// stray texel. The glyphs fill more than one row of each texture.
+TEST_F(TextDrawingTest, FontTexturesHoldTheGlyphsAmongZeros)
+{
+    const FontPtr font = TextTestWorld::sampleFont("packed", kSize, kBorder);
+    std::wstring characters;
+    for (wchar_t c = L'!'; c <= L'~'; ++c)
+        characters += c;
+    for (const bool borders : {false, true})
+    {
+        SCOPED_TRACE(borders ? "borders" : "characters");
+        std::vector<std::uint8_t> expected(std::size_t(Font::TextureSize) * Font::TextureSize, 0);
+        int lowest = 0;
+        int firstRowY = -1;
+        int lastRowY = 0;
+        for (const wchar_t c : characters)
+        {
+            const Font::GlyphDesc* glyph = borders ? font->getBorderGlyphDesc(c) : font->getGlyphDesc(c);
+            ASSERT_NE(glyph, nullptr);
+            const FreeTypeReference::Glyph image = borders ? reference_.borderGlyph(c, kBorder) : reference_.glyph(c);
+            for (int y = 0; y < image.rows; ++y)
+                for (int x = 0; x < image.width; ++x)
+                    expected[std::size_t(glyph->y + y) * Font::TextureSize + glyph->x + x] = image.at(x, y);
+            lowest = std::max(lowest, glyph->y + glyph->rows);
+            firstRowY = firstRowY < 0 ? glyph->y : firstRowY;
+            lastRowY = glyph->y;
+        }
+        ASSERT_GT(lastRowY, firstRowY) << "one row only";
+        font->synchronizeTextures();
+
+        const std::vector<std::uint8_t> texels =
+            deviceTexels(borders ? font->getBordersTexture() : font->getCharsTexture());
+        ASSERT_EQ(texels.size(), expected.size());
+        const auto differingRows = [&](int top, int bottom) {
+            int rows = 0;
+            for (int y = top; y < bottom; ++y)
+                rows += std::memcmp(&texels[std::size_t(y) * Font::TextureSize],
+                                    &expected[std::size_t(y) * Font::TextureSize], Font::TextureSize) != 0;
+            return rows;
+        };
+        EXPECT_EQ(differingRows(0, lowest + 2), 0);
+        EXPECT_EQ(differingRows(Font::TextureSize - 1, Font::TextureSize), 0);
     }
 }
 
