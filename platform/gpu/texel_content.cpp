@@ -68,8 +68,8 @@ bool TexelContent::rowAlike(const uint8_t* texels, uint32_t count, const std::ar
     if (significantBytes_ == texelBytes_)
     {
         // Each byte equal to the one a texel further on: the row repeats its
-        // first texel (one memcmp rather than one a texel: fonts upload
-        // whole cleared textures).
+        // first texel (one memcmp rather than one a texel: fonts clear
+        // whole rows of their textures).
         const size_t bytes = size_t(count) * texelBytes_;
         return std::memcmp(texels, first.data(), texelBytes_) == 0 &&
                std::memcmp(texels, texels + texelBytes_, bytes - texelBytes_) == 0;
