@@ -6,6 +6,7 @@
 #include "engine/material_params.h"
 #include "engine/mesh.h"
 #include "engine/mesh_component.h"
+#include "engine/mesh_vertex_data.h"
 #include "engine/scene.h"
 #include "engine/scene_camera.h"
 #include "engine/texture.h"
@@ -14,8 +15,12 @@
 #include "engine/texture_inst.h"
 #include "engine/view.h"
 
+#include <algorithm>
 #include <bit>
+#include <cmath>
 #include <limits>
+#include <mutex>
+#include <shared_mutex>
 
 namespace
 {
@@ -28,6 +33,12 @@ void DrawSignature::clear()
 {
     values_.clear();
     described_ = true;
+    viewProjection_ = nullptr;
+    reachLeft_ = 1.0f;
+    reachBottom_ = 1.0f;
+    reachRight_ = -1.0f;
+    reachTop_ = -1.0f;
+    reachesWhole_ = false;
 }
 
 bool DrawSignature::operator==(const DrawSignature& other) const
@@ -63,8 +74,27 @@ void DrawSignature::addScene(SceneCamera& camera, float aspect, float opacity)
     if (!scene.getExtraViews().empty() || !scene.getLights().empty())
         described_ = false;
     addView(camera.getView());
+    viewProjection_ = &camera.getView().getViewProjectionMatrix();
     addNode(scene.getWorld(), camera);
+    viewProjection_ = nullptr;
     scene.setDrawOpacity(1.0f);
+}
+
+DrawSignature::Area DrawSignature::reach(std::uint32_t width, std::uint32_t height, std::uint32_t margin) const
+{
+    if (!described_ || reachesWhole_)
+        return {0, 0, width, height};
+    if (reachLeft_ > reachRight_ || reachBottom_ > reachTop_)
+        return {};
+    const auto pixel = [margin](double at, std::uint32_t size, bool low) {
+        const double grown = low ? std::floor(at) - margin : std::ceil(at) + margin;
+        return std::uint32_t(std::clamp(grown, 0.0, double(size)));
+    };
+    const Area area{pixel((reachLeft_ + 1.0) * 0.5 * width, width, true),
+                    pixel((1.0 - reachTop_) * 0.5 * height, height, true),
+                    pixel((reachRight_ + 1.0) * 0.5 * width, width, false),
+                    pixel((1.0 - reachBottom_) * 0.5 * height, height, false)};
+    return area.isEmpty() ? Area{} : area;
 }
 
 void DrawSignature::addView(const View& view)
@@ -104,6 +134,7 @@ void DrawSignature::addMesh(const MeshComponent& component)
     add(&component);
     add(component.getFinalOpacity());
     add(component.getParent() ? component.getParent()->getWorldMatrix() : Matrix44());
+    addReach(component);
     const Mesh* mesh = component.getSubsetMesh(0);
     add(mesh);
     if (mesh)
@@ -165,5 +196,49 @@ void DrawSignature::addTexture(const TextureInst& texture)
         add(frame);
         if (frame)
             add(frame->getContentVersion());
+    }
+}
+
+void DrawSignature::addReach(const MeshComponent& component)
+{
+    const Mesh* mesh = component.getSubsetMesh(0);
+    if (reachesWhole_ || !mesh || !viewProjection_)
+        return;
+    const int type = mesh->getPrimitiveType();
+    Aabb box;
+    {
+        const std::shared_lock lock(mesh->getVertexMutex());
+        const std::uint32_t moved = MeshVertexData::VF_BlendWeights | MeshVertexData::VF_ExtraVectors;
+        if ((type != PT_TriangleList && type != PT_TriangleStrip) || (mesh->getVertexData().getFormat() & moved))
+        {
+            reachesWhole_ = true;
+            return;
+        }
+        box = mesh->getBoundingBox();
+    }
+    // An empty mesh draws nothing.
+    if (!box.isValid())
+        return;
+    const Matrix44 transform = Matrix44::multiply(
+        component.getParent() ? component.getParent()->getWorldMatrix() : Matrix44(), *viewProjection_);
+    for (int corner = 0; corner < 8; ++corner)
+    {
+        const float in[3] = {(corner & 1) ? box.max_.x : box.min_.x, (corner & 2) ? box.max_.y : box.min_.y,
+                             (corner & 4) ? box.max_.z : box.min_.z};
+        float out[4];
+        for (int j = 0; j < 4; ++j)
+            out[j] = in[0] * transform.m[0][j] + in[1] * transform.m[1][j] + in[2] * transform.m[2][j] +
+                     transform.m[3][j];
+        if (!(out[3] > std::numeric_limits<float>::epsilon()) || !std::isfinite(out[0]) || !std::isfinite(out[1]))
+        {
+            reachesWhole_ = true;
+            return;
+        }
+        const float x = out[0] / out[3];
+        const float y = out[1] / out[3];
+        reachLeft_ = std::min(reachLeft_, x);
+        reachRight_ = std::max(reachRight_, x);
+        reachBottom_ = std::min(reachBottom_, y);
+        reachTop_ = std::max(reachTop_, y);
     }
 }

@@ -7,6 +7,7 @@
 #include "spec/gamecore/location.h"
 #include "spec/gamecore/spec_model.h"
 #include "spec/journal/gamecore/journal.h"
+#include "spec/journal/modes/journal_mode.h"
 #include "spec/journal/modes/journal_mode_goals.h"
 #include "spec/journal/modes/journal_mode_map.h"
 #include "spec/journal/modes/journal_mode_story.h"
@@ -32,6 +33,8 @@
 
 #include <boost/core/demangle.hpp>
 
+#include <cstdint>
+#include <optional>
 #include <typeinfo>
 
 namespace FsmStates
@@ -261,6 +264,37 @@ void Journal::showTargetOnPage(JournalModeType type)
         page->setTexture(target.createInst().get());
 }
 
+void Journal::cropPage(JournalModeType type)
+{
+    Gui::Image* page = pageImages_[type];
+    if (!page || !renderTargets_[type].exists())
+        return;
+    const PageFrame& frame = pageFrames_[type];
+    if (!frame.sized)
+        return;
+    const std::optional<DrawSignature::Area>& drawn = getMode(type)->getDrawnArea();
+    // The tiling offset counts target pixels as the page's units.
+    const bool targetSized = page->getWidth() == frame.width && page->getHeight() == frame.height;
+    DrawSignature::Area area{0, 0, std::uint32_t(frame.width), std::uint32_t(frame.height)};
+    if (pagesCropped_ && targetSized && drawn && !drawn->isEmpty())
+        area = *drawn;
+    const int width = int(area.right - area.left);
+    const int height = int(area.bottom - area.top);
+    page->setPosition(frame.x + int(area.left), frame.y + int(area.top));
+    page->setSize(width, height);
+    page->setTiling(width != frame.width || height != frame.height);
+    page->setTilingOffset(-int(area.left), -int(area.top));
+    // The book is drawn next, before the layouts are updated again.
+    page->update(0.0f, true);
+}
+
+void Journal::setPagesCropped(bool cropped)
+{
+    pagesCropped_ = cropped;
+    for (JournalModeType type : modeOrder)
+        cropPage(type);
+}
+
 bool Journal::isMapModeAvailable() const
 {
     const Gamecore::Journal& journal = getJournalModel();
@@ -424,7 +458,12 @@ void Journal::saveWidgetPointers()
     const LoggerPrefix prefix("%s::saveModeWidgets", className.c_str());
     for (JournalModeType type : modeOrder)
     {
-        pageImages_[type] = findTyped<Gui::Image>(*guiBase_, pageImageIds[type], "image widget '%s' not found");
+        Gui::Image* page = findTyped<Gui::Image>(*guiBase_, pageImageIds[type], "image widget '%s' not found");
+        // A page already cropped keeps the frame its layout gave it.
+        if (page && page != pageImages_[type])
+            pageFrames_[type] = {page->getX(), page->getY(), page->getWidthField(), page->getHeightField(),
+                                 !page->isAutoWidth() && !page->isAutoHeight()};
+        pageImages_[type] = page;
         showTargetOnPage(type);
         bookmarks_[type] = findTyped<Gui::Button>(*guiBase_, bookmarkIds[type], "button '%s' not found");
     }
@@ -443,7 +482,10 @@ Fini::Result Journal::react(const FsmEvents::RenderToTexture&)
         return Fini::Result::unhandled();
     for (JournalModeType type : modeOrder)
         if (JournalMode* mode = getMode(type); mode->isEnabled())
+        {
             mode->render(getRenderTarget(type));
+            cropPage(type);
+        }
     return Fini::Result::unhandled();
 }
 

@@ -107,6 +107,10 @@ public:
     // The map screen shows the player's place again.
     void refreshLocationMap();
     void saveWidgetPointers();
+    // On by default: each page is laid on the book only where its screen
+    // drew, since the rest of the target is transparent and blends to
+    // nothing. Off, the pages show their targets whole (the same pixels).
+    void setPagesCropped(bool cropped);
 
     Gamecore::SpecModel& getModeModel() const override;
     const JournalConfig& getModeJournalConfig() const override;
@@ -137,6 +141,20 @@ private:
     void loadSounds();
     // The page shows its screen's target, once the target is made.
     void showTargetOnPage(JournalModeType type);
+    // The page covers what its screen last drew into the target, or all of
+    // the target when that is not known or the page is not the target's size.
+    void cropPage(JournalModeType type);
+
+    // Where a page image lies uncropped, as its layout places it; a page
+    // sized by its picture is left as it is.
+    struct PageFrame
+    {
+        int x = 0;
+        int y = 0;
+        int width = 0;
+        int height = 0;
+        bool sized = false;
+    };
 
     Game* game_;
     Root* root_;
@@ -152,6 +170,8 @@ private:
     std::unique_ptr<JournalModeStory> storyMode_;
     float openingProgress_ = 0.0f;
     std::array<Gui::Image*, 3> pageImages_{};
+    std::array<PageFrame, 3> pageFrames_{};
+    bool pagesCropped_ = true;
     std::array<Gui::Button*, 3> bookmarks_{};
     Gui::Button* closeButton_ = nullptr;
     // Held loaded: a sound still loading when it is played plays nothing.

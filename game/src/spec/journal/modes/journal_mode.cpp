@@ -30,6 +30,9 @@ constexpr std::uint32_t modeClearDepth = 2;
 constexpr std::uint32_t modeClearColourAndDepth = 3;
 constexpr float modeAspect = 1.0f;
 constexpr float modeFullOpacity = 1.0f;
+// Pixels round the meshes' boxes the rasteriser may still reach: its rounding
+// and the half pixel a draw may be shifted by.
+constexpr std::uint32_t drawnAreaMargin = 2;
 const CrcString completedId("completed");
 }
 
@@ -100,6 +103,7 @@ void JournalMode::render(Texture& target)
         });
     }
     std::swap(drawn_, next_);
+    drawnArea_ = drawn_.reach(plain->getWidth(), plain->getHeight(), drawnAreaMargin);
     drawnTarget_ = plain;
     drawnTargetVersion_ = plain->getContentVersion();
     ++drawCount_;

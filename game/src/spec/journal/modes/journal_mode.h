@@ -7,6 +7,7 @@
 #include <cstdint>
 #include <functional>
 #include <memory>
+#include <optional>
 #include <string>
 
 class Texture;
@@ -53,6 +54,9 @@ public:
     void render(Texture& target);
     // How many times render drew into its target.
     unsigned getDrawCount() const { return drawCount_; }
+    // The pixels of the target its last drawing may have changed: the rest
+    // holds the clear's transparent black. None before the first drawing.
+    const std::optional<DrawSignature::Area>& getDrawnArea() const { return drawnArea_; }
 
     // Every layout of the screen, bottom first: what render draws.
     virtual void forEachGui(const GuiVisitor& visitor) = 0;
@@ -100,6 +104,7 @@ private:
     DrawSignature next_;
     const void* drawnTarget_ = nullptr;
     std::uint64_t drawnTargetVersion_ = 0;
+    std::optional<DrawSignature::Area> drawnArea_;
     unsigned drawCount_ = 0;
 };
 }

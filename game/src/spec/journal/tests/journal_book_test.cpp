@@ -1,7 +1,8 @@
 // The product's journal in the running game: what the book opens on, its
 // pages and bookmarks with their glows, its resource groups, the journal
-// tutorial's stages, the cursors over it, the cross-fade between modes, and
-// the goals, map and story modes' clicks, hovers and page turns.
+// tutorial's stages, the cursors over it, the cross-fade between modes, the
+// pages cropped to what their screens drew, and the goals, map and story
+// modes' clicks, hovers and page turns.
 #include "fsm/gameplay_events.h"
 #include "fsm/tutorial/tutorial_opened_journal_info.h"
 #include "fsm/journal_events.h"
@@ -736,6 +737,33 @@ TEST_F(JournalBookDrawingTest, TheStoryPageShowsTheNote)
             ink += ((at(picture, x, y) >> 16) & 0xff) < 0x90 ? 1 : 0;
     EXPECT_GT(ink, 200) << "the note's text shows";
     EXPECT_TRUE(Harness::colourNear(at(picture, 140, 520), 0xEADCB8)) << "paper below it";
+}
+
+TEST_F(JournalBookDrawingTest, EachPageLiesOnlyWhereItsScreenDrewAndShowsWhatTheWholeTargetDoes)
+{
+    addGoals(2);
+    addNotes(1);
+    for (JournalModeType mode : Journal::modeOrder)
+    {
+        SCOPED_TRACE("mode " + std::to_string(mode));
+        openOn(mode);
+        // Without time passing, so that nothing else in the picture moves.
+        const GameHarness::Frame cropped = game().captureFrame(0.0f);
+        const Gui::Image& page = *journal().getModeWidget(mode);
+        EXPECT_LT(page.getWidthField() * page.getHeightField(), 1024 * 768) << "the page is cropped";
+        const GameHarness::Frame again = game().captureFrame(0.0f);
+        ASSERT_TRUE(again.pixels == cropped.pixels) << "the picture holds still";
+        journal().setPagesCropped(false);
+        const GameHarness::Frame whole = game().captureFrame(0.0f);
+        EXPECT_EQ(page.getWidthField() * page.getHeightField(), 1024 * 768) << "the page is whole";
+        journal().setPagesCropped(true);
+        closeBook();
+        ASSERT_EQ(whole.pixels.size(), cropped.pixels.size());
+        std::size_t differing = 0;
+        for (std::size_t i = 0; i < whole.pixels.size(); ++i)
+            differing += whole.pixels[i] != cropped.pixels[i] ? 1 : 0;
+        EXPECT_EQ(differing, 0u) << "bytes differing from the whole target's picture";
+    }
 }
 
 // A game of its own: the journal tutorial's stages are shown once per game.

@@ -1,7 +1,8 @@
 // The screens drawn for real into their render targets on the sample data,
 // read back from the target: a goal struck out, the house with the player's
-// place and a goal's pin, a story page; a target drawn again only when what
-// it shows changed; and a target without a frame.
+// place and a goal's pin, a story page; the pixels drawn all within the area
+// the screen reports; a target drawn again only when what it shows changed;
+// and a target without a frame.
 #include "spec/journal/modes/journal_mode_goals.h"
 #include "spec/journal/modes/journal_mode_map.h"
 #include "spec/journal/modes/journal_mode_story.h"
@@ -24,6 +25,7 @@
 
 #include <functional>
 #include <memory>
+#include <utility>
 
 namespace
 {
@@ -141,6 +143,45 @@ TEST_F(ModeDrawingTest, AStoryPageShowsItsTextWithTheFirstPagesBookmark)
         for (int x = 150; x < 874; x += 2)
             inked += capture->rgbAt(x, y) != 0;
     EXPECT_GT(inked, 200) << "the note's lines";
+    EXPECT_EQ(errors(), std::vector<std::string>{});
+}
+
+TEST_F(ModeDrawingTest, EveryPixelAScreenDrawsLiesInTheAreaItReports)
+{
+    house().setEnabled(true);
+    house().addKnownLocation("yard");
+    house().addMarker("goal_gate");
+    house().addMarker("goal_desk_shard");
+    house().addMarker("note_stool");
+    host_.placePlayer("present_days", "yard");
+    FsmStates::JournalModeGoals goals(host_);
+    FsmStates::JournalModeMap map(host_);
+    FsmStates::JournalModeStory story(host_);
+    const std::pair<const char*, FsmStates::JournalMode*> screens[] = {
+        {"goals", &goals}, {"map", &map}, {"story", &story}};
+    for (const auto& [name, screen] : screens)
+    {
+        SCOPED_TRACE(name);
+        EXPECT_FALSE(screen->getDrawnArea()) << "before the first drawing";
+        const auto capture = draw(*screen);
+        screen->setEnabled(false);
+        ASSERT_TRUE(screen->getDrawnArea());
+        const DrawSignature::Area area = *screen->getDrawnArea();
+        EXPECT_LT((area.right - area.left) * (area.bottom - area.top), 1024u * 768u) << "part of the target";
+        std::size_t inside = 0;
+        std::size_t outside = 0;
+        for (std::uint32_t y = 0; y < 768; ++y)
+            for (std::uint32_t x = 0; x < 1024; ++x)
+            {
+                const std::uint8_t* p = &capture->pixels()[(std::size_t(y) * 1024 + x) * 4];
+                const bool drawn = (p[0] | p[1] | p[2] | p[3]) != 0;
+                const bool within = x >= area.left && x < area.right && y >= area.top && y < area.bottom;
+                (within ? inside : outside) += drawn ? 1 : 0;
+            }
+        EXPECT_GT(inside, 0u);
+        EXPECT_EQ(outside, 0u) << "pixels drawn outside " << area.left << "," << area.top << " " << area.right
+                               << "," << area.bottom;
+    }
     EXPECT_EQ(errors(), std::vector<std::string>{});
 }
 
