@@ -75,6 +75,9 @@ private:
         ResourceQueue* queue = nullptr;
         std::uint32_t priority = 0;
         LoadingTask task = LT_Loading;
+        // Queued again by its own step, or an unload: the loader threads
+        // take it also while they hold back (ResourceSystem::setHeldBytesBound).
+        bool underway = false;
     };
 
     boost::intrusive::set_member_hook<> managerHook_;

@@ -18,9 +18,9 @@ bool ResourceQueue::goesBefore(const Resource& a, const Resource& b)
     return x.task == LT_Loading && y.task != LT_Loading;
 }
 
-void ResourceQueue::insert(Resource& resource, LoadingTask task)
+void ResourceQueue::insert(Resource& resource, LoadingTask task, bool continued)
 {
-    resource.queuePlace_ = {this, resource.getPriority(), task};
+    resource.queuePlace_ = {this, resource.getPriority(), task, continued || task == LT_Unloading};
     const auto position = std::find_if(list_.begin(), list_.end(),
                                        [&](const Resource& queued) { return goesBefore(resource, queued); });
     list_.insert(position, resource);
@@ -34,6 +34,23 @@ Resource* ResourceQueue::popFront()
     list_.pop_front();
     front.queuePlace_.queue = nullptr;
     return &front;
+}
+
+Resource* ResourceQueue::popFirstUnderway()
+{
+    const auto found =
+        std::find_if(list_.begin(), list_.end(), [](const Resource& queued) { return queued.queuePlace_.underway; });
+    if (found == list_.end())
+        return nullptr;
+    Resource& resource = *found;
+    list_.erase(found);
+    resource.queuePlace_.queue = nullptr;
+    return &resource;
+}
+
+bool ResourceQueue::anyUnderway() const
+{
+    return std::any_of(list_.begin(), list_.end(), [](const Resource& queued) { return queued.queuePlace_.underway; });
 }
 
 bool ResourceQueue::remove(Resource& resource)
@@ -50,6 +67,7 @@ void ResourceQueue::updateTask(Resource& resource, LoadingTask task)
     if (!contains(resource) || resource.queuePlace_.task == task)
         return;
     resource.queuePlace_.task = task;
+    resource.queuePlace_.underway = resource.queuePlace_.underway || task == LT_Unloading;
     requestResort();
 }
 

@@ -24,9 +24,13 @@ public:
     std::mutex& mutex() { return mutex_; }
 
     // The caller also holds the resource's queue mutex (for its task).
-    void insert(Resource& resource, LoadingTask task);
+    // continued: queued again after a step of its task.
+    void insert(Resource& resource, LoadingTask task, bool continued = false);
     // Null when empty.
     Resource* popFront();
+    // The first resource whose task is under way; null when there is none.
+    Resource* popFirstUnderway();
+    bool anyUnderway() const;
     bool contains(const Resource& resource) const { return resource.queuePlace_.queue == this; }
     // Returns whether the resource was queued here.
     bool remove(Resource& resource);

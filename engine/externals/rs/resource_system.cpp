@@ -350,7 +350,7 @@ bool ResourceSystem::processLoaderIteration()
     LoaderRecord* const previous = std::exchange(currentLoader_, &pumpRecord_);
     std::unique_lock lock(asyncQueue_.mutex());
     asyncQueue_.resortIfRequested();
-    const bool work = !stop_ && !isSuspended() && !asyncQueue_.empty();
+    const bool work = !stop_ && !isSuspended() && loaderStepWaiting();
     if (work)
         runLoaderStep(pumpRecord_, lock);
     lock.unlock();
@@ -375,6 +375,48 @@ void ResourceSystem::setLoadersHeld(bool held)
         loadersHeld_ = held;
     }
     if (!held)
+        workAvailable_.notify_all();
+}
+
+void ResourceSystem::setHeldBytesBound(std::optional<std::size_t> bound)
+{
+    {
+        std::lock_guard lock(asyncQueue_.mutex());
+        heldBytesBound_ = bound;
+    }
+    workAvailable_.notify_all();
+}
+
+std::size_t ResourceSystem::getHeldBytes()
+{
+    std::lock_guard lock(asyncQueue_.mutex());
+    return heldBytes_;
+}
+
+bool ResourceSystem::loaderStepWaiting() const
+{
+    if (!overHeldBytesBound())
+        return !asyncQueue_.empty();
+    return asyncQueue_.anyUnderway();
+}
+
+void ResourceSystem::holdBytes(std::size_t bytes)
+{
+    std::lock_guard lock(asyncQueue_.mutex());
+    heldBytes_ += bytes;
+}
+
+void ResourceSystem::releaseBytes(std::size_t bytes)
+{
+    bool wake = false;
+    {
+        std::lock_guard lock(asyncQueue_.mutex());
+        const bool wasOver = overHeldBytesBound();
+        // Bytes held under a system shut down since count for nothing here.
+        heldBytes_ -= std::min(bytes, heldBytes_);
+        wake = wasOver && !overHeldBytesBound();
+    }
+    if (wake)
         workAvailable_.notify_all();
 }
 
@@ -405,7 +447,7 @@ void ResourceSystem::threadFunc(int index)
     while (!stop_)
     {
         asyncQueue_.resortIfRequested();
-        if (asyncQueue_.empty() || isSuspended() || loadersHeld_)
+        if (isSuspended() || loadersHeld_ || !loaderStepWaiting())
         {
             workAvailable_.wait(lock);
             continue;
@@ -417,7 +459,9 @@ void ResourceSystem::threadFunc(int index)
 
 void ResourceSystem::runLoaderStep(LoaderRecord& loader, std::unique_lock<std::mutex>& asyncLock)
 {
-    boost::intrusive_ptr<Resource> resource(asyncQueue_.popFront());
+    // Held back, only tasks under way go on: they end by letting bytes go.
+    boost::intrusive_ptr<Resource> resource(overHeldBytesBound() ? asyncQueue_.popFirstUnderway()
+                                                                 : asyncQueue_.popFront());
     loader.currentResource = resource.get();
     ++loader.stepsBegun;
     loader.runningStep->store(loader.stepsBegun, std::memory_order_release);
@@ -467,7 +511,7 @@ void ResourceSystem::iterateTakenResource(Resource& resource, LoaderRecord* load
 
     if (!taskEnded(result))
     {
-        enqueue(resource, nextIterationType(resource));
+        enqueue(resource, nextIterationType(resource), true);
         return;
     }
     if (result == IR_Failed)
@@ -489,18 +533,18 @@ LoadIterationType ResourceSystem::nextIterationType(Resource& resource)
     return LIT_BackThread;
 }
 
-void ResourceSystem::enqueue(Resource& resource, LoadIterationType type)
+void ResourceSystem::enqueue(Resource& resource, LoadIterationType type, bool continued)
 {
     const LoadingTask task = resource.currentTask_.value_or(LT_Loading);
     if (type == LIT_MainThread)
     {
         std::lock_guard lock(mainThreadQueue_.mutex());
-        mainThreadQueue_.insert(resource, task);
+        mainThreadQueue_.insert(resource, task, continued);
         return;
     }
     {
         std::lock_guard lock(asyncQueue_.mutex());
-        asyncQueue_.insert(resource, task);
+        asyncQueue_.insert(resource, task, continued);
     }
     workAvailable_.notify_one();
 }

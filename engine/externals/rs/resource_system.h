@@ -13,6 +13,7 @@
 #include <atomic>
 #include <chrono>
 #include <condition_variable>
+#include <cstddef>
 #include <cstdint>
 #include <memory>
 #include <mutex>
@@ -123,6 +124,13 @@ public:
     // a frame sees loaded does not depend on how fast they are.
     void setLoadersHeld(bool held);
 
+    // While the bytes loader steps keep for the main thread (HeldBytes) are
+    // more than the bound, the loader threads take no new step: decoding
+    // runs ahead of the uploads by that much, not by everything queued.
+    // None, the default, lets them run ahead without limit.
+    void setHeldBytesBound(std::optional<std::size_t> bound);
+    std::size_t getHeldBytes();
+
     // The main thread's budget; none lets a pass run until the list is empty.
     void setBudget(std::optional<Budget> budget) { budget_ = budget; }
     int getNumThreads() const { return numThreads_; }
@@ -135,6 +143,7 @@ public:
     void requestResorts();
 
 private:
+    friend class HeldBytes;
     using Clock = std::chrono::steady_clock;
 
     struct LoaderRecord
@@ -173,11 +182,18 @@ private:
     void iterateTakenResource(Resource& resource, LoaderRecord* loader);
     // The resource's queue mutex is held.
     LoadIterationType nextIterationType(Resource& resource);
-    void enqueue(Resource& resource, LoadIterationType type);
+    // continued: after a step of the resource's task.
+    void enqueue(Resource& resource, LoadIterationType type, bool continued = false);
     bool takeOutOfQueues(Resource& resource);
     void updateQueuedTask(Resource& resource);
     static void logFailure(const Resource& resource, LoadingTask loadingTask, bool onLoaderThread);
     bool budgetExhausted(Clock::time_point start, float frameMs) const;
+    void holdBytes(std::size_t bytes);
+    void releaseBytes(std::size_t bytes);
+    // Under the asynchronous list's mutex.
+    bool overHeldBytesBound() const { return heldBytesBound_ && heldBytes_ > *heldBytesBound_; }
+    // Likewise: whether a loader thread may take a step now.
+    bool loaderStepWaiting() const;
     template <class Predicate>
     bool anyQueuedOrRunning(Predicate predicate);
 
@@ -207,5 +223,7 @@ private:
     bool stop_ = false; // under the asynchronous list's mutex
     std::vector<Retired> retired_; // likewise
     bool loadersHeld_ = false;     // likewise
+    std::size_t heldBytes_ = 0;    // likewise
+    std::optional<std::size_t> heldBytesBound_; // likewise
 };
 }

@@ -165,6 +165,14 @@ protected:
     bool clipUpdatePending_ = false;
 
 private:
+    // The texture's pixels exist only while frames are drawn through it.
+    void matchRenderTargetToUse();
+    void attachEmptyRenderTarget();
+    void makeRenderTarget();
+
     bool keepAspectRatio_ = true;
     bool systemCursorVisible_ = false;
+    uint32_t targetWidth_ = 0;
+    uint32_t targetHeight_ = 0;
+    bool targetMade_ = false;
 };

@@ -4,6 +4,7 @@
 #include "engine/texture.h"
 #include "engine/texture_core.h"
 #include "engine_dx/texture_frame_plain_dx.h"
+#include "rs/held_bytes.h"
 #include "rs/typed/engine_resource_loader.h"
 #include "rs/typed/one_step_resource_loader.h"
 
@@ -48,9 +49,12 @@ private:
     Rs::IterationResult unload();
     // On to the next state when the step was done; the load fails otherwise.
     Rs::IterationResult stepTo(State next, bool done);
+    void dropPicture();
 
     State state_ = DTLS_None;
     std::unique_ptr<ImageData> imageData_;
+    // The decoded picture's bytes while it waits for its upload.
+    Rs::HeldBytes heldBytes_;
     boost::intrusive_ptr<TextureFramePlainDX> textureFrame_;
 };
 

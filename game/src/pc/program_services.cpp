@@ -37,9 +37,20 @@ struct ProgramServices::StartupOptionsRecord
     ~StartupOptionsRecord() { GlobalConfig::shutdown(); }
 };
 
+namespace
+{
+// About one full-screen picture decoded ahead of the uploads, which take
+// a share of each frame: more waiting for them is only memory.
+constexpr std::size_t decodedAhead = 4u << 20;
+}
+
 struct ProgramServices::ResourceSystemScope
 {
-    ResourceSystemScope() { Rs::ResourceSystem::initialize(1); }
+    ResourceSystemScope()
+    {
+        Rs::ResourceSystem::initialize(1);
+        Rs::ResourceSystem::instance().setHeldBytesBound(decodedAhead);
+    }
     ~ResourceSystemScope() { Rs::ResourceSystem::shutdown(); }
 };
 

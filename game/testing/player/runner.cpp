@@ -142,6 +142,8 @@ void Runner::startGame()
     // The main thread's share of loading is done whole in each frame, not
     // as far as the machine's speed lets it.
     Rs::ResourceSystem::instance().setBudget(std::nullopt);
+    // Loaders run only between frames, while the main thread waits for them.
+    Rs::ResourceSystem::instance().setHeldBytesBound(std::nullopt);
     // The root seeds it with the time of day as it starts.
     Random15::seed(options_.seed);
     // A track ends when the sound device has played it, after a number of

@@ -1,5 +1,6 @@
 #include "rs_test_support.h"
 
+#include "rs/held_bytes.h"
 #include "rs/thread_groups_scope.h"
 
 #include <boost/intrusive_ptr.hpp>
@@ -7,6 +8,7 @@
 #include <algorithm>
 #include <chrono>
 #include <cstdio>
+#include <map>
 #include <optional>
 #include <string>
 #include <thread>
@@ -404,4 +406,55 @@ TEST_F(ResourceSystemTest, ReplacedContentLivesUntilTheLoaderStepsRunningMeanwhi
     EXPECT_EQ(freed, std::vector<std::string>{"after the step"});
     system().processMainThreadIterations();
     EXPECT_EQ(freed, (std::vector<std::string>{"after the step", "during the step"}));
+}
+
+// A picture's way: decoded on a loader thread, where its bytes are kept, its
+// texture made on the main thread, checked on a loader thread and uploaded on
+// the main thread, which lets the bytes go. Past the bound no picture is
+// decoded, but those under way go on to their uploads.
+TEST_F(ResourceSystemTest, LoadersDecodeNoMoreWhileTheKeptBytesPassTheBound)
+{
+    const std::vector<Step> pictureSteps = {{Rs::LIT_BackThread, Rs::IR_MoreIterations},
+                                            {Rs::LIT_MainThread, Rs::IR_MoreIterations},
+                                            {Rs::LIT_BackThread, Rs::IR_MoreIterations},
+                                            {Rs::LIT_MainThread, Rs::IR_Done}};
+    std::map<std::string, int> steps;
+    std::map<std::string, Rs::HeldBytes> kept;
+    system().setHeldBytesBound(10);
+    for (const char* name : {"/a", "/b", "/c"})
+    {
+        ScriptedResource& picture = man().request(name);
+        picture.loadSteps = pictureSteps;
+        picture.duringIteration = [&](ScriptedResource& resource, Rs::LoadingTask) {
+            const int step = steps[resource.getName().text]++;
+            if (step == 0)
+                kept[resource.getName().text] = Rs::HeldBytes(8);
+            else if (step == 3)
+                kept.erase(resource.getName().text);
+        };
+        queueLoad(name);
+    }
+    ASSERT_TRUE(system().processLoaderIteration());
+    EXPECT_EQ(system().getHeldBytes(), 8u);
+    ASSERT_TRUE(system().processLoaderIteration());
+    EXPECT_EQ(system().getHeldBytes(), 16u);
+    EXPECT_FALSE(system().processLoaderIteration()) << "/c decoded past the bound";
+
+    system().processMainThreadIterations();
+    ASSERT_TRUE(system().processLoaderIteration()) << "/a's check waits for the bytes it keeps";
+    ASSERT_TRUE(system().processLoaderIteration());
+    EXPECT_FALSE(system().processLoaderIteration());
+    EXPECT_EQ(steps, (std::map<std::string, int>{{"/a", 3}, {"/b", 3}}));
+
+    system().processMainThreadIterations();
+    EXPECT_EQ(system().getHeldBytes(), 0u);
+    drain();
+    EXPECT_EQ(steps["/c"], 4);
+
+    system().setHeldBytesBound(std::nullopt);
+    kept["/d"] = Rs::HeldBytes(100);
+    queueLoad("/e");
+    EXPECT_TRUE(system().processLoaderIteration()) << "no bound";
+    kept.clear();
+    EXPECT_EQ(system().getHeldBytes(), 0u);
 }

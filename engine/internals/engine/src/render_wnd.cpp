@@ -59,13 +59,8 @@ void RenderWnd::setFinalRenderObjectFactory(FinalRenderObject::Factory factory)
 
 void RenderWnd::initRenderToTexture()
 {
-    renderTargetFrame_ = RenderSystem::instance()->createTextureFramePlain("global_render_target");
     renderTargetTexture_ = TextureMan::instance()->createTexture("global_render_target");
-    if (TextureCore* core = renderTargetTexture_->getCore())
-    {
-        core->clearFrames();
-        core->addFrame(renderTargetFrame_.get(), 0.0f);
-    }
+    attachEmptyRenderTarget();
     windowWidth_ = logicalWidth_;
     windowHeight_ = logicalHeight_;
     aspectRatio_ = 4.0f / 3.0f;
@@ -160,8 +155,39 @@ bool RenderWnd::drawsThroughTexture() const
            (windowWidth_ != logicalWidth_ || windowHeight_ != logicalHeight_);
 }
 
+void RenderWnd::attachEmptyRenderTarget()
+{
+    renderTargetFrame_ = RenderSystem::instance()->createTextureFramePlain("global_render_target");
+    if (TextureCore* core = renderTargetTexture_->getCore())
+    {
+        core->clearFrames();
+        core->addFrame(renderTargetFrame_.get(), 0.0f);
+    }
+    targetMade_ = false;
+}
+
+void RenderWnd::matchRenderTargetToUse()
+{
+    if (!renderTargetFrame_ || drawsThroughTexture() == targetMade_)
+        return;
+    if (targetMade_)
+        attachEmptyRenderTarget();
+    else
+        makeRenderTarget();
+}
+
+void RenderWnd::makeRenderTarget()
+{
+    // With alpha: a software rasteriser stretches only such pictures on its
+    // fast path. The copy to the window does not blend, so it shows the same
+    // colours.
+    renderTargetFrame_->updateCommon(TU_RenderTarget, targetWidth_, targetHeight_, TF_A8R8G8B8, nullptr, 0);
+    targetMade_ = true;
+}
+
 void RenderWnd::render()
 {
+    matchRenderTargetToUse();
     if (beforeRenderStagesImpl())
         for (const auto& stage : renderStages_)
             stage->execute();
@@ -208,10 +234,10 @@ void RenderWnd::reinitRenderToWindowSettings()
     else
         height = roundU(static_cast<float>(logicalWidth_) / aspectRatio_);
     ORB_LOG_INFO("Reiniting target texture to %dx%d", width, height);
-    // With alpha: a software rasteriser stretches only such pictures on its
-    // fast path. The copy to the window does not blend, so it shows the same
-    // colours.
-    renderTargetFrame_->updateCommon(TU_RenderTarget, width, height, TF_A8R8G8B8, nullptr, 0);
+    targetWidth_ = width;
+    targetHeight_ = height;
+    if (targetMade_)
+        makeRenderTarget();
 
     finalRenderObject_.reset();
     const FinalRenderObject::Factory& factory = finalRenderObjectFactory();

@@ -80,7 +80,7 @@ Rs::IterationResult DXTextureLoader::load()
         imageData_ = std::make_unique<ImageData>();
         if (!loadImage(*imageData_))
         {
-            imageData_.reset();
+            dropPicture();
             return Rs::IR_Failed;
         }
         boost::intrusive_ptr<TextureFramePlain> frame =
@@ -89,7 +89,7 @@ Rs::IterationResult DXTextureLoader::load()
         if (!textureFrame_)
         {
             ORB_NOENTRY();
-            imageData_.reset();
+            dropPicture();
             return Rs::IR_Failed;
         }
         textureFrame_->validateFormat(*imageData_);
@@ -100,6 +100,7 @@ Rs::IterationResult DXTextureLoader::load()
             textureFrame_->setAlphaMask(image.height, image.width, image.data.get(), image.dataSize, 3);
         else
             textureFrame_->resetAlphaMask();
+        heldBytes_ = Rs::HeldBytes(image.dataSize);
         state_ = DTLS_Decoded;
         return Rs::IR_MoreIterations;
     }
@@ -112,7 +113,7 @@ Rs::IterationResult DXTextureLoader::load()
     case DTLS_Checked:
     {
         const bool uploaded = textureFrame_->upload(*imageData_);
-        imageData_.reset();
+        dropPicture();
         if (uploaded)
         {
             auto core = std::make_unique<TextureCore>(resource_.getName());
@@ -140,10 +141,16 @@ Rs::IterationResult DXTextureLoader::stepTo(State next, bool done)
         state_ = next;
         return Rs::IR_MoreIterations;
     }
-    imageData_.reset();
+    dropPicture();
     textureFrame_.reset();
     state_ = DTLS_None;
     return Rs::IR_Failed;
+}
+
+void DXTextureLoader::dropPicture()
+{
+    imageData_.reset();
+    heldBytes_ = {};
 }
 
 Rs::IterationResult DXTextureLoader::unload()
@@ -155,7 +162,7 @@ Rs::IterationResult DXTextureLoader::unload()
     case DTLS_Decoded:
     case DTLS_Created:
     case DTLS_Checked:
-        imageData_.reset();
+        dropPicture();
         textureFrame_.reset();
         break;
     case DTLS_Loaded:

@@ -214,6 +214,36 @@ TEST_F(RenderSystemDXTest, FullScreenTextureKeepsItsFramebufferAcrossFrames)
     EXPECT_EQ(device.readPixels({640, 512, 641, 513}), (std::vector<uint8_t>{0xCC, 0x66, 0x33, 0xFF}));
 }
 
+// The texture the stages draw into in full screen holds pixels only while
+// frames go through it: a window at the logical size draws straight into
+// the back buffer.
+TEST_F(RenderSystemDXTest, FullScreenTextureHasPixelsOnlyWhileFramesGoThroughIt)
+{
+    window_.addRenderStage(std::make_shared<RenderStageSetWindowRenderTarget>());
+    window_.addRenderStage(std::make_shared<RenderStageClear>(3, 0xFF3366CC, 1.0f));
+    const auto deviceTexture = [&] {
+        const auto* frame = dynamic_cast<const TextureFramePlainDX*>(window_.getRenderTargetFrame());
+        return frame ? frame->getDeviceTexture() : nullptr;
+    };
+    renderSystem_.requestWindowedMode();
+    renderSystem_.update(0.016f);
+    EXPECT_EQ(deviceTexture(), nullptr) << "windowed";
+    switchToFullScreen(1024, 768);
+    renderSystem_.update(0.016f);
+    EXPECT_EQ(deviceTexture(), nullptr) << "at the logical size";
+    switchToFullScreen(1280, 1024);
+    renderSystem_.update(0.016f);
+    ASSERT_NE(deviceTexture(), nullptr);
+    EXPECT_EQ(deviceTexture()->width(), 1024u);
+    Gpu::Device& device = RenderTestWorld::device();
+    device.setRenderTarget(0, device.getBackBuffer());
+    EXPECT_EQ(device.readPixels({640, 512, 641, 513}), (std::vector<uint8_t>{0xCC, 0x66, 0x33, 0xFF}));
+    renderSystem_.requestWindowedMode();
+    renderSystem_.update(0.016f);
+    renderSystem_.update(0.016f);
+    EXPECT_EQ(deviceTexture(), nullptr) << "windowed again";
+}
+
 // The window cannot make its picture without the scene layer's factory; full
 // screen says so once, and the picture comes back once a factory is there.
 TEST_F(RenderSystemDXTest, FullScreenWithoutAFinalRenderObjectFactoryIsReported)

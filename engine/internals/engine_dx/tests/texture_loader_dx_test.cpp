@@ -8,6 +8,7 @@
 #include "engine_dx/texture_frame_plain_dx.h"
 #include "engine_dx/texture_loader_dx.h"
 #include "platform/gpu/texture.h"
+#include "rs/resource_system.h"
 
 #include <gtest/gtest.h>
 #include <physfs.h>
@@ -457,6 +458,37 @@ TEST_F(TextureLoaderTest, PictureReachesTheDeviceWithoutACopyOfItsPixels)
     const auto* bytes = static_cast<const std::uint8_t*>(read.bits);
     EXPECT_EQ(std::vector<std::uint8_t>(bytes, bytes + 6), (std::vector<std::uint8_t>{30, 20, 10, 60, 50, 40}));
     device.unlockRect(0);
+}
+
+// The decoded picture counts as kept for the main thread from its decoding
+// to its upload, or until the load is given up, and no longer.
+TEST_F(TextureLoaderTest, DecodedPictureIsKeptForTheMainThreadUntilItsUpload)
+{
+    write("kept.png", png(2, 1, {10, 20, 30, 40, 50, 60}));
+    Rs::ResourceSystem& system = Rs::ResourceSystem::instance();
+    const std::size_t before = system.getHeldBytes();
+    for (const bool unloadedHalfway : {false, true})
+    {
+        SCOPED_TRACE(unloadedHalfway ? "unloaded after its texture was made" : "loaded");
+        boost::intrusive_ptr<Texture> texture = TextureMan::instance()->createTexture("/loader/kept");
+        DXTextureLoaderPNG loader(*texture, "/loader/kept.png");
+        std::vector<std::size_t> kept;
+        Rs::IterationResult result = Rs::IR_MoreIterations;
+        while (result == Rs::IR_MoreIterations && kept.size() < 8)
+        {
+            if (unloadedHalfway && loader.getState() == DXTextureLoader::DTLS_Created)
+                result = loader.doLoadingIterationImpl(Rs::LT_Unloading);
+            else
+                result = loader.doLoadingIterationImpl(Rs::LT_Loading);
+            kept.push_back(system.getHeldBytes() - before);
+        }
+        ASSERT_EQ(result, Rs::IR_Done);
+        ASSERT_GE(kept.size(), 2u);
+        EXPECT_GE(kept.front(), 6u) << "two pixels of three bytes at least";
+        EXPECT_EQ(kept.back(), 0u);
+        if (!unloadedHalfway)
+            EXPECT_EQ(kept, (std::vector<std::size_t>{kept.front(), kept.front(), kept.front(), 0}));
+    }
 }
 
 TEST_F(TextureLoaderTest, PicturesThatDoNotMatchTheirTextureAreRefused)
