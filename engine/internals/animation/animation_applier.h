@@ -23,9 +23,9 @@ class AnimationApplier
 public:
     virtual AnimationMixer* createMixer() const = 0;
     virtual void apply(Node& node, AnimationMixer& mixer, bool isBase) const = 0;
-    // Does what apply does with a mixer holding only this instance's value
-    // at this weight, without the mixer.
-    virtual void applyAlone(Node& node, const AnimationInst& instance, float weight, bool isBase) const = 0;
+    // Does what apply does with a mixer holding only this value at this
+    // weight, without the mixer.
+    virtual void applyAlone(Node& node, AnimationValueRef value, float weight, bool isBase) const = 0;
     virtual int getId() const = 0;
     // The AnimationValueType it takes.
     virtual int getValueType() const = 0;
@@ -56,11 +56,10 @@ protected:
 
     // applyAlone of a final applier class: its applyValue is called directly.
     template <class Applier>
-    static void applyAloneAs(const Applier& applier, Node& node, const AnimationInst& instance, float weight,
-                             bool isBase)
+    static void applyAloneAs(const Applier& applier, Node& node, AnimationValueRef value, float weight, bool isBase)
     {
         using Mixer = AnimationMixerTyped<T>;
-        if (const T* value = Mixer::valueOf(instance))
-            applier.applyValue(node, Mixer::mixAlone(weight, *value, isBase), isBase);
+        if (const T* typed = Mixer::valueOf(value))
+            applier.applyValue(node, Mixer::mixAlone(weight, *typed, isBase), isBase);
     }
 };

@@ -17,10 +17,10 @@
         static const Class applier;                                                                \
         return applier;                                                                            \
     }                                                                                              \
-    [[gnu::flatten]] void Class::applyAlone(SceneNode& node, const AnimationInst& instance, float weight, \
+    [[gnu::flatten]] void Class::applyAlone(SceneNode& node, AnimationValueRef value, float weight, \
                                             bool isBase) const                                     \
     {                                                                                              \
-        applyAloneAs(*this, node, instance, weight, isBase);                                       \
+        applyAloneAs(*this, node, value, weight, isBase);                                          \
     }
 
 ORB_DEFINE_APPLIER_INSTANCE(SceneNodePositionAnimationApplier)

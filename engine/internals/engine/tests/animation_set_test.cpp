@@ -143,10 +143,12 @@ TEST_F(AnimationSetTest, SetLengthAndMemberTimes)
     SceneNode& target = node("target");
     InstPtr instance = set->createInst(target, nullptr);
     instance->setTime(0.5f);
-    EXPECT_FLOAT_EQ(instance->getChild(0)->getTime(), 0.5f);
-    EXPECT_FLOAT_EQ(instance->getChild(1)->getTime(), 0.0f) << "not looped: clamped before its start";
-    EXPECT_NEAR(instance->getChild(2)->getTime(), 1.5f, 1e-5f) << "looped: wrapped back from its end";
-    EXPECT_NEAR(static_cast<AnimationTypedInst<float>&>(*instance->getChild(2)).getValue(), 15.0f, 0.02f);
+    EXPECT_FLOAT_EQ(instance->getMemberTime(0), 0.5f);
+    EXPECT_FLOAT_EQ(instance->getMemberTime(1), 0.0f) << "not looped: clamped before its start";
+    EXPECT_NEAR(instance->getMemberTime(2), 1.5f, 1e-5f) << "looped: wrapped back from its end";
+    const AnimationValueRef wrapped = instance->getMemberValue(2);
+    ASSERT_EQ(wrapped.type, AVT_Float);
+    EXPECT_NEAR(*static_cast<const float*>(wrapped.value), 15.0f, 0.02f);
 }
 
 TEST_F(AnimationSetTest, FinishNoticeArrivesOnceInTheUpdateAfterTheStop)
@@ -197,9 +199,9 @@ TEST_F(AnimationSetTest, AddingAMemberRebuildsChildrenAtTheNextSynchronisation)
     EXPECT_EQ(instance->getNumChildren(), 1u);
     instance->synchronize();
     ASSERT_EQ(instance->getNumChildren(), 2u);
-    EXPECT_EQ(instance->getChild(0)->getTime(), 0.0f) << "rebuilt children wait at 0";
+    EXPECT_EQ(instance->getMemberTime(0), 0.0f) << "rebuilt children wait at 0";
     instance->setTime(1.0f);
-    EXPECT_FLOAT_EQ(instance->getChild(1)->getTime(), 0.5f);
+    EXPECT_FLOAT_EQ(instance->getMemberTime(1), 0.5f);
 }
 
 // A reload copies the new set into the old object. When both have as many
@@ -216,8 +218,7 @@ TEST_F(AnimationSetTest, ReloadedSetRebuildsInstancesEvenWithTheSameRevision)
     EXPECT_NE(loaded->getRevision(), reread->getRevision());
     target.getAnimationController().rewindAnimationSet(loaded.get(), 2.0f);
     target.getAnimationController().update(0.0f);
-    ASSERT_NE(instance->getChild(0), nullptr);
-    EXPECT_EQ(instance->getChild(0)->getValueType(), AVT_Vector3);
+    EXPECT_EQ(instance->getMemberValue(0).type, AVT_Vector3);
     expectNear(target.getPosition(), {4, 5, 6});
 }
 
