@@ -21,7 +21,7 @@ struct AnimationPlayFlags
 
 // t when within 0..length; past an end the end, which stops playing, unless
 // looped and so wrapped.
-inline float placeInLength(float t, float length, bool looped, bool& playing)
+[[gnu::always_inline]] inline float placeInLength(float t, float length, bool looped, bool& playing)
 {
     if (t < 0.0f || t > length) {
         if (!looped) {

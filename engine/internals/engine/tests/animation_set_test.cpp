@@ -468,6 +468,56 @@ TEST_F(AnimationSetTest, RemovalFromInsideAFinishNotice)
     EXPECT_TRUE(controller.getSlots().empty());
 }
 
+// Set instances share one pool for their states: instances that come and go
+// beside one, also from inside a finish notice, must leave it as it was.
+TEST_F(AnimationSetTest, StatesStayWithTheirInstancesWhileOthersComeAndGo)
+{
+    SetPtr walk = setOf("walk", vectorLine({}, {10, 0, 0}, 2), positionApplier);
+    walk->setLooped(true);
+    SetPtr hop = setOf("hop", vectorLine({}, {0, 4, 0}, 0.25f), positionApplier);
+    const auto start = [&](SceneNode& target, const SetPtr& set, float time, RecordingCallback* callback = nullptr) {
+        bind(target, set, 1.0f, callback);
+        target.getAnimationController().rewindAnimationSet(set.get(), time);
+        target.getAnimationController().playAnimationSet(set.get(), std::nullopt);
+    };
+    std::vector<SceneNode*> walkers;
+    for (int i = 0; i < 8; ++i) {
+        walkers.push_back(&node("walker"));
+        start(*walkers.back(), walk, 0.1f * float(i));
+    }
+    // The hop ends; its notice drops it and starts another in its place.
+    SceneNode& hopper = node("hopper");
+    RecordingCallback callback;
+    start(hopper, hop, 0.0f, &callback);
+    callback.onFinished = [&] {
+        hopper.getAnimationController().removeAnimationSet(hop.get());
+        start(hopper, hop, 0.0f, &callback);
+    };
+    for (int frame = 0; frame < 60; ++frame) {
+        if (frame % 10 == 5)
+            for (std::size_t i = 1; i < walkers.size(); i += 2) {
+                walkers[i]->getAnimationController().removeAnimationSet(walk.get());
+                walkers[i]->getAnimationController().update(0.0f);
+                start(*walkers[i], walk, 0.05f * float(frame));
+            }
+        for (SceneNode* walker : walkers)
+            walker->getAnimationController().update(1.0f / 30.0f);
+        hopper.getAnimationController().update(1.0f / 30.0f);
+    }
+    EXPECT_GE(callback.journal.size(), 5u);
+    SceneNode& reference = node("reference");
+    bind(reference, walk);
+    bind(reference, hop);
+    const auto expectAsAlone = [&](SceneNode& played, const SetPtr& set) {
+        const float time = played.getAnimationController().findAnimationSet(set.get())->instance->getTime();
+        reference.getAnimationController().evaluateAnimation(set.get(), time);
+        expectNear(played.getPosition(), reference.getPosition(), played.getName().text.c_str());
+    };
+    for (SceneNode* walker : walkers)
+        expectAsAlone(*walker, walk);
+    expectAsAlone(hopper, hop);
+}
+
 TEST_F(AnimationSetTest, LookupsByNameAndBySet)
 {
     SceneNode& target = node("target");
