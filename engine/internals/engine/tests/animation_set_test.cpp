@@ -363,6 +363,10 @@ TEST_F(AnimationSetTest, LoneSetMovedAndAppliedInOneWalkAsInTwo)
     turn->insertKey(Quaternion::fromRotationZ(2.0f), 1.2f, false);
     const AnimationPtr degrees = floatLine(0, 90, 1);
     const SceneNodeApplier* turnZ = &SceneObject2dRotationApplier::instance();
+    // Its three tracks do not fit a member state: it plays in an instance of its own.
+    boost::intrusive_ptr<AnimationEulerSeparated> tilt = new AnimationEulerSeparated;
+    tilt->setTrack(0, floatLine(0, 0.5f, 0.7f));
+    tilt->setTrack(2, floatLine(0, 1, 1.3f));
     const struct
     {
         const char* what;
@@ -380,6 +384,7 @@ TEST_F(AnimationSetTest, LoneSetMovedAndAppliedInOneWalkAsInTwo)
         {"two rotations", {{degrees, turnZ}, {turn, &rotationApplier}}, true, true, 0},
         {"two rotations, other order", {{turn, &rotationApplier}, {degrees, turnZ}}, true, true, 0},
         {"a member added", {{walk, &positionApplier}}, true, true, 0, true},
+        {"a member with an instance", {{walk, &positionApplier}, {tilt, &rotationApplier}, {rise, &opacityApplier}}, false, true, 0.1f},
     };
     for (const auto& c : cases) {
         SetPtr set = new SceneNodeAnimationSet(CrcString(c.what));
