@@ -22,7 +22,7 @@ public:
             state.position = {};
             new (state.valueBytes) T(value_);
             state.valueType = std::int8_t(AnimationValueTraits<T>::type);
-            state.pooled = true;
+            state.mover = AnimationMemberState::Animation;
             return true;
         }
     }

@@ -229,12 +229,15 @@ public:
             state.position = start;
             new (state.valueBytes) T(getValue(start));
             state.valueType = std::int8_t(AnimationValueTraits<T>::type);
-            state.pooled = true;
+            state.mover = AnimationMemberState::Keys;
             return true;
         }
     }
 
-    void moveMemberState(AnimationMemberState& state, float t) const override
+    void moveMemberState(AnimationMemberState& state, float t) const override { moveState(state, t); }
+
+    // moveMemberState without the virtual call, for a state it started.
+    [[gnu::always_inline]] void moveState(AnimationMemberState& state, float t) const
     {
         if constexpr (AnimationMemberState::fits<T>) {
             const float x = placeInLength(t, length_, state.looped, state.playing);

@@ -45,11 +45,21 @@ struct AnimationMemberState
     }
     AnimationValueRef valueRef() const { return {valueType, valueBytes}; }
 
+    // Who moves the state: nobody (the member has an instance of its own),
+    // the key list of its value type, or its animation through a virtual call.
+    enum Mover : std::uint8_t
+    {
+        OwnInstance,
+        Keys,
+        Animation,
+    };
+
+    bool isPooled() const { return mover != OwnInstance; }
+
     AnimationKeysPosition position;
     bool playing = false;
     bool looped = false;
-    // Held here; otherwise the member has an instance of its own.
-    bool pooled = false;
+    Mover mover = OwnInstance;
     std::int8_t valueType = -1;
     alignas(float) unsigned char valueBytes[valueRoom] = {};
 };

@@ -418,8 +418,10 @@ public:
             const typename Set::Member& member = definitions[k];
             AnimationMemberState& memberState = members[k];
             if (wasPlaying)
-                member.animation->moveMemberState(memberState, time - member.start);
-            member.applier->applyAlone(node, memberState.valueRef(), member.weight * weight, member.priority == 0);
+                member.applier->moveAndApplyAlone(node, *member.animation, memberState, time - member.start,
+                                                  member.weight * weight, member.priority == 0);
+            else
+                member.applier->applyAlone(node, memberState.valueRef(), member.weight * weight, member.priority == 0);
         }
         if (wasPlaying && !flags.playing)
             state.finishPending = true;
@@ -481,7 +483,7 @@ public:
     {
         if (k >= memberCount_)
             return 0.0f;
-        if (members_[k].pooled)
+        if (members_[k].isPooled())
             return members_[k].position.time;
         const AnimationInst* child = childAt(k);
         return child ? child->getTime() : 0.0f;
@@ -491,7 +493,7 @@ public:
     {
         if (k >= memberCount_)
             return {};
-        if (members_[k].pooled)
+        if (members_[k].isPooled())
             return members_[k].valueRef();
         const AnimationInst* child = childAt(k);
         return child ? AnimationValueRef{child->getValueType(), child->getValueData()} : AnimationValueRef{};
@@ -523,7 +525,7 @@ private:
 
     void moveMember(std::uint32_t k, float t)
     {
-        if (members_[k].pooled)
+        if (members_[k].isPooled())
             set_->getMembers()[k].animation->moveMemberState(members_[k], t);
         else if (AnimationInst* child = childAt(k))
             child->setTime(t);

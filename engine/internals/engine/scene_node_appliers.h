@@ -34,6 +34,8 @@ protected:
         void applyValue(SceneNode& node, const T& value, bool isBase) const override;             \
         void applyAlone(SceneNode& node, AnimationValueRef value, float weight, bool isBase)       \
             const override;                                                                        \
+        void moveAndApplyAlone(SceneNode& node, const Animation& animation, AnimationMemberState& state, \
+                               float t, float weight, bool isBase) const override;                 \
     }
 
 template <class T>

@@ -9,8 +9,8 @@
 
 #include <utility>
 
-// applyAlone is defined here, beside applyValue, so that it takes it in: it
-// runs for every animated member of every frame.
+// applyAlone and moveAndApplyAlone are defined here, beside applyValue, so
+// that they take it in: they run for every animated member of every frame.
 #define ORB_DEFINE_APPLIER_INSTANCE(Class)                                                         \
     const Class& Class::instance()                                                                 \
     {                                                                                              \
@@ -21,6 +21,12 @@
                                             bool isBase) const                                     \
     {                                                                                              \
         applyAloneAs(*this, node, value, weight, isBase);                                          \
+    }                                                                                              \
+    [[gnu::flatten]] void Class::moveAndApplyAlone(SceneNode& node, const Animation& animation,   \
+                                                   AnimationMemberState& state, float t, float weight, \
+                                                   bool isBase) const                              \
+    {                                                                                              \
+        moveAndApplyAloneAs(*this, node, animation, state, t, weight, isBase);                     \
     }
 
 ORB_DEFINE_APPLIER_INSTANCE(SceneNodePositionAnimationApplier)
