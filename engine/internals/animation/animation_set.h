@@ -285,9 +285,6 @@ private:
     bool distinctMixingTargets_ = true;
 };
 
-template <class Node>
-class AnimationSetInst;
-
 // The per-frame state of a set instance, at the head of its run in the
 // animation state pool; the states of its members follow it there.
 template <class Node>
@@ -295,14 +292,14 @@ struct AnimationSetState
 {
     AnimationMemberState* members()
     {
-        return reinterpret_cast<AnimationMemberState*>(reinterpret_cast<std::byte*>(this) + AnimationStatePool::blockSize);
+        std::byte* next = reinterpret_cast<std::byte*>(this) + AnimationStatePool::blockSize;
+        return reinterpret_cast<AnimationMemberState*>(next);
     }
 
     float time = 0.0f;
     // The set's revision the members were built for.
     std::uint32_t revision = 0;
-    AnimationSet<Node>* set;            // held by the instance
-    AnimationSetInst<Node>* instance;
+    AnimationSet<Node>* set; // held by the instance
     AnimationPlayFlags flags;
     bool finishPending = false;
     // Every member's state follows in the run, and every playable member is
@@ -324,7 +321,7 @@ protected:
         const float* time;
     };
 
-    AnimationSetInstRun(AnimationSet<Node>& set, AnimationSetInst<Node>& instance)
+    explicit AnimationSetInstRun(AnimationSet<Node>& set)
     {
         // Members past one chunk keep their states apart from the run.
         const std::uint32_t members = set.getNumAnimations();
@@ -332,7 +329,6 @@ protected:
         run_ = AnimationStatePool::instance().take(blocks);
         state_ = new (run_.memory) AnimationSetState<Node>{};
         state_->set = &set;
-        state_->instance = &instance;
         for (std::uint32_t k = 0; k + 1 < blocks; ++k)
             new (state_->members() + k) AnimationMemberState{};
         cursor_.time = &state_->time;
@@ -362,7 +358,7 @@ public:
     using State = AnimationSetState<Node>;
 
     AnimationSetInst(Set& set, Node& node, SetCallback* callback)
-        : Run(set, *this), AnimationInst(set, cursor_, state_->flags), set_(&set), node_(&node)
+        : Run(set), AnimationInst(set, cursor_, state_->flags), set_(&set), node_(&node)
     {
         if (callback)
             callbacks_.add(*callback);
