@@ -144,7 +144,8 @@ private:
 // per track a cursor (the key it heads for, the time since the key before,
 // the time walked) moved forward segment by segment, each segment left
 // 0.001 s before its end, back to the first key when the time went back;
-// then a linear blend of the two keys around it.
+// then a linear blend of the two keys around it. Like the engine's node it
+// marks itself changed, and keeps its opacity within 0..1.
 class BareNodes
 {
 public:
@@ -161,6 +162,7 @@ public:
         Vector3 positionValue;
         Quaternion rotationValue;
         float alphaValue = 1.0f;
+        bool dirty = true;
     };
 
     explicit BareNodes(int count) : nodes_(std::size_t(count))
@@ -255,7 +257,9 @@ private:
         node.time = time;
         node.positionValue = positions_.valueAt(node.position, time);
         node.rotationValue = rotations_.valueAt(node.rotation, time);
-        node.alphaValue = alphas_.valueAt(node.alpha, time);
+        const float alpha = alphas_.valueAt(node.alpha, time);
+        node.alphaValue = alpha > 1.0f ? 1.0f : (alpha < 0.0f ? 0.0f : alpha);
+        node.dirty = true;
     }
 
     std::vector<Node> nodes_;
@@ -320,7 +324,7 @@ bool sameValues()
             const BareNodes::Node& expected = bare.nodes()[std::size_t(i)];
             const auto& opacity = static_cast<const RenderableComponent&>(*node.getComponents().front());
             if (!(node.getPosition() == expected.positionValue) || !(node.getRotation() == expected.rotationValue) ||
-                opacity.getOpacity() != expected.alphaValue) {
+                opacity.getOpacity() != expected.alphaValue || node.isDirty() != expected.dirty) {
                 std::fprintf(stderr, "baseline differs from the engine at frame %d, node %d\n", frame, i);
                 return false;
             }

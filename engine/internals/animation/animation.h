@@ -1,5 +1,7 @@
 #pragma once
 
+#include "animation/animation_member_state.h"
+
 #include "intrusive_ptr/intrusive_ptr_base.h"
 #include "serialize/serializable.h"
 
@@ -64,6 +66,12 @@ public:
     virtual void moveCursor(AnimationCursor& cursor, float time) const = 0;
     virtual AnimationCursor* createCursor() const = 0;
     virtual boost::intrusive_ptr<AnimationInst> createInst() = 0;
+    // For an animation whose playing state fits a member state: puts it where
+    // a new instance stands and returns true; false, for an instance, else.
+    virtual bool startMemberState(AnimationMemberState&) const { return false; }
+    // Moves a state so started to t, placed in the length as an instance
+    // does, and works out its value.
+    virtual void moveMemberState(AnimationMemberState&, float) const {}
     virtual void preloadResources() {}
     virtual void releaseResources() {}
     // The AnimationValueType of the values it yields; -1 for none.

@@ -1,5 +1,6 @@
 #pragma once
 
+#include "animation/animation_keys.h"
 #include "animation/animation_mixer.h"
 #include "animation/animation_value_traits.h"
 
@@ -23,9 +24,13 @@ class AnimationApplier
 public:
     virtual AnimationMixer* createMixer() const = 0;
     virtual void apply(Node& node, AnimationMixer& mixer, bool isBase) const = 0;
-    // Does what apply does with a mixer holding only this instance's value
-    // at this weight, without the mixer.
-    virtual void applyAlone(Node& node, const AnimationInst& instance, float weight, bool isBase) const = 0;
+    // Does what apply does with a mixer holding only this value at this
+    // weight, without the mixer.
+    virtual void applyAlone(Node& node, AnimationValueRef value, float weight, bool isBase) const = 0;
+    // Moves a member state of a value it takes to t, then does applyAlone
+    // with its value: one call a member for a set's usual frame.
+    virtual void moveAndApplyAlone(Node& node, const Animation& animation, AnimationMemberState& state, float t,
+                                   float weight, bool isBase) const = 0;
     virtual int getId() const = 0;
     // The AnimationValueType it takes.
     virtual int getValueType() const = 0;
@@ -56,11 +61,25 @@ protected:
 
     // applyAlone of a final applier class: its applyValue is called directly.
     template <class Applier>
-    static void applyAloneAs(const Applier& applier, Node& node, const AnimationInst& instance, float weight,
-                             bool isBase)
+    static void applyAloneAs(const Applier& applier, Node& node, AnimationValueRef value, float weight, bool isBase)
     {
         using Mixer = AnimationMixerTyped<T>;
-        if (const T* value = Mixer::valueOf(instance))
-            applier.applyValue(node, Mixer::mixAlone(weight, *value, isBase), isBase);
+        if (const T* typed = Mixer::valueOf(value))
+            applier.applyValue(node, Mixer::mixAlone(weight, *typed, isBase), isBase);
+    }
+
+    // moveAndApplyAlone of a final applier class. A state that keys of its
+    // value type moves is moved by them without the virtual call.
+    template <class Applier>
+    static void moveAndApplyAloneAs(const Applier& applier, Node& node, const Animation& animation,
+                                    AnimationMemberState& state, float t, float weight, bool isBase)
+    {
+        if constexpr (AnimationMemberState::fits<T>)
+            if (state.mover == AnimationMemberState::Keys && state.valueType == AnimationValueTraits<T>::type) {
+                static_cast<const AnimationKeys<T>&>(animation).moveState(state, t);
+                return applyAloneAs(applier, node, state.valueRef(), weight, isBase);
+            }
+        animation.moveMemberState(state, t);
+        applyAloneAs(applier, node, state.valueRef(), weight, isBase);
     }
 };

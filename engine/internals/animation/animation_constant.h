@@ -14,6 +14,25 @@ public:
     AnimationCursor* createCursor() const override { return new AnimationCursorTime; }
     T getValue(const AnimationCursor&) const override { return value_; }
 
+    bool startMemberState(AnimationMemberState& state) const override
+    {
+        if constexpr (!AnimationMemberState::fits<T>)
+            return false;
+        else {
+            state.position = {};
+            new (state.valueBytes) T(value_);
+            state.valueType = std::int8_t(AnimationValueTraits<T>::type);
+            state.mover = AnimationMemberState::Animation;
+            return true;
+        }
+    }
+
+    // The cursor stays at 0 and the value is the one there is.
+    void moveMemberState(AnimationMemberState& state, float t) const override
+    {
+        placeInLength(t, 0.0f, state.looped, state.playing);
+    }
+
 private:
     T value_;
 };

@@ -35,6 +35,22 @@ public:
         bool enabled = true;
         SetInstPtr instance;
         float weight = 1.0f;
+
+        // The instance's state in the pool, found once and kept beside the
+        // instance it was found for, so that an update reaches it without
+        // visiting the instance; a replaced instance is looked up again.
+        typename SetInst::State& state()
+        {
+            if (stateOf_ != instance.get()) {
+                state_ = &instance->getState();
+                stateOf_ = instance.get();
+            }
+            return *state_;
+        }
+
+    private:
+        typename SetInst::State* state_ = nullptr;
+        const SetInst* stateOf_ = nullptr;
     };
     // An empty slot held a set that was removed; the next update erases it.
     using Slot = std::optional<Entry>;
@@ -65,8 +81,12 @@ public:
     void addAnimationSet(const SetInstPtr& instance, float weight)
     {
         ORB_CHECK(instance);
-        if (instance)
-            slots_.push_back(Entry{true, instance, weight});
+        if (!instance)
+            return;
+        Entry entry;
+        entry.instance = instance;
+        entry.weight = weight;
+        slots_.push_back(std::move(entry));
     }
 
     // Starts the set where its time stands; looped is kept when not given.
@@ -153,10 +173,14 @@ public:
     {
         if (!enabled_)
             return;
-        // The usual node: one set, moved and applied in one walk.
-        if (slots_.size() == 1 && slots_[0] && slots_[0]->enabled &&
-            slots_[0]->instance->updateAndApplyAlone(dt, *owner_, slots_[0]->weight))
-            return;
+        // The usual node: one set, moved and applied in one walk of its
+        // state in the pool.
+        if (slots_.size() == 1 && slots_[0] && slots_[0]->enabled) {
+            Entry& entry = *slots_[0];
+            if (SetInst::updateAndApplyAlone(entry.state(), dt, *owner_, entry.weight) ||
+                entry.instance->updateAndApplyAlone(dt, *owner_, entry.weight))
+                return;
+        }
         // Sets added by callbacks wait for the next update; removed ones only
         // empty their slots, and a cleared list ends the walk.
         const std::size_t count = slots_.size();
@@ -242,10 +266,10 @@ private:
         const Set& set = instance.getSet();
         for (std::uint32_t k = 0; k < set.getNumAnimations(); ++k) {
             const typename Set::Member& member = set.getMember(k);
-            const AnimationInst* child = instance.getChild(k);
-            if (!member.applier || !child)
+            const AnimationValueRef value = instance.getMemberValue(k);
+            if (!member.applier || !value.value)
                 continue;
-            table.mixerFor(member.applier, member.priority).addAnimation(member.weight * entry.weight, *child);
+            table.mixerFor(member.applier, member.priority).addAnimation(member.weight * entry.weight, value);
         }
     }
 

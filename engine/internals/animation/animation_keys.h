@@ -1,5 +1,6 @@
 #pragma once
 
+#include "animation/animation_inst.h"
 #include "animation/animation_typed.h"
 #include "animation/animation_value_traits.h"
 
@@ -14,16 +15,11 @@
 template <class T>
 class AnimationKeys;
 
-// Where playback stands in a key list: the key it heads for (the key count
-// once past the last), the time since the key before it, the absolute time.
-class AnimationKeysCursor : public AnimationCursor
+// A key list's position as a cursor.
+class AnimationKeysCursor : public AnimationCursor, public AnimationKeysPosition
 {
 public:
     float getTime() const override { return time; }
-
-    std::uint32_t index = 0;
-    float localTime = 0.0f;
-    float time = 0.0f;
 };
 
 // One key; its time is the step from the previous key (from 0 for the first).
@@ -201,7 +197,7 @@ public:
     // linear key list: forward, within the segment between the two keys
     // around the cursor. False, having changed nothing, for any other move,
     // and where the full path would report something.
-    bool moveWithinSegment(AnimationKeysCursor& cursor, float x, T& value) const
+    bool moveWithinSegment(AnimationKeysPosition& cursor, float x, T& value) const
     {
         if constexpr (!AnimationValueTraits<T>::blendable)
             return false;
@@ -221,6 +217,33 @@ public:
             cursor.time += a;
             value = AnimationValueTraits<T>::lerp(keys_[index - 1].value, key.value, factor);
             return true;
+        }
+    }
+
+    bool startMemberState(AnimationMemberState& state) const override
+    {
+        if constexpr (!AnimationMemberState::fits<T>)
+            return false;
+        else {
+            const AnimationKeysCursor start = startCursor();
+            state.position = start;
+            new (state.valueBytes) T(getValue(start));
+            state.valueType = std::int8_t(AnimationValueTraits<T>::type);
+            state.mover = AnimationMemberState::Keys;
+            return true;
+        }
+    }
+
+    void moveMemberState(AnimationMemberState& state, float t) const override { moveState(state, t); }
+
+    // moveMemberState without the virtual call, for a state it started.
+    [[gnu::always_inline]] void moveState(AnimationMemberState& state, float t) const
+    {
+        if constexpr (AnimationMemberState::fits<T>) {
+            const float x = placeInLength(t, length_, state.looped, state.playing);
+            T& value = state.value<T>();
+            if (!moveWithinSegment(state.position, x, value))
+                moveMemberAcrossKeys(state.position, x, value);
         }
     }
 
@@ -246,6 +269,16 @@ public:
     }
 
 private:
+    // Out of line, so that a move within a segment saves no registers.
+    [[gnu::noinline]] void moveMemberAcrossKeys(AnimationKeysPosition& position, float x, T& value) const
+    {
+        AnimationKeysCursor cursor;
+        static_cast<AnimationKeysPosition&>(cursor) = position;
+        moveCursor(cursor, x);
+        value = getValue(cursor);
+        position = cursor;
+    }
+
     std::uint32_t firstRealKey() const
     {
         std::uint32_t index = 0;

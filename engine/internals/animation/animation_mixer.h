@@ -14,9 +14,8 @@ class AnimationMixer
 {
 public:
     virtual ~AnimationMixer() = default;
-    // Copies the instance's current value; an instance of another value
-    // type is refused.
-    virtual void addAnimation(float weight, const AnimationInst& instance) = 0;
+    // Copies the value; one of another value type is refused.
+    virtual void addAnimation(float weight, AnimationValueRef value) = 0;
     virtual void reset() = 0;
     virtual bool isEmpty() const = 0;
 };
@@ -30,21 +29,20 @@ public:
 
     AnimationMixerTyped() { weightedValues_.fill({0.0f, AnimationValueTraits<T>::zero()}); }
 
-    void addAnimation(float weight, const AnimationInst& instance) override
+    void addAnimation(float weight, AnimationValueRef value) override
     {
-        if (const T* value = valueOf(instance))
-            add(weight, *value);
+        if (const T* typed = valueOf(value))
+            add(weight, *typed);
     }
 
-    // The instance's current value; an instance of another value type is
-    // reported and gives null.
-    static const T* valueOf(const AnimationInst& instance)
+    // The value as a T; one of another value type is reported and gives null.
+    static const T* valueOf(AnimationValueRef value)
     {
-        if (instance.getValueType() != AnimationValueTraits<T>::type) {
+        if (value.type != AnimationValueTraits<T>::type || !value.value) {
             ORB_LOG_ERROR("AnimationMixer: an animation of another value type cannot be mixed here");
             return nullptr;
         }
-        return &static_cast<const AnimationTypedInst<T>&>(instance).getValue();
+        return static_cast<const T*>(value.value);
     }
 
     // The mix of one value alone: a base value as it is, an additive one

@@ -4,6 +4,7 @@
 #include "animation/animation_inst.h"
 #include "animation/animation_keys.h"
 #include "animation/animation_separated.h"
+#include "animation/animation_state_pool.h"
 
 #include "callback/callback.h"
 #include "logger/logger.h"
@@ -284,23 +285,80 @@ private:
     bool distinctMixingTargets_ = true;
 };
 
-// A set playing on one node: one child instance per member, the set's time
-// turned into each member's time, and the finish notification.
-// The cursor of a set instance, as a base so that it is built first.
-struct AnimationSetInstCursor
+// The per-frame state of a set instance, at the head of its run in the
+// animation state pool; the states of its members follow it there.
+template <class Node>
+struct AnimationSetState
 {
-    AnimationCursorTime setCursor;
+    AnimationMemberState* members()
+    {
+        std::byte* next = reinterpret_cast<std::byte*>(this) + AnimationStatePool::blockSize;
+        return reinterpret_cast<AnimationMemberState*>(next);
+    }
+
+    float time = 0.0f;
+    // The set's revision the members were built for.
+    std::uint32_t revision = 0;
+    AnimationSet<Node>* set; // held by the instance
+    AnimationPlayFlags flags;
+    bool finishPending = false;
+    // Every member's state follows in the run, and every playable member is
+    // held there: an update needs nothing of the instance.
+    bool pooledOnly = false;
 };
 
+static_assert(sizeof(AnimationSetState<int>) <= AnimationStatePool::blockSize, "one pool block a set");
+
+// The run of a set instance in the pool and the cursor that reads its time,
+// as a base so that they are there before the instance is built on them.
 template <class Node>
-class AnimationSetInst final : private AnimationSetInstCursor, public AnimationInst
+class AnimationSetInstRun
 {
+protected:
+    struct TimeCursor final : AnimationCursor
+    {
+        float getTime() const override { return *time; }
+        const float* time;
+    };
+
+    explicit AnimationSetInstRun(AnimationSet<Node>& set)
+    {
+        // Members past one chunk keep their states apart from the run.
+        const std::uint32_t members = set.getNumAnimations();
+        const std::uint32_t blocks = members < AnimationStatePool::blocksPerChunk ? members + 1 : 1;
+        run_ = AnimationStatePool::instance().take(blocks);
+        state_ = new (run_.memory) AnimationSetState<Node>{};
+        state_->set = &set;
+        for (std::uint32_t k = 0; k + 1 < blocks; ++k)
+            new (state_->members() + k) AnimationMemberState{};
+        cursor_.time = &state_->time;
+    }
+    ~AnimationSetInstRun() { AnimationStatePool::instance().give(run_); }
+
+    std::uint32_t roomInRun() const { return run_.count - 1; }
+
+    AnimationStatePool::Run run_;
+    AnimationSetState<Node>* state_;
+    TimeCursor cursor_;
+};
+
+// A set playing on one node: the set's time turned into each member's time,
+// and the finish notification. Members of plain small values play in member
+// states beside the set's own in the pool; any other has an instance.
+template <class Node>
+class AnimationSetInst final : private AnimationSetInstRun<Node>, public AnimationInst
+{
+    using Run = AnimationSetInstRun<Node>;
+    using Run::cursor_;
+    using Run::state_;
+
 public:
     using Set = AnimationSet<Node>;
     using SetCallback = AnimationSetCallback<Node>;
+    using State = AnimationSetState<Node>;
 
     AnimationSetInst(Set& set, Node& node, SetCallback* callback)
-        : AnimationInst(set, setCursor), set_(&set), node_(&node)
+        : Run(set), AnimationInst(set, cursor_, state_->flags), set_(&set), node_(&node)
     {
         if (callback)
             callbacks_.add(*callback);
@@ -316,8 +374,8 @@ public:
 
     void update(float dt) override
     {
-        if (finishPending_) {
-            finishPending_ = false;
+        if (state_->finishPending) {
+            state_->finishPending = false;
             const boost::intrusive_ptr<AnimationSetInst> keepAlive(this);
             callbacks_.processCallbacks(&SetCallback::onAnimationFinished, *this, *node_);
             return;
@@ -325,56 +383,86 @@ public:
         const bool wasPlaying = isPlaying();
         AnimationInst::update(dt);
         if (wasPlaying && !isPlaying())
-            finishPending_ = true;
+            state_->finishPending = true;
     }
 
     // What a controller's update does with this set alone, in one walk of
     // the members: the update, then each member applied by itself. Each
     // member is moved and at once applied, which leaves the node as moving
-    // all first does: neither step reads what the other writes. False,
-    // having done nothing, when a finish notice is due or members share a
-    // target. Inlined, with the member walk below, into the controller's
-    // update: the usual node then saves and restores registers once.
-    [[gnu::always_inline]] bool updateAndApplyAlone(float dt, Node& node, float weight)
+    // all first does: neither step reads what the other writes. It reads
+    // and writes only the state in the pool, never the instance. False,
+    // having done nothing, when the instance is wanted: a finish notice is
+    // due, members share a target, the set changed or a member has an
+    // instance of its own. Inlined into the controller's update: the usual
+    // node then saves and restores registers once.
+    [[gnu::always_inline]] static bool updateAndApplyAlone(State& state, float dt, Node& node, float weight)
     {
-        if (finishPending_ || !set_->hasDistinctMixingTargets())
+        const Set& set = *state.set;
+        if (state.finishPending || !state.pooledOnly || state.revision != set.getRevision() ||
+            !set.hasDistinctMixingTargets())
             return false;
-        // The member instances lie apart in memory: asked for at once, their
-        // cache misses overlap instead of following one another.
-        for (const AnimationInstPtr& child : children_)
-            __builtin_prefetch(child.get());
+        AnimationPlayFlags& flags = state.flags;
+        const bool wasPlaying = flags.playing;
+        if (wasPlaying) {
+            const float time = flags.forward ? state.time + dt : state.time - dt;
+            state.time = ::placeInLength(time, set.getLength(), flags.looped, flags.playing);
+        }
+        const float time = state.time;
+        AnimationMemberState* members = state.members();
+        const std::vector<typename Set::Member>& definitions = set.getMembers();
+        for (const std::uint32_t k : set.getMixingOrder()) {
+            const typename Set::Member& member = definitions[k];
+            AnimationMemberState& memberState = members[k];
+            if (wasPlaying)
+                member.applier->moveAndApplyAlone(node, *member.animation, memberState, time - member.start,
+                                                  member.weight * weight, member.priority == 0);
+            else
+                member.applier->applyAlone(node, memberState.valueRef(), member.weight * weight, member.priority == 0);
+        }
+        if (wasPlaying && !flags.playing)
+            state.finishPending = true;
+        return true;
+    }
+
+    // The same through the instance, which also synchronises and plays
+    // members that have instances; false only when a finish notice is due
+    // or members share a target.
+    bool updateAndApplyAlone(float dt, Node& node, float weight)
+    {
+        if (state_->finishPending || !set_->hasDistinctMixingTargets())
+            return false;
         const bool wasPlaying = isPlaying();
         if (wasPlaying)
-            moveCursorTo(timeAfter(setCursor.time, dt));
+            moveCursorTo(timeAfter(state_->time, dt));
         applyAlone(node, weight, wasPlaying);
         if (wasPlaying && !isPlaying())
-            finishPending_ = true;
+            state_->finishPending = true;
         return true;
     }
 
     // Each member applied by itself into the node, in the order of the
     // mixers, for a set whose members have distinct targets; moveMembers
-    // first gives each member's instance the set's time.
-    [[gnu::always_inline]] void applyAlone(Node& node, float weight, bool moveMembers)
+    // first gives each member the set's time.
+    void applyAlone(Node& node, float weight, bool moveMembers)
     {
         synchronize();
-        const float time = setCursor.time;
+        const float time = state_->time;
         const std::vector<typename Set::Member>& members = set_->getMembers();
-        // Synchronised: one child, or null, for each member.
-        for (const std::uint32_t k : set_->getMixingOrder())
-            if (AnimationInst* child = children_[k].get()) {
-                const typename Set::Member& member = members[k];
-                if (moveMembers)
-                    child->setTime(time - member.start);
-                member.applier->applyAlone(node, *child, member.weight * weight, member.priority == 0);
-            }
+        for (const std::uint32_t k : set_->getMixingOrder()) {
+            const typename Set::Member& member = members[k];
+            if (moveMembers)
+                moveMember(k, time - member.start);
+            const AnimationValueRef value = getMemberValue(k);
+            if (value.value)
+                member.applier->applyAlone(node, value, member.weight * weight, member.priority == 0);
+        }
     }
 
-    // Rebuilds the children when the set changed since they were built.
+    // Rebuilds the members when the set changed since they were built.
     void synchronize()
     {
-        if (!synchronized_ || revision_ != set_->getRevision())
-            rebuildChildren();
+        if (!synchronized_ || state_->revision != set_->getRevision())
+            rebuildMembers();
     }
 
     const CrcString& getName() const { return alias_ ? *alias_ : set_->getName(); }
@@ -383,10 +471,30 @@ public:
 
     Set& getSet() const { return *set_; }
     Node& getNode() const { return *node_; }
-    // Null for a member that cannot be played.
-    AnimationInst* getChild(std::uint32_t k) const { return k < children_.size() ? children_[k].get() : nullptr; }
-    std::uint32_t getNumChildren() const { return std::uint32_t(children_.size()); }
-    bool isFinishPending() const { return finishPending_; }
+    State& getState() const { return *state_; }
+    // Members as built at the last synchronisation.
+    std::uint32_t getNumChildren() const { return memberCount_; }
+    // Member k's time; 0 for a member that cannot be played.
+    float getMemberTime(std::uint32_t k) const
+    {
+        if (k >= memberCount_)
+            return 0.0f;
+        if (members_[k].isPooled())
+            return members_[k].position.time;
+        const AnimationInst* child = childAt(k);
+        return child ? child->getTime() : 0.0f;
+    }
+    // Member k's current value; none for a member that cannot be played.
+    AnimationValueRef getMemberValue(std::uint32_t k) const
+    {
+        if (k >= memberCount_)
+            return {};
+        if (members_[k].isPooled())
+            return members_[k].valueRef();
+        const AnimationInst* child = childAt(k);
+        return child ? AnimationValueRef{child->getValueType(), child->getValueData()} : AnimationValueRef{};
+    }
+    bool isFinishPending() const { return state_->finishPending; }
     CallbackSystem<SetCallback>& getCallbacks() { return callbacks_; }
 
 protected:
@@ -400,40 +508,67 @@ protected:
     void updateValue() override
     {
         synchronize();
-        const float time = setCursor.time;
-        // Synchronised: one child, or null, for each member.
+        const float time = state_->time;
         const std::vector<typename Set::Member>& members = set_->getMembers();
-        for (std::uint32_t k = 0; k < children_.size(); ++k)
-            if (children_[k])
-                children_[k]->setTime(time - members[k].start);
+        for (std::uint32_t k = 0; k < memberCount_; ++k)
+            moveMember(k, time - members[k].start);
     }
 
 private:
-    void moveCursorTo(float t) { set_->moveCursor(setCursor, placeInLength(t, set_->getLength())); }
+    void moveCursorTo(float t) { state_->time = placeInLength(t, set_->getLength()); }
 
-    void rebuildChildren()
+    AnimationInst* childAt(std::uint32_t k) const { return k < children_.size() ? children_[k].get() : nullptr; }
+
+    void moveMember(std::uint32_t k, float t)
+    {
+        if (members_[k].isPooled())
+            set_->getMembers()[k].animation->moveMemberState(members_[k], t);
+        else if (AnimationInst* child = childAt(k))
+            child->setTime(t);
+    }
+
+    void rebuildMembers()
     {
         children_.clear();
         const std::uint32_t count = set_->getNumAnimations();
-        children_.reserve(count);
-        for (std::uint32_t k = 0; k < count; ++k) {
-            const typename Set::Member& member = set_->getMember(k);
-            AnimationInstPtr child = member.isPlayable() ? member.animation->createInst() : nullptr;
-            if (child)
-                child->setLooped(member.looped);
-            children_.push_back(std::move(child));
+        const bool inRun = count <= Run::roomInRun();
+        if (inRun) {
+            spill_.clear();
+            members_ = state_->members();
+        } else {
+            spill_.assign(count, AnimationMemberState{});
+            members_ = spill_.data();
         }
-        revision_ = set_->getRevision();
+        bool pooledOnly = inRun;
+        for (std::uint32_t k = 0; k < count; ++k) {
+            AnimationMemberState& memberState = members_[k];
+            memberState = AnimationMemberState{};
+            const typename Set::Member& member = set_->getMember(k);
+            if (!member.isPlayable())
+                continue;
+            memberState.looped = member.looped;
+            if (member.animation->startMemberState(memberState))
+                continue;
+            pooledOnly = false;
+            children_.resize(count);
+            children_[k] = member.animation->createInst();
+            if (children_[k])
+                children_[k]->setLooped(member.looped);
+        }
+        memberCount_ = count;
+        state_->revision = set_->getRevision();
+        state_->pooledOnly = pooledOnly;
         synchronized_ = true;
     }
 
     boost::intrusive_ptr<Set> set_;
-    // Held in the instance for the usual few members: every update reads
-    // them, and a separate array would cost each node one more cache miss.
-    boost::container::small_vector<AnimationInstPtr, 4> children_;
-    std::uint32_t revision_ = 0;
+    AnimationMemberState* members_ = nullptr;
+    std::uint32_t memberCount_ = 0;
     bool synchronized_ = false;
-    bool finishPending_ = false; // beside what every update reads
+    // Instances of members that have no member state, by member; empty when none has.
+    std::vector<AnimationInstPtr> children_;
+    // Member states when more members came than the run holds.
+    std::vector<AnimationMemberState> spill_;
     CallbackSystem<SetCallback> callbacks_;
     std::optional<CrcString> alias_;
     Node* node_;

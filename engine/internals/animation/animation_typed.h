@@ -32,6 +32,7 @@ public:
     }
 
     const T& getValue() const { return value_; }
+    const void* getValueData() const override { return &value_; }
 
 protected:
     // With a cursor the subclass keeps; it must be built already.

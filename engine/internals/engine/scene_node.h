@@ -180,9 +180,7 @@ private:
 
     Scene* scene_;
     SceneNode* parent_ = nullptr;
-    Quaternion rotation_;
     Quaternion rotationAddition_;
-    Vector3 position_;
     Vector3 positionAddition_;
     Vector3 worldOffset_;
     float scale_ = 1.0f;
@@ -192,11 +190,17 @@ private:
     float worldScale_ = 1.0f;
     bool roundWorldXY_ = false;
     Matrix44 worldMatrix_;
-    bool dirty_ = true;
     bool enabled_ = true;
     bool markedForDestruction_ = false;
     CrcString name_;
     ChildList children_;
+    // What an animated frame writes, beside the controller that writes it:
+    // a few cache lines a node instead of most of it.
+    Quaternion rotation_;
+    Vector3 position_;
+    bool dirty_ = true;
     Components components_;
+    // Last, so that it goes first: its instances may tell listeners about
+    // the node as it goes.
     Controller animationController_;
 };

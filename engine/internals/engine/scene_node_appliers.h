@@ -32,8 +32,10 @@ protected:
         static const Class& instance();                                                           \
         int getId() const override { return Id; }                                                  \
         void applyValue(SceneNode& node, const T& value, bool isBase) const override;             \
-        void applyAlone(SceneNode& node, const AnimationInst& instance, float weight, bool isBase) \
+        void applyAlone(SceneNode& node, AnimationValueRef value, float weight, bool isBase)       \
             const override;                                                                        \
+        void moveAndApplyAlone(SceneNode& node, const Animation& animation, AnimationMemberState& state, \
+                               float t, float weight, bool isBase) const override;                 \
     }
 
 template <class T>

@@ -9,18 +9,24 @@
 
 #include <utility>
 
-// applyAlone is defined here, beside applyValue, so that it takes it in: it
-// runs for every animated member of every frame.
+// applyAlone and moveAndApplyAlone are defined here, beside applyValue, so
+// that they take it in: they run for every animated member of every frame.
 #define ORB_DEFINE_APPLIER_INSTANCE(Class)                                                         \
     const Class& Class::instance()                                                                 \
     {                                                                                              \
         static const Class applier;                                                                \
         return applier;                                                                            \
     }                                                                                              \
-    [[gnu::flatten]] void Class::applyAlone(SceneNode& node, const AnimationInst& instance, float weight, \
+    [[gnu::flatten]] void Class::applyAlone(SceneNode& node, AnimationValueRef value, float weight, \
                                             bool isBase) const                                     \
     {                                                                                              \
-        applyAloneAs(*this, node, instance, weight, isBase);                                       \
+        applyAloneAs(*this, node, value, weight, isBase);                                          \
+    }                                                                                              \
+    [[gnu::flatten]] void Class::moveAndApplyAlone(SceneNode& node, const Animation& animation,   \
+                                                   AnimationMemberState& state, float t, float weight, \
+                                                   bool isBase) const                              \
+    {                                                                                              \
+        moveAndApplyAloneAs(*this, node, animation, state, t, weight, isBase);                     \
     }
 
 ORB_DEFINE_APPLIER_INSTANCE(SceneNodePositionAnimationApplier)

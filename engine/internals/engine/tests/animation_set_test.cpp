@@ -143,10 +143,12 @@ TEST_F(AnimationSetTest, SetLengthAndMemberTimes)
     SceneNode& target = node("target");
     InstPtr instance = set->createInst(target, nullptr);
     instance->setTime(0.5f);
-    EXPECT_FLOAT_EQ(instance->getChild(0)->getTime(), 0.5f);
-    EXPECT_FLOAT_EQ(instance->getChild(1)->getTime(), 0.0f) << "not looped: clamped before its start";
-    EXPECT_NEAR(instance->getChild(2)->getTime(), 1.5f, 1e-5f) << "looped: wrapped back from its end";
-    EXPECT_NEAR(static_cast<AnimationTypedInst<float>&>(*instance->getChild(2)).getValue(), 15.0f, 0.02f);
+    EXPECT_FLOAT_EQ(instance->getMemberTime(0), 0.5f);
+    EXPECT_FLOAT_EQ(instance->getMemberTime(1), 0.0f) << "not looped: clamped before its start";
+    EXPECT_NEAR(instance->getMemberTime(2), 1.5f, 1e-5f) << "looped: wrapped back from its end";
+    const AnimationValueRef wrapped = instance->getMemberValue(2);
+    ASSERT_EQ(wrapped.type, AVT_Float);
+    EXPECT_NEAR(*static_cast<const float*>(wrapped.value), 15.0f, 0.02f);
 }
 
 TEST_F(AnimationSetTest, FinishNoticeArrivesOnceInTheUpdateAfterTheStop)
@@ -197,9 +199,9 @@ TEST_F(AnimationSetTest, AddingAMemberRebuildsChildrenAtTheNextSynchronisation)
     EXPECT_EQ(instance->getNumChildren(), 1u);
     instance->synchronize();
     ASSERT_EQ(instance->getNumChildren(), 2u);
-    EXPECT_EQ(instance->getChild(0)->getTime(), 0.0f) << "rebuilt children wait at 0";
+    EXPECT_EQ(instance->getMemberTime(0), 0.0f) << "rebuilt children wait at 0";
     instance->setTime(1.0f);
-    EXPECT_FLOAT_EQ(instance->getChild(1)->getTime(), 0.5f);
+    EXPECT_FLOAT_EQ(instance->getMemberTime(1), 0.5f);
 }
 
 // A reload copies the new set into the old object. When both have as many
@@ -216,8 +218,7 @@ TEST_F(AnimationSetTest, ReloadedSetRebuildsInstancesEvenWithTheSameRevision)
     EXPECT_NE(loaded->getRevision(), reread->getRevision());
     target.getAnimationController().rewindAnimationSet(loaded.get(), 2.0f);
     target.getAnimationController().update(0.0f);
-    ASSERT_NE(instance->getChild(0), nullptr);
-    EXPECT_EQ(instance->getChild(0)->getValueType(), AVT_Vector3);
+    EXPECT_EQ(instance->getMemberValue(0).type, AVT_Vector3);
     expectNear(target.getPosition(), {4, 5, 6});
 }
 
@@ -362,6 +363,10 @@ TEST_F(AnimationSetTest, LoneSetMovedAndAppliedInOneWalkAsInTwo)
     turn->insertKey(Quaternion::fromRotationZ(2.0f), 1.2f, false);
     const AnimationPtr degrees = floatLine(0, 90, 1);
     const SceneNodeApplier* turnZ = &SceneObject2dRotationApplier::instance();
+    // Its three tracks do not fit a member state: it plays in an instance of its own.
+    boost::intrusive_ptr<AnimationEulerSeparated> tilt = new AnimationEulerSeparated;
+    tilt->setTrack(0, floatLine(0, 0.5f, 0.7f));
+    tilt->setTrack(2, floatLine(0, 1, 1.3f));
     const struct
     {
         const char* what;
@@ -379,6 +384,7 @@ TEST_F(AnimationSetTest, LoneSetMovedAndAppliedInOneWalkAsInTwo)
         {"two rotations", {{degrees, turnZ}, {turn, &rotationApplier}}, true, true, 0},
         {"two rotations, other order", {{turn, &rotationApplier}, {degrees, turnZ}}, true, true, 0},
         {"a member added", {{walk, &positionApplier}}, true, true, 0, true},
+        {"a member with an instance", {{walk, &positionApplier}, {tilt, &rotationApplier}, {rise, &opacityApplier}}, false, true, 0.1f},
     };
     for (const auto& c : cases) {
         SetPtr set = new SceneNodeAnimationSet(CrcString(c.what));
@@ -465,6 +471,56 @@ TEST_F(AnimationSetTest, RemovalFromInsideAFinishNotice)
     controller.update(0.1f);
     controller.update(0.1f);
     EXPECT_TRUE(controller.getSlots().empty());
+}
+
+// Set instances share one pool for their states: instances that come and go
+// beside one, also from inside a finish notice, must leave it as it was.
+TEST_F(AnimationSetTest, StatesStayWithTheirInstancesWhileOthersComeAndGo)
+{
+    SetPtr walk = setOf("walk", vectorLine({}, {10, 0, 0}, 2), positionApplier);
+    walk->setLooped(true);
+    SetPtr hop = setOf("hop", vectorLine({}, {0, 4, 0}, 0.25f), positionApplier);
+    const auto start = [&](SceneNode& target, const SetPtr& set, float time, RecordingCallback* callback = nullptr) {
+        bind(target, set, 1.0f, callback);
+        target.getAnimationController().rewindAnimationSet(set.get(), time);
+        target.getAnimationController().playAnimationSet(set.get(), std::nullopt);
+    };
+    std::vector<SceneNode*> walkers;
+    for (int i = 0; i < 8; ++i) {
+        walkers.push_back(&node("walker"));
+        start(*walkers.back(), walk, 0.1f * float(i));
+    }
+    // The hop ends; its notice drops it and starts another in its place.
+    SceneNode& hopper = node("hopper");
+    RecordingCallback callback;
+    start(hopper, hop, 0.0f, &callback);
+    callback.onFinished = [&] {
+        hopper.getAnimationController().removeAnimationSet(hop.get());
+        start(hopper, hop, 0.0f, &callback);
+    };
+    for (int frame = 0; frame < 60; ++frame) {
+        if (frame % 10 == 5)
+            for (std::size_t i = 1; i < walkers.size(); i += 2) {
+                walkers[i]->getAnimationController().removeAnimationSet(walk.get());
+                walkers[i]->getAnimationController().update(0.0f);
+                start(*walkers[i], walk, 0.05f * float(frame));
+            }
+        for (SceneNode* walker : walkers)
+            walker->getAnimationController().update(1.0f / 30.0f);
+        hopper.getAnimationController().update(1.0f / 30.0f);
+    }
+    EXPECT_GE(callback.journal.size(), 5u);
+    SceneNode& reference = node("reference");
+    bind(reference, walk);
+    bind(reference, hop);
+    const auto expectAsAlone = [&](SceneNode& played, const SetPtr& set) {
+        const float time = played.getAnimationController().findAnimationSet(set.get())->instance->getTime();
+        reference.getAnimationController().evaluateAnimation(set.get(), time);
+        expectNear(played.getPosition(), reference.getPosition(), played.getName().text.c_str());
+    };
+    for (SceneNode* walker : walkers)
+        expectAsAlone(*walker, walk);
+    expectAsAlone(hopper, hop);
 }
 
 TEST_F(AnimationSetTest, LookupsByNameAndBySet)
