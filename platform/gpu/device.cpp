@@ -410,6 +410,7 @@ Device::Device(Window* window, std::unique_ptr<Window> ownedWindow, std::unique_
     windowFitsBackBuffer_ = readyWindowFramebuffer();
     reuse_ = frameReuseFromEnvironment();
     shared_->contentsChanging = [this](const void* resource) { beforeContentsChange(resource); };
+    shared_->contentsRead = [this](const void* resource) { beforeContentsRead(resource); };
     shared_->bufferRewritten = [this](Buffer& buffer, uint32_t offset, std::span<const uint8_t> before,
                                       std::span<const uint8_t> after) {
         bufferRewritten(buffer, offset, before, after);
@@ -430,8 +431,10 @@ Device::Device(Window* window, std::unique_ptr<Window> ownedWindow, std::unique_
 Device::~Device()
 {
     shared_->contentsChanging = nullptr;
+    shared_->contentsRead = nullptr;
     shared_->bufferRewritten = nullptr;
-    record_.clear();
+    screen_.record.clear();
+    heldTextures_.clear();
     for (const auto& pool : vertexBlockPools_)
         pool->detach();
     vertexBlockPools_.clear();
@@ -469,9 +472,14 @@ void Device::applyDefaults()
     indices_.reset();
     fvf_ = 0;
     world_ = view_ = projection_ = Matrix::identity();
-    // What was held back was meant for the old back buffer.
-    holding_ = false;
-    record_.clear();
+    // What was held back was meant for the old back buffer; what is held for
+    // textures is theirs still.
+    for (const auto& held : heldTextures_)
+        if (auto texture = held->texture.lock())
+            sendHeldDraws(held->frame, texture->getSurfaceLevel(0));
+    heldTextures_.clear();
+    screen_.holding = false;
+    screen_.record.clear();
     forgetLastPicture();
     backBuffer_ = makeBackBufferSizedSurface(Surface::Kind::BackBuffer, Format::X8R8G8B8);
     placeBackBuffer();
@@ -652,7 +660,9 @@ Result Device::setDepthStencilSurface(std::shared_ptr<Surface> surface)
 
 bool Device::windowHoldsBackBuffer() const
 {
-    if (!windowFitsBackBuffer_ || !drawsOnWindow_)
+    // Where parts of the window can be shown alone, the picture stays
+    // offscreen, so that a frame changing a little is drawn and shown there only.
+    if (!windowFitsBackBuffer_ || !drawsOnWindow_ || context_->presentsAreas())
         return false;
     int width = 0;
     int height = 0;
@@ -1095,8 +1105,7 @@ Result Device::clear(uint32_t flags, uint32_t color, float z, uint32_t stencil)
 {
     if (isLost())
         return Result::DeviceLost;
-    if (recordBackBufferWork(
-            {.kind = RecordedDraw::Kind::Clear, .flags = flags, .color = color, .z = z, .stencil = stencil}))
+    if (recordWork({.kind = RecordedDraw::Kind::Clear, .flags = flags, .color = color, .z = z, .stencil = stencil}))
         return Result::Ok;
     return clearLive(flags, color, z, stencil);
 }
@@ -1135,6 +1144,8 @@ Result Device::clearLive(uint32_t flags, uint32_t color, float z, uint32_t stenc
     }
     if (mask == 0)
         return Result::Ok;
+    if ((mask & (GL_DEPTH_BUFFER_BIT | GL_STENCIL_BUFFER_BIT)) != 0)
+        beforeDepthUse();
     if ((mask & (GL_DEPTH_BUFFER_BIT | GL_STENCIL_BUFFER_BIT)) != 0 && renderTarget_->isOnWindow())
         moveBackBufferOffscreen();
     bindRenderTarget();
@@ -1148,7 +1159,8 @@ Result Device::clearLive(uint32_t flags, uint32_t color, float z, uint32_t stenc
     renderStatesDirty_ = true;
     if (content != nullptr && !discarding_)
     {
-        const bool whole = viewportCoversDepth();
+        // A clear within damage leaves the rest as it was.
+        const bool whole = viewportCoversDepth() && !damage_;
         if (mask & GL_DEPTH_BUFFER_BIT)
             content->depth = whole ? std::optional<float>(z) : std::nullopt;
         if (mask & GL_STENCIL_BUFFER_BIT)
@@ -1184,9 +1196,12 @@ bool Device::prepareDraw()
 {
     if (isLost() || !streamSource_ || streamStride_ == 0)
         return false;
-    // First, as it may send held draws, which bind the back buffer.
+    // First, as they may send held draws, which bind the back buffer.
     targetDrawnInto();
-    if (renderTarget_->isOnWindow() && statesUseDepthSurface())
+    const bool usesDepth = statesUseDepthSurface();
+    if (usesDepth)
+        beforeDepthUse();
+    if (renderTarget_->isOnWindow() && usesDepth)
         moveBackBufferOffscreen();
     bindRenderTarget();
     applyViewport();
@@ -1223,7 +1238,11 @@ bool Device::prepareDraw()
 void Device::targetDrawnInto()
 {
     if (const auto& container = renderTarget_->container())
+    {
+        textureDrawnInto_ = container.get();
         container->contentsChanging();
+        textureDrawnInto_ = nullptr;
+    }
     if (renderTarget_->kind() == Surface::Kind::TextureLevel)
         static_cast<Texture&>(*renderTarget_->container()).texels().drawnInto();
 }
@@ -1312,8 +1331,9 @@ Result Device::drawPrimitive(PrimitiveType type, uint32_t startVertex, uint32_t 
         return Result::DeviceLost;
     if (primitiveCount == 0)
         return Result::Ok;
+    closeSampledTextures();
     if (streamSource_ && streamStride_ != 0 &&
-        recordBackBufferWork({.kind = RecordedDraw::Kind::Draw,
+        recordWork({.kind = RecordedDraw::Kind::Draw,
                               .type = type,
                               .start = startVertex,
                               .primitiveCount = primitiveCount}))
@@ -1338,8 +1358,9 @@ Result Device::drawIndexedPrimitive(PrimitiveType type, int32_t baseVertex, uint
         return Result::DeviceLost;
     if (primitiveCount == 0)
         return Result::Ok;
+    closeSampledTextures();
     if (indices_ && streamSource_ && streamStride_ != 0 &&
-        recordBackBufferWork({.kind = RecordedDraw::Kind::DrawIndexed,
+        recordWork({.kind = RecordedDraw::Kind::DrawIndexed,
                               .type = type,
                               .baseVertex = baseVertex,
                               .minIndex = minIndex,
@@ -1382,7 +1403,8 @@ Result Device::present()
     if (isLost())
         return Result::DeviceLost;
     shared_->collect();
-    const bool repeated = holding_ && record_.repeatsLast();
+    endTextureFrames();
+    const bool repeated = screen_.holding && screen_.record.repeatsLast();
     const bool shown = windowShowsPicture_ && window_->exposures() == exposuresSeen_;
     if (repeated && shown)
     {
@@ -1395,18 +1417,33 @@ Result Device::present()
     // Else the offscreen back buffer holds the picture still, for the window to
     // show again, or holds it but where this frame's changed draws go.
     const bool pictureHeld = backBufferKeepsPicture_ && !backBuffer_->isOnWindow();
-    const std::optional<PixelRect> damage =
-        holding_ && !repeated && pictureHeld && record_.matchesLast() && frameStandsAlone() ? smallDamage()
-                                                                                              : std::nullopt;
+    const std::optional<std::vector<PixelRect>> damage =
+        screen_.holding && !repeated && pictureHeld && screen_.record.matchesLast() &&
+                frameStandsAlone(screen_, *backBuffer_)
+            ? smallDamage(screen_, *backBuffer_)
+            : std::nullopt;
     if (damage)
     {
         ++reuseCounts_.partialFrames;
-        reuseCounts_.damagedPixels += uint64_t{damage->width()} * damage->height();
-        sendHeldDraws(damage);
+        for (const PixelRect& area : *damage)
+            reuseCounts_.damagedPixels += uint64_t{area.width()} * area.height();
+        sendHeldDraws(screen_, backBuffer_, *damage);
     }
     else if (!(repeated && pictureHeld))
-        sendHeldDraws();
-    const bool kept = holding_;
+        sendHeldDraws(screen_, backBuffer_);
+    const bool kept = screen_.holding;
+    // Where the window shows the last picture, only what changed goes to it.
+    if (damage && shown && backBufferFitsWindow())
+    {
+        copyBackBufferToWindow(*damage);
+        if (context_->presentAreas(*damage, backBuffer_->height()))
+        {
+            ++reuseCounts_.partialWindows;
+            glBindFramebuffer(GL_FRAMEBUFFER, shared_->boundFramebuffer);
+            frameShown(true);
+            return Result::Ok;
+        }
+    }
     if (!backBuffer_->isOnWindow())
         copyBackBufferToWindow();
     context_->swap();
@@ -1422,72 +1459,264 @@ void Device::frameShown(bool drawn)
     if (!drawn)
     {
         ++reuseCounts_.keptPictures;
-        record_.dropFrame();
-        holding_ = true;
+        screen_.record.dropFrame();
+        screen_.holding = true;
         windowShowsPicture_ = true;
         return;
     }
-    lastPictureKnown_ = reuse_ && frameRecorded_ && record_.count() > 0 && frameStandsAlone();
-    record_.endFrame();
-    backBufferKeepsPicture_ = lastPictureKnown_ && !backBuffer_->isOnWindow();
-    windowShowsPicture_ = lastPictureKnown_;
-    holding_ = lastPictureKnown_;
-    frameRecorded_ = true;
-    frameTestsDepth_ = false;
-    frameTestsStencil_ = false;
+    screen_.lastPictureKnown = reuse_ && screen_.recorded && screen_.record.count() > 0 &&
+                               frameStandsAlone(screen_, *backBuffer_);
+    screen_.record.endFrame();
+    backBufferKeepsPicture_ = screen_.lastPictureKnown && !backBuffer_->isOnWindow();
+    windowShowsPicture_ = screen_.lastPictureKnown;
+    screen_.holding = screen_.lastPictureKnown;
+    screen_.recorded = true;
+    screen_.testsDepth = false;
+    screen_.testsStencil = false;
 }
 
-bool Device::frameStandsAlone() const
+void Device::endTextureFrames()
 {
-    const RecordedDraw& first = record_.first();
+    std::erase_if(heldTextures_, [](const auto& held) { return held->texture.expired(); });
+    for (const auto& held : heldTextures_)
+    {
+        const std::shared_ptr<Texture> texture = held->texture.lock();
+        if (!held->drawn || !texture)
+            continue;
+        closeTextureFrame(*held);
+        HeldFrame& frame = held->frame;
+        if (held->kept && frame.record.repeatsLast())
+        {
+            ++reuseCounts_.keptTextureFrames;
+            frame.record.dropFrame();
+        }
+        else
+        {
+            frame.lastPictureKnown = reuse_ && frame.recorded && frame.record.count() > 0 &&
+                                     frameStandsAlone(frame, *texture->getSurfaceLevel(0));
+            frame.record.endFrame();
+        }
+        held->versionAfter = texture->version();
+        held->drawn = false;
+        held->kept = false;
+        frame.holding = false;
+        frame.recorded = true;
+        frame.testsDepth = false;
+        frame.testsStencil = false;
+    }
+}
+
+bool Device::frameStandsAlone(const HeldFrame& frame, const Surface& target)
+{
+    const RecordedDraw& first = frame.record.first();
     const uint32_t flags = first.operation.flags;
     return first.operation.kind == RecordedDraw::Kind::Clear && (flags & ClearFlag::Target) != 0 &&
-           viewportCovers(first.state.viewport, *backBuffer_) &&
-           (!frameTestsDepth_ || (flags & ClearFlag::ZBuffer) != 0) &&
-           (!frameTestsStencil_ || (flags & ClearFlag::Stencil) != 0);
+           viewportCovers(first.state.viewport, target) && (!frame.testsDepth || (flags & ClearFlag::ZBuffer) != 0) &&
+           (!frame.testsStencil || (flags & ClearFlag::Stencil) != 0);
 }
 
-bool Device::recordBackBufferWork(const RecordedDraw::Operation& operation)
+Device::HeldTexture* Device::heldTextureOf(const Surface& target)
 {
-    if (!reuse_ || renderTarget_ != backBuffer_)
+    if (target.kind() != Surface::Kind::TextureLevel)
+        return nullptr;
+    const auto& container = target.container();
+    HeldTexture* held = nullptr;
+    for (const auto& each : heldTextures_)
+        if (each->key == container.get() && !each->texture.expired())
+            held = each.get();
+    if (held == nullptr)
+    {
+        held = heldTextures_.emplace_back(std::make_unique<HeldTexture>()).get();
+        held->texture = std::static_pointer_cast<Texture>(container);
+        held->key = container.get();
+    }
+    if (!held->drawn)
+    {
+        // The texture holds the last frame's picture unless changed since.
+        held->drawn = true;
+        HeldFrame& frame = held->frame;
+        frame.lastPictureKnown = frame.lastPictureKnown && container->version() == held->versionAfter;
+        frame.holding = frame.lastPictureKnown;
+    }
+    return held;
+}
+
+void Device::closeTextureFrame(HeldTexture& held)
+{
+    HeldFrame& frame = held.frame;
+    if (!frame.holding)
+        return;
+    if (frame.record.repeatsLast())
+    {
+        // The texture holds this frame's picture already.
+        frame.holding = false;
+        held.kept = true;
+        return;
+    }
+    const std::shared_ptr<Texture> texture = held.texture.lock();
+    if (!texture)
+    {
+        // Nobody can see what was held for it.
+        frame.holding = false;
+        return;
+    }
+    const std::shared_ptr<Surface> target = texture->getSurfaceLevel(0);
+    const std::optional<std::vector<PixelRect>> damage =
+        frame.record.matchesLast() && frameStandsAlone(frame, *target) ? smallDamage(frame, *target) : std::nullopt;
+    const uint64_t from = texture->version();
+    sendHeldDraws(frame, target, damage ? std::span<const PixelRect>(*damage) : std::span<const PixelRect>());
+    held.changedAreas.clear();
+    if (damage)
+    {
+        ++reuseCounts_.partialTextureFrames;
+        held.changedFrom = from;
+        held.changedTo = texture->version();
+        held.changedAreas = *damage;
+    }
+}
+
+void Device::closeSampledTextures()
+{
+    for (const auto& held : heldTextures_)
+        if (held->frame.holding &&
+            std::any_of(textures_.begin(), textures_.end(),
+                        [&](const auto& texture) { return texture.get() == held->key; }))
+            closeTextureFrame(*held);
+}
+
+bool Device::recordWork(const RecordedDraw::Operation& operation)
+{
+    if (!reuse_)
         return false;
+    if (renderTarget_ == backBuffer_)
+        return recordInto(screen_, false, operation);
+    if (HeldTexture* held = heldTextureOf(*renderTarget_))
+        return recordInto(held->frame, true, operation);
+    return false;
+}
+
+bool Device::recordInto(HeldFrame& frame, bool intoTexture, const RecordedDraw::Operation& operation)
+{
     if (rasterizing_ != Rasterizing::Everything)
     {
         // A picture not drawn is not one to keep.
-        frameRecorded_ = false;
-        sendHeldDraws();
+        frame.recorded = false;
+        sendHeldDraws(frame, renderTarget_);
         return false;
     }
-    RecordedDraw& draw = record_.next();
+    FrameRecord& record = frame.record;
+    RecordedDraw& draw = record.next();
     draw.operation = operation;
+    bool usesDepth = false;
     if (operation.kind == RecordedDraw::Kind::Clear)
     {
         // A clear reads the viewport and the depth surface alone.
         draw.state = {};
         draw.state.viewport = viewport_;
         draw.state.depthStencil = depthStencil_;
+        usesDepth = clearChangesDepth(operation);
     }
     else
     {
         captureState(draw.state);
-        takeBytesRead(draw, record_.lastAtNext());
-        frameTestsDepth_ = frameTestsDepth_ || statesTestDepth();
-        frameTestsStencil_ = frameTestsStencil_ || statesTestStencil();
+        takeBytesRead(draw, record.lastAtNext());
+        frame.testsDepth = frame.testsDepth || statesTestDepth();
+        frame.testsStencil = frame.testsStencil || statesTestStencil();
+        usesDepth = statesUseDepthSurface();
     }
-    const RecordedDraw* last = record_.lastAtNext();
+    const RecordedDraw* last = record.lastAtNext();
     const bool repeats = last != nullptr && draw == *last;
     draw.bounds = repeats ? last->bounds : boundsOf(draw);
-    if (holding_ && !repeats)
+    // A texture's depth surface may serve other targets between its draws,
+    // so what reads or changes it goes out as it comes.
+    const bool live = intoTexture && usesDepth;
+    if (frame.holding && (!repeats || live))
     {
         // In the last frame's place a draw may differ, to be drawn again
         // where it goes; past it the frame is drawn whole.
-        if (last != nullptr && last->operation.kind == operation.kind)
-            record_.nextDiffers();
+        if (last != nullptr && last->operation.kind == operation.kind && !live)
+            record.nextDiffers(pixelsChangedBy(draw, *last));
         else
-            sendHeldDraws();
+            sendHeldDraws(frame, renderTarget_);
     }
-    record_.add();
-    return holding_;
+    record.add();
+    return frame.holding;
+}
+
+std::vector<PixelRect> Device::pixelsChangedBy(const RecordedDraw& draw, const RecordedDraw& last)
+{
+    if (draw.operation.kind == RecordedDraw::Kind::Clear || draw.operation.type != PrimitiveType::TriangleList)
+        return {};
+    RecordedDraw alike = draw;
+    alike.state.textureVersions = last.state.textureVersions;
+    if (!(alike == last))
+        return {};
+    std::vector<PixelRect> pixels;
+    for (uint32_t stage = 0; stage < TextureStageCount; ++stage)
+    {
+        if (draw.state.textureVersions[stage] == last.state.textureVersions[stage])
+            continue;
+        const auto found = std::find_if(heldTextures_.begin(), heldTextures_.end(), [&](const auto& held) {
+            return held->key == draw.state.textures[stage].get() && !held->changedAreas.empty() &&
+                   held->changedFrom == last.state.textureVersions[stage] &&
+                   held->changedTo == draw.state.textureVersions[stage];
+        });
+        const auto state = [&](TextureStageState s) { return states_.get(stage, s); };
+        const auto filter = [&](SamplerState s) { return static_cast<TextureFilter>(states_.get(stage, s)); };
+        // Coordinates read as they come, one level filtered at most between two texels.
+        if (found == heldTextures_.end() || state(TextureStageState::TextureTransformFlags) != 0 ||
+            state(TextureStageState::TexCoordIndex) >= TextureStageCount ||
+            filter(SamplerState::MagFilter) > TextureFilter::Linear ||
+            filter(SamplerState::MinFilter) > TextureFilter::Linear)
+            return {};
+        const HeldTexture& held = **found;
+        const std::shared_ptr<Texture> texture = held.texture.lock();
+        const std::optional<VertexLayout> layout = VertexLayout::of(fvf_);
+        if (!layout)
+            return {};
+        std::optional<DrawGeometry::Indices> indices;
+        if (draw.operation.kind == RecordedDraw::Kind::DrawIndexed)
+            indices = DrawGeometry::Indices{indices_->contents(), indices_->description().format == Format::Index32,
+                                            draw.operation.baseVertex};
+        const DrawGeometry geometry(DrawGeometry::Vertices{streamSource_->contents(), streamOffset_, streamStride_,
+                                                           *layout},
+                                    indices, draw.operation.start, draw.operation.primitiveCount,
+                                    worldViewProjection(world_), viewport_);
+        // Clamped coordinates, or a border colour, read no texel past the other edge.
+        const auto wraps = [&](SamplerState s) {
+            const auto address = static_cast<TextureAddress>(states_.get(stage, s));
+            return address != TextureAddress::Clamp && address != TextureAddress::Border;
+        };
+        const auto reading =
+            geometry.pixelsReading(state(TextureStageState::TexCoordIndex), texture->width(), texture->height(),
+                                   held.changedAreas, wraps(SamplerState::AddressU), wraps(SamplerState::AddressV));
+        if (!reading)
+            return {};
+        for (const PixelRect& area : *reading)
+        {
+            const PixelRect within = intersect(area, draw.bounds);
+            if (within.width() > 0)
+                pixels.push_back(within);
+        }
+    }
+    return pixels;
+}
+
+bool Device::clearChangesDepth(const RecordedDraw::Operation& clear)
+{
+    Surface::Content* content = boundDepthContent();
+    if (content == nullptr)
+        return false;
+    const bool hasStencil = depthStencil_->format() == Format::D24S8;
+    return ((clear.flags & ClearFlag::ZBuffer) != 0 && content->depth != clear.z) ||
+           ((clear.flags & ClearFlag::Stencil) != 0 && hasStencil && content->stencil != clear.stencil);
+}
+
+void Device::beforeDepthUse()
+{
+    // Held draws into the back buffer may share the depth surface.
+    if (renderTarget_ != backBuffer_ && screen_.holding && screen_.record.usesDepth(depthStencil_.get()))
+        sendHeldDraws(screen_, backBuffer_);
 }
 
 void Device::captureState(RecordedDraw::State& state) const
@@ -1585,8 +1814,8 @@ Result Device::send(const RecordedDraw::Operation& operation)
 PixelRect Device::boundsOf(const RecordedDraw& draw)
 {
     const Viewport& viewport = draw.state.viewport;
-    const uint32_t width = backBuffer_->width();
-    const uint32_t height = backBuffer_->height();
+    const uint32_t width = renderTarget_->width();
+    const uint32_t height = renderTarget_->height();
     const RecordedDraw::Operation& operation = draw.operation;
     if (operation.kind == RecordedDraw::Kind::Clear)
         return viewportRect(viewport, width, height);
@@ -1616,12 +1845,14 @@ PixelRect Device::boundsOf(const RecordedDraw& draw)
     return drawBounds(vertices, worldViewProjection(world_), viewport, margin, width, height);
 }
 
-std::optional<PixelRect> Device::smallDamage() const
+std::optional<std::vector<PixelRect>> Device::smallDamage(const HeldFrame& frame, const Surface& target)
 {
-    const PixelRect damage = record_.damage();
-    const uint64_t area = uint64_t{backBuffer_->width()} * backBuffer_->height();
+    std::vector<PixelRect> damage = frame.record.damage();
+    uint64_t damaged = 0;
+    for (const PixelRect& area : damage)
+        damaged += uint64_t{area.width()} * area.height();
     // Past half the picture, drawing it whole costs little more.
-    if (uint64_t{damage.width()} * damage.height() * 2 > area)
+    if (damage.empty() || damaged * 2 > uint64_t{target.width()} * target.height())
         return std::nullopt;
     return damage;
 }
@@ -1641,42 +1872,51 @@ void Device::scissorToDamage(bool withinViewport)
     viewportDirty_ = true;
 }
 
-void Device::sendHeldDraws(const std::optional<PixelRect>& damage)
+void Device::sendHeldDraws(HeldFrame& frame, const std::shared_ptr<Surface>& target,
+                           std::span<const PixelRect> damage)
 {
-    if (!holding_)
+    if (!frame.holding)
         return;
-    holding_ = false;
-    if (record_.count() == 0)
+    frame.holding = false;
+    if (frame.record.count() == 0)
         return;
-    damage_ = damage;
+    // Sending may make other held draws go out first, into their own targets.
+    const std::optional<PixelRect> outerDamage = damage_;
+    const bool intoTexture = &frame != &screen_;
     RecordedDraw::State now;
     captureState(now);
-    const std::shared_ptr<Surface> target = renderTarget_;
-    if (target != backBuffer_)
+    const std::shared_ptr<Surface> current = renderTarget_;
+    if (current != target)
     {
-        renderTarget_ = backBuffer_;
+        renderTarget_ = target;
         targetDirty_ = true;
     }
-    record_.replay([this](const RecordedDraw& draw) {
-        if (draw.operation.kind == RecordedDraw::Kind::Clear)
+    frame.record.replay(damage, [&](const PixelRect* area, const RecordedDraw& draw) {
+        damage_ = area != nullptr ? std::optional<PixelRect>(*area) : std::nullopt;
+        if (draw.operation.kind != RecordedDraw::Kind::Clear)
         {
-            setViewport(draw.state.viewport);
-            if (depthStencil_ != draw.state.depthStencil)
-                setDepthStencilSurface(draw.state.depthStencil);
-        }
-        else
             adoptState(draw.state);
-        send(draw.operation);
+            send(draw.operation);
+            return;
+        }
+        setViewport(draw.state.viewport);
+        if (depthStencil_ != draw.state.depthStencil)
+            setDepthStencilSurface(draw.state.depthStencil);
+        RecordedDraw::Operation clear = draw.operation;
+        // A texture's depth surface was cleared as the clear came.
+        if (intoTexture)
+            clear.flags &= ClearFlag::Target;
+        send(clear);
     });
-    if (damage_)
+    if (!damage.empty())
     {
-        damage_.reset();
         glDisable(GL_SCISSOR_TEST);
         viewportDirty_ = true;
     }
-    if (target != backBuffer_)
+    damage_ = outerDamage;
+    if (current != target)
     {
-        renderTarget_ = target;
+        renderTarget_ = current;
         targetDirty_ = true;
     }
     adoptState(now);
@@ -1684,24 +1924,64 @@ void Device::sendHeldDraws(const std::optional<PixelRect>& damage)
 
 void Device::beforeContentsChange(const void* resource)
 {
-    if (holding_ && record_.count() > 0 && (resource == nullptr || record_.uses(resource)))
-        sendHeldDraws();
+    if (resource == nullptr)
+    {
+        if (screen_.record.count() > 0)
+            sendHeldDraws(screen_, backBuffer_);
+        return;
+    }
+    for (const auto& held : heldTextures_)
+    {
+        if (held->key != resource || held->texture.expired())
+            continue;
+        // Changed otherwise than by this frame's draws: what is held comes
+        // first, and the frame no longer gives the texture's picture.
+        if (resource != textureDrawnInto_)
+        {
+            closeTextureFrame(*held);
+            held->frame.recorded = false;
+        }
+    }
+    if (screen_.holding && screen_.record.count() > 0 && screen_.record.uses(resource))
+        sendHeldDraws(screen_, backBuffer_);
+    for (const auto& held : heldTextures_)
+        if (held->frame.holding && held->frame.record.uses(resource))
+            if (auto texture = held->texture.lock())
+                sendHeldDraws(held->frame, texture->getSurfaceLevel(0));
+}
+
+void Device::beforeContentsRead(const void* resource)
+{
+    for (const auto& held : heldTextures_)
+        if (held->key == resource && !held->texture.expired())
+            closeTextureFrame(*held);
 }
 
 void Device::bufferRewritten(Buffer& buffer, uint32_t offset, std::span<const uint8_t> before,
                              std::span<const uint8_t> after)
 {
-    if (holding_ && record_.uses(&buffer))
-        record_.rewritten(buffer, offset, before, after);
+    if (screen_.holding && screen_.record.uses(&buffer))
+        screen_.record.rewritten(buffer, offset, before, after);
+    for (const auto& held : heldTextures_)
+        if (held->frame.holding && held->frame.record.uses(&buffer))
+            held->frame.record.rewritten(buffer, offset, before, after);
 }
 
 void Device::forgetLastPicture()
 {
-    sendHeldDraws();
-    lastPictureKnown_ = false;
+    sendHeldDraws(screen_, backBuffer_);
+    screen_.lastPictureKnown = false;
     backBufferKeepsPicture_ = false;
     windowShowsPicture_ = false;
-    record_.forgetLast();
+    screen_.record.forgetLast();
+    for (const auto& held : heldTextures_)
+    {
+        if (auto texture = held->texture.lock())
+            sendHeldDraws(held->frame, texture->getSurfaceLevel(0));
+        held->frame.lastPictureKnown = false;
+        held->kept = false;
+        held->frame.record.forgetLast();
+    }
 }
 
 void Device::setFrameReuse(bool reuse)
@@ -1719,15 +1999,23 @@ void Device::setDrawsOnWindow(bool drawsOnWindow)
     drawsOnWindow_ = drawsOnWindow;
 }
 
-void Device::copyBackBufferToWindow()
+bool Device::backBufferFitsWindow() const
+{
+    int windowWidth = 0;
+    int windowHeight = 0;
+    SDL_GL_GetDrawableSize(window_->sdlWindow(), &windowWidth, &windowHeight);
+    return static_cast<uint32_t>(windowWidth) == backBuffer_->width() &&
+           static_cast<uint32_t>(windowHeight) == backBuffer_->height();
+}
+
+void Device::copyBackBufferToWindow(std::span<const PixelRect> areas)
 {
     // An offscreen back buffer holds its top row first; the window wants it
     // last. One of another size than the window is stretched over it.
     int windowWidth = 0;
     int windowHeight = 0;
     SDL_GL_GetDrawableSize(window_->sdlWindow(), &windowWidth, &windowHeight);
-    const bool sameSize = static_cast<uint32_t>(windowWidth) == backBuffer_->width() &&
-                          static_cast<uint32_t>(windowHeight) == backBuffer_->height();
+    const bool sameSize = backBufferFitsWindow();
     glBindFramebuffer(GL_FRAMEBUFFER, 0);
     glDisable(GL_SCISSOR_TEST);
     if (targetOnWindow_)
@@ -1741,7 +2029,16 @@ void Device::copyBackBufferToWindow()
     glDisable(GL_STENCIL_TEST);
     glDisable(GL_CULL_FACE);
     glColorMask(GL_TRUE, GL_TRUE, GL_TRUE, GL_TRUE);
-    backBufferCopy_->draw(backBuffer_->colourTexture(), UploadUnit, !sameSize);
+    if (areas.empty())
+        backBufferCopy_->draw(backBuffer_->colourTexture(), UploadUnit, !sameSize);
+    for (const PixelRect& area : areas)
+    {
+        glEnable(GL_SCISSOR_TEST);
+        glScissor(static_cast<GLint>(area.left), windowHeight - static_cast<GLint>(area.bottom),
+                  static_cast<GLsizei>(area.width()), static_cast<GLsizei>(area.height()));
+        backBufferCopy_->draw(backBuffer_->colourTexture(), UploadUnit, !sameSize);
+    }
+    glDisable(GL_SCISSOR_TEST);
     glActiveTexture(GL_TEXTURE0 + UploadUnit);
     glBindTexture(GL_TEXTURE_2D, 0);
     // What the device had bound is bound again before its next draw.

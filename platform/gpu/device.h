@@ -17,6 +17,7 @@
 #include <cstdint>
 #include <memory>
 #include <optional>
+#include <span>
 #include <string>
 #include <vector>
 
@@ -98,7 +99,9 @@ public:
     // present() copies there. Only for frames that copy a finished picture to
     // the window: the window has no depth buffer, and on such a window a
     // software rasteriser rounds the edges of some quads otherwise than
-    // offscreen, so scenes keep their pixels only when drawn offscreen.
+    // offscreen, so scenes keep their pixels only when drawn offscreen. Where
+    // the window can show parts of the picture alone, the back buffer stays
+    // offscreen all the same.
     void setDrawsOnWindow(bool drawsOnWindow);
     std::shared_ptr<Surface> getDepthStencilSurface(); // the automatic one; null when none
     // Colour target 0 (only index 0 exists); setting it also sets the viewport
@@ -171,21 +174,33 @@ public:
     // back; a frame that repeats it whole is not drawn again, and not shown
     // again where the window shows it still. One that repeats it draw for
     // draw but for some is drawn again, while the offscreen back buffer keeps
-    // the last picture, only within the pixels those draws change (a frame
-    // changing more than half of them is drawn whole). A frame that goes
-    // otherwise is drawn from its first departure on, the held draws sent
-    // first. On unless ORB_FRAME_REUSE is "off".
+    // the last picture, only within the pixels those draws change, a few
+    // rectangles each drawn alone (a frame changing more than half of them is
+    // drawn whole). A frame that goes otherwise is drawn from its first
+    // departure on, the held draws sent first.
+    // Draws into a texture are held alike, frame by frame, until the texture
+    // is drawn with, read, changed otherwise or the frame is presented: a
+    // frame of them repeating the last is not drawn, and the texture keeps
+    // its version; one changing a few is drawn only where they change. From a
+    // draw or clear that reads or changes the depth surface on, a texture's
+    // frame goes out as it comes. On unless ORB_FRAME_REUSE is "off".
     void setFrameReuse(bool reuse);
     bool frameReuse() const { return reuse_; }
     // Presents since the device was made that kept the last picture instead
     // of drawing it, and those of them that left the window as it was; those
     // that drew only where the picture changed, and the pixels they drew.
+    // Frames of draws into textures that were not drawn, and that were drawn
+    // only where they changed.
     struct ReuseCounts
     {
         uint64_t keptPictures = 0;
         uint64_t untouchedWindows = 0;
         uint64_t partialFrames = 0;
         uint64_t damagedPixels = 0;
+        uint64_t keptTextureFrames = 0;
+        uint64_t partialTextureFrames = 0;
+        // Partial frames that changed only their pixels of the window.
+        uint64_t partialWindows = 0;
     };
     const ReuseCounts& reuseCounts() const { return reuseCounts_; }
 
@@ -213,6 +228,38 @@ private:
         NotReset,
     };
 
+    // The frames drawn into one target, the last and this one so far.
+    struct HeldFrame
+    {
+        FrameRecord record;
+        // This frame repeats the last so far and its draws are held back.
+        bool holding = false;
+        // This frame can stand for its picture: rasterised, nothing made it
+        // go on unrecorded.
+        bool recorded = true;
+        bool testsDepth = false;
+        bool testsStencil = false;
+        // The last frame's records give the picture it left.
+        bool lastPictureKnown = false;
+    };
+    // A texture drawn into, and its version as its last frame left it.
+    struct HeldTexture
+    {
+        std::weak_ptr<Texture> texture;
+        const BaseTexture* key = nullptr;
+        HeldFrame frame;
+        uint64_t versionAfter = 0;
+        bool drawn = false; // this frame
+        // This frame repeated the last whole when the texture was first used,
+        // and nothing of it was sent.
+        bool kept = false;
+        // The texture's last change, drawn only within these areas, took it
+        // from one version to the other.
+        uint64_t changedFrom = 0;
+        uint64_t changedTo = 0;
+        std::vector<PixelRect> changedAreas;
+    };
+
     Device(Window* window, std::unique_ptr<Window> ownedWindow, std::unique_ptr<GlContext> context,
            const PresentParameters& parameters);
 
@@ -224,33 +271,53 @@ private:
     bool windowHoldsBackBuffer() const;
     void placeBackBuffer();
     void moveBackBufferOffscreen();
-    void copyBackBufferToWindow();
+    // Only within the areas if given.
+    void copyBackBufferToWindow(std::span<const PixelRect> areas = {});
+    bool backBufferFitsWindow() const;
     // Whether a draw with the current states tests or writes depth, stencil, or either.
     bool statesTestDepth() const;
     bool statesTestStencil() const;
     bool statesUseDepthSurface() const;
-    // Records a draw or clear into the back buffer; true when it is held back.
-    bool recordBackBufferWork(const RecordedDraw::Operation& operation);
+    // Records a draw or clear into the back buffer or a texture; true when it is held back.
+    bool recordWork(const RecordedDraw::Operation& operation);
+    bool recordInto(HeldFrame& frame, bool intoTexture, const RecordedDraw::Operation& operation);
+    // The pixels a draw that differs from the last frame's changes, where
+    // only textures it reads changed, and they only in known areas; none when
+    // that cannot be told.
+    std::vector<PixelRect> pixelsChangedBy(const RecordedDraw& draw, const RecordedDraw& last);
+    // The texture frame of a target, started at its first draw of the frame; null for other targets.
+    HeldTexture* heldTextureOf(const Surface& target);
+    // Ends the holding of a texture's frame before the texture is used: what
+    // does not repeat the last frame goes out.
+    void closeTextureFrame(HeldTexture& held);
+    void closeSampledTextures();
+    void endTextureFrames();
+    void beforeContentsRead(const void* resource);
+    // Whether the clear about to be made changes the depth surface's contents.
+    bool clearChangesDepth(const RecordedDraw::Operation& clear);
+    // Before the depth surface is read or changed for a target other than the back buffer.
+    void beforeDepthUse();
     void captureState(RecordedDraw::State& state) const;
     // Notes the bytes the draw reads from its buffers, hashed unless the
     // earlier draw read the same bytes of the same versions.
     void takeBytesRead(RecordedDraw& draw, const RecordedDraw* earlier) const;
     void adoptState(const RecordedDraw::State& state);
-    // Sends what is held back, only within damage if given; from then on the
-    // frame is drawn as it comes.
-    void sendHeldDraws(const std::optional<PixelRect>& damage = std::nullopt);
-    // The pixels of the back buffer the draw or clear just captured may change.
+    // Sends what is held back into the target, only within the damage if
+    // given; from then on the frame is drawn as it comes.
+    void sendHeldDraws(HeldFrame& frame, const std::shared_ptr<Surface>& target,
+                       std::span<const PixelRect> damage = {});
+    // The pixels of the current target the draw or clear just captured may change.
     PixelRect boundsOf(const RecordedDraw& draw);
     // The damage of a frame shaped as the last, when small enough to draw alone.
-    std::optional<PixelRect> smallDamage() const;
+    static std::optional<std::vector<PixelRect>> smallDamage(const HeldFrame& frame, const Surface& target);
     // Confines the clear or draw about to be sent to the damage.
     void scissorToDamage(bool withinViewport);
     void beforeContentsChange(const void* resource);
     void bufferRewritten(Buffer& buffer, uint32_t offset, std::span<const uint8_t> before,
                          std::span<const uint8_t> after);
-    // Whether the frame recorded gives the same picture whatever the back
-    // buffer held before it: it starts by clearing all it uses.
-    bool frameStandsAlone() const;
+    // Whether the frame recorded gives the same picture whatever the target
+    // held before it: it starts by clearing all it uses.
+    static bool frameStandsAlone(const HeldFrame& frame, const Surface& target);
     // After a present: the frame just shown is the one to compare with.
     void frameShown(bool drawn);
     Result clearLive(uint32_t flags, uint32_t color, float z, uint32_t stencil);
@@ -343,17 +410,12 @@ private:
     std::shared_ptr<IndexBuffer> indices_;
 
     bool reuse_ = true;
-    FrameRecord record_;
-    // This frame repeats the last so far and its draws are held back.
-    bool holding_ = false;
-    // This frame can stand for its picture: rasterised, nothing made it
-    // go on unrecorded.
-    bool frameRecorded_ = true;
-    bool frameTestsDepth_ = false;
-    bool frameTestsStencil_ = false;
-    // The last frame's records give the picture it left; the offscreen back
-    // buffer still holds it; the window shows it, as of that many exposures.
-    bool lastPictureKnown_ = false;
+    HeldFrame screen_;
+    std::vector<std::unique_ptr<HeldTexture>> heldTextures_;
+    // The texture a draw of this device is about to change, if any.
+    const void* textureDrawnInto_ = nullptr;
+    // The offscreen back buffer still holds the last picture; the window
+    // shows it, as of that many exposures.
     bool backBufferKeepsPicture_ = false;
     bool windowShowsPicture_ = false;
     uint64_t exposuresSeen_ = 0;

@@ -50,6 +50,14 @@ public:
         if (contentsChanging)
             contentsChanging(resource);
     }
+    // Called before a texture's contents are read back: draws the device
+    // holds back into it go out first.
+    std::function<void(const void* resource)> contentsRead;
+    void beforeRead(const void* resource)
+    {
+        if (contentsRead)
+            contentsRead(resource);
+    }
     // Called as a buffer's range changes from before to after, the buffer
     // already holding after: draws held back may need before again.
     std::function<void(Buffer& buffer, uint32_t offset, std::span<const uint8_t> before,

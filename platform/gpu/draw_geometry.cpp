@@ -1,5 +1,8 @@
 #include "platform/gpu/draw_geometry.h"
 
+#include "platform/gpu/draw_bounds.h"
+
+#include <algorithm>
 #include <array>
 #include <cmath>
 #include <cstring>
@@ -91,47 +94,65 @@ bool DrawGeometry::everyDiffuseOpaque() const
     return true;
 }
 
-bool DrawGeometry::texelsOnPixelCentres(uint32_t set, uint32_t width, uint32_t height) const
+bool DrawGeometry::placeCorner(uint32_t i, uint32_t set, uint32_t width, uint32_t height, Corner& corner) const
 {
     const VertexLayout& layout = vertices_.layout;
-    if (set >= layout.texCoords.size() || layout.texCoords[set].size < 2 || viewport_.width == 0 ||
-        viewport_.height == 0 || vertexCount_ == 0)
+    uint32_t vertex = 0;
+    if (!vertexIndex(i, vertex))
         return false;
-    const double halfWidth = viewport_.width * 0.5;
-    const double halfHeight = viewport_.height * 0.5;
+    const uint8_t* position = field(vertex, layout.position, 12);
+    const uint8_t* coords = field(vertex, layout.texCoords[set].offset, 8);
+    const uint8_t* rows =
+        layout.worldViewProjection ? field(vertex, *layout.worldViewProjection, sizeof(Matrix)) : nullptr;
+    if (!position || !coords || (layout.worldViewProjection && !rows))
+        return false;
+    Matrix own;
+    if (rows)
+        std::memcpy(&own, rows, sizeof(Matrix));
+    const Matrix& m = rows ? own : transform_;
+    const double v[4] = {floatAt(position, 0), floatAt(position, 1), floatAt(position, 2), 1.0};
+    double p[4] = {};
+    for (int column = 0; column < 4; ++column)
+        for (int row = 0; row < 4; ++row)
+            p[column] += v[row] * m.m[row][column];
+    if (!(p[3] > 0.0))
+        return false;
+    corner.w = p[3];
+    // Picture rows run downwards, as the programs flip them.
+    corner.pixelX = viewport_.x + (p[0] / p[3] + 1.0) * viewport_.width * 0.5;
+    corner.pixelY = viewport_.y + (1.0 - p[1] / p[3]) * viewport_.height * 0.5;
+    corner.texelX = floatAt(coords, 0) * width - 0.5;
+    corner.texelY = floatAt(coords, 1) * height - 0.5;
+    return true;
+}
+
+bool DrawGeometry::readsTexels(uint32_t set) const
+{
+    const VertexLayout& layout = vertices_.layout;
+    return set < layout.texCoords.size() && layout.texCoords[set].size >= 2 && viewport_.width != 0 &&
+           viewport_.height != 0 && vertexCount_ != 0;
+}
+
+bool DrawGeometry::texelsOnPixelCentres(uint32_t set, uint32_t width, uint32_t height) const
+{
+    if (!readsTexels(set))
+        return false;
     for (uint32_t triangle = 0; triangle < vertexCount_; triangle += 3)
     {
         // Per corner: the pixel it lands on, pixel centres at whole numbers
         // (as the programs shift everything half a pixel), and the texel,
         // texel centres at whole numbers.
         std::array<double, 3> w{}, pixelX{}, pixelY{}, texelX{}, texelY{};
-        for (uint32_t corner = 0; corner < 3; ++corner)
+        for (uint32_t i = 0; i < 3; ++i)
         {
-            uint32_t vertex = 0;
-            if (!vertexIndex(triangle + corner, vertex))
+            Corner corner;
+            if (!placeCorner(triangle + i, set, width, height, corner))
                 return false;
-            const uint8_t* position = field(vertex, layout.position, 12);
-            const uint8_t* coords = field(vertex, layout.texCoords[set].offset, 8);
-            const uint8_t* rows =
-                layout.worldViewProjection ? field(vertex, *layout.worldViewProjection, sizeof(Matrix)) : nullptr;
-            if (!position || !coords || (layout.worldViewProjection && !rows))
-                return false;
-            Matrix own;
-            if (rows)
-                std::memcpy(&own, rows, sizeof(Matrix));
-            const Matrix& m = rows ? own : transform_;
-            const double v[4] = {floatAt(position, 0), floatAt(position, 1), floatAt(position, 2), 1.0};
-            double p[4] = {};
-            for (int column = 0; column < 4; ++column)
-                for (int row = 0; row < 4; ++row)
-                    p[column] += v[row] * m.m[row][column];
-            if (!(p[3] > 0.0))
-                return false;
-            w[corner] = p[3];
-            pixelX[corner] = (p[0] / p[3] + 1.0) * halfWidth;
-            pixelY[corner] = (p[1] / p[3] + 1.0) * halfHeight;
-            texelX[corner] = floatAt(coords, 0) * width - 0.5;
-            texelY[corner] = floatAt(coords, 1) * height - 0.5;
+            w[i] = corner.w;
+            pixelX[i] = corner.pixelX;
+            pixelY[i] = corner.pixelY;
+            texelX[i] = corner.texelX;
+            texelY[i] = corner.texelY;
         }
         // An equal w keeps the mapping from pixels to texels affine.
         if (w[0] != w[1] || w[0] != w[2])
@@ -151,5 +172,93 @@ bool DrawGeometry::texelsOnPixelCentres(uint32_t set, uint32_t width, uint32_t h
             return false;
     }
     return true;
+}
+
+std::optional<std::vector<PixelRect>> DrawGeometry::pixelsReading(uint32_t set, uint32_t width, uint32_t height,
+                                                                  std::span<const PixelRect> texels, bool wrapsX,
+                                                                  bool wrapsY) const
+{
+    if (!readsTexels(set))
+        return std::nullopt;
+    // A pixel reads the texels at and after the point it samples (texel
+    // centres at whole numbers), or the nearest: those of an area from one
+    // texel before it to its end; half a texel more either way for rounding.
+    // An area at an edge may be read past the other edge where coordinates wrap.
+    const auto reach = [](uint32_t from, uint32_t to, uint32_t size, bool wraps, double& low, double& high) {
+        const bool edge = wraps && (from == 0 || to >= size);
+        low = edge ? -1e30 : from - 1.5;
+        high = edge ? 1e30 : to + 0.5;
+    };
+    std::vector<PixelRect> pixels(texels.size());
+    for (uint32_t triangle = 0; triangle < vertexCount_; triangle += 3)
+    {
+        std::array<Corner, 3> corners;
+        for (uint32_t i = 0; i < 3; ++i)
+            if (!placeCorner(triangle + i, set, width, height, corners[i]))
+                return std::nullopt;
+        if (corners[0].w != corners[1].w || corners[0].w != corners[2].w)
+            return std::nullopt;
+        // Pixels from texels: pixel = origin + texelX * alongX + texelY * alongY.
+        const double ux = corners[1].texelX - corners[0].texelX, uy = corners[1].texelY - corners[0].texelY;
+        const double vx = corners[2].texelX - corners[0].texelX, vy = corners[2].texelY - corners[0].texelY;
+        const double determinant = ux * vy - uy * vx;
+        double left = 1e30, top = 1e30, right = -1e30, bottom = -1e30;
+        double lowX = 1e30, lowY = 1e30, highX = -1e30, highY = -1e30;
+        for (const Corner& corner : corners)
+        {
+            left = std::min(left, corner.pixelX);
+            right = std::max(right, corner.pixelX);
+            top = std::min(top, corner.pixelY);
+            bottom = std::max(bottom, corner.pixelY);
+            lowX = std::min(lowX, corner.texelX);
+            highX = std::max(highX, corner.texelX);
+            lowY = std::min(lowY, corner.texelY);
+            highY = std::max(highY, corner.texelY);
+        }
+        // Coordinates past the texture wrap or clamp: any texel may be read.
+        if (std::abs(determinant) < Tolerance || lowX < -1.0 || lowY < -1.0 || highX > width || highY > height)
+            return std::nullopt;
+        const double px = corners[1].pixelX - corners[0].pixelX, py = corners[1].pixelY - corners[0].pixelY;
+        const double qx = corners[2].pixelX - corners[0].pixelX, qy = corners[2].pixelY - corners[0].pixelY;
+        const auto place = [&](double texelX, double texelY, double& x, double& y) {
+            // The texel's share of the two edges from corner 0, carried to pixels.
+            const double dx = texelX - corners[0].texelX, dy = texelY - corners[0].texelY;
+            const double a = (dx * vy - dy * vx) / determinant;
+            const double b = (ux * dy - uy * dx) / determinant;
+            x = corners[0].pixelX + a * px + b * qx;
+            y = corners[0].pixelY + a * py + b * qy;
+        };
+        for (size_t area = 0; area < texels.size(); ++area)
+        {
+            double fromX = 0, toX = 0, fromY = 0, toY = 0;
+            reach(texels[area].left, texels[area].right, width, wrapsX, fromX, toX);
+            reach(texels[area].top, texels[area].bottom, height, wrapsY, fromY, toY);
+            fromX = std::max(fromX, lowX);
+            toX = std::min(toX, highX);
+            fromY = std::max(fromY, lowY);
+            toY = std::min(toY, highY);
+            if (fromX > toX || fromY > toY)
+                continue;
+            double minX = 1e30, minY = 1e30, maxX = -1e30, maxY = -1e30;
+            for (const double tx : {fromX, toX})
+                for (const double ty : {fromY, toY})
+                {
+                    double x = 0, y = 0;
+                    place(tx, ty, x, y);
+                    minX = std::min(minX, x);
+                    maxX = std::max(maxX, x);
+                    minY = std::min(minY, y);
+                    maxY = std::max(maxY, y);
+                }
+            // Two pixels more for where pixel centres and edges fall.
+            const auto pixel = [](double value) { return static_cast<uint32_t>(std::clamp(value, 0.0, 1e9)); };
+            const PixelRect found{pixel(std::floor(std::max(minX, left)) - 2), pixel(std::floor(std::max(minY, top)) - 2),
+                                  pixel(std::ceil(std::min(maxX, right)) + 2),
+                                  pixel(std::ceil(std::min(maxY, bottom)) + 2)};
+            if (found.left < found.right && found.top < found.bottom)
+                pixels[area] = pixels[area].width() == 0 ? found : unite(pixels[area], found);
+        }
+    }
+    return pixels;
 }
 }

@@ -6,6 +6,7 @@
 #include <cstdint>
 #include <optional>
 #include <span>
+#include <vector>
 
 namespace Platform::Gpu
 {
@@ -43,8 +44,29 @@ public:
     // texels, read with coordinate set `set`, onto pixel centres one for one
     // (mirrored or not), so that a filter between texels never mixes two.
     bool texelsOnPixelCentres(uint32_t set, uint32_t width, uint32_t height) const;
+    // For each area of a width by height texture's texels, read with
+    // coordinate set `set` nearest or filtered between two, the rectangle of
+    // target pixels that may read one of them (empty for none), the
+    // coordinates wrapping across or else clamped. Nothing where the data
+    // cannot tell: a w that differs across a triangle, coordinates past the
+    // texture's edges.
+    std::optional<std::vector<PixelRect>> pixelsReading(uint32_t set, uint32_t width, uint32_t height,
+                                                        std::span<const PixelRect> texels, bool wrapsX,
+                                                        bool wrapsY) const;
 
 private:
+    // A vertex placed on the target, pixel rows downwards, and on the texture.
+    struct Corner
+    {
+        double w = 0.0;
+        double pixelX = 0.0;
+        double pixelY = 0.0;
+        double texelX = 0.0;
+        double texelY = 0.0;
+    };
+    bool placeCorner(uint32_t i, uint32_t set, uint32_t width, uint32_t height, Corner& corner) const;
+    bool readsTexels(uint32_t set) const;
+
     // Index of the i-th vertex the draw reads; false when out of range.
     bool vertexIndex(uint32_t i, uint32_t& index) const;
     // The bytes of a field of a vertex; null when they lie outside the buffer.

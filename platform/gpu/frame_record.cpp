@@ -13,18 +13,91 @@ RecordedDraw& FrameRecord::next()
     return current_[count_];
 }
 
-PixelRect FrameRecord::damage() const
+namespace
 {
-    PixelRect damage;
+// Rectangles kept apart at most; each costs a pass over the frame's draws.
+constexpr size_t MostAreas = 4;
+// What a pass costs beside its pixels, in pixels: joining two areas that
+// grow by less than that is cheaper.
+constexpr uint64_t PassCost = 32 * 32;
+
+uint64_t pixels(const PixelRect& rect)
+{
+    return uint64_t{rect.width()} * rect.height();
+}
+
+uint64_t growth(const PixelRect& a, const PixelRect& b)
+{
+    return pixels(unite(a, b)) - std::min(pixels(unite(a, b)), pixels(a) + pixels(b));
+}
+
+void addArea(std::vector<PixelRect>& areas, PixelRect rect)
+{
+    if (pixels(rect) == 0)
+        return;
+    for (size_t i = 0; i < areas.size();)
+    {
+        if (growth(areas[i], rect) <= PassCost)
+        {
+            rect = unite(areas[i], rect);
+            areas.erase(areas.begin() + static_cast<ptrdiff_t>(i));
+            i = 0;
+        }
+        else
+            ++i;
+    }
+    if (areas.size() < MostAreas)
+    {
+        areas.push_back(rect);
+        return;
+    }
+    // One too many: it joins the area it grows least.
+    size_t best = 0;
+    for (size_t i = 1; i < areas.size(); ++i)
+        if (growth(areas[i], rect) < growth(areas[best], rect))
+            best = i;
+    rect = unite(areas[best], rect);
+    areas.erase(areas.begin() + static_cast<ptrdiff_t>(best));
+    addArea(areas, rect);
+}
+}
+
+void FrameRecord::nextDiffers(std::vector<PixelRect> areas)
+{
+    if (!areas.empty())
+        narrowed_.emplace_back(count_, std::move(areas));
+    differing_.push_back(count_);
+}
+
+std::vector<PixelRect> FrameRecord::damage() const
+{
+    std::vector<PixelRect> areas;
+    auto narrowed = narrowed_.begin();
     for (const size_t i : differing_)
-        damage = unite(damage, unite(current_[i].bounds, last_[i].bounds));
-    return damage;
+    {
+        if (narrowed != narrowed_.end() && narrowed->first == i)
+        {
+            for (const PixelRect& area : (narrowed++)->second)
+                addArea(areas, area);
+            continue;
+        }
+        addArea(areas, current_[i].bounds);
+        addArea(areas, last_[i].bounds);
+    }
+    return areas;
 }
 
 bool FrameRecord::uses(const void* resource) const
 {
     return std::any_of(current_.begin(), current_.begin() + static_cast<ptrdiff_t>(count_),
                        [&](const RecordedDraw& draw) { return draw.uses(resource); });
+}
+
+bool FrameRecord::usesDepth(const Surface* depthStencil) const
+{
+    return depthStencil != nullptr &&
+           std::any_of(current_.begin(), current_.begin() + static_cast<ptrdiff_t>(count_),
+                       [&](const RecordedDraw& draw) { return draw.state.depthStencil.get() == depthStencil; });
 }
 
 void FrameRecord::rewritten(Buffer& buffer, uint32_t offset, std::span<const uint8_t> before,
@@ -48,22 +121,31 @@ void FrameRecord::rewritten(Buffer& buffer, uint32_t offset, std::span<const uin
     rewrite.after.assign(after.begin(), after.end());
 }
 
-void FrameRecord::replay(const std::function<void(const RecordedDraw&)>& send)
+void FrameRecord::replay(std::span<const PixelRect> areas,
+                         const std::function<void(const PixelRect* area, const RecordedDraw&)>& send)
 {
-    // The buffers as the first draw found them.
-    for (size_t i = rewriteCount_; i-- > 0;)
-        rewrites_[i].buffer->restore(rewrites_[i].offset, rewrites_[i].before);
-    size_t rewrite = 0;
-    const auto rewriteUpTo = [&](size_t draws) {
-        for (; rewrite < rewriteCount_ && rewrites_[rewrite].afterDraws <= draws; ++rewrite)
-            rewrites_[rewrite].buffer->restore(rewrites_[rewrite].offset, rewrites_[rewrite].after);
-    };
-    for (size_t i = 0; i < count_; ++i)
+    const size_t passes = std::max<size_t>(areas.size(), 1);
+    for (size_t pass = 0; pass < passes; ++pass)
     {
-        rewriteUpTo(i);
-        send(current_[i]);
+        const PixelRect* area = areas.empty() ? nullptr : &areas[pass];
+        // The buffers as the first draw found them.
+        for (size_t i = rewriteCount_; i-- > 0;)
+            rewrites_[i].buffer->restore(rewrites_[i].offset, rewrites_[i].before);
+        size_t rewrite = 0;
+        const auto rewriteUpTo = [&](size_t draws) {
+            for (; rewrite < rewriteCount_ && rewrites_[rewrite].afterDraws <= draws; ++rewrite)
+                rewrites_[rewrite].buffer->restore(rewrites_[rewrite].offset, rewrites_[rewrite].after);
+        };
+        for (size_t i = 0; i < count_; ++i)
+        {
+            // A draw that changes no pixel of the area is not needed there.
+            if (area != nullptr && pixels(intersect(current_[i].bounds, *area)) == 0)
+                continue;
+            rewriteUpTo(i);
+            send(area, current_[i]);
+        }
+        rewriteUpTo(count_);
     }
-    rewriteUpTo(count_);
     dropRewrites();
 }
 
@@ -73,6 +155,7 @@ void FrameRecord::endFrame()
     lastCount_ = count_;
     count_ = 0;
     differing_.clear();
+    narrowed_.clear();
     dropRewrites();
 }
 
@@ -80,6 +163,7 @@ void FrameRecord::dropFrame()
 {
     count_ = 0;
     differing_.clear();
+    narrowed_.clear();
     dropRewrites();
 }
 
@@ -88,6 +172,7 @@ void FrameRecord::forgetLast()
     last_.clear();
     lastCount_ = 0;
     differing_.clear();
+    narrowed_.clear();
 }
 
 void FrameRecord::clear()
@@ -98,6 +183,7 @@ void FrameRecord::clear()
     lastCount_ = 0;
     count_ = 0;
     differing_.clear();
+    narrowed_.clear();
 }
 
 void FrameRecord::dropRewrites()

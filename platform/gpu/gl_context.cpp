@@ -1,5 +1,7 @@
 #include "platform/gpu/gl_context.h"
 
+#include "platform/gpu/area_presenter.h"
+
 #include <SDL.h>
 #include <epoxy/gl.h>
 
@@ -51,7 +53,8 @@ std::unique_ptr<GlContext> GlContext::create(SDL_Window* window, std::string* er
 
 GlContext::GlContext(SDL_Window* window, void* context)
     : window_(window), context_(context),
-      pacer_(FramePacer::systemClock(), FramePacer::refreshPeriod(displayRefreshRate(window)))
+      pacer_(FramePacer::systemClock(), FramePacer::refreshPeriod(displayRefreshRate(window))),
+      areas_(AreaPresenter::create(window))
 {
 }
 
@@ -71,6 +74,16 @@ void GlContext::swap()
     SDL_GL_SwapWindow(window_);
     if (FramePacer::enabledInProcess())
         pacer_.frameSwapped();
+}
+
+bool GlContext::presentAreas(std::span<const PixelRect> areas, uint32_t height)
+{
+    if (!areas_)
+        return false;
+    areas_->present(areas, height);
+    if (FramePacer::enabledInProcess())
+        pacer_.frameSwapped();
+    return true;
 }
 
 void GlContext::keep()

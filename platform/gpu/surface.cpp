@@ -107,6 +107,8 @@ Result Surface::lockRect(LockedRect& locked, const PixelRect* rect, uint32_t fla
         return Result::Failed;
     if (kind_ == Kind::BackBuffer)
         shared_->beforeChange(nullptr);
+    else if (container_)
+        shared_->beforeRead(container_.get());
     const size_t rowBytes = static_cast<size_t>(area.width()) * 4;
     readBack_.resize(rowBytes * area.height());
     // Offscreen targets are drawn top row first, so their rows read in order;

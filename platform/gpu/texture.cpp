@@ -167,6 +167,7 @@ Result Texture::readBack(const PixelRect& area, uint8_t* out) const
     GlFormat gl;
     if (!glFormatOf(format_, gl))
         return Result::Failed;
+    shared_->beforeRead(static_cast<const BaseTexture*>(this));
     const uint32_t pixelSize = bytesPerElement(format_);
     std::vector<uint8_t> level(static_cast<size_t>(width_) * height_ * pixelSize);
     glBindTexture(GL_TEXTURE_2D, name_);

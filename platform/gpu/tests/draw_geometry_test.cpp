@@ -122,5 +122,105 @@ TEST(DrawGeometryTest, TellsWhetherEveryVertexColourIsOpaque)
     EXPECT_FALSE(opaque(vertices, vertexFvf));
     EXPECT_TRUE(opaque(vertices, Fvf::Xyz | Fvf::tex(1))) << "without colours the diffuse is opaque white";
 }
+
+// The free quad, which the fixture's own hides.
+std::vector<Vertex> texturedQuad(float left, float top, float right, float bottom, float u0 = 0, float u1 = 1,
+                                 float v0 = 0, float v1 = 1)
+{
+    return quad(left, top, right, bottom, u0, u1, v0, v1);
+}
+
+class PixelsReadingTest : public DeviceFixture
+{
+protected:
+    // The picture of a texture drawn over the vertices, filtered or not,
+    // coordinates wrapping or clamped.
+    std::vector<uint8_t> draw(const std::shared_ptr<Texture>& texture, const std::vector<Vertex>& vertices,
+                              bool linear, bool wrap)
+    {
+        device_->setFrameReuse(false);
+        device_->beginScene();
+        device_->setRenderState(RenderState::ZEnable, 0);
+        device_->clear(ClearFlag::Target, Black, 1.0f, 0);
+        device_->setTransform(TransformState::Projection, pixelProjection(Width, Height));
+        device_->setTexture(0, texture);
+        const auto filter = static_cast<uint32_t>(linear ? TextureFilter::Linear : TextureFilter::Point);
+        device_->setSamplerState(0, SamplerState::MagFilter, filter);
+        device_->setSamplerState(0, SamplerState::MinFilter, filter);
+        const auto address = static_cast<uint32_t>(wrap ? TextureAddress::Wrap : TextureAddress::Clamp);
+        device_->setSamplerState(0, SamplerState::AddressU, address);
+        device_->setSamplerState(0, SamplerState::AddressV, address);
+        drawTriangles(vertices);
+        device_->endScene();
+        return device_->readPixels({0, 0, Width, Height});
+    }
+};
+
+// Every pixel that changes with a texel lies within the rectangle told for it.
+TEST_F(PixelsReadingTest, HoldsEveryPixelATexelChanges)
+{
+    struct Case
+    {
+        const char* name;
+        uint32_t size;
+        std::vector<Vertex> vertices;
+        bool linear;
+        bool wrap;
+        PixelRect texels;
+    };
+    const Case cases[] = {
+        {"magnified, filtered", 8, texturedQuad(0, 0, Width, Height), true, false, {3, 3, 4, 4}},
+        {"magnified, filtered, at a corner", 8, texturedQuad(0, 0, Width, Height), true, false, {0, 0, 1, 1}},
+        {"magnified, nearest", 8, texturedQuad(0, 0, Width, Height), false, false, {5, 2, 6, 3}},
+        {"magnified, filtered, wrapping from the right edge", 8, texturedQuad(0, 0, Width, Height), true, true, {7, 4, 8, 5}},
+        {"shrunk, filtered", 32, texturedQuad(2, 2, Width - 2, Height - 2), true, false, {10, 20, 11, 21}},
+        {"shrunk, filtered, an area", 32, texturedQuad(2, 2, Width - 2, Height - 2), true, false, {4, 6, 9, 8}},
+        {"mirrored, filtered", 8, texturedQuad(0, 0, Width, Height, 1, 0, 1, 0), true, false, {2, 5, 3, 6}},
+    };
+    for (const Case& c : cases)
+    {
+        SCOPED_TRACE(c.name);
+        const auto texture = device_->createTexture(c.size, c.size, 1, Usage::None, Format::A8R8G8B8, Pool::Managed);
+        fillGradient(*texture, 256 / c.size, 90);
+        const std::vector<uint8_t> before = draw(texture, c.vertices, c.linear, c.wrap);
+        LockedRect locked;
+        ASSERT_EQ(texture->lockRect(0, locked, &c.texels, 0), Result::Ok);
+        for (uint32_t y = 0; y < c.texels.height(); ++y)
+            std::memset(static_cast<uint8_t*>(locked.bits) + y * locked.pitch, 0xFF, c.texels.width() * 4);
+        ASSERT_EQ(texture->unlockRect(0), Result::Ok);
+        const std::vector<uint8_t> after = draw(texture, c.vertices, c.linear, c.wrap);
+
+        const DrawGeometry::Vertices source{bytesOf(c.vertices), 0, sizeof(Vertex), *VertexLayout::of(vertexFvf)};
+        const DrawGeometry geometry(source, std::nullopt, 0, 2, pixelProjection(Width, Height), {0, 0, Width, Height});
+        const auto reading = geometry.pixelsReading(0, c.size, c.size, std::span(&c.texels, 1), c.wrap, c.wrap);
+        ASSERT_TRUE(reading);
+        ASSERT_EQ(reading->size(), 1u);
+        const PixelRect& told = reading->front();
+        uint32_t changed = 0;
+        for (uint32_t y = 0; y < Height; ++y)
+            for (uint32_t x = 0; x < Width; ++x)
+                if (pixelAt(before, Width, x, y) != pixelAt(after, Width, x, y))
+                {
+                    ++changed;
+                    EXPECT_TRUE(x >= told.left && x < told.right && y >= told.top && y < told.bottom)
+                        << "pixel " << x << ", " << y << " outside " << told.left << ", " << told.top << " - "
+                        << told.right << ", " << told.bottom;
+                }
+        EXPECT_GT(changed, 0u);
+        // Far less than the picture: the rectangle is the texel's, not the draw's.
+        EXPECT_LT(uint64_t{told.width()} * told.height(), uint64_t{Width} * Height / 2);
+    }
+}
+
+// Coordinates past the texture's edges may read any texel.
+TEST(DrawGeometryTest, TellsNothingForCoordinatesPastTheEdges)
+{
+    const std::vector<Vertex> vertices = quad(0, 0, 8, 8, 0, 2, 0, 1);
+    const DrawGeometry::Vertices source{bytesOf(vertices), 0, sizeof(Vertex), *VertexLayout::of(vertexFvf)};
+    const DrawGeometry geometry(source, std::nullopt, 0, 2, pixelProjection(TargetSize, TargetSize),
+                                {0, 0, TargetSize, TargetSize});
+    const PixelRect texel{1, 1, 2, 2};
+    EXPECT_FALSE(geometry.pixelsReading(0, 4, 4, std::span(&texel, 1), true, true));
+}
 }
 }

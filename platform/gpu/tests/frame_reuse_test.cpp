@@ -270,19 +270,29 @@ Playthrough play(bool reuse)
     return run;
 }
 
+// Every frame of the two reads back alike, shown and before it was.
+void expectSamePictures(const Playthrough& reused, const Playthrough& drawn)
+{
+    ASSERT_EQ(reused.shown.size(), drawn.shown.size());
+    ASSERT_EQ(reused.beforePresent.size(), drawn.beforePresent.size());
+    for (size_t i = 0; i < reused.shown.size(); ++i)
+    {
+        SCOPED_TRACE("frame " + std::to_string(i));
+        EXPECT_EQ(reused.shown[i], drawn.shown[i]);
+        if (i < reused.beforePresent.size())
+        {
+            EXPECT_EQ(reused.beforePresent[i], drawn.beforePresent[i]);
+        }
+    }
+}
+
 // Every frame reads back alike with and without the reuse.
 TEST(FrameReuseTest, EveryFrameReadsBackAsAFullDrawGivesIt)
 {
     const Playthrough reused = play(true);
     const Playthrough drawn = play(false);
     ASSERT_EQ(reused.shown.size(), std::size(steps));
-    ASSERT_EQ(drawn.shown.size(), std::size(steps));
-    for (size_t i = 0; i < std::size(steps); ++i)
-    {
-        SCOPED_TRACE("frame " + std::to_string(i));
-        EXPECT_EQ(reused.shown[i], drawn.shown[i]);
-        EXPECT_EQ(reused.beforePresent[i], drawn.beforePresent[i]);
-    }
+    expectSamePictures(reused, drawn);
     // The scene's changes show: the sequence is no run of one picture.
     EXPECT_NE(drawn.shown.front(), drawn.shown.back());
 }
@@ -406,6 +416,47 @@ public:
         return device_.readPixels({0, 0, Width, Height});
     }
 
+    // Starts a frame drawn into the texture first, without depth, as a
+    // full-screen window draws its picture at another size.
+    void beginTarget(const std::shared_ptr<Texture>& target, uint32_t flags = ClearFlag::Target)
+    {
+        device_.beginScene();
+        device_.setRenderTarget(0, target->getSurfaceLevel(0));
+        device_.setRenderState(RenderState::ZEnable, 0);
+        device_.clear(flags, Black, 0.5f, 0);
+        device_.setTransform(TransformState::World, Matrix::identity());
+        device_.setTransform(TransformState::Projection, pixelProjection(target->width(), target->height()));
+        blend(false);
+    }
+
+    // Ends it stretching the texture, filtered, over most of the back buffer.
+    std::vector<uint8_t> show(const std::shared_ptr<Texture>& target)
+    {
+        device_.setRenderTarget(0, device_.getBackBuffer());
+        device_.setRenderState(RenderState::ZEnable, 0);
+        device_.clear(ClearFlag::Target | ClearFlag::ZBuffer, Blue, 1.0f, 0);
+        device_.setTransform(TransformState::Projection, pixelProjection(Width, Height));
+        device_.setSamplerState(0, SamplerState::MagFilter, static_cast<uint32_t>(TextureFilter::Linear));
+        device_.setSamplerState(0, SamplerState::MinFilter, static_cast<uint32_t>(TextureFilter::Linear));
+        draw(quadVertices(2, 2, 62, 46, 0xFFFFFFFF), target);
+        device_.setSamplerState(0, SamplerState::MagFilter, static_cast<uint32_t>(TextureFilter::Point));
+        device_.setSamplerState(0, SamplerState::MinFilter, static_cast<uint32_t>(TextureFilter::Point));
+        return end();
+    }
+
+    // Writes one texel of the picture the background shows.
+    void changeTexel(uint8_t blue)
+    {
+        const PixelRect one{1, 2, 2, 3};
+        LockedRect locked;
+        ASSERT_EQ(picture_->lockRect(0, locked, &one, 0), Result::Ok);
+        static_cast<uint8_t*>(locked.bits)[0] = blue;
+        static_cast<uint8_t*>(locked.bits)[3] = 255;
+        ASSERT_EQ(picture_->unlockRect(0), Result::Ok);
+    }
+
+    const std::shared_ptr<Texture>& picture() const { return picture_; }
+
     Device& device() { return device_; }
 
 private:
@@ -499,6 +550,14 @@ const Animation animations[] = {
          p.device().setRenderState(RenderState::ZEnable, 0);
      },
      true, 160},
+    {"two sprites moving in corners far apart",
+     [](Painter& p, uint32_t frame) {
+         p.background();
+         const float x = 2.0f + static_cast<float>(frame);
+         p.draw(quadVertices(x, 2, x + 5, 7, Red));
+         p.draw(quadVertices(57 - x, 40, 62 - x, 45, Green));
+     },
+     true, 2 * 9 * 8},
     {"change over most of the picture",
      [](Painter& p, uint32_t frame) {
          p.background();
@@ -541,12 +600,7 @@ TEST(FrameReuseTest, FramesChangedInPartReadBackAsFullDrawsGiveThem)
         SCOPED_TRACE(animation.name);
         const Playthrough reused = animate(animation, true);
         const Playthrough drawn = animate(animation, false);
-        ASSERT_EQ(reused.shown.size(), drawn.shown.size());
-        for (size_t i = 0; i < reused.shown.size(); ++i)
-        {
-            SCOPED_TRACE("frame " + std::to_string(i));
-            EXPECT_EQ(reused.shown[i], drawn.shown[i]);
-        }
+        expectSamePictures(reused, drawn);
         EXPECT_NE(drawn.shown.front(), drawn.shown.back());
     }
 }
@@ -573,6 +627,171 @@ TEST(FrameReuseTest, ASmallChangeDrawsOnlyWhereItChanged)
             }
             // The repeat keeps the picture.
             EXPECT_EQ(run.counts[i + 1].keptPictures, after.keptPictures + 1);
+        }
+    }
+}
+}
+}
+
+namespace Platform::Gpu::Testing
+{
+namespace
+{
+constexpr uint32_t DrawnTextureSize = 96;
+
+// How a frame into the texture is read before it is shown, if at all.
+enum class MidFrameRead
+{
+    None,
+    Texture,      // the texture locked for reading
+    RenderTarget, // the device's read-back while the texture is the target
+};
+
+struct TargetAnimation
+{
+    const char* name;
+    // Draws frame into the texture; again for its second showing.
+    void (*frame)(Painter& painter, uint32_t frame, bool again);
+    MidFrameRead read;
+    // Whether a frame repeating the last leaves the texture as it was, and
+    // whether a changed frame is drawn only where it changed.
+    bool kept;
+    bool partial;
+};
+
+void targetBackground(Painter& p)
+{
+    p.draw(quadVertices(0, 0, DrawnTextureSize, DrawnTextureSize, 0xFFFFFFFF), p.picture());
+}
+
+const TargetAnimation targetAnimations[] = {
+    {"the same picture every frame",
+     [](Painter& p, uint32_t, bool) {
+         targetBackground(p);
+         p.draw(quadVertices(30, 30, 40, 44, Red));
+     },
+     MidFrameRead::None, true, false},
+    {"one texel of the picture changing",
+     [](Painter& p, uint32_t frame, bool again) {
+         if (!again)
+             p.changeTexel(static_cast<uint8_t>(20 * frame));
+         p.draw(quadVertices(0, 0, DrawnTextureSize, DrawnTextureSize, Blue));
+         p.draw(quadVertices(40, 40, 56, 56, 0xFFFFFFFF), p.picture());
+     },
+     MidFrameRead::None, true, true},
+    {"one sprite moving",
+     [](Painter& p, uint32_t frame, bool) {
+         targetBackground(p);
+         const float x = 4.0f + 3.5f * static_cast<float>(frame);
+         p.draw(quadVertices(x, 20, x + 8, 30, Red));
+     },
+     MidFrameRead::None, true, true},
+    {"two sprites moving far apart",
+     [](Painter& p, uint32_t frame, bool) {
+         targetBackground(p);
+         const float x = 2.0f + 2.0f * static_cast<float>(frame);
+         p.draw(quadVertices(x, 2, x + 6, 8, Red));
+         p.draw(quadVertices(88 - x, 86, 94 - x, 92, Green));
+     },
+     MidFrameRead::None, true, true},
+    {"one sprite moving, the texture read before it is shown",
+     [](Painter& p, uint32_t frame, bool) {
+         targetBackground(p);
+         const float x = 4.0f + 3.5f * static_cast<float>(frame);
+         p.draw(quadVertices(x, 50, x + 8, 60, Green));
+     },
+     MidFrameRead::Texture, true, true},
+    {"one sprite moving, read back while the texture is the target",
+     [](Painter& p, uint32_t frame, bool) {
+         targetBackground(p);
+         const float x = 4.0f + 3.5f * static_cast<float>(frame);
+         p.draw(quadVertices(x, 50, x + 8, 60, Green));
+     },
+     MidFrameRead::RenderTarget, true, true},
+    {"a sprite depth tested against a still one",
+     [](Painter& p, uint32_t frame, bool) {
+         p.device().setRenderState(RenderState::ZEnable, 1);
+         p.device().setRenderState(RenderState::ZFunc, static_cast<uint32_t>(Compare::LessEqual));
+         p.draw(quadVertices(20, 10, 60, 60, Green, 0.25f));
+         const float x = 4.0f + 3.0f * static_cast<float>(frame);
+         p.draw(quadVertices(x, 30, x + 20, 40, Red, frame % 2 == 0 ? 0.125f : 0.375f));
+         p.device().setRenderState(RenderState::ZEnable, 0);
+     },
+     MidFrameRead::None, false, false},
+};
+
+Playthrough animateTarget(const TargetAnimation& animation, bool reuse)
+{
+    Playthrough run;
+    const auto device = headlessDevice(reuse);
+    if (!device)
+        return run;
+    const auto target =
+        device->createTexture(DrawnTextureSize, DrawnTextureSize, 1, Usage::RenderTarget, Format::A8R8G8B8, Pool::Default);
+    const auto depth = device->createDepthStencilSurface(DrawnTextureSize, DrawnTextureSize, Format::D24S8);
+    const auto screenDepth = device->getDepthStencilSurface();
+    Painter painter(*device);
+    for (uint32_t frame = 0; frame < AnimationFrames; ++frame)
+    {
+        for (uint32_t again = 0; again < 2; ++again)
+        {
+            // The texture's depth is cleared every frame, but changes only
+            // where a frame tests and writes it.
+            device->setDepthStencilSurface(depth);
+            painter.beginTarget(target, ClearFlag::Target | ClearFlag::ZBuffer);
+            animation.frame(painter, frame, again == 1);
+            std::vector<uint8_t> read;
+            if (animation.read == MidFrameRead::Texture)
+            {
+                LockedRect locked;
+                EXPECT_EQ(target->lockRect(0, locked, nullptr, Lock::ReadOnly), Result::Ok);
+                const auto* bytes = static_cast<const uint8_t*>(locked.bits);
+                read.assign(bytes, bytes + DrawnTextureSize * DrawnTextureSize * 4);
+                EXPECT_EQ(target->unlockRect(0), Result::Ok);
+            }
+            else if (animation.read == MidFrameRead::RenderTarget)
+                read = device->readPixels({0, 0, DrawnTextureSize, DrawnTextureSize});
+            device->setDepthStencilSurface(screenDepth);
+            run.beforePresent.push_back(std::move(read));
+            run.shown.push_back(painter.show(target));
+            run.counts.push_back(device->reuseCounts());
+        }
+    }
+    return run;
+}
+
+// Frames drawn into a texture and shown from it read back as full draws give
+// them, and so does the texture read before it is shown.
+TEST(FrameReuseTest, FramesDrawnIntoATextureReadBackAsFullDrawsGiveThem)
+{
+    for (const TargetAnimation& animation : targetAnimations)
+    {
+        SCOPED_TRACE(animation.name);
+        expectSamePictures(animateTarget(animation, true), animateTarget(animation, false));
+    }
+}
+
+// A frame into a texture that repeats the last is not drawn and leaves the
+// texture's picture, so the frame showing it repeats too; a changed one is
+// drawn only where it changed, and so is the frame showing it.
+TEST(FrameReuseTest, ATextureFrameRepeatingTheLastIsNotDrawn)
+{
+    for (const TargetAnimation& animation : targetAnimations)
+    {
+        SCOPED_TRACE(animation.name);
+        const Playthrough run = animateTarget(animation, true);
+        ASSERT_EQ(run.counts.size(), AnimationFrames * 2);
+        for (size_t i = 2; i < run.counts.size(); i += 2)
+        {
+            SCOPED_TRACE("frame " + std::to_string(i));
+            const Device::ReuseCounts& before = run.counts[i - 1];
+            const Device::ReuseCounts& changed = run.counts[i];
+            const Device::ReuseCounts& repeated = run.counts[i + 1];
+            EXPECT_EQ(changed.partialTextureFrames - before.partialTextureFrames, animation.partial ? 1u : 0u);
+            // The stretch is drawn again only where it shows what changed.
+            EXPECT_EQ(changed.partialFrames - before.partialFrames, animation.partial ? 1u : 0u);
+            EXPECT_EQ(repeated.keptTextureFrames - changed.keptTextureFrames, animation.kept ? 1u : 0u);
+            EXPECT_EQ(repeated.keptPictures - changed.keptPictures, animation.kept ? 1u : 0u);
         }
     }
 }
