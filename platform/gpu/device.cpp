@@ -2008,6 +2008,25 @@ bool Device::backBufferFitsWindow() const
            static_cast<uint32_t>(windowHeight) == backBuffer_->height();
 }
 
+std::optional<uint32_t> Device::uniformBackBufferColour() const
+{
+    if (!reuse_ || !screen_.recorded)
+        return std::nullopt;
+    std::optional<uint32_t> colour;
+    for (const RecordedDraw& work : screen_.record.thisFrame())
+    {
+        if (work.operation.kind != RecordedDraw::Kind::Clear)
+            return std::nullopt;
+        if ((work.operation.flags & ClearFlag::Target) == 0)
+            continue;
+        if (viewportCovers(work.state.viewport, *backBuffer_))
+            colour = work.operation.color;
+        else if (colour != work.operation.color)
+            return std::nullopt;
+    }
+    return colour;
+}
+
 void Device::copyBackBufferToWindow(std::span<const PixelRect> areas)
 {
     // An offscreen back buffer holds its top row first; the window wants it
@@ -2024,11 +2043,26 @@ void Device::copyBackBufferToWindow(std::span<const PixelRect> areas)
         targetOnWindow_ = false;
     }
     glViewport(0, 0, windowWidth, windowHeight);
+    glColorMask(GL_TRUE, GL_TRUE, GL_TRUE, GL_TRUE);
+    renderStatesDirty_ = true;
+    viewportDirty_ = true;
+    targetDirty_ = true;
+    // A picture of one colour (a frame that only cleared) is the window
+    // cleared to it, stretched or not: no copy, whose shaders a software
+    // rasteriser would build at the first frame.
+    if (areas.empty())
+        if (const std::optional<uint32_t> colour = uniformBackBufferColour())
+        {
+            const std::array<GLfloat, 4> rgba = rgbaOf(*colour);
+            glClearColor(rgba[0], rgba[1], rgba[2], rgba[3]);
+            glClear(GL_COLOR_BUFFER_BIT);
+            ++reuseCounts_.clearedWindows;
+            return;
+        }
     glDisable(GL_BLEND);
     glDisable(GL_DEPTH_TEST);
     glDisable(GL_STENCIL_TEST);
     glDisable(GL_CULL_FACE);
-    glColorMask(GL_TRUE, GL_TRUE, GL_TRUE, GL_TRUE);
     if (areas.empty())
         backBufferCopy_->draw(backBuffer_->colourTexture(), UploadUnit, !sameSize);
     for (const PixelRect& area : areas)
@@ -2047,9 +2081,6 @@ void Device::copyBackBufferToWindow(std::span<const PixelRect> areas)
     vertexFormatDirty_ = true;
     program_ = nullptr;
     programDirty_ = true;
-    renderStatesDirty_ = true;
-    viewportDirty_ = true;
-    targetDirty_ = true;
 }
 
 std::vector<uint8_t> Device::readPixels(const PixelRect& area)

@@ -201,6 +201,9 @@ public:
         uint64_t partialTextureFrames = 0;
         // Partial frames that changed only their pixels of the window.
         uint64_t partialWindows = 0;
+        // Presents of an offscreen back buffer of one colour, shown by
+        // clearing the window to it.
+        uint64_t clearedWindows = 0;
     };
     const ReuseCounts& reuseCounts() const { return reuseCounts_; }
 
@@ -271,9 +274,13 @@ private:
     bool windowHoldsBackBuffer() const;
     void placeBackBuffer();
     void moveBackBufferOffscreen();
-    // Only within the areas if given.
+    // Only within the areas if given; a frame that only cleared all of the
+    // back buffer to one colour clears the window to it instead.
     void copyBackBufferToWindow(std::span<const PixelRect> areas = {});
     bool backBufferFitsWindow() const;
+    // The colour of every pixel of the back buffer when this frame only
+    // cleared it, all of it to that colour.
+    std::optional<uint32_t> uniformBackBufferColour() const;
     // Whether a draw with the current states tests or writes depth, stencil, or either.
     bool statesTestDepth() const;
     bool statesTestStencil() const;

@@ -25,6 +25,7 @@ public:
     void add() { ++count_; }
     size_t count() const { return count_; }
     const RecordedDraw& first() const { return current_.front(); }
+    std::span<const RecordedDraw> thisFrame() const { return {current_.data(), count_}; }
 
     // The last frame's draw at the place of next(), if it had one.
     const RecordedDraw* lastAtNext() const { return count_ < lastCount_ ? &last_[count_] : nullptr; }

@@ -2,6 +2,8 @@
 
 #include <epoxy/gl.h>
 
+#include <functional>
+
 namespace Platform::Gpu::Testing
 {
 namespace
@@ -178,6 +180,92 @@ TEST_F(WindowBackBufferTest, PresentCopiesAnOffscreenFrameToTheWindowAsDrawn)
     for (uint32_t y = 0; y < Height; ++y)
         for (uint32_t x = 0; x < Width; ++x)
             ASSERT_EQ(pixelAt(window, Width, x, Height - 1 - y), pixelAt(drawn, Width, x, y)) << x << "," << y;
+}
+
+// A frame that only cleared all of an offscreen back buffer to one colour
+// shows on the window by clearing it to that colour, which is what the copy
+// shows, stretched or not; any other frame is copied.
+TEST_F(WindowBackBufferTest, OneColourFrameShowsOnTheWindowAsTheCopyShowsIt)
+{
+    struct Case
+    {
+        const char* name;
+        uint32_t width;
+        uint32_t height;
+        std::function<void(Device&)> frame;
+        bool cleared;
+    };
+    const Viewport corner{2, 2, 10, 10, 0.0f, 1.0f};
+    const Case cases[] = {
+        {"a clear", Width, Height, [](Device& d) { d.clear(ClearFlag::Target | ClearFlag::ZBuffer, 0x00336699, 1.0f, 0); },
+         true},
+        {"stretched", 40, 30, [](Device& d) { d.clear(ClearFlag::Target, Green, 1.0f, 0); }, true},
+        {"a corner cleared again alike", Width, Height,
+         [&](Device& d) {
+             d.clear(ClearFlag::Target, Blue, 1.0f, 0);
+             d.setViewport(corner);
+             d.clear(ClearFlag::Target, Blue, 1.0f, 0);
+         },
+         true},
+        {"a corner of another colour", Width, Height,
+         [&](Device& d) {
+             d.clear(ClearFlag::Target, Blue, 1.0f, 0);
+             d.setViewport(corner);
+             d.clear(ClearFlag::Target, Red, 1.0f, 0);
+         },
+         false},
+        {"only a corner", Width, Height,
+         [&](Device& d) {
+             d.setViewport(corner);
+             d.clear(ClearFlag::Target, Red, 1.0f, 0);
+         },
+         false},
+        {"a draw", Width, Height,
+         [this](Device& d) {
+             d.clear(ClearFlag::Target, Blue, 1.0f, 0);
+             selectDiffuse();
+             d.setTransform(TransformState::Projection, pixelProjection(Width, Height));
+             drawTriangles(quad(4, 4, 20, 20, Red));
+         },
+         false},
+    };
+    device_->setDrawsOnWindow(false);
+    for (const Case& c : cases)
+    {
+        SCOPED_TRACE(c.name);
+        std::vector<uint8_t> shown[2];
+        uint64_t cleared = 0;
+        // Without reuse nothing is recorded: the frame is copied.
+        for (const bool reuse : {false, true})
+        {
+            device_->setFrameReuse(reuse);
+            PresentParameters parameters = device_->presentParameters();
+            parameters.backBufferWidth = c.width;
+            parameters.backBufferHeight = c.height;
+            ASSERT_EQ(device_->reset(parameters), Result::Ok);
+            // First a frame that leaves the window in other colours.
+            ASSERT_EQ(device_->beginScene(), Result::Ok);
+            device_->clear(ClearFlag::Target, 0xFFFFFFFF, 1.0f, 0);
+            selectDiffuse();
+            device_->setTransform(TransformState::Projection, pixelProjection(c.width, c.height));
+            drawTriangles(quad(0, 0, 8, 8, Black));
+            ASSERT_EQ(device_->present(), Result::Ok);
+
+            ASSERT_EQ(device_->beginScene(), Result::Ok);
+            ASSERT_FALSE(device_->getBackBuffer()->isOnWindow());
+            c.frame(*device_);
+            const uint64_t before = device_->reuseCounts().clearedWindows;
+            ASSERT_EQ(device_->present(), Result::Ok);
+            cleared = device_->reuseCounts().clearedWindows - before;
+            shown[reuse].resize(size_t{Width} * Height * 4);
+            glBindFramebuffer(GL_READ_FRAMEBUFFER, 0);
+            glReadPixels(0, 0, Width, Height, GL_BGRA, GL_UNSIGNED_BYTE, shown[reuse].data());
+        }
+        EXPECT_EQ(cleared, c.cleared ? 1u : 0u);
+        for (uint32_t y = 0; y < Height; ++y)
+            for (uint32_t x = 0; x < Width; ++x)
+                ASSERT_EQ(pixelAt(shown[1], Width, x, y), pixelAt(shown[0], Width, x, y)) << x << "," << y;
+    }
 }
 
 // Another size than the window's puts the back buffer offscreen (present
