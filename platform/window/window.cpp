@@ -168,21 +168,31 @@ void Window::setFullscreen(bool fullscreen)
 {
     // Nobody would answer the request: the window would keep its windowed
     // place and size, showing the picture of the whole display cut and moved.
-    if (fullscreen && !windowManagerAnswers(window_))
+    // So it covers the display itself, and SDL is not asked at all, which
+    // would wait a tenth of a second for the answer.
+    const bool answered = windowManagerAnswers(window_);
+    coversByItself_ = fullscreen && !answered;
+    if (coversByItself_)
         placeOverDisplay();
-    SDL_SetWindowFullscreen(window_, fullscreen ? SDL_WINDOW_FULLSCREEN_DESKTOP : 0);
+    if (answered || (SDL_GetWindowFlags(window_) & SDL_WINDOW_FULLSCREEN_DESKTOP) != 0)
+        SDL_SetWindowFullscreen(window_, fullscreen && answered ? SDL_WINDOW_FULLSCREEN_DESKTOP : 0);
     SDL_SetWindowAlwaysOnTop(window_, fullscreen ? SDL_TRUE : SDL_FALSE);
 }
 
 bool Window::isFullscreen() const
 {
-    return (SDL_GetWindowFlags(window_) & SDL_WINDOW_FULLSCREEN_DESKTOP) != 0;
+    return coversByItself_ || (SDL_GetWindowFlags(window_) & SDL_WINDOW_FULLSCREEN_DESKTOP) != 0;
 }
 
 void Window::returnToFullscreen()
 {
     if (coversDisplay())
         return;
+    if (coversByItself_)
+    {
+        placeOverDisplay();
+        return;
+    }
     // SDL still counts the window as full screen and ignores a request for
     // the mode it believes it is in.
     SDL_SetWindowFullscreen(window_, 0);

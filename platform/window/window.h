@@ -119,6 +119,8 @@ private:
     SDL_Window* window_;
     uint32_t id_;
     std::atomic<uint64_t> exposures_{0};
+    // Full screen by its own placement, SDL not told, as nobody would answer.
+    bool coversByItself_ = false;
 };
 
 // The system cursor: a display counter (shown while it is 0 or more) and its

@@ -57,6 +57,7 @@ TEST_F(RenderWndBareX11Test, FullScreenCoversTheScreenFromItsCorner)
     renderSystem_.requestFullscreenMode(&window_, screenWidth, screenHeight);
     const Geometry fullScreen{0, 0, screenWidth, screenHeight};
     EXPECT_TRUE(frameUntil([&] { return geometry() == fullScreen; })) << geometry();
+    EXPECT_TRUE(window_.getPlatformWindow().isFullscreen());
     ASSERT_TRUE(frameUntil([&] { return x_.screenPixel(640, 512) == MarkedPictureStage::picture; }));
     // The mark's 16 logical pixels are 20 on the screen.
     const struct
@@ -77,6 +78,7 @@ TEST_F(RenderWndBareX11Test, FullScreenCoversTheScreenFromItsCorner)
 
     renderSystem_.requestWindowedMode();
     EXPECT_TRUE(frameUntil([&] { return geometry() == windowed; })) << geometry() << " instead of " << windowed;
+    EXPECT_FALSE(window_.getPlatformWindow().isFullscreen());
     ASSERT_TRUE(frameUntil([&] {
         return x_.screenPixel(windowed.x + 2, windowed.y + 2) == MarkedPictureStage::mark;
     }));
