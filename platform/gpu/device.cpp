@@ -1382,6 +1382,16 @@ Result Device::present()
     if (isLost())
         return Result::DeviceLost;
     shared_->collect();
+    if (rasterizing_ != Rasterizing::Everything)
+    {
+        // Nothing of this frame reached the back buffer, so the window has
+        // nothing new to show: a swap would only send the X server a stale
+        // picture and make the next draw ask the window's size again.
+        sendHeldDraws();
+        context_->keep();
+        frameShown(true);
+        return Result::Ok;
+    }
     const bool repeated = holding_ && record_.repeatsLast();
     const bool shown = windowShowsPicture_ && window_->exposures() == exposuresSeen_;
     if (repeated && shown)
