@@ -1,5 +1,6 @@
 #include "gamecore/script_context.h"
 
+#include "gamecore/lua_block_pool.h"
 #include "gamecore/script_dependency_parser.h"
 #include "gamecore/script_reference.h"
 #include "logger/logger.h"
@@ -132,7 +133,7 @@ void ScriptContext::run(const std::string& source, const std::string& scriptName
     // Declared first so that the state is closed after the record is popped.
     LuaStatePtr luaState;
     const ExecutionRecordScope record(*this, scriptName);
-    luaState.reset(luaL_newstate());
+    luaState.reset(LuaBlockPool::newState());
     ORB_CHECK(luaState);
     if (!luaState)
         return;
