@@ -1404,6 +1404,16 @@ Result Device::present()
         return Result::DeviceLost;
     shared_->collect();
     endTextureFrames();
+    if (rasterizing_ != Rasterizing::Everything)
+    {
+        // Nothing of this frame reached the back buffer, so the window has
+        // nothing new to show: a swap would only send the X server a stale
+        // picture and make the next draw ask the window's size again.
+        sendHeldDraws(screen_, backBuffer_);
+        context_->keep();
+        frameShown(true);
+        return Result::Ok;
+    }
     const bool repeated = screen_.holding && screen_.record.repeatsLast();
     const bool shown = windowShowsPicture_ && window_->exposures() == exposuresSeen_;
     if (repeated && shown)

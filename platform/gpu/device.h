@@ -148,7 +148,8 @@ public:
     // offset by baseVertex; minIndex and numVertices bound the vertices used.
     Result drawIndexedPrimitive(PrimitiveType type, int32_t baseVertex, uint32_t minIndex, uint32_t numVertices,
                                 uint32_t startIndex, uint32_t primitiveCount);
-    // Shows the back buffer.
+    // Shows the back buffer; the window is left alone after a frame whose
+    // back buffer was not rasterized into.
     Result present();
 
     // --- read-back -----------------------------------------------------------

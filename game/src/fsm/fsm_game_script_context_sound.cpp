@@ -18,7 +18,6 @@
 
 #include <lua.hpp>
 
-#include <cstring>
 #include <memory>
 #include <optional>
 #include <string>
@@ -234,8 +233,7 @@ int GameScriptContext::include(lua_State* luaState)
     // Run in the caller's state under the caller's script name: what the file
     // defines is the caller's, and its own relative paths resolve as the caller's.
     const std::string chunkName = "=" + path;
-    if (luaL_loadbuffer(luaState, text.get(), std::strlen(text.get()), chunkName.c_str()) != 0 ||
-        lua_pcall(luaState, 0, 0, 0) != 0)
+    if (loadChunk(luaState, text.get(), chunkName) != 0 || lua_pcall(luaState, 0, 0, 0) != 0)
     {
         const char* message = lua_tostring(luaState, -1);
         ORB_LOG_ERROR("%s", message ? message : "(error object is not a string)");

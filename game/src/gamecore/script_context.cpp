@@ -1,5 +1,6 @@
 #include "gamecore/script_context.h"
 
+#include "gamecore/lua_block_pool.h"
 #include "gamecore/script_dependency_parser.h"
 #include "gamecore/script_reference.h"
 #include "logger/logger.h"
@@ -11,7 +12,6 @@
 #include <lua.hpp>
 
 #include <algorithm>
-#include <cstring>
 #include <memory>
 #include <string_view>
 #include <typeinfo>
@@ -133,7 +133,7 @@ void ScriptContext::run(const std::string& source, const std::string& scriptName
     // Declared first so that the state is closed after the record is popped.
     LuaStatePtr luaState;
     const ExecutionRecordScope record(*this, scriptName);
-    luaState.reset(luaL_newstate());
+    luaState.reset(LuaBlockPool::newState());
     ORB_CHECK(luaState);
     if (!luaState)
         return;
@@ -141,8 +141,7 @@ void ScriptContext::run(const std::string& source, const std::string& scriptName
 
     LoggerPrefix prefix("%s", scriptName.c_str());
     const std::string chunkName = "=" + scriptName;
-    if (luaL_loadbuffer(luaState.get(), source.data(), source.size(), chunkName.c_str()) != 0 ||
-        lua_pcall(luaState.get(), 0, 0, 0) != 0)
+    if (loadChunk(luaState.get(), source, chunkName) != 0 || lua_pcall(luaState.get(), 0, 0, 0) != 0)
     {
         logLuaError(luaState.get());
         return;
@@ -169,7 +168,7 @@ int ScriptContext::include(lua_State* luaState)
         ORB_LOG_ERROR("called with invalid arguments");
         return 0;
     }
-    const ScriptContext& context = *static_cast<ScriptContext*>(lua_touserdata(luaState, lua_upvalueindex(1)));
+    ScriptContext& context = *static_cast<ScriptContext*>(lua_touserdata(luaState, lua_upvalueindex(1)));
     std::string path = lua_tostring(luaState, 1);
     context.resolveScriptPath(path);
     if (path.size() < 4 || path.compare(path.size() - 4, 4, ".lua") != 0)
@@ -178,10 +177,14 @@ int ScriptContext::include(lua_State* luaState)
     if (!contents)
         return 0;
     const std::string chunkName = "=" + path;
-    if (luaL_loadbuffer(luaState, contents.get(), std::strlen(contents.get()), chunkName.c_str()) != 0 ||
-        lua_pcall(luaState, 0, 0, 0) != 0)
+    if (context.loadChunk(luaState, contents.get(), chunkName) != 0 || lua_pcall(luaState, 0, 0, 0) != 0)
         logLuaError(luaState);
     return 0;
+}
+
+int ScriptContext::loadChunk(lua_State* luaState, std::string_view text, const std::string& chunkName)
+{
+    return chunks_.load(luaState, text, chunkName);
 }
 
 void ScriptContext::resolveScriptPath(std::string& reference) const

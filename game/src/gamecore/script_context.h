@@ -1,5 +1,6 @@
 #pragma once
 
+#include "gamecore/compiled_chunks.h"
 #include "gamecore/per_thread_table.h"
 
 #include <boost/noncopyable.hpp>
@@ -13,6 +14,7 @@
 #include <map>
 #include <mutex>
 #include <string>
+#include <string_view>
 #include <vector>
 
 struct lua_State;
@@ -137,6 +139,9 @@ protected:
     // virtual file system, in the calling state; a relative path is resolved
     // against the running script.
     void registerInclude(lua_State* luaState);
+    // Loads a script's text as luaL_loadbuffer does, compiling it only when
+    // its name was last loaded with another text.
+    int loadChunk(lua_State* luaState, std::string_view text, const std::string& chunkName);
 
     std::vector<DependentFunction> dependentFuncs_;
 
@@ -191,6 +196,7 @@ private:
     void scan(const std::string& source, const std::string& scriptPath, const Sections::ExploreObject* contextObject,
               Helpers::ResourcePack& pack, unsigned dependencyTypesMask);
 
+    CompiledChunks chunks_;
     mutable PerThreadTable<ScanRecord> scans_;
     std::mutex keptScansLock_;
     std::map<std::string, KeptScan> keptScans_; // by script path

@@ -154,6 +154,49 @@ TEST_F(ScriptContextTest, BrokenScriptsAreLoggedWithTheirNameAndTheNextRunWorks)
     }
 }
 
+// Runs are compiled once and loaded again while their files read the same:
+// each run takes the text its files hold now, and its errors name their
+// lines as a first run's do.
+TEST_F(ScriptContextTest, ARunAgainTakesTheFilesAsTheyReadNow)
+{
+    struct Case
+    {
+        const char* file; // written before the run, unless empty
+        const char* text;
+        std::vector<std::string> printed;
+        const char* logged; // empty when nothing is
+    };
+    const Case cases[] = {
+        {"/a/b.lua", "include('/a/c.lua')\nprint(c)\n", {"one"}, ""},
+        {"", "", {"one"}, ""},
+        {"/a/c.lua", "c = 'two'\n", {"two"}, ""},
+        {"/a/b.lua", "c = 'three'\nprint(c)\n", {"three"}, ""},
+        {"/a/b.lua", "print('before')\nerror('boom')\n", {"before"}, "/a/b.lua : /a/b.lua:3: boom"},
+        {"", "", {"before"}, "/a/b.lua : /a/b.lua:3: boom"},
+        {"/a/b.lua", "print(\n", {}, "/a/b.lua : /a/b.lua:3: unexpected symbol near '<eof>'"},
+        {"", "", {}, "/a/b.lua : /a/b.lua:3: unexpected symbol near '<eof>'"},
+        {"/a/b.lua", "print(shout('fixed'))\n", {"FIXED"}, ""},
+    };
+    folder_.write("/a/c.lua", "c = 'one'\n");
+    for (std::size_t i = 0; i < std::size(cases); ++i)
+    {
+        const Case& c = cases[i];
+        if (*c.file)
+            folder_.write(c.file, c.text);
+        log_.clear();
+        context_.clearPrinted();
+        context_.executeLuaScriptFromFile("/a/b.lua");
+        EXPECT_EQ(context_.printedHere(), c.printed) << "run " << i;
+        if (*c.logged)
+        {
+            ASSERT_EQ(errors().size(), 1u) << "run " << i;
+            EXPECT_NE(errors()[0].find(c.logged), std::string::npos) << "run " << i << ": " << errors()[0];
+        }
+        else
+            EXPECT_EQ(errors(), std::vector<std::string>{}) << "run " << i;
+    }
+}
+
 TEST_F(ScriptContextTest, AMissingFileRunsNothing)
 {
     context_.executeLuaScriptFromFile("/nope.lua");

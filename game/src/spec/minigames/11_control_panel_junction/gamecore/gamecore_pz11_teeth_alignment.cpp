@@ -78,21 +78,26 @@ bool TeethAlignment::alignGearToNeighbour(std::uint32_t gear, std::uint32_t refe
     float bestOffset = 0.0f;
     for (float g = step; g <= limit; g += step)
         for (const std::uint32_t cog : start.cogs)
+        {
+            // The cog turned either way is measured to every gap.
+            const Vector2 turnedAhead = cogAt(gear, cog, angle + g);
+            const Vector2 turnedBehind = cogAt(gear, cog, angle - g);
             for (const Vector2& gap : start.gaps)
             {
-                const float ahead = (cogAt(gear, cog, angle + g) - gap).lengthSquared();
+                const float ahead = (turnedAhead - gap).lengthSquared();
                 if (ahead < best)
                 {
                     best = ahead;
                     bestOffset = g;
                 }
-                const float behind = (cogAt(gear, cog, angle - g) - gap).lengthSquared();
+                const float behind = (turnedBehind - gap).lengthSquared();
                 if (behind < best)
                 {
                     best = behind;
                     bestOffset = -g;
                 }
             }
+        }
     if (bestOffset == 0.0f)
         return false;
     model_.setGearFrame(gear,
