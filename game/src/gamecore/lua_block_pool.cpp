@@ -1,6 +1,7 @@
 #include "gamecore/lua_block_pool.h"
 
 #include <lua.hpp>
+#include <sanitizer/asan_interface.h>
 
 #include <algorithm>
 #include <array>
@@ -34,7 +35,10 @@ struct FreeLists
     {
         for (FreeBlock* head : heads)
             while (head)
+            {
+                ASAN_UNPOISON_MEMORY_REGION(head, sizeof(FreeBlock));
                 std::free(std::exchange(head, head->next));
+            }
     }
 };
 
@@ -52,6 +56,7 @@ void* take(std::size_t size)
     const std::size_t kind = classOf(size);
     if (FreeBlock* block = freeLists.heads[kind])
     {
+        ASAN_UNPOISON_MEMORY_REGION(block, (kind + 1) * grain);
         freeLists.heads[kind] = block->next;
         return block;
     }
@@ -69,6 +74,9 @@ void give(void* block, std::size_t size)
     const std::size_t kind = classOf(size);
     freed->next = freeLists.heads[kind];
     freeLists.heads[kind] = freed;
+    // A kept block stays out of bounds until it is taken again, so the
+    // address checks still see a use after its state freed it.
+    ASAN_POISON_MEMORY_REGION(freed, (kind + 1) * grain);
 }
 }
 

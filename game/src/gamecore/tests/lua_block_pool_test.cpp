@@ -3,6 +3,7 @@
 #include <gtest/gtest.h>
 #include <lua.hpp>
 
+#include <cstdio>
 #include <memory>
 #include <string>
 
@@ -53,5 +54,32 @@ TEST(LuaBlockPoolTest, BlocksMovedBetweenSizesKeepWhatTheyHeld)
         EXPECT_EQ(lua_tointeger(state.get(), -1), 300 * 301 / 2 + 200 * 201 / 2) << c.what;
         earlier = std::move(state);
     }
+}
+
+#if defined(__SANITIZE_ADDRESS__)
+#define ORB_ADDRESS_CHECKS 1
+#elif defined(__has_feature)
+#if __has_feature(address_sanitizer)
+#define ORB_ADDRESS_CHECKS 1
+#endif
+#endif
+
+// A string read after its state is closed lies in a block the pool keeps:
+// the address checks still call that a use after free.
+TEST(LuaBlockPoolDeathTest, AKeptBlockIsOutOfBoundsUntilTakenAgain)
+{
+#ifndef ORB_ADDRESS_CHECKS
+    GTEST_SKIP() << "built without the address checks";
+#else
+    EXPECT_DEATH(
+        {
+            StatePtr state = pooledState();
+            lua_pushstring(state.get(), "short enough for a kept block");
+            const char* text = lua_tostring(state.get(), -1);
+            state.reset();
+            std::printf("%c\n", text[0]);
+        },
+        "use-after-poison");
+#endif
 }
 }
