@@ -35,10 +35,7 @@ struct FreeLists
     {
         for (FreeBlock* head : heads)
             while (head)
-            {
-                ASAN_UNPOISON_MEMORY_REGION(head, sizeof(FreeBlock));
                 std::free(std::exchange(head, head->next));
-            }
     }
 };
 
@@ -75,8 +72,9 @@ void give(void* block, std::size_t size)
     freed->next = freeLists.heads[kind];
     freeLists.heads[kind] = freed;
     // A kept block stays out of bounds until it is taken again, so the
-    // address checks still see a use after its state freed it.
-    ASAN_POISON_MEMORY_REGION(freed, (kind + 1) * grain);
+    // address checks still see a use after its state freed it; its link
+    // stays readable for the leak checks, which skip what is out of bounds.
+    ASAN_POISON_MEMORY_REGION(freed + 1, (kind + 1) * grain - sizeof(FreeBlock));
 }
 }
 
