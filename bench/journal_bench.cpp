@@ -23,6 +23,8 @@
 #include "testing/program_run.h"
 #include "window_bench_support.h"
 
+#include "fsm/cutscene/cutscene_events.h"
+#include "fsm/cutscene/cutscene_opened.h"
 #include "fsm/fsm_events.h"
 #include "fsm/gameplay.h"
 #include "fsm/gameplay_events.h"
@@ -104,8 +106,13 @@ struct Game
             return;
         }
         Gamecore::Journal& model = journal()->getJournalModel();
-        // The intro's ending turns the book to the house map it enables:
-        // past it, the book stays on the goals.
+        // The intro, skipped as its button does: left to end by itself it
+        // waits for voices played in real time, while idle frames here cost
+        // next to nothing. Its ending turns the book to the house map it
+        // enables: past it, the book stays on the goals.
+        const auto cutscene = [&] { return program.active<FsmStates::CutsceneOpened>() != nullptr; };
+        if (program.stepUntil(cutscene))
+            program.postEvent(CutsceneEvents::FinishCutscene(true));
         if (!program.stepUntil([&] { return model.getMap(0).isEnabled(); }))
         {
             failure = "the intro did not end";
