@@ -33,6 +33,7 @@ public:
         std::uint32_t bottom = 0;
 
         bool isEmpty() const { return left >= right || top >= bottom; }
+        bool operator==(const Area&) const = default;
     };
 
     void clear();

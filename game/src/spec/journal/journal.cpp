@@ -269,7 +269,7 @@ void Journal::cropPage(JournalModeType type)
     Gui::Image* page = pageImages_[type];
     if (!page || !renderTargets_[type].exists())
         return;
-    const PageFrame& frame = pageFrames_[type];
+    PageFrame& frame = pageFrames_[type];
     if (!frame.sized)
         return;
     const std::optional<DrawSignature::Area>& drawn = getMode(type)->getDrawnArea();
@@ -280,6 +280,11 @@ void Journal::cropPage(JournalModeType type)
         area = *drawn;
     const int width = int(area.right - area.left);
     const int height = int(area.bottom - area.top);
+    // Most frames draw nothing new into the target: the page stays as laid.
+    if (frame.laid == area && page->getX() == frame.x + int(area.left) && page->getY() == frame.y + int(area.top) &&
+        page->getWidthField() == width && page->getHeightField() == height)
+        return;
+    frame.laid = area;
     page->setPosition(frame.x + int(area.left), frame.y + int(area.top));
     page->setSize(width, height);
     page->setTiling(width != frame.width || height != frame.height);

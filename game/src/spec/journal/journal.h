@@ -7,6 +7,7 @@
 #include "spec/journal/journal_resource_groups.h"
 #include "spec/journal/modes/journal_mode_host.h"
 
+#include "engine/draw_signature.h"
 #include "engine/render_target_on_demand.h"
 #include "fini/ex/state_impl.h"
 
@@ -14,6 +15,7 @@
 
 #include <array>
 #include <memory>
+#include <optional>
 #include <vector>
 
 class Sound;
@@ -154,6 +156,8 @@ private:
         int width = 0;
         int height = 0;
         bool sized = false;
+        // The part of the target the page was last laid over.
+        std::optional<DrawSignature::Area> laid;
     };
 
     Game* game_;
