@@ -1254,9 +1254,13 @@ void Device::takeShortcuts(PrimitiveType type, const std::optional<DrawGeometry:
     // vertex format has a plain position.
     std::optional<DrawGeometry> geometry;
     if (type == PrimitiveType::TriangleList && !discarding_)
+    {
         geometry.emplace(DrawGeometry::Vertices{streamSource_->contents(), streamOffset_, streamStride_,
                                                 *VertexLayout::of(fvf_)},
                          indices, first, primitiveCount, worldViewProjection(world_), viewport_);
+        if (const auto covered = geometry->coveredPixels(); covered && *covered < ShortcutLeastPixels)
+            geometry.reset();
+    }
     const bool skipBlending =
         geometry && states_.get(RenderState::AlphaBlendEnable) != 0 && blendingNeedless(*geometry);
     if (skipBlending != blendingSkipped_)
