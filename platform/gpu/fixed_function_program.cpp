@@ -21,10 +21,13 @@ void argbToFloats(uint32_t argb, GLfloat* out)
 }
 }
 
-std::unique_ptr<FixedFunctionProgram> FixedFunctionProgram::create(const FixedFunctionKey& key, std::string* error)
+std::unique_ptr<FixedFunctionProgram> FixedFunctionProgram::create(const FixedFunctionKey& key,
+                                                                   std::shared_ptr<FixedFunctionVertexProgram> vertex,
+                                                                   std::string* error)
 {
-    const GLuint program =
-        buildGlProgram(FixedFunctionSource::vertex(key), FixedFunctionSource::fragment(key), error);
+    const std::string fragmentSource = FixedFunctionSource::fragment(key);
+    const GLuint program = vertex ? buildSeparateGlProgram(GL_FRAGMENT_SHADER, fragmentSource, error)
+                                  : buildGlProgram(FixedFunctionSource::vertex(key), fragmentSource, error);
     if (program == 0)
         return nullptr;
     glUseProgram(program);
@@ -35,12 +38,25 @@ std::unique_ptr<FixedFunctionProgram> FixedFunctionProgram::create(const FixedFu
         glUniform1i(glGetUniformLocation(program, name.c_str()),
                     static_cast<GLint>(cube ? CubeUnitBase + stage : stage));
     }
-    return std::unique_ptr<FixedFunctionProgram>(new FixedFunctionProgram(program));
+    GLuint pipeline = 0;
+    if (vertex)
+    {
+        glGenProgramPipelines(1, &pipeline);
+        glUseProgramStages(pipeline, GL_VERTEX_SHADER_BIT, vertex->glName());
+        glUseProgramStages(pipeline, GL_FRAGMENT_SHADER_BIT, program);
+        // Plain uniform calls reach the fragment half, as they reach a linked pair.
+        glActiveShaderProgram(pipeline, program);
+    }
+    else
+        vertex = FixedFunctionVertexProgram::ofLinked(program);
+    std::unique_ptr<FixedFunctionProgram> made(new FixedFunctionProgram(program, pipeline, std::move(vertex)));
+    made->use();
+    return made;
 }
 
-FixedFunctionProgram::FixedFunctionProgram(uint32_t program)
-    : program_(program), worldViewProjection_(glGetUniformLocation(program, "uWorldViewProjection")),
-      screenAdjust_(glGetUniformLocation(program, "uScreenAdjust")),
+FixedFunctionProgram::FixedFunctionProgram(uint32_t program, uint32_t pipeline,
+                                           std::shared_ptr<FixedFunctionVertexProgram> vertex)
+    : program_(program), pipeline_(pipeline), vertex_(std::move(vertex)),
       textureFactor_(glGetUniformLocation(program, "uTextureFactor")),
       stageConstants_(glGetUniformLocation(program, "uStageConstant")),
       alphaReference_(glGetUniformLocation(program, "uAlphaReference"))
@@ -49,12 +65,21 @@ FixedFunctionProgram::FixedFunctionProgram(uint32_t program)
 
 FixedFunctionProgram::~FixedFunctionProgram()
 {
+    if (pipeline_ != 0)
+        glDeleteProgramPipelines(1, &pipeline_);
     glDeleteProgram(program_);
 }
 
 void FixedFunctionProgram::use() const
 {
-    glUseProgram(program_);
+    if (pipeline_ == 0)
+    {
+        glUseProgram(program_);
+        return;
+    }
+    // A program in use would take the pipeline's place.
+    glUseProgram(0);
+    glBindProgramPipeline(pipeline_);
 }
 
 void FixedFunctionProgram::setValues(const StateTables& states)
@@ -87,26 +112,5 @@ void FixedFunctionProgram::setValues(const StateTables& states)
             argbToFloats(uploadedStageConstants_[stage], values + stage * 4);
         glUniform4fv(stageConstants_, TextureStageCount, values);
     }
-}
-
-void FixedFunctionProgram::setWorldViewProjection(const Matrix& matrix)
-{
-    if (std::memcmp(&matrix, &uploadedWorldViewProjection_, sizeof(Matrix)) == 0)
-        return;
-    glUniformMatrix4fv(worldViewProjection_, 1, GL_FALSE, &matrix.m[0][0]);
-    uploadedWorldViewProjection_ = matrix;
-}
-
-void FixedFunctionProgram::setScreen(uint32_t viewportWidth, uint32_t viewportHeight, float depthBias)
-{
-    const float width = viewportWidth > 0 ? static_cast<float>(viewportWidth) : 1.0f;
-    const float height = viewportHeight > 0 ? static_cast<float>(viewportHeight) : 1.0f;
-    // Pixel centres sit on whole coordinates: move everything half a pixel
-    // right and down (down is +y in clip space once the rows are flipped).
-    const std::array<float, 4> screen = {1.0f / width, 1.0f / height, -1.0f, depthBias};
-    if (screen == uploadedScreen_)
-        return;
-    glUniform4fv(screenAdjust_, 1, screen.data());
-    uploadedScreen_ = screen;
 }
 }

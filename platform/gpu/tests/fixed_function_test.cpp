@@ -2,6 +2,7 @@
 
 #include "platform/gpu/fixed_function_key.h"
 #include "platform/gpu/fixed_function_program_cache.h"
+#include "platform/gpu/gl_program.h"
 
 namespace Platform::Gpu::Testing
 {
@@ -348,7 +349,7 @@ TEST_F(FixedFunctionDrawTest, ValuesFollowTheStatesAcrossProgramSwitches)
     }
 }
 
-TEST_F(FixedFunctionDrawTest, ProgramsAreBuiltOncePerKey)
+TEST_F(FixedFunctionDrawTest, ProgramsAreBuiltOncePerKeyAndShareAlikeVertexHalves)
 {
     FixedFunctionProgramCache cache;
     StateTables states;
@@ -356,6 +357,7 @@ TEST_F(FixedFunctionDrawTest, ProgramsAreBuiltOncePerKey)
     states.set(RenderState::AlphaTestEnable, 1);
     states.set(RenderState::AlphaFunc, compare(Compare::Less));
     const FixedFunctionKey tested(states, {StageTexture::Plain});
+    const FixedFunctionKey batched(states, {StageTexture::Plain}, true);
     std::string error;
     FixedFunctionProgram* first = cache.get(plain, &error);
     ASSERT_NE(first, nullptr) << error;
@@ -363,9 +365,55 @@ TEST_F(FixedFunctionDrawTest, ProgramsAreBuiltOncePerKey)
     FixedFunctionProgram* second = cache.get(tested, &error);
     ASSERT_NE(second, nullptr) << error;
     EXPECT_NE(second, first);
-    EXPECT_EQ(cache.size(), 2u);
+    FixedFunctionProgram* third = cache.get(batched, &error);
+    ASSERT_NE(third, nullptr) << error;
+    EXPECT_EQ(cache.size(), 3u);
+    if (separateProgramsSupported())
+    {
+        EXPECT_EQ(&first->vertexProgram(), &second->vertexProgram());
+        EXPECT_NE(&third->vertexProgram(), &first->vertexProgram()) << "vertices with their own transforms";
+        EXPECT_EQ(cache.vertexProgramCount(), 2u);
+    }
     cache.clear();
     EXPECT_EQ(cache.size(), 0u);
+    EXPECT_EQ(cache.vertexProgramCount(), 0u);
+}
+
+TEST_F(FixedFunctionDrawTest, EachDrawIsPlacedByItsOwnTransformWhateverProgramDrewLast)
+{
+    startCase();
+    const auto movedBy = [](float x) {
+        Matrix moved = Matrix::identity();
+        moved.m[3][0] = x;
+        return moved;
+    };
+    const auto drawAt = [&](float x, bool alphaTest) {
+        device_->clear(ClearFlag::Target, ClearArgb, 1.0f, 0);
+        // An alpha test every fragment passes, which only chooses another program.
+        device_->setRenderState(RenderState::AlphaTestEnable, alphaTest ? 1 : 0);
+        device_->setRenderState(RenderState::AlphaFunc, compare(Compare::Greater));
+        device_->setTransform(TransformState::World, movedBy(x));
+        drawTriangles(quad(0, 0, Width / 2, Height, DiffuseArgb));
+        const std::vector<uint8_t> row = device_->readPixels({0, Height / 2, Width, Height / 2 + 1});
+        return std::pair{pixelAt(row, Width, Width / 4, 0), pixelAt(row, Width, Width * 3 / 4, 0)};
+    };
+    const auto [left, right] = drawAt(0, false);
+    EXPECT_NE(left, ClearArgb);
+    EXPECT_EQ(right, ClearArgb);
+    struct Step
+    {
+        float x;
+        bool alphaTest;
+        bool onTheLeft;
+    };
+    const Step steps[] = {{Width / 2, true, false}, {0, false, true}, {Width / 2, false, false}, {0, true, true}};
+    for (size_t i = 0; i < std::size(steps); ++i)
+    {
+        SCOPED_TRACE(testing::Message() << "step " << i);
+        const auto [seenLeft, seenRight] = drawAt(steps[i].x, steps[i].alphaTest);
+        EXPECT_EQ(seenLeft, steps[i].onTheLeft ? left : ClearArgb);
+        EXPECT_EQ(seenRight, steps[i].onTheLeft ? ClearArgb : left);
+    }
 }
 }
 }
