@@ -69,7 +69,7 @@ public:
     // filtering as set, even where turning them off would give the same
     // pixels: a software rasteriser builds code for each new combination of
     // states at its first draw, far more than such a draw ever saves.
-    static constexpr double ShortcutLeastPixels = 256.0 * 256.0;
+    static constexpr double ShortcutLeastPixels = 512.0 * 512.0;
 
     // --- resources ---------------------------------------------------------
     // A 2D texture with one level (levels must be 0 or 1). RenderTarget usage

@@ -173,7 +173,7 @@ DrawnStates drawnStates()
 TEST_F(ShortcutDrawingTest, OnlyLargeDrawsTurnBlendingAndFilteringOff)
 {
     // An opaque picture laid texel for texel, which either way gives the same pixels.
-    constexpr uint32_t Least = 256;
+    constexpr uint32_t Least = 512;
     static_assert(Least * Least == Device::ShortcutLeastPixels);
     struct Case
     {
