@@ -157,9 +157,25 @@ protected:
         device_->clear(ClearFlag::Target, ClearArgb, 1.0f, 0);
     }
 
-    uint32_t drawAndReadCentre()
+    // batched: the vertices carry their own world-view-projection, as a batch
+    // of quads draws them.
+    uint32_t drawAndReadCentre(bool batched = false)
     {
-        drawTriangles(quad(0, 0, Width, Height, DiffuseArgb));
+        const std::vector<Vertex> corners = quad(0, 0, Width, Height, DiffuseArgb);
+        if (batched)
+        {
+            struct BatchedVertex
+            {
+                Vertex vertex;
+                Matrix transform;
+            };
+            std::vector<BatchedVertex> vertices;
+            for (const Vertex& corner : corners)
+                vertices.push_back({corner, pixelProjection(Width, Height)});
+            drawTriangles(vertices, vertexFvf | Fvf::WorldViewProjection);
+        }
+        else
+            drawTriangles(corners);
         return pixelAt(device_->readPixels({Width / 2, Height / 2, Width / 2 + 1, Height / 2 + 1}), 1, 0, 0);
     }
 
@@ -330,6 +346,7 @@ TEST_F(FixedFunctionDrawTest, ValuesFollowTheStatesAcrossProgramSwitches)
         bool alphaTest;
         uint32_t factor;
         uint32_t expected;
+        bool batched = false;
     };
     const Step steps[] = {
         {false, 0xFF102030, 0xFF102030},
@@ -338,6 +355,10 @@ TEST_F(FixedFunctionDrawTest, ValuesFollowTheStatesAcrossProgramSwitches)
         {false, 0xFF405060, 0xFF405060},
         {false, 0x08FFFFFF, 0x08FFFFFF},
         {true, 0x08FFFFFF, ClearArgb}, // alpha 8 fails the test against 16
+        // Programs that differ only in how vertices are placed.
+        {false, 0xFF102030, 0xFF102030},
+        {false, 0xFF405060, 0xFF405060, true},
+        {false, 0xFF102030, 0xFF102030},
     };
     for (size_t i = 0; i < std::size(steps); ++i)
     {
@@ -345,11 +366,11 @@ TEST_F(FixedFunctionDrawTest, ValuesFollowTheStatesAcrossProgramSwitches)
         device_->clear(ClearFlag::Target, ClearArgb, 1.0f, 0);
         device_->setRenderState(RenderState::AlphaTestEnable, steps[i].alphaTest ? 1 : 0);
         device_->setRenderState(RenderState::TextureFactor, steps[i].factor);
-        expectNear(drawAndReadCentre(), steps[i].expected);
+        expectNear(drawAndReadCentre(steps[i].batched), steps[i].expected);
     }
 }
 
-TEST_F(FixedFunctionDrawTest, ProgramsAreBuiltOncePerKeyAndShareAlikeVertexHalves)
+TEST_F(FixedFunctionDrawTest, ProgramsAreBuiltOncePerKeyAndShareAlikeHalves)
 {
     FixedFunctionProgramCache cache;
     StateTables states;
@@ -373,10 +394,14 @@ TEST_F(FixedFunctionDrawTest, ProgramsAreBuiltOncePerKeyAndShareAlikeVertexHalve
         EXPECT_EQ(&first->vertexProgram(), &second->vertexProgram());
         EXPECT_NE(&third->vertexProgram(), &first->vertexProgram()) << "vertices with their own transforms";
         EXPECT_EQ(cache.vertexProgramCount(), 2u);
+        EXPECT_NE(&first->fragmentProgram(), &second->fragmentProgram());
+        EXPECT_EQ(&third->fragmentProgram(), &second->fragmentProgram()) << "placed otherwise, coloured alike";
+        EXPECT_EQ(cache.fragmentProgramCount(), 2u);
     }
     cache.clear();
     EXPECT_EQ(cache.size(), 0u);
     EXPECT_EQ(cache.vertexProgramCount(), 0u);
+    EXPECT_EQ(cache.fragmentProgramCount(), 0u);
 }
 
 TEST_F(FixedFunctionDrawTest, EachDrawIsPlacedByItsOwnTransformWhateverProgramDrewLast)
