@@ -1254,9 +1254,13 @@ void Device::takeShortcuts(PrimitiveType type, const std::optional<DrawGeometry:
     // vertex format has a plain position.
     std::optional<DrawGeometry> geometry;
     if (type == PrimitiveType::TriangleList && !discarding_)
+    {
         geometry.emplace(DrawGeometry::Vertices{streamSource_->contents(), streamOffset_, streamStride_,
                                                 *VertexLayout::of(fvf_)},
                          indices, first, primitiveCount, worldViewProjection(world_), viewport_);
+        if (const auto covered = geometry->coveredPixels(); covered && *covered < ShortcutLeastPixels)
+            geometry.reset();
+    }
     const bool skipBlending =
         geometry && states_.get(RenderState::AlphaBlendEnable) != 0 && blendingNeedless(*geometry);
     if (skipBlending != blendingSkipped_)
@@ -2069,6 +2073,24 @@ void Device::copyBackBufferToWindow(std::span<const PixelRect> areas)
             ++reuseCounts_.clearedWindows;
             return;
         }
+    if (sameSize)
+    {
+        // Texel for pixel, rows turned over: a blit, which a software
+        // rasteriser does without building the copy's shaders.
+        const auto height = static_cast<GLint>(backBuffer_->height());
+        const PixelRect whole{0, 0, backBuffer_->width(), backBuffer_->height()};
+        glBindFramebuffer(GL_READ_FRAMEBUFFER, backBuffer_->framebuffer());
+        for (const PixelRect& area : areas.empty() ? std::span<const PixelRect>(&whole, 1) : areas)
+        {
+            const auto left = static_cast<GLint>(area.left);
+            const auto right = static_cast<GLint>(area.right);
+            glBlitFramebuffer(left, static_cast<GLint>(area.top), right, static_cast<GLint>(area.bottom), left,
+                              height - static_cast<GLint>(area.top), right, height - static_cast<GLint>(area.bottom),
+                              GL_COLOR_BUFFER_BIT, GL_NEAREST);
+        }
+        glBindFramebuffer(GL_FRAMEBUFFER, 0);
+        return;
+    }
     glDisable(GL_BLEND);
     glDisable(GL_DEPTH_TEST);
     glDisable(GL_STENCIL_TEST);

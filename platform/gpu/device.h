@@ -65,6 +65,12 @@ public:
     // offscreen video driver when SDL_VIDEODRIVER is not set.
     static std::unique_ptr<Device> createHeadless(uint32_t width, uint32_t height, std::string* error);
 
+    // Triangle lists covering fewer pixels are drawn with blending and
+    // filtering as set, even where turning them off would give the same
+    // pixels: a software rasteriser builds code for each new combination of
+    // states at its first draw, far more than such a draw ever saves.
+    static constexpr double ShortcutLeastPixels = 512.0 * 512.0;
+
     // --- resources ---------------------------------------------------------
     // A 2D texture with one level (levels must be 0 or 1). RenderTarget usage
     // needs the Default pool. Null when the format/usage pair is refused.

@@ -96,15 +96,24 @@ bool DrawGeometry::everyDiffuseOpaque() const
 
 bool DrawGeometry::placeCorner(uint32_t i, uint32_t set, uint32_t width, uint32_t height, Corner& corner) const
 {
-    const VertexLayout& layout = vertices_.layout;
     uint32_t vertex = 0;
     if (!vertexIndex(i, vertex))
         return false;
+    const uint8_t* coords = field(vertex, vertices_.layout.texCoords[set].offset, 8);
+    if (!coords || !placePosition(vertex, corner))
+        return false;
+    corner.texelX = floatAt(coords, 0) * width - 0.5;
+    corner.texelY = floatAt(coords, 1) * height - 0.5;
+    return true;
+}
+
+bool DrawGeometry::placePosition(uint32_t vertex, Corner& corner) const
+{
+    const VertexLayout& layout = vertices_.layout;
     const uint8_t* position = field(vertex, layout.position, 12);
-    const uint8_t* coords = field(vertex, layout.texCoords[set].offset, 8);
     const uint8_t* rows =
         layout.worldViewProjection ? field(vertex, *layout.worldViewProjection, sizeof(Matrix)) : nullptr;
-    if (!position || !coords || (layout.worldViewProjection && !rows))
+    if (!position || (layout.worldViewProjection && !rows))
         return false;
     Matrix own;
     if (rows)
@@ -121,9 +130,26 @@ bool DrawGeometry::placeCorner(uint32_t i, uint32_t set, uint32_t width, uint32_
     // Picture rows run downwards, as the programs flip them.
     corner.pixelX = viewport_.x + (p[0] / p[3] + 1.0) * viewport_.width * 0.5;
     corner.pixelY = viewport_.y + (1.0 - p[1] / p[3]) * viewport_.height * 0.5;
-    corner.texelX = floatAt(coords, 0) * width - 0.5;
-    corner.texelY = floatAt(coords, 1) * height - 0.5;
     return true;
+}
+
+std::optional<double> DrawGeometry::coveredPixels() const
+{
+    double covered = 0.0;
+    for (uint32_t triangle = 0; triangle < vertexCount_; triangle += 3)
+    {
+        std::array<Corner, 3> corners;
+        for (uint32_t i = 0; i < 3; ++i)
+        {
+            uint32_t vertex = 0;
+            if (!vertexIndex(triangle + i, vertex) || !placePosition(vertex, corners[i]))
+                return std::nullopt;
+        }
+        const double ax = corners[1].pixelX - corners[0].pixelX, ay = corners[1].pixelY - corners[0].pixelY;
+        const double bx = corners[2].pixelX - corners[0].pixelX, by = corners[2].pixelY - corners[0].pixelY;
+        covered += std::abs(ax * by - ay * bx) * 0.5;
+    }
+    return covered;
 }
 
 bool DrawGeometry::readsTexels(uint32_t set) const

@@ -38,6 +38,10 @@ public:
     DrawGeometry(const Vertices& vertices, const std::optional<Indices>& indices, uint32_t first,
                  uint32_t primitiveCount, const Matrix& transform, const Viewport& viewport);
 
+    // The area of the target the triangles cover, in pixels, counting any
+    // overlap twice and parts off the target too; nothing where a vertex
+    // cannot be placed (outside its buffer, or behind the eye).
+    std::optional<double> coveredPixels() const;
     // Whether every vertex has an opaque diffuse colour (or none, which is opaque white).
     bool everyDiffuseOpaque() const;
     // Whether each triangle puts the centres of a width by height texture's
@@ -65,6 +69,8 @@ private:
         double texelY = 0.0;
     };
     bool placeCorner(uint32_t i, uint32_t set, uint32_t width, uint32_t height, Corner& corner) const;
+    // The corner's w and pixel of a vertex (not an index into the draw).
+    bool placePosition(uint32_t vertex, Corner& corner) const;
     bool readsTexels(uint32_t set) const;
 
     // Index of the i-th vertex the draw reads; false when out of range.

@@ -5,108 +5,59 @@
 
 #include <epoxy/gl.h>
 
-#include <cstring>
-#include <string>
-
 namespace Platform::Gpu
 {
-namespace
+std::unique_ptr<FixedFunctionProgram> FixedFunctionProgram::combine(std::shared_ptr<FixedFunctionVertexProgram> vertex,
+                                                                    std::shared_ptr<FixedFunctionFragmentProgram> fragment)
 {
-void argbToFloats(uint32_t argb, GLfloat* out)
-{
-    out[0] = static_cast<GLfloat>((argb >> 16) & 0xFF) / 255.0f;
-    out[1] = static_cast<GLfloat>((argb >> 8) & 0xFF) / 255.0f;
-    out[2] = static_cast<GLfloat>(argb & 0xFF) / 255.0f;
-    out[3] = static_cast<GLfloat>((argb >> 24) & 0xFF) / 255.0f;
-}
+    GLuint pipeline = 0;
+    glGenProgramPipelines(1, &pipeline);
+    glUseProgramStages(pipeline, GL_VERTEX_SHADER_BIT, vertex->glName());
+    glUseProgramStages(pipeline, GL_FRAGMENT_SHADER_BIT, fragment->glName());
+    std::unique_ptr<FixedFunctionProgram> made(
+        new FixedFunctionProgram(0, pipeline, std::move(vertex), std::move(fragment)));
+    made->use();
+    return made;
 }
 
-std::unique_ptr<FixedFunctionProgram> FixedFunctionProgram::create(const FixedFunctionKey& key, std::string* error)
+std::unique_ptr<FixedFunctionProgram> FixedFunctionProgram::link(const FixedFunctionKey& key, std::string* error)
 {
-    const GLuint program =
-        buildGlProgram(FixedFunctionSource::vertex(key), FixedFunctionSource::fragment(key), error);
+    const GLuint program = buildGlProgram(FixedFunctionSource::vertex(key), FixedFunctionSource::fragment(key), error);
     if (program == 0)
         return nullptr;
-    glUseProgram(program);
-    for (uint32_t stage = 0; stage < key.stageCount(); ++stage)
-    {
-        const std::string name = "uTexture" + std::to_string(stage);
-        const bool cube = key.texture(stage) == FixedFunctionKey::StageTexture::Cube;
-        glUniform1i(glGetUniformLocation(program, name.c_str()),
-                    static_cast<GLint>(cube ? CubeUnitBase + stage : stage));
-    }
-    return std::unique_ptr<FixedFunctionProgram>(new FixedFunctionProgram(program));
+    std::unique_ptr<FixedFunctionProgram> made(new FixedFunctionProgram(
+        program, 0, FixedFunctionVertexProgram::ofLinked(program), FixedFunctionFragmentProgram::ofLinked(key, program)));
+    made->use();
+    return made;
 }
 
-FixedFunctionProgram::FixedFunctionProgram(uint32_t program)
-    : program_(program), worldViewProjection_(glGetUniformLocation(program, "uWorldViewProjection")),
-      screenAdjust_(glGetUniformLocation(program, "uScreenAdjust")),
-      textureFactor_(glGetUniformLocation(program, "uTextureFactor")),
-      stageConstants_(glGetUniformLocation(program, "uStageConstant")),
-      alphaReference_(glGetUniformLocation(program, "uAlphaReference"))
+FixedFunctionProgram::FixedFunctionProgram(uint32_t linked, uint32_t pipeline,
+                                           std::shared_ptr<FixedFunctionVertexProgram> vertex,
+                                           std::shared_ptr<FixedFunctionFragmentProgram> fragment)
+    : linked_(linked), pipeline_(pipeline), vertex_(std::move(vertex)), fragment_(std::move(fragment))
 {
 }
 
 FixedFunctionProgram::~FixedFunctionProgram()
 {
-    glDeleteProgram(program_);
+    if (pipeline_ != 0)
+        glDeleteProgramPipelines(1, &pipeline_);
+    // The halves of a linked pair only lend its uniforms.
+    vertex_.reset();
+    fragment_.reset();
+    if (linked_ != 0)
+        glDeleteProgram(linked_);
 }
 
 void FixedFunctionProgram::use() const
 {
-    glUseProgram(program_);
-}
-
-void FixedFunctionProgram::setValues(const StateTables& states)
-{
-    const uint32_t factor = states.get(RenderState::TextureFactor);
-    if (factor != uploadedTextureFactor_)
+    if (linked_ != 0)
     {
-        GLfloat value[4];
-        argbToFloats(factor, value);
-        glUniform4fv(textureFactor_, 1, value);
-        uploadedTextureFactor_ = factor;
-    }
-    const uint32_t reference = states.get(RenderState::AlphaRef) & 0xFF;
-    if (reference != uploadedAlphaReference_)
-    {
-        glUniform1i(alphaReference_, static_cast<GLint>(reference));
-        uploadedAlphaReference_ = reference;
-    }
-    bool constantsChanged = false;
-    for (uint32_t stage = 0; stage < TextureStageCount; ++stage)
-    {
-        const uint32_t constant = states.get(stage, TextureStageState::Constant);
-        constantsChanged = constantsChanged || constant != uploadedStageConstants_[stage];
-        uploadedStageConstants_[stage] = constant;
-    }
-    if (constantsChanged)
-    {
-        GLfloat values[TextureStageCount * 4];
-        for (uint32_t stage = 0; stage < TextureStageCount; ++stage)
-            argbToFloats(uploadedStageConstants_[stage], values + stage * 4);
-        glUniform4fv(stageConstants_, TextureStageCount, values);
-    }
-}
-
-void FixedFunctionProgram::setWorldViewProjection(const Matrix& matrix)
-{
-    if (std::memcmp(&matrix, &uploadedWorldViewProjection_, sizeof(Matrix)) == 0)
+        glUseProgram(linked_);
         return;
-    glUniformMatrix4fv(worldViewProjection_, 1, GL_FALSE, &matrix.m[0][0]);
-    uploadedWorldViewProjection_ = matrix;
-}
-
-void FixedFunctionProgram::setScreen(uint32_t viewportWidth, uint32_t viewportHeight, float depthBias)
-{
-    const float width = viewportWidth > 0 ? static_cast<float>(viewportWidth) : 1.0f;
-    const float height = viewportHeight > 0 ? static_cast<float>(viewportHeight) : 1.0f;
-    // Pixel centres sit on whole coordinates: move everything half a pixel
-    // right and down (down is +y in clip space once the rows are flipped).
-    const std::array<float, 4> screen = {1.0f / width, 1.0f / height, -1.0f, depthBias};
-    if (screen == uploadedScreen_)
-        return;
-    glUniform4fv(screenAdjust_, 1, screen.data());
-    uploadedScreen_ = screen;
+    }
+    // A program in use would take the pipeline's place.
+    glUseProgram(0);
+    glBindProgramPipeline(pipeline_);
 }
 }

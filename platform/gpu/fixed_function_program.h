@@ -1,10 +1,11 @@
 #pragma once
 
+#include "platform/gpu/fixed_function_fragment_program.h"
 #include "platform/gpu/fixed_function_key.h"
+#include "platform/gpu/fixed_function_vertex_program.h"
 #include "platform/gpu/gpu_types.h"
 #include "platform/gpu/render_states.h"
 
-#include <array>
 #include <cstdint>
 #include <memory>
 #include <string>
@@ -15,8 +16,10 @@ namespace Platform::Gpu
 // transforms with row-vector matrices and 0..1 depth, the classic half-pixel
 // placement, the key's texture stages, then its alpha test.
 //
-// The program remembers the uniform values it was given last, so a draw
-// uploads only what changed since the previous draw with the same program.
+// With separate programs a pipeline binds a vertex and a fragment half that
+// other keys may share; otherwise the pair is linked into one program. Each
+// half remembers the uniform values it was given last, so a draw uploads only
+// what changed since the previous draw with it.
 class FixedFunctionProgram
 {
 public:
@@ -27,33 +30,30 @@ public:
     FixedFunctionProgram(const FixedFunctionProgram&) = delete;
     FixedFunctionProgram& operator=(const FixedFunctionProgram&) = delete;
 
-    // Null with the compiler's log in error when the shaders do not build.
-    // Leaves the new program in use.
-    static std::unique_ptr<FixedFunctionProgram> create(const FixedFunctionKey& key, std::string* error);
+    // The two halves bound by a pipeline. Leaves the new program in use.
+    static std::unique_ptr<FixedFunctionProgram> combine(std::shared_ptr<FixedFunctionVertexProgram> vertex,
+                                                         std::shared_ptr<FixedFunctionFragmentProgram> fragment);
+    // The key's pair linked; null with the compiler's log in error when the
+    // shaders do not build. Leaves the new program in use.
+    static std::unique_ptr<FixedFunctionProgram> link(const FixedFunctionKey& key, std::string* error);
 
     void use() const;
-    // Texture factor, alpha reference and stage constants from the tables.
-    void setValues(const StateTables& states);
-    void setWorldViewProjection(const Matrix& matrix);
-    // Viewport size in pixels and the depth bias. Targets store their top row
-    // first, so the picture is drawn upside down in OpenGL's terms.
-    void setScreen(uint32_t viewportWidth, uint32_t viewportHeight, float depthBias);
+    void setValues(const StateTables& states) { fragment_->setValues(states); }
+    void setWorldViewProjection(const Matrix& matrix) { vertex_->setWorldViewProjection(matrix); }
+    void setScreen(uint32_t viewportWidth, uint32_t viewportHeight, float depthBias)
+    {
+        vertex_->setScreen(viewportWidth, viewportHeight, depthBias);
+    }
+    const FixedFunctionVertexProgram& vertexProgram() const { return *vertex_; }
+    const FixedFunctionFragmentProgram& fragmentProgram() const { return *fragment_; }
 
 private:
-    explicit FixedFunctionProgram(uint32_t program);
+    FixedFunctionProgram(uint32_t linked, uint32_t pipeline, std::shared_ptr<FixedFunctionVertexProgram> vertex,
+                         std::shared_ptr<FixedFunctionFragmentProgram> fragment);
 
-    uint32_t program_;
-    int32_t worldViewProjection_;
-    int32_t screenAdjust_;
-    int32_t textureFactor_;
-    int32_t stageConstants_;
-    int32_t alphaReference_;
-
-    // What the uniforms hold; zero, as OpenGL starts them.
-    Matrix uploadedWorldViewProjection_{};
-    std::array<float, 4> uploadedScreen_{};
-    uint32_t uploadedTextureFactor_ = 0;
-    std::array<uint32_t, TextureStageCount> uploadedStageConstants_{};
-    uint32_t uploadedAlphaReference_ = 0;
+    uint32_t linked_;   // 0 for a pipeline
+    uint32_t pipeline_; // 0 for a linked pair
+    std::shared_ptr<FixedFunctionVertexProgram> vertex_;
+    std::shared_ptr<FixedFunctionFragmentProgram> fragment_;
 };
 }

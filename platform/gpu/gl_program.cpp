@@ -6,6 +6,22 @@ namespace Platform::Gpu
 {
 namespace
 {
+bool linked(GLuint program, std::string* error)
+{
+    GLint ok = 0;
+    glGetProgramiv(program, GL_LINK_STATUS, &ok);
+    if (ok == GL_TRUE)
+        return true;
+    if (error != nullptr)
+    {
+        char log[2048] = {};
+        glGetProgramInfoLog(program, sizeof(log), nullptr, log);
+        *error = log;
+    }
+    glDeleteProgram(program);
+    return false;
+}
+
 GLuint compile(GLenum kind, const std::string& source, std::string* error)
 {
     GLuint shader = glCreateShader(kind);
@@ -44,17 +60,24 @@ uint32_t buildGlProgram(const std::string& vertexSource, const std::string& frag
     glLinkProgram(program);
     glDeleteShader(vertex);
     glDeleteShader(fragment);
-    GLint ok = 0;
-    glGetProgramiv(program, GL_LINK_STATUS, &ok);
-    if (ok == GL_TRUE)
-        return program;
-    if (error != nullptr)
+    return linked(program, error) ? program : 0;
+}
+
+bool separateProgramsSupported()
+{
+    return epoxy_gl_version() >= 41 || epoxy_has_gl_extension("GL_ARB_separate_shader_objects");
+}
+
+uint32_t buildSeparateGlProgram(uint32_t kind, const std::string& source, std::string* error)
+{
+    const char* text = source.c_str();
+    const GLuint program = glCreateShaderProgramv(kind, 1, &text);
+    if (program == 0)
     {
-        char log[2048] = {};
-        glGetProgramInfoLog(program, sizeof(log), nullptr, log);
-        *error = log;
+        if (error != nullptr)
+            *error = "no program object";
+        return 0;
     }
-    glDeleteProgram(program);
-    return 0;
+    return linked(program, error) ? program : 0;
 }
 }

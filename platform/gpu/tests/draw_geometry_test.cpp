@@ -123,6 +123,46 @@ TEST(DrawGeometryTest, TellsWhetherEveryVertexColourIsOpaque)
     EXPECT_TRUE(opaque(vertices, Fvf::Xyz | Fvf::tex(1))) << "without colours the diffuse is opaque white";
 }
 
+TEST(DrawGeometryTest, MeasuresThePixelsItsTrianglesCover)
+{
+    Matrix behind = pixelProjection(TargetSize, TargetSize);
+    behind.m[3][3] = -1.0f; // every w below 0
+    std::vector<Vertex> leaning = quad(0, 0, 4, 4);
+    Matrix perspective = pixelProjection(TargetSize, TargetSize);
+    perspective.m[2][3] = 1.0f; // w grows with z
+    leaning[1].z = leaning[4].z = leaning[5].z = 1.0f; // the right side twice as far
+    struct Case
+    {
+        const char* name;
+        std::vector<Vertex> vertices;
+        uint32_t triangles;
+        Matrix transform;
+        std::optional<double> expected;
+    };
+    const Matrix flat = pixelProjection(TargetSize, TargetSize);
+    const Case cases[] = {
+        {"a quad", quad(1, 1, 5, 3), 2, flat, 8.0},
+        {"a quad mirrored", quad(5, 3, 1, 1), 2, flat, 8.0},
+        {"a quad mostly off the target", quad(6, 6, 26, 16), 2, flat, 200.0},
+        {"one triangle of it", quad(1, 1, 5, 3), 1, flat, 4.0},
+        {"a quad farther on its right", leaning, 2, perspective, 12.0},
+        {"behind the eye", quad(1, 1, 5, 3), 2, behind, std::nullopt},
+        {"vertices past the end of the buffer", quad(1, 1, 5, 3), 3, flat, std::nullopt},
+    };
+    for (const Case& c : cases)
+    {
+        SCOPED_TRACE(c.name);
+        const DrawGeometry::Vertices source{bytesOf(c.vertices), 0, sizeof(Vertex), *VertexLayout::of(vertexFvf)};
+        const DrawGeometry geometry(source, std::nullopt, 0, c.triangles, c.transform, {0, 0, TargetSize, TargetSize});
+        const std::optional<double> covered = geometry.coveredPixels();
+        ASSERT_EQ(covered.has_value(), c.expected.has_value());
+        if (covered)
+        {
+            EXPECT_NEAR(*covered, *c.expected, 1e-6);
+        }
+    }
+}
+
 // The free quad, which the fixture's own hides.
 std::vector<Vertex> texturedQuad(float left, float top, float right, float bottom, float u0 = 0, float u1 = 1,
                                  float v0 = 0, float v1 = 1)

@@ -2,6 +2,7 @@
 
 #include "platform/gpu/fixed_function_key.h"
 #include "platform/gpu/fixed_function_program_cache.h"
+#include "platform/gpu/gl_program.h"
 
 namespace Platform::Gpu::Testing
 {
@@ -156,9 +157,25 @@ protected:
         device_->clear(ClearFlag::Target, ClearArgb, 1.0f, 0);
     }
 
-    uint32_t drawAndReadCentre()
+    // batched: the vertices carry their own world-view-projection, as a batch
+    // of quads draws them.
+    uint32_t drawAndReadCentre(bool batched = false)
     {
-        drawTriangles(quad(0, 0, Width, Height, DiffuseArgb));
+        const std::vector<Vertex> corners = quad(0, 0, Width, Height, DiffuseArgb);
+        if (batched)
+        {
+            struct BatchedVertex
+            {
+                Vertex vertex;
+                Matrix transform;
+            };
+            std::vector<BatchedVertex> vertices;
+            for (const Vertex& corner : corners)
+                vertices.push_back({corner, pixelProjection(Width, Height)});
+            drawTriangles(vertices, vertexFvf | Fvf::WorldViewProjection);
+        }
+        else
+            drawTriangles(corners);
         return pixelAt(device_->readPixels({Width / 2, Height / 2, Width / 2 + 1, Height / 2 + 1}), 1, 0, 0);
     }
 
@@ -329,6 +346,7 @@ TEST_F(FixedFunctionDrawTest, ValuesFollowTheStatesAcrossProgramSwitches)
         bool alphaTest;
         uint32_t factor;
         uint32_t expected;
+        bool batched = false;
     };
     const Step steps[] = {
         {false, 0xFF102030, 0xFF102030},
@@ -337,6 +355,10 @@ TEST_F(FixedFunctionDrawTest, ValuesFollowTheStatesAcrossProgramSwitches)
         {false, 0xFF405060, 0xFF405060},
         {false, 0x08FFFFFF, 0x08FFFFFF},
         {true, 0x08FFFFFF, ClearArgb}, // alpha 8 fails the test against 16
+        // Programs that differ only in how vertices are placed.
+        {false, 0xFF102030, 0xFF102030},
+        {false, 0xFF405060, 0xFF405060, true},
+        {false, 0xFF102030, 0xFF102030},
     };
     for (size_t i = 0; i < std::size(steps); ++i)
     {
@@ -344,11 +366,11 @@ TEST_F(FixedFunctionDrawTest, ValuesFollowTheStatesAcrossProgramSwitches)
         device_->clear(ClearFlag::Target, ClearArgb, 1.0f, 0);
         device_->setRenderState(RenderState::AlphaTestEnable, steps[i].alphaTest ? 1 : 0);
         device_->setRenderState(RenderState::TextureFactor, steps[i].factor);
-        expectNear(drawAndReadCentre(), steps[i].expected);
+        expectNear(drawAndReadCentre(steps[i].batched), steps[i].expected);
     }
 }
 
-TEST_F(FixedFunctionDrawTest, ProgramsAreBuiltOncePerKey)
+TEST_F(FixedFunctionDrawTest, ProgramsAreBuiltOncePerKeyAndShareAlikeHalves)
 {
     FixedFunctionProgramCache cache;
     StateTables states;
@@ -356,6 +378,7 @@ TEST_F(FixedFunctionDrawTest, ProgramsAreBuiltOncePerKey)
     states.set(RenderState::AlphaTestEnable, 1);
     states.set(RenderState::AlphaFunc, compare(Compare::Less));
     const FixedFunctionKey tested(states, {StageTexture::Plain});
+    const FixedFunctionKey batched(states, {StageTexture::Plain}, true);
     std::string error;
     FixedFunctionProgram* first = cache.get(plain, &error);
     ASSERT_NE(first, nullptr) << error;
@@ -363,9 +386,59 @@ TEST_F(FixedFunctionDrawTest, ProgramsAreBuiltOncePerKey)
     FixedFunctionProgram* second = cache.get(tested, &error);
     ASSERT_NE(second, nullptr) << error;
     EXPECT_NE(second, first);
-    EXPECT_EQ(cache.size(), 2u);
+    FixedFunctionProgram* third = cache.get(batched, &error);
+    ASSERT_NE(third, nullptr) << error;
+    EXPECT_EQ(cache.size(), 3u);
+    if (separateProgramsSupported())
+    {
+        EXPECT_EQ(&first->vertexProgram(), &second->vertexProgram());
+        EXPECT_NE(&third->vertexProgram(), &first->vertexProgram()) << "vertices with their own transforms";
+        EXPECT_EQ(cache.vertexProgramCount(), 2u);
+        EXPECT_NE(&first->fragmentProgram(), &second->fragmentProgram());
+        EXPECT_EQ(&third->fragmentProgram(), &second->fragmentProgram()) << "placed otherwise, coloured alike";
+        EXPECT_EQ(cache.fragmentProgramCount(), 2u);
+    }
     cache.clear();
     EXPECT_EQ(cache.size(), 0u);
+    EXPECT_EQ(cache.vertexProgramCount(), 0u);
+    EXPECT_EQ(cache.fragmentProgramCount(), 0u);
+}
+
+TEST_F(FixedFunctionDrawTest, EachDrawIsPlacedByItsOwnTransformWhateverProgramDrewLast)
+{
+    startCase();
+    const auto movedBy = [](float x) {
+        Matrix moved = Matrix::identity();
+        moved.m[3][0] = x;
+        return moved;
+    };
+    const auto drawAt = [&](float x, bool alphaTest) {
+        device_->clear(ClearFlag::Target, ClearArgb, 1.0f, 0);
+        // An alpha test every fragment passes, which only chooses another program.
+        device_->setRenderState(RenderState::AlphaTestEnable, alphaTest ? 1 : 0);
+        device_->setRenderState(RenderState::AlphaFunc, compare(Compare::Greater));
+        device_->setTransform(TransformState::World, movedBy(x));
+        drawTriangles(quad(0, 0, Width / 2, Height, DiffuseArgb));
+        const std::vector<uint8_t> row = device_->readPixels({0, Height / 2, Width, Height / 2 + 1});
+        return std::pair{pixelAt(row, Width, Width / 4, 0), pixelAt(row, Width, Width * 3 / 4, 0)};
+    };
+    const auto [left, right] = drawAt(0, false);
+    EXPECT_NE(left, ClearArgb);
+    EXPECT_EQ(right, ClearArgb);
+    struct Step
+    {
+        float x;
+        bool alphaTest;
+        bool onTheLeft;
+    };
+    const Step steps[] = {{Width / 2, true, false}, {0, false, true}, {Width / 2, false, false}, {0, true, true}};
+    for (size_t i = 0; i < std::size(steps); ++i)
+    {
+        SCOPED_TRACE(testing::Message() << "step " << i);
+        const auto [seenLeft, seenRight] = drawAt(steps[i].x, steps[i].alphaTest);
+        EXPECT_EQ(seenLeft, steps[i].onTheLeft ? left : ClearArgb);
+        EXPECT_EQ(seenRight, steps[i].onTheLeft ? ClearArgb : left);
+    }
 }
 }
 }

@@ -89,17 +89,18 @@ protected:
     }
 
     // Draws vertices as a triangle list from a fresh vertex buffer.
-    void drawTriangles(const std::vector<Vertex>& vertices)
+    template <class V = Vertex>
+    void drawTriangles(const std::vector<V>& vertices, uint32_t fvf = vertexFvf)
     {
-        const auto size = static_cast<uint32_t>(vertices.size() * sizeof(Vertex));
-        auto buffer = device_->createVertexBuffer(size, Usage::WriteOnly, vertexFvf, Pool::Managed);
+        const auto size = static_cast<uint32_t>(vertices.size() * sizeof(V));
+        auto buffer = device_->createVertexBuffer(size, Usage::WriteOnly, fvf, Pool::Managed);
         ASSERT_TRUE(buffer);
         void* data = nullptr;
         ASSERT_EQ(buffer->lock(0, 0, &data, 0), Result::Ok);
         std::memcpy(data, vertices.data(), size);
         ASSERT_EQ(buffer->unlock(), Result::Ok);
-        device_->setFvf(vertexFvf);
-        device_->setStreamSource(buffer, 0, sizeof(Vertex));
+        device_->setFvf(fvf);
+        device_->setStreamSource(buffer, 0, sizeof(V));
         ASSERT_EQ(device_->drawPrimitive(PrimitiveType::TriangleList, 0, static_cast<uint32_t>(vertices.size() / 3)),
                   Result::Ok);
     }

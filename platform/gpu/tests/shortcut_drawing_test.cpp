@@ -2,6 +2,8 @@
 // pixels stay the same: everywhere else they blend and filter as the states say.
 #include "gpu_test_support.h"
 
+#include <epoxy/gl.h>
+
 namespace Platform::Gpu::Testing
 {
 namespace
@@ -145,6 +147,55 @@ TEST_F(ShortcutDrawingTest, FiltersWhereverTexelsDoNotMeetPixelCentres)
     expectNear(draw(plain, 0xFFFFFFFF, 2)[3], 0xFFFFFFFF);
     fill(*plain, {0, 0, 1, Size}, 0xFF000000);
     EXPECT_TRUE(grey(draw(plain, 0xFFFFFFFF, 2)[1])) << "a plain picture given a black column";
+}
+
+// What the last draw left the context with: blending on, and the filter of
+// stage 0's sampler.
+struct DrawnStates
+{
+    bool blending;
+    GLint filter;
+};
+
+DrawnStates drawnStates()
+{
+    GLint unit = 0;
+    glGetIntegerv(GL_ACTIVE_TEXTURE, &unit);
+    glActiveTexture(GL_TEXTURE0);
+    GLint sampler = 0;
+    glGetIntegerv(GL_SAMPLER_BINDING, &sampler);
+    glActiveTexture(static_cast<GLenum>(unit));
+    GLint filter = 0;
+    glGetSamplerParameteriv(static_cast<GLuint>(sampler), GL_TEXTURE_MIN_FILTER, &filter);
+    return {glIsEnabled(GL_BLEND) == GL_TRUE, filter};
+}
+
+TEST_F(ShortcutDrawingTest, OnlyLargeDrawsTurnBlendingAndFilteringOff)
+{
+    // An opaque picture laid texel for texel, which either way gives the same pixels.
+    constexpr uint32_t Least = 512;
+    static_assert(Least * Least == Device::ShortcutLeastPixels);
+    struct Case
+    {
+        const char* name;
+        uint32_t size;
+        bool blending;
+        GLint filter;
+    };
+    const Case cases[] = {
+        {"a small picture", Size, true, GL_LINEAR},
+        {"a picture a texel narrower than the least", Least - 1, true, GL_LINEAR},
+        {"a picture of the least", Least, false, GL_NEAREST},
+    };
+    for (const Case& c : cases)
+    {
+        SCOPED_TRACE(c.name);
+        const std::vector<uint32_t> row = draw(texture(c.size, c.size, Texel), 0xFFFFFFFF, float(c.size) / Size);
+        expectNear(row[1], Texel);
+        const DrawnStates states = drawnStates();
+        EXPECT_EQ(states.blending, c.blending);
+        EXPECT_EQ(states.filter, c.filter);
+    }
 }
 }
 }
