@@ -39,9 +39,10 @@ struct ProgramServices::StartupOptionsRecord
 
 namespace
 {
-// About one full-screen picture decoded ahead of the uploads, which take
-// a share of each frame: more waiting for them is only memory.
-constexpr std::size_t decodedAhead = 4u << 20;
+// Small pictures decoded ahead of the uploads, which take a share of each
+// frame; a full-screen one passes the bound alone, so that no second one is
+// decoded while it waits: more waiting for them is only memory at the peak.
+constexpr std::size_t decodedAhead = 1u << 20;
 }
 
 struct ProgramServices::ResourceSystemScope
