@@ -63,7 +63,9 @@ Result Buffer::unlock()
     if (shared_->bufferRewritten)
         shared_->bufferRewritten(*this, lockOffset_, previous_, {shadow_.data() + lockOffset_, lockSize_});
     glBindBuffer(GL_COPY_WRITE_BUFFER, name_);
-    if (discard_)
+    // Only the locked bytes go up; the whole buffer discarded gets new storage,
+    // so that draws still waiting on the old keep it.
+    if (discard_ && lockSize_ == shadow_.size())
         glBufferData(GL_COPY_WRITE_BUFFER, static_cast<GLsizeiptr>(shadow_.size()), shadow_.data(),
                      (description_.usage & Usage::Dynamic) != 0 ? GL_DYNAMIC_DRAW : GL_STATIC_DRAW);
     else if (lockSize_ != 0)
@@ -74,9 +76,13 @@ Result Buffer::unlock()
 
 void Buffer::restore(uint32_t offset, std::span<const uint8_t> bytes)
 {
-    // A lock's memory is its caller's until the unlock, which uploads it.
-    if (!locked_)
-        std::copy(bytes.begin(), bytes.end(), shadow_.begin() + offset);
+    // A lock's memory is its caller's until the unlock, which uploads it; the
+    // bytes around it are the device's as they are now.
+    const uint32_t end = offset + static_cast<uint32_t>(bytes.size());
+    const uint32_t heldFrom = locked_ ? std::clamp(lockOffset_, offset, end) : end;
+    const uint32_t heldTo = locked_ ? std::clamp(lockOffset_ + lockSize_, heldFrom, end) : end;
+    std::copy(bytes.begin(), bytes.begin() + (heldFrom - offset), shadow_.begin() + offset);
+    std::copy(bytes.begin() + (heldTo - offset), bytes.end(), shadow_.begin() + heldTo);
     glBindBuffer(GL_COPY_WRITE_BUFFER, name_);
     glBufferSubData(GL_COPY_WRITE_BUFFER, offset, static_cast<GLsizeiptr>(bytes.size()), bytes.data());
     glBindBuffer(GL_COPY_WRITE_BUFFER, 0);

@@ -47,6 +47,9 @@ public:
     // Called by SceneNode: a marked node without a parent waits here for the
     // next update, since it may have been marked from inside its own update.
     void deleteLater(SceneNode& node);
+    // Called by SceneNode when one of this scene's nodes gets its mark, and
+    // when a marked one goes.
+    void countMarked() { ++markedNodes_; }
     void forgetMarked(const SceneNode& node);
 
     // Node factories; the new node is attached nowhere.
@@ -88,6 +91,8 @@ private:
     std::string name_;
     SceneNode* world_ = nullptr;
     std::vector<SceneNode*> markedLoose_;
+    // Marked nodes in the tree or loose: with none the tree is not walked.
+    size_t markedNodes_ = 0;
     std::vector<const SceneLight*> lights_;
     std::vector<View*> extraViews_;
     float drawOpacity_ = 1.0f;

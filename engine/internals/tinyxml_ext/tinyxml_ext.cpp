@@ -9,6 +9,7 @@
 #include <boost/lexical_cast.hpp>
 #include <typeinfo>
 
+#include <charconv>
 #include <cmath>
 #include <vector>
 
@@ -31,6 +32,35 @@ bool lexicalConvert(const char* text, T& out, const char* typeName)
     }
 }
 
+// A plain decimal, what data files mostly hold, read without the stream the
+// cast goes through; both round to the nearest float. Anything else (signs,
+// exponents, words, numbers out of range) is left to the cast.
+bool readPlainDecimal(const char* text, float& out)
+{
+    const char* end = text + (*text == '-' ? 1 : 0);
+    const char* digits = end;
+    while (*end >= '0' && *end <= '9')
+        ++end;
+    if (end == digits)
+        return false;
+    if (*end == '.')
+    {
+        const char* fraction = ++end;
+        while (*end >= '0' && *end <= '9')
+            ++end;
+        if (end == fraction)
+            return false;
+    }
+    if (*end != '\0')
+        return false;
+    float value = 0.0f;
+    const auto [last, error] = std::from_chars(text, end, value);
+    if (error != std::errc() || last != end)
+        return false;
+    out = value;
+    return true;
+}
+
 const char* orUnnamed(const char* name)
 {
     return name ? name : "";
@@ -40,7 +70,7 @@ const char* orUnnamed(const char* name)
 template <>
 bool convert<float>(const char* text, float& out)
 {
-    return lexicalConvert(text, out, "float");
+    return readPlainDecimal(text, out) || lexicalConvert(text, out, "float");
 }
 
 template <>

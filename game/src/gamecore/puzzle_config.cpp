@@ -11,6 +11,7 @@
 #include <boost/core/demangle.hpp>
 #include <boost/lexical_cast.hpp>
 
+#include <algorithm>
 #include <typeinfo>
 
 namespace Gamecore
@@ -135,10 +136,11 @@ void PuzzleConfig::readCommon(const TiXmlElement& root, const std::string& path)
     dependencies_ = Helpers::ResourcePack();
 
     const TiXmlElement& scripts = *TiXmlExt::getFirstChildChecked(&root, "scripts");
-    readScript(scripts, "on_enter", path, onEnterScript_);
-    readScript(scripts, "on_exit", path, onExitScript_);
-    readScript(scripts, "on_finish", path, onFinishScript_);
-    readScript(scripts, "on_help", path, onHelpScript_);
+    std::vector<std::string> scanned;
+    readScript(scripts, "on_enter", path, onEnterScript_, scanned);
+    readScript(scripts, "on_exit", path, onExitScript_, scanned);
+    readScript(scripts, "on_finish", path, onFinishScript_, scanned);
+    readScript(scripts, "on_help", path, onHelpScript_, scanned);
 
     float allowAfterSeconds = 0.0f;
     if (readFloat(*TiXmlExt::getFirstChildChecked(&root, "skip"), "allow_after_seconds", allowAfterSeconds))
@@ -158,7 +160,7 @@ void PuzzleConfig::readCommon(const TiXmlElement& root, const std::string& path)
 }
 
 void PuzzleConfig::readScript(const TiXmlElement& scripts, const char* name, const std::string& path,
-                              std::string& script)
+                              std::string& script, std::vector<std::string>& scanned)
 {
     const std::string src = readText(*TiXmlExt::getFirstChildChecked(&scripts, name), "src");
     // An empty reference names no script: nothing is run for it.
@@ -166,7 +168,11 @@ void PuzzleConfig::readScript(const TiXmlElement& scripts, const char* name, con
     if (script.empty())
         return;
 
+    // Scripts of one file (a function each) need its dependencies found once.
     const std::string file = script.substr(0, script.find('#'));
+    if (std::find(scanned.begin(), scanned.end(), file) != scanned.end())
+        return;
+    scanned.push_back(file);
     ScriptContext& context = model_.getOwner().getScriptContext();
     std::string source;
     if (context.prepareFullScriptSource(file, source))

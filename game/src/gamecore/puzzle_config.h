@@ -75,7 +75,8 @@ private:
     // Logs what was thrown and empties the game's own settings; false.
     bool failed(const std::string& path, const std::type_info& caught);
     void readCommon(const TiXmlElement& root, const std::string& path);
-    void readScript(const TiXmlElement& scripts, const char* name, const std::string& path, std::string& script);
+    void readScript(const TiXmlElement& scripts, const char* name, const std::string& path, std::string& script,
+                    std::vector<std::string>& scanned);
     std::string className() const;
 
     std::string onEnterScript_;

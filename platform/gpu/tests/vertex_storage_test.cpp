@@ -1,5 +1,7 @@
 #include "gpu_test_support.h"
 
+#include <epoxy/gl.h>
+
 #include <cstring>
 
 namespace Platform::Gpu::Testing
@@ -138,6 +140,56 @@ TEST_F(VertexStorageTest, BlockPoolGrowsWithoutLosingVertices)
 
     pool->release(blocks[7]);
     EXPECT_EQ(pool->acquire(), blocks[7]);
+}
+
+// A quad batch refills the front of one buffer for each run it draws: a run
+// drawn before the refill keeps its own vertices.
+TEST_F(VertexStorageTest, DrawsBeforeAPartialDiscardKeepTheirVertices)
+{
+    const uint32_t quadBytes = 4 * sizeof(PlainVertex);
+    auto buffer = device_->createVertexBuffer(4 * quadBytes, Usage::WriteOnly | Usage::Dynamic, plainFvf,
+                                              Pool::Default);
+    auto indices = indexBuffer({0, 2, 1, 2, 3, 1});
+    const std::vector<std::vector<PlainVertex>> runs = {plainQuad(0, 0, 16, 16, Red),
+                                                        plainQuad(24, 0, 40, 16, Green)};
+    for (const auto& run : runs)
+    {
+        void* data = nullptr;
+        ASSERT_EQ(buffer->lock(0, quadBytes, &data, Lock::Discard), Result::Ok);
+        std::memcpy(data, run.data(), quadBytes);
+        ASSERT_EQ(buffer->unlock(), Result::Ok);
+        drawIndexed(buffer, plainFvf, sizeof(PlainVertex), indices);
+    }
+    EXPECT_EQ(pixel(8, 8), Red);
+    EXPECT_EQ(pixel(32, 8), Green);
+}
+
+// An unlock uploads the bytes locked and no others: bytes put back on the
+// device beside a discarding lock while it was held stay there.
+TEST_F(VertexStorageTest, APartialDiscardUploadsOnlyTheLockedBytes)
+{
+    auto buffer = device_->createVertexBuffer(16, Usage::WriteOnly | Usage::Dynamic, plainFvf, Pool::Default);
+    void* data = nullptr;
+    ASSERT_EQ(buffer->lock(0, 0, &data, Lock::None), Result::Ok);
+    std::memset(data, 0x11, 16);
+    ASSERT_EQ(buffer->unlock(), Result::Ok);
+
+    ASSERT_EQ(buffer->lock(8, 8, &data, Lock::Discard), Result::Ok);
+    std::memset(data, 0x22, 8);
+    const std::vector<uint8_t> restored(4, 0x33);
+    buffer->restore(0, restored);
+    ASSERT_EQ(buffer->unlock(), Result::Ok);
+
+    std::vector<uint8_t> expected(16, 0x11);
+    std::fill_n(expected.begin(), 4, 0x33);
+    std::fill_n(expected.begin() + 8, 8, 0x22);
+    std::vector<uint8_t> onDevice(16);
+    glBindBuffer(GL_COPY_READ_BUFFER, buffer->glName());
+    glGetBufferSubData(GL_COPY_READ_BUFFER, 0, 16, onDevice.data());
+    glBindBuffer(GL_COPY_READ_BUFFER, 0);
+    EXPECT_EQ(onDevice, expected);
+    const auto contents = buffer->contents();
+    EXPECT_EQ(std::vector<uint8_t>(contents.begin(), contents.end()), expected) << "the copy drawn from";
 }
 }
 }

@@ -54,7 +54,8 @@ void Scene::serialize(SerializeArchive& arc)
 void Scene::update(float dt)
 {
     deleteMarkedLooseNodes();
-    deleteMarkedNodes(*world_);
+    if (markedNodes_ != 0)
+        deleteMarkedNodes(*world_);
     lights_.clear();
     extraViews_.clear();
     world_->resetAnimAdditions();
@@ -86,6 +87,8 @@ void Scene::deleteLater(SceneNode& node)
 
 void Scene::forgetMarked(const SceneNode& node)
 {
+    ORB_CHECK(markedNodes_ != 0);
+    --markedNodes_;
     std::erase(markedLoose_, &node);
 }
 

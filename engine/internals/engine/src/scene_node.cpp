@@ -80,6 +80,8 @@ SceneNode::SceneNode(const SceneNode& source, Scene& scene)
     , position_(source.position_)
     , animationController_(*this)
 {
+    if (markedForDestruction_)
+        scene.countMarked();
     animationController_.copy(source.animationController_, *this);
     for (const SceneNodeComponent* component : source.components_)
         if (component->isCloneable())
@@ -228,6 +230,8 @@ void SceneNode::detachComponent(SceneNodeComponent* component)
 
 void SceneNode::markForDestruction()
 {
+    if (!markedForDestruction_)
+        scene_->countMarked();
     markedForDestruction_ = true;
     if (!parent_ && this != &scene_->getWorld())
         scene_->deleteLater(*this);
@@ -464,7 +468,12 @@ void SceneNode::serialize(SerializeArchive& arc)
     arc % rotation_ % rotationAddition_ % position_ % positionAddition_ % worldOffset_;
     arc % scale_ % scaleAddition_;
     arc % worldRotation_ % worldPosition_ % worldScale_;
+    const bool wasMarked = markedForDestruction_;
     arc % dirty_ % enabled_ % markedForDestruction_;
+    if (markedForDestruction_ && !wasMarked)
+        scene_->countMarked();
+    else if (wasMarked && !markedForDestruction_)
+        scene_->forgetMarked(*this);
     arc % name_;
     serializeComponents(arc);
     serializeAnimationController(arc);

@@ -9,6 +9,8 @@
 #include <gtest/gtest.h>
 
 #include <cmath>
+#include <functional>
+#include <memory>
 #include <numbers>
 #include <string>
 #include <vector>
@@ -306,6 +308,41 @@ TEST_F(SceneNodeTest, MarkedLooseNodesDieAtTheNextUpdateButWorldOnlyFlags)
         (new JournalNode(gone, "orphan", journal_))->markForDestruction();
     }
     EXPECT_EQ(journal_, Journal{"~orphan"}) << "a marked loose node dies with its scene";
+}
+
+// A marked node reaches another scene's tree as a copy, in a copy of its
+// scene or from a record: that scene's update still deletes it.
+TEST_F(SceneNodeTest, MarkedNodesCopiedOrLoadedIntoASceneDieAtItsUpdate)
+{
+    node("marked", &node("holder")).markForDestruction();
+    const std::vector<std::pair<const char*, std::function<std::unique_ptr<Scene>()>>> ways = {
+        {"cloned", [&] {
+             auto target = std::make_unique<Scene>("target");
+             target->getWorld().attachChild(*scene_.getWorld().findNode("holder")->clone(*target));
+             return target;
+         }},
+        {"scene copied", [&] { return std::make_unique<Scene>(scene_); }},
+        {"loaded", [&] {
+             SerializeUtils::Bytes bytes;
+             uint32_t position = 0;
+             {
+                 SerializeArchiveBinVecSaving saving(bytes, 256, position);
+                 scene_.serialize(saving);
+             }
+             auto target = std::make_unique<Scene>("target");
+             SerializeArchiveBinVecLoading loading(bytes.data(), position);
+             target->serialize(loading);
+             return target;
+         }},
+    };
+    for (const auto& [way, bring] : ways)
+    {
+        const std::unique_ptr<Scene> target = bring();
+        ASSERT_NE(target->getWorld().findNode("marked"), nullptr) << way;
+        target->update(0.0f);
+        EXPECT_EQ(target->getWorld().findNode("marked"), nullptr) << way;
+        EXPECT_NE(target->getWorld().findNode("holder"), nullptr) << way;
+    }
 }
 
 TEST_F(SceneNodeTest, MarkedComponentsAreDeletedAfterTheUpdatePass)

@@ -3,6 +3,10 @@
 #include "logger/testing/logging_test.h"
 #include "physfs_ext/tests/mounted_folder.h"
 
+#include <bit>
+#include <cmath>
+#include <cstdint>
+#include <cstdlib>
 #include <optional>
 #include <string>
 #include <vector>
@@ -81,6 +85,39 @@ TEST_F(TiXmlExtTest, BadNumbersAreLoggedAndNeverInvented)
     EXPECT_THROW(TiXmlExt::readAttrChecked<unsigned int>(item_, "scale"), TiXmlExt::AttributeException);
     EXPECT_EQ(client().messages(), (Lines{"Bad lexical cast 'many' -> 'int'", "Bad lexical cast 'lamp' -> 'float'",
                                           "Bad lexical cast '2.5' -> 'unsigned int'"}));
+}
+
+// Every way of writing a number reads as the C library reads it, rounded to
+// the nearest float (ties to even), or is refused.
+TEST_F(TiXmlExtTest, FloatsReadAsTheCLibraryRoundsThem)
+{
+    const char* const read[] = {
+        "0", "-0", "2.5", "-1000000", "007.25", "0.1", "16777217", "16777219",
+        "1.000000059604644775390625",                  // halfway to the next float: stays
+        "1.000000059604644775390625000000000000000001", // beyond halfway: up
+        "340282356779733661637539395458142568447",      // just under where floats end
+        "0.000000000000000000000000000000000000000000001", // below the normal floats
+        "+1.5", "1.", ".5", "2.5e5", "1e-3", "inf", "-nan",
+    };
+    for (const char* text : read)
+    {
+        SCOPED_TRACE(text);
+        float value = 42.0f;
+        ASSERT_TRUE(TiXmlExt::convert(text, value));
+        const float expected = std::strtof(text, nullptr);
+        if (std::isnan(expected))
+            EXPECT_TRUE(std::isnan(value));
+        else
+            EXPECT_EQ(std::bit_cast<uint32_t>(value), std::bit_cast<uint32_t>(expected));
+    }
+    for (const char* text : {"", "-", "1.2.3", "1,5", "12a", " 1", "1 ", "--1", "1e", "0x10",
+                             "340282366920938463463374607431768211456"})
+    {
+        SCOPED_TRACE(text);
+        float value = 42.0f;
+        EXPECT_FALSE(TiXmlExt::convert(text, value));
+        EXPECT_EQ(value, 42.0f);
+    }
 }
 
 TEST_F(TiXmlExtTest, BoolReadsTheFirstCharacter)
