@@ -8,10 +8,11 @@
 // read through PhysicsFS and run, each behind the prelude's include, in a
 // fresh Lua state with the libraries the engine opens and a no-op C function
 // under each name of the engine's interface (its names read from the engine
-// once); each name of the scene's objects looked up once in a hash map; and as
-// many draw calls as one engine frame issues (counted once at set-up) made
-// with bare OpenGL in a context of its own, GL_RASTERIZER_DISCARD on, then
-// flushed. One pair per game of the table below:
+// once); each name of the scene's objects looked up once in a hash map; and
+// the GL work of one engine frame (counted once at set-up: its draw calls, its
+// texture binds over as many textures, the bytes it uploads into buffers)
+// done with bare OpenGL in a context of its own, a textured quad drawn with
+// GL_RASTERIZER_DISCARD on, then flushed. One pair per game of the table below:
 //   ratio minigame_entry_<game> wall <x> cpu <y>
 // (see baseline_ratio.h). Needs a display (xvfb-run -a).
 #include "baseline_ratio.h"
@@ -39,6 +40,8 @@
 #include <physfs.h>
 #include <tinyxml.h>
 
+#include <algorithm>
+#include <cstdint>
 #include <cstdio>
 #include <filesystem>
 #include <fstream>
@@ -46,8 +49,10 @@
 #include <map>
 #include <memory>
 #include <optional>
+#include <set>
 #include <string>
 #include <unordered_map>
+#include <utility>
 #include <vector>
 
 namespace
@@ -137,13 +142,23 @@ struct Program
 // Stopped in main, before the program's services go.
 std::unique_ptr<Program> running;
 
+// The GL work of one engine frame: its draw calls, the textures it binds
+// (how often and how many differ) and the bytes it uploads into buffers.
+struct FrameGlWork
+{
+    unsigned draws = 0;
+    unsigned textureBinds = 0;
+    std::set<GLuint> textures;
+    std::size_t uploadedBytes = 0;
+};
+
 // What one entry of a game does, read from the engine once: the scripts it
-// runs, the names of its scene's objects and the draw calls of its frame.
+// runs, the names of its scene's objects and the GL work of its frame.
 struct EntryWork
 {
     std::vector<std::string> scripts; // exit, then entry; references as configured
     std::vector<std::string> objectNames;
-    unsigned draws = 0;
+    FrameGlWork frame;
 };
 std::map<std::string, EntryWork> entryWork;
 // The engine's Lua interface beyond the libraries it opens: global functions
@@ -151,46 +166,70 @@ std::map<std::string, EntryWork> entryWork;
 std::vector<std::string> interfaceFunctions;
 std::vector<std::string> interfaceTables;
 
-unsigned drawsCounted = 0;
+FrameGlWork counted;
 PFNGLDRAWARRAYSPROC realDrawArrays;
 PFNGLDRAWELEMENTSBASEVERTEXPROC realDrawElementsBaseVertex;
 PFNGLDRAWRANGEELEMENTSBASEVERTEXPROC realDrawRangeElementsBaseVertex;
+PFNGLBINDTEXTUREPROC realBindTexture;
+PFNGLBUFFERDATAPROC realBufferData;
+PFNGLBUFFERSUBDATAPROC realBufferSubData;
 
 void GLAPIENTRY countDrawArrays(GLenum mode, GLint first, GLsizei count)
 {
-    ++drawsCounted;
+    ++counted.draws;
     realDrawArrays(mode, first, count);
 }
 void GLAPIENTRY countDrawElementsBaseVertex(GLenum mode, GLsizei count, GLenum type, const void* indices,
                                             GLint baseVertex)
 {
-    ++drawsCounted;
+    ++counted.draws;
     realDrawElementsBaseVertex(mode, count, type, indices, baseVertex);
 }
 void GLAPIENTRY countDrawRangeElementsBaseVertex(GLenum mode, GLuint start, GLuint end, GLsizei count, GLenum type,
                                                  const void* indices, GLint baseVertex)
 {
-    ++drawsCounted;
+    ++counted.draws;
     realDrawRangeElementsBaseVertex(mode, start, end, count, type, indices, baseVertex);
 }
-
-// The draw calls of one entry, counted through libepoxy's entry points (the
-// engine's frames so far have resolved them).
-unsigned countEntryDraws(const Game& game, Gamecore::PuzzleModel& model)
+void GLAPIENTRY countBindTexture(GLenum target, GLuint texture)
 {
-    realDrawArrays = epoxy_glDrawArrays;
-    realDrawElementsBaseVertex = epoxy_glDrawElementsBaseVertex;
-    realDrawRangeElementsBaseVertex = epoxy_glDrawRangeElementsBaseVertex;
-    epoxy_glDrawArrays = countDrawArrays;
-    epoxy_glDrawElementsBaseVertex = countDrawElementsBaseVertex;
-    epoxy_glDrawRangeElementsBaseVertex = countDrawRangeElementsBaseVertex;
-    drawsCounted = 0;
+    ++counted.textureBinds;
+    counted.textures.insert(texture);
+    realBindTexture(target, texture);
+}
+void GLAPIENTRY countBufferData(GLenum target, GLsizeiptr size, const void* data, GLenum usage)
+{
+    if (data)
+        counted.uploadedBytes += std::size_t(size);
+    realBufferData(target, size, data, usage);
+}
+void GLAPIENTRY countBufferSubData(GLenum target, GLintptr offset, GLsizeiptr size, const void* data)
+{
+    counted.uploadedBytes += std::size_t(size);
+    realBufferSubData(target, offset, size, data);
+}
+
+// The GL work of one entry, counted through libepoxy's entry points (the
+// engine's frames so far have resolved them).
+FrameGlWork countEntryGlWork(const Game& game, Gamecore::PuzzleModel& model)
+{
+    realDrawArrays = std::exchange(epoxy_glDrawArrays, countDrawArrays);
+    realDrawElementsBaseVertex = std::exchange(epoxy_glDrawElementsBaseVertex, countDrawElementsBaseVertex);
+    realDrawRangeElementsBaseVertex =
+        std::exchange(epoxy_glDrawRangeElementsBaseVertex, countDrawRangeElementsBaseVertex);
+    realBindTexture = std::exchange(epoxy_glBindTexture, countBindTexture);
+    realBufferData = std::exchange(epoxy_glBufferData, countBufferData);
+    realBufferSubData = std::exchange(epoxy_glBufferSubData, countBufferSubData);
+    counted = {};
     model.getConfig().loadConfig(game.config, true);
     running->program.frame();
     epoxy_glDrawArrays = realDrawArrays;
     epoxy_glDrawElementsBaseVertex = realDrawElementsBaseVertex;
     epoxy_glDrawRangeElementsBaseVertex = realDrawRangeElementsBaseVertex;
-    return drawsCounted;
+    epoxy_glBindTexture = realBindTexture;
+    epoxy_glBufferData = realBufferData;
+    epoxy_glBufferSubData = realBufferSubData;
+    return std::move(counted);
 }
 
 void readInterface(Gamecore::ScriptContext& context)
@@ -238,7 +277,7 @@ void readEntryWork(const Game& game, Gamecore::PuzzleModel& model)
     running->currentSection()->getScene()->getWorld().collectSubtree(nodes);
     for (const SceneNode* node : nodes)
         work.objectNames.push_back(node->getName().text);
-    work.draws = countEntryDraws(game, model);
+    work.frame = countEntryGlWork(game, model);
     entryWork[game.name] = std::move(work);
 }
 
@@ -352,8 +391,11 @@ bool runScript(const std::string& reference)
     return true;
 }
 
-// A context of its own beside the engine's, drawing one quad's strip with
-// the rasterizer discarded.
+// A context of its own beside the engine's, repeating the GL work of an
+// engine frame with the rasterizer discarded: its draws of a textured quad's
+// strip, each with its share of the frame's texture binds (over as many
+// textures as the frame bound) and of the bytes it uploaded into the buffer
+// the draws read.
 class BareDraws
 {
 public:
@@ -365,9 +407,10 @@ public:
         context_ = window_ ? SDL_GL_CreateContext(window_) : nullptr;
         if (context_)
         {
-            const char* vertex = "#version 330 core\nlayout(location = 0) in vec2 position;\n"
-                                 "void main() { gl_Position = vec4(position, 0.0, 1.0); }\n";
-            const char* fragment = "#version 330 core\nout vec4 colour;\nvoid main() { colour = vec4(1.0); }\n";
+            const char* vertex = "#version 330 core\nlayout(location = 0) in vec2 position;\nout vec2 uv;\n"
+                                 "void main() { uv = position; gl_Position = vec4(position, 0.0, 1.0); }\n";
+            const char* fragment = "#version 330 core\nin vec2 uv;\nuniform sampler2D picture;\nout vec4 colour;\n"
+                                   "void main() { colour = texture(picture, uv); }\n";
             program_ = glCreateProgram();
             for (const auto& [type, text] : {std::pair{GL_VERTEX_SHADER, vertex}, {GL_FRAGMENT_SHADER, fragment}})
             {
@@ -378,12 +421,10 @@ public:
                 glDeleteShader(shader);
             }
             glLinkProgram(program_);
-            const GLfloat quad[] = {-1.0f, -1.0f, 1.0f, -1.0f, -1.0f, 1.0f, 1.0f, 1.0f};
             glGenVertexArrays(1, &vertexArray_);
             glBindVertexArray(vertexArray_);
             glGenBuffers(1, &buffer_);
             glBindBuffer(GL_ARRAY_BUFFER, buffer_);
-            glBufferData(GL_ARRAY_BUFFER, sizeof(quad), quad, GL_STATIC_DRAW);
             glVertexAttribPointer(0, 2, GL_FLOAT, GL_FALSE, 0, nullptr);
             glEnableVertexAttribArray(0);
             glEnable(GL_RASTERIZER_DISCARD);
@@ -404,12 +445,51 @@ public:
     SDL_Window* window() const { return window_; }
     SDL_GLContext context() const { return context_; }
 
-    void draw(unsigned count) const
+    // Makes the textures and the buffer a frame's work needs; its context current.
+    void prepare(const FrameGlWork& frame)
+    {
+        const std::size_t textureCount = std::max<std::size_t>(frame.textures.size(), 1);
+        if (textures_.size() < textureCount)
+        {
+            const std::size_t made = textures_.size();
+            textures_.resize(textureCount);
+            glGenTextures(GLsizei(textureCount - made), textures_.data() + made);
+            const std::uint32_t texels[16] = {};
+            for (std::size_t i = made; i < textureCount; ++i)
+            {
+                glBindTexture(GL_TEXTURE_2D, textures_[i]);
+                glTexImage2D(GL_TEXTURE_2D, 0, GL_RGBA8, 4, 4, 0, GL_RGBA, GL_UNSIGNED_BYTE, texels);
+            }
+        }
+        const std::size_t quadBytes = 8 * sizeof(GLfloat);
+        const std::size_t bytes = std::max(quadBytes, frame.uploadedBytes / std::max(frame.draws, 1u) + 1);
+        if (upload_.size() < bytes)
+        {
+            upload_.assign(bytes, 0);
+            glBindBuffer(GL_ARRAY_BUFFER, buffer_);
+            glBufferData(GL_ARRAY_BUFFER, GLsizeiptr(bytes), upload_.data(), GL_STREAM_DRAW);
+        }
+    }
+
+    void draw(const FrameGlWork& frame) const
     {
         glUseProgram(program_);
         glBindVertexArray(vertexArray_);
-        for (unsigned i = 0; i < count; ++i)
-            glDrawArrays(GL_TRIANGLE_STRIP, 0, 4);
+        glBindBuffer(GL_ARRAY_BUFFER, buffer_);
+        const std::size_t steps = std::max(frame.draws, 1u);
+        std::size_t bound = 0;
+        std::size_t uploaded = 0;
+        for (std::size_t i = 1; i <= steps; ++i)
+        {
+            for (; bound < frame.textureBinds * i / steps; ++bound)
+                glBindTexture(GL_TEXTURE_2D, textures_[bound % frame.textures.size()]);
+            const std::size_t upTo = frame.uploadedBytes * i / steps;
+            if (upTo > uploaded)
+                glBufferSubData(GL_ARRAY_BUFFER, 0, GLsizeiptr(upTo - uploaded), upload_.data());
+            uploaded = upTo;
+            if (i <= frame.draws)
+                glDrawArrays(GL_TRIANGLE_STRIP, 0, 4);
+        }
         glFlush();
     }
 
@@ -419,6 +499,8 @@ private:
     GLuint program_ = 0;
     GLuint vertexArray_ = 0;
     GLuint buffer_ = 0;
+    std::vector<GLuint> textures_;
+    std::vector<unsigned char> upload_;
 };
 
 // Made once the engine's window is up; gone with it.
@@ -456,6 +538,7 @@ void BM_Bare_MinigameEntry(benchmark::State& state, const Game& game)
     SDL_Window* engineWindow = SDL_GL_GetCurrentWindow();
     SDL_GLContext engineContext = SDL_GL_GetCurrentContext();
     SDL_GL_MakeCurrent(bareDraws->window(), bareDraws->context());
+    bareDraws->prepare(entry.frame);
     {
         WindowBench::FrameCpu cpu(state);
         for (auto _ : state)
@@ -483,7 +566,7 @@ void BM_Bare_MinigameEntry(benchmark::State& state, const Game& game)
             for (const std::string& name : entry.objectNames)
                 seen += objects.find(name)->second;
             benchmark::DoNotOptimize(seen);
-            bareDraws->draw(entry.draws);
+            bareDraws->draw(entry.frame);
         }
     }
     SDL_GL_MakeCurrent(engineWindow, engineContext);

@@ -467,7 +467,7 @@ void Journal::saveWidgetPointers()
         // A page already cropped keeps the frame its layout gave it.
         if (page && page != pageImages_[type])
             pageFrames_[type] = {page->getX(), page->getY(), page->getWidthField(), page->getHeightField(),
-                                 !page->isAutoWidth() && !page->isAutoHeight()};
+                                 !page->isAutoWidth() && !page->isAutoHeight(), std::nullopt};
         pageImages_[type] = page;
         showTargetOnPage(type);
         bookmarks_[type] = findTyped<Gui::Button>(*guiBase_, bookmarkIds[type], "button '%s' not found");
