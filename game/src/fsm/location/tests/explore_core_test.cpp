@@ -547,7 +547,12 @@ TEST_F(DeveloperExploreTest, TabShowsTheMasksWhileHeldAndF2TogglesTheTextOverlay
     main_->dispatch(FsmEvents::KeyboardEvent(KeyDown, Tab));
     ASSERT_NE(core().getMaskOverlay(), nullptr);
     EXPECT_FALSE(core().getMaskOverlay()->getChildren().empty());
-    EXPECT_NE(game_.captureFrame(1.0f / 60.0f).pixel(x, y), plain) << "the mask shows over the well";
+    // The masks' pictures may still wait for their upload behind the other
+    // locations' background loading, which shares each frame's upload budget.
+    int framesWaited = 0;
+    while (framesWaited < 300 && game_.captureFrame(1.0f / 60.0f).pixel(x, y) == plain)
+        ++framesWaited;
+    EXPECT_LT(framesWaited, 300) << "the mask shows over the well";
     main_->dispatch(FsmEvents::KeyboardEvent(KeyUp, Tab));
     EXPECT_EQ(game_.captureFrame(1.0f / 60.0f).pixel(x, y), plain) << "and goes with the key";
     EXPECT_EQ(LocationPlay::errors(game_), "");
