@@ -15,6 +15,15 @@ function(orb_add_registering_library name)
   endif()
 endfunction()
 
+# orb_add_product_sources(source ...)
+# Sources in a folder below the product's (the shell's fsm/, a mini-game's
+# fsm/) that name the product's types, so orb_product compiles them: it takes
+# every source listed so when its own build file makes it.
+function(orb_add_product_sources)
+  list(TRANSFORM ARGN PREPEND ${CMAKE_CURRENT_SOURCE_DIR}/)
+  set_property(GLOBAL APPEND PROPERTY ORB_PRODUCT_SOURCES ${ARGN})
+endfunction()
+
 set(ORB_TEST_SUITES_SCRIPT ${CMAKE_CURRENT_LIST_DIR}/orb_test_suites.cmake)
 set(ORB_TEST_PCH_SOURCE ${CMAKE_CURRENT_LIST_DIR}/test_pch.cpp)
 
@@ -103,6 +112,15 @@ function(orb_add_tests)
     "  add_test(${T_NAME}/NOT_BUILT ${T_NAME}_NOT_BUILT)\n"
     "  set_tests_properties(${T_NAME}/NOT_BUILT PROPERTIES LABELS ${label})\nendif()\n")
   set_property(DIRECTORY APPEND PROPERTY TEST_INCLUDE_FILES ${include_file})
+endfunction()
+
+# orb_add_test_sources(program source ...)
+# Adds a folder's sources to a test program made by orb_add_tests in a folder
+# above, so that each folder of a program spanning several lists its own.
+function(orb_add_test_sources program)
+  if(ORB_TESTS)
+    target_sources(${program} PRIVATE ${ARGN})
+  endif()
 endfunction()
 
 # orb_add_fuzzer(NAME name CORPUS dir SOURCES a.cpp ... LIBS lib ...)
