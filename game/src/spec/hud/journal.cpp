@@ -40,7 +40,7 @@ const Fini::StateRegistration<Journal> journalRegistration;
 constexpr int mapCount = 4;
 constexpr const char* highlightSound = "sound/sfx/ui/sfx_journal_highlight";
 constexpr const char* goalSound = "/sound/sfx/ui/sfx_get_task";
-constexpr const char* clickParticleSet = "/particles/hud/journal_hover.pset";
+constexpr const char* journalClickParticleSet = "/particles/hud/journal_hover.pset";
 constexpr const char* storyNoteAnimation = "/hud/common/anims/new_story_note.animset";
 constexpr const char* storyNoteWidget = "new_story_note_anim";
 constexpr const char* unreadFxWidget = "journal_unread_fx";
@@ -116,7 +116,7 @@ void Journal::onJournalOpenChanged(bool byClick)
         return;
     if (isJournalOpen())
         getGui().onMouseEvent(Gui::MET_MouseMove, std::nullopt, std::nullopt, 0);
-    if (const ParticleSetPtr particles = ParticleSet::createFromFile(clickParticleSet))
+    if (const ParticleSetPtr particles = ParticleSet::createFromFile(journalClickParticleSet))
         if (Gui::Widget* button = findWidget(buttonName))
             particles->attachStartStops(button->getSceneNode());
 }

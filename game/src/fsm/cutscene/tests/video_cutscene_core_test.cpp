@@ -38,7 +38,7 @@ public:
     void SetUp() override
     {
         RenderTestWorld::SetUp();
-        PHYSFS_mount(ORB_TEST_DATA_DIR "/../data/resources", nullptr, 1);
+        PHYSFS_mount(ORB_TEST_DATA_DIR "/../../../../data/resources", nullptr, 1);
         AnimationSetMan::setPreloading(false);
         AnimationMan::initialize();
         AnimationSetMan::initialize();
@@ -191,7 +191,7 @@ TEST_F(Fixture, AsksToFinishWithTheSkipScriptOnceTheVideoStopsOrWhenItCannotPlay
 // as a video that has finished does.
 TEST_F(Fixture, ADamagedVideoIsLoggedOnceByNameAndEndsItsCutscene)
 {
-    std::ifstream file(ORB_TEST_DATA_DIR "/../data/resources/cutscenes/lens/lens.ogv", std::ios::binary);
+    std::ifstream file(ORB_TEST_DATA_DIR "/../../../../data/resources/cutscenes/lens/lens.ogv", std::ios::binary);
     const std::vector<std::uint8_t> whole{std::istreambuf_iterator<char>(file), std::istreambuf_iterator<char>()};
     ASSERT_GT(whole.size(), 10000u);
     std::vector<std::uint8_t> cut(whole.begin(), whole.begin() + std::ptrdiff_t(whole.size() / 2));
