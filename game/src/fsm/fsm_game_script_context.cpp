@@ -300,8 +300,7 @@ Gamecore::Model* GameScriptContext::findLoggedModel() const
 
 Gamecore::Sections::ExploreObject* GameScriptContext::getLoggedExploreObject(const std::string& path) const
 {
-    LoggerPrefix prefix(functionPrefix, getCurrentScriptName().c_str(),
-                        "FsmStates::GameScriptContext::getLoggedExploreObject");
+    ORB_SCRIPT_FUNCTION_PREFIX();
     Gamecore::Model* model = findModel();
     Gamecore::Sections::ExploreObject* object =
         model ? model->getExploreObjectByPath(path, getCurrentExploreObject()) : nullptr;
@@ -312,8 +311,7 @@ Gamecore::Sections::ExploreObject* GameScriptContext::getLoggedExploreObject(con
 
 void GameScriptContext::writeGlobalVarToLua(lua_State* luaState, int offset) const
 {
-    LoggerPrefix prefix(functionPrefix, getCurrentScriptName().c_str(),
-                        "FsmStates::GameScriptContext::writeGlobalVarToLua");
+    ORB_SCRIPT_FUNCTION_PREFIX();
     const Gamecore::Model* model = findModel();
     ORB_CHECK(model);
     if (!model)
@@ -352,8 +350,7 @@ void GameScriptContext::writeGlobalVarToLua(lua_State* luaState, int offset) con
 
 void GameScriptContext::readGlobalVarFromLua(lua_State* luaState, int offset) const
 {
-    LoggerPrefix prefix(functionPrefix, getCurrentScriptName().c_str(),
-                        "FsmStates::GameScriptContext::readGlobalVarFromLua");
+    ORB_SCRIPT_FUNCTION_PREFIX();
     Gamecore::Model* model = findModel();
     ORB_CHECK(model);
     if (!model)

@@ -54,7 +54,7 @@ std::uint32_t toPixel(float coordinate)
 
 void GameScriptContext::enableHud(bool immediate)
 {
-    LoggerPrefix prefix(functionPrefix, getCurrentScriptName().c_str(), "FsmStates::GameScriptContext::enableHud");
+    ORB_SCRIPT_FUNCTION_PREFIX();
     Gamecore::Model* model = findLoggedModel();
     if (!model || model->isHudEnabled())
         return;
@@ -66,7 +66,7 @@ void GameScriptContext::enableHud(bool immediate)
 
 void GameScriptContext::disableHud(bool immediate)
 {
-    LoggerPrefix prefix(functionPrefix, getCurrentScriptName().c_str(), "FsmStates::GameScriptContext::disableHud");
+    ORB_SCRIPT_FUNCTION_PREFIX();
     Gamecore::Model* model = findLoggedModel();
     if (!model || !model->isHudEnabled())
         return;
@@ -77,8 +77,7 @@ void GameScriptContext::disableHud(bool immediate)
 
 void GameScriptContext::enableInventory()
 {
-    LoggerPrefix prefix(functionPrefix, getCurrentScriptName().c_str(),
-                        "FsmStates::GameScriptContext::enableInventory");
+    ORB_SCRIPT_FUNCTION_PREFIX();
     Gamecore::Model* model = findLoggedModel();
     if (!model)
         return;
@@ -92,8 +91,7 @@ void GameScriptContext::enableInventory()
 
 void GameScriptContext::disableInventory()
 {
-    LoggerPrefix prefix(functionPrefix, getCurrentScriptName().c_str(),
-                        "FsmStates::GameScriptContext::disableInventory");
+    ORB_SCRIPT_FUNCTION_PREFIX();
     Gamecore::Model* model = findLoggedModel();
     if (!model)
         return;
@@ -106,7 +104,7 @@ void GameScriptContext::disableInventory()
 
 void GameScriptContext::enableJournal()
 {
-    LoggerPrefix prefix(functionPrefix, getCurrentScriptName().c_str(), "FsmStates::GameScriptContext::enableJournal");
+    ORB_SCRIPT_FUNCTION_PREFIX();
     Gamecore::Model* model = findLoggedModel();
     if (!model)
         return;
@@ -120,8 +118,7 @@ void GameScriptContext::enableJournal()
 
 void GameScriptContext::disableJournal()
 {
-    LoggerPrefix prefix(functionPrefix, getCurrentScriptName().c_str(),
-                        "FsmStates::GameScriptContext::disableJournal");
+    ORB_SCRIPT_FUNCTION_PREFIX();
     Gamecore::Model* model = findLoggedModel();
     if (!model)
         return;
@@ -134,8 +131,7 @@ void GameScriptContext::disableJournal()
 
 void GameScriptContext::enableHintBottle()
 {
-    LoggerPrefix prefix(functionPrefix, getCurrentScriptName().c_str(),
-                        "FsmStates::GameScriptContext::enableHintBottle");
+    ORB_SCRIPT_FUNCTION_PREFIX();
     Gamecore::Model* model = findLoggedModel();
     if (!model || model->isHintBottleEnabled())
         return;
@@ -146,8 +142,7 @@ void GameScriptContext::enableHintBottle()
 
 void GameScriptContext::disableHintBottle()
 {
-    LoggerPrefix prefix(functionPrefix, getCurrentScriptName().c_str(),
-                        "FsmStates::GameScriptContext::disableHintBottle");
+    ORB_SCRIPT_FUNCTION_PREFIX();
     Gamecore::Model* model = findLoggedModel();
     if (!model || !model->isHintBottleEnabled())
         return;
@@ -157,14 +152,13 @@ void GameScriptContext::disableHintBottle()
 
 void GameScriptContext::setCursorItemVisible(bool visible)
 {
-    LoggerPrefix prefix(functionPrefix, getCurrentScriptName().c_str(),
-                        "FsmStates::GameScriptContext::setCursorItemVisible");
+    ORB_SCRIPT_FUNCTION_PREFIX();
     game_.postEvent(FsmEvents::CursorItemVisible(visible));
 }
 
 int GameScriptContext::isInMinigame(lua_State* luaState)
 {
-    LoggerPrefix prefix(functionPrefix, getCurrentScriptName().c_str(), "FsmStates::GameScriptContext::isInMinigame");
+    ORB_SCRIPT_FUNCTION_PREFIX();
     const std::optional<Gamecore::Section*> section = findLocationSection();
     if (!section)
     {
@@ -187,8 +181,7 @@ int GameScriptContext::isInMinigame(lua_State* luaState)
 void GameScriptContext::startScriptPuzzle(const std::string& objectPath, const std::string& progressVarName,
                                           float fillTime)
 {
-    LoggerPrefix prefix(functionPrefix, getCurrentScriptName().c_str(),
-                        "FsmStates::GameScriptContext::startScriptPuzzle");
+    ORB_SCRIPT_FUNCTION_PREFIX();
     if (!(fillTime > 0.0f))
     {
         ORB_LOG_ERROR("Invalid fill time %f (must be > 0)", static_cast<double>(fillTime));
@@ -211,8 +204,7 @@ void GameScriptContext::startScriptPuzzle(const std::string& objectPath, const s
 
 void GameScriptContext::endScriptPuzzle(const std::string& objectPath)
 {
-    LoggerPrefix prefix(functionPrefix, getCurrentScriptName().c_str(),
-                        "FsmStates::GameScriptContext::endScriptPuzzle");
+    ORB_SCRIPT_FUNCTION_PREFIX();
     Gamecore::Model* model = findLoggedModel();
     if (!model)
         return;
@@ -238,7 +230,7 @@ void GameScriptContext::startCutscene(const std::string& cutscenePath)
 
 void GameScriptContext::startCutscene(const std::string& cutscenePath, bool atOnce)
 {
-    LoggerPrefix prefix(functionPrefix, getCurrentScriptName().c_str(), "FsmStates::GameScriptContext::startCutscene");
+    ORB_SCRIPT_FUNCTION_PREFIX();
     const GameEvents::StartCutscene event(makeAbsoluteResourcePath(cutscenePath.c_str(), getCurrentScriptName()));
     if (atOnce)
         game_.getFsm().processEvent(event);
@@ -270,15 +262,13 @@ std::uint32_t GameScriptContext::getNumCutsceneSubtitles()
 
 void GameScriptContext::moveToNextCutsceneSubtitles()
 {
-    LoggerPrefix prefix(functionPrefix, getCurrentScriptName().c_str(),
-                        "FsmStates::GameScriptContext::moveToNextCutsceneSubtitles");
+    ORB_SCRIPT_FUNCTION_PREFIX();
     game_.postEvent(CutsceneEvents::MoveToNextSubtitles());
 }
 
 bool GameScriptContext::isTextAutoAdvanceEnabled()
 {
-    LoggerPrefix prefix(functionPrefix, getCurrentScriptName().c_str(),
-                        "FsmStates::GameScriptContext::isTextAutoAdvanceEnabled");
+    ORB_SCRIPT_FUNCTION_PREFIX();
     return game_.getRoot().isTextAutoAdvanceEnabled();
 }
 
@@ -286,8 +276,7 @@ bool GameScriptContext::isTextAutoAdvanceEnabled()
 
 bool GameScriptContext::isTutorialEnabled()
 {
-    LoggerPrefix prefix(functionPrefix, getCurrentScriptName().c_str(),
-                        "FsmStates::GameScriptContext::isTutorialEnabled");
+    ORB_SCRIPT_FUNCTION_PREFIX();
     Gamecore::Model* model = findLoggedModel();
     if (!model)
         return false;
@@ -298,8 +287,7 @@ bool GameScriptContext::isTutorialEnabled()
 
 void GameScriptContext::setTutorialEnabled(bool allowed)
 {
-    LoggerPrefix prefix(functionPrefix, getCurrentScriptName().c_str(),
-                        "FsmStates::GameScriptContext::setTutorialEnabled");
+    ORB_SCRIPT_FUNCTION_PREFIX();
     Gamecore::Model* model = findLoggedModel();
     if (!model)
         return;
@@ -309,24 +297,21 @@ void GameScriptContext::setTutorialEnabled(bool allowed)
 
 void GameScriptContext::showInfoTutorial(float x, float y, const std::string& textId, const std::string& closeScript)
 {
-    LoggerPrefix prefix(functionPrefix, getCurrentScriptName().c_str(),
-                        "FsmStates::GameScriptContext::showInfoTutorial");
+    ORB_SCRIPT_FUNCTION_PREFIX();
     showInfoStep(InfoStep::Plain, x, y, textId, closeScript);
 }
 
 void GameScriptContext::showInfoJournalTutorial(float x, float y, const std::string& textId,
                                                 const std::string& closeScript)
 {
-    LoggerPrefix prefix(functionPrefix, getCurrentScriptName().c_str(),
-                        "FsmStates::GameScriptContext::showInfoJournalTutorial");
+    ORB_SCRIPT_FUNCTION_PREFIX();
     showInfoStep(InfoStep::JournalButton, x, y, textId, closeScript);
 }
 
 void GameScriptContext::showInfoHintBottleTutorial(float x, float y, const std::string& textId,
                                                    const std::string& closeScript)
 {
-    LoggerPrefix prefix(functionPrefix, getCurrentScriptName().c_str(),
-                        "FsmStates::GameScriptContext::showInfoHintBottleTutorial");
+    ORB_SCRIPT_FUNCTION_PREFIX();
     showInfoStep(InfoStep::HintButton, x, y, textId, closeScript);
 }
 
@@ -363,8 +348,7 @@ void GameScriptContext::showInfoStep(InfoStep step, float x, float y, const std:
 
 void GameScriptContext::showObjectTutorial(const std::string& objectPath, float x, float y, const std::string& textId)
 {
-    LoggerPrefix prefix(functionPrefix, getCurrentScriptName().c_str(),
-                        "FsmStates::GameScriptContext::showObjectTutorial");
+    ORB_SCRIPT_FUNCTION_PREFIX();
     Gamecore::Model* model = findLoggedModel();
     if (!model)
         return;
@@ -383,7 +367,7 @@ void GameScriptContext::showObjectTutorial(const std::string& objectPath, float 
 
 void GameScriptContext::closeTutorial()
 {
-    LoggerPrefix prefix(functionPrefix, getCurrentScriptName().c_str(), "FsmStates::GameScriptContext::closeTutorial");
+    ORB_SCRIPT_FUNCTION_PREFIX();
     game_.postEvent(GameplayEvents::ForceCloseTutorial());
 }
 
@@ -391,8 +375,7 @@ void GameScriptContext::closeTutorial()
 
 void GameScriptContext::enableHintAutoRefill()
 {
-    LoggerPrefix prefix(functionPrefix, getCurrentScriptName().c_str(),
-                        "FsmStates::GameScriptContext::enableHintAutoRefill");
+    ORB_SCRIPT_FUNCTION_PREFIX();
     Gamecore::Model* model = findLoggedModel();
     if (!model)
         return;
@@ -401,8 +384,7 @@ void GameScriptContext::enableHintAutoRefill()
 
 void GameScriptContext::disableHintAutoRefill()
 {
-    LoggerPrefix prefix(functionPrefix, getCurrentScriptName().c_str(),
-                        "FsmStates::GameScriptContext::disableHintAutoRefill");
+    ORB_SCRIPT_FUNCTION_PREFIX();
     Gamecore::Model* model = findLoggedModel();
     if (!model)
         return;
@@ -411,8 +393,7 @@ void GameScriptContext::disableHintAutoRefill()
 
 void GameScriptContext::forceRefillHint()
 {
-    LoggerPrefix prefix(functionPrefix, getCurrentScriptName().c_str(),
-                        "FsmStates::GameScriptContext::forceRefillHint");
+    ORB_SCRIPT_FUNCTION_PREFIX();
     Gamecore::Model* model = findLoggedModel();
     if (!model)
         return;
@@ -424,8 +405,7 @@ void GameScriptContext::forceRefillHint()
 
 void GameScriptContext::openSurveyScreen()
 {
-    LoggerPrefix prefix(functionPrefix, getCurrentScriptName().c_str(),
-                        "FsmStates::GameScriptContext::openSurveyScreen");
+    ORB_SCRIPT_FUNCTION_PREFIX();
     if (game_.getRoot().getConfig().edition_ != Edition::Survey)
         return;
     if (!GlobalConfig::instance().devMode_)
@@ -438,7 +418,7 @@ void GameScriptContext::openSurveyScreen()
 
 void GameScriptContext::endGame()
 {
-    LoggerPrefix prefix(functionPrefix, getCurrentScriptName().c_str(), "FsmStates::GameScriptContext::endGame");
+    ORB_SCRIPT_FUNCTION_PREFIX();
     game_.postEvent(GameEvents::EndGame());
 }
 }

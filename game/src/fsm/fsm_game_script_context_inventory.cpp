@@ -54,8 +54,7 @@ SceneNode* particleLocator(ExploreObject* object)
 
 int GameScriptContext::addInventoryItem(lua_State* luaState)
 {
-    LoggerPrefix prefix(functionPrefix, getCurrentScriptName().c_str(),
-                        "FsmStates::GameScriptContext::addInventoryItem");
+    ORB_SCRIPT_FUNCTION_PREFIX();
     if (!lua_isstring(luaState, 1))
     {
         ORB_LOG_ERROR("%s", invalidParameters);
@@ -100,8 +99,7 @@ int GameScriptContext::addFlyingInventoryItem(lua_State* luaState, GameplayEvent
 
 int GameScriptContext::removeInventoryItem(lua_State* luaState)
 {
-    LoggerPrefix prefix(functionPrefix, getCurrentScriptName().c_str(),
-                        "FsmStates::GameScriptContext::removeInventoryItem");
+    ORB_SCRIPT_FUNCTION_PREFIX();
     if (!lua_isstring(luaState, 1))
     {
         ORB_LOG_ERROR("%s", invalidParameters);
@@ -130,8 +128,7 @@ int GameScriptContext::askInventory(lua_State* luaState,
 
 int GameScriptContext::isItemInInventory(lua_State* luaState)
 {
-    LoggerPrefix prefix(functionPrefix, getCurrentScriptName().c_str(),
-                        "FsmStates::GameScriptContext::isItemInInventory");
+    ORB_SCRIPT_FUNCTION_PREFIX();
     return askInventory(luaState, [](const Gamecore::Model& model, const std::string& item) {
         return model.getInventory().hasItem(item);
     });
@@ -139,8 +136,7 @@ int GameScriptContext::isItemInInventory(lua_State* luaState)
 
 int GameScriptContext::wasItemInInventory(lua_State* luaState)
 {
-    LoggerPrefix prefix(functionPrefix, getCurrentScriptName().c_str(),
-                        "FsmStates::GameScriptContext::wasItemInInventory");
+    ORB_SCRIPT_FUNCTION_PREFIX();
     return askInventory(luaState, [](const Gamecore::Model& model, const std::string& item) {
         return model.getInventory().wasItemEverAdded(item);
     });
@@ -148,8 +144,7 @@ int GameScriptContext::wasItemInInventory(lua_State* luaState)
 
 int GameScriptContext::isInventoryItemAssembled(lua_State* luaState)
 {
-    LoggerPrefix prefix(functionPrefix, getCurrentScriptName().c_str(),
-                        "FsmStates::GameScriptContext::isInventoryItemAssembled");
+    ORB_SCRIPT_FUNCTION_PREFIX();
     return askInventory(luaState, [](const Gamecore::Model& model, const std::string& item) {
         return model.getInventory().isItemAssembled(item);
     });
@@ -157,8 +152,7 @@ int GameScriptContext::isInventoryItemAssembled(lua_State* luaState)
 
 int GameScriptContext::getActiveInventoryItem(lua_State* luaState)
 {
-    LoggerPrefix prefix(functionPrefix, getCurrentScriptName().c_str(),
-                        "FsmStates::GameScriptContext::getActiveInventoryItem");
+    ORB_SCRIPT_FUNCTION_PREFIX();
     const std::string name = findItemAtCursor().value_or(std::string());
     lua_pushlstring(luaState, name.data(), name.size());
     return 1;
@@ -166,8 +160,7 @@ int GameScriptContext::getActiveInventoryItem(lua_State* luaState)
 
 int GameScriptContext::pickInventoryItem(lua_State* luaState)
 {
-    LoggerPrefix prefix(functionPrefix, getCurrentScriptName().c_str(),
-                        "FsmStates::GameScriptContext::pickInventoryItem");
+    ORB_SCRIPT_FUNCTION_PREFIX();
     if (!lua_isstring(luaState, 1))
         ORB_LOG_ERROR("%s", invalidParameters);
     else
@@ -179,16 +172,14 @@ int GameScriptContext::pickInventoryItem(lua_State* luaState)
 
 int GameScriptContext::dropInventoryItem(lua_State* /*luaState*/)
 {
-    LoggerPrefix prefix(functionPrefix, getCurrentScriptName().c_str(),
-                        "FsmStates::GameScriptContext::dropInventoryItem");
+    ORB_SCRIPT_FUNCTION_PREFIX();
     game_.postEvent(GameplayEvents::DropInventoryItem(false));
     return 0;
 }
 
 int GameScriptContext::playParticleFx(lua_State* luaState)
 {
-    LoggerPrefix prefix(functionPrefix, getCurrentScriptName().c_str(),
-                        "FsmStates::GameScriptContext::playParticleFx");
+    ORB_SCRIPT_FUNCTION_PREFIX();
     if (!lua_isstring(luaState, 1) || !lua_isstring(luaState, 2))
     {
         ORB_LOG_ERROR("%s", invalidParameters);
@@ -205,8 +196,7 @@ int GameScriptContext::playParticleFx(lua_State* luaState)
 
 int GameScriptContext::playParticleFxSet(lua_State* luaState)
 {
-    LoggerPrefix prefix(functionPrefix, getCurrentScriptName().c_str(),
-                        "FsmStates::GameScriptContext::playParticleFxSet");
+    ORB_SCRIPT_FUNCTION_PREFIX();
     if (!lua_isstring(luaState, 1) || !lua_isstring(luaState, 2))
     {
         ORB_LOG_ERROR("%s", invalidParameters);
@@ -221,8 +211,7 @@ int GameScriptContext::playParticleFxSet(lua_State* luaState)
 
 void GameScriptContext::playTopmostAnimset(float x, float y, const std::string& animsetPath)
 {
-    LoggerPrefix prefix(functionPrefix, getCurrentScriptName().c_str(),
-                        "FsmStates::GameScriptContext::playTopmostAnimset");
+    ORB_SCRIPT_FUNCTION_PREFIX();
     game_.postEvent(
         HudEvents::PlayTopmostAnimset(x, y, makeAbsoluteResourcePath(animsetPath.c_str(), getCurrentScriptName())));
 }

@@ -57,8 +57,7 @@ bool removeOnOpenFlagAt(lua_State* luaState, int index)
 
 int GameScriptContext::showReactiveText(lua_State* luaState)
 {
-    LoggerPrefix prefix(functionPrefix, getCurrentScriptName().c_str(),
-                        "FsmStates::GameScriptContext::showReactiveText");
+    ORB_SCRIPT_FUNCTION_PREFIX();
     if (!lua_isstring(luaState, 1))
     {
         ORB_LOG_ERROR("%s", invalidParameters);
@@ -77,15 +76,13 @@ int GameScriptContext::showReactiveText(lua_State* luaState)
 
 void GameScriptContext::showReactiveTextInMousePos(const std::string& textId)
 {
-    LoggerPrefix prefix(functionPrefix, getCurrentScriptName().c_str(),
-                        "FsmStates::GameScriptContext::showReactiveTextInMousePos");
+    ORB_SCRIPT_FUNCTION_PREFIX();
     game_.postEvent(LocationBubbleEvents::ShowMouseReactiveText(CrcString(textId)));
 }
 
 int GameScriptContext::showReactiveTooltip(lua_State* luaState)
 {
-    LoggerPrefix prefix(functionPrefix, getCurrentScriptName().c_str(),
-                        "FsmStates::GameScriptContext::showReactiveTooltip");
+    ORB_SCRIPT_FUNCTION_PREFIX();
     if (!lua_isstring(luaState, 1) || !lua_isstring(luaState, 2))
     {
         ORB_LOG_ERROR("%s", invalidParameters);
@@ -108,8 +105,7 @@ int GameScriptContext::showReactiveTooltip(lua_State* luaState)
 
 int GameScriptContext::forceHideAllReactives(lua_State* /*luaState*/)
 {
-    LoggerPrefix prefix(functionPrefix, getCurrentScriptName().c_str(),
-                        "FsmStates::GameScriptContext::forceHideAllReactives");
+    ORB_SCRIPT_FUNCTION_PREFIX();
     game_.postEvent(LocationBubbleEvents::ForceHideAllBubbles());
     return 0;
 }
@@ -129,7 +125,7 @@ void GameScriptContext::queueMessageBox(const Gamecore::MessageBoxData& message)
 
 int GameScriptContext::messageBox(lua_State* luaState)
 {
-    LoggerPrefix prefix(functionPrefix, getCurrentScriptName().c_str(), "FsmStates::GameScriptContext::messageBox");
+    ORB_SCRIPT_FUNCTION_PREFIX();
     if (!lua_isstring(luaState, 1))
     {
         ORB_LOG_ERROR("%s", invalidParameters);
@@ -154,8 +150,7 @@ void GameScriptContext::messageBoxYesNo(const std::string& textId, const std::st
 
 void GameScriptContext::messageBoxYesNo(const std::string& textId, const std::string& script, bool removeOnOpen)
 {
-    LoggerPrefix prefix(functionPrefix, getCurrentScriptName().c_str(),
-                        "FsmStates::GameScriptContext::messageBoxYesNo");
+    ORB_SCRIPT_FUNCTION_PREFIX();
     // Even an empty reference is resolved and kept: the answer always has a script.
     std::string resolved = script;
     resolveScriptPath(resolved);
@@ -165,8 +160,7 @@ void GameScriptContext::messageBoxYesNo(const std::string& textId, const std::st
 
 int GameScriptContext::messageBoxPicture(lua_State* luaState)
 {
-    LoggerPrefix prefix(functionPrefix, getCurrentScriptName().c_str(),
-                        "FsmStates::GameScriptContext::messageBoxPicture");
+    ORB_SCRIPT_FUNCTION_PREFIX();
     if (!lua_isstring(luaState, 1) || !lua_isstring(luaState, 3))
     {
         ORB_LOG_ERROR("%s", invalidParameters);
@@ -189,8 +183,7 @@ int GameScriptContext::messageBoxPicture(lua_State* luaState)
 
 std::string GameScriptContext::getLastDialogResult()
 {
-    LoggerPrefix prefix(functionPrefix, getCurrentScriptName().c_str(),
-                        "FsmStates::GameScriptContext::getLastDialogResult");
+    ORB_SCRIPT_FUNCTION_PREFIX();
     const Gamecore::Model* model = findModel();
     const std::optional<std::int32_t> answer = model ? model->getLastDialogAnswer() : std::nullopt;
     if (!answer)
@@ -218,8 +211,7 @@ std::string GameScriptContext::getLastDialogResult()
 
 int GameScriptContext::getStringNextIndex(lua_State* luaState)
 {
-    LoggerPrefix prefix(functionPrefix, getCurrentScriptName().c_str(),
-                        "FsmStates::GameScriptContext::getStringNextIndex");
+    ORB_SCRIPT_FUNCTION_PREFIX();
     if (!lua_isstring(luaState, 1))
     {
         ORB_LOG_ERROR("%s", invalidParameters);

@@ -46,7 +46,7 @@ void GameScriptContext::forceGotoState(const std::string& objectPath, const std:
 
 int GameScriptContext::startTimer(lua_State* luaState)
 {
-    LoggerPrefix prefix(functionPrefix, getCurrentScriptName().c_str(), "FsmStates::GameScriptContext::startTimer");
+    ORB_SCRIPT_FUNCTION_PREFIX();
     if (!lua_isstring(luaState, 1) || !lua_isstring(luaState, 2) || !lua_isnumber(luaState, 3))
     {
         ORB_LOG_ERROR("%s", invalidParameters);
@@ -63,7 +63,7 @@ int GameScriptContext::startTimer(lua_State* luaState)
 
 int GameScriptContext::discardTimer(lua_State* luaState)
 {
-    LoggerPrefix prefix(functionPrefix, getCurrentScriptName().c_str(), "FsmStates::GameScriptContext::discardTimer");
+    ORB_SCRIPT_FUNCTION_PREFIX();
     if (!lua_isstring(luaState, 1) || !lua_isstring(luaState, 2))
     {
         ORB_LOG_ERROR("%s", invalidParameters);
@@ -78,22 +78,21 @@ int GameScriptContext::discardTimer(lua_State* luaState)
 
 void GameScriptContext::discardAllTimers(const std::string& objectPath)
 {
-    LoggerPrefix prefix(functionPrefix, getCurrentScriptName().c_str(),
-                        "FsmStates::GameScriptContext::discardAllTimers");
+    ORB_SCRIPT_FUNCTION_PREFIX();
     if (ExploreObject* object = getLoggedExploreObject(objectPath))
         game_.postEvent(GameEvents::DiscardAllObjectTimers(ExploreObjectHandle(*object)));
 }
 
 bool GameScriptContext::hasTimer(const std::string& objectPath, const std::string& timerName)
 {
-    LoggerPrefix prefix(functionPrefix, getCurrentScriptName().c_str(), "FsmStates::GameScriptContext::hasTimer");
+    ORB_SCRIPT_FUNCTION_PREFIX();
     const ExploreObject* object = getLoggedExploreObject(objectPath);
     return object && object->hasTimer(timerName);
 }
 
 int GameScriptContext::setCursor(lua_State* luaState)
 {
-    LoggerPrefix prefix(functionPrefix, getCurrentScriptName().c_str(), "FsmStates::GameScriptContext::setCursor");
+    ORB_SCRIPT_FUNCTION_PREFIX();
     if (!lua_isstring(luaState, 1) || !lua_isstring(luaState, 2))
     {
         ORB_LOG_ERROR("%s", invalidParameters);
@@ -109,7 +108,7 @@ int GameScriptContext::setCursor(lua_State* luaState)
 
 int GameScriptContext::setTooltip(lua_State* luaState)
 {
-    LoggerPrefix prefix(functionPrefix, getCurrentScriptName().c_str(), "FsmStates::GameScriptContext::setTooltip");
+    ORB_SCRIPT_FUNCTION_PREFIX();
     if (!lua_isstring(luaState, 1) || !lua_isstring(luaState, 2))
     {
         ORB_LOG_ERROR("%s", invalidParameters);
@@ -128,7 +127,7 @@ int GameScriptContext::setTooltip(lua_State* luaState)
 
 int GameScriptContext::isInState(lua_State* luaState)
 {
-    LoggerPrefix prefix(functionPrefix, getCurrentScriptName().c_str(), "FsmStates::GameScriptContext::isInState");
+    ORB_SCRIPT_FUNCTION_PREFIX();
     bool inState = false;
     if (!lua_isstring(luaState, 1) || !lua_isstring(luaState, 2))
         ORB_LOG_ERROR("%s", invalidParameters);
@@ -143,7 +142,7 @@ int GameScriptContext::isInState(lua_State* luaState)
 
 int GameScriptContext::getStateName(lua_State* luaState)
 {
-    LoggerPrefix prefix(functionPrefix, getCurrentScriptName().c_str(), "FsmStates::GameScriptContext::getStateName");
+    ORB_SCRIPT_FUNCTION_PREFIX();
     const ExploreObject* object = nullptr;
     if (!lua_isstring(luaState, 1))
         ORB_LOG_ERROR("%s", invalidParameters);
@@ -164,8 +163,7 @@ int GameScriptContext::getStateName(lua_State* luaState)
 
 bool GameScriptContext::isAnyObjectHintAvailable()
 {
-    LoggerPrefix prefix(functionPrefix, getCurrentScriptName().c_str(),
-                        "FsmStates::GameScriptContext::isAnyObjectHintAvailable");
+    ORB_SCRIPT_FUNCTION_PREFIX();
     Gamecore::Model* model = findModel();
     Gamecore::LocationBase* location = model ? model->getLocation(model->getCurrentLocationName()) : nullptr;
     if (!location)
@@ -201,8 +199,7 @@ bool GameScriptContext::isAnyObjectHintAvailable()
 
 bool GameScriptContext::isMouseOverObject(const std::string& objectPath)
 {
-    LoggerPrefix prefix(functionPrefix, getCurrentScriptName().c_str(),
-                        "FsmStates::GameScriptContext::isMouseOverObject");
+    ORB_SCRIPT_FUNCTION_PREFIX();
     const ExploreObject* object = getLoggedExploreObject(objectPath);
     if (!object)
         return false;

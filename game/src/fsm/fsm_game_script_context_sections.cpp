@@ -41,7 +41,7 @@ bool flagAt(lua_State* luaState, int index, bool fallback)
 
 int GameScriptContext::gotoSection(lua_State* luaState)
 {
-    LoggerPrefix prefix(functionPrefix, getCurrentScriptName().c_str(), "FsmStates::GameScriptContext::gotoSection");
+    ORB_SCRIPT_FUNCTION_PREFIX();
     if (!lua_isstring(luaState, 1))
     {
         ORB_LOG_ERROR("%s", invalidParameters);
@@ -68,7 +68,7 @@ int GameScriptContext::gotoSection(lua_State* luaState)
 
 int GameScriptContext::gotoLocation(lua_State* luaState)
 {
-    LoggerPrefix prefix(functionPrefix, getCurrentScriptName().c_str(), "FsmStates::GameScriptContext::gotoLocation");
+    ORB_SCRIPT_FUNCTION_PREFIX();
     if (!lua_isstring(luaState, 1))
     {
         ORB_LOG_ERROR("%s", invalidParameters);
@@ -93,7 +93,7 @@ int GameScriptContext::gotoLocation(lua_State* luaState)
 
 bool GameScriptContext::isInSection(const std::string& sectionName)
 {
-    LoggerPrefix prefix(functionPrefix, getCurrentScriptName().c_str(), "FsmStates::GameScriptContext::isInSection");
+    ORB_SCRIPT_FUNCTION_PREFIX();
     Gamecore::Model* model = findLoggedModel();
     if (!model)
         return false;
@@ -103,7 +103,7 @@ bool GameScriptContext::isInSection(const std::string& sectionName)
 
 bool GameScriptContext::isInLocation(const std::string& locationName)
 {
-    LoggerPrefix prefix(functionPrefix, getCurrentScriptName().c_str(), "FsmStates::GameScriptContext::isInLocation");
+    ORB_SCRIPT_FUNCTION_PREFIX();
     Gamecore::Model* model = findLoggedModel();
     if (!model)
         return false;
@@ -112,7 +112,7 @@ bool GameScriptContext::isInLocation(const std::string& locationName)
 
 void GameScriptContext::startHobRound(const std::string& sectionName, const std::string& roundId)
 {
-    LoggerPrefix prefix(functionPrefix, getCurrentScriptName().c_str(), "FsmStates::GameScriptContext::startHobRound");
+    ORB_SCRIPT_FUNCTION_PREFIX();
     std::optional<Gamecore::Sections::ExploreObjectHandle> caller;
     if (const Gamecore::Sections::ExploreObject* object = getCurrentExploreObject())
         caller.emplace(*object);
@@ -121,8 +121,7 @@ void GameScriptContext::startHobRound(const std::string& sectionName, const std:
 
 void GameScriptContext::notifyHobObjectClicked(const std::string& objectPath)
 {
-    LoggerPrefix prefix(functionPrefix, getCurrentScriptName().c_str(),
-                        "FsmStates::GameScriptContext::notifyHobObjectClicked");
+    ORB_SCRIPT_FUNCTION_PREFIX();
     Gamecore::Model* model = findLoggedModel();
     if (!model)
         return;
@@ -150,32 +149,27 @@ void GameScriptContext::takeWholeHobTarget(Gamecore::Model& model, const std::st
 
 void GameScriptContext::notifyHobObjectFound(const std::string& objectPath)
 {
-    LoggerPrefix prefix(functionPrefix, getCurrentScriptName().c_str(),
-                        "FsmStates::GameScriptContext::notifyHobObjectFound");
+    ORB_SCRIPT_FUNCTION_PREFIX();
     if (Gamecore::Sections::ExploreObject* object = getLoggedExploreObject(objectPath))
         game_.postEvent(LocationEvents::NotifyHobObjectFound(Gamecore::Sections::ExploreObjectHandle(*object)));
 }
 
 void GameScriptContext::setHobObjectOverlapped(const std::string& groupName, const std::string& targetName)
 {
-    LoggerPrefix prefix("%s: %s('%s', '%s')", getCurrentScriptName().c_str(),
-                        "FsmStates::GameScriptContext::setHobObjectOverlapped", groupName.c_str(), targetName.c_str());
+    ORB_SCRIPT_FUNCTION_PREFIX_ARGS("%s: %s('%s', '%s')", groupName.c_str(), targetName.c_str());
     helper_HobObjectOverlapped(groupName, targetName, true);
 }
 
 void GameScriptContext::clearHobObjectOverlapped(const std::string& groupName, const std::string& targetName)
 {
-    LoggerPrefix prefix("%s: %s('%s', '%s')", getCurrentScriptName().c_str(),
-                        "FsmStates::GameScriptContext::clearHobObjectOverlapped", groupName.c_str(),
-                        targetName.c_str());
+    ORB_SCRIPT_FUNCTION_PREFIX_ARGS("%s: %s('%s', '%s')", groupName.c_str(), targetName.c_str());
     helper_HobObjectOverlapped(groupName, targetName, false);
 }
 
 void GameScriptContext::helper_HobObjectOverlapped(const std::string& groupName, const std::string& targetName,
                                                    bool overlapped)
 {
-    LoggerPrefix prefix(functionPrefix, getCurrentScriptName().c_str(),
-                        "FsmStates::GameScriptContext::helper_HobObjectOverlapped");
+    ORB_SCRIPT_FUNCTION_PREFIX();
     const Gamecore::Sections::ExploreObject* object = getCurrentExploreObject();
     const Gamecore::Sections::ExploreHobLink* link = object ? object->getSection().getHobLink() : nullptr;
     const Gamecore::Sections::ExploreHobLinkGroup* group = link ? link->findGroup(groupName) : nullptr;
@@ -196,22 +190,21 @@ void GameScriptContext::helper_HobObjectOverlapped(const std::string& groupName,
 
 int GameScriptContext::lockControls(lua_State* /*luaState*/)
 {
-    LoggerPrefix prefix(functionPrefix, getCurrentScriptName().c_str(), "FsmStates::GameScriptContext::lockControls");
+    ORB_SCRIPT_FUNCTION_PREFIX();
     game_.postEvent(LocationEvents::LockControls(true));
     return 0;
 }
 
 int GameScriptContext::unlockControls(lua_State* /*luaState*/)
 {
-    LoggerPrefix prefix(functionPrefix, getCurrentScriptName().c_str(),
-                        "FsmStates::GameScriptContext::unlockControls");
+    ORB_SCRIPT_FUNCTION_PREFIX();
     game_.postEvent(LocationEvents::LockControls(false));
     return 0;
 }
 
 void GameScriptContext::pauseGame()
 {
-    LoggerPrefix prefix(functionPrefix, getCurrentScriptName().c_str(), "FsmStates::GameScriptContext::pauseGame");
+    ORB_SCRIPT_FUNCTION_PREFIX();
     Gamecore::Model* model = findLoggedModel();
     if (!model)
         return;
@@ -225,7 +218,7 @@ void GameScriptContext::pauseGame()
 
 void GameScriptContext::unpauseGame()
 {
-    LoggerPrefix prefix(functionPrefix, getCurrentScriptName().c_str(), "FsmStates::GameScriptContext::unpauseGame");
+    ORB_SCRIPT_FUNCTION_PREFIX();
     Gamecore::Model* model = findLoggedModel();
     if (!model)
         return;

@@ -44,13 +44,13 @@ bool endsWith(const std::string& text, std::string_view ending)
 
 int GameScriptContext::playSfx(lua_State* luaState)
 {
-    LoggerPrefix prefix(functionPrefix, getCurrentScriptName().c_str(), "FsmStates::GameScriptContext::playSfx");
+    ORB_SCRIPT_FUNCTION_PREFIX();
     return playSfxImpl(luaState, false);
 }
 
 int GameScriptContext::playEnvSfx(lua_State* luaState)
 {
-    LoggerPrefix prefix(functionPrefix, getCurrentScriptName().c_str(), "FsmStates::GameScriptContext::playEnvSfx");
+    ORB_SCRIPT_FUNCTION_PREFIX();
     return playSfxImpl(luaState, true);
 }
 
@@ -89,7 +89,7 @@ int GameScriptContext::playSfxImpl(lua_State* luaState, bool environment)
 
 int GameScriptContext::isSfxPlaying(lua_State* luaState)
 {
-    LoggerPrefix prefix(functionPrefix, getCurrentScriptName().c_str(), "FsmStates::GameScriptContext::isSfxPlaying");
+    ORB_SCRIPT_FUNCTION_PREFIX();
     const ScriptSfxOwner* location = game_.getScriptSfxOwner();
     if (!location)
     {
@@ -108,7 +108,7 @@ int GameScriptContext::isSfxPlaying(lua_State* luaState)
 
 int GameScriptContext::stopSfx(lua_State* luaState)
 {
-    LoggerPrefix prefix(functionPrefix, getCurrentScriptName().c_str(), "FsmStates::GameScriptContext::stopSfx");
+    ORB_SCRIPT_FUNCTION_PREFIX();
     const ScriptSfxOwner* location = game_.getScriptSfxOwner();
     if (!location)
         return 0;
@@ -131,8 +131,7 @@ int GameScriptContext::stopSfx(lua_State* luaState)
 
 int GameScriptContext::playLoopedSound(lua_State* luaState)
 {
-    LoggerPrefix prefix(functionPrefix, getCurrentScriptName().c_str(),
-                        "FsmStates::GameScriptContext::playLoopedSound");
+    ORB_SCRIPT_FUNCTION_PREFIX();
     // The flag must be a real boolean: 1 or "true" would read as one silently.
     if (!lua_isstring(luaState, 1) || !lua_isstring(luaState, 2) || lua_type(luaState, 3) != LUA_TBOOLEAN)
     {
@@ -148,8 +147,7 @@ int GameScriptContext::playLoopedSound(lua_State* luaState)
 
 int GameScriptContext::stopLoopedSound(lua_State* luaState)
 {
-    LoggerPrefix prefix(functionPrefix, getCurrentScriptName().c_str(),
-                        "FsmStates::GameScriptContext::stopLoopedSound");
+    ORB_SCRIPT_FUNCTION_PREFIX();
     if (!lua_isstring(luaState, 1))
     {
         ORB_LOG_ERROR("%s", invalidParameters);
@@ -161,52 +159,47 @@ int GameScriptContext::stopLoopedSound(lua_State* luaState)
 
 bool GameScriptContext::isLoopedSoundPlaying(const std::string& soundName)
 {
-    LoggerPrefix prefix(functionPrefix, getCurrentScriptName().c_str(),
-                        "FsmStates::GameScriptContext::isLoopedSoundPlaying");
+    ORB_SCRIPT_FUNCTION_PREFIX();
     return game_.hasLoopedSound(soundName);
 }
 
 void GameScriptContext::playNamedMusicPlaylist(const std::string& playerName, const std::string& playlistPath)
 {
-    LoggerPrefix prefix(functionPrefix, getCurrentScriptName().c_str(),
-                        "FsmStates::GameScriptContext::playNamedMusicPlaylist");
+    ORB_SCRIPT_FUNCTION_PREFIX();
     const std::string path = makeAbsoluteResourcePath(playlistPath.c_str(), getCurrentScriptName());
     game_.playNamedMusicPlaylist(playerName, MusicPlaylist::create(path));
 }
 
 void GameScriptContext::stopNamedMusicPlaylist(const std::string& playerName)
 {
-    LoggerPrefix prefix(functionPrefix, getCurrentScriptName().c_str(),
-                        "FsmStates::GameScriptContext::stopNamedMusicPlaylist");
+    ORB_SCRIPT_FUNCTION_PREFIX();
     game_.stopNamedMusicPlaylist(playerName);
 }
 
 int GameScriptContext::setGlobalVar(lua_State* luaState)
 {
-    LoggerPrefix prefix(functionPrefix, getCurrentScriptName().c_str(), "FsmStates::GameScriptContext::setGlobalVar");
+    ORB_SCRIPT_FUNCTION_PREFIX();
     readGlobalVarFromLua(luaState, 0);
     return 0;
 }
 
 int GameScriptContext::getGlobalVar(lua_State* luaState)
 {
-    LoggerPrefix prefix(functionPrefix, getCurrentScriptName().c_str(), "FsmStates::GameScriptContext::getGlobalVar");
+    ORB_SCRIPT_FUNCTION_PREFIX();
     writeGlobalVarToLua(luaState, 0);
     return 1;
 }
 
 void GameScriptContext::setObjectVar(const std::string& objectPath, const std::string& name, const std::string& value)
 {
-    LoggerPrefix prefix(objectVarLogPrefix, getCurrentScriptName().c_str(), "FsmStates::GameScriptContext::setObjectVar",
-                        objectPath.c_str(), name.c_str());
+    ORB_SCRIPT_FUNCTION_PREFIX_ARGS(objectVarLogPrefix, objectPath.c_str(), name.c_str());
     if (Gamecore::Sections::ExploreObject* object = getLoggedExploreObject(objectPath))
         object->setVariable(name, value);
 }
 
 std::string GameScriptContext::getObjectVar(const std::string& objectPath, const std::string& name)
 {
-    LoggerPrefix prefix(objectVarLogPrefix, getCurrentScriptName().c_str(), "FsmStates::GameScriptContext::getObjectVar",
-                        objectPath.c_str(), name.c_str());
+    ORB_SCRIPT_FUNCTION_PREFIX_ARGS(objectVarLogPrefix, objectPath.c_str(), name.c_str());
     const Gamecore::Sections::ExploreObject* object = getLoggedExploreObject(objectPath);
     const std::string* value = object ? object->findVariable(name) : nullptr;
     return value ? *value : std::string();
@@ -214,7 +207,7 @@ std::string GameScriptContext::getObjectVar(const std::string& objectPath, const
 
 int GameScriptContext::include(lua_State* luaState)
 {
-    LoggerPrefix prefix(functionPrefix, getCurrentScriptName().c_str(), "FsmStates::GameScriptContext::include");
+    ORB_SCRIPT_FUNCTION_PREFIX();
     if (!lua_isstring(luaState, 1))
     {
         ORB_LOG_ERROR("%s", invalidArguments);

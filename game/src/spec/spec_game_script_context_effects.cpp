@@ -35,8 +35,7 @@ void SpecGameScriptContext::showVeltoMessage(const std::string& emotion, const s
 
 void SpecGameScriptContext::showVeltoMessage(const std::string& emotion, const std::string& text, std::string script)
 {
-    LoggerPrefix prefix(functionPrefix, getCurrentScriptName().c_str(),
-                        "FsmStates::SpecGameScriptContext::showVeltoMessage");
+    ORB_SCRIPT_FUNCTION_PREFIX();
     Gamecore::SpecModel* model = findSpecModel();
     if (!model)
         return;
@@ -75,23 +74,20 @@ void SpecGameScriptContext::disableHintBottleInterference()
 
 void SpecGameScriptContext::playGrayscaleSplashFx()
 {
-    LoggerPrefix prefix(functionPrefix, getCurrentScriptName().c_str(),
-                        "FsmStates::SpecGameScriptContext::playGrayscaleSplashFx");
+    ORB_SCRIPT_FUNCTION_PREFIX();
     getGame().postEvent(ScreenEffectGrayEvents::Play());
 }
 
 void SpecGameScriptContext::playGrayscaleSplashFx(float splash)
 {
-    LoggerPrefix prefix(functionPrefix, getCurrentScriptName().c_str(),
-                        "FsmStates::SpecGameScriptContext::playGrayscaleSplashFx");
+    ORB_SCRIPT_FUNCTION_PREFIX();
     if (const std::optional<int> number = truncatedNumber(splash, "splash"))
         getGame().postEvent(ScreenEffectGrayEvents::Play(*number));
 }
 
 void SpecGameScriptContext::enableGrayVisualEffect(bool on)
 {
-    LoggerPrefix prefix(functionPrefix, getCurrentScriptName().c_str(),
-                        "FsmStates::SpecGameScriptContext::enableGrayVisualEffect");
+    ORB_SCRIPT_FUNCTION_PREFIX();
     getGame().postEvent(LocationEvents::SwitchScreenEffect(on ? grayEffectType : plainEffectType));
 }
 
@@ -99,22 +95,21 @@ void SpecGameScriptContext::enableGrayVisualEffect(bool on)
 
 void SpecGameScriptContext::onEtherSymbolClick(unsigned int symbol)
 {
-    LoggerPrefix prefix(functionPrefix, getCurrentScriptName().c_str(),
-                        "FsmStates::SpecGameScriptContext::onEtherSymbolClick");
+    ORB_SCRIPT_FUNCTION_PREFIX();
     if (Gamecore::SpecModel* model = findSpecModel())
         model->getEther().onSymbolClick(symbol);
 }
 
 void SpecGameScriptContext::resetEther()
 {
-    LoggerPrefix prefix(functionPrefix, getCurrentScriptName().c_str(), "FsmStates::SpecGameScriptContext::resetEther");
+    ORB_SCRIPT_FUNCTION_PREFIX();
     if (Gamecore::SpecModel* model = findSpecModel())
         model->getEther().reset();
 }
 
 void SpecGameScriptContext::skipEther()
 {
-    LoggerPrefix prefix(functionPrefix, getCurrentScriptName().c_str(), "FsmStates::SpecGameScriptContext::skipEther");
+    ORB_SCRIPT_FUNCTION_PREFIX();
     if (Gamecore::SpecModel* model = findSpecModel())
         model->getEther().skip();
 }
@@ -123,8 +118,7 @@ void SpecGameScriptContext::skipEther()
 
 bool SpecGameScriptContext::pz26_isPipeSolved(const std::string& sectionName, float index)
 {
-    LoggerPrefix prefix(functionPrefix, getCurrentScriptName().c_str(),
-                        "FsmStates::SpecGameScriptContext::pz26_isPipeSolved");
+    ORB_SCRIPT_FUNCTION_PREFIX();
     const std::optional<int> pipe = truncatedNumber(index, "pipe index");
     Gamecore::SpecModel* model = pipe ? findSpecModel() : nullptr;
     if (!model)

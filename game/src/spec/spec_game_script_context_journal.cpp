@@ -71,8 +71,7 @@ AllMapsList<Gamecore::MapLocationConfig> listLocations(Gamecore::Journal& journa
 
 void SpecGameScriptContext::enableHudSides()
 {
-    LoggerPrefix prefix(functionPrefix, getCurrentScriptName().c_str(),
-                        "FsmStates::SpecGameScriptContext::enableHudSides");
+    ORB_SCRIPT_FUNCTION_PREFIX();
     Gamecore::SpecModel* model = findSpecModel();
     if (!model || model->isHudSidesEnabled())
         return;
@@ -82,8 +81,7 @@ void SpecGameScriptContext::enableHudSides()
 
 void SpecGameScriptContext::disableHudSides()
 {
-    LoggerPrefix prefix(functionPrefix, getCurrentScriptName().c_str(),
-                        "FsmStates::SpecGameScriptContext::disableHudSides");
+    ORB_SCRIPT_FUNCTION_PREFIX();
     Gamecore::SpecModel* model = findSpecModel();
     if (!model || !model->isHudSidesEnabled())
         return;
@@ -95,7 +93,7 @@ void SpecGameScriptContext::disableHudSides()
 
 void SpecGameScriptContext::enableMap(const std::string& mapName)
 {
-    LoggerPrefix prefix(functionPrefix, getCurrentScriptName().c_str(), "FsmStates::SpecGameScriptContext::enableMap");
+    ORB_SCRIPT_FUNCTION_PREFIX();
     Gamecore::Map* map = findMap(mapName);
     if (!map || map->isEnabled())
         return;
@@ -108,8 +106,7 @@ void SpecGameScriptContext::enableMap(const std::string& mapName)
 
 void SpecGameScriptContext::disableMap(const std::string& mapName)
 {
-    LoggerPrefix prefix(functionPrefix, getCurrentScriptName().c_str(),
-                        "FsmStates::SpecGameScriptContext::disableMap");
+    ORB_SCRIPT_FUNCTION_PREFIX();
     Gamecore::Map* map = findMap(mapName);
     if (!map || !map->isEnabled())
         return;
@@ -120,24 +117,21 @@ void SpecGameScriptContext::disableMap(const std::string& mapName)
 
 bool SpecGameScriptContext::isMapEnabled(const std::string& mapName)
 {
-    LoggerPrefix prefix(functionPrefix, getCurrentScriptName().c_str(),
-                        "FsmStates::SpecGameScriptContext::isMapEnabled");
+    ORB_SCRIPT_FUNCTION_PREFIX();
     const Gamecore::Map* map = findMap(mapName);
     return map && map->isEnabled();
 }
 
 void SpecGameScriptContext::addKnownMapLocation(const std::string& mapName, const std::string& locationName)
 {
-    LoggerPrefix prefix(functionPrefix, getCurrentScriptName().c_str(),
-                        "FsmStates::SpecGameScriptContext::addKnownMapLocation");
+    ORB_SCRIPT_FUNCTION_PREFIX();
     if (Gamecore::Map* map = findMap(mapName))
         map->addKnownLocation(locationName);
 }
 
 bool SpecGameScriptContext::isMapLocationKnown(const std::string& mapName, const std::string& locationName)
 {
-    LoggerPrefix prefix(functionPrefix, getCurrentScriptName().c_str(),
-                        "FsmStates::SpecGameScriptContext::isMapLocationKnown");
+    ORB_SCRIPT_FUNCTION_PREFIX();
     const Gamecore::Map* map = findMap(mapName);
     return map && map->isLocationKnown(locationName);
 }
@@ -151,8 +145,7 @@ void SpecGameScriptContext::addMapMarker(const std::string& mapName, const std::
 
 void SpecGameScriptContext::addMapMarker(const std::string& mapName, const std::string& markerName, bool silent)
 {
-    LoggerPrefix prefix(functionPrefix, getCurrentScriptName().c_str(),
-                        "FsmStates::SpecGameScriptContext::addMapMarker");
+    ORB_SCRIPT_FUNCTION_PREFIX();
     ORB_LOG_INFO("map '%s', marker '%s'", mapName.c_str(), markerName.c_str());
     Gamecore::Map* map = findMap(mapName);
     if (!map)
@@ -183,8 +176,7 @@ void SpecGameScriptContext::removeMapMarker(const std::string& mapName, const st
 void SpecGameScriptContext::removeMapMarker(const std::string& mapName, const std::string& markerName,
                                             bool removeFromChapter)
 {
-    LoggerPrefix prefix(functionPrefix, getCurrentScriptName().c_str(),
-                        "FsmStates::SpecGameScriptContext::removeMapMarker");
+    ORB_SCRIPT_FUNCTION_PREFIX();
     Gamecore::Map* map = findMap(mapName);
     if (!map)
         return;
@@ -201,32 +193,28 @@ void SpecGameScriptContext::removeMapMarker(const std::string& mapName, const st
 
 bool SpecGameScriptContext::isMapMarkerActive(const std::string& mapName, const std::string& markerName)
 {
-    LoggerPrefix prefix(functionPrefix, getCurrentScriptName().c_str(),
-                        "FsmStates::SpecGameScriptContext::isMapMarkerActive");
+    ORB_SCRIPT_FUNCTION_PREFIX();
     const Gamecore::Map* map = findMap(mapName);
     return map && map->isMarkerActive(markerName);
 }
 
 void SpecGameScriptContext::removeAllMapGoalMarkers(const std::string& mapName)
 {
-    LoggerPrefix prefix(functionPrefix, getCurrentScriptName().c_str(),
-                        "FsmStates::SpecGameScriptContext::removeAllMapGoalMarkers");
+    ORB_SCRIPT_FUNCTION_PREFIX();
     if (Gamecore::Map* map = findMap(mapName))
         map->removeAllGoalMarkers();
 }
 
 void SpecGameScriptContext::playJournalUpdateVfx()
 {
-    LoggerPrefix prefix(functionPrefix, getCurrentScriptName().c_str(),
-                        "FsmStates::SpecGameScriptContext::playJournalUpdateVfx");
+    ORB_SCRIPT_FUNCTION_PREFIX();
     if (Gamecore::Journal* journal = findJournal())
         journal->setJournalUpdateVfxRequested(true);
 }
 
 void SpecGameScriptContext::playJournalUpdateVfx(float x, float y)
 {
-    LoggerPrefix prefix(functionPrefix, getCurrentScriptName().c_str(),
-                        "FsmStates::SpecGameScriptContext::playJournalUpdateVfx");
+    ORB_SCRIPT_FUNCTION_PREFIX();
     Gamecore::Journal* journal = findJournal();
     if (!journal)
         return;
@@ -241,8 +229,7 @@ void SpecGameScriptContext::hideCurrentNewGoalNotification()
 
 void SpecGameScriptContext::startNewChapter()
 {
-    LoggerPrefix prefix(functionPrefix, getCurrentScriptName().c_str(),
-                        "FsmStates::SpecGameScriptContext::startNewChapter");
+    ORB_SCRIPT_FUNCTION_PREFIX();
     ORB_LOG_INFO("STARTING NEW CHAPTER");
     Gamecore::Journal* journal = findJournal();
     if (!journal)
@@ -256,8 +243,7 @@ void SpecGameScriptContext::startNewChapter()
 
 void SpecGameScriptContext::debug_clearAllMapMarkers()
 {
-    LoggerPrefix prefix(functionPrefix, getCurrentScriptName().c_str(),
-                        "FsmStates::SpecGameScriptContext::debug_clearAllMapMarkers");
+    ORB_SCRIPT_FUNCTION_PREFIX();
     Gamecore::Journal* journal = findJournal();
     if (!journal)
         return;
@@ -272,8 +258,7 @@ void SpecGameScriptContext::debug_clearAllMapMarkers()
 
 void SpecGameScriptContext::debug_addMapMarkers(float start, float quantity)
 {
-    LoggerPrefix prefix(functionPrefix, getCurrentScriptName().c_str(),
-                        "FsmStates::SpecGameScriptContext::debug_addMapMarkers");
+    ORB_SCRIPT_FUNCTION_PREFIX();
     const std::optional<int> first = truncatedNumber(start, "start index");
     const std::optional<int> count = first ? truncatedNumber(quantity, "quantity") : std::nullopt;
     if (!count)
@@ -318,8 +303,7 @@ void SpecGameScriptContext::debug_addMapMarkers(float start, float quantity)
 
 void SpecGameScriptContext::debug_enableAllMapLocations()
 {
-    LoggerPrefix prefix(functionPrefix, getCurrentScriptName().c_str(),
-                        "FsmStates::SpecGameScriptContext::debug_enableAllMapLocations");
+    ORB_SCRIPT_FUNCTION_PREFIX();
     Gamecore::Journal* journal = findJournal();
     if (!journal)
         return;

@@ -17,6 +17,7 @@
 #include <memory>
 #include <optional>
 #include <string>
+#include <utility>
 #include <vector>
 
 namespace
@@ -217,6 +218,27 @@ TEST_F(GameScriptContextTest, ObjectPathsResolveAgainstTheRunningObjectAndAMissO
               std::string::npos)
         << errors[0];
     EXPECT_TRUE(errors[0].ends_with("Can't find object \"yard.nothing\"")) << errors[0];
+}
+
+// A game function's messages carry the script and the function's qualified
+// name, whatever the function returns and takes.
+TEST_F(GameScriptContextTest, GameFunctionsLogUnderTheirOwnQualifiedNames)
+{
+    const std::vector<std::pair<std::string, std::string>> cases = {
+        {"startTimer()", "FsmStates::GameScriptContext::startTimer()"},
+        {"return hasTimer('nowhere', 't')", "FsmStates::GameScriptContext::hasTimer()"},
+        {"return getObjectVar('nowhere', 'v')", "FsmStates::GameScriptContext::getObjectVar('nowhere', 'v')"},
+        {"setObjectVar('nowhere', 'v', 'x')", "FsmStates::GameScriptContext::setObjectVar('nowhere', 'v')"},
+    };
+    for (const auto& [call, name] : cases)
+    {
+        log().clear();
+        world().run(call);
+        const std::vector<std::string> errors = world().errors();
+        ASSERT_FALSE(errors.empty()) << call;
+        EXPECT_NE(errors[0].find(std::string(ScriptGame::gateScript) + ": " + name + " : "), std::string::npos)
+            << errors[0];
+    }
 }
 
 TEST_F(GameScriptContextTest, EachUpdateCopiesTheJournalsFlagAndQueueLength)
