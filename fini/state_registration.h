@@ -53,6 +53,26 @@ void declareWithBases(StateDesc& desc)
         declareEach(desc, typename C::SharedBases{});
     C::declare(desc);
 }
+
+template <class S>
+void registerState()
+{
+    static_assert(alignof(S) <= Layout::kAlignment, "over-aligned states do not fit their slots");
+    RegionDesc* region = nullptr;
+    if constexpr (!std::is_same_v<typename S::ParentState, VoidParentState>)
+        region = &S::ParentState::getStateDescriptor().region(S::kRegion);
+
+    StateDesc& desc = S::getStateDescriptor();
+    desc.setup(&Detail::constructState<S>, sizeof(S), Detail::parametersSize<S>(), typeid(S).name());
+    Detail::declareWithBases<S>(desc);
+
+    if (region)
+    {
+        region->addState(&desc);
+        if (S::kIsDefault)
+            region->setInitialState(&desc);
+    }
+}
 }
 
 // Attaches state class S to its parent's region. Every state's own source file
@@ -70,20 +90,6 @@ public:
 template <class S>
 StateRegistration<S>::StateRegistration()
 {
-    static_assert(alignof(S) <= Layout::kAlignment, "over-aligned states do not fit their slots");
-    RegionDesc* region = nullptr;
-    if constexpr (!std::is_same_v<typename S::ParentState, VoidParentState>)
-        region = &S::ParentState::getStateDescriptor().region(S::kRegion);
-
-    StateDesc& desc = S::getStateDescriptor();
-    desc.setup(&Detail::constructState<S>, sizeof(S), Detail::parametersSize<S>(), typeid(S).name());
-    Detail::declareWithBases<S>(desc);
-
-    if (region)
-    {
-        region->addState(&desc);
-        if (S::kIsDefault)
-            region->setInitialState(&desc);
-    }
+    Detail::registerState<S>();
 }
 }

@@ -1,8 +1,12 @@
 #include "tree.h"
 
+#include "fini/ex/state_impl.h"
+#include "fini/state_registrations.h"
+
 #include <gtest/gtest.h>
 
 #include <set>
+#include <vector>
 
 // The test tree's states are registered from three files, each holding states
 // whose parents or children live in another one, so some child is always
@@ -61,5 +65,34 @@ TEST(StateRegistration, RecordsSizesAndParameters)
               Fini::Fsm::parameterRecordSize(sizeof(B::Parameters)) +
                   Fini::Fsm::parameterRecordSize(sizeof(B1::Parameters)) +
                   Fini::Fsm::parameterRecordSize(sizeof(D::Parameters)));
+}
+
+// One list registers a small tree whose region holds two defaults, listed
+// apart from the order the classes are written in.
+class Listed : public Fini::Ex::TopState<Listed>
+{
+};
+class Early : public Fini::DefaultState<Listed, Early, 0>
+{
+};
+class Middle : public Fini::State<Listed, Middle, 0>
+{
+};
+class Late : public Fini::DefaultState<Listed, Late, 0>
+{
+};
+
+const Fini::StateRegistrations<Listed, Late, Middle, Early> listedRegistrations;
+
+TEST(StateRegistrations, RegistersTheStatesInTheOrderListed)
+{
+    const Fini::RegionDesc& region = Listed::getStateDescriptor().getRegion(0);
+    std::vector<const Fini::StateDesc*> states;
+    for (unsigned n = 0; n < region.getNumStates(); ++n)
+        states.push_back(region.getState(n));
+    EXPECT_EQ(states, (std::vector<const Fini::StateDesc*>{&Late::getStateDescriptor(), &Middle::getStateDescriptor(),
+                                                           &Early::getStateDescriptor()}));
+    EXPECT_EQ(region.getInitialState(), &Early::getStateDescriptor()) << "the default registered last is entered";
+    EXPECT_FALSE(Listed::getStateDescriptor().getParent());
 }
 }

@@ -9,7 +9,7 @@
 #include "engine/scene2d.h"
 #include "engine/scene_object2d.h"
 #include "fini/reaction.h"
-#include "fini/state_registration.h"
+#include "fini/state_registrations.h"
 #include "gamecore/minigame.h"
 #include "gamecore/section.h"
 #include "logger/logger.h"
@@ -26,15 +26,11 @@ namespace
 using BoxModel = Gamecore::Puzzles::SparePartsBox::Model;
 
 const PuzzleDesc<Puzzle> puzzleRegistration(Gamecore::Puzzles::SparePartsBox::registration());
-const Fini::StateRegistration<Puzzle> stateRegistration;
 
 const CrcString firstClickReactive = reactiveId("spare_parts_box", "first_right_click");
 const CrcString busyPartReactive = reactiveId("spare_parts_box", "busy_part");
 
-const Fini::StateRegistration<Init> initRegistration;
-const Fini::StateRegistration<Active> activeRegistration;
-const Fini::StateRegistration<SolvedIdle> solvedIdleRegistration;
-const Fini::StateRegistration<Solved> solvedRegistration;
+const Fini::StateRegistrations<Puzzle, Init, Active, SolvedIdle, Solved> stateRegistrations;
 
 constexpr const char* dustFiles[] = {"/particles/backgrounds/8_exibition_hall_Box_Object_dust_01.psysl",
                                      "/particles/backgrounds/8_exibition_hall_Box_Object_dust_02.psysl"};

@@ -11,7 +11,7 @@
 
 #include "engine/scene2d.h"
 #include "engine/scene_object2d.h"
-#include "fini/state_registration.h"
+#include "fini/state_registrations.h"
 #include "gamecore/section.h"
 #include "math/random15.h"
 
@@ -30,14 +30,8 @@ constexpr float hintMargin = 0.3488f;
 constexpr float hintShowTime = 1.5f;
 
 const PuzzleDesc<Puzzle> stateRegistration(Gamecore::Puzzles::AnnouncementsBoard::registration());
-const Fini::StateRegistration<Puzzle> puzzleRegistration;
-const Fini::StateRegistration<Init> initRegistration;
-const Fini::StateRegistration<Active> activeRegistration;
-const Fini::StateRegistration<Idle> idleRegistration;
-const Fini::StateRegistration<MagnetDragging> magnetDraggingRegistration;
-const Fini::StateRegistration<PaperRotation> paperRotationRegistration;
-const Fini::StateRegistration<SolvedIdle> solvedIdleRegistration;
-const Fini::StateRegistration<Solved> solvedRegistration;
+const Fini::StateRegistrations<Puzzle, Init, Active, Idle, MagnetDragging, PaperRotation, SolvedIdle,
+                               Solved> stateRegistrations;
 
 }
 

@@ -9,7 +9,7 @@
 
 #include "engine/scene2d.h"
 #include "engine/scene_object2d.h"
-#include "fini/state_registration.h"
+#include "fini/state_registrations.h"
 #include "gamecore/section.h"
 #include "particle/lightning.h"
 
@@ -25,7 +25,6 @@ const char* const lampOnSound = "/sound/sfx/minigames/pz03_ecu_wires_connection/
 const char* const solvedSound = "/sound/sfx/minigames/pz03_ecu_wires_connection/sfx_lamp_flash";
 
 const PuzzleDesc<Puzzle> stateRegistration(Gamecore::Puzzles::ECUWiresConnection::registration());
-const Fini::StateRegistration<Puzzle> puzzleRegistration;
 }
 
 const CrcString randomClick = reactiveId(registryId, "random_click");
@@ -36,11 +35,7 @@ const CrcString justSolved = reactiveId(registryId, "just_solved");
 
 namespace
 {
-const Fini::StateRegistration<Init> initRegistration;
-const Fini::StateRegistration<Active> activeRegistration;
-const Fini::StateRegistration<DragPin> dragPinRegistration;
-const Fini::StateRegistration<Solved> solvedRegistration;
-const Fini::StateRegistration<SolvedIdle> solvedIdleRegistration;
+const Fini::StateRegistrations<Puzzle, Init, Active, DragPin, Solved, SolvedIdle> stateRegistrations;
 
 template <class T>
 T* findNode(Puzzle& puzzle, const char* name)

@@ -11,7 +11,7 @@
 #include "engine/scene_node.h"
 #include "engine/scene_object2d.h"
 #include "fini/reaction.h"
-#include "fini/state_registration.h"
+#include "fini/state_registrations.h"
 #include "gamecore/model.h"
 #include "gamecore/section.h"
 #include "gamecore/variable_val.h"
@@ -31,14 +31,10 @@ namespace
 using Gamecore::Puzzles::TeleportControl::Config;
 
 const PuzzleDesc<Puzzle> puzzleRegistration(Gamecore::Puzzles::TeleportControl::registration());
-const Fini::StateRegistration<Puzzle> stateRegistration;
 const CrcString anyClickDeviceOff = reactiveId("teleport_control", "any_click_device_off");
 const CrcString pipeBroken = reactiveId("teleport_control", "pipe_broken");
 const CrcString symbolsClick = reactiveId("teleport_control", "symbols_click");
-const Fini::StateRegistration<Init> initRegistration;
-const Fini::StateRegistration<Active> activeRegistration;
-const Fini::StateRegistration<SolvedIdle> solvedIdleRegistration;
-const Fini::StateRegistration<Solved> solvedRegistration;
+const Fini::StateRegistrations<Puzzle, Init, Active, SolvedIdle, Solved> stateRegistrations;
 
 const std::string soundFolder = "/sound/sfx/minigames/pz04_teleport_control/";
 constexpr float kBuzzFade = 0.3f;

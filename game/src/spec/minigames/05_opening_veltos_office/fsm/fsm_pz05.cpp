@@ -12,7 +12,7 @@
 #include "engine/texture_inst.h"
 #include "engine/texture_man.h"
 #include "fini/reaction.h"
-#include "fini/state_registration.h"
+#include "fini/state_registrations.h"
 #include "gamecore/minigame.h"
 #include "gamecore/section.h"
 #include "math/quaternion.h"
@@ -29,14 +29,8 @@ namespace
 using Gamecore::Puzzles::OpeningVeltosOffice::LockpickDesc;
 
 const PuzzleDesc<Puzzle> puzzleRegistration(Gamecore::Puzzles::OpeningVeltosOffice::registration());
-const Fini::StateRegistration<Puzzle> stateRegistration;
-const Fini::StateRegistration<Init> initRegistration;
-const Fini::StateRegistration<Active> activeRegistration;
-const Fini::StateRegistration<Idle> idleRegistration;
-const Fini::StateRegistration<MoveHorizontal> moveHorizontalRegistration;
-const Fini::StateRegistration<MoveVertical> moveVerticalRegistration;
-const Fini::StateRegistration<SolvedIdle> solvedIdleRegistration;
-const Fini::StateRegistration<Solved> solvedRegistration;
+const Fini::StateRegistrations<Puzzle, Init, Active, Idle, MoveHorizontal, MoveVertical, SolvedIdle,
+                               Solved> stateRegistrations;
 
 const std::string soundFolder = "/sound/sfx/minigames/pz05_opening_veltos_office/";
 const char* const particleLayouts[] = {"/particles/backgrounds/pz05_Fire_opening_veltos_office.psysl",

@@ -17,7 +17,7 @@
 #include "engine/texture_inst.h"
 #include "engine/texture_man.h"
 #include "fini/reaction.h"
-#include "fini/state_registration.h"
+#include "fini/state_registrations.h"
 #include "gamecore/section.h"
 #include "logger/logger.h"
 
@@ -30,13 +30,9 @@ namespace
 using DoorConfig = Gamecore::Puzzles::AssemblyRoomDoor::Config;
 using DoorModel = Gamecore::Puzzles::AssemblyRoomDoor::Model;
 
-const Fini::StateRegistration<Puzzle> puzzleRegistration;
 const PuzzleDesc<Puzzle> stateRegistration(Gamecore::Puzzles::AssemblyRoomDoor::registration());
 const CrcString noMatchesId = reactiveId("assembly_room_door", "no_matches");
-const Fini::StateRegistration<Init> initRegistration;
-const Fini::StateRegistration<Active> activeRegistration;
-const Fini::StateRegistration<SolvedIdle> solvedIdleRegistration;
-const Fini::StateRegistration<Solved> solvedRegistration;
+const Fini::StateRegistrations<Puzzle, Init, Active, SolvedIdle, Solved> stateRegistrations;
 
 const std::string resetLayoutPath = "/minigames/pz06_assembly_room_door/resources/reset.gui";
 const CrcString resetButtonId("reset_button");

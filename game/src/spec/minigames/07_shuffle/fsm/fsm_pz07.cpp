@@ -13,7 +13,7 @@
 #include "engine/texture_inst.h"
 #include "engine/texture_man.h"
 #include "fini/reaction.h"
-#include "fini/state_registration.h"
+#include "fini/state_registrations.h"
 #include "gamecore/model.h"
 #include "gamecore/section.h"
 #include "gamecore/variable_val.h"
@@ -31,12 +31,8 @@ namespace
 using ShuffleConfig = Gamecore::Puzzles::Shuffle::Config;
 using ShuffleModel = Gamecore::Puzzles::Shuffle::Model;
 
-const Fini::StateRegistration<Puzzle> puzzleRegistration;
 const PuzzleDesc<Puzzle> stateRegistration(Gamecore::Puzzles::Shuffle::registration());
-const Fini::StateRegistration<Init> initRegistration;
-const Fini::StateRegistration<Active> activeRegistration;
-const Fini::StateRegistration<SolvedIdle> solvedIdleRegistration;
-const Fini::StateRegistration<Solved> solvedRegistration;
+const Fini::StateRegistrations<Puzzle, Init, Active, SolvedIdle, Solved> stateRegistrations;
 
 const std::string soundFolder = "/sound/sfx/minigames/pz07_shuffle/";
 const CrcString blockedReactive = reactiveId("shuffle", "blocked");

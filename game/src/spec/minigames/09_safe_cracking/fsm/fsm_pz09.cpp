@@ -15,7 +15,7 @@
 #include "engine/texture_man.h"
 #include "fini/fsm.h"
 #include "fini/reaction.h"
-#include "fini/state_registration.h"
+#include "fini/state_registrations.h"
 #include "gamecore/minigame.h"
 #include "gamecore/section.h"
 #include "logger/global_config.h"
@@ -35,15 +35,9 @@ namespace
 using Gamecore::Puzzles::SafeCracking::HintSearch;
 using Gamecore::Puzzles::SafeCracking::Model;
 
-const Fini::StateRegistration<Puzzle> puzzleRegistration;
 const PuzzleDesc<Puzzle> stateRegistration(Gamecore::Puzzles::SafeCracking::registration());
-const Fini::StateRegistration<Init> initRegistration;
-const Fini::StateRegistration<Active> activeRegistration;
-const Fini::StateRegistration<RotateLeftSafeDisk> rotateLeftRegistration;
-const Fini::StateRegistration<RotateCentralSafeDisk> rotateCentralRegistration;
-const Fini::StateRegistration<RotateRightSafeDisk> rotateRightRegistration;
-const Fini::StateRegistration<SolvedIdle> solvedIdleRegistration;
-const Fini::StateRegistration<Solved> solvedRegistration;
+const Fini::StateRegistrations<Puzzle, Init, Active, RotateLeftSafeDisk, RotateCentralSafeDisk, RotateRightSafeDisk,
+                               SolvedIdle, Solved> stateRegistrations;
 
 const std::string resources = "/minigames/pz09_safe_cracking/resources/";
 const std::string sounds = "/sound/sfx/minigames/pz09_safe_cracking/";

@@ -14,7 +14,7 @@
 #include "engine/texture_inst.h"
 #include "engine/texture_man.h"
 #include "fini/reaction.h"
-#include "fini/state_registration.h"
+#include "fini/state_registrations.h"
 #include "gamecore/section.h"
 #include "logger/logger.h"
 #include "math/quaternion.h"
@@ -41,13 +41,7 @@ const CrcString pieceName("piece");
 
 // In the order the game's states are known to the machine.
 const PuzzleDesc<Puzzle> puzzleRegistration(Gamecore::Puzzles::Jigsaw::registration());
-const Fini::StateRegistration<Puzzle> puzzleStateRegistration;
-const Fini::StateRegistration<Active> activeRegistration;
-const Fini::StateRegistration<DragPiece> dragPieceRegistration;
-const Fini::StateRegistration<Idle> idleRegistration;
-const Fini::StateRegistration<Init> initRegistration;
-const Fini::StateRegistration<Solved> solvedRegistration;
-const Fini::StateRegistration<SolvedIdle> solvedIdleRegistration;
+const Fini::StateRegistrations<Puzzle, Active, DragPiece, Idle, Init, Solved, SolvedIdle> stateRegistrations;
 
 Model& jigsawModel(MinigameBase& base)
 {

@@ -12,7 +12,7 @@
 #include "engine/scene2d.h"
 #include "engine/scene_object2d.h"
 #include "fini/reaction.h"
-#include "fini/state_registration.h"
+#include "fini/state_registrations.h"
 #include "gamecore/explore.h"
 #include "gamecore/explore_object.h"
 #include "gamecore/explore_object_state.h"
@@ -34,11 +34,7 @@ using namespace Gamecore::Puzzles::ControlPanelJunction;
 
 // In the order the game's states are known to the machine.
 const PuzzleDesc<Puzzle> puzzleRegistration(registration());
-const Fini::StateRegistration<Puzzle> puzzleStateRegistration;
-const Fini::StateRegistration<Active> activeRegistration;
-const Fini::StateRegistration<Init> initRegistration;
-const Fini::StateRegistration<Solved> solvedRegistration;
-const Fini::StateRegistration<SolvedIdle> solvedIdleRegistration;
+const Fini::StateRegistrations<Puzzle, Active, Init, Solved, SolvedIdle> stateRegistrations;
 
 // The explore object of the laboratory whose power lights the panel.
 const char* const laboratory = "13_main_room_3";

@@ -11,7 +11,7 @@
 #include "engine/scene2d.h"
 #include "engine/scene_object2d.h"
 #include "fini/reaction.h"
-#include "fini/state_registration.h"
+#include "fini/state_registrations.h"
 #include "gamecore/section.h"
 
 #include <mutex>
@@ -23,12 +23,7 @@ namespace
 using Model = Gamecore::Puzzles::CryptoBook::Model;
 
 const PuzzleDesc<Puzzle> stateRegistration(Gamecore::Puzzles::CryptoBook::registration());
-const Fini::StateRegistration<Puzzle> puzzleRegistration;
-const Fini::StateRegistration<Init> initRegistration;
-const Fini::StateRegistration<Active> activeRegistration;
-const Fini::StateRegistration<Move> moveRegistration;
-const Fini::StateRegistration<SolvedIdle> solvedIdleRegistration;
-const Fini::StateRegistration<Solved> solvedRegistration;
+const Fini::StateRegistrations<Puzzle, Init, Active, Move, SolvedIdle, Solved> stateRegistrations;
 
 const CrcString stencilName("stencil");
 }

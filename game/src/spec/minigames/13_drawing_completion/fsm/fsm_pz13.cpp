@@ -15,7 +15,7 @@
 #include "engine/texture_inst.h"
 #include "engine/texture_man.h"
 #include "fini/reaction.h"
-#include "fini/state_registration.h"
+#include "fini/state_registrations.h"
 #include "gamecore/section.h"
 #include "logger/logger.h"
 #include "math/quaternion.h"
@@ -34,14 +34,8 @@ using Gamecore::Puzzles::DrawingCompletion::RulerLine;
 using Gamecore::Puzzles::DrawingCompletion::RulerTurn;
 
 const PuzzleDesc<Puzzle> puzzleRegistration(Gamecore::Puzzles::DrawingCompletion::registration());
-const Fini::StateRegistration<Puzzle> puzzleStateRegistration;
-const Fini::StateRegistration<Active> activeRegistration;
-const Fini::StateRegistration<SolvedIdle> solvedIdleRegistration;
-const Fini::StateRegistration<Drawing> drawingRegistration;
-const Fini::StateRegistration<Init> initRegistration;
-const Fini::StateRegistration<PanelBoardMovement> movementRegistration;
-const Fini::StateRegistration<PanelBoardRulerRotation> rotationRegistration;
-const Fini::StateRegistration<Solved> solvedRegistration;
+const Fini::StateRegistrations<Puzzle, Active, SolvedIdle, Drawing, Init, PanelBoardMovement, PanelBoardRulerRotation,
+                               Solved> stateRegistrations;
 
 const CrcString partNames[Config::PartCount] = {CrcString("base_knee"),       CrcString("central_knee"),
                                                 CrcString("ruler_knee"),      CrcString("base_connection"),

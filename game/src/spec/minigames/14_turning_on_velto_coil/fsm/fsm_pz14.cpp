@@ -8,7 +8,7 @@
 
 #include "engine/scene2d.h"
 #include "engine/scene_object2d.h"
-#include "fini/state_registration.h"
+#include "fini/state_registrations.h"
 #include "gamecore/section.h"
 
 #include <cmath>
@@ -31,13 +31,7 @@ const char* const diodSound = "/sound/sfx/minigames/pz14_turning_on_velto_coil/s
 constexpr float restingDepth = 6.9f;
 
 const PuzzleDesc<Puzzle> stateRegistration(Gamecore::Puzzles::TurningOnVeltoCoil::registration());
-const Fini::StateRegistration<Puzzle> puzzleRegistration;
-const Fini::StateRegistration<Active> activeRegistration;
-const Fini::StateRegistration<Idle> idleRegistration;
-const Fini::StateRegistration<SolvedIdle> solvedIdleRegistration;
-const Fini::StateRegistration<WireDragging> wireDraggingRegistration;
-const Fini::StateRegistration<Init> initRegistration;
-const Fini::StateRegistration<Solved> solvedRegistration;
+const Fini::StateRegistrations<Puzzle, Active, Idle, SolvedIdle, WireDragging, Init, Solved> stateRegistrations;
 }
 
 const CrcString tryConnectToSelf = reactiveId(registryId, "try_connect_to_self");

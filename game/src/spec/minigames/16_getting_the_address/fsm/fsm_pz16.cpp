@@ -13,7 +13,7 @@
 #include "engine/texture.h"
 #include "engine/texture_inst.h"
 #include "engine/texture_man.h"
-#include "fini/state_registration.h"
+#include "fini/state_registrations.h"
 #include "gamecore/section.h"
 #include "particle/mesh/particle_mesh_component.h"
 #include "particle/random_lightning.h"
@@ -42,16 +42,8 @@ constexpr float fadingLampOpacity = 0.15f;
 
 // In the order the game's registrations are made.
 const PuzzleDesc<Puzzle> stateRegistration(Gamecore::Puzzles::GettingTheAddress::registration());
-const Fini::StateRegistration<Puzzle> puzzleRegistration;
-const Fini::StateRegistration<Init> initRegistration;
-const Fini::StateRegistration<Active> activeRegistration;
-const Fini::StateRegistration<FoilMovement> foilMovementRegistration;
-const Fini::StateRegistration<FoilExchange> foilExchangeRegistration;
-const Fini::StateRegistration<SolvedIdle> solvedIdleRegistration;
-const Fini::StateRegistration<Idle> idleRegistration;
-const Fini::StateRegistration<PathLineShowing> pathLineShowingRegistration;
-const Fini::StateRegistration<Solved> solvedRegistration;
-const Fini::StateRegistration<WrongDate> wrongDateRegistration;
+const Fini::StateRegistrations<Puzzle, Init, Active, FoilMovement, FoilExchange, SolvedIdle, Idle, PathLineShowing,
+                               Solved, WrongDate> stateRegistrations;
 
 void enable(SceneNode* node, bool on)
 {

@@ -12,7 +12,7 @@
 #include "engine/scene_object2d.h"
 #include "fini/fsm.h"
 #include "fini/reaction.h"
-#include "fini/state_registration.h"
+#include "fini/state_registrations.h"
 #include "gamecore/section.h"
 
 #include <cstdio>
@@ -25,13 +25,7 @@ namespace
 using Gamecore::Puzzles::MusicBox::Model;
 
 const PuzzleDesc<Puzzle> puzzleRegistration(Gamecore::Puzzles::MusicBox::registration());
-const Fini::StateRegistration<Puzzle> puzzleStateRegistration;
-const Fini::StateRegistration<Init> initRegistration;
-const Fini::StateRegistration<Active> activeRegistration;
-const Fini::StateRegistration<NoCoin> noCoinRegistration;
-const Fini::StateRegistration<WithCoin> withCoinRegistration;
-const Fini::StateRegistration<SolvedIdle> solvedIdleRegistration;
-const Fini::StateRegistration<Solved> solvedRegistration;
+const Fini::StateRegistrations<Puzzle, Init, Active, NoCoin, WithCoin, SolvedIdle, Solved> stateRegistrations;
 
 constexpr const char* takeSound = "/sound/sfx/minigames/pz17_music_box/sfx_musicbox_coin_take";
 constexpr const char* leaveSound = "/sound/sfx/minigames/pz17_music_box/sfx_musicbox_coin_leave";

@@ -5,7 +5,7 @@
 #include "engine/scene_object2d.h"
 #include "fini/fsm.h"
 #include "fini/reaction.h"
-#include "fini/state_registration.h"
+#include "fini/state_registrations.h"
 
 #include <utility>
 
@@ -13,10 +13,7 @@ namespace FsmStates::LocationStates::Puzzles::MusicBox
 {
 namespace
 {
-const Fini::StateRegistration<CoinAnim> coinAnimRegistration;
-const Fini::StateRegistration<Listen> listenRegistration;
-const Fini::StateRegistration<Play> playRegistration;
-const Fini::StateRegistration<PlayTone> playToneRegistration;
+const Fini::StateRegistrations<CoinAnim, Listen, Play, PlayTone> tuneStateRegistrations;
 
 constexpr const char* dropSound = "/sound/sfx/minigames/pz17_music_box/sfx_musicbox_coin_drop";
 constexpr const char* coinOutPath = "/minigames/pz17_music_box/resources/coin_out";

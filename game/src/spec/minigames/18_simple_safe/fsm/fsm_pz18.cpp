@@ -9,7 +9,7 @@
 
 #include "engine/scene2d.h"
 #include "engine/scene_object2d.h"
-#include "fini/state_registration.h"
+#include "fini/state_registrations.h"
 #include "gamecore/section.h"
 
 #include <cmath>
@@ -30,12 +30,7 @@ const char* const wrongSound = "/sound/sfx/minigames/pz18_simple_safe/sfx_safe_w
 const char* const metalBoxSound = "/sound/sfx/09_main_room_1/sfx_metalbox_open";
 
 const PuzzleDesc<Puzzle> stateRegistration(Gamecore::Puzzles::SimpleSafe::registration());
-const Fini::StateRegistration<Puzzle> puzzleRegistration;
-const Fini::StateRegistration<Init> initRegistration;
-const Fini::StateRegistration<Active> activeRegistration;
-const Fini::StateRegistration<Idle> idleRegistration;
-const Fini::StateRegistration<SolvedIdle> solvedIdleRegistration;
-const Fini::StateRegistration<Solved> solvedRegistration;
+const Fini::StateRegistrations<Puzzle, Init, Active, Idle, SolvedIdle, Solved> stateRegistrations;
 
 constexpr float twoPi = 6.2831855f;
 

@@ -12,7 +12,7 @@
 #include "engine/scene_text.h"
 #include "fini/fsm.h"
 #include "fini/reaction.h"
-#include "fini/state_registration.h"
+#include "fini/state_registrations.h"
 #include "gamecore/section.h"
 #include "math/quaternion.h"
 
@@ -26,11 +26,7 @@ namespace
 using Gamecore::Puzzles::DiscTelephone::Model;
 
 const PuzzleDesc<Puzzle> puzzleRegistration(Gamecore::Puzzles::DiscTelephone::registration());
-const Fini::StateRegistration<Puzzle> puzzleStateRegistration;
-const Fini::StateRegistration<Init> initRegistration;
-const Fini::StateRegistration<Active> activeRegistration;
-const Fini::StateRegistration<SolvedIdle> solvedIdleRegistration;
-const Fini::StateRegistration<Solved> solvedRegistration;
+const Fini::StateRegistrations<Puzzle, Init, Active, SolvedIdle, Solved> stateRegistrations;
 
 constexpr const char* signalSound = "/sound/sfx/minigames/pz19_disc_telephone/sfx_phone_signal_loop";
 constexpr const char* pressSound = "/sound/sfx/minigames/pz19_disc_telephone/sfx_phone_press";

@@ -11,7 +11,7 @@
 
 #include "engine/scene2d.h"
 #include "engine/scene_object2d.h"
-#include "fini/state_registration.h"
+#include "fini/state_registrations.h"
 #include "gamecore/section.h"
 #include "logger/logger.h"
 #include "math/func_arc2d.h"
@@ -33,12 +33,7 @@ const char* const winSound = "/sound/sfx/minigames/pz20_shaft_hatch/sfx_hatch_wi
 constexpr float pi = 3.1415927f;
 
 const PuzzleDesc<Puzzle> stateRegistration(Gamecore::Puzzles::ShaftHatch::registration());
-const Fini::StateRegistration<Puzzle> puzzleRegistration;
-const Fini::StateRegistration<Init> initRegistration;
-const Fini::StateRegistration<Active> activeRegistration;
-const Fini::StateRegistration<Idle> idleRegistration;
-const Fini::StateRegistration<SolvedIdle> solvedIdleRegistration;
-const Fini::StateRegistration<Solved> solvedRegistration;
+const Fini::StateRegistrations<Puzzle, Init, Active, Idle, SolvedIdle, Solved> stateRegistrations;
 
 const CrcString fixedDiscReactive = reactiveId("shaft_hatch", "fixed_disc");
 

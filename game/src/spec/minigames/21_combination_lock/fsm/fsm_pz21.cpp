@@ -10,7 +10,7 @@
 
 #include "engine/scene2d.h"
 #include "engine/scene_object2d.h"
-#include "fini/state_registration.h"
+#include "fini/state_registrations.h"
 #include "gamecore/section.h"
 #include "logger/logger.h"
 
@@ -28,12 +28,7 @@ const char* const rollAnimationPath = "/minigames/pz21_combination_lock/resource
 const char* const openSound = "/sound/sfx/minigames/pz21_combination_lock/sfx_lock_open";
 
 const PuzzleDesc<Puzzle> stateRegistration(Gamecore::Puzzles::CombinationLock::registration());
-const Fini::StateRegistration<Puzzle> puzzleRegistration;
-const Fini::StateRegistration<Init> initRegistration;
-const Fini::StateRegistration<Active> activeRegistration;
-const Fini::StateRegistration<Idle> idleRegistration;
-const Fini::StateRegistration<SolvedIdle> solvedIdleRegistration;
-const Fini::StateRegistration<Solved> solvedRegistration;
+const Fini::StateRegistrations<Puzzle, Init, Active, Idle, SolvedIdle, Solved> stateRegistrations;
 
 }
 

@@ -8,7 +8,7 @@
 #include "engine/scene2d.h"
 #include "engine/scene_object2d.h"
 #include "fini/reaction.h"
-#include "fini/state_registration.h"
+#include "fini/state_registrations.h"
 #include "gamecore/section.h"
 #include "logger/logger.h"
 
@@ -25,13 +25,7 @@ namespace
 using Gamecore::Puzzles::PigeonsNest::Model;
 
 const PuzzleDesc<Puzzle> puzzleRegistration(Gamecore::Puzzles::PigeonsNest::registration());
-const Fini::StateRegistration<Puzzle> puzzleStateRegistration;
-const Fini::StateRegistration<Init> initRegistration;
-const Fini::StateRegistration<Active> activeRegistration;
-const Fini::StateRegistration<Idle> idleRegistration;
-const Fini::StateRegistration<Stamp> stampRegistration;
-const Fini::StateRegistration<SolvedIdle> solvedIdleRegistration;
-const Fini::StateRegistration<Solved> solvedRegistration;
+const Fini::StateRegistrations<Puzzle, Init, Active, Idle, Stamp, SolvedIdle, Solved> stateRegistrations;
 
 constexpr const char* shakePath = "/minigames/pz22_pigeons_nest/resources/shake";
 constexpr const char* movePathFormat = "/minigames/pz22_pigeons_nest/resources/move%zu";

@@ -9,7 +9,7 @@
 
 #include "engine/scene2d.h"
 #include "engine/scene_object2d.h"
-#include "fini/state_registration.h"
+#include "fini/state_registrations.h"
 #include "gamecore/section.h"
 #include "particle/mesh/particle_mesh_component.h"
 
@@ -20,14 +20,7 @@ namespace FsmStates::LocationStates::Puzzles::XRay
 namespace
 {
 const PuzzleDesc<Puzzle> puzzleRegistration(Gamecore::Puzzles::XRay::registration());
-const Fini::StateRegistration<Puzzle> stateRegistration;
-const Fini::StateRegistration<Init> initRegistration;
-const Fini::StateRegistration<Active> activeRegistration;
-const Fini::StateRegistration<Idle> idleRegistration;
-const Fini::StateRegistration<Shot> shotRegistration;
-const Fini::StateRegistration<Reward> rewardRegistration;
-const Fini::StateRegistration<SolvedIdle> solvedIdleRegistration;
-const Fini::StateRegistration<Solved> solvedRegistration;
+const Fini::StateRegistrations<Puzzle, Init, Active, Idle, Shot, Reward, SolvedIdle, Solved> stateRegistrations;
 
 const char* const rewardAnimation = "/minigames/pz23_x_ray/resources/reward";
 

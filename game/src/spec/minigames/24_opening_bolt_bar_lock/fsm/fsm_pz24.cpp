@@ -13,7 +13,7 @@
 #include "engine/texture_inst.h"
 #include "engine/texture_man.h"
 #include "fini/reaction.h"
-#include "fini/state_registration.h"
+#include "fini/state_registrations.h"
 #include "gamecore/section.h"
 
 #include <cmath>
@@ -27,14 +27,8 @@ using Gamecore::Puzzles::OpeningBoltBarLock::SlotDesc;
 
 // Active is a default child before Init: the one registered last is entered.
 const PuzzleDesc<Puzzle> puzzleRegistration(Gamecore::Puzzles::OpeningBoltBarLock::registration());
-const Fini::StateRegistration<Puzzle> stateRegistration;
-const Fini::StateRegistration<Active> activeRegistration;
-const Fini::StateRegistration<Init> initRegistration;
-const Fini::StateRegistration<Idle> idleRegistration;
-const Fini::StateRegistration<MoveHorizontal> moveHorizontalRegistration;
-const Fini::StateRegistration<MoveVertical> moveVerticalRegistration;
-const Fini::StateRegistration<SolvedIdle> solvedIdleRegistration;
-const Fini::StateRegistration<Solved> solvedRegistration;
+const Fini::StateRegistrations<Puzzle, Active, Init, Idle, MoveHorizontal, MoveVertical, SolvedIdle,
+                               Solved> stateRegistrations;
 
 // The lock-pick's corner stands this far left of the spring's centre line
 // and above the resting lock part's bottom edge.

@@ -8,7 +8,7 @@
 
 #include "engine/scene2d.h"
 #include "engine/scene_object2d.h"
-#include "fini/state_registration.h"
+#include "fini/state_registrations.h"
 #include "gamecore/section.h"
 #include "logger/logger.h"
 #include "math/quaternion.h"
@@ -26,11 +26,7 @@ using Model = Gamecore::Puzzles::PigeonCatch::Model;
 const char* const winSound = "/sound/sfx/minigames/pz25_pigeon_catch/sfx_pigeon_win";
 
 const PuzzleDesc<Puzzle> stateRegistration(Gamecore::Puzzles::PigeonCatch::registration());
-const Fini::StateRegistration<Puzzle> puzzleRegistration;
-const Fini::StateRegistration<Init> initRegistration;
-const Fini::StateRegistration<Active> activeRegistration;
-const Fini::StateRegistration<Solved> solvedRegistration;
-const Fini::StateRegistration<SolvedIdle> solvedIdleRegistration;
+const Fini::StateRegistrations<Puzzle, Init, Active, Solved, SolvedIdle> stateRegistrations;
 
 const CrcString pigeonName("pigeon");
 const CrcString pigeonShadowName("pigeon_shadow");

@@ -8,7 +8,7 @@
 
 #include "engine/scene2d.h"
 #include "engine/scene_object2d.h"
-#include "fini/state_registration.h"
+#include "fini/state_registrations.h"
 #include "gamecore/section.h"
 #include "logger/logger.h"
 #include "particle/mesh/particle_mesh_component.h"
@@ -21,11 +21,7 @@ using Gamecore::Puzzles::Pipes::Config;
 using Model = Gamecore::Puzzles::Pipes::Model;
 
 const PuzzleDesc<Puzzle> stateRegistration(Gamecore::Puzzles::Pipes::registration());
-const Fini::StateRegistration<Puzzle> puzzleRegistration;
-const Fini::StateRegistration<Init> initRegistration;
-const Fini::StateRegistration<Active> activeRegistration;
-const Fini::StateRegistration<Solved> solvedRegistration;
-const Fini::StateRegistration<SolvedIdle> solvedIdleRegistration;
+const Fini::StateRegistrations<Puzzle, Init, Active, Solved, SolvedIdle> stateRegistrations;
 
 void setVisible(SceneNode& node, bool visible)
 {

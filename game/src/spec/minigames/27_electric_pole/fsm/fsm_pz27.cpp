@@ -9,7 +9,7 @@
 #include "engine/scene2d.h"
 #include "engine/scene_object2d.h"
 #include "fini/reaction.h"
-#include "fini/state_registration.h"
+#include "fini/state_registrations.h"
 #include "gamecore/section.h"
 
 #include <mutex>
@@ -21,14 +21,7 @@ namespace
 using Model = Gamecore::Puzzles::ElectricPole::Model;
 
 const PuzzleDesc<Puzzle> stateRegistration(Gamecore::Puzzles::ElectricPole::registration());
-const Fini::StateRegistration<Puzzle> puzzleRegistration;
-const Fini::StateRegistration<Init> initRegistration;
-const Fini::StateRegistration<Active> activeRegistration;
-const Fini::StateRegistration<Idle> idleRegistration;
-const Fini::StateRegistration<Hint> hintRegistration;
-const Fini::StateRegistration<Move> moveRegistration;
-const Fini::StateRegistration<SolvedIdle> solvedIdleRegistration;
-const Fini::StateRegistration<Solved> solvedRegistration;
+const Fini::StateRegistrations<Puzzle, Init, Active, Idle, Hint, Move, SolvedIdle, Solved> stateRegistrations;
 
 }
 
