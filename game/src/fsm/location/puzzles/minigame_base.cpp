@@ -110,6 +110,17 @@ void MinigameBase::runSetup(const std::function<void()>& setup, SetupFailure fai
     }
 }
 
+void MinigameBase::withScene(const std::function<void(Scene2d&)>& work, SceneTaken taken) const
+{
+    Gamecore::Section* section = getSection();
+    if (!section || !model_)
+        return;
+    const std::lock_guard lock(section->getViewLock());
+    Scene2d* scene = taken == SceneTaken::Built ? readyScene() : section->getScene();
+    if (scene)
+        work(*scene);
+}
+
 Scene2d* MinigameBase::readyScene() const
 {
     const Gamecore::Section* section = getSection();

@@ -109,6 +109,17 @@ protected:
     // state calls it last in its constructor.
     void runSetup(const std::function<void()>& setup, SetupFailure failure = SetupFailure::Thrown) const;
 
+    // How a game's setup takes the section's scene: only once its view is
+    // built, or as the section holds it (a failed check when it holds none).
+    enum class SceneTaken
+    {
+        Built,
+        AsHeld,
+    };
+    // Runs work on the section's scene with the section's view lock held;
+    // does nothing without a section, a model or a scene.
+    void withScene(const std::function<void(Scene2d&)>& work, SceneTaken taken = SceneTaken::Built) const;
+
 private:
     // The section's scene once its view is built; the caller holds the view lock.
     Scene2d* readyScene() const;

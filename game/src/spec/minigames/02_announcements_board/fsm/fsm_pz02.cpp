@@ -47,12 +47,7 @@ std::string soundPath(const char* name)
 
 Puzzle::Puzzle()
 {
-    Gamecore::Section* section = getSection();
-    if (!section || !getModel())
-        return;
-    const std::lock_guard lock(section->getViewLock());
-    if (Scene2d* scene = section->getScene())
-        board_ = std::make_unique<Board>(*scene, model());
+    withScene([this](Scene2d& scene) { board_ = std::make_unique<Board>(scene, model()); }, SceneTaken::AsHeld);
 }
 
 Puzzle::~Puzzle() = default;

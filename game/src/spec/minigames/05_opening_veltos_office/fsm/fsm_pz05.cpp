@@ -58,22 +58,20 @@ Puzzle::Puzzle()
     : lock_(dynamic_cast<Model*>(getModel())),
       motion_(lockpickOf(getModel()))
 {
-    Gamecore::Section* section = getSection();
-    if (!lock_ || !section)
+    if (!lock_)
         return;
-    const std::lock_guard viewLock(section->getViewLock());
-    scene_ = section->isViewInited() ? section->getScene() : nullptr;
-    if (!scene_)
-        return;
-    buildSlots(*scene_);
-    buildLockpick(*scene_);
-    scene_->update(0.0f);
-    moveLockpickToSlot(lock_->getCurrentSlot(), true);
-    buildParticles(*scene_);
-    sparks_ = ParticleSet::createFromFile("/particles/backgrounds/pz05_spark.pset");
-    dust_ = ParticleSet::createFromFile("/particles/backgrounds/pz05_dust.pset");
-    for (const std::int32_t slot : lock_->getRaisedSlots())
-        raiseSlot(std::size_t(slot));
+    withScene([this](Scene2d& scene) {
+        scene_ = &scene;
+        buildSlots(scene);
+        buildLockpick(scene);
+        scene.update(0.0f);
+        moveLockpickToSlot(lock_->getCurrentSlot(), true);
+        buildParticles(scene);
+        sparks_ = ParticleSet::createFromFile("/particles/backgrounds/pz05_spark.pset");
+        dust_ = ParticleSet::createFromFile("/particles/backgrounds/pz05_dust.pset");
+        for (const std::int32_t slot : lock_->getRaisedSlots())
+            raiseSlot(std::size_t(slot));
+    });
 }
 
 Puzzle::~Puzzle() = default;

@@ -78,48 +78,46 @@ Model* Puzzle::getSafe() const
 void Puzzle::buildDisks()
 {
     Model* safe = getSafe();
-    Gamecore::Section* section = getSection();
-    if (!safe || !section)
+    if (!safe)
         return;
-    const std::lock_guard lock(section->getViewLock());
-    Scene2d* scene = section->isViewInited() ? section->getScene() : nullptr;
-    if (!scene)
-        return;
-    // Every knob and digit is placed from the left knob: without it the safe
-    // can only be left or skipped.
-    SceneObject2d* left = Helpers::getSceneNodeSoftChecked<SceneObject2d>(CrcString("handle_left"), scene->getWorld());
-    if (!left)
-        return;
+    withScene([this, safe](Scene2d& scene) {
+        // Every knob and digit is placed from the left knob: without it the safe
+        // can only be left or skipped.
+        SceneObject2d* left =
+            Helpers::getSceneNodeSoftChecked<SceneObject2d>(CrcString("handle_left"), scene.getWorld());
+        if (!left)
+            return;
 
-    for (int digit = 0; digit < int(digitTextures_.size()); ++digit)
-        digitTextures_[digit] = TextureMan::instance()->loadResource((resources + std::to_string(digit)).c_str());
-    const float radius = safe->getConfig().getRadius();
-    const Vector3 origin = left->getPosition();
-    const TexturePtr knob = TextureMan::instance()->loadResource((resources + "knob").c_str());
-    knobs_[0] = left;
-    knobs_[1] = newObject(*scene, "handle_center", *knob);
-    knobs_[1]->setPosition(Vector3(origin.x + 2.0f * radius, origin.y, origin.z));
-    knobs_[2] = newObject(*scene, "handle_right", *knob);
-    knobs_[2]->setPosition(Vector3(origin.x + 4.0f * radius, origin.y, origin.z));
-    scene->update(0.0f);
+        for (int digit = 0; digit < int(digitTextures_.size()); ++digit)
+            digitTextures_[digit] = TextureMan::instance()->loadResource((resources + std::to_string(digit)).c_str());
+        const float radius = safe->getConfig().getRadius();
+        const Vector3 origin = left->getPosition();
+        const TexturePtr knob = TextureMan::instance()->loadResource((resources + "knob").c_str());
+        knobs_[0] = left;
+        knobs_[1] = newObject(scene, "handle_center", *knob);
+        knobs_[1]->setPosition(Vector3(origin.x + 2.0f * radius, origin.y, origin.z));
+        knobs_[2] = newObject(scene, "handle_right", *knob);
+        knobs_[2]->setPosition(Vector3(origin.x + 4.0f * radius, origin.y, origin.z));
+        scene.update(0.0f);
 
-    const int freshDigits[numDisks] = {7, 2, 3};
-    for (int disk = 0; disk < numDisks; ++disk)
-    {
-        const Vector2 center = getDiskCenter(disk);
-        for (int slot = 0; slot < numDigitsOnDisk; ++slot)
+        const int freshDigits[numDisks] = {7, 2, 3};
+        for (int disk = 0; disk < numDisks; ++disk)
         {
-            SceneObject2d* node = newObject(*scene, "", *digitTextures_[freshDigits[disk]]);
-            const float angle = float(slot) * pi / 3.0f - pi;
-            restPositions_[disk][slot] = Vector3(center.x + radius * std::cos(angle),
-                                                 center.y + radius * std::sin(angle), diskDepths[disk]);
-            node->setPosition(restPositions_[disk][slot]);
-            setDiskNumber(disk, slot, node);
+            const Vector2 center = getDiskCenter(disk);
+            for (int slot = 0; slot < numDigitsOnDisk; ++slot)
+            {
+                SceneObject2d* node = newObject(scene, "", *digitTextures_[freshDigits[disk]]);
+                const float angle = float(slot) * pi / 3.0f - pi;
+                restPositions_[disk][slot] = Vector3(center.x + radius * std::cos(angle),
+                                                     center.y + radius * std::sin(angle), diskDepths[disk]);
+                node->setPosition(restPositions_[disk][slot]);
+                setDiskNumber(disk, slot, node);
+            }
+            applyDiskRotation(disk, 0.0f);
+            for (int slot = 0; slot < numDigitsOnDisk; ++slot)
+                showDigit(disk, slot, safe->getDisk(disk).getDigit(slot));
         }
-        applyDiskRotation(disk, 0.0f);
-        for (int slot = 0; slot < numDigitsOnDisk; ++slot)
-            showDigit(disk, slot, safe->getDisk(disk).getDigit(slot));
-    }
+    });
 }
 
 SceneObject2d* Puzzle::getKnob(int disk) const

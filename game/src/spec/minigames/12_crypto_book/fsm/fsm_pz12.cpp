@@ -40,13 +40,12 @@ void Puzzle::declare(Fini::StateDesc& desc)
 
 void Puzzle::setup()
 {
-    Gamecore::Section* section = getSection();
-    if (!section || !getModel())
-        return;
-    runSetup([&] {
-        const std::lock_guard lock(section->getViewLock());
-        if (Scene2d* scene = section->getScene())
-            stencilNode_ = Helpers::getSceneNodeSoftChecked<SceneObject2d>(stencilName, scene->getWorld());
+    runSetup([this] {
+        withScene(
+            [this](Scene2d& scene) {
+                stencilNode_ = Helpers::getSceneNodeSoftChecked<SceneObject2d>(stencilName, scene.getWorld());
+            },
+            SceneTaken::AsHeld);
     });
 }
 

@@ -50,12 +50,7 @@ Vector2 flat(const Vector3& position)
 
 Puzzle::Puzzle()
 {
-    Gamecore::Section* section = getSection();
-    if (!section || !getModel())
-        return;
-    const std::lock_guard lock(section->getViewLock());
-    if (Scene2d* scene = section->getScene())
-        board_ = std::make_unique<CoilBoard>(*scene, model());
+    withScene([this](Scene2d& scene) { board_ = std::make_unique<CoilBoard>(scene, model()); }, SceneTaken::AsHeld);
 }
 
 Puzzle::~Puzzle() = default;

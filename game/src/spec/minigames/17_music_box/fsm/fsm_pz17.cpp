@@ -51,32 +51,27 @@ Model& Puzzle::model() const
 
 void Puzzle::setup()
 {
-    Gamecore::Section* section = getSection();
-    if (!getModel() || !section)
-        return;
-    const std::lock_guard lock(section->getViewLock());
-    Scene2d* scene = section->isViewInited() ? section->getScene() : nullptr;
-    if (!scene)
-        return;
-    SceneNode& root = scene->getWorld();
-    coinDown_ = Helpers::getSceneNodeSoftChecked<SceneObject2d>(CrcString("coin_down"), root);
-    coinDownMask_ = Helpers::getSceneNodeSoftChecked<SceneObject2d>(CrcString("coin_down_mask"), root);
-    coinSlot_ = Helpers::getSceneNodeSoftChecked<SceneObject2d>(CrcString("coin_slot"), root);
-    coinAnimation_ = Helpers::getSceneNodeSoftChecked<SceneObject2d>(CrcString("coin_animation"), root);
-    for (int n = 1; n <= int(Gamecore::Puzzles::MusicBox::keyCount); ++n)
-    {
-        Key& key = keys_.emplace_back();
-        key.down = Helpers::getSceneNodeSoftChecked<SceneObject2d>("key%d_down", n, root);
-        key.up = Helpers::getSceneNodeSoftChecked<SceneObject2d>("key%d_up", n, root);
-        key.mask = Helpers::getSceneNodeSoftChecked<SceneObject2d>("key%d_mask", n, root);
-        if (key.down)
-            key.down->setVisible(false);
-        if (key.up)
-            key.up->setVisible(true);
-        // Never drawn, still hit-tested.
-        if (key.mask)
-            key.mask->setAlphaBase(0.0f);
-    }
+    withScene([this](Scene2d& scene) {
+        SceneNode& root = scene.getWorld();
+        coinDown_ = Helpers::getSceneNodeSoftChecked<SceneObject2d>(CrcString("coin_down"), root);
+        coinDownMask_ = Helpers::getSceneNodeSoftChecked<SceneObject2d>(CrcString("coin_down_mask"), root);
+        coinSlot_ = Helpers::getSceneNodeSoftChecked<SceneObject2d>(CrcString("coin_slot"), root);
+        coinAnimation_ = Helpers::getSceneNodeSoftChecked<SceneObject2d>(CrcString("coin_animation"), root);
+        for (int n = 1; n <= int(Gamecore::Puzzles::MusicBox::keyCount); ++n)
+        {
+            Key& key = keys_.emplace_back();
+            key.down = Helpers::getSceneNodeSoftChecked<SceneObject2d>("key%d_down", n, root);
+            key.up = Helpers::getSceneNodeSoftChecked<SceneObject2d>("key%d_up", n, root);
+            key.mask = Helpers::getSceneNodeSoftChecked<SceneObject2d>("key%d_mask", n, root);
+            if (key.down)
+                key.down->setVisible(false);
+            if (key.up)
+                key.up->setVisible(true);
+            // Never drawn, still hit-tested.
+            if (key.mask)
+                key.mask->setAlphaBase(0.0f);
+        }
+    });
 }
 
 std::optional<unsigned> Puzzle::findKeyAt(int x, int y) const

@@ -61,32 +61,29 @@ Model& Puzzle::model() const
 
 void Puzzle::setup()
 {
-    Gamecore::Section* section = getSection();
-    if (!section || !getModel())
-        return;
-    const std::lock_guard lock(section->getViewLock());
-    Scene2d* scene = section->getScene();
-    if (!scene)
-        return;
-    SceneNode& root = scene->getWorld();
-    handle_ = Helpers::getSceneNodeSoftChecked<SceneObject2d>(CrcString("handle"), root);
-    hintArrowCw_ = Helpers::getSceneNodeSoftChecked<SceneObject2d>(CrcString("hint_rotate_cw"), root);
-    hintArrowCcw_ = Helpers::getSceneNodeSoftChecked<SceneObject2d>(CrcString("hint_rotate_ccw"), root);
-    for (SceneObject2d* arrow : {hintArrowCw_, hintArrowCcw_})
-        if (arrow)
-            arrow->setAlphaBase(0.0f);
-    stepAnim_ = AnimationSetMan::instance()->loadAnimationSet(stepAnimationPath);
-    for (std::uint32_t step = 0; step < model().getNumSteps(); ++step)
-    {
-        SceneNode* node = Helpers::getSceneNodeSoftCheckedFormatted("step%d", int(step), root);
-        if (node && stepAnim_)
-        {
-            SceneNode::Controller& controller = node->getAnimationController();
-            controller.removeAllAnimationSets();
-            controller.addAnimationSet(stepAnim_->createInst(*node, nullptr), 1.0f);
-        }
-        stepNodes_.push_back(stepAnim_ ? node : nullptr);
-    }
+    withScene(
+        [this](Scene2d& scene) {
+            SceneNode& root = scene.getWorld();
+            handle_ = Helpers::getSceneNodeSoftChecked<SceneObject2d>(CrcString("handle"), root);
+            hintArrowCw_ = Helpers::getSceneNodeSoftChecked<SceneObject2d>(CrcString("hint_rotate_cw"), root);
+            hintArrowCcw_ = Helpers::getSceneNodeSoftChecked<SceneObject2d>(CrcString("hint_rotate_ccw"), root);
+            for (SceneObject2d* arrow : {hintArrowCw_, hintArrowCcw_})
+                if (arrow)
+                    arrow->setAlphaBase(0.0f);
+            stepAnim_ = AnimationSetMan::instance()->loadAnimationSet(stepAnimationPath);
+            for (std::uint32_t step = 0; step < model().getNumSteps(); ++step)
+            {
+                SceneNode* node = Helpers::getSceneNodeSoftCheckedFormatted("step%d", int(step), root);
+                if (node && stepAnim_)
+                {
+                    SceneNode::Controller& controller = node->getAnimationController();
+                    controller.removeAllAnimationSets();
+                    controller.addAnimationSet(stepAnim_->createInst(*node, nullptr), 1.0f);
+                }
+                stepNodes_.push_back(stepAnim_ ? node : nullptr);
+            }
+        },
+        SceneTaken::AsHeld);
 }
 
 void Puzzle::setHandleRotation(std::uint32_t position)

@@ -59,25 +59,20 @@ Model& Puzzle::model() const
 
 void Puzzle::setup()
 {
-    Gamecore::Section* section = getSection();
-    if (!getModel() || !section)
-        return;
-    const std::lock_guard lock(section->getViewLock());
-    Scene2d* scene = section->isViewInited() ? section->getScene() : nullptr;
-    if (!scene)
-        return;
-    SceneNode& root = scene->getWorld();
-    disc_ = Helpers::getSceneNodeSoftChecked<SceneObject2d>(CrcString("disc"), root);
-    const Gamecore::Puzzles::DiscTelephone::Config& config = model().getConfig();
-    for (unsigned slot = 0; slot < config.getNumSlots(); ++slot)
-        slotMasks_.push_back(
-            Helpers::getSceneNodeSoftChecked<SceneObject2d>(CrcString(config.getSlotMaskName(slot)), root));
-    textObj_ = Helpers::getSceneNodeSoftChecked<SceneText>(CrcString("text_obj"), root);
-    if (textObj_)
-        textObj_->setText(model().getDialledText());
-    holderUp_ = Helpers::getSceneNodeSoftChecked<SceneObject2d>(CrcString("holder_up"), root);
-    holderDown_ = Helpers::getSceneNodeSoftChecked<SceneObject2d>(CrcString("holder_down"), root);
-    showHook(false);
+    withScene([this](Scene2d& scene) {
+        SceneNode& root = scene.getWorld();
+        disc_ = Helpers::getSceneNodeSoftChecked<SceneObject2d>(CrcString("disc"), root);
+        const Gamecore::Puzzles::DiscTelephone::Config& config = model().getConfig();
+        for (unsigned slot = 0; slot < config.getNumSlots(); ++slot)
+            slotMasks_.push_back(
+                Helpers::getSceneNodeSoftChecked<SceneObject2d>(CrcString(config.getSlotMaskName(slot)), root));
+        textObj_ = Helpers::getSceneNodeSoftChecked<SceneText>(CrcString("text_obj"), root);
+        if (textObj_)
+            textObj_->setText(model().getDialledText());
+        holderUp_ = Helpers::getSceneNodeSoftChecked<SceneObject2d>(CrcString("holder_up"), root);
+        holderDown_ = Helpers::getSceneNodeSoftChecked<SceneObject2d>(CrcString("holder_down"), root);
+        showHook(false);
+    });
 }
 
 std::optional<std::uint32_t> Puzzle::findSlotAt(int x, int y) const

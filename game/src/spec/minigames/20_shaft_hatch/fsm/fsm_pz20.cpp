@@ -65,23 +65,20 @@ Model& Puzzle::model() const
 
 void Puzzle::setup()
 {
-    Gamecore::Section* section = getSection();
-    if (!section || !getModel())
-        return;
-    const std::lock_guard lock(section->getViewLock());
-    Scene2d* scene = section->getScene();
-    if (!scene)
-        return;
-    SceneNode& root = scene->getWorld();
-    for (std::uint32_t disc = 0; disc < model().getNumDiscs(); ++disc)
-    {
-        SceneObject2d& node = Helpers::getSceneNodeChecked<SceneObject2d>("disc%d", int(disc), root);
-        SceneNode& glow = Helpers::getSceneNodeCheckedFormatted("glow_%d", int(disc), root);
-        const float lit = model().isDiscInPlace(disc) ? 1.0f : 0.0f;
-        discs_.push_back({&node, &glow});
-        glows_.emplace_back(Vector1(lit), Vector1(lit), 1.0f);
-    }
-    initialized_ = true;
+    withScene(
+        [this](Scene2d& scene) {
+            SceneNode& root = scene.getWorld();
+            for (std::uint32_t disc = 0; disc < model().getNumDiscs(); ++disc)
+            {
+                SceneObject2d& node = Helpers::getSceneNodeChecked<SceneObject2d>("disc%d", int(disc), root);
+                SceneNode& glow = Helpers::getSceneNodeCheckedFormatted("glow_%d", int(disc), root);
+                const float lit = model().isDiscInPlace(disc) ? 1.0f : 0.0f;
+                discs_.push_back({&node, &glow});
+                glows_.emplace_back(Vector1(lit), Vector1(lit), 1.0f);
+            }
+            initialized_ = true;
+        },
+        SceneTaken::AsHeld);
 }
 
 void Puzzle::updateDiscs()

@@ -72,30 +72,25 @@ Model& Puzzle::model() const
 
 void Puzzle::setup()
 {
-    Gamecore::Section* section = getSection();
-    if (!getModel() || !section)
-        return;
-    const std::lock_guard lock(section->getViewLock());
-    Scene2d* scene = section->isViewInited() ? section->getScene() : nullptr;
-    if (!scene)
-        return;
-    AnimationSetMan* sets = AnimationSetMan::instance();
-    ORB_CHECK(sets);
-    if (!sets)
-        return;
-    shake_ = sets->loadAnimationSet(shakePath);
-    for (std::size_t number = 1; number <= model().getBranchCount(); ++number)
-        moves_.push_back(sets->loadAnimationSet(movePath(number)));
-    try
-    {
-        stampNode_ = Helpers::getSceneNodeSoftChecked<SceneObject2d>(stampName, scene->getWorld());
-        setupBranches(scene->getWorld());
-    }
-    catch (const std::exception&)
-    {
-        // The lookup has said which node; the branches set up so far play.
-    }
-    refreshScene(true);
+    withScene([this](Scene2d& scene) {
+        AnimationSetMan* sets = AnimationSetMan::instance();
+        ORB_CHECK(sets);
+        if (!sets)
+            return;
+        shake_ = sets->loadAnimationSet(shakePath);
+        for (std::size_t number = 1; number <= model().getBranchCount(); ++number)
+            moves_.push_back(sets->loadAnimationSet(movePath(number)));
+        try
+        {
+            stampNode_ = Helpers::getSceneNodeSoftChecked<SceneObject2d>(stampName, scene.getWorld());
+            setupBranches(scene.getWorld());
+        }
+        catch (const std::exception&)
+        {
+            // The lookup has said which node; the branches set up so far play.
+        }
+        refreshScene(true);
+    });
 }
 
 void Puzzle::setupBranches(SceneNode& root)

@@ -56,22 +56,19 @@ Puzzle::Puzzle() : model_(dynamic_cast<Model*>(getModel()))
 
 void Puzzle::setup()
 {
-    Gamecore::Section* section = getSection();
-    if (!model_ || !section)
+    if (!model_)
         return;
-    const std::lock_guard lock(section->getViewLock());
-    Scene2d* scene = section->isViewInited() ? section->getScene() : nullptr;
-    if (!scene)
-        return;
-    // A missing node ends the set-up where it was looked for; later states
-    // use only what was found.
-    runSetup(
-        [&] {
-            reward_ = AnimationSetMan::instance()->loadAnimationSet(rewardAnimation);
-            findNodes(scene->getWorld());
-            refreshScene();
-        },
-        SetupFailure::EndsSetup);
+    withScene([this](Scene2d& scene) {
+        // A missing node ends the set-up where it was looked for; later states
+        // use only what was found.
+        runSetup(
+            [&] {
+                reward_ = AnimationSetMan::instance()->loadAnimationSet(rewardAnimation);
+                findNodes(scene.getWorld());
+                refreshScene();
+            },
+            SetupFailure::EndsSetup);
+    });
 }
 
 void Puzzle::findNodes(SceneNode& world)

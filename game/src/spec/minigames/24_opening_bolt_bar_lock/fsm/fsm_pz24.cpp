@@ -50,12 +50,8 @@ void LockpickView::place(float x, float y, float z) const
 
 Puzzle::Puzzle() : model_(dynamic_cast<Model*>(getModel()))
 {
-    Gamecore::Section* section = getSection();
-    if (!model_ || !section)
-        return;
-    const std::lock_guard lock(section->getViewLock());
-    if (Scene2d* scene = section->isViewInited() ? section->getScene() : nullptr)
-        buildScene(*scene);
+    if (model_)
+        withScene([this](Scene2d& scene) { buildScene(scene); });
 }
 
 void Puzzle::declare(Fini::StateDesc& desc)

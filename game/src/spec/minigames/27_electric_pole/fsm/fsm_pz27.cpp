@@ -45,17 +45,14 @@ void Puzzle::declare(Fini::StateDesc& desc)
 // can be taken up, a skip still solves it.
 void Puzzle::setup()
 {
-    Gamecore::Section* section = getSection();
-    if (!section || !getModel())
-        return;
     runSetup(
-        [&] {
-            const std::lock_guard lock(section->getViewLock());
-            if (Scene2d* scene = section->getScene())
-            {
-                view_ = std::make_unique<PoleView>(*scene, model());
-                initialised_ = true;
-            }
+        [this] {
+            withScene(
+                [this](Scene2d& scene) {
+                    view_ = std::make_unique<PoleView>(scene, model());
+                    initialised_ = true;
+                },
+                SceneTaken::AsHeld);
         },
         SetupFailure::EndsSetup);
 }
