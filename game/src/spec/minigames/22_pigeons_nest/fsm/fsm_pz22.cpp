@@ -14,8 +14,8 @@
 
 #include <algorithm>
 #include <cstdio>
+#include <exception>
 #include <mutex>
-#include <stdexcept>
 #include <string>
 
 namespace FsmStates::LocationStates::Puzzles::PigeonsNest
@@ -47,17 +47,6 @@ std::string movePath(std::size_t number)
     return path;
 }
 
-SceneObject2d& objectChecked(const std::string& name, SceneNode& root)
-{
-    const CrcString key(name);
-    SceneObject2d* object = Helpers::getSceneNodeChecked(key, root).asObject2d();
-    if (!object)
-    {
-        Helpers::logWrongSceneNodeType("SceneObject2d", key);
-        throw std::runtime_error("scene node of wrong type");
-    }
-    return *object;
-}
 }
 
 Puzzle::Puzzle()
@@ -105,7 +94,7 @@ void Puzzle::setupBranches(SceneNode& root)
         std::vector<SceneObject2d*>& nodes = branchNodes_.emplace_back();
         for (const std::string& name : branches[branch])
         {
-            SceneObject2d& object = objectChecked(name, root);
+            SceneObject2d& object = Helpers::getSceneNodeChecked<SceneObject2d>(CrcString(name), root);
             SceneNode::Controller& controller = object.getAnimationController();
             // A twig of two branches keeps the move of the first beside the second's.
             if (std::find(seen.begin(), seen.end(), &object) == seen.end())

@@ -13,8 +13,6 @@
 #include "gamecore/section.h"
 #include "particle/mesh/particle_mesh_component.h"
 
-#include <stdexcept>
-
 namespace FsmStates::LocationStates::Puzzles::XRay
 {
 namespace
@@ -23,24 +21,6 @@ const PuzzleDesc<Puzzle> puzzleRegistration(Gamecore::Puzzles::XRay::registratio
 const Fini::StateRegistrations<Puzzle, Init, Active, Idle, Shot, Reward, SolvedIdle, Solved> stateRegistrations;
 
 const char* const rewardAnimation = "/minigames/pz23_x_ray/resources/reward";
-
-// A 2D object by name; logs and throws when there is none or it is of another kind.
-SceneObject2d& checkedObject(const CrcString& name, SceneNode& world)
-{
-    if (SceneObject2d* object = Helpers::getSceneNodeChecked(name, world).asObject2d())
-        return *object;
-    Helpers::logWrongSceneNodeType("SceneObject2d", name);
-    throw std::runtime_error("wrong scene node type");
-}
-
-SceneObject2d& checkedObject(const char* format, int index, SceneNode& world)
-{
-    SceneNode& node = Helpers::getSceneNodeCheckedFormatted(format, index, world);
-    if (SceneObject2d* object = node.asObject2d())
-        return *object;
-    Helpers::logWrongSceneNodeType("SceneObject2d", node.getName());
-    throw std::runtime_error("wrong scene node type");
-}
 
 void show(SceneObject2d* object, bool shown)
 {
@@ -74,11 +54,11 @@ void Puzzle::setup()
 void Puzzle::findNodes(SceneNode& world)
 {
     // Each kept as soon as found: a later one missing leaves the earlier in play.
-    button_ = &checkedObject(CrcString("button_mask"), world);
-    lightCorrect_ = &checkedObject(CrcString("light_correct"), world);
-    lightWrong_ = &checkedObject(CrcString("light_wrong"), world);
-    SceneObject2d& rewardCorrect = checkedObject(CrcString("reward_correct"), world);
-    SceneObject2d& rewardWrong = checkedObject(CrcString("reward_wrong"), world);
+    button_ = &Helpers::getSceneNodeChecked<SceneObject2d>(CrcString("button_mask"), world);
+    lightCorrect_ = &Helpers::getSceneNodeChecked<SceneObject2d>(CrcString("light_correct"), world);
+    lightWrong_ = &Helpers::getSceneNodeChecked<SceneObject2d>(CrcString("light_wrong"), world);
+    SceneObject2d& rewardCorrect = Helpers::getSceneNodeChecked<SceneObject2d>(CrcString("reward_correct"), world);
+    SceneObject2d& rewardWrong = Helpers::getSceneNodeChecked<SceneObject2d>(CrcString("reward_wrong"), world);
     rewardCorrect_ = &rewardCorrect;
     rewardWrong_ = &rewardWrong;
     onFx_ = &Helpers::getSceneNodeChecked(CrcString("on_fx"), world);
@@ -93,9 +73,9 @@ void Puzzle::findNodes(SceneNode& world)
     for (int n = 1; n <= int(model_->getSwitchCount()); ++n)
     {
         SwitchNodes nodes;
-        nodes.on = &checkedObject("switch0%d_on", n, world);
-        nodes.off = &checkedObject("switch0%d_off", n, world);
-        nodes.mask = &checkedObject("switch0%d_mask", n, world);
+        nodes.on = &Helpers::getSceneNodeChecked<SceneObject2d>("switch0%d_on", n, world);
+        nodes.off = &Helpers::getSceneNodeChecked<SceneObject2d>("switch0%d_off", n, world);
+        nodes.mask = &Helpers::getSceneNodeChecked<SceneObject2d>("switch0%d_mask", n, world);
         switchNodes_.push_back(nodes);
     }
 }

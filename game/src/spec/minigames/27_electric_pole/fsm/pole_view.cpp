@@ -14,8 +14,6 @@
 #include "engine/texture_man.h"
 #include "logger/logger.h"
 
-#include <stdexcept>
-
 namespace FsmStates::LocationStates::Puzzles::ElectricPole
 {
 namespace
@@ -25,17 +23,6 @@ const CrcString lineName("line");
 const CrcString finalFxName("final_fx");
 // Where a loose end hangs from the point before it.
 const Vector3 looseOffset(30.0f, -30.0f, 0.0f);
-
-SceneObject2d& object2dChecked(SceneNode& node)
-{
-    SceneObject2d* object = node.asObject2d();
-    if (!object)
-    {
-        Helpers::logWrongSceneNodeType("SceneObject2d", node.getName());
-        throw std::runtime_error("scene node has wrong type");
-    }
-    return *object;
-}
 
 Vector2 flat(const Vector3& position)
 {
@@ -50,10 +37,10 @@ PoleView::PoleView(Scene2d& scene, const Gamecore::Puzzles::ElectricPole::Model&
     const std::uint32_t numPins = model.getConfig().getNumPins();
     for (std::uint32_t i = 0; i < numPins; ++i)
     {
-        pinNodes_.push_back(&object2dChecked(Helpers::getSceneNodeCheckedFormatted("pin%02d", int(i), root)));
+        pinNodes_.push_back(&Helpers::getSceneNodeChecked<SceneObject2d>("pin%02d", int(i), root));
         pinPositions_.push_back(flat(pinNodes_.back()->getPosition()));
     }
-    SceneObject2d& pattern = object2dChecked(Helpers::getSceneNodeChecked(templateName, root));
+    SceneObject2d& pattern = Helpers::getSceneNodeChecked<SceneObject2d>(templateName, root);
     SceneNode& parent = pattern.getParent() ? *pattern.getParent() : root;
 
     for (const Gamecore::Puzzles::ElectricPole::Row& row : model.getConnections())
