@@ -1032,19 +1032,6 @@ void Device::setTransform(TransformState state, const Matrix& matrix)
     transformDirty_ = true;
 }
 
-const Matrix& Device::getTransform(TransformState state) const
-{
-    switch (state)
-    {
-    case TransformState::World:
-        return world_;
-    case TransformState::View:
-        return view_;
-    default:
-        return projection_;
-    }
-}
-
 Matrix Device::worldViewProjection(const Matrix& world)
 {
     if (viewProjectionDirty_)

@@ -115,7 +115,6 @@ public:
     Result setRenderTarget(uint32_t index, std::shared_ptr<Surface> surface);
     // Depth-stencil surface used with the colour target; null for none.
     Result setDepthStencilSurface(std::shared_ptr<Surface> surface);
-    const std::shared_ptr<Surface>& renderTarget() const { return renderTarget_; }
 
     // --- fixed-function state ----------------------------------------------
     void setRenderState(RenderState state, uint32_t value);
@@ -128,7 +127,6 @@ public:
     void setTexture(uint32_t stage, const std::shared_ptr<BaseTexture>& texture);
     const std::shared_ptr<BaseTexture>& getTexture(uint32_t stage) const;
     void setTransform(TransformState state, const Matrix& matrix);
-    const Matrix& getTransform(TransformState state) const;
     // What a draw transforms by with this world transform: world * view *
     // projection, computed as the draw computes it.
     Matrix worldViewProjection(const Matrix& world);
@@ -192,7 +190,6 @@ public:
     // draw or clear that reads or changes the depth surface on, a texture's
     // frame goes out as it comes. On unless ORB_FRAME_REUSE is "off".
     void setFrameReuse(bool reuse);
-    bool frameReuse() const { return reuse_; }
     // Presents since the device was made that kept the last picture instead
     // of drawing it, and those of them that left the window as it was; those
     // that drew only where the picture changed, and the pixels they drew.

@@ -64,11 +64,6 @@ GlContext::~GlContext()
     SDL_GL_DeleteContext(static_cast<SDL_GLContext>(context_));
 }
 
-void GlContext::makeCurrent()
-{
-    SDL_GL_MakeCurrent(window_, static_cast<SDL_GLContext>(context_));
-}
-
 void GlContext::swap()
 {
     SDL_GL_SwapWindow(window_);

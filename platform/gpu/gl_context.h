@@ -25,7 +25,6 @@ public:
     // Null with the driver's reason in error when no 3.3 core context can be made.
     static std::unique_ptr<GlContext> create(SDL_Window* window, std::string* error);
 
-    void makeCurrent();
     // Presents the back buffer, at most once per display refresh (see FramePacer).
     void swap();
     // For a frame that leaves the window as it is: nothing is swapped, and

@@ -26,23 +26,6 @@ void Query::issueEnd()
     fence_ = glFenceSync(GL_SYNC_GPU_COMMANDS_COMPLETE, 0);
 }
 
-Result Query::getData(bool flush)
-{
-    if (fence_ == nullptr)
-        return Result::Ok;
-    GLenum status = glClientWaitSync(static_cast<GLsync>(fence_), flush ? GL_SYNC_FLUSH_COMMANDS_BIT : 0, 0);
-    switch (status)
-    {
-    case GL_ALREADY_SIGNALED:
-    case GL_CONDITION_SATISFIED:
-        return Result::Ok;
-    case GL_TIMEOUT_EXPIRED:
-        return Result::StillDrawing;
-    default:
-        return Result::Failed;
-    }
-}
-
 Result Query::wait()
 {
     if (fence_ == nullptr)

@@ -19,9 +19,6 @@ public:
 
     void issueBegin();
     void issueEnd();
-    // Ok once the commands before issueEnd are done, StillDrawing before.
-    // flush pushes pending commands to the device first.
-    Result getData(bool flush);
     // Blocks, without spinning, until the commands before issueEnd are done;
     // pushes them to the device first.
     Result wait();

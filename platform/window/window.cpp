@@ -154,11 +154,6 @@ bool Window::isMinimized() const
     return (SDL_GetWindowFlags(window_) & SDL_WINDOW_MINIMIZED) != 0;
 }
 
-bool Window::hasInputFocus() const
-{
-    return (SDL_GetWindowFlags(window_) & SDL_WINDOW_INPUT_FOCUS) != 0;
-}
-
 bool Window::hasMouseFocus() const
 {
     return SDL_GetMouseFocus() == window_;

@@ -81,7 +81,6 @@ public:
     void restorePlacement(const Placement& placement, uint32_t clientWidth, uint32_t clientHeight);
 
     bool isMinimized() const;
-    bool hasInputFocus() const;
     bool hasMouseFocus() const;
 
     // Borderless, on top, covering the whole display; false returns to a framed window.

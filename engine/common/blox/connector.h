@@ -39,12 +39,6 @@ public:
     int edge() const { return edge_; }
     int anchorX() const { return anchorX_; }
     int anchorY() const { return anchorY_; }
-    void setPlacement(int edge, int anchorX, int anchorY)
-    {
-        edge_ = edge;
-        anchorX_ = anchorX;
-        anchorY_ = anchorY;
-    }
 
 private:
     Block& block_;

@@ -51,7 +51,6 @@ public:
     void breakAllConnections();
     bool hasConnectionWith(const Connector& peer) const;
 
-    bool allowsMultipleConnections() const { return multipleConnections_; }
 
 protected:
     void addConnection(Output& output) override;

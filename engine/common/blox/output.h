@@ -46,7 +46,6 @@ public:
     void breakAllConnections();
     bool hasConnectionWith(const Connector& peer) const;
 
-    bool allowsMultipleConnections() const { return multipleConnections_; }
 
 protected:
     void addConnection(Input& input) override;

@@ -36,8 +36,6 @@ public:
 
     unsigned tileColumns() const { return tileColumns_; }
     unsigned tileRows() const { return tileRows_; }
-    const std::wstring& textureSource() const { return textureSource_; }
-    const std::wstring& materialSource() const { return materialSource_; }
 
     // The sources narrowed to bytes, without the extension of their last component.
     std::string textureName() const;

@@ -20,7 +20,6 @@ public:
     std::unique_ptr<ParticleModifier> exportTo(ParticlesLayoutExporter& exporter) override;
 
     const Vector3& gravity() const { return gravity_; }
-    void setGravity(const Vector3& gravity) { gravity_ = gravity; }
 
 private:
     Vector3 gravity_{0.0f, -9.8f, 0.0f};

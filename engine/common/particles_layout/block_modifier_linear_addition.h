@@ -17,7 +17,6 @@ public:
     std::unique_ptr<ParticleModifier> exportTo(ParticlesLayoutExporter& exporter) override;
 
     float speed() const { return speed_; }
-    void setSpeed(float speed) { speed_ = speed; }
 
 private:
     float speed_ = 1.0f;

@@ -271,11 +271,6 @@ BlockEditable& ParticlesLayout::getBlock(std::size_t index) const
     return *generator_;
 }
 
-void ParticlesLayout::processUnconnectedInputs(const BlockEditable& block, bool& valid) const
-{
-    UpstreamWalk(valid).walk(block);
-}
-
 void ParticlesLayout::validate(bool& valid) const
 {
     UpstreamWalk walk(valid);

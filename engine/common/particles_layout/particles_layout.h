@@ -59,8 +59,6 @@ public:
     // Past the end: a failed check, and the generator.
     BlockEditable& getBlock(std::size_t index) const;
 
-    // The upstream check of one block; parameter blocks end the walk.
-    void processUnconnectedInputs(const BlockEditable& block, bool& valid) const;
 
     const std::vector<std::unique_ptr<BlockParameter>>& parameters() const { return parameters_; }
     const std::vector<std::unique_ptr<BlockModifier>>& modifiers() const { return modifiers_; }

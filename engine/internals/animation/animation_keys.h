@@ -73,7 +73,6 @@ public:
     const Key& getKey(std::uint32_t index) const { return keys_[index]; }
     bool isCyclic() const { return cyclic_; }
     void setCyclic(bool cyclic) { cyclic_ = cyclic; }
-    bool hasFictiveKeys() const { return hasFictiveKeys_; }
     const AnimationKeysInterpolator<T>& getInterpolator() const { return *interpolator_; }
     void setInterpolator(const AnimationKeysInterpolator<T>& interpolator)
     {

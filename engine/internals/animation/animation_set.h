@@ -467,7 +467,6 @@ public:
 
     const CrcString& getName() const { return alias_ ? *alias_ : set_->getName(); }
     void setAlias(const CrcString& alias) { alias_ = alias; }
-    const std::optional<CrcString>& getAlias() const { return alias_; }
 
     Set& getSet() const { return *set_; }
     Node& getNode() const { return *node_; }
@@ -494,7 +493,6 @@ public:
         const AnimationInst* child = childAt(k);
         return child ? AnimationValueRef{child->getValueType(), child->getValueData()} : AnimationValueRef{};
     }
-    bool isFinishPending() const { return state_->finishPending; }
     CallbackSystem<SetCallback>& getCallbacks() { return callbacks_; }
 
 protected:

@@ -40,7 +40,6 @@ public:
     // Prepares the scene as the camera's render does, then takes its view
     // down; a render with the same aspect and opacity draws what is described.
     void addScene(SceneCamera& camera, float aspect, float opacity);
-    bool isDescribed() const { return described_; }
 
     bool operator==(const DrawSignature& other) const;
 

@@ -75,7 +75,6 @@ public:
     float getSize() const { return size_; }
     float getAscender() const { return ascender_; }
     float getLineHeight() const { return lineHeight_; }
-    float getBorder() const { return border_; }
     float getCharIntervalMul() const { return charIntervalMul_; }
     float getLineIntervalMul() const { return lineIntervalMul_; }
     // Null without a render system.

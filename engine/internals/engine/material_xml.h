@@ -159,15 +159,8 @@ public:
     std::uint32_t getNumPasses() const override { return 1; }
     void forEachOwnTexture(const std::function<void(const TextureInst&)>& visitor) const override;
 
-    bool isAfterTranslucent() const { return afterTranslucent_; }
     const std::optional<Constant>& getConstant() const { return constant_; }
     const std::map<std::uint32_t, Sampler>& getSamplers() const { return samplers_; }
-    const AlphaBlend& getAlphaBlend() const { return alphaBlend_; }
-    bool getZTest() const { return zTest_; }
-    bool getZWrite() const { return zWrite_; }
-    const std::optional<AlphaTest>& getAlphaTest() const { return alphaTest_; }
-    const std::optional<std::uint32_t>& getZBias() const { return zBias_; }
-    const std::optional<bool>& getCulling() const { return culling_; }
 
 private:
     void readConstant(const TiXmlElement& element);

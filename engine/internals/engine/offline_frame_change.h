@@ -33,7 +33,6 @@ public:
     }
 
     Kind getKind() const { return kind_; }
-    std::uint32_t getByteCount() const { return byteCount_; }
 
 protected:
     Kind kind_;

@@ -90,7 +90,6 @@ public:
     // Whether the stages draw into the render-target texture, which is then
     // shown scaled on the back buffer, rather than into the back buffer.
     bool drawsThroughTexture() const;
-    Texture* getRenderTargetTexture() const { return renderTargetTexture_.get(); }
     const FinalRenderObject* getFinalRenderObject() const { return finalRenderObject_.get(); }
     const std::optional<Rect>& getDefaultClipRect() const { return defaultClipRect_; }
     const std::optional<Rect>& getClipRect() const { return clipRect_; }

@@ -45,7 +45,6 @@ public:
     // Clamped to 0..1; also the mesh component's own opacity, whose factor
     // (a fade) multiplies into the vertex colours on top of it.
     void setPatchAlpha(float alpha);
-    float getAlphaFactor() const { return alphaFactor_; }
     void setAlphaFactor(float factor);
     float getVertexAlpha(unsigned column, unsigned row) const;
     void setVertexAlpha(unsigned column, unsigned row, float alpha);
@@ -58,12 +57,7 @@ public:
     void setPivot(const Vector2& pivot);
     float getSizeScale() const { return sizeScale_; }
     void setSizeScale(float scale);
-    // Animated on top of the size scale; back to 1 at every refresh.
-    void setSizeScaleAddition(float addition);
-    // Texture coordinates of the corners: left, top, right, bottom.
-    const Vector4& getTexRect() const { return texRect_; }
     void setTexRect(float left, float top, float right, float bottom);
-    void setUseTexelOffset(bool use);
 
     bool isVisible() const { return visible_; }
     // Shows or hides the drawing and the subtree, and starts or stops the
@@ -72,7 +66,6 @@ public:
 
     unsigned getDiscretizationX() const { return discretizationX_; }
     unsigned getDiscretizationY() const { return discretizationY_; }
-    bool isGeometryDirty() const { return geometryDirty_; }
 
 private:
     void initDynamicArrays();

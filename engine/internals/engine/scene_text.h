@@ -69,7 +69,6 @@ public:
     float getWidth() const { return width_; }
     float getHeight() const { return height_; }
     bool getAutoWidth() const { return autoWidth_; }
-    bool getAutoHeight() const { return autoHeight_; }
     float getInterval() const { return interval_; }
     const Vector2& getPivot() const { return pivot_; }
     TextAlignHor getHorAlignment() const { return horAlign_; }

@@ -48,7 +48,6 @@ public:
     // u and v run from 0 to 1 across the picture, v downward.
     bool hitTestAlpha(float u, float v) const;
     std::uint32_t getMaskWidth() const { return maskWidth_; }
-    std::uint32_t getMaskHeight() const { return maskHeight_; }
 
     // Applies the queued changes (main thread).
     void finalize() override;

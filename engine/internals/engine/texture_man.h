@@ -36,7 +36,6 @@ public:
     // shuts down, while the device still exists. The format of the first
     // request holds.
     Texture& keptPlainTexture(const std::string& name, TextureFormat format);
-    bool hasKeptPlainTexture(const std::string& name) const { return keptPlainTextures_.count(name) != 0; }
 
     void registerInst(TextureInst& inst);
     void unregisterInst(TextureInst& inst);

@@ -77,8 +77,6 @@ public:
     void setAlphaTestState();
     void setAlphaTestOffState();
 
-    static uint32_t getTotalPhysicalMemoryMB();
-    static uint32_t getAvailablePhysicalMemoryMB();
 
     // --- RenderSystem ---------------------------------------------------------
     uint32_t getDisplayModeCount() const override;
@@ -109,7 +107,6 @@ public:
     void implTurnOffFullscreen(const DisplayMode& mode) override;
     bool queryFormatSupport(TextureUsage usage, TextureFormat format) const override;
 
-    const std::vector<DisplayMode>& getDisplayModes() const { return displayModes_; }
     // Sorts by width and height ascending and refresh rate descending, and
     // keeps each size once, with its highest refresh rate.
     static void normalizeDisplayModes(std::vector<DisplayMode>& modes);

@@ -42,7 +42,6 @@ public:
 
     Platform::Gpu::Device& getDevice() { return *device_; }
     bool isDeviceLost() const { return deviceLost_; }
-    const std::optional<std::pair<uint32_t, uint32_t>>& getFullscreenMode() const { return fullscreenMode_; }
 
     // The window's quad indices on the device; null when it could not be made.
     std::shared_ptr<Platform::Gpu::IndexBuffer> ibQuad_;

@@ -36,7 +36,6 @@ public:
 
     float interval() const { return interval_; }
     float accumulator() const { return accumulator_; }
-    unsigned burstSize() const { return burstSize_; }
     bool inActivePeriod() const { return inActivePeriod_; }
     float periodTimer() const { return periodTimer_; }
 

@@ -51,7 +51,6 @@ public:
     void setVolume(float volume);
     float getVolume() const { return volume_; }
     float getPosition() const { return position_; }
-    SoundThread& getThread() const { return thread_; }
     SoundCore& getCore() const { return core_; }
 
 protected:

@@ -55,7 +55,6 @@ public:
 
     Gui::GuiManager& getGuiManager() const;
     const std::string& getName() const { return name_; }
-    const std::string& getLayoutPath() const { return layoutPath_; }
     EDialogResult getResult() const { return result_; }
 
     void initPrompt();

@@ -69,8 +69,6 @@ public:
     // that cannot act without one.
     Gamecore::Model* findLoggedModel() const;
 
-    std::uint32_t getFrameCounter() const { return frameCounter_; }
-    void incrementFrameCounter() { ++frameCounter_; }
     bool isJournalUpdatePending() const { return journalUpdatePending_; }
     std::uint32_t getQueuedNewGoals() const { return queuedNewGoals_; }
 
@@ -278,6 +276,5 @@ private:
     GameBase& game_;
     bool journalUpdatePending_ = false;
     std::uint32_t queuedNewGoals_ = 0;
-    std::uint32_t frameCounter_ = 0;
 };
 }

@@ -49,7 +49,6 @@ public:
     static void declare(Fini::StateDesc& desc);
 
     Gui::GuiManager& getGui() const { return *gui_; }
-    const LocationSelectorList& getList() const { return list_; }
     std::size_t getStartLocation() const { return startLocation_; }
 
     Fini::Result react(const FsmEvents::KeyboardEvent& event);

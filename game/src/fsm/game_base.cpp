@@ -115,13 +115,6 @@ bool GameBase::isMainMenuGameLoaded() const
     return model_ && model_->getRootPath() == root_.getConfig().mainMenuGameRootPath_;
 }
 
-std::optional<std::string> GameBase::getModelRootPath() const
-{
-    if (!model_)
-        return std::nullopt;
-    return model_->getRootPath();
-}
-
 Gamecore::Model& GameBase::getModel() const
 {
     ORB_CHECK(model_);
@@ -578,7 +571,6 @@ void GameBase::updateModel(float dt)
 {
     if (!model_)
         return;
-    scriptContext_->incrementFrameCounter();
     scriptContext_->refreshCachedState();
     if (!isPaused())
         model_->update(dt);

@@ -68,7 +68,6 @@ public:
 
     bool isGameInitialized() const;
     bool isMainMenuGameLoaded() const;
-    std::optional<std::string> getModelRootPath() const;
     Gamecore::Model& getModel() const;
     bool hasModel() const { return model_ != nullptr; }
     GameScriptContext& getScriptContext() const { return *scriptContext_; }
@@ -131,9 +130,6 @@ public:
     bool isPauseFlagSet() const { return paused_; }
     bool isPauseMenuActive() const { return pauseMenuActive_; }
     bool isCutsceneActive() const { return cutsceneActive_; }
-    // Set by the open cutscene state while it plays a video.
-    bool isVideoCutsceneActive() const { return videoCutsceneActive_; }
-    void setVideoCutsceneActive(bool active) { videoCutsceneActive_ = active; }
     bool isEndGame() const { return endGame_; }
     // Set while the loading screen shows.
     bool isLoading() const { return loading_; }
@@ -235,7 +231,6 @@ private:
     bool paused_ = false;
     bool pauseMenuActive_ = false;
     bool cutsceneActive_ = false;
-    bool videoCutsceneActive_ = false;
     bool wasPaused_ = false;
     std::array<RenderTargetOnDemand, 2> crossfadeRTT_{RenderTargetOnDemand("crossfade_rtt_0", TF_X8R8G8B8),
                                                       RenderTargetOnDemand("crossfade_rtt_1", TF_X8R8G8B8)};

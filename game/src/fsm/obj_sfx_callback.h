@@ -19,7 +19,6 @@ public:
 
     void onSfxFinished(int id) override;
 
-    const std::string& getSoundName() const { return soundName_; }
 
 private:
     std::string soundName_;

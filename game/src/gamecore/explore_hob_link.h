@@ -100,7 +100,6 @@ public:
     const std::vector<ExploreHobLinkObject*>& getTargets() const { return targets_; }
     const std::optional<RoundStageDesc>& getCurrentStage() const { return currentStage_; }
     const std::optional<std::string>& getStageFinishScript() const { return stageFinishScript_; }
-    const std::optional<std::string>& getStageFirstEnterScript() const { return stageFirstEnterScript_; }
     const std::set<std::string>& getFoundIds() const { return foundIds_; }
     const std::set<std::string>& getDrawnIds() const { return drawnIds_; }
     void clearDrawnIds() { drawnIds_.clear(); }

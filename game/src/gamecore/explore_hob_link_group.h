@@ -37,7 +37,6 @@ public:
     // by position; records of targets the group no longer has are skipped.
     void serialize(SerializeArchive& arc) override;
 
-    ExploreHobLink& getLink() const { return link_; }
     const std::string& getId() const { return id_; }
     const std::vector<std::unique_ptr<ExploreHobLinkObject>>& getTargets() const { return targets_; }
 

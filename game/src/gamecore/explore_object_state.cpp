@@ -199,12 +199,6 @@ bool ExploreObjectState::referencesLocation(const std::string& path) const
     return std::find(locations_.begin(), locations_.end(), path) != locations_.end();
 }
 
-void ExploreObjectState::forEachReferencedLocation(const std::function<void(const std::string&)>& function) const
-{
-    for (const std::string& location : locations_)
-        function(location);
-}
-
 void ExploreObjectState::serialize(SerializeArchive& arc)
 {
     serializeOptional(arc, tooltip_);

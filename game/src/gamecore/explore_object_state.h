@@ -68,7 +68,6 @@ public:
 
     bool referencesSection(const std::string& name) const;
     bool referencesLocation(const std::string& path) const;
-    void forEachReferencedLocation(const std::function<void(const std::string&)>& function) const;
     const std::vector<std::string>& getSections() const { return sections_; }
     const std::vector<std::string>& getLocations() const { return locations_; }
     void setSections(std::vector<std::string> sections) { sections_ = std::move(sections); }

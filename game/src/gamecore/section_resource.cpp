@@ -33,12 +33,6 @@ void SectionResource::dropSection(std::unique_ptr<Section> section)
     droppedSection_ = std::move(section);
 }
 
-bool SectionResource::isSectionDropped() const
-{
-    std::lock_guard lock(mutex_);
-    return droppedSection_ != nullptr;
-}
-
 Rs::LoadIterationType SectionResource::getLoadingIterationTypeImpl(Rs::LoadingTask /*task*/)
 {
     return Rs::LIT_BackThread;

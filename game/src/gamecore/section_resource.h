@@ -27,7 +27,6 @@ public:
     // The section's location no longer keeps it: it is never given a view
     // again and goes with this resource.
     void dropSection(std::unique_ptr<Section> section);
-    bool isSectionDropped() const;
 
 protected:
     Rs::LoadIterationType getLoadingIterationTypeImpl(Rs::LoadingTask task) override;

@@ -35,7 +35,6 @@ public:
     static constexpr int bseCount = 2;
 
     static const char* getStateName(State state);
-    static const char* getStateEventName(StateEvent event);
 
     Button(GuiManager& manager, const std::optional<CrcString>& id);
     ~Button() override;
@@ -54,7 +53,6 @@ public:
     void load(const TiXmlElement& element, const std::string& layoutPath) override;
 
     State getState() const { return state_; }
-    State getViewState() const { return viewState_; }
     bool isEnabled() const { return state_ != BS_Disabled; }
     void enable();
     void disable();

@@ -35,7 +35,6 @@ public:
     static constexpr int cbseCount = 2;
 
     static std::string getStateName(bool commonInfluence, State state, bool checked);
-    static const char* getStateEventName(StateEvent event);
 
     CheckBox(GuiManager& manager, const std::optional<CrcString>& id);
     ~CheckBox() override;
@@ -52,8 +51,6 @@ public:
     void load(const TiXmlElement& element, const std::string& layoutPath) override;
 
     State getState() const { return state_; }
-    State getViewState() const { return viewState_; }
-    bool isViewChecked() const { return viewChecked_; }
     bool isEnabled() const { return state_ != CBS_Disabled; }
     bool isChecked() const { return checked_; }
     void setChecked(bool checked);

@@ -25,7 +25,6 @@ public:
 
     int getAutoPivot() const { return autoPivot_; }
     void setAutoPivot(int flags);
-    bool isTiling() const { return tiling_; }
     void setTiling(bool enabled);
     // Pixels the repeated texture is shifted by; only a tiled image refreshes.
     void setTilingOffset(int x, int y);

@@ -37,7 +37,6 @@ public:
     static InfluencePtr createFromXml(const TiXmlElement& element, const std::string& layoutPath);
 
     bool hasTargetId() const { return targetId_.has_value(); }
-    const CrcString& getTargetId() const;
 
     // Applies the change on behalf of owner, whose descendants are searched
     // for the target before the whole layout.
@@ -51,11 +50,7 @@ public:
     const std::vector<InfluencePtr>& getOnFinishInfluences() const { return onFinishInfluences_; }
 
     void setVisible(std::optional<bool> visible) { visible_ = visible; }
-    void setTextColor(std::optional<std::uint32_t> colour) { textColour_ = colour; }
     void setTexture(boost::intrusive_ptr<Texture> texture);
-    void setRemoveTexture(bool remove) { removeTexture_ = remove; }
-    void setAnimationSet(boost::intrusive_ptr<AnimationSet<SceneNode>> set);
-    void setResetAnimations(bool reset) { resetAnimations_ = reset; }
 
 private:
     class OnFinishCallback : public AnimationSetCallback<SceneNode>

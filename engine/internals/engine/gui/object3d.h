@@ -36,7 +36,6 @@ public:
                        const std::vector<ParticlesEntry>& particles);
 
     bool getIgnoreTextures() const { return ignoreTextures_; }
-    void setIgnoreTextures(bool ignore) { ignoreTextures_ = ignore; }
 
 protected:
     void updateImpl(float seconds, bool refresh) override;

@@ -35,7 +35,6 @@ public:
     static constexpr int sseCount = 2;
 
     static const char* getStateName(State state);
-    static const char* getStateEventName(StateEvent event);
 
     Slider(GuiManager& manager, const std::optional<CrcString>& id);
     ~Slider() override;

@@ -83,11 +83,9 @@ public:
     Widget* getParent() const { return parent_; }
     const std::vector<Widget*>& getChildren() const { return children_; }
     size_t getNumChildren() const { return children_.size(); }
-    bool isContainer() const { return isContainer_; }
 
     GuiManager& getGuiManager() const { return manager_; }
     SceneNode& getSceneNode() const;
-    SceneNode* findSceneNode() const { return sceneNode_; }
 
     // Properties; a setter raises needsRefresh only when the value changes.
     const std::optional<CrcString>& getId() const { return id_; }
@@ -111,7 +109,6 @@ public:
     void setRotation(float radians);
     bool isVisible() const;
     void setVisible(bool visible);
-    bool isTransparent() const { return transparent_; }
     void setTransparent(bool transparent) { transparent_ = transparent; }
     // Renderable widgets store it clamped; every widget passes it to its children.
     virtual void setAlpha(float alpha);

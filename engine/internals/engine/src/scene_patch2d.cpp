@@ -171,19 +171,9 @@ void ScenePatch2d::setSizeScale(float scale)
     storeGeometry(sizeScale_, scale);
 }
 
-void ScenePatch2d::setSizeScaleAddition(float addition)
-{
-    storeGeometry(sizeScaleAddition_, addition);
-}
-
 void ScenePatch2d::setTexRect(float left, float top, float right, float bottom)
 {
     storeGeometry(texRect_, Vector4(left, top, right, bottom));
-}
-
-void ScenePatch2d::setUseTexelOffset(bool use)
-{
-    storeGeometry(useTexelOffset_, use);
 }
 
 void ScenePatch2d::setVisible(bool visible)

@@ -18,9 +18,7 @@
 
 #include <algorithm>
 #include <cmath>
-#include <fstream>
 #include <string>
-#include <unistd.h>
 
 namespace Gpu = Platform::Gpu;
 
@@ -32,20 +30,6 @@ constexpr uint32_t mainWindowIcon = 101;
 uint32_t roundedMegabytes(double bytes)
 {
     return static_cast<uint32_t>(std::round(bytes / 1048576.0));
-}
-
-// Memory the system could hand out without swapping; free pages where the
-// kernel does not say.
-double availablePhysicalBytes()
-{
-    std::ifstream meminfo("/proc/meminfo");
-    std::string key;
-    double kilobytes = 0.0;
-    std::string unit;
-    while (meminfo >> key >> kilobytes >> unit)
-        if (key == "MemAvailable:")
-            return kilobytes * 1024.0;
-    return static_cast<double>(sysconf(_SC_AVPHYS_PAGES)) * static_cast<double>(sysconf(_SC_PAGESIZE));
 }
 }
 
@@ -207,16 +191,6 @@ void RenderSystemDX::setAlphaTestOffState()
 {
     if (Gpu::Device* device = getDevice())
         device->setRenderState(Gpu::RenderState::AlphaTestEnable, 0);
-}
-
-uint32_t RenderSystemDX::getTotalPhysicalMemoryMB()
-{
-    return roundedMegabytes(static_cast<double>(sysconf(_SC_PHYS_PAGES)) * static_cast<double>(sysconf(_SC_PAGESIZE)));
-}
-
-uint32_t RenderSystemDX::getAvailablePhysicalMemoryMB()
-{
-    return roundedMegabytes(availablePhysicalBytes());
 }
 
 uint32_t RenderSystemDX::getDisplayModeCount() const

@@ -6,12 +6,9 @@
 #include <gtest/gtest.h>
 
 #include <cmath>
-#include <numbers>
 
 namespace
 {
-constexpr float pi = std::numbers::pi_v<float>;
-
 Quaternion rotationX(float angle) { return Quaternion::fromAxisAngle(Math::axisX, angle); }
 Quaternion rotationY(float angle) { return Quaternion::fromAxisAngle(Math::axisY, angle); }
 Quaternion rotationZ(float angle) { return Quaternion::fromAxisAngle(Math::axisZ, angle); }

@@ -71,13 +71,8 @@ CutsceneOpened::CutsceneOpened()
 
     postEvent(HudEvents::Hide(hideHudImmediately_));
     postEvent(GameEvents::CutsceneStarted());
-    if (core_)
-    {
-        if (core_->pausesLocation())
-            postEvent(GameEvents::Pause(false));
-        if (core_->isVideo())
-            game_.setVideoCutsceneActive(true);
-    }
+    if (core_ && core_->pausesLocation())
+        postEvent(GameEvents::Pause(false));
 }
 
 CutsceneOpened::~CutsceneOpened()
@@ -92,8 +87,6 @@ CutsceneOpened::~CutsceneOpened()
     {
         if (core_->pausesLocation())
             postEvent(GameEvents::Unpause(false));
-        if (core_->isVideo())
-            game_.setVideoCutsceneActive(false);
         core_.reset();
     }
     // Under the in-game menu the menu shows the HUD as it closes.

@@ -66,7 +66,6 @@ public:
     Fini::Result react(const HudEvents::SetHobPenaltyVisible& event);
     Fini::Result react(const HudEvents::NotifyHobHintUsed& event);
 
-    bool isGuiValid() const { return guiValid_; }
     int getListType() const { return listType_; }
     const std::vector<Target>& getTargets() const { return targets_; }
     Gui::Widget* getPanel() const { return panel_; }

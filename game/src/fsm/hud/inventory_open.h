@@ -51,7 +51,6 @@ public:
     static void declare(Fini::StateDesc& desc);
 
     const std::optional<std::string>& getHoveredItem() const { return hoveredItem_; }
-    float getAutoHideTimer() const { return autoHideTimer_; }
 
     Fini::Result react(const EventInit& event);
     Fini::Result react(const FsmEvents::Update& event);

@@ -51,11 +51,6 @@ Gui::Button* PuzzleOpenBase::skipButton() const
     return getSection().getSkipButton();
 }
 
-Gui::Button* PuzzleOpenBase::helpButton() const
-{
-    return getSection().getHelpButton();
-}
-
 Gui::ProgressIndicator* PuzzleOpenBase::skipProgress() const
 {
     return getSection().getSkipProgress();

@@ -51,7 +51,6 @@ private:
     void onHelpClicked();
 
     Gui::Button* skipButton() const;
-    Gui::Button* helpButton() const;
     Gui::ProgressIndicator* skipProgress() const;
 
     bool callbacksAttached_ = false;

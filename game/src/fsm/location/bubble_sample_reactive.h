@@ -19,7 +19,6 @@ public:
 
     static void declare(Fini::StateDesc& desc);
 
-    const ReactiveTextScene& getTextScene() const { return text_; }
 
     Fini::Result react(const FsmEvents::Update& event);
     Fini::Result react(const FsmEvents::Render& event);

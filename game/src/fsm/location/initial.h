@@ -28,8 +28,6 @@ public:
 
     static void declare(Fini::StateDesc& desc);
 
-    const std::string& getInitialSection() const { return initialSection_; }
-    bool isStartImmediately() const { return startImmediately_; }
 
     Fini::Result react(const EventGotoInitialExplore& event);
     Fini::Result react(const LocationEvents::GotoSection& event);

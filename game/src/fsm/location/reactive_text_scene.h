@@ -43,7 +43,6 @@ public:
     void update(float dt);
     void render() const;
 
-    const MouseReactivesConfig& getSettings() const { return settings_; }
     SceneText& getText() const { return *text_; }
     float getTimeLeft() const { return timeLeft_; }
 

@@ -60,8 +60,6 @@ public:
 
     static void declare(Fini::StateDesc& desc);
 
-    std::int32_t getSectionTypeFrom() const { return sectionTypeFrom_; }
-    std::int32_t getSectionTypeTo() const { return sectionTypeTo_; }
     bool isDeferringScreenEffects() const { return needDeferSwitchScreenEffects_; }
 
     Fini::Result react(const EventContinue& event);

@@ -42,7 +42,6 @@ public:
     // is false for the look at entry, when no crossfade restarts.
     bool checkForResourcesLoading(bool afterWaiting);
 
-    const Parameters& getRequest() const { return request_; }
     Gamecore::Section* getSection() const { return section_; }
     Gui::GuiManager* getWaitGui() const { return waitGui_.get(); }
     bool isFinished() const { return finished_; }

@@ -69,7 +69,6 @@ public:
 
     CrcString getHintUnavailableMessageId() const;
 
-    Scene2d& getEffectScene() const { return *effectScene_; }
     const std::list<HintVfx>& getFlights() const { return flights_; }
     SceneObject2d* getTransitArrow() const { return transitArrow_ ? transitArrow_->node : nullptr; }
     bool isHover() const { return hover_; }
@@ -111,7 +110,6 @@ private:
     // Every flight's node goes and its target hears it is deleted; the arrow
     // and the pending transit request go too.
     void dropAll();
-    void eraseFlight(std::list<HintVfx>::iterator flight);
 
     Root& root_;
     Game& game_;

@@ -63,7 +63,6 @@ public:
     void onJournalButtonMouseLeave() override;
     void onAnimationFinished(AnimationSetInst<SceneNode>& instance, SceneNode& node) override;
 
-    Scene2d& getEffectScene() const { return *effectScene_; }
     const std::list<JournalGoalVfx>& getGoalEffects() const { return goalEffects_; }
     bool hasPendingGoalVfx() const { return pendingGoalVfx_.has_value(); }
     bool isStoryVfxRequested() const { return needPlayStoryVfx_; }

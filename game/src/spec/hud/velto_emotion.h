@@ -41,7 +41,6 @@ public:
     static void declare(Fini::StateDesc& desc);
 
     Gui::Image* getEmotionImage() const { return emotionImage_; }
-    const std::vector<Gui::Widget*>& getRayWidgets() const { return rayWidgets_; }
     float getFlicker() const { return flicker_.current_.x; }
     float getFlickerTarget() const { return flicker_.target_.x; }
     const std::optional<CrcString>& getCurrentEmotion() const { return currentEmotion_; }

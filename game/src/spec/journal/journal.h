@@ -84,7 +84,6 @@ public:
     // first time any of them is asked for: the book is drawn, or a caller
     // asks. A game whose journal stays shut does without them.
     Texture& getRenderTarget(JournalModeType type);
-    Gui::GuiManager& getBaseGui() const { return *guiBase_; }
     bool isMapModeAvailable() const;
 
     // From the start of an opening to the end of the closing.

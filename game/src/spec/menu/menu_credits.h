@@ -46,8 +46,6 @@ public:
     const CreditsCore& getCore() const { return *creditsCore_; }
     // The exit fade has started: no more input.
     bool isExiting() const { return exiting_; }
-    // EventContinue is on its way; the core stands still.
-    bool isContinued() const { return continued_; }
 
     Fini::Result react(const FsmEvents::Update& event);
     Fini::Result react(const FsmEvents::MouseEvent& event);

@@ -27,14 +27,6 @@ const char* Button::getStateName(State state)
     return unsigned(state) < bsCount ? kButtonStateNames[state] : nullptr;
 }
 
-const char* Button::getStateEventName(StateEvent event)
-{
-    if (unsigned(event) < bseCount)
-        return kButtonStateEventNames[event];
-    ORB_NOENTRY();
-    return nullptr;
-}
-
 Button::Button(GuiManager& manager, const std::optional<CrcString>& id) : RenderableWidget(manager, id)
 {
 }

@@ -30,14 +30,6 @@ std::string CheckBox::getStateName(bool commonInfluence, State state, bool check
     return name;
 }
 
-const char* CheckBox::getStateEventName(StateEvent event)
-{
-    if (unsigned(event) < cbseCount)
-        return kCheckBoxStateEventNames[event];
-    ORB_NOENTRY();
-    return nullptr;
-}
-
 CheckBox::CheckBox(GuiManager& manager, const std::optional<CrcString>& id) : RenderableWidget(manager, id)
 {
 }

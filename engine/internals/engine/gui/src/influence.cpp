@@ -24,20 +24,9 @@ Influence::Influence(const std::optional<CrcString>& targetId) : targetId_(targe
 
 Influence::~Influence() = default;
 
-const CrcString& Influence::getTargetId() const
-{
-    ORB_CHECK(targetId_);
-    return *targetId_;
-}
-
 void Influence::setTexture(boost::intrusive_ptr<Texture> texture)
 {
     texture_ = std::move(texture);
-}
-
-void Influence::setAnimationSet(boost::intrusive_ptr<AnimationSet<SceneNode>> set)
-{
-    animationSet_ = std::move(set);
 }
 
 InfluencePtr Influence::createFromXml(const TiXmlElement& element, const std::string& layoutPath)

@@ -36,14 +36,6 @@ const char* Slider::getStateName(State state)
     return nullptr;
 }
 
-const char* Slider::getStateEventName(StateEvent event)
-{
-    if (unsigned(event) < sseCount)
-        return kSliderStateEventNames[event];
-    ORB_NOENTRY();
-    return nullptr;
-}
-
 Slider::Slider(GuiManager& manager, const std::optional<CrcString>& id) : RenderableWidget(manager, id)
 {
 }

@@ -66,7 +66,6 @@ public:
     float getActiveTime() const { return activeTime_; }
     const std::vector<std::uint32_t>& getThreadFoundCounts() const { return threadFoundCounts_; }
     float getHurryTimer() const { return hurryTimer_; }
-    bool isAlmostSolved() const { return almostSolved_; }
     const std::optional<float>& getAlmostSolvedTimer() const { return almostSolvedTimer_; }
     const std::optional<float>& getOnFinishDelay() const { return onFinishDelay_; }
     // The alpha a thread shows when it does not flash.

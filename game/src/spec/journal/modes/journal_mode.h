@@ -42,7 +42,6 @@ public:
     JournalMode& operator=(const JournalMode&) = delete;
     virtual ~JournalMode();
 
-    JournalModeType getModeType() const { return type_; }
     // Set and cleared by the journal.
     bool isEnabled() const { return enabled_; }
     void setEnabled(bool enabled) { enabled_ = enabled; }

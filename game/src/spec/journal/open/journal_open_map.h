@@ -35,7 +35,6 @@ public:
 
     static void declare(Fini::StateDesc& desc);
 
-    const std::optional<std::string>& getHoveredLocation() const { return hoveredLocation_; }
     const std::optional<std::string>& getHoveredMarker() const { return hoveredMarker_; }
     // Turns to the goals mode on the current chapter's goal of that marker.
     void onGoalClick(const std::string& name, int mapId);

@@ -37,7 +37,6 @@ public:
 
     static void declare(Fini::StateDesc& desc);
 
-    JournalModeType getTargetMode() const { return targetMode_; }
 
     Fini::Result react(const FsmEvents::Update& event);
     Fini::Result react(const FsmEvents::MouseEvent&) { return Fini::Result::handled(); }

@@ -51,8 +51,6 @@ public:
     bool isSplashPlaying() const;
     int getSplashIndex() const { return splashIndex_; }
     Scene2d& getScene() const { return *scene_; }
-    SceneObject2d& getGrayQuad() const { return *grayQuad_; }
-    SceneObject2d& getPlainQuad() const { return *plainQuad_; }
     SceneObject2d& getGrayscaleTarget() const { return *animTargetGrayscale_; }
     SceneObject2d& getColoredTarget() const { return *animTargetColored_; }
     // The render targets the splash's two quads show.

@@ -21,8 +21,6 @@ class JournalTest : public testing::Test
 protected:
     JournalTest() { log_.clear(); }
 
-    Gamecore::Map& map(int id) { return journal_.getMap(id); }
-
     // First: logging is on before anything logs.
     LogCapture& log_ = LogCapture::instance();
     JournalTesting::JournalMapsFolder folder_;

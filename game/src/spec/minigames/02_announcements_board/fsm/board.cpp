@@ -133,12 +133,6 @@ void Board::rotatePaper(std::size_t paperIndex, float offset)
     scene_.forceRefresh(view.paper);
 }
 
-float Board::getPaperSafeAngle(std::size_t paperIndex) const
-{
-    const PaperView* view = paperView(paperIndex);
-    return view ? view->safeAngle : 0.0f;
-}
-
 void Board::setPaperSafeAngle(std::size_t paperIndex, float angle)
 {
     if (paperView(paperIndex))
@@ -155,12 +149,6 @@ void Board::setPaperActive(std::size_t paperIndex, bool active)
 {
     if (paperView(paperIndex))
         papers_[paperIndex].active = active;
-}
-
-bool Board::isPaperStatic(std::size_t paperIndex) const
-{
-    const PaperView* view = paperView(paperIndex);
-    return view && view->isStatic;
 }
 
 void Board::setMagnetActive(std::size_t magnetIndex, bool active)

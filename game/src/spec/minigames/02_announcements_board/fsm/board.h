@@ -55,11 +55,9 @@ public:
     void setPaperAngle(std::size_t paperIndex, float value, bool absolute);
     // Shows the paper at its model angle plus offset; the model stays.
     void rotatePaper(std::size_t paperIndex, float offset);
-    float getPaperSafeAngle(std::size_t paperIndex) const;
     void setPaperSafeAngle(std::size_t paperIndex, float angle);
     bool isPaperActive(std::size_t paperIndex) const;
     void setPaperActive(std::size_t paperIndex, bool active);
-    bool isPaperStatic(std::size_t paperIndex) const;
     void setMagnetActive(std::size_t magnetIndex, bool active);
     // At the magnet's configured depth.
     void setMagnetPosition(std::size_t magnetIndex, float x, float y);

@@ -53,7 +53,6 @@ public:
     Fini::Result react(const FsmEvents::Update& event);
 
     DoorsController& getDoors() { return doorsController_; }
-    Gamecore::Puzzles::AssemblyRoomDoor::Model* getDoorModel() const { return model_; }
     // The pipes of both sides slide one frame on.
     void updatePipes(float dt);
     const std::vector<PipeSlide>& getLeftPipes() const { return leftPipeStates_; }

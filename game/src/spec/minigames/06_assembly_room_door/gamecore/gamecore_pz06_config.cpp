@@ -153,12 +153,6 @@ Vector3 Config::getLeftPipeSegmentPosition(std::size_t pipeIndex, std::size_t se
     return segment ? segment->position : Vector3();
 }
 
-Vector3 Config::getRightPipeSegmentPosition(std::size_t pipeIndex, std::size_t segmentIndex) const
-{
-    const PipeSegment* segment = rightSegment(pipeIndex, segmentIndex);
-    return segment ? segment->position : Vector3();
-}
-
 float Config::getLeftPipeSegmentMoveTime(std::size_t pipeIndex, std::size_t segmentIndex) const
 {
     const PipeSegment* segment = leftSegment(pipeIndex, segmentIndex);

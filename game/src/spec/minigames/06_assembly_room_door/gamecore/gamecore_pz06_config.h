@@ -56,7 +56,6 @@ public:
     std::string getLeftPipeSegmentTextureName(std::size_t pipeIndex, std::size_t segmentIndex) const;
     std::string getRightPipeSegmentTextureName(std::size_t pipeIndex, std::size_t segmentIndex) const;
     Vector3 getLeftPipeSegmentPosition(std::size_t pipeIndex, std::size_t segmentIndex) const;
-    Vector3 getRightPipeSegmentPosition(std::size_t pipeIndex, std::size_t segmentIndex) const;
     float getLeftPipeSegmentMoveTime(std::size_t pipeIndex, std::size_t segmentIndex) const;
     float getRightPipeSegmentMoveTime(std::size_t pipeIndex, std::size_t segmentIndex) const;
 

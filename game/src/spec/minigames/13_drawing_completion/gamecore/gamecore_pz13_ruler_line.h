@@ -12,7 +12,6 @@ class RulerLine
 public:
     RulerLine(const Vector2& knee, float angle);
 
-    const Vector2& getKnee() const { return knee_; }
     float getAngle() const { return angle_; }
     // Of unit length.
     const Vector2& getDirection() const { return direction_; }

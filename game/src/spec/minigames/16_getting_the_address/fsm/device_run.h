@@ -143,10 +143,8 @@ public:
     // One frame; false once the run is over (nothing is shown that frame).
     bool update(float dt, DeviceRunView& view);
 
-    bool isDone() const { return done_; }
     std::size_t getStep() const { return step_; }
     float getDamageDelay() const { return damageDelay_; }
-    float getTrembleAlpha() const { return trembleAlpha_.current_.x; }
     const std::vector<DamageProcess>& getProcesses() const { return processes_; }
     const std::vector<LampToBreak>& getLampsToBreak() const { return lampsToBreak_; }
 

@@ -35,7 +35,6 @@ public:
     SceneNode* getSwitchNode(std::size_t index) const { return switches_[index]; }
     SceneNode* getWaterNode(std::size_t index) const { return waters_[index]; }
     std::size_t getSwitchCount() const { return switches_.size(); }
-    std::size_t getWaterCount() const { return waters_.size(); }
     const ValueChanger<Vector1>& getSwitchAngle(std::size_t index) const { return switchAngles_[index]; }
     const ValueChanger<Vector1>& getWaterOpacity(std::size_t index) const { return waterOpacities_[index]; }
 

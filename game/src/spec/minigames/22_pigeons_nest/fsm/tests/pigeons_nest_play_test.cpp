@@ -90,8 +90,6 @@ const MinigameTest::FixtureMinigameData& nestData()
 
 const Point a{250, 113};
 const Point b{250, 213};
-const Point c1{250, 313};
-const Point c2{613, 230};
 const Point shared{813, 230};
 const Point stray{250, 513};
 const Point postStamp{500, 650};
