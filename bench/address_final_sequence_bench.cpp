@@ -6,20 +6,20 @@
 // the same timers, fades and queue and showing them on the same pictures with
 // the same calls. Prints
 //   ratio address_final_sequence wall <x> cpu <y>
-#include "baseline_ratio.h"
-#include "headless_explore_systems.h"
+#include "bench/baseline_ratio.h"
+#include "bench/headless_explore_systems.h"
 
-#include "spec/minigames/16_getting_the_address/fsm/device_run.h"
-#include "spec/minigames/16_getting_the_address/fsm/fsm_pz16.h"
-#include "spec/minigames/16_getting_the_address/fsm/fsm_pz16_path_line_showing.h"
+#include "game/src/spec/minigames/16_getting_the_address/fsm/device_run.h"
+#include "game/src/spec/minigames/16_getting_the_address/fsm/fsm_pz16.h"
+#include "game/src/spec/minigames/16_getting_the_address/fsm/fsm_pz16_path_line_showing.h"
 
-#include "engine/scene2d.h"
-#include "engine/scene_object2d.h"
-#include "engine/texture.h"
-#include "engine/texture_inst.h"
-#include "engine/texture_man.h"
-#include "math/random15.h"
-#include "particle/mesh/particle_mesh_component.h"
+#include "engine/internals/engine/scene2d.h"
+#include "engine/internals/engine/scene_object2d.h"
+#include "engine/internals/engine/texture.h"
+#include "engine/internals/engine/texture_inst.h"
+#include "engine/internals/engine/texture_man.h"
+#include "engine/internals/math/random15.h"
+#include "engine/internals/particle/mesh/particle_mesh_component.h"
 
 #include <benchmark/benchmark.h>
 

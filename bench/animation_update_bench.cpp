@@ -2,20 +2,20 @@
 // rotation, opacity), advanced and applied by their controllers, beside a
 // plain loop doing the same key walks and interpolation into plain structs.
 // Both count heap allocations per frame.
-#include "baseline_ratio.h"
+#include "bench/baseline_ratio.h"
 
-#include "animation/animation_keys.h"
-#include "engine/renderable_component.h"
-#include "engine/scene.h"
-#include "engine/scene_node.h"
-#include "engine/scene_node_animation_set.h"
-#include "engine/scene_node_appliers.h"
-#include "logger/global_config.h"
-#include "math/aabb.h"
-#include "math/quaternion.h"
-#include "math/scalar_functions.h"
-#include "math/sphere.h"
-#include "math/vector3.h"
+#include "engine/internals/animation/animation_keys.h"
+#include "engine/internals/engine/renderable_component.h"
+#include "engine/internals/engine/scene.h"
+#include "engine/internals/engine/scene_node.h"
+#include "engine/internals/engine/scene_node_animation_set.h"
+#include "engine/internals/engine/scene_node_appliers.h"
+#include "engine/internals/logger/global_config.h"
+#include "engine/internals/math/aabb.h"
+#include "engine/internals/math/quaternion.h"
+#include "engine/internals/math/scalar_functions.h"
+#include "engine/internals/math/sphere.h"
+#include "engine/internals/math/vector3.h"
 
 #include <benchmark/benchmark.h>
 

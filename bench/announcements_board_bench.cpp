@@ -6,16 +6,16 @@
 // look-ups on records of the same papers. The papers are turned back to the
 // same angle before every frame on both sides. Prints
 //   ratio board_swing wall <x> cpu <y>
-#include "baseline_ratio.h"
-#include "headless_explore_systems.h"
+#include "bench/baseline_ratio.h"
+#include "bench/headless_explore_systems.h"
 
-#include "gamecore/tests/test_model.h"
-#include "spec/minigames/02_announcements_board/fsm/board.h"
-#include "spec/minigames/02_announcements_board/gamecore/gamecore_pz02.h"
+#include "game/src/gamecore/tests/test_model.h"
+#include "game/src/spec/minigames/02_announcements_board/fsm/board.h"
+#include "game/src/spec/minigames/02_announcements_board/gamecore/gamecore_pz02.h"
 
-#include "engine/scene2d.h"
-#include "engine/scene_object2d.h"
-#include "math/quaternion.h"
+#include "engine/internals/engine/scene2d.h"
+#include "engine/internals/engine/scene_object2d.h"
+#include "engine/internals/math/quaternion.h"
 
 #include <benchmark/benchmark.h>
 

@@ -1,4 +1,4 @@
-#include "bare_font.h"
+#include "bench/bare_font.h"
 
 #include FT_GLYPH_H
 

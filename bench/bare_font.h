@@ -1,6 +1,6 @@
 #pragma once
 
-#include "bare_glyph_atlas.h"
+#include "bench/bare_glyph_atlas.h"
 
 #include <ft2build.h>
 #include FT_FREETYPE_H

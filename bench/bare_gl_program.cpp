@@ -1,4 +1,4 @@
-#include "bare_gl_program.h"
+#include "bench/bare_gl_program.h"
 
 namespace
 {

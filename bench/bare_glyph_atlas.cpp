@@ -1,4 +1,4 @@
-#include "bare_glyph_atlas.h"
+#include "bench/bare_glyph_atlas.h"
 
 #include <algorithm>
 #include <cstring>

@@ -1,8 +1,8 @@
-#include "bare_inset_frame.h"
+#include "bench/bare_inset_frame.h"
 
-#include "bare_gl_attributes.h"
-#include "bare_gl_program.h"
-#include "bare_png.h"
+#include "bench/bare_gl_attributes.h"
+#include "bench/bare_gl_program.h"
+#include "bench/bare_png.h"
 
 #include <algorithm>
 #include <cstdint>

@@ -1,6 +1,6 @@
-#include "bare_picture_quad.h"
+#include "bench/bare_picture_quad.h"
 
-#include "bare_gl_program.h"
+#include "bench/bare_gl_program.h"
 
 namespace
 {

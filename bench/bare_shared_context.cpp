@@ -1,6 +1,6 @@
-#include "bare_shared_context.h"
+#include "bench/bare_shared_context.h"
 
-#include "bare_gl_attributes.h"
+#include "bench/bare_gl_attributes.h"
 
 #include <epoxy/gl.h>
 

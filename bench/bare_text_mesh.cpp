@@ -1,4 +1,4 @@
-#include "bare_text_mesh.h"
+#include "bench/bare_text_mesh.h"
 
 #include <algorithm>
 #include <cmath>

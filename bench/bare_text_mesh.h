@@ -1,6 +1,6 @@
 #pragma once
 
-#include "bare_font.h"
+#include "bench/bare_font.h"
 
 #include <epoxy/gl.h>
 

@@ -2,7 +2,7 @@
 // context the engine asks for, cleared and swapped each frame until it is
 // asked to quit. The baseline of the idle game. With "--full-screen" the
 // window then covers the desktop, as the engine's full screen does.
-#include "bare_gl_attributes.h"
+#include "bench/bare_gl_attributes.h"
 
 #include <SDL.h>
 #include <epoxy/gl.h>

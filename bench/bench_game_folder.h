@@ -1,9 +1,9 @@
 #pragma once
 
-#include "gamecore/model.h"
-#include "gamecore/tests/test_script_context.h"
-#include "logger/global_config.h"
-#include "rs/resource_system.h"
+#include "game/src/gamecore/model.h"
+#include "game/src/gamecore/tests/test_script_context.h"
+#include "engine/internals/logger/global_config.h"
+#include "engine/externals/rs/resource_system.h"
 
 #include <physfs.h>
 

@@ -7,10 +7,10 @@
 // BM_Engine_<path> is the engine, BM_Bare_<path> its baseline. Repetitions run
 // interleaved in random order; the last lines give the ratios of the medians:
 //   ratio logger_<passing_check|message_off|message_on|crc_key> wall <x> cpu <y>
-#include "baseline_ratio.h"
-#include "logger/global_config.h"
-#include "logger/logger.h"
-#include "tinyxml_ext/crc_string.h"
+#include "bench/baseline_ratio.h"
+#include "engine/internals/logger/global_config.h"
+#include "engine/internals/logger/logger.h"
+#include "engine/internals/tinyxml_ext/crc_string.h"
 
 #include <benchmark/benchmark.h>
 #include <zlib.h>

@@ -5,9 +5,9 @@
 // BM_Engine_<path> is the engine, BM_Bare_<path> its baseline. Repetitions run
 // interleaved in random order; the last lines give the ratios of the medians:
 //   ratio math_<normalize|track_linear|track_hermite|track_bezier> wall <x> cpu <y>
-#include "baseline_ratio.h"
-#include "interp/track.h"
-#include "math/vector3.h"
+#include "bench/baseline_ratio.h"
+#include "engine/internals/interp/track.h"
+#include "engine/internals/math/vector3.h"
 
 #include <benchmark/benchmark.h>
 

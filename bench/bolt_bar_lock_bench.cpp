@@ -5,14 +5,14 @@
 // actions, beside a plain loop applying the same actions to the same nodes.
 // Prints "ratio bolt_bar_slide ..." and "ratio bolt_bar_timeline ..." (see
 // baseline_ratio.h).
-#include "baseline_ratio.h"
+#include "bench/baseline_ratio.h"
 
-#include "spec/minigames/24_opening_bolt_bar_lock/fsm/lockpick_slide.h"
-#include "spec/minigames/24_opening_bolt_bar_lock/fsm/solved_timeline.h"
+#include "game/src/spec/minigames/24_opening_bolt_bar_lock/fsm/lockpick_slide.h"
+#include "game/src/spec/minigames/24_opening_bolt_bar_lock/fsm/solved_timeline.h"
 
-#include "engine/scene2d.h"
-#include "engine/scene_node.h"
-#include "logger/global_config.h"
+#include "engine/internals/engine/scene2d.h"
+#include "engine/internals/engine/scene_node.h"
+#include "engine/internals/logger/global_config.h"
 
 #include <benchmark/benchmark.h>
 

@@ -6,20 +6,20 @@
 // on the sample data, once the new game's yard shows; each drawing waits for
 // the device by reading one pixel back. Prints "ratio floating_texts wall X
 // cpu Y" (see baseline_ratio.h). Needs a display (xvfb-run -a).
-#include "baseline_ratio.h"
-#include "testing/program_run.h"
-#include "window_bench_support.h"
+#include "bench/baseline_ratio.h"
+#include "game/testing/program_run.h"
+#include "bench/window_bench_support.h"
 
-#include "spec/location_bubbles/bubble_scene.h"
-#include "spec/location_bubbles/free_reactive.h"
-#include "spec/root.h"
-#include "spec/spec_fsm_config.h"
+#include "game/src/spec/location_bubbles/bubble_scene.h"
+#include "game/src/spec/location_bubbles/free_reactive.h"
+#include "game/src/spec/root.h"
+#include "game/src/spec/spec_fsm_config.h"
 
-#include "engine/font_man.h"
-#include "engine/render_system.h"
-#include "engine/scene2d.h"
-#include "engine/scene_text_ex.h"
-#include "engine_dx/render_system_dx.h"
+#include "engine/internals/engine/font_man.h"
+#include "engine/internals/engine/render_system.h"
+#include "engine/internals/engine/scene2d.h"
+#include "engine/internals/engine/scene_text_ex.h"
+#include "engine/internals/engine_dx/render_system_dx.h"
 #include "platform/gpu/device.h"
 
 #include <benchmark/benchmark.h>

@@ -1,15 +1,15 @@
 // Importing a COLLADA document of about 5,000 skinned, animated triangles
 // into a scene (parse, nodes, welded mesh, skin, material, animation sets),
 // beside the COLLADA DOM parsing the same bytes alone.
-#include "baseline_ratio.h"
+#include "bench/baseline_ratio.h"
 
-#include "engine/import_collada.h"
-#include "engine/material_man.h"
-#include "engine/scene.h"
-#include "engine/texture_man.h"
-#include "engine_dx/render_system_dx.h"
-#include "logger/global_config.h"
-#include "rs/resource_system.h"
+#include "engine/internals/engine/import_collada.h"
+#include "engine/internals/engine/material_man.h"
+#include "engine/internals/engine/scene.h"
+#include "engine/internals/engine/texture_man.h"
+#include "engine/internals/engine_dx/render_system_dx.h"
+#include "engine/internals/logger/global_config.h"
+#include "engine/externals/rs/resource_system.h"
 
 #include <benchmark/benchmark.h>
 #include <dae.h>

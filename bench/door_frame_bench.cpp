@@ -6,9 +6,9 @@
 // Repetitions run interleaved in random order; the last line gives the ratio
 // of the medians:
 //   ratio door_frame wall <x> cpu <y>
-#include "baseline_ratio.h"
-#include "spec/minigames/06_assembly_room_door/fsm/doors_controller.h"
-#include "spec/minigames/06_assembly_room_door/fsm/pipe_slide.h"
+#include "bench/baseline_ratio.h"
+#include "game/src/spec/minigames/06_assembly_room_door/fsm/doors_controller.h"
+#include "game/src/spec/minigames/06_assembly_room_door/fsm/pipe_slide.h"
 
 #include <benchmark/benchmark.h>
 

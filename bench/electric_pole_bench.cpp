@@ -4,15 +4,15 @@
 // other wires. Each size runs beside a bare loop doing the same geometry on
 // plain arrays. Prints "ratio pole_move_<pins> wall <x> cpu <y>" (see
 // baseline_ratio.h).
-#include "baseline_ratio.h"
-#include "headless_explore_systems.h"
+#include "bench/baseline_ratio.h"
+#include "bench/headless_explore_systems.h"
 
-#include "gamecore/tests/test_model.h"
-#include "spec/minigames/27_electric_pole/fsm/pole_view.h"
-#include "spec/minigames/27_electric_pole/gamecore/gamecore_pz27.h"
+#include "game/src/gamecore/tests/test_model.h"
+#include "game/src/spec/minigames/27_electric_pole/fsm/pole_view.h"
+#include "game/src/spec/minigames/27_electric_pole/gamecore/gamecore_pz27.h"
 
-#include "engine/scene2d.h"
-#include "engine/scene_object2d.h"
+#include "engine/internals/engine/scene2d.h"
+#include "engine/internals/engine/scene_object2d.h"
 
 #include <benchmark/benchmark.h>
 

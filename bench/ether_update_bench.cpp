@@ -10,22 +10,22 @@
 //
 // Pairs (the last lines give the ratio of the medians):
 //   ratio ether_update / ether_hob_update wall <x> cpu <y>
-#include "baseline_ratio.h"
-#include "headless_explore_systems.h"
+#include "bench/baseline_ratio.h"
+#include "bench/headless_explore_systems.h"
 
-#include "gamecore/explore.h"
-#include "gamecore/explore_object.h"
-#include "gamecore/explore_object_state.h"
-#include "gamecore/tests/pump_until.h"
-#include "gamecore/tests/sample_locations.h"
-#include "gamecore/tests/test_model.h"
-#include "spec/ether/gamecore/ether.h"
-#include "spec/ether/gamecore/ether_hob.h"
+#include "game/src/gamecore/explore.h"
+#include "game/src/gamecore/explore_object.h"
+#include "game/src/gamecore/explore_object_state.h"
+#include "game/src/gamecore/tests/pump_until.h"
+#include "game/src/gamecore/tests/sample_locations.h"
+#include "game/src/gamecore/tests/test_model.h"
+#include "game/src/spec/ether/gamecore/ether.h"
+#include "game/src/spec/ether/gamecore/ether_hob.h"
 
-#include "engine/scene.h"
-#include "engine/scene_node.h"
-#include "engine/scene_object2d.h"
-#include "particle/scene_utils.h"
+#include "engine/internals/engine/scene.h"
+#include "engine/internals/engine/scene_node.h"
+#include "engine/internals/engine/scene_object2d.h"
+#include "engine/internals/particle/scene_utils.h"
 
 #include <benchmark/benchmark.h>
 #include <physfs.h>

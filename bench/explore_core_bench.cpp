@@ -12,20 +12,20 @@
 // their baselines; each iteration is one move. Prints
 //   ratio explore_mouse_<n> wall <x> cpu <y>
 // (see baseline_ratio.h). Needs a display (xvfb-run -a).
-#include "baseline_ratio.h"
-#include "private_runtime_folder.h"
-#include "testing/program_run.h"
-#include "window_bench_support.h"
+#include "bench/baseline_ratio.h"
+#include "bench/private_runtime_folder.h"
+#include "game/testing/program_run.h"
+#include "bench/window_bench_support.h"
 
-#include "fsm/fsm_events.h"
-#include "fsm/fsm_location_explore_core.h"
-#include "fsm/location/fade_hidden.h"
-#include "fsm/location/main_explore.h"
-#include "spec/location/location.h"
-#include "spec/menu/menu_main.h"
+#include "game/src/fsm/fsm_events.h"
+#include "game/src/fsm/fsm_location_explore_core.h"
+#include "game/src/fsm/location/fade_hidden.h"
+#include "game/src/fsm/location/main_explore.h"
+#include "game/src/spec/location/location.h"
+#include "game/src/spec/menu/menu_main.h"
 
-#include "gamecore/explore.h"
-#include "gamecore/explore_object.h"
+#include "game/src/gamecore/explore.h"
+#include "game/src/gamecore/explore_object.h"
 
 #include <benchmark/benchmark.h>
 #include <lua.hpp>

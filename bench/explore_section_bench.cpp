@@ -9,16 +9,16 @@
 // Repetitions run interleaved in random order; the last line gives the ratio
 // of the medians:
 //   ratio explore_frame wall <x> cpu <y>
-#include "baseline_ratio.h"
-#include "headless_explore_systems.h"
+#include "bench/baseline_ratio.h"
+#include "bench/headless_explore_systems.h"
 
-#include "gamecore/explore.h"
-#include "gamecore/explore_object.h"
-#include "gamecore/explore_object_state.h"
-#include "gamecore/tests/sample_locations.h"
-#include "gamecore/tests/test_model.h"
+#include "game/src/gamecore/explore.h"
+#include "game/src/gamecore/explore_object.h"
+#include "game/src/gamecore/explore_object_state.h"
+#include "game/src/gamecore/tests/sample_locations.h"
+#include "game/src/gamecore/tests/test_model.h"
 
-#include "engine/scene2d.h"
+#include "engine/internals/engine/scene2d.h"
 
 #include <benchmark/benchmark.h>
 #include <lua.hpp>

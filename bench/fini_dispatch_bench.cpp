@@ -3,7 +3,7 @@
 // Both run repeated in random interleaving; the last line gives the ratios of
 // their medians: "ratio dispatch wall <wall> cpu <cpu>".
 
-#include "baseline_ratio.h"
+#include "bench/baseline_ratio.h"
 #include "fini/fsm.h"
 #include "fini/state_impl.h"
 #include "fini/state_registration.h"

@@ -15,15 +15,15 @@
 // Runs on the render system's offscreen device (SDL_VIDEODRIVER=offscreen
 // unless set); the bare side uses the same OpenGL context. Prints
 // "ratio <pair> wall X cpu Y" (see baseline_ratio.h).
-#include "bare_font.h"
-#include "bare_text_mesh.h"
-#include "baseline_ratio.h"
-#include "window_bench_support.h"
+#include "bench/bare_font.h"
+#include "bench/bare_text_mesh.h"
+#include "bench/baseline_ratio.h"
+#include "bench/window_bench_support.h"
 
-#include "engine/font.h"
-#include "engine/font_man.h"
-#include "engine/mesh.h"
-#include "engine/texture_man.h"
+#include "engine/internals/engine/font.h"
+#include "engine/internals/engine/font_man.h"
+#include "engine/internals/engine/mesh.h"
+#include "engine/internals/engine/texture_man.h"
 
 #include <benchmark/benchmark.h>
 #include <physfs.h>

@@ -23,7 +23,7 @@
 //                             rusage also counts the memory of the process
 //                             that spawned it.
 // Then it asks the program to quit as a signal would.
-#include "testing/space_key.h"
+#include "game/testing/space_key.h"
 
 #include <SDL.h>
 #include <physfs.h>

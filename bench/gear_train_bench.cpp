@@ -7,17 +7,17 @@
 // plain loop turning each gear by speeds found once by a breadth-first pass
 // over an adjacency list. Prints
 //   ratio gear_frame_<n>[_taken] wall <x> cpu <y>
-#include "baseline_ratio.h"
-#include "headless_explore_systems.h"
+#include "bench/baseline_ratio.h"
+#include "bench/headless_explore_systems.h"
 
-#include "gamecore/tests/test_model.h"
-#include "spec/minigames/11_control_panel_junction/gamecore/gamecore_pz11.h"
-#include "spec/minigames/11_control_panel_junction/gamecore/gamecore_pz11_teeth_alignment.h"
+#include "game/src/gamecore/tests/test_model.h"
+#include "game/src/spec/minigames/11_control_panel_junction/gamecore/gamecore_pz11.h"
+#include "game/src/spec/minigames/11_control_panel_junction/gamecore/gamecore_pz11_teeth_alignment.h"
 
-#include "engine/scene2d.h"
-#include "engine/scene_object2d.h"
-#include "engine/texture_inst.h"
-#include "math/scalar_functions.h"
+#include "engine/internals/engine/scene2d.h"
+#include "engine/internals/engine/scene_object2d.h"
+#include "engine/internals/engine/texture_inst.h"
+#include "engine/internals/math/scalar_functions.h"
 
 #include <benchmark/benchmark.h>
 

@@ -7,16 +7,16 @@
 // the same baseline, with the mouse moving over a different button each frame.
 // Prints "ratio gui wall X cpu Y" and "ratio menu wall X cpu Y" (see
 // baseline_ratio.h).
-#include "baseline_ratio.h"
-#include "window_bench_support.h"
+#include "bench/baseline_ratio.h"
+#include "bench/window_bench_support.h"
 
-#include "engine/font_man.h"
-#include "engine/gui/gui_manager.h"
-#include "engine/gui/gui_types.h"
-#include "engine/gui/renderable_widget.h"
-#include "engine/scene2d.h"
-#include "engine/scene_object2d.h"
-#include "engine/texture_inst.h"
+#include "engine/internals/engine/font_man.h"
+#include "engine/internals/engine/gui/gui_manager.h"
+#include "engine/internals/engine/gui/gui_types.h"
+#include "engine/internals/engine/gui/renderable_widget.h"
+#include "engine/internals/engine/scene2d.h"
+#include "engine/internals/engine/scene_object2d.h"
+#include "engine/internals/engine/texture_inst.h"
 
 #include <benchmark/benchmark.h>
 

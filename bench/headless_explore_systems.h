@@ -1,14 +1,14 @@
 #pragma once
 
-#include "engine/animation_man.h"
-#include "engine/animation_set_man.h"
-#include "engine/font_man.h"
-#include "engine/material_man.h"
-#include "engine/texture_man.h"
-#include "engine_dx/render_system_dx.h"
-#include "logger/global_config.h"
-#include "rs/resource_system.h"
-#include "sound_al/sound_system_al.h"
+#include "engine/internals/engine/animation_man.h"
+#include "engine/internals/engine/animation_set_man.h"
+#include "engine/internals/engine/font_man.h"
+#include "engine/internals/engine/material_man.h"
+#include "engine/internals/engine/texture_man.h"
+#include "engine/internals/engine_dx/render_system_dx.h"
+#include "engine/internals/logger/global_config.h"
+#include "engine/externals/rs/resource_system.h"
+#include "engine/internals/sound_al/sound_system_al.h"
 
 #include <physfs.h>
 

@@ -11,14 +11,14 @@
 // Repetitions run interleaved in random order; the last line gives the ratio
 // of the medians:
 //   ratio hint_search wall <x> cpu <y>
-#include "baseline_ratio.h"
-#include "bench_game_folder.h"
-#include "fsm/fsm_location_hint_search.h"
-#include "gamecore/explore.h"
-#include "gamecore/explore_object.h"
-#include "gamecore/explore_object_state.h"
-#include "gamecore/location_base.h"
-#include "math/random15.h"
+#include "bench/baseline_ratio.h"
+#include "bench/bench_game_folder.h"
+#include "game/src/fsm/fsm_location_hint_search.h"
+#include "game/src/gamecore/explore.h"
+#include "game/src/gamecore/explore_object.h"
+#include "game/src/gamecore/explore_object_state.h"
+#include "game/src/gamecore/location_base.h"
+#include "engine/internals/math/random15.h"
 
 #include <benchmark/benchmark.h>
 

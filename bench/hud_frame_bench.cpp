@@ -9,24 +9,24 @@
 // the frame without it; each iteration is one frame. Prints
 //   ratio hud_gameplay_frame wall <x> cpu <y>
 // (see baseline_ratio.h). Needs a display (xvfb-run -a).
-#include "baseline_ratio.h"
-#include "private_runtime_folder.h"
-#include "testing/program_run.h"
-#include "window_bench_support.h"
+#include "bench/baseline_ratio.h"
+#include "bench/private_runtime_folder.h"
+#include "game/testing/program_run.h"
+#include "bench/window_bench_support.h"
 
-#include "fsm/gameplay.h"
-#include "fsm/location/fade_hidden.h"
-#include "fsm/location/main_explore.h"
-#include "spec/hud/hints.h"
-#include "spec/hud/hud.h"
-#include "spec/hud/journal.h"
-#include "spec/location/location.h"
-#include "spec/menu/menu_main.h"
+#include "game/src/fsm/gameplay.h"
+#include "game/src/fsm/location/fade_hidden.h"
+#include "game/src/fsm/location/main_explore.h"
+#include "game/src/spec/hud/hints.h"
+#include "game/src/spec/hud/hud.h"
+#include "game/src/spec/hud/journal.h"
+#include "game/src/spec/location/location.h"
+#include "game/src/spec/menu/menu_main.h"
 
-#include "engine/gui/gui_manager.h"
-#include "engine/gui/widget.h"
+#include "engine/internals/engine/gui/gui_manager.h"
+#include "engine/internals/engine/gui/widget.h"
 #include "fini/state_registration.h"
-#include "gamecore/section.h"
+#include "game/src/gamecore/section.h"
 
 #include <benchmark/benchmark.h>
 

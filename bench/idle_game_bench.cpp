@@ -17,16 +17,16 @@
 // folder it gets is a copy of one prepared here by the program run in this
 // process: a profile with the window mode in its settings and a game saved in
 // the yard after its opening cutscene. Needs a display (xvfb-run -a).
-#include "testing/program_run.h"
+#include "game/testing/program_run.h"
 
-#include "fsm/cutscene/cutscene_events.h"
-#include "fsm/cutscene/cutscene_opened.h"
-#include "spec/menu/menu_main.h"
-#include "testing/layout_point.h"
+#include "game/src/fsm/cutscene/cutscene_events.h"
+#include "game/src/fsm/cutscene/cutscene_opened.h"
+#include "game/src/spec/menu/menu_main.h"
+#include "game/testing/layout_point.h"
 
-#include "engine/gui/gui_manager.h"
-#include "engine/gui/widget.h"
-#include "tinyxml_ext/crc_string.h"
+#include "engine/internals/engine/gui/gui_manager.h"
+#include "engine/internals/engine/gui/widget.h"
+#include "engine/internals/tinyxml_ext/crc_string.h"
 
 #include <SDL.h>
 #include <benchmark/benchmark.h>

@@ -6,19 +6,19 @@
 //   ratio jigsaw_deal wall <x> cpu <y>
 //   ratio jigsaw_pick wall <x> cpu <y>
 // and the deal's "deals" counter: how many deals a run needed.
-#include "baseline_ratio.h"
-#include "headless_explore_systems.h"
+#include "bench/baseline_ratio.h"
+#include "bench/headless_explore_systems.h"
 
-#include "gamecore/tests/test_model.h"
-#include "spec/minigames/10_jigsaw/fsm/fsm_pz10_piece_pick.h"
-#include "spec/minigames/10_jigsaw/gamecore/gamecore_pz10.h"
+#include "game/src/gamecore/tests/test_model.h"
+#include "game/src/spec/minigames/10_jigsaw/fsm/fsm_pz10_piece_pick.h"
+#include "game/src/spec/minigames/10_jigsaw/gamecore/gamecore_pz10.h"
 
-#include "engine/scene2d.h"
-#include "engine/scene_object2d.h"
-#include "engine/texture.h"
-#include "engine/texture_inst.h"
-#include "math/quaternion.h"
-#include "math/random15.h"
+#include "engine/internals/engine/scene2d.h"
+#include "engine/internals/engine/scene_object2d.h"
+#include "engine/internals/engine/texture.h"
+#include "engine/internals/engine/texture_inst.h"
+#include "engine/internals/math/quaternion.h"
+#include "engine/internals/math/random15.h"
 
 #include <benchmark/benchmark.h>
 

@@ -4,21 +4,21 @@
 // the same picture and buttons made through a bare GUI manager from lists
 // prepared once. Pictures are loaded before the timing. Prints
 // "ratio map_rebuild wall X cpu Y" (see baseline_ratio.h).
-#include "baseline_ratio.h"
-#include "window_bench_support.h"
+#include "bench/baseline_ratio.h"
+#include "bench/window_bench_support.h"
 
-#include "spec/gamecore/spec_model.h"
-#include "spec/journal/gamecore/maps/map.h"
-#include "spec/journal/modes/journal_mode_host.h"
-#include "spec/journal/modes/journal_mode_map.h"
-#include "spec/spec_config_records.h"
+#include "game/src/spec/gamecore/spec_model.h"
+#include "game/src/spec/journal/gamecore/maps/map.h"
+#include "game/src/spec/journal/modes/journal_mode_host.h"
+#include "game/src/spec/journal/modes/journal_mode_map.h"
+#include "game/src/spec/spec_config_records.h"
 
-#include "engine/gui/button.h"
-#include "engine/gui/gui_manager.h"
-#include "engine/gui/image.h"
-#include "engine/gui/renderable_resource.h"
-#include "engine/scene_object2d.h"
-#include "engine/texture_inst.h"
+#include "engine/internals/engine/gui/button.h"
+#include "engine/internals/engine/gui/gui_manager.h"
+#include "engine/internals/engine/gui/image.h"
+#include "engine/internals/engine/gui/renderable_resource.h"
+#include "engine/internals/engine/scene_object2d.h"
+#include "engine/internals/engine/texture_inst.h"
 
 #include <benchmark/benchmark.h>
 

@@ -4,13 +4,13 @@
 // of device dynamic mesh. Runs on the render system's offscreen device
 // (SDL_VIDEODRIVER=offscreen unless set). Prints
 // "ratio lightning_rebuild wall X cpu Y" (see baseline_ratio.h).
-#include "baseline_ratio.h"
-#include "window_bench_support.h"
+#include "bench/baseline_ratio.h"
+#include "bench/window_bench_support.h"
 
-#include "engine/mesh.h"
-#include "engine/scene.h"
-#include "engine/texture_man.h"
-#include "particle/lightning.h"
+#include "engine/internals/engine/mesh.h"
+#include "engine/internals/engine/scene.h"
+#include "engine/internals/engine/texture_man.h"
+#include "engine/internals/particle/lightning.h"
 
 #include <benchmark/benchmark.h>
 

@@ -7,9 +7,9 @@
 // baseline. Repetitions run interleaved in random order; the last line gives
 // the ratio of the medians:
 //   ratio location_loading wall <x> cpu <y>
-#include "baseline_ratio.h"
-#include "bench_game_folder.h"
-#include "gamecore/location_base.h"
+#include "bench/baseline_ratio.h"
+#include "bench/bench_game_folder.h"
+#include "game/src/gamecore/location_base.h"
 
 #include <benchmark/benchmark.h>
 #include <physfs.h>

@@ -11,14 +11,14 @@
 // bare side opens its 1024 x 768 window, clears and swaps once. Prints
 // "ratio program_start wall X cpu Y" (see baseline_ratio.h). Needs a display
 // (xvfb-run -a).
-#include "baseline_ratio.h"
-#include "private_runtime_folder.h"
-#include "testing/program_run.h"
-#include "window_bench_support.h"
+#include "bench/baseline_ratio.h"
+#include "bench/private_runtime_folder.h"
+#include "game/testing/program_run.h"
+#include "bench/window_bench_support.h"
 
-#include "spec/game.h"
-#include "spec/location/location.h"
-#include "spec/menu/menu_main.h"
+#include "game/src/spec/game.h"
+#include "game/src/spec/location/location.h"
+#include "game/src/spec/menu/menu_main.h"
 
 #include <benchmark/benchmark.h>
 

@@ -4,11 +4,11 @@
 //
 // Pairs (the last lines give the ratio of the medians):
 //   ratio <lock_frame|teleport_blink> wall <x> cpu <y>
-#include "baseline_ratio.h"
+#include "bench/baseline_ratio.h"
 
-#include "spec/minigames/04_teleport_control/gamecore/gamecore_pz04_config.h"
-#include "spec/minigames/05_opening_veltos_office/gamecore/gamecore_pz05_config.h"
-#include "spec/minigames/05_opening_veltos_office/gamecore/gamecore_pz05_lockpick_motion.h"
+#include "game/src/spec/minigames/04_teleport_control/gamecore/gamecore_pz04_config.h"
+#include "game/src/spec/minigames/05_opening_veltos_office/gamecore/gamecore_pz05_config.h"
+#include "game/src/spec/minigames/05_opening_veltos_office/gamecore/gamecore_pz05_lockpick_motion.h"
 
 #include <benchmark/benchmark.h>
 

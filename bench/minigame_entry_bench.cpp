@@ -15,23 +15,23 @@
 // GL_RASTERIZER_DISCARD on, then flushed. One pair per game of the table below:
 //   ratio minigame_entry_<game> wall <x> cpu <y>
 // (see baseline_ratio.h). Needs a display (xvfb-run -a).
-#include "baseline_ratio.h"
-#include "frame_cpu.h"
-#include "private_runtime_folder.h"
-#include "testing/program_run.h"
-#include "window_bench_support.h"
+#include "bench/baseline_ratio.h"
+#include "bench/frame_cpu.h"
+#include "bench/private_runtime_folder.h"
+#include "game/testing/program_run.h"
+#include "bench/window_bench_support.h"
 
-#include "spec/location/location.h"
+#include "game/src/spec/location/location.h"
 
-#include "engine/scene2d.h"
-#include "gamecore/location_base.h"
-#include "gamecore/minigame.h"
-#include "gamecore/model.h"
-#include "gamecore/puzzle_config.h"
-#include "gamecore/puzzle_model.h"
-#include "gamecore/script_context.h"
-#include "gamecore/script_reference.h"
-#include "gamecore/section.h"
+#include "engine/internals/engine/scene2d.h"
+#include "game/src/gamecore/location_base.h"
+#include "game/src/gamecore/minigame.h"
+#include "game/src/gamecore/model.h"
+#include "game/src/gamecore/puzzle_config.h"
+#include "game/src/gamecore/puzzle_model.h"
+#include "game/src/gamecore/script_context.h"
+#include "game/src/gamecore/script_reference.h"
+#include "game/src/gamecore/section.h"
 
 #include <SDL.h>
 #include <benchmark/benchmark.h>

@@ -7,10 +7,10 @@
 //
 // Pairs (the last lines give the ratio of the medians):
 //   ratio saving_xml / saving_binary / loading_xml / loading_binary wall <x> cpu <y>
-#include "baseline_ratio.h"
-#include "bench_game_folder.h"
-#include "serialize/serializer_binary.h"
-#include "serialize/serializer_xml.h"
+#include "bench/baseline_ratio.h"
+#include "bench/bench_game_folder.h"
+#include "engine/internals/serialize/serializer_binary.h"
+#include "engine/internals/serialize/serializer_xml.h"
 
 #include <benchmark/benchmark.h>
 

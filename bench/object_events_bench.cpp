@@ -8,15 +8,15 @@
 // Repetitions run interleaved in random order; the last line gives the ratio
 // of the medians:
 //   ratio object_events wall <x> cpu <y>
-#include "baseline_ratio.h"
+#include "bench/baseline_ratio.h"
 
-#include "gamecore/explore.h"
-#include "gamecore/explore_object.h"
-#include "gamecore/explore_object_state.h"
-#include "gamecore/explore_object_state_empty_initer.h"
-#include "gamecore/tests/test_model.h"
-#include "logger/global_config.h"
-#include "rs/resource_system.h"
+#include "game/src/gamecore/explore.h"
+#include "game/src/gamecore/explore_object.h"
+#include "game/src/gamecore/explore_object_state.h"
+#include "game/src/gamecore/explore_object_state_empty_initer.h"
+#include "game/src/gamecore/tests/test_model.h"
+#include "engine/internals/logger/global_config.h"
+#include "engine/externals/rs/resource_system.h"
 
 #include <benchmark/benchmark.h>
 #include <lua.hpp>

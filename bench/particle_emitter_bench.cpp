@@ -7,18 +7,18 @@
 // BM_Engine_<path> is the engine, BM_Bare_<path> its baseline. Repetitions run
 // interleaved in random order; the last line gives the ratio of the medians:
 //   ratio particle_emitter_step wall <x> cpu <y>
-#include "baseline_ratio.h"
-#include "distribution/distribution_box.h"
-#include "distribution/distribution_fixed.h"
-#include "math/random15.h"
-#include "particle/particle_emitter.h"
-#include "particle/particle_function_distribution_typed.h"
-#include "particle/particle_generator_simple.h"
-#include "particle/particle_modifier_gravity.h"
-#include "particle/particle_modifier_linear_addition.h"
-#include "particle/particle_modifier_velocity_move.h"
-#include "particle/particle_parameter_typed_simple.h"
-#include "particle/particle_terminator_less.h"
+#include "bench/baseline_ratio.h"
+#include "engine/internals/distribution/distribution_box.h"
+#include "engine/internals/distribution/distribution_fixed.h"
+#include "engine/internals/math/random15.h"
+#include "engine/internals/particle/particle_emitter.h"
+#include "engine/internals/particle/particle_function_distribution_typed.h"
+#include "engine/internals/particle/particle_generator_simple.h"
+#include "engine/internals/particle/particle_modifier_gravity.h"
+#include "engine/internals/particle/particle_modifier_linear_addition.h"
+#include "engine/internals/particle/particle_modifier_velocity_move.h"
+#include "engine/internals/particle/particle_parameter_typed_simple.h"
+#include "engine/internals/particle/particle_terminator_less.h"
 
 #include <benchmark/benchmark.h>
 

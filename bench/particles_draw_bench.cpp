@@ -3,19 +3,19 @@
 // program that fills one vertex buffer with the same 10,000 textured quads
 // and draws it with one call, both into a shown window. Prints
 // "ratio particles wall X cpu Y" (see baseline_ratio.h).
-#include "baseline_ratio.h"
-#include "window_bench_support.h"
+#include "bench/baseline_ratio.h"
+#include "bench/window_bench_support.h"
 
-#include "engine/material_inst.h"
-#include "engine/material_params.h"
-#include "engine/mesh_inst.h"
-#include "engine/scene2d.h"
-#include "engine/texture_inst.h"
-#include "particle/mesh/particle_mesh_component.h"
-#include "particle/particle_emitter.h"
-#include "particle/particle_generator.h"
-#include "particle/particle_parameter_typed.h"
-#include "particle/scene_utils.h"
+#include "engine/internals/engine/material_inst.h"
+#include "engine/internals/engine/material_params.h"
+#include "engine/internals/engine/mesh_inst.h"
+#include "engine/internals/engine/scene2d.h"
+#include "engine/internals/engine/texture_inst.h"
+#include "engine/internals/particle/mesh/particle_mesh_component.h"
+#include "engine/internals/particle/particle_emitter.h"
+#include "engine/internals/particle/particle_generator.h"
+#include "engine/internals/particle/particle_parameter_typed.h"
+#include "engine/internals/particle/scene_utils.h"
 
 #include <benchmark/benchmark.h>
 

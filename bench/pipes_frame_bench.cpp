@@ -2,14 +2,14 @@
 // angle and every pipe's water fading over its subtree, beside a plain loop
 // doing the same turns and fades on the same nodes. Every 40 frames,
 // outside the timing, each switch and each water is sent the other way.
-#include "baseline_ratio.h"
+#include "bench/baseline_ratio.h"
 
-#include "spec/minigames/26_pipes/fsm/pipes_animation.h"
+#include "game/src/spec/minigames/26_pipes/fsm/pipes_animation.h"
 
-#include "engine/scene2d.h"
-#include "engine/scene_object2d.h"
-#include "logger/global_config.h"
-#include "math/quaternion.h"
+#include "engine/internals/engine/scene2d.h"
+#include "engine/internals/engine/scene_object2d.h"
+#include "engine/internals/logger/global_config.h"
+#include "engine/internals/math/quaternion.h"
 
 #include <benchmark/benchmark.h>
 

@@ -2,11 +2,11 @@
 // through the engine's render system (window frame, render stages, device)
 // beside a bare SDL2 + OpenGL loop doing glClear and a buffer swap. Prints
 // "ratio present wall X cpu Y" (see baseline_ratio.h).
-#include "baseline_ratio.h"
-#include "window_bench_support.h"
+#include "bench/baseline_ratio.h"
+#include "bench/window_bench_support.h"
 
-#include "engine/render_stage.h"
-#include "engine/render_wnd.h"
+#include "engine/internals/engine/render_stage.h"
+#include "engine/internals/engine/render_wnd.h"
 
 #include <benchmark/benchmark.h>
 

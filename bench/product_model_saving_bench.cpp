@@ -7,17 +7,17 @@
 //
 // Pairs (the last lines give the ratio of the medians):
 //   ratio saving_binary / loading_binary / saving_xml / loading_xml wall <x> cpu <y>
-#include "baseline_ratio.h"
-#include "bench_game_folder.h"
-#include "recorded_values.h"
+#include "bench/baseline_ratio.h"
+#include "bench/bench_game_folder.h"
+#include "bench/recorded_values.h"
 
-#include "serialize/serialize_archive_bin_vec_loading.h"
-#include "serialize/serialize_archive_bin_vec_saving.h"
-#include "serialize/serialize_archive_xml_loading.h"
-#include "serialize/serialize_archive_xml_saving.h"
-#include "spec/ether/gamecore/ether.h"
-#include "spec/ether/gamecore/ether_hob.h"
-#include "spec/gamecore/spec_model.h"
+#include "engine/internals/serialize/serialize_archive_bin_vec_loading.h"
+#include "engine/internals/serialize/serialize_archive_bin_vec_saving.h"
+#include "engine/internals/serialize/serialize_archive_xml_loading.h"
+#include "engine/internals/serialize/serialize_archive_xml_saving.h"
+#include "game/src/spec/ether/gamecore/ether.h"
+#include "game/src/spec/ether/gamecore/ether_hob.h"
+#include "game/src/spec/gamecore/spec_model.h"
 
 #include <benchmark/benchmark.h>
 #include <physfs.h>

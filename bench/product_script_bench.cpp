@@ -16,13 +16,13 @@
 //   ratio product_script_run wall <x> cpu <y>
 //   ratio overloaded_product_call wall <x> cpu <y>
 // (see baseline_ratio.h). Needs a display (xvfb-run -a).
-#include "baseline_ratio.h"
-#include "private_runtime_folder.h"
-#include "testing/program_run.h"
-#include "window_bench_support.h"
+#include "bench/baseline_ratio.h"
+#include "bench/private_runtime_folder.h"
+#include "game/testing/program_run.h"
+#include "bench/window_bench_support.h"
 
-#include "spec/game.h"
-#include "spec/spec_game_script_context.h"
+#include "game/src/spec/game.h"
+#include "game/src/spec/spec_game_script_context.h"
 
 #include <benchmark/benchmark.h>
 #include <lua.hpp>

@@ -15,11 +15,11 @@
 // run interleaved in random order (9 of each unless the command line says
 // otherwise), with freed memory kept in the process (see main); the last
 // lines give the ratios of the medians: "ratio <path> wall <wall> cpu <cpu>".
-#include "baseline_ratio.h"
-#include "logger/global_config.h"
-#include "serialize/serialize_containers.h"
-#include "serialize/serializer_binary.h"
-#include "serialize/serializer_xml.h"
+#include "bench/baseline_ratio.h"
+#include "engine/internals/logger/global_config.h"
+#include "engine/internals/serialize/serialize_containers.h"
+#include "engine/internals/serialize/serializer_binary.h"
+#include "engine/internals/serialize/serializer_xml.h"
 
 #include <benchmark/benchmark.h>
 #include <tinyxml.h>

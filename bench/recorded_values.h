@@ -1,6 +1,6 @@
 #pragma once
 
-#include "serialize/serialize_archive.h"
+#include "engine/internals/serialize/serialize_archive.h"
 
 #include <cstddef>
 #include <cstdint>

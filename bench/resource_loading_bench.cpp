@@ -9,15 +9,15 @@
 //     ratio load_pngs/threads:N wall <engine over bare threads>
 //     speedup load_pngs/threads:N engine <one thread over engine> bare <one thread over bare threads>
 
-#include "bare_png.h"
+#include "bench/bare_png.h"
 
-#include "rs/resource_system.h"
-#include "rs/typed/engine_resource_man.h"
-#include "rs/typed/extension_resource_loader_factory.h"
-#include "rs/typed/one_step_resource_loader.h"
+#include "engine/externals/rs/resource_system.h"
+#include "engine/externals/rs/typed/engine_resource_man.h"
+#include "engine/externals/rs/typed/extension_resource_loader_factory.h"
+#include "engine/externals/rs/typed/one_step_resource_loader.h"
 
-#include "logger/global_config.h"
-#include "physfs_ext/physfs_ext.h"
+#include "engine/internals/logger/global_config.h"
+#include "engine/internals/physfs_ext/physfs_ext.h"
 
 #include <benchmark/benchmark.h>
 #include <physfs.h>

@@ -6,15 +6,15 @@
 // texture and shows it with one full-screen pass, which the bare frame does not. Prints
 // "ratio root_frame wall X cpu Y" (see baseline_ratio.h). Needs a display
 // (xvfb-run -a).
-#include "baseline_ratio.h"
-#include "private_runtime_folder.h"
-#include "window_bench_support.h"
+#include "bench/baseline_ratio.h"
+#include "bench/private_runtime_folder.h"
+#include "bench/window_bench_support.h"
 
-#include "engine/render_stage.h"
-#include "engine/render_wnd.h"
-#include "pc/program_services.h"
-#include "spec/game.h"
-#include "spec/root.h"
+#include "engine/internals/engine/render_stage.h"
+#include "engine/internals/engine/render_wnd.h"
+#include "game/src/pc/program_services.h"
+#include "game/src/spec/game.h"
+#include "game/src/spec/root.h"
 
 #include <benchmark/benchmark.h>
 

@@ -2,12 +2,12 @@
 // scene (objects, view, render queue, material, device layer) beside a bare
 // OpenGL program that draws the same quads with one draw call each, both into
 // a shown window. Prints "ratio sprites_1000 wall X cpu Y" (see baseline_ratio.h).
-#include "baseline_ratio.h"
-#include "window_bench_support.h"
+#include "bench/baseline_ratio.h"
+#include "bench/window_bench_support.h"
 
-#include "engine/scene2d.h"
-#include "engine/scene_object2d.h"
-#include "engine/texture_inst.h"
+#include "engine/internals/engine/scene2d.h"
+#include "engine/internals/engine/scene_object2d.h"
+#include "engine/internals/engine/texture_inst.h"
 
 #include <benchmark/benchmark.h>
 

@@ -7,12 +7,12 @@
 // Repetitions run interleaved in random order; the last line gives the ratio
 // of the medians:
 //   ratio scene_load wall <x> cpu <y>
-#include "baseline_ratio.h"
+#include "bench/baseline_ratio.h"
 
-#include "engine/fuzz/memory_render_system.h"
-#include "engine/scene2d.h"
-#include "helpers/scene_loader.h"
-#include "logger/global_config.h"
+#include "engine/internals/engine/fuzz/memory_render_system.h"
+#include "engine/internals/engine/scene2d.h"
+#include "game/src/helpers/scene_loader.h"
+#include "engine/internals/logger/global_config.h"
 
 #include <benchmark/benchmark.h>
 #include <physfs.h>

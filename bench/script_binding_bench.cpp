@@ -11,10 +11,10 @@
 //   ratio typed_call wall <x> cpu <y>
 //   ratio hand_read_call wall <x> cpu <y>
 // (see baseline_ratio.h).
-#include "baseline_ratio.h"
+#include "bench/baseline_ratio.h"
 
-#include "fsm/script_binding/hand_read_functions.h"
-#include "fsm/script_binding/typed_functions.h"
+#include "game/src/fsm/script_binding/hand_read_functions.h"
+#include "game/src/fsm/script_binding/typed_functions.h"
 
 #include <benchmark/benchmark.h>
 #include <lua.hpp>

@@ -9,10 +9,10 @@
 // Repetitions run interleaved in random order; the last line gives the ratio
 // of the medians:
 //   ratio script_run wall <x> cpu <y>
-#include "baseline_ratio.h"
+#include "bench/baseline_ratio.h"
 
-#include "gamecore/tests/test_script_context.h"
-#include "logger/global_config.h"
+#include "game/src/gamecore/tests/test_script_context.h"
+#include "engine/internals/logger/global_config.h"
 
 #include <benchmark/benchmark.h>
 #include <lua.hpp>

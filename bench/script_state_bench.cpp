@@ -9,13 +9,13 @@
 // baseline; each iteration is one state. Prints
 //   ratio new_script_state wall <x> cpu <y>
 // (see baseline_ratio.h). Needs a display (xvfb-run -a).
-#include "baseline_ratio.h"
-#include "private_runtime_folder.h"
-#include "testing/program_run.h"
-#include "window_bench_support.h"
+#include "bench/baseline_ratio.h"
+#include "bench/private_runtime_folder.h"
+#include "game/testing/program_run.h"
+#include "bench/window_bench_support.h"
 
-#include "fsm/fsm_game_script_context.h"
-#include "spec/game.h"
+#include "game/src/fsm/fsm_game_script_context.h"
+#include "game/src/spec/game.h"
 
 #include <benchmark/benchmark.h>
 #include <lua.hpp>

@@ -9,22 +9,22 @@
 // frames. Prints "ratio inset_section_frame wall X cpu Y" and
 // "ratio full_screen_section_frame wall X cpu Y" (see baseline_ratio.h).
 // Needs a display (xvfb-run -a).
-#include "bare_inset_frame.h"
-#include "baseline_ratio.h"
-#include "private_runtime_folder.h"
-#include "testing/program_run.h"
-#include "window_bench_support.h"
+#include "bench/bare_inset_frame.h"
+#include "bench/baseline_ratio.h"
+#include "bench/private_runtime_folder.h"
+#include "game/testing/program_run.h"
+#include "bench/window_bench_support.h"
 
-#include "fsm/location/explore.h"
-#include "fsm/location/fade_hidden.h"
-#include "fsm/location/location_events.h"
-#include "fsm/location/render.h"
-#include "fsm/location/transit_inactive.h"
-#include "spec/game.h"
-#include "spec/location/location.h"
-#include "spec/menu/menu_main.h"
+#include "game/src/fsm/location/explore.h"
+#include "game/src/fsm/location/fade_hidden.h"
+#include "game/src/fsm/location/location_events.h"
+#include "game/src/fsm/location/render.h"
+#include "game/src/fsm/location/transit_inactive.h"
+#include "game/src/spec/game.h"
+#include "game/src/spec/location/location.h"
+#include "game/src/spec/menu/menu_main.h"
 
-#include "gamecore/section.h"
+#include "game/src/gamecore/section.h"
 
 #include <benchmark/benchmark.h>
 

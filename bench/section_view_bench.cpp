@@ -9,18 +9,18 @@
 // Repetitions run interleaved in random order; the last line gives the ratio
 // of the medians:
 //   ratio section_view wall <x> cpu <y>
-#include "bare_png.h"
-#include "baseline_ratio.h"
+#include "bench/bare_png.h"
+#include "bench/baseline_ratio.h"
 
-#include "gamecore/location_base.h"
-#include "gamecore/section.h"
-#include "gamecore/tests/test_model.h"
+#include "game/src/gamecore/location_base.h"
+#include "game/src/gamecore/section.h"
+#include "game/src/gamecore/tests/test_model.h"
 
-#include "engine/material_man.h"
-#include "engine/texture_man.h"
-#include "engine_dx/render_system_dx.h"
-#include "logger/global_config.h"
-#include "rs/resource_system.h"
+#include "engine/internals/engine/material_man.h"
+#include "engine/internals/engine/texture_man.h"
+#include "engine/internals/engine_dx/render_system_dx.h"
+#include "engine/internals/logger/global_config.h"
+#include "engine/externals/rs/resource_system.h"
 
 #include <benchmark/benchmark.h>
 #include <physfs.h>

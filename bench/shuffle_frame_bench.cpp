@@ -8,10 +8,10 @@
 // Repetitions run interleaved in random order; the last line gives the ratio
 // of the medians:
 //   ratio shuffle_frame wall <x> cpu <y>
-#include "baseline_ratio.h"
-#include "bench_game_folder.h"
-#include "spec/minigames/07_shuffle/fsm/shuffle_play.h"
-#include "spec/minigames/07_shuffle/gamecore/gamecore_pz07.h"
+#include "bench/baseline_ratio.h"
+#include "bench/bench_game_folder.h"
+#include "game/src/spec/minigames/07_shuffle/fsm/shuffle_play.h"
+#include "game/src/spec/minigames/07_shuffle/gamecore/gamecore_pz07.h"
 
 #include <benchmark/benchmark.h>
 

@@ -1,15 +1,15 @@
 // The CPU skin of a 5,000-vertex mesh with four weighted bones per vertex,
 // beside a plain loop doing the same blend (skinning matrices, weighted
 // point transforms, then the bounding box) on plain arrays.
-#include "baseline_ratio.h"
+#include "bench/baseline_ratio.h"
 
-#include "engine/mesh.h"
-#include "engine/mesh_inst.h"
-#include "engine/scene.h"
-#include "engine/scene_bone.h"
-#include "engine/skin_component.h"
-#include "math/matrix44.h"
-#include "math/vector3.h"
+#include "engine/internals/engine/mesh.h"
+#include "engine/internals/engine/mesh_inst.h"
+#include "engine/internals/engine/scene.h"
+#include "engine/internals/engine/scene_bone.h"
+#include "engine/internals/engine/skin_component.h"
+#include "engine/internals/math/matrix44.h"
+#include "engine/internals/math/vector3.h"
 
 #include <benchmark/benchmark.h>
 

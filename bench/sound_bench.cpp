@@ -5,17 +5,17 @@
 //   ratio sound_stream_refill  a stream opened and its three buffers filled and queued
 //   ratio sound_three_streams  the CPU of the whole process while three looped
 //                              streams play for 3.5 s (the workers' refills and waits)
-#include "baseline_ratio.h"
+#include "bench/baseline_ratio.h"
 
-#include "ogg_test_clips.h"
+#include "engine/internals/sound/tests/ogg_test_clips.h"
 
-#include "sound/sound_stream.h"
-#include "sound/sound_thread.h"
-#include "sound_al/sound_al.h"
-#include "sound_al/sound_system_al.h"
+#include "engine/internals/sound/sound_stream.h"
+#include "engine/internals/sound/sound_thread.h"
+#include "engine/internals/sound_al/sound_al.h"
+#include "engine/internals/sound_al/sound_system_al.h"
 
-#include "logger/global_config.h"
-#include "rs/resource_system.h"
+#include "engine/internals/logger/global_config.h"
+#include "engine/externals/rs/resource_system.h"
 
 #include <AL/al.h>
 #include <benchmark/benchmark.h>

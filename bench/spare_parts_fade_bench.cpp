@@ -3,15 +3,15 @@
 // chosen looks given the opacity, parts and looks shown or hidden) beside a
 // plain loop doing the same fades on the same scene objects. The fades start
 // again every 50 frames, outside the timing, before any has ended.
-#include "baseline_ratio.h"
+#include "bench/baseline_ratio.h"
 
-#include "spec/minigames/01_spare_parts_box/fsm/fsm_pz01_pair.h"
+#include "game/src/spec/minigames/01_spare_parts_box/fsm/fsm_pz01_pair.h"
 
-#include "engine/animation_set_man.h"
-#include "engine/scene2d.h"
-#include "engine/scene_object2d.h"
-#include "logger/global_config.h"
-#include "particle/mesh/particle_mesh_component.h"
+#include "engine/internals/engine/animation_set_man.h"
+#include "engine/internals/engine/scene2d.h"
+#include "engine/internals/engine/scene_object2d.h"
+#include "engine/internals/logger/global_config.h"
+#include "engine/internals/particle/mesh/particle_mesh_component.h"
 
 #include <benchmark/benchmark.h>
 

@@ -8,12 +8,12 @@
 // Repetitions run interleaved in random order; the last line gives the ratio
 // of the medians:
 //   ratio string_table wall <x> cpu <y>
-#include "baseline_ratio.h"
+#include "bench/baseline_ratio.h"
 
-#include "localization/localizer_string_base.h"
-#include "localization/string_base.h"
-#include "logger/global_config.h"
-#include "math/random15.h"
+#include "game/src/localization/localizer_string_base.h"
+#include "game/src/localization/string_base.h"
+#include "engine/internals/logger/global_config.h"
+#include "engine/internals/math/random15.h"
 
 #include <benchmark/benchmark.h>
 #include <physfs.h>

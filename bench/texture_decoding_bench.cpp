@@ -5,11 +5,11 @@
 // BM_Engine_<path> is the engine, BM_Bare_<path> its baseline. Repetitions run
 // interleaved in random order; the last lines give the ratios of the medians:
 //   ratio texture_<png|jpeg>_<background|sprite> wall <x> cpu <y>
-#include "baseline_ratio.h"
-#include "engine/image_data.h"
-#include "engine/image_loader.h"
-#include "engine/tests/image_encoders.h"
-#include "logger/global_config.h"
+#include "bench/baseline_ratio.h"
+#include "engine/internals/engine/image_data.h"
+#include "engine/internals/engine/image_loader.h"
+#include "engine/internals/engine/tests/image_encoders.h"
+#include "engine/internals/logger/global_config.h"
 
 #include <benchmark/benchmark.h>
 #include <png.h>

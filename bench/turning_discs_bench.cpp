@@ -5,11 +5,11 @@
 //
 // Pairs (the last lines give the ratio of the medians):
 //   ratio <lock_settle|hatch_glow> wall <x> cpu <y>
-#include "baseline_ratio.h"
+#include "bench/baseline_ratio.h"
 
-#include "spec/minigames/20_shaft_hatch/gamecore/gamecore_pz20.h"
-#include "spec/minigames/20_shaft_hatch/gamecore/gamecore_pz20_glow.h"
-#include "spec/minigames/21_combination_lock/gamecore/gamecore_pz21_drum.h"
+#include "game/src/spec/minigames/20_shaft_hatch/gamecore/gamecore_pz20.h"
+#include "game/src/spec/minigames/20_shaft_hatch/gamecore/gamecore_pz20_glow.h"
+#include "game/src/spec/minigames/21_combination_lock/gamecore/gamecore_pz21_drum.h"
 
 #include <benchmark/benchmark.h>
 

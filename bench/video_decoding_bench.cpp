@@ -3,15 +3,15 @@
 // libtheora demultiplexing and decoding the same frames from memory. Both
 // carry "budget_share", the part of a 25 fps frame's 40 ms one step takes.
 // Prints "ratio video_<width> wall X cpu Y" (see baseline_ratio.h).
-#include "baseline_ratio.h"
+#include "bench/baseline_ratio.h"
 
-#include "engine/material_man.h"
-#include "engine/texture_frame_plain.h"
-#include "engine_dx/render_system_dx.h"
-#include "logger/global_config.h"
-#include "rs/resource_system.h"
-#include "video/tests/theora_test_video.h"
-#include "video/video_man.h"
+#include "engine/internals/engine/material_man.h"
+#include "engine/internals/engine/texture_frame_plain.h"
+#include "engine/internals/engine_dx/render_system_dx.h"
+#include "engine/internals/logger/global_config.h"
+#include "engine/externals/rs/resource_system.h"
+#include "engine/internals/video/tests/theora_test_video.h"
+#include "engine/internals/video/video_man.h"
 
 #include <benchmark/benchmark.h>
 #include <ogg/ogg.h>

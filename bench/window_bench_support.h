@@ -4,21 +4,21 @@
 // context, and the engine with its render system, window and device. Both
 // open a shown 1024 x 768 window with the same framebuffer wishes and swap
 // without waiting for the display, so they present the same way.
-#include "engine/material_man.h"
-#include "engine/render_stage.h"
-#include "engine/scene2d.h"
-#include "engine/scene_camera.h"
-#include "engine/texture.h"
-#include "engine/texture_core.h"
-#include "engine/texture_frame_plain.h"
-#include "engine/texture_man.h"
-#include "engine_dx/render_system_dx.h"
-#include "engine_dx/render_wnd_dx.h"
-#include "logger/global_config.h"
-#include "rs/resource_system.h"
+#include "engine/internals/engine/material_man.h"
+#include "engine/internals/engine/render_stage.h"
+#include "engine/internals/engine/scene2d.h"
+#include "engine/internals/engine/scene_camera.h"
+#include "engine/internals/engine/texture.h"
+#include "engine/internals/engine/texture_core.h"
+#include "engine/internals/engine/texture_frame_plain.h"
+#include "engine/internals/engine/texture_man.h"
+#include "engine/internals/engine_dx/render_system_dx.h"
+#include "engine/internals/engine_dx/render_wnd_dx.h"
+#include "engine/internals/logger/global_config.h"
+#include "engine/externals/rs/resource_system.h"
 
-#include "bare_gl_attributes.h"
-#include "frame_cpu.h"
+#include "bench/bare_gl_attributes.h"
+#include "bench/frame_cpu.h"
 
 #include <SDL.h>
 #include <benchmark/benchmark.h>

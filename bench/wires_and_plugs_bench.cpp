@@ -3,13 +3,13 @@
 // the coil's with 10 sagging strips and 40 lamp pairs, each beside a bare
 // loop doing the same arithmetic over plain arrays. Prints
 // "ratio control_unit_frame ..." and "ratio coil_frame ..." (see baseline_ratio.h).
-#include "baseline_ratio.h"
+#include "bench/baseline_ratio.h"
 
-#include "spec/minigames/03_ecu_wires_connection/fsm/pin_lamp.h"
-#include "spec/minigames/03_ecu_wires_connection/fsm/wire_curve.h"
-#include "spec/minigames/14_turning_on_velto_coil/fsm/coil_geometry.h"
+#include "game/src/spec/minigames/03_ecu_wires_connection/fsm/pin_lamp.h"
+#include "game/src/spec/minigames/03_ecu_wires_connection/fsm/wire_curve.h"
+#include "game/src/spec/minigames/14_turning_on_velto_coil/fsm/coil_geometry.h"
 
-#include "math/random15.h"
+#include "engine/internals/math/random15.h"
 
 #include <benchmark/benchmark.h>
 

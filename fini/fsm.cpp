@@ -3,7 +3,7 @@
 #include "fini/region_desc.h"
 #include "fini/state_desc.h"
 
-#include "logger/logger.h"
+#include "engine/internals/logger/logger.h"
 
 #include <algorithm>
 

@@ -5,7 +5,7 @@
 #include "fini/rule.h"
 #include "fini/state_desc.h"
 
-#include "logger/logger.h"
+#include "engine/internals/logger/logger.h"
 
 namespace Fini
 {

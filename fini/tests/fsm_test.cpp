@@ -1,7 +1,7 @@
-#include "tree.h"
+#include "fini/tests/tree.h"
 
 #include "fini/fsm.h"
-#include "logger/testing/log_capture.h"
+#include "engine/internals/logger/testing/log_capture.h"
 
 #include <gtest/gtest.h>
 

@@ -1,6 +1,6 @@
-#include "journal.h"
+#include "fini/tests/journal.h"
 
-#include "logger/testing/logging_environment.h"
+#include "engine/internals/logger/testing/logging_environment.h"
 
 #include <utility>
 

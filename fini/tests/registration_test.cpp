@@ -1,4 +1,4 @@
-#include "tree.h"
+#include "fini/tests/tree.h"
 
 #include "fini/ex/state_impl.h"
 #include "fini/state_registrations.h"

@@ -8,7 +8,7 @@
 //       B  region 0: B1 (default)        (B and B1 are plain states with parameters)
 //     region 1: C (default), D           (plain; D takes parameters)
 
-#include "journal.h"
+#include "fini/tests/journal.h"
 
 #include "fini/ex/state_impl.h"
 #include "fini/state_impl.h"

@@ -1,4 +1,4 @@
-#include "tree.h"
+#include "fini/tests/tree.h"
 
 #include "fini/state_registration.h"
 

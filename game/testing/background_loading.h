@@ -1,11 +1,11 @@
 #pragma once
 
-#include "fsm/root_base.h"
-#include "spec/game.h"
+#include "game/src/fsm/root_base.h"
+#include "game/src/spec/game.h"
 
 #include "fini/fsm.h"
-#include "gamecore/model.h"
-#include "rs/resource_system.h"
+#include "game/src/gamecore/model.h"
+#include "engine/externals/rs/resource_system.h"
 
 #include <chrono>
 

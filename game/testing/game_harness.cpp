@@ -1,16 +1,16 @@
-#include "testing/game_harness.h"
+#include "game/testing/game_harness.h"
 
-#include "spec/root.h"
+#include "game/src/spec/root.h"
 
-#include "engine/main_loop_state.h"
-#include "engine/render_stage.h"
-#include "engine/render_system.h"
-#include "engine/render_wnd.h"
-#include "engine_dx/render_system_dx.h"
-#include "logger/global_config.h"
+#include "engine/internals/engine/main_loop_state.h"
+#include "engine/internals/engine/render_stage.h"
+#include "engine/internals/engine/render_system.h"
+#include "engine/internals/engine/render_wnd.h"
+#include "engine/internals/engine_dx/render_system_dx.h"
+#include "engine/internals/logger/global_config.h"
 #include "platform/gpu/device.h"
-#include "sound_al/sound_system_al.h"
-#include "tinyxml_ext/tinyxml_ext.h"
+#include "engine/internals/sound_al/sound_system_al.h"
+#include "engine/internals/tinyxml_ext/tinyxml_ext.h"
 
 #include <algorithm>
 #include <chrono>

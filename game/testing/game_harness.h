@@ -1,15 +1,15 @@
 #pragma once
 
-#include "fsm/menu_events.h"
-#include "fsm/root_base.h"
-#include "pc/main_loop.h"
-#include "pc/program_services.h"
-#include "testing/profile_seed.h"
+#include "game/src/fsm/menu_events.h"
+#include "game/src/fsm/root_base.h"
+#include "game/src/pc/main_loop.h"
+#include "game/src/pc/program_services.h"
+#include "game/testing/profile_seed.h"
 
 #include "fini/state_impl.h"
-#include "logger/testing/log_capture.h"
-#include "logger/testing/scoped_environment.h"
-#include "logger/testing/temporary_folder.h"
+#include "engine/internals/logger/testing/log_capture.h"
+#include "engine/internals/logger/testing/scoped_environment.h"
+#include "engine/internals/logger/testing/temporary_folder.h"
 
 #include <SDL.h>
 

@@ -1,16 +1,16 @@
-#include "testing/harness_steps.h"
+#include "game/testing/harness_steps.h"
 
-#include "testing/background_loading.h"
-#include "testing/menu_screens.h"
+#include "game/testing/background_loading.h"
+#include "game/testing/menu_screens.h"
 
-#include "fsm/cutscene/cutscene_events.h"
-#include "fsm/cutscene/cutscene_opened.h"
-#include "fsm/splash.h"
-#include "fsm/system_dialog_open.h"
-#include "spec/menu/menu_main.h"
+#include "game/src/fsm/cutscene/cutscene_events.h"
+#include "game/src/fsm/cutscene/cutscene_opened.h"
+#include "game/src/fsm/splash.h"
+#include "game/src/fsm/system_dialog_open.h"
+#include "game/src/spec/menu/menu_main.h"
 
-#include "engine/gui/gui_manager.h"
-#include "engine/gui/widget.h"
+#include "engine/internals/engine/gui/gui_manager.h"
+#include "engine/internals/engine/gui/widget.h"
 
 #include <gtest/gtest.h>
 

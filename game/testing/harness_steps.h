@@ -1,8 +1,8 @@
 #pragma once
 
-#include "spec/game.h"
-#include "testing/game_harness.h"
-#include "testing/layout_point.h"
+#include "game/src/spec/game.h"
+#include "game/testing/game_harness.h"
+#include "game/testing/layout_point.h"
 
 #include <functional>
 #include <string>

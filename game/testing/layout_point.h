@@ -1,6 +1,6 @@
 #pragma once
 
-#include "engine/gui/widget.h"
+#include "engine/internals/engine/gui/widget.h"
 
 namespace Harness
 {

@@ -1,6 +1,6 @@
 #pragma once
 
-#include "rs/resource_system.h"
+#include "engine/externals/rs/resource_system.h"
 
 // Keeps the loader threads from taking new steps while it lives: what is not
 // loaded by then stays so, however fast the machine.

@@ -1,16 +1,16 @@
 #pragma once
 
-#include "fsm/root_base.h"
-#include "spec/menu/menu_create_profile.h"
-#include "spec/menu/menu_credits.h"
-#include "spec/menu/menu_main.h"
-#include "spec/menu/menu_options.h"
-#include "spec/menu/menu_select_profile.h"
+#include "game/src/fsm/root_base.h"
+#include "game/src/spec/menu/menu_create_profile.h"
+#include "game/src/spec/menu/menu_credits.h"
+#include "game/src/spec/menu/menu_main.h"
+#include "game/src/spec/menu/menu_options.h"
+#include "game/src/spec/menu/menu_select_profile.h"
 
-#include "engine/gui/gui_manager.h"
-#include "engine/gui/widget.h"
+#include "engine/internals/engine/gui/gui_manager.h"
+#include "engine/internals/engine/gui/widget.h"
 #include "fini/fsm.h"
-#include "tinyxml_ext/crc_string.h"
+#include "engine/internals/tinyxml_ext/crc_string.h"
 
 // What the menu's screens show, for those that drive the program as a player
 // (the harness, the automated player, benchmarks and fuzzers).

@@ -1,12 +1,12 @@
 #pragma once
 
-#include "fsm/profile_store.h"
-#include "helpers/edition.h"
-#include "helpers/user_data_folder.h"
-#include "testing/scoped_start_up_options.h"
+#include "game/src/fsm/profile_store.h"
+#include "game/src/helpers/edition.h"
+#include "game/src/helpers/user_data_folder.h"
+#include "game/testing/scoped_start_up_options.h"
 
-#include "logger/testing/scoped_environment.h"
-#include "serialize/serializer.h"
+#include "engine/internals/logger/testing/scoped_environment.h"
+#include "engine/internals/serialize/serializer.h"
 
 #include <filesystem>
 #include <stdexcept>

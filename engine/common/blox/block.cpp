@@ -1,4 +1,4 @@
-#include "blox/block.h"
+#include "engine/common/blox/block.h"
 
 namespace Blox
 {

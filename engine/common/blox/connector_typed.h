@@ -1,7 +1,7 @@
 #pragma once
 
-#include "blox/input.h"
-#include "blox/output.h"
+#include "engine/common/blox/input.h"
+#include "engine/common/blox/output.h"
 
 namespace Blox
 {

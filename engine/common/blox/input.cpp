@@ -1,7 +1,7 @@
-#include "blox/input.h"
+#include "engine/common/blox/input.h"
 
-#include "blox/output.h"
-#include "logger/logger.h"
+#include "engine/common/blox/output.h"
+#include "engine/internals/logger/logger.h"
 
 #include <algorithm>
 

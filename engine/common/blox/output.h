@@ -1,6 +1,6 @@
 #pragma once
 
-#include "blox/connector.h"
+#include "engine/common/blox/connector.h"
 
 #include <vector>
 

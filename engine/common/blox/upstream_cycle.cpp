@@ -1,6 +1,6 @@
-#include "blox/upstream_cycle.h"
+#include "engine/common/blox/upstream_cycle.h"
 
-#include "blox/block.h"
+#include "engine/common/blox/block.h"
 
 #include <unordered_map>
 #include <vector>

@@ -1,10 +1,10 @@
-#include "particles_layout/block_constructor_generic.h"
+#include "engine/common/particles_layout/block_constructor_generic.h"
 
-#include "logger/logger.h"
-#include "math/vector3.h"
-#include "particles_layout/path_without_extension.h"
-#include "particles_layout/wide_text.h"
-#include "tinyxml_ext/tinyxml_ext.h"
+#include "engine/internals/logger/logger.h"
+#include "engine/internals/math/vector3.h"
+#include "engine/common/particles_layout/path_without_extension.h"
+#include "engine/common/particles_layout/wide_text.h"
+#include "engine/internals/tinyxml_ext/tinyxml_ext.h"
 
 namespace
 {

@@ -1,6 +1,6 @@
 #pragma once
 
-#include "particles_layout/block_families.h"
+#include "engine/common/particles_layout/block_families.h"
 
 #include <string>
 

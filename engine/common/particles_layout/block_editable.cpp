@@ -1,6 +1,6 @@
-#include "particles_layout/block_editable.h"
+#include "engine/common/particles_layout/block_editable.h"
 
-#include "tinyxml_ext/tinyxml_ext.h"
+#include "engine/internals/tinyxml_ext/tinyxml_ext.h"
 
 #include <cmath>
 #include <limits>

@@ -1,7 +1,7 @@
 #pragma once
 
-#include "blox/block.h"
-#include "blox/connector_typed.h"
+#include "engine/common/blox/block.h"
+#include "engine/common/blox/connector_typed.h"
 
 #include <memory>
 #include <string>

@@ -1,7 +1,7 @@
 #pragma once
 
-#include "logger/logger.h"
-#include "particles_layout/block_editable.h"
+#include "engine/internals/logger/logger.h"
+#include "engine/common/particles_layout/block_editable.h"
 
 #include <memory>
 #include <string>

@@ -1,6 +1,6 @@
 #pragma once
 
-#include "particles_layout/block_editable.h"
+#include "engine/common/particles_layout/block_editable.h"
 
 #include <memory>
 

@@ -1,9 +1,9 @@
 #pragma once
 
-#include "particles_layout/block_families.h"
+#include "engine/common/particles_layout/block_families.h"
 
-#include "distribution/distribution.h"
-#include "math/vector3.h"
+#include "engine/internals/distribution/distribution.h"
+#include "engine/internals/math/vector3.h"
 
 // "Distribution" (float) and "Distribution3" (Vector3): a fresh draw at every
 // read. Exported functions share the block's distribution.

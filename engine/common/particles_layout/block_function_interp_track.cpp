@@ -1,11 +1,11 @@
-#include "particles_layout/block_function_interp_track.h"
+#include "engine/common/particles_layout/block_function_interp_track.h"
 
-#include "distribution/distribution_xml.h"
-#include "math/vector3.h"
-#include "particle/particle_function_interp_track.h"
-#include "particle/particle_function_interp_track3.h"
-#include "particles_layout/particles_layout_exporter.h"
-#include "tinyxml_ext/tinyxml_ext.h"
+#include "engine/internals/distribution/distribution_xml.h"
+#include "engine/internals/math/vector3.h"
+#include "engine/internals/particle/particle_function_interp_track.h"
+#include "engine/internals/particle/particle_function_interp_track3.h"
+#include "engine/common/particles_layout/particles_layout_exporter.h"
+#include "engine/internals/tinyxml_ext/tinyxml_ext.h"
 
 namespace
 {

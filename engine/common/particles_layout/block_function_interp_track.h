@@ -1,8 +1,8 @@
 #pragma once
 
-#include "particles_layout/block_families.h"
+#include "engine/common/particles_layout/block_families.h"
 
-#include "interp/track.h"
+#include "engine/internals/interp/track.h"
 
 #include <array>
 

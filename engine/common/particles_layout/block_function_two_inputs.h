@@ -1,10 +1,10 @@
 #pragma once
 
-#include "particles_layout/block_families.h"
-#include "particles_layout/particles_layout_exporter.h"
+#include "engine/common/particles_layout/block_families.h"
+#include "engine/common/particles_layout/particles_layout_exporter.h"
 
-#include "math/vector3.h"
-#include "particle/particle_function_arithmetic.h"
+#include "engine/internals/math/vector3.h"
+#include "engine/internals/particle/particle_function_arithmetic.h"
 
 // The arithmetic blocks: inputs "x" (X) and "y" (Y), one output (R) made by Function.
 template <class Function, class X, class Y, class R>

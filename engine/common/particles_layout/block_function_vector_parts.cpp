@@ -1,11 +1,11 @@
-#include "particles_layout/block_function_vector_parts.h"
+#include "engine/common/particles_layout/block_function_vector_parts.h"
 
-#include "math/vector3.h"
-#include "particle/particle_function_angle.h"
-#include "particle/particle_function_clamp.h"
-#include "particle/particle_function_join.h"
-#include "particle/particle_function_split.h"
-#include "particles_layout/particles_layout_exporter.h"
+#include "engine/internals/math/vector3.h"
+#include "engine/internals/particle/particle_function_angle.h"
+#include "engine/internals/particle/particle_function_clamp.h"
+#include "engine/internals/particle/particle_function_join.h"
+#include "engine/internals/particle/particle_function_split.h"
+#include "engine/common/particles_layout/particles_layout_exporter.h"
 
 BlockFunctionSplit::BlockFunctionSplit() : BlockFunction(kTypeName)
 {

@@ -1,6 +1,6 @@
 #pragma once
 
-#include "particles_layout/block_families.h"
+#include "engine/common/particles_layout/block_families.h"
 
 // "Split": a vector's components as three float outputs "x", "y", "z".
 class BlockFunctionSplit : public BlockFunction

@@ -1,9 +1,9 @@
-#include "particles_layout/block_generator_simple.h"
+#include "engine/common/particles_layout/block_generator_simple.h"
 
-#include "distribution/distribution_fixed.h"
-#include "distribution/distribution_xml.h"
-#include "particle/particle_generator_simple.h"
-#include "tinyxml_ext/tinyxml_ext.h"
+#include "engine/internals/distribution/distribution_fixed.h"
+#include "engine/internals/distribution/distribution_xml.h"
+#include "engine/internals/particle/particle_generator_simple.h"
+#include "engine/internals/tinyxml_ext/tinyxml_ext.h"
 
 namespace
 {

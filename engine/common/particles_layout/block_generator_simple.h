@@ -1,8 +1,8 @@
 #pragma once
 
-#include "particles_layout/block_families.h"
+#include "engine/common/particles_layout/block_families.h"
 
-#include "distribution/distribution.h"
+#include "engine/internals/distribution/distribution.h"
 
 // "Generator": bursts at drawn intervals within alternating active and
 // inactive periods; the exported generator shares the five distributions.

@@ -1,9 +1,9 @@
-#include "particles_layout/block_modifier_gravity.h"
+#include "engine/common/particles_layout/block_modifier_gravity.h"
 
-#include "particle/parameter_input.h"
-#include "particle/particle_modifier_gravity.h"
-#include "particles_layout/particles_layout_exporter.h"
-#include "tinyxml_ext/tinyxml_ext.h"
+#include "engine/internals/particle/parameter_input.h"
+#include "engine/internals/particle/particle_modifier_gravity.h"
+#include "engine/common/particles_layout/particles_layout_exporter.h"
+#include "engine/internals/tinyxml_ext/tinyxml_ext.h"
 
 #include <cstdio>
 

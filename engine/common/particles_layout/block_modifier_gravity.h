@@ -1,8 +1,8 @@
 #pragma once
 
-#include "particles_layout/block_families.h"
+#include "engine/common/particles_layout/block_families.h"
 
-#include "math/vector3.h"
+#include "engine/internals/math/vector3.h"
 
 // "Gravity": velocity + gravity x dt written into a vector parameter.
 class BlockModifierGravity : public BlockModifier

@@ -1,6 +1,6 @@
 #pragma once
 
-#include "particles_layout/block_families.h"
+#include "engine/common/particles_layout/block_families.h"
 
 // "Linear addition": value + speed x dt written into a float parameter (ages, fades).
 class BlockModifierLinearAddition : public BlockModifier

@@ -1,9 +1,9 @@
-#include "particles_layout/block_modifier_velocity_move.h"
+#include "engine/common/particles_layout/block_modifier_velocity_move.h"
 
-#include "math/vector3.h"
-#include "particle/parameter_input.h"
-#include "particle/particle_modifier_velocity_move.h"
-#include "particles_layout/particles_layout_exporter.h"
+#include "engine/internals/math/vector3.h"
+#include "engine/internals/particle/parameter_input.h"
+#include "engine/internals/particle/particle_modifier_velocity_move.h"
+#include "engine/common/particles_layout/particles_layout_exporter.h"
 
 BlockModifierVelocityMove::BlockModifierVelocityMove() : BlockModifier(kTypeName)
 {

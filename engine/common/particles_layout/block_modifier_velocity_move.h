@@ -1,6 +1,6 @@
 #pragma once
 
-#include "particles_layout/block_families.h"
+#include "engine/common/particles_layout/block_families.h"
 
 // "Move": position + velocity x dt written into a vector parameter.
 class BlockModifierVelocityMove : public BlockModifier

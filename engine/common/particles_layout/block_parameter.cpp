@@ -1,7 +1,7 @@
-#include "particles_layout/block_families.h"
+#include "engine/common/particles_layout/block_families.h"
 
-#include "particles_layout/wide_text.h"
-#include "tinyxml_ext/tinyxml_ext.h"
+#include "engine/common/particles_layout/wide_text.h"
+#include "engine/internals/tinyxml_ext/tinyxml_ext.h"
 
 void BlockParameter::save(TiXmlElement& element) const
 {

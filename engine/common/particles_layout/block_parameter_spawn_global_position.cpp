@@ -1,8 +1,8 @@
-#include "particles_layout/block_parameter_spawn_global_position.h"
+#include "engine/common/particles_layout/block_parameter_spawn_global_position.h"
 
-#include "math/vector3.h"
-#include "particle/particle_parameter_spawn_global_position.h"
-#include "particles_layout/particles_layout_exporter.h"
+#include "engine/internals/math/vector3.h"
+#include "engine/internals/particle/particle_parameter_spawn_global_position.h"
+#include "engine/common/particles_layout/particles_layout_exporter.h"
 
 BlockParameterSpawnGlobalPosition::BlockParameterSpawnGlobalPosition()
 {

@@ -1,10 +1,10 @@
-#include "particles_layout/block_parameter_typed.h"
+#include "engine/common/particles_layout/block_parameter_typed.h"
 
-#include "distribution/distribution_fixed.h"
-#include "distribution/distribution_xml.h"
-#include "particle/parameter_input.h"
-#include "particles_layout/particles_layout_exporter.h"
-#include "tinyxml_ext/tinyxml_ext.h"
+#include "engine/internals/distribution/distribution_fixed.h"
+#include "engine/internals/distribution/distribution_xml.h"
+#include "engine/internals/particle/parameter_input.h"
+#include "engine/common/particles_layout/particles_layout_exporter.h"
+#include "engine/internals/tinyxml_ext/tinyxml_ext.h"
 
 namespace
 {

@@ -1,9 +1,9 @@
 #pragma once
 
-#include "particles_layout/block_families.h"
+#include "engine/common/particles_layout/block_families.h"
 
-#include "math/vector3.h"
-#include "particle/particle_parameter_typed_simple.h"
+#include "engine/internals/math/vector3.h"
+#include "engine/internals/particle/particle_parameter_typed_simple.h"
 
 // "Float" and "Vector3": values drawn at birth from the block's distribution,
 // readable through output 0 and writable by the modifiers connected to input 0.

@@ -1,7 +1,7 @@
-#include "particles_layout/block_terminator_conditional.h"
+#include "engine/common/particles_layout/block_terminator_conditional.h"
 
-#include "particle/particle_terminator_less.h"
-#include "particles_layout/particles_layout_exporter.h"
+#include "engine/internals/particle/particle_terminator_less.h"
+#include "engine/common/particles_layout/particles_layout_exporter.h"
 
 BlockTerminatorConditional::BlockTerminatorConditional() : BlockTerminator(kTypeName)
 {

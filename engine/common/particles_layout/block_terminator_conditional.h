@@ -1,6 +1,6 @@
 #pragma once
 
-#include "particles_layout/block_families.h"
+#include "engine/common/particles_layout/block_families.h"
 
 // "Terminator: v1 < v2": a particle dies when its first value is below its second.
 class BlockTerminatorConditional : public BlockTerminator

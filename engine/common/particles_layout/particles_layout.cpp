@@ -1,13 +1,13 @@
-#include "particles_layout/particles_layout.h"
+#include "engine/common/particles_layout/particles_layout.h"
 
-#include "logger/logger.h"
-#include "particles_layout/block_constructor_generic.h"
-#include "particles_layout/block_factory.h"
-#include "particles_layout/block_function_vector_parts.h"
-#include "particles_layout/block_generator_simple.h"
-#include "particles_layout/block_terminator_conditional.h"
-#include "particles_layout/wide_text.h"
-#include "tinyxml_ext/tinyxml_ext.h"
+#include "engine/internals/logger/logger.h"
+#include "engine/common/particles_layout/block_constructor_generic.h"
+#include "engine/common/particles_layout/block_factory.h"
+#include "engine/common/particles_layout/block_function_vector_parts.h"
+#include "engine/common/particles_layout/block_generator_simple.h"
+#include "engine/common/particles_layout/block_terminator_conditional.h"
+#include "engine/common/particles_layout/wide_text.h"
+#include "engine/internals/tinyxml_ext/tinyxml_ext.h"
 
 #include <algorithm>
 #include <stdexcept>

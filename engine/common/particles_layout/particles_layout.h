@@ -1,8 +1,8 @@
 #pragma once
 
-#include "callback/callback.h"
-#include "particles_layout/block_families.h"
-#include "particles_layout/particles_layout_callback.h"
+#include "engine/internals/callback/callback.h"
+#include "engine/common/particles_layout/block_families.h"
+#include "engine/common/particles_layout/particles_layout_callback.h"
 
 #include <cstddef>
 #include <memory>

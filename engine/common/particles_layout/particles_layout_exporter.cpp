@@ -1,7 +1,7 @@
-#include "particles_layout/particles_layout_exporter.h"
+#include "engine/common/particles_layout/particles_layout_exporter.h"
 
-#include "particles_layout/block_families.h"
-#include "particles_layout/particles_layout.h"
+#include "engine/common/particles_layout/block_families.h"
+#include "engine/common/particles_layout/particles_layout.h"
 
 ParticlesLayoutExporter::ParticlesLayoutExporter(const ParticlesLayout& layout)
     : layout_(layout), emitter_(std::make_unique<ParticleEmitter>())

@@ -1,13 +1,13 @@
 #pragma once
 
-#include "blox/input.h"
-#include "blox/output.h"
-#include "logger/logger.h"
-#include "particles_layout/block_editable.h"
-#include "math/vector3.h"
-#include "particle/particle_emitter.h"
-#include "particle/particle_function_output.h"
-#include "particle/particle_storage_typed.h"
+#include "engine/common/blox/input.h"
+#include "engine/common/blox/output.h"
+#include "engine/internals/logger/logger.h"
+#include "engine/common/particles_layout/block_editable.h"
+#include "engine/internals/math/vector3.h"
+#include "engine/internals/particle/particle_emitter.h"
+#include "engine/internals/particle/particle_function_output.h"
+#include "engine/internals/particle/particle_storage_typed.h"
 
 #include <memory>
 #include <stdexcept>

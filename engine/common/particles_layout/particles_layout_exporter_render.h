@@ -1,6 +1,6 @@
 #pragma once
 
-#include "particles_layout/particles_layout_exporter.h"
+#include "engine/common/particles_layout/particles_layout_exporter.h"
 
 #include <memory>
 

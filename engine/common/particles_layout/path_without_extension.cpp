@@ -1,4 +1,4 @@
-#include "particles_layout/path_without_extension.h"
+#include "engine/common/particles_layout/path_without_extension.h"
 
 std::string pathWithoutExtension(std::string_view path)
 {

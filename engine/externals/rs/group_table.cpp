@@ -1,6 +1,6 @@
-#include "rs/group_table.h"
+#include "engine/externals/rs/group_table.h"
 
-#include "logger/logger.h"
+#include "engine/internals/logger/logger.h"
 
 #include <algorithm>
 

@@ -1,6 +1,6 @@
 #pragma once
 
-#include "rs/group.h"
+#include "engine/externals/rs/group.h"
 
 #include <array>
 #include <cstdint>

@@ -1,6 +1,6 @@
-#include "rs/held_bytes.h"
+#include "engine/externals/rs/held_bytes.h"
 
-#include "rs/resource_system.h"
+#include "engine/externals/rs/resource_system.h"
 
 #include <utility>
 

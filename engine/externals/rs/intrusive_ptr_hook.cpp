@@ -1,6 +1,6 @@
-#include "rs/intrusive_ptr_hook.h"
+#include "engine/externals/rs/intrusive_ptr_hook.h"
 
-#include "logger/logger.h"
+#include "engine/internals/logger/logger.h"
 
 IntrusivePtrHook::~IntrusivePtrHook()
 {

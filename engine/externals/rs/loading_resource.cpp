@@ -1,6 +1,6 @@
-#include "rs/loading_resource.h"
+#include "engine/externals/rs/loading_resource.h"
 
-#include "logger/logger.h"
+#include "engine/internals/logger/logger.h"
 
 #include <exception>
 

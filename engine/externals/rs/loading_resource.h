@@ -1,7 +1,7 @@
 #pragma once
 
-#include "rs/loading_types.h"
-#include "rs/owned_mutex.h"
+#include "engine/externals/rs/loading_types.h"
+#include "engine/externals/rs/owned_mutex.h"
 
 #include <boost/intrusive/list_hook.hpp>
 

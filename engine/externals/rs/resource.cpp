@@ -1,6 +1,6 @@
-#include "rs/resource.h"
+#include "engine/externals/rs/resource.h"
 
-#include "rs/resource_system.h"
+#include "engine/externals/rs/resource_system.h"
 
 #include <algorithm>
 

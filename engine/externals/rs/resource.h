@@ -1,10 +1,10 @@
 #pragma once
 
-#include "rs/intrusive_ptr_hook.h"
-#include "rs/loading_resource.h"
-#include "rs/resource_inst.h"
+#include "engine/externals/rs/intrusive_ptr_hook.h"
+#include "engine/externals/rs/loading_resource.h"
+#include "engine/externals/rs/resource_inst.h"
 
-#include "tinyxml_ext/crc_string.h"
+#include "engine/internals/tinyxml_ext/crc_string.h"
 
 #include <boost/intrusive/list.hpp>
 #include <boost/intrusive/set_hook.hpp>

@@ -1,7 +1,7 @@
-#include "rs/resource_inst.h"
+#include "engine/externals/rs/resource_inst.h"
 
-#include "rs/resource.h"
-#include "rs/resource_system.h"
+#include "engine/externals/rs/resource.h"
+#include "engine/externals/rs/resource_system.h"
 
 namespace Rs
 {

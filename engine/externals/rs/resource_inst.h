@@ -1,6 +1,6 @@
 #pragma once
 
-#include "rs/loader_step.h"
+#include "engine/externals/rs/loader_step.h"
 
 #include <boost/intrusive/list_hook.hpp>
 #include <boost/intrusive_ptr.hpp>

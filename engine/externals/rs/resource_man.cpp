@@ -1,8 +1,8 @@
-#include "rs/resource_man.h"
+#include "engine/externals/rs/resource_man.h"
 
-#include "rs/resource_system.h"
+#include "engine/externals/rs/resource_system.h"
 
-#include "logger/logger.h"
+#include "engine/internals/logger/logger.h"
 
 #include <algorithm>
 #include <vector>

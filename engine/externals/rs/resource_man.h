@@ -1,6 +1,6 @@
 #pragma once
 
-#include "rs/resource.h"
+#include "engine/externals/rs/resource.h"
 
 #include <boost/intrusive/list_hook.hpp>
 #include <boost/intrusive/set.hpp>

@@ -1,4 +1,4 @@
-#include "rs/resource_queue.h"
+#include "engine/externals/rs/resource_queue.h"
 
 #include <algorithm>
 

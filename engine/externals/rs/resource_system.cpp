@@ -1,6 +1,6 @@
-#include "rs/resource_system.h"
+#include "engine/externals/rs/resource_system.h"
 
-#include "logger/logger.h"
+#include "engine/internals/logger/logger.h"
 
 #include <algorithm>
 #include <iterator>

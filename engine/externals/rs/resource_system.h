@@ -1,11 +1,11 @@
 #pragma once
 
-#include "rs/group.h"
-#include "rs/group_table.h"
-#include "rs/loader_step.h"
-#include "rs/resource.h"
-#include "rs/resource_man.h"
-#include "rs/resource_queue.h"
+#include "engine/externals/rs/group.h"
+#include "engine/externals/rs/group_table.h"
+#include "engine/externals/rs/loader_step.h"
+#include "engine/externals/rs/resource.h"
+#include "engine/externals/rs/resource_man.h"
+#include "engine/externals/rs/resource_queue.h"
 
 #include <boost/intrusive/list.hpp>
 #include <boost/intrusive_ptr.hpp>

@@ -1,7 +1,7 @@
-#include "rs/resource_update_notifier.h"
+#include "engine/externals/rs/resource_update_notifier.h"
 
-#include "physfs_ext/resource_path.h"
-#include "rs/typed/resource_name.h"
+#include "engine/internals/physfs_ext/resource_path.h"
+#include "engine/externals/rs/typed/resource_name.h"
 
 namespace Rs
 {

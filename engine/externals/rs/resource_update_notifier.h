@@ -1,7 +1,7 @@
 #pragma once
 
-#include "callback/callback.h"
-#include "rs/resource_update_callback.h"
+#include "engine/internals/callback/callback.h"
+#include "engine/externals/rs/resource_update_callback.h"
 
 #include <map>
 #include <memory>

@@ -1,6 +1,6 @@
-#include "rs/thread_groups_scope.h"
+#include "engine/externals/rs/thread_groups_scope.h"
 
-#include "rs/resource_system.h"
+#include "engine/externals/rs/resource_system.h"
 
 namespace Rs
 {

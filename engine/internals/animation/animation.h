@@ -1,9 +1,9 @@
 #pragma once
 
-#include "animation/animation_member_state.h"
+#include "engine/internals/animation/animation_member_state.h"
 
-#include "intrusive_ptr/intrusive_ptr_base.h"
-#include "serialize/serializable.h"
+#include "engine/internals/intrusive_ptr/intrusive_ptr_base.h"
+#include "engine/internals/serialize/serializable.h"
 
 #include <boost/intrusive_ptr.hpp>
 

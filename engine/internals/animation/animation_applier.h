@@ -1,8 +1,8 @@
 #pragma once
 
-#include "animation/animation_keys.h"
-#include "animation/animation_mixer.h"
-#include "animation/animation_value_traits.h"
+#include "engine/internals/animation/animation_keys.h"
+#include "engine/internals/animation/animation_mixer.h"
+#include "engine/internals/animation/animation_value_traits.h"
 
 // Applier ids stored in scene archives; the 2D-object appliers have none.
 enum SceneAnimationApplierId : int

@@ -1,6 +1,6 @@
 #pragma once
 
-#include "animation/animation_typed.h"
+#include "engine/internals/animation/animation_typed.h"
 
 // One value at every time; its length is 0.
 template <class T>

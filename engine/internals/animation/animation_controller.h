@@ -1,9 +1,9 @@
 #pragma once
 
-#include "animation/animation_set.h"
+#include "engine/internals/animation/animation_set.h"
 
-#include "logger/logger.h"
-#include "tinyxml_ext/crc_string.h"
+#include "engine/internals/logger/logger.h"
+#include "engine/internals/tinyxml_ext/crc_string.h"
 
 #include <boost/container/small_vector.hpp>
 #include <boost/intrusive_ptr.hpp>

@@ -1,9 +1,9 @@
 #pragma once
 
-#include "animation/animation.h"
+#include "engine/internals/animation/animation.h"
 
-#include "intrusive_ptr/intrusive_ptr_base.h"
-#include "math/scalar_functions.h"
+#include "engine/internals/intrusive_ptr/intrusive_ptr_base.h"
+#include "engine/internals/math/scalar_functions.h"
 
 #include <boost/intrusive_ptr.hpp>
 

@@ -1,13 +1,13 @@
 #pragma once
 
-#include "animation/animation_inst.h"
-#include "animation/animation_typed.h"
-#include "animation/animation_value_traits.h"
+#include "engine/internals/animation/animation_inst.h"
+#include "engine/internals/animation/animation_typed.h"
+#include "engine/internals/animation/animation_value_traits.h"
 
-#include "logger/logger.h"
-#include "serialize/serializable.h"
-#include "serialize/serialize_archive.h"
-#include "serialize/serialize_containers.h"
+#include "engine/internals/logger/logger.h"
+#include "engine/internals/serialize/serializable.h"
+#include "engine/internals/serialize/serialize_archive.h"
+#include "engine/internals/serialize/serialize_containers.h"
 
 #include <cstdint>
 #include <vector>

@@ -1,9 +1,9 @@
 #pragma once
 
-#include "animation/animation_typed.h"
-#include "animation/animation_value_traits.h"
+#include "engine/internals/animation/animation_typed.h"
+#include "engine/internals/animation/animation_value_traits.h"
 
-#include "logger/logger.h"
+#include "engine/internals/logger/logger.h"
 
 #include <array>
 #include <cstdint>

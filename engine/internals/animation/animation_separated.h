@@ -1,10 +1,10 @@
 #pragma once
 
-#include "animation/animation_keys.h"
+#include "engine/internals/animation/animation_keys.h"
 
-#include "logger/logger.h"
-#include "math/quaternion.h"
-#include "math/vector3.h"
+#include "engine/internals/logger/logger.h"
+#include "engine/internals/math/quaternion.h"
+#include "engine/internals/math/vector3.h"
 
 #include <algorithm>
 #include <array>

@@ -1,16 +1,16 @@
 #pragma once
 
-#include "animation/animation_applier.h"
-#include "animation/animation_inst.h"
-#include "animation/animation_keys.h"
-#include "animation/animation_separated.h"
-#include "animation/animation_state_pool.h"
+#include "engine/internals/animation/animation_applier.h"
+#include "engine/internals/animation/animation_inst.h"
+#include "engine/internals/animation/animation_keys.h"
+#include "engine/internals/animation/animation_separated.h"
+#include "engine/internals/animation/animation_state_pool.h"
 
-#include "callback/callback.h"
-#include "logger/logger.h"
-#include "serialize/serialize_archive.h"
-#include "serialize/serialize_utils.h"
-#include "tinyxml_ext/crc_string.h"
+#include "engine/internals/callback/callback.h"
+#include "engine/internals/logger/logger.h"
+#include "engine/internals/serialize/serialize_archive.h"
+#include "engine/internals/serialize/serialize_utils.h"
+#include "engine/internals/tinyxml_ext/crc_string.h"
 
 #include <boost/container/small_vector.hpp>
 #include <boost/intrusive_ptr.hpp>

@@ -1,7 +1,7 @@
 #pragma once
 
-#include "animation/animation_inst.h"
-#include "animation/animation_value_traits.h"
+#include "engine/internals/animation/animation_inst.h"
+#include "engine/internals/animation/animation_value_traits.h"
 
 #include <utility>
 

@@ -1,10 +1,10 @@
 #pragma once
 
-#include "math/quaternion.h"
-#include "math/vector2.h"
-#include "math/vector3.h"
-#include "math/vector4.h"
-#include "serialize/serialize_archive.h"
+#include "engine/internals/math/quaternion.h"
+#include "engine/internals/math/vector2.h"
+#include "engine/internals/math/vector3.h"
+#include "engine/internals/math/vector4.h"
+#include "engine/internals/serialize/serialize_archive.h"
 
 // Tells apart the value types an animation can yield, so that an instance is
 // never mixed under an applier of another type.

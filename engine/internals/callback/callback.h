@@ -1,6 +1,6 @@
 #pragma once
 
-#include "logger/logger.h"
+#include "engine/internals/logger/logger.h"
 
 #include <boost/intrusive/list.hpp>
 

@@ -1,4 +1,4 @@
-#include "callback/timer.h"
+#include "engine/internals/callback/timer.h"
 
 namespace
 {

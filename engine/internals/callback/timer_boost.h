@@ -1,6 +1,6 @@
 #pragma once
 
-#include "callback/timer.h"
+#include "engine/internals/callback/timer.h"
 
 #include <chrono>
 

@@ -1,4 +1,4 @@
-#include "callback/update_handler.h"
+#include "engine/internals/callback/update_handler.h"
 
 UpdateHandler& UpdateHandler::instance()
 {

@@ -1,6 +1,6 @@
-#include "distribution/distribution_box.h"
+#include "engine/internals/distribution/distribution_box.h"
 
-#include "math/random15.h"
+#include "engine/internals/math/random15.h"
 
 namespace
 {

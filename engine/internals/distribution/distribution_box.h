@@ -1,7 +1,7 @@
 #pragma once
 
-#include "distribution/distribution.h"
-#include "math/vector3.h"
+#include "engine/internals/distribution/distribution.h"
+#include "engine/internals/math/vector3.h"
 
 // A point of the axis-aligned box between two corners, one draw per
 // component, drawn z first, then y, then x.

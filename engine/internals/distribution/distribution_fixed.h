@@ -1,6 +1,6 @@
 #pragma once
 
-#include "distribution/distribution.h"
+#include "engine/internals/distribution/distribution.h"
 
 // Always the same value; a default-built one holds T's zero (the identity for
 // a quaternion).

@@ -1,6 +1,6 @@
-#include "distribution/distribution_random_range.h"
+#include "engine/internals/distribution/distribution_random_range.h"
 
-#include "math/random15.h"
+#include "engine/internals/math/random15.h"
 
 template <>
 float DistributionRandomRange<float>::generate()

@@ -1,7 +1,7 @@
 #pragma once
 
-#include "distribution/distribution.h"
-#include "math/vector3.h"
+#include "engine/internals/distribution/distribution.h"
+#include "engine/internals/math/vector3.h"
 
 // (1 - t) * from + t * to for one unit draw t; from may exceed to. A vector
 // range uses one t for all components, so its values lie on the segment.

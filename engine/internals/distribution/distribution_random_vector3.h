@@ -1,7 +1,7 @@
 #pragma once
 
-#include "distribution/distribution.h"
-#include "math/vector3.h"
+#include "engine/internals/distribution/distribution.h"
+#include "engine/internals/math/vector3.h"
 
 // A point of the cube from -1 to 1 (drawn z, y, x; deliberately not
 // normalised, authored effects rely on the cube's spread) scaled by one draw

@@ -1,12 +1,12 @@
-#include "distribution/distribution_xml.h"
+#include "engine/internals/distribution/distribution_xml.h"
 
-#include "distribution/distribution_box.h"
-#include "distribution/distribution_fixed.h"
-#include "distribution/distribution_random_range.h"
-#include "distribution/distribution_random_vector3.h"
-#include "distribution/xml_number.h"
-#include "logger/logger.h"
-#include "tinyxml_ext/tinyxml_ext.h"
+#include "engine/internals/distribution/distribution_box.h"
+#include "engine/internals/distribution/distribution_fixed.h"
+#include "engine/internals/distribution/distribution_random_range.h"
+#include "engine/internals/distribution/distribution_random_vector3.h"
+#include "engine/internals/distribution/xml_number.h"
+#include "engine/internals/logger/logger.h"
+#include "engine/internals/tinyxml_ext/tinyxml_ext.h"
 
 #include <boost/core/demangle.hpp>
 

@@ -1,8 +1,8 @@
 #pragma once
 
-#include "distribution/distribution.h"
-#include "interp/track.h"
-#include "math/vector3.h"
+#include "engine/internals/distribution/distribution.h"
+#include "engine/internals/interp/track.h"
+#include "engine/internals/math/vector3.h"
 
 class TiXmlElement;
 

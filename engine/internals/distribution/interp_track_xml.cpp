@@ -1,7 +1,7 @@
-#include "distribution/distribution_xml.h"
+#include "engine/internals/distribution/distribution_xml.h"
 
-#include "distribution/xml_number.h"
-#include "tinyxml_ext/tinyxml_ext.h"
+#include "engine/internals/distribution/xml_number.h"
+#include "engine/internals/tinyxml_ext/tinyxml_ext.h"
 
 namespace
 {

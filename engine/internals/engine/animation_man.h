@@ -1,7 +1,7 @@
 #pragma once
 
-#include "animation/animation.h"
-#include "rs/typed/resource_man.h"
+#include "engine/internals/animation/animation.h"
+#include "engine/externals/rs/typed/resource_man.h"
 
 #include <cstddef>
 #include <mutex>

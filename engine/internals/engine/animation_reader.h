@@ -1,10 +1,10 @@
 #pragma once
 
-#include "animation/animation.h"
-#include "engine/zoom_value.h"
-#include "math/vector2.h"
-#include "math/vector3.h"
-#include "math/vector4.h"
+#include "engine/internals/animation/animation.h"
+#include "engine/internals/engine/zoom_value.h"
+#include "engine/internals/math/vector2.h"
+#include "engine/internals/math/vector3.h"
+#include "engine/internals/math/vector4.h"
 
 #include <string>
 

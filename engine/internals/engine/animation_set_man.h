@@ -1,7 +1,7 @@
 #pragma once
 
-#include "engine/scene_node_animation_set.h"
-#include "rs/typed/resource_man.h"
+#include "engine/internals/engine/scene_node_animation_set.h"
+#include "engine/externals/rs/typed/resource_man.h"
 
 #include <atomic>
 #include <cstddef>

@@ -1,8 +1,8 @@
 #pragma once
 
-#include "animation/animation_value_traits.h"
-#include "engine/texture_inst.h"
-#include "logger/logger.h"
+#include "engine/internals/animation/animation_value_traits.h"
+#include "engine/internals/engine/texture_inst.h"
+#include "engine/internals/logger/logger.h"
 
 // Pictures are not blended by mixing (the lowest weight wins) and key
 // animations of them cannot be stored.
@@ -16,7 +16,7 @@ struct AnimationValueTraits<TextureInstPtr>
     static void reportUnblended() {}
 };
 
-#include "animation/animation_keys.h"
+#include "engine/internals/animation/animation_keys.h"
 
 // Picture keys; preloading queues every key's texture for loading.
 class AnimationKeysPicture : public AnimationKeys<TextureInstPtr>

@@ -1,7 +1,7 @@
 #pragma once
 
-#include "engine/final_render_object.h"
-#include "engine/scene2d.h"
+#include "engine/internals/engine/final_render_object.h"
+#include "engine/internals/engine/scene2d.h"
 
 class SceneObject2d;
 

@@ -1,9 +1,9 @@
 #pragma once
 
-#include "engine/text_layout.h"
-#include "intrusive_ptr/intrusive_ptr_base.h"
-#include "math/aabb.h"
-#include "math/vector2.h"
+#include "engine/internals/engine/text_layout.h"
+#include "engine/internals/intrusive_ptr/intrusive_ptr_base.h"
+#include "engine/internals/math/aabb.h"
+#include "engine/internals/math/vector2.h"
 
 #include <boost/intrusive_ptr.hpp>
 

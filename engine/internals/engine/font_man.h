@@ -1,9 +1,9 @@
 #pragma once
 
-#include "engine/font.h"
-#include "engine/font_aliases.h"
-#include "engine/shared_file_bytes.h"
-#include "rs/typed/resource_man.h"
+#include "engine/internals/engine/font.h"
+#include "engine/internals/engine/font_aliases.h"
+#include "engine/internals/engine/shared_file_bytes.h"
+#include "engine/externals/rs/typed/resource_man.h"
 
 #include <ft2build.h>
 #include FT_FREETYPE_H

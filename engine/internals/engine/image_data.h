@@ -1,6 +1,6 @@
 #pragma once
 
-#include "engine/texture_format.h"
+#include "engine/internals/engine/texture_format.h"
 
 #include <cstdint>
 #include <memory>

@@ -1,7 +1,7 @@
 #pragma once
 
-#include "engine/image_data.h"
-#include "engine/texture_format.h"
+#include "engine/internals/engine/image_data.h"
+#include "engine/internals/engine/texture_format.h"
 
 #include <cstddef>
 #include <cstdint>

@@ -1,10 +1,10 @@
 #pragma once
 
-#include "animation/animation.h"
-#include "engine/mesh.h"
-#include "math/matrix44.h"
-#include "math/quaternion.h"
-#include "math/vector3.h"
+#include "engine/internals/animation/animation.h"
+#include "engine/internals/engine/mesh.h"
+#include "engine/internals/math/matrix44.h"
+#include "engine/internals/math/quaternion.h"
+#include "engine/internals/math/vector3.h"
 
 #include <boost/intrusive_ptr.hpp>
 

@@ -1,8 +1,8 @@
 #pragma once
 
-#include "engine/material.h"
-#include "engine/material_params.h"
-#include "intrusive_ptr/intrusive_ptr_base.h"
+#include "engine/internals/engine/material.h"
+#include "engine/internals/engine/material_params.h"
+#include "engine/internals/intrusive_ptr/intrusive_ptr_base.h"
 
 #include <boost/intrusive_ptr.hpp>
 

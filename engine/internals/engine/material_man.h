@@ -1,8 +1,8 @@
 #pragma once
 
-#include "engine/material.h"
-#include "engine/material_core.h"
-#include "rs/typed/engine_resource_man.h"
+#include "engine/internals/engine/material.h"
+#include "engine/internals/engine/material_core.h"
+#include "engine/externals/rs/typed/engine_resource_man.h"
 
 #include <memory>
 

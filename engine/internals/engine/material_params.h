@@ -1,9 +1,9 @@
 #pragma once
 
-#include "engine/texture_inst.h"
-#include "math/vector2.h"
-#include "math/vector3.h"
-#include "serialize/serializable.h"
+#include "engine/internals/engine/texture_inst.h"
+#include "engine/internals/math/vector2.h"
+#include "engine/internals/math/vector3.h"
+#include "engine/internals/serialize/serializable.h"
 
 #include <boost/container/small_vector.hpp>
 #include <boost/intrusive_ptr.hpp>

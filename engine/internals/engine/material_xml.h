@@ -1,9 +1,9 @@
 #pragma once
 
-#include "engine/material_core.h"
-#include "engine/material_params.h"
-#include "engine/texture_inst.h"
-#include "tinyxml_ext/tinyxml_ext_exceptions.h"
+#include "engine/internals/engine/material_core.h"
+#include "engine/internals/engine/material_params.h"
+#include "engine/internals/engine/texture_inst.h"
+#include "engine/internals/tinyxml_ext/tinyxml_ext_exceptions.h"
 
 #include <boost/intrusive_ptr.hpp>
 

@@ -1,12 +1,12 @@
 #pragma once
 
-#include "engine/content_version.h"
-#include "engine/mesh_index_data.h"
-#include "engine/mesh_vertex_data.h"
-#include "intrusive_ptr/intrusive_ptr_base.h"
-#include "math/aabb.h"
-#include "math/sphere.h"
-#include "serialize/serializable.h"
+#include "engine/internals/engine/content_version.h"
+#include "engine/internals/engine/mesh_index_data.h"
+#include "engine/internals/engine/mesh_vertex_data.h"
+#include "engine/internals/intrusive_ptr/intrusive_ptr_base.h"
+#include "engine/internals/math/aabb.h"
+#include "engine/internals/math/sphere.h"
+#include "engine/internals/serialize/serializable.h"
 
 #include <boost/intrusive_ptr.hpp>
 #include <cstdint>

@@ -1,7 +1,7 @@
 #pragma once
 
-#include "engine/mesh_inst.h"
-#include "engine/renderable_component.h"
+#include "engine/internals/engine/mesh_inst.h"
+#include "engine/internals/engine/renderable_component.h"
 
 // Draws one mesh instance and keeps the world bounds of its mesh.
 class MeshComponent : public RenderableComponent

@@ -1,7 +1,7 @@
 #pragma once
 
-#include "math/vector3.h"
-#include "serialize/serializable.h"
+#include "engine/internals/math/vector3.h"
+#include "engine/internals/serialize/serializable.h"
 
 #include <cstdint>
 #include <vector>

@@ -1,7 +1,7 @@
 #pragma once
 
-#include "engine/texture_format.h"
-#include "math/rect.h"
+#include "engine/internals/engine/texture_format.h"
+#include "engine/internals/math/rect.h"
 
 #include <cstdint>
 #include <memory>

@@ -1,6 +1,6 @@
 #pragma once
 
-#include "engine/deferred_resource.h"
+#include "engine/internals/engine/deferred_resource.h"
 
 #include <atomic>
 

@@ -1,6 +1,6 @@
 #pragma once
 
-#include "engine/material_core.h"
+#include "engine/internals/engine/material_core.h"
 
 #include <cstdint>
 #include <map>

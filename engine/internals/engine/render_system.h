@@ -1,11 +1,11 @@
 #pragma once
 
-#include "engine/deferred_resource.h"
-#include "engine/render_stage.h"
-#include "engine/texture_format.h"
-#include "engine/video_hook.h"
-#include "math/matrix44.h"
-#include "math/vector2.h"
+#include "engine/internals/engine/deferred_resource.h"
+#include "engine/internals/engine/render_stage.h"
+#include "engine/internals/engine/texture_format.h"
+#include "engine/internals/engine/video_hook.h"
+#include "engine/internals/math/matrix44.h"
+#include "engine/internals/math/vector2.h"
 
 #include <boost/intrusive/list.hpp>
 #include <boost/intrusive_ptr.hpp>

@@ -1,7 +1,7 @@
 #pragma once
 
-#include "engine/texture.h"
-#include "engine/texture_format.h"
+#include "engine/internals/engine/texture.h"
+#include "engine/internals/engine/texture_format.h"
 
 #include <boost/intrusive_ptr.hpp>
 

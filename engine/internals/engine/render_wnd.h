@@ -1,12 +1,12 @@
 #pragma once
 
-#include "callback/callback.h"
-#include "engine/final_render_object.h"
-#include "engine/input_handler.h"
-#include "engine/mesh_index_data.h"
-#include "engine/render_stage.h"
-#include "intrusive_ptr/intrusive_ptr_base.h"
-#include "math/rect.h"
+#include "engine/internals/callback/callback.h"
+#include "engine/internals/engine/final_render_object.h"
+#include "engine/internals/engine/input_handler.h"
+#include "engine/internals/engine/mesh_index_data.h"
+#include "engine/internals/engine/render_stage.h"
+#include "engine/internals/intrusive_ptr/intrusive_ptr_base.h"
+#include "engine/internals/math/rect.h"
 
 #include <boost/intrusive_ptr.hpp>
 

@@ -1,11 +1,11 @@
 #pragma once
 
-#include "engine/drawable.h"
-#include "engine/scene_node_component.h"
-#include "math/aabb.h"
-#include "math/matrix44.h"
-#include "math/sphere.h"
-#include "math/vector3.h"
+#include "engine/internals/engine/drawable.h"
+#include "engine/internals/engine/scene_node_component.h"
+#include "engine/internals/math/aabb.h"
+#include "engine/internals/math/matrix44.h"
+#include "engine/internals/math/sphere.h"
+#include "engine/internals/math/vector3.h"
 
 #include <cstdint>
 #include <utility>

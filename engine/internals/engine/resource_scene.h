@@ -1,7 +1,7 @@
 #pragma once
 
-#include "engine/scene.h"
-#include "intrusive_ptr/intrusive_ptr_base.h"
+#include "engine/internals/engine/scene.h"
+#include "engine/internals/intrusive_ptr/intrusive_ptr_base.h"
 
 #include <memory>
 

@@ -1,7 +1,7 @@
 #pragma once
 
-#include "tinyxml_ext/crc_string.h"
-#include "serialize/serializable.h"
+#include "engine/internals/tinyxml_ext/crc_string.h"
+#include "engine/internals/serialize/serializable.h"
 
 #include <string>
 #include <vector>

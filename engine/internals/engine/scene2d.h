@@ -1,7 +1,7 @@
 #pragma once
 
-#include "engine/input_handler.h"
-#include "engine/scene_ortho.h"
+#include "engine/internals/engine/input_handler.h"
+#include "engine/internals/engine/scene_ortho.h"
 
 #include <cstdint>
 

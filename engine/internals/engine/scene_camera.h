@@ -1,6 +1,6 @@
 #pragma once
 
-#include "engine/scene_node.h"
+#include "engine/internals/engine/scene_node.h"
 
 class SceneCameraPerspective;
 class View;

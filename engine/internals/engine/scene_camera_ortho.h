@@ -1,6 +1,6 @@
 #pragma once
 
-#include "engine/scene_camera.h"
+#include "engine/internals/engine/scene_camera.h"
 
 // A camera with an orthographic projection; 2D scenes use one sized in
 // logical pixels.

@@ -1,6 +1,6 @@
 #pragma once
 
-#include "engine/scene_camera.h"
+#include "engine/internals/engine/scene_camera.h"
 
 // A camera with a perspective projection; its view follows every refresh.
 class SceneCameraPerspective : public SceneCamera

@@ -1,7 +1,7 @@
 #pragma once
 
-#include "math/aabb.h"
-#include "math/vector3.h"
+#include "engine/internals/math/aabb.h"
+#include "engine/internals/math/vector3.h"
 
 class Light;
 

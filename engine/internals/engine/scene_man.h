@@ -1,7 +1,7 @@
 #pragma once
 
-#include "engine/resource_scene.h"
-#include "rs/typed/resource_man.h"
+#include "engine/internals/engine/resource_scene.h"
+#include "engine/externals/rs/typed/resource_man.h"
 
 #include <cstddef>
 #include <memory>

@@ -1,11 +1,11 @@
 #pragma once
 
-#include "animation/animation_controller.h"
-#include "tinyxml_ext/crc_string.h"
-#include "math/matrix44.h"
-#include "math/quaternion.h"
-#include "math/vector3.h"
-#include "serialize/serializable.h"
+#include "engine/internals/animation/animation_controller.h"
+#include "engine/internals/tinyxml_ext/crc_string.h"
+#include "engine/internals/math/matrix44.h"
+#include "engine/internals/math/quaternion.h"
+#include "engine/internals/math/vector3.h"
+#include "engine/internals/serialize/serializable.h"
 
 #include <boost/intrusive/list.hpp>
 #include <cstdint>

@@ -1,6 +1,6 @@
 #pragma once
 
-#include "animation/animation_set.h"
+#include "engine/internals/animation/animation_set.h"
 
 class SceneNode;
 

@@ -1,13 +1,13 @@
 #pragma once
 
-#include "animation/animation_applier.h"
-#include "engine/animation_texture_value.h"
-#include "engine/zoom_value.h"
+#include "engine/internals/animation/animation_applier.h"
+#include "engine/internals/engine/animation_texture_value.h"
+#include "engine/internals/engine/zoom_value.h"
 
-#include "math/quaternion.h"
-#include "math/vector2.h"
-#include "math/vector3.h"
-#include "math/vector4.h"
+#include "engine/internals/math/quaternion.h"
+#include "engine/internals/math/vector2.h"
+#include "engine/internals/math/vector3.h"
+#include "engine/internals/math/vector4.h"
 
 #include <string_view>
 

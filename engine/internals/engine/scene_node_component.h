@@ -1,7 +1,7 @@
 #pragma once
 
-#include "engine/scene_node.h"
-#include "serialize/serializable.h"
+#include "engine/internals/engine/scene_node.h"
+#include "engine/internals/serialize/serializable.h"
 
 class MeshComponent;
 class RenderableComponent;

@@ -1,6 +1,6 @@
 #pragma once
 
-#include "engine/scene.h"
+#include "engine/internals/engine/scene.h"
 
 // A scene with an orthographic camera "camera" sized in logical pixels:
 // world (x, y) is drawn at pixel (x, y) from the top-left corner.

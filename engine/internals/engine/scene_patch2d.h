@@ -1,8 +1,8 @@
 #pragma once
 
-#include "engine/scene_node.h"
-#include "math/vector2.h"
-#include "math/vector4.h"
+#include "engine/internals/engine/scene_node.h"
+#include "engine/internals/math/vector2.h"
+#include "engine/internals/math/vector4.h"
 
 #include <boost/intrusive_ptr.hpp>
 #include <vector>

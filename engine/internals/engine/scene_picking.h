@@ -1,8 +1,8 @@
 #pragma once
 
-#include "math/aabb.h"
-#include "math/vector2.h"
-#include "math/vector3.h"
+#include "engine/internals/math/aabb.h"
+#include "engine/internals/math/vector2.h"
+#include "engine/internals/math/vector3.h"
 
 class Mesh;
 class MeshComponent;

@@ -1,10 +1,10 @@
 #pragma once
 
-#include "engine/font.h"
-#include "engine/scene_node.h"
-#include "engine/text_layout.h"
-#include "math/aabb.h"
-#include "math/vector2.h"
+#include "engine/internals/engine/font.h"
+#include "engine/internals/engine/scene_node.h"
+#include "engine/internals/engine/text_layout.h"
+#include "engine/internals/math/aabb.h"
+#include "engine/internals/math/vector2.h"
 
 #include <boost/intrusive_ptr.hpp>
 

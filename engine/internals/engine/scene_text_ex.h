@@ -1,7 +1,7 @@
 #pragma once
 
-#include "engine/scene_text.h"
-#include "math/vector3.h"
+#include "engine/internals/engine/scene_text.h"
+#include "engine/internals/math/vector3.h"
 
 #include <optional>
 #include <vector>

@@ -1,7 +1,7 @@
 #pragma once
 
-#include "engine/scene_object2d.h"
-#include "math/vector2.h"
+#include "engine/internals/engine/scene_object2d.h"
+#include "engine/internals/math/vector2.h"
 
 // A 2D quad stretched, turned and placed between two points, for wires and
 // beams: its start point sits at the middle of its left edge.

@@ -1,6 +1,6 @@
 #pragma once
 
-#include "physfs_ext/physfs_ext.h"
+#include "engine/internals/physfs_ext/physfs_ext.h"
 
 #include <cstddef>
 #include <cstdint>

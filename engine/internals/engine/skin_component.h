@@ -1,8 +1,8 @@
 #pragma once
 
-#include "engine/mesh.h"
-#include "engine/mesh_component.h"
-#include "math/matrix44.h"
+#include "engine/internals/engine/mesh.h"
+#include "engine/internals/engine/mesh_component.h"
+#include "engine/internals/math/matrix44.h"
 
 #include <vector>
 

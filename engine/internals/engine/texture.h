@@ -1,7 +1,7 @@
 #pragma once
 
-#include "engine/texture_core.h"
-#include "rs/typed/engine_resource.h"
+#include "engine/internals/engine/texture_core.h"
+#include "engine/externals/rs/typed/engine_resource.h"
 
 #include <boost/intrusive_ptr.hpp>
 

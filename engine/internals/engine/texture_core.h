@@ -1,7 +1,7 @@
 #pragma once
 
-#include "engine/texture_frame.h"
-#include "tinyxml_ext/crc_string.h"
+#include "engine/internals/engine/texture_frame.h"
+#include "engine/internals/tinyxml_ext/crc_string.h"
 
 #include <boost/intrusive_ptr.hpp>
 

@@ -1,9 +1,9 @@
 #pragma once
 
-#include "engine/content_version.h"
-#include "engine/texture_format.h"
-#include "intrusive_ptr/intrusive_ptr_base.h"
-#include "tinyxml_ext/crc_string.h"
+#include "engine/internals/engine/content_version.h"
+#include "engine/internals/engine/texture_format.h"
+#include "engine/internals/intrusive_ptr/intrusive_ptr_base.h"
+#include "engine/internals/tinyxml_ext/crc_string.h"
 
 #include <cstdint>
 #include <memory>

@@ -1,6 +1,6 @@
 #pragma once
 
-#include "engine/texture_frame.h"
+#include "engine/internals/engine/texture_frame.h"
 
 #include <cstdint>
 

@@ -1,9 +1,9 @@
 #pragma once
 
-#include "engine/deferred_resource.h"
-#include "engine/offline_frame_change.h"
-#include "engine/texture_frame.h"
-#include "math/rect.h"
+#include "engine/internals/engine/deferred_resource.h"
+#include "engine/internals/engine/offline_frame_change.h"
+#include "engine/internals/engine/texture_frame.h"
+#include "engine/internals/math/rect.h"
 
 #include <cstdint>
 #include <memory>

@@ -1,8 +1,8 @@
 #pragma once
 
-#include "intrusive_ptr/intrusive_ptr_base.h"
-#include "rs/resource_inst.h"
-#include "serialize/serializable.h"
+#include "engine/internals/intrusive_ptr/intrusive_ptr_base.h"
+#include "engine/externals/rs/resource_inst.h"
+#include "engine/internals/serialize/serializable.h"
 
 #include <boost/intrusive_ptr.hpp>
 

@@ -1,9 +1,9 @@
 #pragma once
 
-#include "engine/texture.h"
-#include "engine/texture_core.h"
-#include "engine/texture_format.h"
-#include "rs/typed/engine_resource_man.h"
+#include "engine/internals/engine/texture.h"
+#include "engine/internals/engine/texture_core.h"
+#include "engine/internals/engine/texture_format.h"
+#include "engine/externals/rs/typed/engine_resource_man.h"
 
 #include <boost/intrusive_ptr.hpp>
 

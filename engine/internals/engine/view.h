@@ -1,8 +1,8 @@
 #pragma once
 
-#include "math/matrix44.h"
-#include "math/vector3.h"
-#include "serialize/serializable.h"
+#include "engine/internals/math/matrix44.h"
+#include "engine/internals/math/vector3.h"
+#include "engine/internals/serialize/serializable.h"
 
 class SceneCamera;
 

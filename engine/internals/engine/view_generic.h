@@ -1,7 +1,7 @@
 #pragma once
 
-#include "engine/render_queue.h"
-#include "engine/view.h"
+#include "engine/internals/engine/render_queue.h"
+#include "engine/internals/engine/view.h"
 
 class SceneNode;
 

@@ -1,10 +1,10 @@
 #pragma once
 
-#include "animation/animation_keys.h"
-#include "animation/animation_value_traits.h"
+#include "engine/internals/animation/animation_keys.h"
+#include "engine/internals/animation/animation_value_traits.h"
 
-#include "math/vector2.h"
-#include "serialize/serializable.h"
+#include "engine/internals/math/vector2.h"
+#include "engine/internals/serialize/serializable.h"
 
 // A 2D zoom: the object's pivot (in its own unscaled units) placed at a
 // target point, the object scaled uniformly by zoom.

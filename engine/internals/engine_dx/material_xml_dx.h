@@ -1,9 +1,9 @@
 #pragma once
 
-#include "engine/material.h"
-#include "engine/material_xml.h"
-#include "engine_dx/render_system_dx.h"
-#include "rs/typed/one_step_resource_loader.h"
+#include "engine/internals/engine/material.h"
+#include "engine/internals/engine/material_xml.h"
+#include "engine/internals/engine_dx/render_system_dx.h"
+#include "engine/externals/rs/typed/one_step_resource_loader.h"
 
 #include <cstddef>
 #include <cstdint>

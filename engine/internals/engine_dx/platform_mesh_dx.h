@@ -1,7 +1,7 @@
 #pragma once
 
-#include "engine/platform_mesh.h"
-#include "engine_dx/render_system_dx.h"
+#include "engine/internals/engine/platform_mesh.h"
+#include "engine/internals/engine_dx/render_system_dx.h"
 #include "platform/gpu/buffers.h"
 #include "platform/gpu/vertex_block_pool.h"
 

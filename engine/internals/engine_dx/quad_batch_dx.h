@@ -1,7 +1,7 @@
 #pragma once
 
-#include "engine/material_core.h"
-#include "engine_dx/render_system_dx.h"
+#include "engine/internals/engine/material_core.h"
+#include "engine/internals/engine_dx/render_system_dx.h"
 #include "platform/gpu/buffers.h"
 
 #include <cstdint>

@@ -1,7 +1,7 @@
 #pragma once
 
-#include "callback/callback.h"
-#include "engine/render_system.h"
+#include "engine/internals/callback/callback.h"
+#include "engine/internals/engine/render_system.h"
 
 #include <cstdint>
 #include <memory>

@@ -1,6 +1,6 @@
 #pragma once
 
-#include "engine_win32/render_wnd_win32.h"
+#include "engine/internals/engine_win32/render_wnd_win32.h"
 #include "platform/gpu/device.h"
 
 #include <memory>

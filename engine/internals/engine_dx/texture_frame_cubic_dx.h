@@ -1,6 +1,6 @@
 #pragma once
 
-#include "engine/texture_frame_cubic.h"
+#include "engine/internals/engine/texture_frame_cubic.h"
 #include "platform/gpu/surface.h"
 #include "platform/gpu/texture.h"
 

@@ -1,8 +1,8 @@
 #pragma once
 
-#include "engine/image_data.h"
-#include "engine/texture_frame_plain.h"
-#include "engine_dx/render_system_dx.h"
+#include "engine/internals/engine/image_data.h"
+#include "engine/internals/engine/texture_frame_plain.h"
+#include "engine/internals/engine_dx/render_system_dx.h"
 #include "platform/gpu/surface.h"
 #include "platform/gpu/texture.h"
 

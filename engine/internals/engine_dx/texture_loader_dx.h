@@ -1,12 +1,12 @@
 #pragma once
 
-#include "engine/image_data.h"
-#include "engine/texture.h"
-#include "engine/texture_core.h"
-#include "engine_dx/texture_frame_plain_dx.h"
-#include "rs/held_bytes.h"
-#include "rs/typed/engine_resource_loader.h"
-#include "rs/typed/one_step_resource_loader.h"
+#include "engine/internals/engine/image_data.h"
+#include "engine/internals/engine/texture.h"
+#include "engine/internals/engine/texture_core.h"
+#include "engine/internals/engine_dx/texture_frame_plain_dx.h"
+#include "engine/externals/rs/held_bytes.h"
+#include "engine/externals/rs/typed/engine_resource_loader.h"
+#include "engine/externals/rs/typed/one_step_resource_loader.h"
 
 #include <boost/intrusive_ptr.hpp>
 

@@ -1,6 +1,6 @@
 #pragma once
 
-#include "engine/render_wnd.h"
+#include "engine/internals/engine/render_wnd.h"
 #include "platform/window/window.h"
 #include "platform/window/window_events.h"
 

@@ -1,7 +1,7 @@
-#include "interp/track.h"
+#include "engine/internals/interp/track.h"
 
-#include "logger/logger.h"
-#include "math/scalar_functions.h"
+#include "engine/internals/logger/logger.h"
+#include "engine/internals/math/scalar_functions.h"
 
 #include <algorithm>
 #include <cmath>

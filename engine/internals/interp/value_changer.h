@@ -1,10 +1,10 @@
 #pragma once
 
-#include "logger/logger.h"
-#include "math/vector1.h"
-#include "math/vector2.h"
-#include "math/vector3.h"
-#include "serialize/serialize_archive.h"
+#include "engine/internals/logger/logger.h"
+#include "engine/internals/math/vector1.h"
+#include "engine/internals/math/vector2.h"
+#include "engine/internals/math/vector3.h"
+#include "engine/internals/serialize/serialize_archive.h"
 
 #include <bit>
 #include <cstdint>

@@ -1,4 +1,4 @@
-#include "logger/global_config.h"
+#include "engine/internals/logger/global_config.h"
 
 #include <memory>
 

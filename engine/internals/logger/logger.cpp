@@ -1,6 +1,6 @@
-#include "logger/logger.h"
+#include "engine/internals/logger/logger.h"
 
-#include "logger/global_config.h"
+#include "engine/internals/logger/global_config.h"
 
 #include <algorithm>
 #include <cstdarg>

@@ -1,7 +1,7 @@
 #pragma once
 
-#include "logger/function_name.h"
-#include "logger/logger_client.h"
+#include "engine/internals/logger/function_name.h"
+#include "engine/internals/logger/logger_client.h"
 
 #include <map>
 #include <memory>

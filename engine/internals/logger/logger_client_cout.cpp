@@ -1,6 +1,6 @@
-#include "logger/logger_client_cout.h"
+#include "engine/internals/logger/logger_client_cout.h"
 
-#include "logger/logger.h"
+#include "engine/internals/logger/logger.h"
 
 #include <unistd.h>
 

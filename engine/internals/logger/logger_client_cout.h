@@ -1,6 +1,6 @@
 #pragma once
 
-#include "logger/logger_client.h"
+#include "engine/internals/logger/logger_client.h"
 
 #include <cstdio>
 

@@ -1,6 +1,6 @@
-#include "logger/logger_client_file.h"
+#include "engine/internals/logger/logger_client_file.h"
 
-#include "logger/logger.h"
+#include "engine/internals/logger/logger.h"
 
 LoggerClientFile::LoggerClientFile(const char* path)
 {

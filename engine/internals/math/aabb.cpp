@@ -1,6 +1,6 @@
-#include "math/aabb.h"
+#include "engine/internals/math/aabb.h"
 
-#include "math/matrix44.h"
+#include "engine/internals/math/matrix44.h"
 
 #include <algorithm>
 

@@ -1,6 +1,6 @@
-#include "math/func_arc2d.h"
+#include "engine/internals/math/func_arc2d.h"
 
-#include "logger/logger.h"
+#include "engine/internals/logger/logger.h"
 
 #include <algorithm>
 #include <cmath>

@@ -1,7 +1,7 @@
 #pragma once
 
-#include "math/func.h"
-#include "math/vector2.h"
+#include "engine/internals/math/func.h"
+#include "engine/internals/math/vector2.h"
 
 #include <cmath>
 

@@ -1,6 +1,6 @@
 #pragma once
 
-#include "math/func.h"
+#include "engine/internals/math/func.h"
 
 namespace Math
 {

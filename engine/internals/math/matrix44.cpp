@@ -1,6 +1,6 @@
-#include "math/matrix44.h"
+#include "engine/internals/math/matrix44.h"
 
-#include "logger/logger.h"
+#include "engine/internals/logger/logger.h"
 
 #include <algorithm>
 #include <cmath>

@@ -1,7 +1,7 @@
 #pragma once
 
-#include "math/quaternion.h"
-#include "math/vector3.h"
+#include "engine/internals/math/quaternion.h"
+#include "engine/internals/math/vector3.h"
 
 // A 4 by 4 transform, row-major: m[i][j] is row i, column j. Row vectors are
 // multiplied on the left (v' = v * M): rows 0 to 2 are the basis axes and

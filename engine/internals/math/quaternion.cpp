@@ -1,6 +1,6 @@
-#include "math/quaternion.h"
+#include "engine/internals/math/quaternion.h"
 
-#include "math/matrix44.h"
+#include "engine/internals/math/matrix44.h"
 
 #include <algorithm>
 #include <cmath>

@@ -1,6 +1,6 @@
 #pragma once
 
-#include "math/vector3.h"
+#include "engine/internals/math/vector3.h"
 
 // A rotation (x, y, z, w), scalar part last; unit length is expected and no
 // operation normalises its result. Angles are radians.

@@ -1,4 +1,4 @@
-#include "math/random15.h"
+#include "engine/internals/math/random15.h"
 
 #include <atomic>
 #include <utility>

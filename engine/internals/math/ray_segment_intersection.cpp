@@ -1,6 +1,6 @@
-#include "math/ray_segment_intersection.h"
+#include "engine/internals/math/ray_segment_intersection.h"
 
-#include "logger/logger.h"
+#include "engine/internals/logger/logger.h"
 
 namespace
 {

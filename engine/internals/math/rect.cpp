@@ -1,6 +1,6 @@
-#include "math/rect.h"
+#include "engine/internals/math/rect.h"
 
-#include "logger/logger.h"
+#include "engine/internals/logger/logger.h"
 
 Rect::Rect(std::int32_t left, std::int32_t top, std::int32_t right, std::int32_t bottom)
     : left_(left), top_(top), right_(right), bottom_(bottom)

@@ -1,6 +1,6 @@
-#include "math/scalar_functions.h"
+#include "engine/internals/math/scalar_functions.h"
 
-#include "logger/logger.h"
+#include "engine/internals/logger/logger.h"
 
 #include <cmath>
 

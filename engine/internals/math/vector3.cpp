@@ -1,6 +1,6 @@
-#include "math/vector3.h"
+#include "engine/internals/math/vector3.h"
 
-#include "logger/logger.h"
+#include "engine/internals/logger/logger.h"
 
 float& Vector3::operator[](unsigned i)
 {

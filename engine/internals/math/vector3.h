@@ -1,6 +1,6 @@
 #pragma once
 
-#include "math/fast_inverse_sqrt.h"
+#include "engine/internals/math/fast_inverse_sqrt.h"
 
 #include <cmath>
 

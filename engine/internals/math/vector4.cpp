@@ -1,6 +1,6 @@
-#include "math/vector4.h"
+#include "engine/internals/math/vector4.h"
 
-#include "logger/logger.h"
+#include "engine/internals/logger/logger.h"
 
 namespace
 {

@@ -1,7 +1,7 @@
-#include "particle/distribution_random_tex_layout_pos.h"
+#include "engine/internals/particle/distribution_random_tex_layout_pos.h"
 
-#include "logger/logger.h"
-#include "math/random15.h"
+#include "engine/internals/logger/logger.h"
+#include "engine/internals/math/random15.h"
 
 namespace ParticleMesh
 {

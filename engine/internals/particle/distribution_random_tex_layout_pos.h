@@ -1,7 +1,7 @@
 #pragma once
 
-#include "distribution/distribution.h"
-#include "particle/particle_mesh_types.h"
+#include "engine/internals/distribution/distribution.h"
+#include "engine/internals/particle/particle_mesh_types.h"
 
 #include <cstdint>
 

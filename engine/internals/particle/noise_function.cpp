@@ -1,7 +1,7 @@
-#include "particle/noise_function.h"
+#include "engine/internals/particle/noise_function.h"
 
-#include "logger/logger.h"
-#include "math/random15.h"
+#include "engine/internals/logger/logger.h"
+#include "engine/internals/math/random15.h"
 
 #include <cmath>
 

@@ -1,6 +1,6 @@
-#include "particle/particle_emitter.h"
+#include "engine/internals/particle/particle_emitter.h"
 
-#include "logger/logger.h"
+#include "engine/internals/logger/logger.h"
 
 #include <algorithm>
 

@@ -1,13 +1,13 @@
 #pragma once
 
-#include "logger/logger.h"
-#include "math/vector3.h"
-#include "particle/particle_function.h"
-#include "particle/particle_generator.h"
-#include "particle/particle_iterator.h"
-#include "particle/particle_modifier.h"
-#include "particle/particle_parameter.h"
-#include "particle/particle_terminator.h"
+#include "engine/internals/logger/logger.h"
+#include "engine/internals/math/vector3.h"
+#include "engine/internals/particle/particle_function.h"
+#include "engine/internals/particle/particle_generator.h"
+#include "engine/internals/particle/particle_iterator.h"
+#include "engine/internals/particle/particle_modifier.h"
+#include "engine/internals/particle/particle_parameter.h"
+#include "engine/internals/particle/particle_terminator.h"
 
 #include <cstdint>
 #include <memory>

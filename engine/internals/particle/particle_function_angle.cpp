@@ -1,6 +1,6 @@
-#include "particle/particle_function_angle.h"
+#include "engine/internals/particle/particle_function_angle.h"
 
-#include "logger/logger.h"
+#include "engine/internals/logger/logger.h"
 
 #include <cmath>
 

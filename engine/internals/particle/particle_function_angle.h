@@ -1,8 +1,8 @@
 #pragma once
 
-#include "math/vector3.h"
-#include "particle/particle_function.h"
-#include "particle/particle_function_output.h"
+#include "engine/internals/math/vector3.h"
+#include "engine/internals/particle/particle_function.h"
+#include "engine/internals/particle/particle_function_output.h"
 
 // The direction of the vector's x/y projection in degrees, -180 to 180; z is ignored.
 class ParticleFunctionAngle : public ParticleFunction, public ParticleFunctionOutput<float>

@@ -1,9 +1,9 @@
 #pragma once
 
-#include "logger/logger.h"
-#include "math/vector3.h"
-#include "particle/particle_function.h"
-#include "particle/particle_function_output.h"
+#include "engine/internals/logger/logger.h"
+#include "engine/internals/math/vector3.h"
+#include "engine/internals/particle/particle_function.h"
+#include "engine/internals/particle/particle_function_output.h"
 
 #include <functional>
 

@@ -1,6 +1,6 @@
-#include "particle/particle_function_clamp.h"
+#include "engine/internals/particle/particle_function_clamp.h"
 
-#include "logger/logger.h"
+#include "engine/internals/logger/logger.h"
 
 float ParticleFunctionClamp::getValue(const ParticleIterator& particle) const
 {

@@ -1,7 +1,7 @@
 #pragma once
 
-#include "particle/particle_function.h"
-#include "particle/particle_function_output.h"
+#include "engine/internals/particle/particle_function.h"
+#include "engine/internals/particle/particle_function_output.h"
 
 // max(lower, min(x, upper)); with upper below lower the lower bound wins.
 class ParticleFunctionClamp : public ParticleFunction, public ParticleFunctionOutput<float>

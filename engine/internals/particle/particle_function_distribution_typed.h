@@ -1,8 +1,8 @@
 #pragma once
 
-#include "distribution/distribution.h"
-#include "particle/particle_function.h"
-#include "particle/particle_function_output.h"
+#include "engine/internals/distribution/distribution.h"
+#include "engine/internals/particle/particle_function.h"
+#include "engine/internals/particle/particle_function_output.h"
 
 // A fresh draw at every read, whatever the particle: two readers of one
 // particle get independent values (values fixed for a life are parameters).

@@ -1,6 +1,6 @@
-#include "particle/particle_function_interp_track.h"
+#include "engine/internals/particle/particle_function_interp_track.h"
 
-#include "logger/logger.h"
+#include "engine/internals/logger/logger.h"
 
 float ParticleFunctionInterpTrack::getValue(const ParticleIterator& particle) const
 {

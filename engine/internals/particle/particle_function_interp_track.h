@@ -1,8 +1,8 @@
 #pragma once
 
-#include "interp/track.h"
-#include "particle/particle_function.h"
-#include "particle/particle_function_output.h"
+#include "engine/internals/interp/track.h"
+#include "engine/internals/particle/particle_function.h"
+#include "engine/internals/particle/particle_function_output.h"
 
 // A curve evaluated at the input's value; the track is the function's own copy.
 class ParticleFunctionInterpTrack : public ParticleFunction, public ParticleFunctionOutput<float>

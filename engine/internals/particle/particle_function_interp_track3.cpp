@@ -1,6 +1,6 @@
-#include "particle/particle_function_interp_track3.h"
+#include "engine/internals/particle/particle_function_interp_track3.h"
 
-#include "logger/logger.h"
+#include "engine/internals/logger/logger.h"
 
 Vector3 ParticleFunctionInterpTrack3::getValue(const ParticleIterator& particle) const
 {

@@ -1,9 +1,9 @@
 #pragma once
 
-#include "interp/track.h"
-#include "math/vector3.h"
-#include "particle/particle_function.h"
-#include "particle/particle_function_output.h"
+#include "engine/internals/interp/track.h"
+#include "engine/internals/math/vector3.h"
+#include "engine/internals/particle/particle_function.h"
+#include "engine/internals/particle/particle_function_output.h"
 
 // Three curves evaluated at the input's value (read once per curve).
 class ParticleFunctionInterpTrack3 : public ParticleFunction, public ParticleFunctionOutput<Vector3>

@@ -1,6 +1,6 @@
-#include "particle/particle_function_join.h"
+#include "engine/internals/particle/particle_function_join.h"
 
-#include "logger/logger.h"
+#include "engine/internals/logger/logger.h"
 
 Vector3 ParticleFunctionJoin::getValue(const ParticleIterator& particle) const
 {

@@ -1,8 +1,8 @@
 #pragma once
 
-#include "math/vector3.h"
-#include "particle/particle_function.h"
-#include "particle/particle_function_output.h"
+#include "engine/internals/math/vector3.h"
+#include "engine/internals/particle/particle_function.h"
+#include "engine/internals/particle/particle_function_output.h"
 
 // (x, y, z) from three float inputs.
 class ParticleFunctionJoin : public ParticleFunction, public ParticleFunctionOutput<Vector3>

@@ -1,6 +1,6 @@
 #pragma once
 
-#include "particle/particle_iterator.h"
+#include "engine/internals/particle/particle_iterator.h"
 
 #include <span>
 

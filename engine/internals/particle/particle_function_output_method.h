@@ -1,6 +1,6 @@
 #pragma once
 
-#include "particle/particle_function_output.h"
+#include "engine/internals/particle/particle_function_output.h"
 
 // One of several outputs of a function, answered by a member of its owner.
 template <class T, class Owner>

@@ -1,6 +1,6 @@
-#include "particle/particle_function_split.h"
+#include "engine/internals/particle/particle_function_split.h"
 
-#include "logger/logger.h"
+#include "engine/internals/logger/logger.h"
 
 ParticleFunctionSplit::ParticleFunctionSplit(ParticleFunctionOutput<Vector3>* input)
     : input_(input),

@@ -1,8 +1,8 @@
 #pragma once
 
-#include "math/vector3.h"
-#include "particle/particle_function.h"
-#include "particle/particle_function_output_method.h"
+#include "engine/internals/math/vector3.h"
+#include "engine/internals/particle/particle_function.h"
+#include "engine/internals/particle/particle_function_output_method.h"
 
 // The three components of a vector as three float outputs; each read reads the input anew.
 class ParticleFunctionSplit : public ParticleFunction

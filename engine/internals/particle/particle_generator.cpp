@@ -1,4 +1,4 @@
-#include "particle/particle_generator.h"
+#include "engine/internals/particle/particle_generator.h"
 
 void ParticleGenerator::setActive(bool active)
 {

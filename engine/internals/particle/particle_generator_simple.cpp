@@ -1,7 +1,7 @@
-#include "particle/particle_generator_simple.h"
+#include "engine/internals/particle/particle_generator_simple.h"
 
-#include "distribution/distribution_fixed.h"
-#include "particle/particle_emitter.h"
+#include "engine/internals/distribution/distribution_fixed.h"
+#include "engine/internals/particle/particle_emitter.h"
 
 ParticleGeneratorSimple::ParticleGeneratorSimple()
     : ParticleGeneratorSimple(new DistributionFixed<float>(0.0f), new DistributionFixed<float>(0.1f),

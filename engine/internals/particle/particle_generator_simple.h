@@ -1,7 +1,7 @@
 #pragma once
 
-#include "distribution/distribution.h"
-#include "particle/particle_generator.h"
+#include "engine/internals/distribution/distribution.h"
+#include "engine/internals/particle/particle_generator.h"
 
 // Bursts of particles at drawn intervals, within alternating active and
 // inactive periods of drawn lengths.

@@ -1,8 +1,8 @@
-#include "particle/particle_modifier_gravity.h"
+#include "engine/internals/particle/particle_modifier_gravity.h"
 
-#include "logger/logger.h"
-#include "particle/particle_emitter.h"
-#include "particle/particle_slot_pass.h"
+#include "engine/internals/logger/logger.h"
+#include "engine/internals/particle/particle_emitter.h"
+#include "engine/internals/particle/particle_slot_pass.h"
 
 void ParticleModifierGravity::modifyParticlesImpl(ParticleEmitter& emitter, float dt)
 {

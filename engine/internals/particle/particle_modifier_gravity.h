@@ -1,9 +1,9 @@
 #pragma once
 
-#include "math/vector3.h"
-#include "particle/particle_function_output.h"
-#include "particle/particle_modifier.h"
-#include "particle/particle_storage_typed.h"
+#include "engine/internals/math/vector3.h"
+#include "engine/internals/particle/particle_function_output.h"
+#include "engine/internals/particle/particle_modifier.h"
+#include "engine/internals/particle/particle_storage_typed.h"
 
 // velocity + gravity x dt. Needs both connectors; without one it logs and skips the frame.
 class ParticleModifierGravity : public ParticleModifier

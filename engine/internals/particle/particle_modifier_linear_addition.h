@@ -1,8 +1,8 @@
 #pragma once
 
-#include "particle/particle_function_output.h"
-#include "particle/particle_modifier.h"
-#include "particle/particle_storage_typed.h"
+#include "engine/internals/particle/particle_function_output.h"
+#include "engine/internals/particle/particle_modifier.h"
+#include "engine/internals/particle/particle_storage_typed.h"
 
 // value + speed x dt (ages, fades). Without a connector it logs and skips the frame.
 class ParticleModifierLinearAddition : public ParticleModifier

@@ -1,9 +1,9 @@
 #pragma once
 
-#include "math/vector3.h"
-#include "particle/particle_function_output.h"
-#include "particle/particle_modifier.h"
-#include "particle/particle_storage_typed.h"
+#include "engine/internals/math/vector3.h"
+#include "engine/internals/particle/particle_function_output.h"
+#include "engine/internals/particle/particle_modifier.h"
+#include "engine/internals/particle/particle_storage_typed.h"
 
 // position + velocity x dt. Needs all three connectors; without one it logs and skips the frame.
 class ParticleModifierVelocityMove : public ParticleModifier

@@ -1,6 +1,6 @@
 #pragma once
 
-#include "particle/particle_iterator.h"
+#include "engine/internals/particle/particle_iterator.h"
 
 // Per-particle values held in arrays indexed by slot.
 class ParticleParameter

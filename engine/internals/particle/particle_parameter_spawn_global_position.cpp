@@ -1,7 +1,7 @@
-#include "particle/particle_parameter_spawn_global_position.h"
+#include "engine/internals/particle/particle_parameter_spawn_global_position.h"
 
-#include "logger/logger.h"
-#include "particle/particle_emitter.h"
+#include "engine/internals/logger/logger.h"
+#include "engine/internals/particle/particle_emitter.h"
 
 void ParticleParameterSpawnGlobalPosition::setValue(const ParticleIterator&, const Vector3&)
 {

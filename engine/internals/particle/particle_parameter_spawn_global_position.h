@@ -1,8 +1,8 @@
 #pragma once
 
-#include "math/vector3.h"
-#include "particle/particle_function_output.h"
-#include "particle/particle_parameter.h"
+#include "engine/internals/math/vector3.h"
+#include "engine/internals/particle/particle_function_output.h"
+#include "engine/internals/particle/particle_parameter.h"
 
 #include <vector>
 

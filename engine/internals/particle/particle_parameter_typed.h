@@ -1,8 +1,8 @@
 #pragma once
 
-#include "particle/particle_function_output.h"
-#include "particle/particle_parameter.h"
-#include "particle/particle_storage_typed.h"
+#include "engine/internals/particle/particle_function_output.h"
+#include "engine/internals/particle/particle_parameter.h"
+#include "engine/internals/particle/particle_storage_typed.h"
 
 // A parameter of one value type: readable as a function output, writable by modifiers.
 template <class T>

@@ -1,6 +1,6 @@
-#include "particle/particle_parameter_typed_simple.h"
+#include "engine/internals/particle/particle_parameter_typed_simple.h"
 
-#include "particle/particle_emitter.h"
+#include "engine/internals/particle/particle_emitter.h"
 
 template <class T>
 void ParticleParameterTypedSimple<T>::initNewParticles(ParticleIterator range)

@@ -1,10 +1,10 @@
 #pragma once
 
-#include "distribution/distribution.h"
-#include "math/quaternion.h"
-#include "math/vector3.h"
-#include "particle/particle_mesh_types.h"
-#include "particle/particle_parameter_typed.h"
+#include "engine/internals/distribution/distribution.h"
+#include "engine/internals/math/quaternion.h"
+#include "engine/internals/math/vector3.h"
+#include "engine/internals/particle/particle_mesh_types.h"
+#include "engine/internals/particle/particle_parameter_typed.h"
 
 #include <vector>
 

@@ -1,8 +1,8 @@
 #pragma once
 
-#include "particle/particle_emitter.h"
-#include "particle/particle_function_output.h"
-#include "particle/particle_storage_typed.h"
+#include "engine/internals/particle/particle_emitter.h"
+#include "engine/internals/particle/particle_function_output.h"
+#include "engine/internals/particle/particle_storage_typed.h"
 
 #include <span>
 

@@ -1,6 +1,6 @@
 #pragma once
 
-#include "particle/particle_function_output.h"
+#include "engine/internals/particle/particle_function_output.h"
 
 #include <cstddef>
 #include <span>

@@ -1,8 +1,8 @@
-#include "particle/particle_terminator_less.h"
+#include "engine/internals/particle/particle_terminator_less.h"
 
-#include "logger/logger.h"
-#include "particle/particle_emitter.h"
-#include "particle/particle_slot_reader.h"
+#include "engine/internals/logger/logger.h"
+#include "engine/internals/particle/particle_emitter.h"
+#include "engine/internals/particle/particle_slot_reader.h"
 
 void ParticleTerminatorLess::terminateParticles(ParticleEmitter& emitter, float)
 {

@@ -1,7 +1,7 @@
 #pragma once
 
-#include "particle/particle_function_output.h"
-#include "particle/particle_terminator.h"
+#include "engine/internals/particle/particle_function_output.h"
+#include "engine/internals/particle/particle_terminator.h"
 
 // Erases every particle whose first value is strictly less than its second
 // (read in that order). Without an input it logs and skips the frame.

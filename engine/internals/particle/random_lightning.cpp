@@ -1,8 +1,8 @@
-#include "particle/random_lightning.h"
+#include "engine/internals/particle/random_lightning.h"
 
-#include "logger/logger.h"
-#include "math/random15.h"
-#include "particle/lightning.h"
+#include "engine/internals/logger/logger.h"
+#include "engine/internals/math/random15.h"
+#include "engine/internals/particle/lightning.h"
 
 #include <atomic>
 #include <bit>

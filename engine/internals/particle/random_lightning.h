@@ -1,8 +1,8 @@
 #pragma once
 
-#include "engine/scene_node.h"
-#include "math/vector2.h"
-#include "particle/noise_function.h"
+#include "engine/internals/engine/scene_node.h"
+#include "engine/internals/math/vector2.h"
+#include "engine/internals/particle/noise_function.h"
 
 #include <cstdint>
 #include <vector>

@@ -1,16 +1,16 @@
-#include "particle/scene_utils.h"
+#include "engine/internals/particle/scene_utils.h"
 
-#include "engine/material_inst.h"
-#include "engine/mesh_component.h"
-#include "engine/renderable_component.h"
-#include "engine/scene_node.h"
-#include "logger/logger.h"
-#include "particle/mesh/particle_mesh_component.h"
-#include "particles_layout/particles_layout.h"
-#include "particles_layout/particles_layout_exporter_render.h"
-#include "physfs_ext/physfs_ext.h"
-#include "tinyxml_ext/tinyxml_ext.h"
-#include "tinyxml_ext/tinyxml_ext_exceptions.h"
+#include "engine/internals/engine/material_inst.h"
+#include "engine/internals/engine/mesh_component.h"
+#include "engine/internals/engine/renderable_component.h"
+#include "engine/internals/engine/scene_node.h"
+#include "engine/internals/logger/logger.h"
+#include "engine/internals/particle/mesh/particle_mesh_component.h"
+#include "engine/common/particles_layout/particles_layout.h"
+#include "engine/common/particles_layout/particles_layout_exporter_render.h"
+#include "engine/internals/physfs_ext/physfs_ext.h"
+#include "engine/internals/tinyxml_ext/tinyxml_ext.h"
+#include "engine/internals/tinyxml_ext/tinyxml_ext_exceptions.h"
 
 #include <tinyxml.h>
 

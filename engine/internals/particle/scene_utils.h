@@ -1,6 +1,6 @@
 #pragma once
 
-#include "math/aabb.h"
+#include "engine/internals/math/aabb.h"
 
 #include <boost/intrusive_ptr.hpp>
 

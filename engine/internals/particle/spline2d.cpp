@@ -1,16 +1,16 @@
-#include "particle/spline2d.h"
+#include "engine/internals/particle/spline2d.h"
 
-#include "engine/material.h"
-#include "engine/material_inst.h"
-#include "engine/material_man.h"
-#include "engine/material_params.h"
-#include "engine/mesh.h"
-#include "engine/mesh_component.h"
-#include "engine/render_system.h"
-#include "engine/texture.h"
-#include "engine/texture_inst.h"
-#include "engine/texture_man.h"
-#include "logger/logger.h"
+#include "engine/internals/engine/material.h"
+#include "engine/internals/engine/material_inst.h"
+#include "engine/internals/engine/material_man.h"
+#include "engine/internals/engine/material_params.h"
+#include "engine/internals/engine/mesh.h"
+#include "engine/internals/engine/mesh_component.h"
+#include "engine/internals/engine/render_system.h"
+#include "engine/internals/engine/texture.h"
+#include "engine/internals/engine/texture_inst.h"
+#include "engine/internals/engine/texture_man.h"
+#include "engine/internals/logger/logger.h"
 
 #include <array>
 

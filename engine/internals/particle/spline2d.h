@@ -1,7 +1,7 @@
 #pragma once
 
-#include "engine/scene_node.h"
-#include "math/vector3.h"
+#include "engine/internals/engine/scene_node.h"
+#include "engine/internals/math/vector3.h"
 
 #include <boost/intrusive_ptr.hpp>
 

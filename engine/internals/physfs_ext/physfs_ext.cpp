@@ -1,6 +1,6 @@
-#include "physfs_ext/physfs_ext.h"
+#include "engine/internals/physfs_ext/physfs_ext.h"
 
-#include "logger/logger.h"
+#include "engine/internals/logger/logger.h"
 
 #include <physfs.h>
 

@@ -1,4 +1,4 @@
-#include "physfs_ext/resource_path.h"
+#include "engine/internals/physfs_ext/resource_path.h"
 
 #include <algorithm>
 #include <filesystem>

@@ -1,6 +1,6 @@
-#include "serialize/byte_reader.h"
+#include "engine/internals/serialize/byte_reader.h"
 
-#include "serialize/serialize_utils.h"
+#include "engine/internals/serialize/serialize_utils.h"
 
 #include <algorithm>
 

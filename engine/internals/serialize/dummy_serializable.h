@@ -1,6 +1,6 @@
 #pragma once
 
-#include "serialize/serialize_archive.h"
+#include "engine/internals/serialize/serialize_archive.h"
 
 // Adapts a value that cannot derive Serializable (a container, a math value,
 // a path) into one nested object whose fields the body passes to the archive.

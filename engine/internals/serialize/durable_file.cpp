@@ -1,6 +1,6 @@
-#include "serialize/durable_file.h"
+#include "engine/internals/serialize/durable_file.h"
 
-#include "logger/logger.h"
+#include "engine/internals/logger/logger.h"
 
 #include <algorithm>
 #include <cerrno>

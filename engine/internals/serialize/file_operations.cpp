@@ -1,4 +1,4 @@
-#include "serialize/file_operations.h"
+#include "engine/internals/serialize/file_operations.h"
 
 #include <fcntl.h>
 #include <cstdio>

@@ -1,7 +1,7 @@
 #pragma once
 
-#include "intrusive_ptr/intrusive_ptr_base.h"
-#include "serialize/serializable.h"
+#include "engine/internals/intrusive_ptr/intrusive_ptr_base.h"
+#include "engine/internals/serialize/serializable.h"
 
 #include <cstddef>
 #include <cstdint>

@@ -1,8 +1,8 @@
-#include "serialize/serialize_archive_bin_file_loading.h"
+#include "engine/internals/serialize/serialize_archive_bin_file_loading.h"
 
-#include "logger/logger.h"
-#include "serialize/serialize_utils.h"
-#include "serialize/wide_text.h"
+#include "engine/internals/logger/logger.h"
+#include "engine/internals/serialize/serialize_utils.h"
+#include "engine/internals/serialize/wide_text.h"
 
 #include <physfs.h>
 

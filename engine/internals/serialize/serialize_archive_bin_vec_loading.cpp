@@ -1,7 +1,7 @@
-#include "serialize/serialize_archive_bin_vec_loading.h"
+#include "engine/internals/serialize/serialize_archive_bin_vec_loading.h"
 
-#include "logger/logger.h"
-#include "serialize/wide_text.h"
+#include "engine/internals/logger/logger.h"
+#include "engine/internals/serialize/wide_text.h"
 
 #include <boost/core/demangle.hpp>
 

@@ -1,8 +1,8 @@
 #pragma once
 
-#include "serialize/byte_reader.h"
-#include "serialize/serialize_archive.h"
-#include "serialize/serialize_utils.h"
+#include "engine/internals/serialize/byte_reader.h"
+#include "engine/internals/serialize/serialize_archive.h"
+#include "engine/internals/serialize/serialize_utils.h"
 
 // Reads the tagged binary form from bytes it borrows; they must stay unchanged
 // while the archive lives. Only moves forward. A zero tail after the bytes

@@ -1,6 +1,6 @@
-#include "serialize/serialize_archive_bin_vec_saving.h"
+#include "engine/internals/serialize/serialize_archive_bin_vec_saving.h"
 
-#include "serialize/wide_text.h"
+#include "engine/internals/serialize/wide_text.h"
 
 #include <cstring>
 #include <limits>

@@ -1,7 +1,7 @@
 #pragma once
 
-#include "serialize/serialize_archive.h"
-#include "serialize/serialize_utils.h"
+#include "engine/internals/serialize/serialize_archive.h"
+#include "engine/internals/serialize/serialize_utils.h"
 
 #include <cstring>
 

@@ -1,8 +1,8 @@
-#include "serialize/serialize_archive_xml_loading.h"
+#include "engine/internals/serialize/serialize_archive_xml_loading.h"
 
-#include "logger/logger.h"
-#include "serialize/wide_text.h"
-#include "tinyxml_ext/tinyxml_ext.h"
+#include "engine/internals/logger/logger.h"
+#include "engine/internals/serialize/wide_text.h"
+#include "engine/internals/tinyxml_ext/tinyxml_ext.h"
 
 #include <tinyxml.h>
 

@@ -1,9 +1,9 @@
 #pragma once
 
-#include "logger/logger.h"
-#include "serialize/dummy_serializable.h"
-#include "serialize/serialize_archive.h"
-#include "serialize/serialize_utils.h"
+#include "engine/internals/logger/logger.h"
+#include "engine/internals/serialize/dummy_serializable.h"
+#include "engine/internals/serialize/serialize_archive.h"
+#include "engine/internals/serialize/serialize_utils.h"
 
 #include <cstdint>
 #include <map>

@@ -1,6 +1,6 @@
-#include "serialize/serialize_utils.h"
+#include "engine/internals/serialize/serialize_utils.h"
 
-#include "logger/logger.h"
+#include "engine/internals/logger/logger.h"
 
 #include <cstring>
 #include <limits>

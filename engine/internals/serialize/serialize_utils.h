@@ -1,6 +1,6 @@
 #pragma once
 
-#include "tinyxml_ext/tinyxml_ext_exceptions.h"
+#include "engine/internals/tinyxml_ext/tinyxml_ext_exceptions.h"
 
 #include <bit>
 #include <cstddef>

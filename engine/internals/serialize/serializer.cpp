@@ -1,7 +1,7 @@
-#include "serialize/serializer.h"
+#include "engine/internals/serialize/serializer.h"
 
-#include "logger/logger.h"
-#include "serialize/durable_file.h"
+#include "engine/internals/logger/logger.h"
+#include "engine/internals/serialize/durable_file.h"
 
 #include <boost/core/demangle.hpp>
 

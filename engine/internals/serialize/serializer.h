@@ -1,8 +1,8 @@
 #pragma once
 
-#include "serialize/durable_file.h"
-#include "serialize/file_operations.h"
-#include "serialize/serialize_archive.h"
+#include "engine/internals/serialize/durable_file.h"
+#include "engine/internals/serialize/file_operations.h"
+#include "engine/internals/serialize/serialize_archive.h"
 
 #include <cstdint>
 #include <filesystem>

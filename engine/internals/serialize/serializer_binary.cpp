@@ -1,10 +1,10 @@
-#include "serialize/serializer_binary.h"
+#include "engine/internals/serialize/serializer_binary.h"
 
-#include "logger/logger.h"
-#include "serialize/byte_reader.h"
-#include "serialize/durable_file.h"
-#include "serialize/serialize_archive_bin_vec_loading.h"
-#include "serialize/serialize_archive_bin_vec_saving.h"
+#include "engine/internals/logger/logger.h"
+#include "engine/internals/serialize/byte_reader.h"
+#include "engine/internals/serialize/durable_file.h"
+#include "engine/internals/serialize/serialize_archive_bin_vec_loading.h"
+#include "engine/internals/serialize/serialize_archive_bin_vec_saving.h"
 
 SerializerBinary::SerializerBinary(const std::filesystem::path& filePath, std::int32_t backupCount,
                                    FileOperations& files)

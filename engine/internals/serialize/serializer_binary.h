@@ -1,7 +1,7 @@
 #pragma once
 
-#include "serialize/serialize_utils.h"
-#include "serialize/serializer.h"
+#include "engine/internals/serialize/serialize_utils.h"
+#include "engine/internals/serialize/serializer.h"
 
 #include <memory>
 

@@ -1,9 +1,9 @@
-#include "serialize/serializer_xml.h"
+#include "engine/internals/serialize/serializer_xml.h"
 
-#include "logger/logger.h"
-#include "serialize/durable_file.h"
-#include "serialize/serialize_archive_xml_loading.h"
-#include "serialize/serialize_archive_xml_saving.h"
+#include "engine/internals/logger/logger.h"
+#include "engine/internals/serialize/durable_file.h"
+#include "engine/internals/serialize/serialize_archive_xml_loading.h"
+#include "engine/internals/serialize/serialize_archive_xml_saving.h"
 
 #include <cctype>
 #include <cerrno>

@@ -1,6 +1,6 @@
 #pragma once
 
-#include "serialize/serializer.h"
+#include "engine/internals/serialize/serializer.h"
 
 #include <tinyxml.h>
 

@@ -1,4 +1,4 @@
-#include "sound/dummy_sound_core.h"
+#include "engine/internals/sound/dummy_sound_core.h"
 
 std::unique_ptr<SoundCoreInst> DummySoundCore::createInst(SoundThread& thread)
 {

@@ -1,6 +1,6 @@
 #pragma once
 
-#include "sound/sound_core.h"
+#include "engine/internals/sound/sound_core.h"
 
 // The silent core that stands in for every sound while no device is open.
 class DummySoundCore : public SoundCore

@@ -1,9 +1,9 @@
-#include "sound/sound.h"
+#include "engine/internals/sound/sound.h"
 
-#include "sound/sound_man.h"
-#include "sound/sound_system.h"
+#include "engine/internals/sound/sound_man.h"
+#include "engine/internals/sound/sound_system.h"
 
-#include "logger/logger.h"
+#include "engine/internals/logger/logger.h"
 
 std::unique_ptr<SoundInst> Sound::createInst(SoundThread& thread)
 {

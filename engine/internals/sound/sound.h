@@ -1,9 +1,9 @@
 #pragma once
 
-#include "sound/sound_core.h"
+#include "engine/internals/sound/sound_core.h"
 
-#include "rs/resource_inst.h"
-#include "rs/typed/engine_resource.h"
+#include "engine/externals/rs/resource_inst.h"
+#include "engine/externals/rs/typed/engine_resource.h"
 
 #include <boost/intrusive_ptr.hpp>
 

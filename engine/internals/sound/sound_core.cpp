@@ -1,4 +1,4 @@
-#include "sound/sound_core.h"
+#include "engine/internals/sound/sound_core.h"
 
 #include <algorithm>
 

@@ -1,6 +1,6 @@
-#include "sound/sound_man.h"
+#include "engine/internals/sound/sound_man.h"
 
-#include "sound/dummy_sound_core.h"
+#include "engine/internals/sound/dummy_sound_core.h"
 
 SoundMan::SoundMan()
 {

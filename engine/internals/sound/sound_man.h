@@ -1,9 +1,9 @@
 #pragma once
 
-#include "sound/sound.h"
-#include "sound/sound_core.h"
+#include "engine/internals/sound/sound.h"
+#include "engine/internals/sound/sound_core.h"
 
-#include "rs/typed/engine_resource_man.h"
+#include "engine/externals/rs/typed/engine_resource_man.h"
 
 // The sound resource manager: sounds by normalised name, files the name
 // plus ".ogg", and the core every unloaded sound plays.

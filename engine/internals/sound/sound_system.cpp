@@ -1,6 +1,6 @@
-#include "sound/sound_system.h"
+#include "engine/internals/sound/sound_system.h"
 
-#include "logger/logger.h"
+#include "engine/internals/logger/logger.h"
 
 SoundSystem& SoundSystem::instance()
 {

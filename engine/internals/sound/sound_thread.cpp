@@ -1,6 +1,6 @@
-#include "sound/sound_thread.h"
+#include "engine/internals/sound/sound_thread.h"
 
-#include "sound/sound_stream.h"
+#include "engine/internals/sound/sound_stream.h"
 
 #include <algorithm>
 #include <cmath>

@@ -1,8 +1,8 @@
 #pragma once
 
-#include "sound/sound_stream_handle.h"
-#include "sound/sound_system.h"
-#include "sound/sound_thread_timing.h"
+#include "engine/internals/sound/sound_stream_handle.h"
+#include "engine/internals/sound/sound_system.h"
+#include "engine/internals/sound/sound_thread_timing.h"
 
 #include <atomic>
 #include <list>

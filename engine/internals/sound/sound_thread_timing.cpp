@@ -1,4 +1,4 @@
-#include "sound/sound_thread_timing.h"
+#include "engine/internals/sound/sound_thread_timing.h"
 
 #include <chrono>
 

@@ -1,4 +1,4 @@
-#include "sound_al/al_device_opener.h"
+#include "engine/internals/sound_al/al_device_opener.h"
 
 #include <AL/alc.h>
 

@@ -1,4 +1,4 @@
-#include "sound_al/default_sound.h"
+#include "engine/internals/sound_al/default_sound.h"
 
 // Made by tools/make-sound-clips.
 const unsigned char defaultSound[] = {

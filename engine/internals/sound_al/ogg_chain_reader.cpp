@@ -1,4 +1,4 @@
-#include "sound_al/ogg_chain_reader.h"
+#include "engine/internals/sound_al/ogg_chain_reader.h"
 
 OggChainReader::OggChainReader(OggVorbis_File& decoder) : decoder_(&decoder)
 {

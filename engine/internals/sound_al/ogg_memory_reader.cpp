@@ -1,4 +1,4 @@
-#include "sound_al/ogg_memory_reader.h"
+#include "engine/internals/sound_al/ogg_memory_reader.h"
 
 #include <algorithm>
 #include <cstdio>

@@ -1,9 +1,9 @@
-#include "sound_al/ogg_whole_decoder.h"
+#include "engine/internals/sound_al/ogg_whole_decoder.h"
 
-#include "sound_al/ogg_chain_reader.h"
-#include "sound_al/ogg_memory_reader.h"
+#include "engine/internals/sound_al/ogg_chain_reader.h"
+#include "engine/internals/sound_al/ogg_memory_reader.h"
 
-#include "logger/logger.h"
+#include "engine/internals/logger/logger.h"
 
 #include <stdexcept>
 

@@ -1,6 +1,6 @@
 #pragma once
 
-#include "sound/sound_core.h"
+#include "engine/internals/sound/sound_core.h"
 
 #include <cstdint>
 #include <stdexcept>

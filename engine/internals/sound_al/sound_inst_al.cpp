@@ -1,11 +1,11 @@
-#include "sound_al/sound_inst_al.h"
+#include "engine/internals/sound_al/sound_inst_al.h"
 
-#include "sound_al/sound_al.h"
-#include "sound_al/sound_system_al.h"
+#include "engine/internals/sound_al/sound_al.h"
+#include "engine/internals/sound_al/sound_system_al.h"
 
-#include "sound/sound_thread.h"
+#include "engine/internals/sound/sound_thread.h"
 
-#include "logger/logger.h"
+#include "engine/internals/logger/logger.h"
 
 #include <AL/al.h>
 

@@ -1,9 +1,9 @@
-#include "sound_al/sound_loader_ogg.h"
+#include "engine/internals/sound_al/sound_loader_ogg.h"
 
-#include "sound_al/sound_al.h"
-#include "sound_al/sound_system_al.h"
+#include "engine/internals/sound_al/sound_al.h"
+#include "engine/internals/sound_al/sound_system_al.h"
 
-#include "physfs_ext/physfs_ext.h"
+#include "engine/internals/physfs_ext/physfs_ext.h"
 
 std::unique_ptr<SoundCore> SoundLoaderOgg::load()
 {

@@ -1,8 +1,8 @@
-#include "sound_al/sound_stream_al.h"
+#include "engine/internals/sound_al/sound_stream_al.h"
 
-#include "sound_al/sound_system_al.h"
+#include "engine/internals/sound_al/sound_system_al.h"
 
-#include "logger/logger.h"
+#include "engine/internals/logger/logger.h"
 
 #include <AL/al.h>
 #include <boost/core/demangle.hpp>

@@ -1,7 +1,7 @@
 #pragma once
 
-#include "sound/sound_stream.h"
-#include "sound_al/ogg_chain_reader.h"
+#include "engine/internals/sound/sound_stream.h"
+#include "engine/internals/sound_al/ogg_chain_reader.h"
 
 #include <vorbis/vorbisfile.h>
 

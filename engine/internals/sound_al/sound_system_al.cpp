@@ -1,18 +1,18 @@
-#include "sound_al/sound_system_al.h"
+#include "engine/internals/sound_al/sound_system_al.h"
 
-#include "sound_al/default_sound.h"
-#include "sound_al/ogg_whole_decoder.h"
-#include "sound_al/sound_al.h"
-#include "sound_al/sound_inst_al.h"
-#include "sound_al/sound_loader_ogg.h"
-#include "sound_al/sound_stream_al.h"
+#include "engine/internals/sound_al/default_sound.h"
+#include "engine/internals/sound_al/ogg_whole_decoder.h"
+#include "engine/internals/sound_al/sound_al.h"
+#include "engine/internals/sound_al/sound_inst_al.h"
+#include "engine/internals/sound_al/sound_loader_ogg.h"
+#include "engine/internals/sound_al/sound_stream_al.h"
 
-#include "sound/dummy_sound_core.h"
-#include "sound/sound_man.h"
+#include "engine/internals/sound/dummy_sound_core.h"
+#include "engine/internals/sound/sound_man.h"
 
-#include "rs/typed/extension_resource_loader_factory.h"
+#include "engine/externals/rs/typed/extension_resource_loader_factory.h"
 
-#include "logger/logger.h"
+#include "engine/internals/logger/logger.h"
 
 #include <AL/al.h>
 #include <AL/alc.h>

@@ -1,9 +1,9 @@
 #pragma once
 
-#include "sound/sound_system.h"
-#include "sound_al/al_device_opener.h"
-#include "sound_al/sound_inst_al.h"
-#include "sound_al/source_pool.h"
+#include "engine/internals/sound/sound_system.h"
+#include "engine/internals/sound_al/al_device_opener.h"
+#include "engine/internals/sound_al/sound_inst_al.h"
+#include "engine/internals/sound_al/source_pool.h"
 
 #include <boost/intrusive/list.hpp>
 

@@ -1,4 +1,4 @@
-#include "sound_al/source_pool.h"
+#include "engine/internals/sound_al/source_pool.h"
 
 #include <AL/al.h>
 

@@ -1,4 +1,4 @@
-#include "tga/tga.h"
+#include "engine/internals/tga/tga.h"
 
 #include <cstdio>
 #include <new>

@@ -1,4 +1,4 @@
-#include "tinyxml_ext/crc_string.h"
+#include "engine/internals/tinyxml_ext/crc_string.h"
 
 #include <zlib.h>
 

@@ -1,9 +1,9 @@
-#include "tinyxml_ext/tinyxml_ext.h"
+#include "engine/internals/tinyxml_ext/tinyxml_ext.h"
 
-#include "logger/logger.h"
-#include "physfs_ext/physfs_ext.h"
+#include "engine/internals/logger/logger.h"
+#include "engine/internals/physfs_ext/physfs_ext.h"
 
-#include "tinyxml_ext/tinyxml_ext_exceptions.h"
+#include "engine/internals/tinyxml_ext/tinyxml_ext_exceptions.h"
 
 #include <boost/core/demangle.hpp>
 #include <boost/lexical_cast.hpp>

@@ -1,8 +1,8 @@
 #pragma once
 
-#include "math/vector3.h"
-#include "math/vector4.h"
-#include "tinyxml_ext/tinyxml_ext_exceptions.h"
+#include "engine/internals/math/vector3.h"
+#include "engine/internals/math/vector4.h"
+#include "engine/internals/tinyxml_ext/tinyxml_ext_exceptions.h"
 
 #include <tinyxml.h>
 

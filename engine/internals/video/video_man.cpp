@@ -1,8 +1,8 @@
-#include "video/video_man.h"
+#include "engine/internals/video/video_man.h"
 
-#include "engine/render_system.h"
-#include "engine/texture_frame_plain.h"
-#include "logger/logger.h"
+#include "engine/internals/engine/render_system.h"
+#include "engine/internals/engine/texture_frame_plain.h"
+#include "engine/internals/logger/logger.h"
 
 #include <physfs.h>
 

@@ -1,7 +1,7 @@
 #pragma once
 
-#include "video/video_parameters.h"
-#include "video/video_player.h"
+#include "engine/internals/video/video_parameters.h"
+#include "engine/internals/video/video_player.h"
 
 #include <boost/intrusive_ptr.hpp>
 

@@ -1,7 +1,7 @@
-#include "video/video_player.h"
+#include "engine/internals/video/video_player.h"
 
-#include "logger/logger.h"
-#include "video/yuv_to_bgra.h"
+#include "engine/internals/logger/logger.h"
+#include "engine/internals/video/yuv_to_bgra.h"
 
 #include <physfs.h>
 

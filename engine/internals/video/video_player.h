@@ -1,7 +1,7 @@
 #pragma once
 
-#include "intrusive_ptr/intrusive_ptr_base.h"
-#include "video/video_parameters.h"
+#include "engine/internals/intrusive_ptr/intrusive_ptr_base.h"
+#include "engine/internals/video/video_parameters.h"
 
 #include <ogg/ogg.h>
 #include <theora/theora.h>

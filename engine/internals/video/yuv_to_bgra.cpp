@@ -1,4 +1,4 @@
-#include "video/yuv_to_bgra.h"
+#include "engine/internals/video/yuv_to_bgra.h"
 
 #include <algorithm>
 #include <cstring>

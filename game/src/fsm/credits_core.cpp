@@ -1,18 +1,18 @@
-#include "fsm/credits_core.h"
+#include "game/src/fsm/credits_core.h"
 
-#include "fsm/credits_text.h"
+#include "game/src/fsm/credits_text.h"
 
-#include "engine/animation_set_man.h"
-#include "engine/font_man.h"
-#include "engine/scene2d.h"
-#include "engine/scene_object2d.h"
-#include "engine/scene_text.h"
-#include "engine/texture.h"
-#include "engine/texture_inst.h"
-#include "engine/texture_man.h"
-#include "logger/logger.h"
-#include "math/quaternion.h"
-#include "physfs_ext/physfs_ext.h"
+#include "engine/internals/engine/animation_set_man.h"
+#include "engine/internals/engine/font_man.h"
+#include "engine/internals/engine/scene2d.h"
+#include "engine/internals/engine/scene_object2d.h"
+#include "engine/internals/engine/scene_text.h"
+#include "engine/internals/engine/texture.h"
+#include "engine/internals/engine/texture_inst.h"
+#include "engine/internals/engine/texture_man.h"
+#include "engine/internals/logger/logger.h"
+#include "engine/internals/math/quaternion.h"
+#include "engine/internals/physfs_ext/physfs_ext.h"
 
 #include <algorithm>
 #include <array>

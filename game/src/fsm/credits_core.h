@@ -1,10 +1,10 @@
 #pragma once
 
-#include "fsm/fsm_config.h"
+#include "game/src/fsm/fsm_config.h"
 
-#include "interp/value_changer.h"
-#include "math/vector1.h"
-#include "math/vector2.h"
+#include "engine/internals/interp/value_changer.h"
+#include "engine/internals/math/vector1.h"
+#include "engine/internals/math/vector2.h"
 
 #include <memory>
 #include <optional>

@@ -1,6 +1,6 @@
-#include "fsm/credits_text.h"
+#include "game/src/fsm/credits_text.h"
 
-#include "physfs_ext/physfs_ext.h"
+#include "engine/internals/physfs_ext/physfs_ext.h"
 
 namespace FsmStates
 {

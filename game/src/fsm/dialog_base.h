@@ -1,10 +1,10 @@
 #pragma once
 
-#include "fsm/dialog_result_handler.h"
-#include "fsm/fsm_events.h"
+#include "game/src/fsm/dialog_result_handler.h"
+#include "game/src/fsm/fsm_events.h"
 
-#include "math/vector2.h"
-#include "rs/resource_update_callback.h"
+#include "engine/internals/math/vector2.h"
+#include "engine/externals/rs/resource_update_callback.h"
 
 #include <memory>
 #include <optional>

@@ -1,11 +1,11 @@
-#include "fsm/fsm_config.h"
+#include "game/src/fsm/fsm_config.h"
 
-#include "gamecore/damper.h"
-#include "logger/global_config.h"
-#include "logger/logger.h"
-#include "physfs_ext/physfs_ext.h"
-#include "physfs_ext/resource_path.h"
-#include "tinyxml_ext/tinyxml_ext.h"
+#include "game/src/gamecore/damper.h"
+#include "engine/internals/logger/global_config.h"
+#include "engine/internals/logger/logger.h"
+#include "engine/internals/physfs_ext/physfs_ext.h"
+#include "engine/internals/physfs_ext/resource_path.h"
+#include "engine/internals/tinyxml_ext/tinyxml_ext.h"
 
 #include <boost/core/demangle.hpp>
 

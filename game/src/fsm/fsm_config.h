@@ -1,9 +1,9 @@
 #pragma once
 
-#include "helpers/edition.h"
-#include "math/vector2.h"
-#include "math/vector3.h"
-#include "rs/resource_update_callback.h"
+#include "game/src/helpers/edition.h"
+#include "engine/internals/math/vector2.h"
+#include "engine/internals/math/vector3.h"
+#include "engine/externals/rs/resource_update_callback.h"
 
 #include <cstdint>
 #include <optional>

@@ -1,10 +1,10 @@
 #pragma once
 
-#include "gamecore/explore_object_handle.h"
+#include "game/src/gamecore/explore_object_handle.h"
 
 #include "fini/event.h"
-#include "logger/logger.h"
-#include "tinyxml_ext/crc_string.h"
+#include "engine/internals/logger/logger.h"
+#include "engine/internals/tinyxml_ext/crc_string.h"
 
 #include <cstdint>
 #include <memory>

@@ -1,16 +1,16 @@
-#include "fsm/fsm_game_script_context.h"
+#include "game/src/fsm/fsm_game_script_context.h"
 
-#include "fsm/game_base.h"
-#include "fsm/script_binding/hand_read_functions.h"
-#include "fsm/script_binding/lua_text.h"
-#include "fsm/script_binding/typed_functions.h"
-#include "gamecore/explore_object.h"
-#include "gamecore/journal_base.h"
-#include "gamecore/model.h"
-#include "gamecore/variable_val.h"
+#include "game/src/fsm/game_base.h"
+#include "game/src/fsm/script_binding/hand_read_functions.h"
+#include "game/src/fsm/script_binding/lua_text.h"
+#include "game/src/fsm/script_binding/typed_functions.h"
+#include "game/src/gamecore/explore_object.h"
+#include "game/src/gamecore/journal_base.h"
+#include "game/src/gamecore/model.h"
+#include "game/src/gamecore/variable_val.h"
 
-#include "logger/global_config.h"
-#include "logger/logger.h"
+#include "engine/internals/logger/global_config.h"
+#include "engine/internals/logger/logger.h"
 
 #include <lua.hpp>
 

@@ -1,8 +1,8 @@
 #pragma once
 
-#include "gamecore/script_context.h"
+#include "game/src/gamecore/script_context.h"
 
-#include "logger/logger.h"
+#include "engine/internals/logger/logger.h"
 
 #include <cstdint>
 #include <optional>

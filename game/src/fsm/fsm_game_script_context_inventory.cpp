@@ -3,23 +3,23 @@
 // picking, dropping, animations and fades are posted and happen after the
 // running dispatch; questions read the model at once and particle effects
 // are attached during the call.
-#include "fsm/fsm_game_script_context.h"
+#include "game/src/fsm/fsm_game_script_context.h"
 
-#include "fsm/game_base.h"
-#include "fsm/gameplay_events.h"
-#include "fsm/hud/hud_events.h"
-#include "fsm/location/location_events.h"
-#include "fsm/script_binding/lua_text.h"
-#include "fx/particles_start_stop.h"
-#include "gamecore/explore_object.h"
-#include "gamecore/explore_object_state.h"
-#include "gamecore/inventory.h"
-#include "gamecore/model.h"
-#include "helpers/particle_set.h"
+#include "game/src/fsm/game_base.h"
+#include "game/src/fsm/gameplay_events.h"
+#include "game/src/fsm/hud/hud_events.h"
+#include "game/src/fsm/location/location_events.h"
+#include "game/src/fsm/script_binding/lua_text.h"
+#include "game/src/fx/particles_start_stop.h"
+#include "game/src/gamecore/explore_object.h"
+#include "game/src/gamecore/explore_object_state.h"
+#include "game/src/gamecore/inventory.h"
+#include "game/src/gamecore/model.h"
+#include "game/src/helpers/particle_set.h"
 
 #include "fini/fsm.h"
-#include "logger/logger.h"
-#include "physfs_ext/resource_path.h"
+#include "engine/internals/logger/logger.h"
+#include "engine/internals/physfs_ext/resource_path.h"
 
 #include <lua.hpp>
 

@@ -3,25 +3,25 @@
 // boxes whose answer a later script reads, and the string table's next
 // variant. Texts are posted for the bubbles; a message box is queued in the
 // model, and only the request to show the queue is posted.
-#include "fsm/fsm_game_script_context.h"
+#include "game/src/fsm/fsm_game_script_context.h"
 
-#include "fsm/dialog_result_handler.h"
-#include "fsm/fsm_events.h"
-#include "fsm/game_base.h"
-#include "fsm/game_events.h"
-#include "fsm/location/location_events.h"
-#include "fsm/script_binding/lua_text.h"
-#include "gamecore/explore_object.h"
-#include "gamecore/explore_object_state.h"
-#include "gamecore/message_box_data.h"
-#include "gamecore/model.h"
-#include "localization/string_base.h"
+#include "game/src/fsm/dialog_result_handler.h"
+#include "game/src/fsm/fsm_events.h"
+#include "game/src/fsm/game_base.h"
+#include "game/src/fsm/game_events.h"
+#include "game/src/fsm/location/location_events.h"
+#include "game/src/fsm/script_binding/lua_text.h"
+#include "game/src/gamecore/explore_object.h"
+#include "game/src/gamecore/explore_object_state.h"
+#include "game/src/gamecore/message_box_data.h"
+#include "game/src/gamecore/model.h"
+#include "game/src/localization/string_base.h"
 
 #include "fini/fsm.h"
-#include "logger/logger.h"
-#include "math/vector2.h"
-#include "math/vector3.h"
-#include "physfs_ext/resource_path.h"
+#include "engine/internals/logger/logger.h"
+#include "engine/internals/math/vector2.h"
+#include "engine/internals/math/vector3.h"
+#include "engine/internals/physfs_ext/resource_path.h"
 
 #include <lua.hpp>
 

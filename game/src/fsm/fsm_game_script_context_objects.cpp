@@ -1,20 +1,20 @@
 // The script functions that steer explore objects: state changes, timers,
 // cursor and tooltip overrides post events that the game state applies after
 // the running dispatch; the questions read the model at once.
-#include "fsm/fsm_game_script_context.h"
+#include "game/src/fsm/fsm_game_script_context.h"
 
-#include "fsm/game_base.h"
-#include "fsm/game_events.h"
-#include "fsm/location/location_events.h"
-#include "fsm/script_binding/lua_text.h"
-#include "gamecore/explore.h"
-#include "gamecore/explore_object.h"
-#include "gamecore/explore_object_state.h"
-#include "gamecore/location_base.h"
-#include "gamecore/model.h"
+#include "game/src/fsm/game_base.h"
+#include "game/src/fsm/game_events.h"
+#include "game/src/fsm/location/location_events.h"
+#include "game/src/fsm/script_binding/lua_text.h"
+#include "game/src/gamecore/explore.h"
+#include "game/src/gamecore/explore_object.h"
+#include "game/src/gamecore/explore_object_state.h"
+#include "game/src/gamecore/location_base.h"
+#include "game/src/gamecore/model.h"
 
 #include "fini/fsm.h"
-#include "logger/logger.h"
+#include "engine/internals/logger/logger.h"
 
 #include <lua.hpp>
 

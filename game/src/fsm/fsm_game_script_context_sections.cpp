@@ -3,25 +3,25 @@
 // hold the game paused. Moves, rounds and locks are posted for the location
 // to apply after the dispatch; the questions and the pause count use the
 // model at once.
-#include "fsm/fsm_game_script_context.h"
+#include "game/src/fsm/fsm_game_script_context.h"
 
-#include "fsm/fsm_events.h"
-#include "fsm/game_base.h"
-#include "fsm/game_events.h"
-#include "fsm/hud/hud_events.h"
-#include "fsm/location/location_events.h"
-#include "fsm/script_binding/lua_text.h"
-#include "gamecore/explore.h"
-#include "gamecore/explore_hob_link.h"
-#include "gamecore/explore_hob_link_group.h"
-#include "gamecore/explore_hob_link_object.h"
-#include "gamecore/explore_object.h"
-#include "gamecore/explore_object_state.h"
-#include "gamecore/location_base.h"
-#include "gamecore/model.h"
+#include "game/src/fsm/fsm_events.h"
+#include "game/src/fsm/game_base.h"
+#include "game/src/fsm/game_events.h"
+#include "game/src/fsm/hud/hud_events.h"
+#include "game/src/fsm/location/location_events.h"
+#include "game/src/fsm/script_binding/lua_text.h"
+#include "game/src/gamecore/explore.h"
+#include "game/src/gamecore/explore_hob_link.h"
+#include "game/src/gamecore/explore_hob_link_group.h"
+#include "game/src/gamecore/explore_hob_link_object.h"
+#include "game/src/gamecore/explore_object.h"
+#include "game/src/gamecore/explore_object_state.h"
+#include "game/src/gamecore/location_base.h"
+#include "game/src/gamecore/model.h"
 
 #include "fini/fsm.h"
-#include "logger/logger.h"
+#include "engine/internals/logger/logger.h"
 
 #include <lua.hpp>
 

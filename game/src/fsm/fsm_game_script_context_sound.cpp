@@ -1,20 +1,20 @@
 // The script functions for sound effects, looped sounds, named playlists,
 // game and object variables and include. Effects belong to the location the
 // player is in; looped sounds and playlists to the game state.
-#include "fsm/fsm_game_script_context.h"
+#include "game/src/fsm/fsm_game_script_context.h"
 
-#include "fsm/game_base.h"
-#include "fsm/obj_sfx_callback.h"
-#include "fsm/root_base.h"
-#include "fsm/script_sfx_owner.h"
-#include "fsm/script_binding/lua_text.h"
-#include "gamecore/explore_object.h"
-#include "snd/music_playlist.h"
+#include "game/src/fsm/game_base.h"
+#include "game/src/fsm/obj_sfx_callback.h"
+#include "game/src/fsm/root_base.h"
+#include "game/src/fsm/script_sfx_owner.h"
+#include "game/src/fsm/script_binding/lua_text.h"
+#include "game/src/gamecore/explore_object.h"
+#include "game/src/snd/music_playlist.h"
 
 #include "fini/fsm.h"
-#include "logger/logger.h"
-#include "physfs_ext/physfs_ext.h"
-#include "physfs_ext/resource_path.h"
+#include "engine/internals/logger/logger.h"
+#include "engine/internals/physfs_ext/physfs_ext.h"
+#include "engine/internals/physfs_ext/resource_path.h"
 
 #include <lua.hpp>
 

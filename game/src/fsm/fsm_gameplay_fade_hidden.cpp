@@ -1,6 +1,6 @@
-#include "fsm/fsm_gameplay_fade_hidden.h"
+#include "game/src/fsm/fsm_gameplay_fade_hidden.h"
 
-#include "fsm/fsm_gameplay_fade_visible.h"
+#include "game/src/fsm/fsm_gameplay_fade_visible.h"
 
 #include "fini/state_registration.h"
 

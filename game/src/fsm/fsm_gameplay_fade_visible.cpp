@@ -1,11 +1,11 @@
-#include "fsm/fsm_gameplay_fade_visible.h"
+#include "game/src/fsm/fsm_gameplay_fade_visible.h"
 
-#include "fsm/fsm_gameplay_fade_hidden.h"
-#include "fsm/root_base.h"
+#include "game/src/fsm/fsm_gameplay_fade_hidden.h"
+#include "game/src/fsm/root_base.h"
 
 #include "fini/state_cast.h"
 #include "fini/state_registration.h"
-#include "logger/logger.h"
+#include "engine/internals/logger/logger.h"
 
 namespace FsmStates
 {

@@ -1,15 +1,15 @@
-#include "fsm/fsm_journal_base.h"
+#include "game/src/fsm/fsm_journal_base.h"
 
-#include "fsm/game_events.h"
-#include "helpers/game_helpers.h"
+#include "game/src/fsm/game_events.h"
+#include "game/src/helpers/game_helpers.h"
 
-#include "engine/gui/widget.h"
-#include "engine/render_system.h"
-#include "engine/scene2d.h"
-#include "engine/scene_camera.h"
+#include "engine/internals/engine/gui/widget.h"
+#include "engine/internals/engine/render_system.h"
+#include "engine/internals/engine/scene2d.h"
+#include "engine/internals/engine/scene_camera.h"
 #include "fini/fsm.h"
 #include "fini/reaction.h"
-#include "logger/logger.h"
+#include "engine/internals/logger/logger.h"
 
 #include <optional>
 

@@ -1,10 +1,10 @@
 #pragma once
 
-#include "fsm/fsm_events.h"
-#include "fsm/journal_events.h"
+#include "game/src/fsm/fsm_events.h"
+#include "game/src/fsm/journal_events.h"
 
-#include "engine/gui/gui_callbacks.h"
-#include "engine/gui/gui_manager.h"
+#include "engine/internals/engine/gui/gui_callbacks.h"
+#include "engine/internals/engine/gui/gui_manager.h"
 #include "fini/ex/abstract_state.h"
 
 #include <boost/ptr_container/ptr_vector.hpp>

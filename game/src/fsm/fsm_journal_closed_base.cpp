@@ -1,6 +1,6 @@
-#include "fsm/fsm_journal_closed_base.h"
+#include "game/src/fsm/fsm_journal_closed_base.h"
 
-#include "spec/journal/journal_opening.h"
+#include "game/src/spec/journal/journal_opening.h"
 
 #include "fini/reaction.h"
 

@@ -1,6 +1,6 @@
 #pragma once
 
-#include "fsm/gameplay_events.h"
+#include "game/src/fsm/gameplay_events.h"
 
 #include "fini/ex/abstract_state.h"
 

@@ -1,8 +1,8 @@
-#include "fsm/fsm_journal_closing_base.h"
+#include "game/src/fsm/fsm_journal_closing_base.h"
 
-#include "fsm/fsm_journal_base.h"
-#include "spec/journal/journal_closed.h"
-#include "spec/journal/journal_opening.h"
+#include "game/src/fsm/fsm_journal_base.h"
+#include "game/src/spec/journal/journal_closed.h"
+#include "game/src/spec/journal/journal_opening.h"
 
 #include "fini/reaction.h"
 #include "fini/state_cast.h"

@@ -1,12 +1,12 @@
-#include "fsm/fsm_journal_open_base.h"
+#include "game/src/fsm/fsm_journal_open_base.h"
 
-#include "fsm/fsm_journal_base.h"
-#include "spec/journal/journal_closing.h"
+#include "game/src/fsm/fsm_journal_base.h"
+#include "game/src/spec/journal/journal_closing.h"
 
-#include "engine/gui/gui_callbacks.h"
+#include "engine/internals/engine/gui/gui_callbacks.h"
 #include "fini/reaction.h"
 #include "fini/state_cast.h"
-#include "logger/logger.h"
+#include "engine/internals/logger/logger.h"
 
 namespace FsmStates
 {

@@ -1,7 +1,7 @@
 #pragma once
 
-#include "fsm/fsm_events.h"
-#include "fsm/gameplay_events.h"
+#include "game/src/fsm/fsm_events.h"
+#include "game/src/fsm/gameplay_events.h"
 
 #include "fini/ex/abstract_state.h"
 

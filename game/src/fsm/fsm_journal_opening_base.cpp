@@ -1,8 +1,8 @@
-#include "fsm/fsm_journal_opening_base.h"
+#include "game/src/fsm/fsm_journal_opening_base.h"
 
-#include "fsm/fsm_journal_base.h"
-#include "spec/journal/journal_closing.h"
-#include "spec/journal/journal_open.h"
+#include "game/src/fsm/fsm_journal_base.h"
+#include "game/src/spec/journal/journal_closing.h"
+#include "game/src/spec/journal/journal_open.h"
 
 #include "fini/reaction.h"
 #include "fini/state_cast.h"

@@ -1,12 +1,12 @@
-#include "fsm/fsm_location_cheats.h"
+#include "game/src/fsm/fsm_location_cheats.h"
 
-#include "fsm/fsm_game_script_context.h"
-#include "fsm/game_base.h"
+#include "game/src/fsm/fsm_game_script_context.h"
+#include "game/src/fsm/game_base.h"
 
 #include "fini/state_registration.h"
-#include "logger/global_config.h"
-#include "logger/logger.h"
-#include "rs/resource_update_notifier.h"
+#include "engine/internals/logger/global_config.h"
+#include "engine/internals/logger/logger.h"
+#include "engine/externals/rs/resource_update_notifier.h"
 
 #include <boost/core/demangle.hpp>
 

@@ -1,11 +1,11 @@
 #pragma once
 
-#include "fsm/cheat_words.h"
-#include "fsm/fsm_events.h"
-#include "spec/location/location.h"
+#include "game/src/fsm/cheat_words.h"
+#include "game/src/fsm/fsm_events.h"
+#include "game/src/spec/location/location.h"
 
 #include "fini/state_impl.h"
-#include "rs/resource_update_callback.h"
+#include "engine/externals/rs/resource_update_callback.h"
 
 #include <string>
 

@@ -1,10 +1,10 @@
 #pragma once
 
-#include "fsm/fsm_config.h"
-#include "fsm/fsm_events.h"
-#include "fsm/fsm_location_hint_search.h"
-#include "fsm/hud/hud_events.h"
-#include "fsm/location/location_events.h"
+#include "game/src/fsm/fsm_config.h"
+#include "game/src/fsm/fsm_events.h"
+#include "game/src/fsm/fsm_location_hint_search.h"
+#include "game/src/fsm/hud/hud_events.h"
+#include "game/src/fsm/location/location_events.h"
 
 #include <boost/noncopyable.hpp>
 

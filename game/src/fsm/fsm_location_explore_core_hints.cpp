@@ -1,17 +1,17 @@
-#include "fsm/fsm_location_explore_core.h"
+#include "game/src/fsm/fsm_location_explore_core.h"
 
-#include "fsm/fsm_game_script_context.h"
-#include "fsm/game_base.h"
-#include "fsm/location/location_base.h"
-#include "gamecore/drifting_hint_target.h"
-#include "gamecore/explore.h"
-#include "gamecore/explore_object.h"
-#include "gamecore/explore_object_state.h"
-#include "gamecore/model.h"
+#include "game/src/fsm/fsm_game_script_context.h"
+#include "game/src/fsm/game_base.h"
+#include "game/src/fsm/location/location_base.h"
+#include "game/src/gamecore/drifting_hint_target.h"
+#include "game/src/gamecore/explore.h"
+#include "game/src/gamecore/explore_object.h"
+#include "game/src/gamecore/explore_object_state.h"
+#include "game/src/gamecore/model.h"
 
-#include "engine/scene_node.h"
+#include "engine/internals/engine/scene_node.h"
 #include "fini/fsm.h"
-#include "logger/logger.h"
+#include "engine/internals/logger/logger.h"
 
 #include <mutex>
 #include <typeinfo>

@@ -1,12 +1,12 @@
-#include "fsm/fsm_location_explore_core_hob.h"
+#include "game/src/fsm/fsm_location_explore_core_hob.h"
 
-#include "fsm/location/location_base.h"
+#include "game/src/fsm/location/location_base.h"
 
 #include "fini/fsm.h"
-#include "gamecore/explore.h"
-#include "gamecore/explore_hob_link.h"
-#include "logger/global_config.h"
-#include "logger/logger.h"
+#include "game/src/gamecore/explore.h"
+#include "game/src/gamecore/explore_hob_link.h"
+#include "engine/internals/logger/global_config.h"
+#include "engine/internals/logger/logger.h"
 
 #include <mutex>
 

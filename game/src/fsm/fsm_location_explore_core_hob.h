@@ -1,6 +1,6 @@
 #pragma once
 
-#include "fsm/fsm_location_explore_core.h"
+#include "game/src/fsm/fsm_location_explore_core.h"
 
 #include <chrono>
 #include <deque>

@@ -1,13 +1,13 @@
-#include "fsm/fsm_location_hint_search.h"
+#include "game/src/fsm/fsm_location_hint_search.h"
 
-#include "gamecore/drifting_hint_target.h"
-#include "gamecore/explore.h"
-#include "gamecore/explore_object.h"
-#include "gamecore/explore_object_state.h"
-#include "gamecore/location_base.h"
-#include "gamecore/model.h"
-#include "logger/logger.h"
-#include "math/random15.h"
+#include "game/src/gamecore/drifting_hint_target.h"
+#include "game/src/gamecore/explore.h"
+#include "game/src/gamecore/explore_object.h"
+#include "game/src/gamecore/explore_object_state.h"
+#include "game/src/gamecore/location_base.h"
+#include "game/src/gamecore/model.h"
+#include "engine/internals/logger/logger.h"
+#include "engine/internals/math/random15.h"
 
 #include <algorithm>
 #include <array>

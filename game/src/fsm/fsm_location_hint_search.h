@@ -1,8 +1,8 @@
 #pragma once
 
-#include "fsm/hud/hud_events.h"
-#include "gamecore/section.h"
-#include "tinyxml_ext/crc_string.h"
+#include "game/src/fsm/hud/hud_events.h"
+#include "game/src/gamecore/section.h"
+#include "engine/internals/tinyxml_ext/crc_string.h"
 
 #include <cstdint>
 #include <limits>

@@ -1,9 +1,9 @@
-#include "fsm/fsm_location_selector_closed.h"
+#include "game/src/fsm/fsm_location_selector_closed.h"
 
-#include "fsm/fsm_location_selector_open.h"
+#include "game/src/fsm/fsm_location_selector_open.h"
 
 #include "fini/state_registration.h"
-#include "logger/global_config.h"
+#include "engine/internals/logger/global_config.h"
 
 namespace FsmStates
 {

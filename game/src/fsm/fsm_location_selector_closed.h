@@ -1,7 +1,7 @@
 #pragma once
 
-#include "fsm/fsm_events.h"
-#include "fsm/gameplay.h"
+#include "game/src/fsm/fsm_events.h"
+#include "game/src/fsm/gameplay.h"
 
 #include "fini/state_impl.h"
 

@@ -1,8 +1,8 @@
 #pragma once
 
-#include "fsm/fsm_events.h"
-#include "fsm/gameplay.h"
-#include "fsm/location_selector_list.h"
+#include "game/src/fsm/fsm_events.h"
+#include "game/src/fsm/gameplay.h"
+#include "game/src/fsm/location_selector_list.h"
 
 #include "fini/state_impl.h"
 

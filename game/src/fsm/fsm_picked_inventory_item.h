@@ -1,9 +1,9 @@
 #pragma once
 
-#include "fsm/fsm_config.h"
-#include "gamecore/damper.h"
+#include "game/src/fsm/fsm_config.h"
+#include "game/src/gamecore/damper.h"
 
-#include "math/vector3.h"
+#include "engine/internals/math/vector3.h"
 
 #include <boost/intrusive_ptr.hpp>
 

@@ -1,12 +1,12 @@
 #pragma once
 
-#include "fsm/fsm_config.h"
-#include "fsm/fsm_picked_inventory_item.h"
-#include "fsm/gameplay_events.h"
+#include "game/src/fsm/fsm_config.h"
+#include "game/src/fsm/fsm_picked_inventory_item.h"
+#include "game/src/fsm/gameplay_events.h"
 
-#include "interp/value_changer.h"
-#include "math/vector1.h"
-#include "math/vector3.h"
+#include "engine/internals/interp/value_changer.h"
+#include "engine/internals/math/vector1.h"
+#include "engine/internals/math/vector3.h"
 
 #include <memory>
 #include <optional>

@@ -3,7 +3,7 @@
 #include "fini/fsm.h"
 #include "fini/result.h"
 #include "fini/state_base.h"
-#include "logger/logger.h"
+#include "engine/internals/logger/logger.h"
 
 #include <any>
 #include <optional>

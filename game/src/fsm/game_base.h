@@ -1,11 +1,11 @@
 #pragma once
 
-#include "fsm/fsm_events.h"
-#include "fsm/game_events.h"
+#include "game/src/fsm/fsm_events.h"
+#include "game/src/fsm/game_events.h"
 
-#include "sound/sound_stream_handle.h"
+#include "engine/internals/sound/sound_stream_handle.h"
 
-#include "engine/render_target_on_demand.h"
+#include "engine/internals/engine/render_target_on_demand.h"
 #include "fini/ex/abstract_state.h"
 
 #include <boost/intrusive_ptr.hpp>

@@ -1,6 +1,6 @@
 #pragma once
 
-#include "gamecore/explore_object_handle.h"
+#include "game/src/gamecore/explore_object_handle.h"
 
 #include "fini/event.h"
 

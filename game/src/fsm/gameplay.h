@@ -1,11 +1,11 @@
 #pragma once
 
-#include "fsm/fsm_events.h"
-#include "fsm/game_events.h"
-#include "fsm/gameplay_events.h"
-#include "spec/game.h"
+#include "game/src/fsm/fsm_events.h"
+#include "game/src/fsm/game_events.h"
+#include "game/src/fsm/gameplay_events.h"
+#include "game/src/spec/game.h"
 
-#include "engine/render_target_on_demand.h"
+#include "engine/internals/engine/render_target_on_demand.h"
 #include "fini/state_impl.h"
 
 #include <boost/intrusive_ptr.hpp>

@@ -1,6 +1,6 @@
 #pragma once
 
-#include "fsm/journal_mode_type.h"
+#include "game/src/fsm/journal_mode_type.h"
 
 #include "fini/event.h"
 

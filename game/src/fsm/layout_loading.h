@@ -1,8 +1,8 @@
 #pragma once
 
-#include "engine/gui/gui_manager.h"
-#include "engine/texture_man.h"
-#include "rs/thread_groups_scope.h"
+#include "engine/internals/engine/gui/gui_manager.h"
+#include "engine/internals/engine/texture_man.h"
+#include "engine/externals/rs/thread_groups_scope.h"
 
 #include <cstdint>
 #include <memory>

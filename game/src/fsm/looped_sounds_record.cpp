@@ -1,6 +1,6 @@
-#include "fsm/looped_sounds_record.h"
+#include "game/src/fsm/looped_sounds_record.h"
 
-#include "serialize/serialize_archive.h"
+#include "engine/internals/serialize/serialize_archive.h"
 
 #include <cstdint>
 

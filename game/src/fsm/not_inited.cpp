@@ -1,6 +1,6 @@
-#include "fsm/not_inited.h"
+#include "game/src/fsm/not_inited.h"
 
-#include "fsm/loading.h"
+#include "game/src/fsm/loading.h"
 
 #include "fini/state_registration.h"
 

@@ -1,7 +1,7 @@
 #pragma once
 
-#include "fsm/game_events.h"
-#include "spec/game.h"
+#include "game/src/fsm/game_events.h"
+#include "game/src/spec/game.h"
 
 #include "fini/state_impl.h"
 

@@ -1,7 +1,7 @@
-#include "fsm/obj_sfx_callback.h"
+#include "game/src/fsm/obj_sfx_callback.h"
 
-#include "gamecore/explore_object.h"
-#include "gamecore/explore_object_state.h"
+#include "game/src/gamecore/explore_object.h"
+#include "game/src/gamecore/explore_object_state.h"
 
 #include <utility>
 

@@ -1,6 +1,6 @@
 #pragma once
 
-#include "snd/sound_fx_callback.h"
+#include "game/src/snd/sound_fx_callback.h"
 
 #include <string>
 

@@ -1,8 +1,8 @@
-#include "fsm/player_messages.h"
+#include "game/src/fsm/player_messages.h"
 
-#include "localization/string_base.h"
+#include "game/src/localization/string_base.h"
 
-#include "tinyxml_ext/crc_string.h"
+#include "engine/internals/tinyxml_ext/crc_string.h"
 
 namespace PlayerMessages
 {

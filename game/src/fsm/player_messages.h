@@ -1,6 +1,6 @@
 #pragma once
 
-#include "fsm/fsm_events.h"
+#include "game/src/fsm/fsm_events.h"
 
 #include <array>
 #include <memory>

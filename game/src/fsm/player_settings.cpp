@@ -1,8 +1,8 @@
-#include "fsm/player_settings.h"
+#include "game/src/fsm/player_settings.h"
 
-#include "fsm/fsm_config.h"
+#include "game/src/fsm/fsm_config.h"
 
-#include "serialize/serialize_archive.h"
+#include "engine/internals/serialize/serialize_archive.h"
 
 #include <algorithm>
 #include <cmath>

@@ -1,7 +1,7 @@
-#include "fsm/profile_store.h"
+#include "game/src/fsm/profile_store.h"
 
-#include "serialize/serializer_binary.h"
-#include "serialize/serializer_xml.h"
+#include "engine/internals/serialize/serializer_binary.h"
+#include "engine/internals/serialize/serializer_xml.h"
 
 std::unique_ptr<Serializer> openProfileStore(const std::filesystem::path& folder, std::int32_t backupCount)
 {

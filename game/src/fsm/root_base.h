@@ -1,16 +1,16 @@
 #pragma once
 
-#include "fsm/fsm_config.h"
-#include "fsm/fsm_events.h"
-#include "fsm/system_requirements.h"
-#include "snd/sound_player.h"
+#include "game/src/fsm/fsm_config.h"
+#include "game/src/fsm/fsm_events.h"
+#include "game/src/fsm/system_requirements.h"
+#include "game/src/snd/sound_player.h"
 
-#include "engine/input_handler.h"
+#include "engine/internals/engine/input_handler.h"
 #include "fini/ex/abstract_state.h"
 #include "fini/reaction.h"
-#include "math/vector2.h"
-#include "pc/frame_processor.h"
-#include "tinyxml_ext/crc_string.h"
+#include "engine/internals/math/vector2.h"
+#include "game/src/pc/frame_processor.h"
+#include "engine/internals/tinyxml_ext/crc_string.h"
 
 #include <boost/intrusive_ptr.hpp>
 

@@ -1,15 +1,15 @@
-#include "fsm/splash.h"
+#include "game/src/fsm/splash.h"
 
-#include "helpers/scene_loader.h"
-#include "spec/game.h"
+#include "game/src/helpers/scene_loader.h"
+#include "game/src/spec/game.h"
 
-#include "engine/scene2d.h"
-#include "engine/scene_camera.h"
+#include "engine/internals/engine/scene2d.h"
+#include "engine/internals/engine/scene_camera.h"
 #include "fini/state_registration.h"
-#include "logger/logger.h"
-#include "rs/thread_groups_scope.h"
-#include "sound/sound_thread.h"
-#include "tinyxml_ext/tinyxml_ext_exceptions.h"
+#include "engine/internals/logger/logger.h"
+#include "engine/externals/rs/thread_groups_scope.h"
+#include "engine/internals/sound/sound_thread.h"
+#include "engine/internals/tinyxml_ext/tinyxml_ext_exceptions.h"
 
 #include <boost/core/demangle.hpp>
 

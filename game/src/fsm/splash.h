@@ -1,11 +1,11 @@
 #pragma once
 
-#include "fsm/fsm_events.h"
-#include "fsm/system.h"
+#include "game/src/fsm/fsm_events.h"
+#include "game/src/fsm/system.h"
 
-#include "sound/sound_stream_handle.h"
+#include "engine/internals/sound/sound_stream_handle.h"
 
-#include "engine/scene_node_animation_set.h"
+#include "engine/internals/engine/scene_node_animation_set.h"
 #include "fini/state_impl.h"
 
 #include <memory>

@@ -1,4 +1,4 @@
-#include "fsm/survey.h"
+#include "game/src/fsm/survey.h"
 
 #include "fini/state_registration.h"
 #include "platform/system/desktop_open.h"

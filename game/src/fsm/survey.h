@@ -1,7 +1,7 @@
 #pragma once
 
-#include "fsm/fsm_events.h"
-#include "spec/root.h"
+#include "game/src/fsm/fsm_events.h"
+#include "game/src/spec/root.h"
 
 #include "fini/state_impl.h"
 

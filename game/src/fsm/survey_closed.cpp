@@ -1,6 +1,6 @@
-#include "fsm/survey_closed.h"
+#include "game/src/fsm/survey_closed.h"
 
-#include "fsm/survey_open.h"
+#include "game/src/fsm/survey_open.h"
 
 #include "fini/state_registration.h"
 

@@ -1,7 +1,7 @@
 #pragma once
 
-#include "fsm/fsm_events.h"
-#include "fsm/survey.h"
+#include "game/src/fsm/fsm_events.h"
+#include "game/src/fsm/survey.h"
 
 #include "fini/state_impl.h"
 

@@ -1,14 +1,14 @@
-#include "fsm/survey_open.h"
+#include "game/src/fsm/survey_open.h"
 
-#include "fsm/layout_loading.h"
+#include "game/src/fsm/layout_loading.h"
 
-#include "engine/gui/gui_callbacks.h"
-#include "engine/gui/gui_manager.h"
-#include "engine/gui/widget.h"
-#include "engine/scene2d.h"
-#include "engine/scene_camera.h"
+#include "engine/internals/engine/gui/gui_callbacks.h"
+#include "engine/internals/engine/gui/gui_manager.h"
+#include "engine/internals/engine/gui/widget.h"
+#include "engine/internals/engine/scene2d.h"
+#include "engine/internals/engine/scene_camera.h"
 #include "fini/state_registration.h"
-#include "tinyxml_ext/crc_string.h"
+#include "engine/internals/tinyxml_ext/crc_string.h"
 
 namespace FsmStates
 {

@@ -1,11 +1,11 @@
 #pragma once
 
-#include "fsm/fsm_events.h"
-#include "fsm/survey.h"
+#include "game/src/fsm/fsm_events.h"
+#include "game/src/fsm/survey.h"
 
 #include "fini/state_impl.h"
-#include "interp/value_changer.h"
-#include "math/vector1.h"
+#include "engine/internals/interp/value_changer.h"
+#include "engine/internals/math/vector1.h"
 
 #include <memory>
 

@@ -1,15 +1,15 @@
-#include "fsm/system.h"
+#include "game/src/fsm/system.h"
 
-#include "fsm/splash.h"
-#include "fsm/splash_list.h"
-#include "helpers/resource_pack.h"
+#include "game/src/fsm/splash.h"
+#include "game/src/fsm/splash_list.h"
+#include "game/src/helpers/resource_pack.h"
 
-#include "engine/texture_man.h"
+#include "engine/internals/engine/texture_man.h"
 #include "fini/state_registration.h"
-#include "logger/logger.h"
-#include "rs/resource_system.h"
-#include "rs/thread_groups_scope.h"
-#include "sound/sound_man.h"
+#include "engine/internals/logger/logger.h"
+#include "engine/externals/rs/resource_system.h"
+#include "engine/externals/rs/thread_groups_scope.h"
+#include "engine/internals/sound/sound_man.h"
 
 namespace FsmStates
 {

@@ -1,9 +1,9 @@
 #pragma once
 
-#include "spec/root.h"
+#include "game/src/spec/root.h"
 
 #include "fini/state_impl.h"
-#include "rs/group.h"
+#include "engine/externals/rs/group.h"
 
 #include <cstdint>
 #include <optional>

@@ -1,6 +1,6 @@
-#include "fsm/system_dialog_closed.h"
+#include "game/src/fsm/system_dialog_closed.h"
 
-#include "fsm/system_dialog_open.h"
+#include "game/src/fsm/system_dialog_open.h"
 
 #include "fini/reaction.h"
 #include "fini/state_registration.h"

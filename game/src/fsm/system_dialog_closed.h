@@ -1,8 +1,8 @@
 #pragma once
 
-#include "fsm/fsm_events.h"
-#include "fsm/root_base.h"
-#include "spec/root.h"
+#include "game/src/fsm/fsm_events.h"
+#include "game/src/fsm/root_base.h"
+#include "game/src/spec/root.h"
 
 #include "fini/state_impl.h"
 

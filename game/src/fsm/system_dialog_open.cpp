@@ -1,10 +1,10 @@
-#include "fsm/system_dialog_open.h"
+#include "game/src/fsm/system_dialog_open.h"
 
-#include "fsm/system_dialog_closed.h"
+#include "game/src/fsm/system_dialog_closed.h"
 
 #include "fini/reaction.h"
 #include "fini/state_registration.h"
-#include "logger/logger.h"
+#include "engine/internals/logger/logger.h"
 
 namespace FsmStates
 {

@@ -1,6 +1,6 @@
-#include "fsm/system_requirements.h"
+#include "game/src/fsm/system_requirements.h"
 
-#include "logger/logger.h"
+#include "engine/internals/logger/logger.h"
 
 #include <algorithm>
 

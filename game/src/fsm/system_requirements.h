@@ -1,6 +1,6 @@
 #pragma once
 
-#include "fsm/fsm_config.h"
+#include "game/src/fsm/fsm_config.h"
 
 #include <cstdint>
 #include <vector>

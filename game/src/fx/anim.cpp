@@ -1,8 +1,8 @@
-#include "fx/anim.h"
+#include "game/src/fx/anim.h"
 
-#include "engine/animation_set_man.h"
-#include "engine/scene_node.h"
-#include "logger/logger.h"
+#include "engine/internals/engine/animation_set_man.h"
+#include "engine/internals/engine/scene_node.h"
+#include "engine/internals/logger/logger.h"
 
 namespace Fx
 {

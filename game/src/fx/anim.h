@@ -1,7 +1,7 @@
 #pragma once
 
-#include "engine/scene_node_animation_set.h"
-#include "fx/anim_callback.h"
+#include "engine/internals/engine/scene_node_animation_set.h"
+#include "game/src/fx/anim_callback.h"
 
 #include <string>
 

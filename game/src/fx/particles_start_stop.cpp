@@ -1,10 +1,10 @@
-#include "fx/particles_start_stop.h"
+#include "game/src/fx/particles_start_stop.h"
 
-#include "engine/scene_node.h"
-#include "particle/mesh/particle_mesh_component.h"
-#include "particle/particle_emitter.h"
-#include "particle/particle_generator.h"
-#include "particle/scene_utils.h"
+#include "engine/internals/engine/scene_node.h"
+#include "engine/internals/particle/mesh/particle_mesh_component.h"
+#include "engine/internals/particle/particle_emitter.h"
+#include "engine/internals/particle/particle_generator.h"
+#include "engine/internals/particle/scene_utils.h"
 
 #include <algorithm>
 

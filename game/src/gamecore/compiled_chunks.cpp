@@ -1,4 +1,4 @@
-#include "gamecore/compiled_chunks.h"
+#include "game/src/gamecore/compiled_chunks.h"
 
 #include <lua.hpp>
 

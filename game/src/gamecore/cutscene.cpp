@@ -1,7 +1,7 @@
-#include "gamecore/cutscene.h"
+#include "game/src/gamecore/cutscene.h"
 
-#include "serialize/serialize_archive.h"
-#include "serialize/serialize_containers.h"
+#include "engine/internals/serialize/serialize_archive.h"
+#include "engine/internals/serialize/serialize_containers.h"
 
 namespace Gamecore
 {

@@ -1,7 +1,7 @@
 #pragma once
 
-#include "gamecore/hint_vfx_callback.h"
-#include "math/vector2.h"
+#include "game/src/gamecore/hint_vfx_callback.h"
+#include "engine/internals/math/vector2.h"
 
 #include <cstdint>
 #include <optional>

@@ -1,6 +1,6 @@
 #pragma once
 
-#include "gamecore/section.h"
+#include "game/src/gamecore/section.h"
 
 #include <functional>
 #include <map>

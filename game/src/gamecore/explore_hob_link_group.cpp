@@ -1,10 +1,10 @@
-#include "gamecore/explore_hob_link_group.h"
+#include "game/src/gamecore/explore_hob_link_group.h"
 
-#include "gamecore/explore_hob_link.h"
-#include "gamecore/explore_hob_link_object.h"
-#include "logger/global_config.h"
-#include "math/random15.h"
-#include "serialize/serialize_archive.h"
+#include "game/src/gamecore/explore_hob_link.h"
+#include "game/src/gamecore/explore_hob_link_object.h"
+#include "engine/internals/logger/global_config.h"
+#include "engine/internals/math/random15.h"
+#include "engine/internals/serialize/serialize_archive.h"
 
 namespace Gamecore::Sections
 {

@@ -1,8 +1,8 @@
-#include "gamecore/explore_hob_link_object.h"
+#include "game/src/gamecore/explore_hob_link_object.h"
 
-#include "gamecore/explore_object.h"
-#include "gamecore/explore_object_state.h"
-#include "serialize/serialize_archive.h"
+#include "game/src/gamecore/explore_object.h"
+#include "game/src/gamecore/explore_object_state.h"
+#include "engine/internals/serialize/serialize_archive.h"
 
 #include <algorithm>
 

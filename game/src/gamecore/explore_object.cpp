@@ -1,16 +1,16 @@
-#include "gamecore/explore_object.h"
+#include "game/src/gamecore/explore_object.h"
 
-#include "engine/scene.h"
-#include "engine/scene_node.h"
-#include "gamecore/explore.h"
-#include "gamecore/explore_object_state.h"
-#include "gamecore/location_base.h"
-#include "gamecore/model.h"
-#include "gamecore/script_context.h"
-#include "gamecore/transfer.h"
-#include "logger/logger.h"
-#include "serialize/serialize_archive.h"
-#include "serialize/serialize_containers.h"
+#include "engine/internals/engine/scene.h"
+#include "engine/internals/engine/scene_node.h"
+#include "game/src/gamecore/explore.h"
+#include "game/src/gamecore/explore_object_state.h"
+#include "game/src/gamecore/location_base.h"
+#include "game/src/gamecore/model.h"
+#include "game/src/gamecore/script_context.h"
+#include "game/src/gamecore/transfer.h"
+#include "engine/internals/logger/logger.h"
+#include "engine/internals/serialize/serialize_archive.h"
+#include "engine/internals/serialize/serialize_containers.h"
 
 #include <boost/core/demangle.hpp>
 

@@ -1,11 +1,11 @@
-#include "gamecore/explore_object_handle.h"
+#include "game/src/gamecore/explore_object_handle.h"
 
-#include "gamecore/explore.h"
-#include "gamecore/explore_object.h"
-#include "gamecore/location_base.h"
-#include "gamecore/model.h"
-#include "gamecore/section.h"
-#include "logger/logger.h"
+#include "game/src/gamecore/explore.h"
+#include "game/src/gamecore/explore_object.h"
+#include "game/src/gamecore/location_base.h"
+#include "game/src/gamecore/model.h"
+#include "game/src/gamecore/section.h"
+#include "engine/internals/logger/logger.h"
 
 namespace Gamecore::Sections
 {

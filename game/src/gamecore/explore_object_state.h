@@ -1,9 +1,9 @@
 #pragma once
 
-#include "math/aabb.h"
-#include "math/vector2.h"
-#include "serialize/serializable.h"
-#include "tinyxml_ext/crc_string.h"
+#include "engine/internals/math/aabb.h"
+#include "engine/internals/math/vector2.h"
+#include "engine/internals/serialize/serializable.h"
+#include "engine/internals/tinyxml_ext/crc_string.h"
 
 #include <boost/noncopyable.hpp>
 

@@ -1,6 +1,6 @@
-#include "gamecore/explore_object_state_hob_empty_initer.h"
+#include "game/src/gamecore/explore_object_state_hob_empty_initer.h"
 
-#include "engine/scene.h"
+#include "engine/internals/engine/scene.h"
 
 namespace Gamecore::Sections
 {

@@ -1,10 +1,10 @@
-#include "gamecore/explore_object_state_hob_valid_initer.h"
+#include "game/src/gamecore/explore_object_state_hob_valid_initer.h"
 
-#include "engine/scene.h"
-#include "engine/scene_object2d.h"
-#include "helpers/scene_loader.h"
-#include "logger/logger.h"
-#include "tinyxml_ext/tinyxml_ext.h"
+#include "engine/internals/engine/scene.h"
+#include "engine/internals/engine/scene_object2d.h"
+#include "game/src/helpers/scene_loader.h"
+#include "engine/internals/logger/logger.h"
+#include "engine/internals/tinyxml_ext/tinyxml_ext.h"
 
 namespace Gamecore::Sections
 {

@@ -1,6 +1,6 @@
 #pragma once
 
-#include "gamecore/explore_object_state_initer.h"
+#include "game/src/gamecore/explore_object_state_initer.h"
 
 #include <memory>
 #include <string>

@@ -1,13 +1,13 @@
-#include "gamecore/explore_object_state_xml_initer.h"
+#include "game/src/gamecore/explore_object_state_xml_initer.h"
 
-#include "engine/scene.h"
-#include "engine/scene_object2d.h"
-#include "helpers/lightning_noise_defaults.h"
-#include "helpers/scene_helpers.h"
-#include "helpers/scene_loader.h"
-#include "particle/lightning.h"
-#include "tinyxml_ext/tinyxml_ext.h"
-#include "tinyxml_ext/tinyxml_ext_exceptions.h"
+#include "engine/internals/engine/scene.h"
+#include "engine/internals/engine/scene_object2d.h"
+#include "game/src/helpers/lightning_noise_defaults.h"
+#include "game/src/helpers/scene_helpers.h"
+#include "game/src/helpers/scene_loader.h"
+#include "engine/internals/particle/lightning.h"
+#include "engine/internals/tinyxml_ext/tinyxml_ext.h"
+#include "engine/internals/tinyxml_ext/tinyxml_ext_exceptions.h"
 
 #include <tinyxml.h>
 

@@ -1,8 +1,8 @@
 #pragma once
 
-#include "math/vector2.h"
+#include "engine/internals/math/vector2.h"
 
-#include "callback/callback.h"
+#include "engine/internals/callback/callback.h"
 
 #include <cstdint>
 

@@ -1,9 +1,9 @@
-#include "gamecore/inventory.h"
+#include "game/src/gamecore/inventory.h"
 
-#include "logger/logger.h"
-#include "serialize/serialize_archive.h"
-#include "serialize/serialize_containers.h"
-#include "tinyxml_ext/tinyxml_ext.h"
+#include "engine/internals/logger/logger.h"
+#include "engine/internals/serialize/serialize_archive.h"
+#include "engine/internals/serialize/serialize_containers.h"
+#include "engine/internals/tinyxml_ext/tinyxml_ext.h"
 
 #include <boost/core/demangle.hpp>
 #include <tinyxml.h>

@@ -1,10 +1,10 @@
 #pragma once
 
-#include "gamecore/inventory_item_combo.h"
-#include "gamecore/inventory_item_description.h"
+#include "game/src/gamecore/inventory_item_combo.h"
+#include "game/src/gamecore/inventory_item_description.h"
 
-#include "rs/resource_update_callback.h"
-#include "serialize/serializable.h"
+#include "engine/externals/rs/resource_update_callback.h"
+#include "engine/internals/serialize/serializable.h"
 
 #include <cstddef>
 #include <cstdint>

@@ -1,9 +1,9 @@
-#include "gamecore/inventory_addition.h"
+#include "game/src/gamecore/inventory_addition.h"
 
-#include "gamecore/inventory.h"
-#include "gamecore/inventory_item_combo.h"
+#include "game/src/gamecore/inventory.h"
+#include "game/src/gamecore/inventory_item_combo.h"
 
-#include "logger/logger.h"
+#include "engine/internals/logger/logger.h"
 
 namespace Gamecore
 {

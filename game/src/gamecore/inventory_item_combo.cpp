@@ -1,6 +1,6 @@
-#include "gamecore/inventory_item_combo.h"
+#include "game/src/gamecore/inventory_item_combo.h"
 
-#include "logger/logger.h"
+#include "engine/internals/logger/logger.h"
 
 #include <utility>
 

@@ -1,7 +1,7 @@
-#include "gamecore/inventory_item_description.h"
+#include "game/src/gamecore/inventory_item_description.h"
 
-#include "physfs_ext/resource_path.h"
-#include "tinyxml_ext/tinyxml_ext.h"
+#include "engine/internals/physfs_ext/resource_path.h"
+#include "engine/internals/tinyxml_ext/tinyxml_ext.h"
 
 #include <tinyxml.h>
 

@@ -1,7 +1,7 @@
 #pragma once
 
-#include "math/vector2.h"
-#include "tinyxml_ext/crc_string.h"
+#include "engine/internals/math/vector2.h"
+#include "engine/internals/tinyxml_ext/crc_string.h"
 
 #include <cstdint>
 #include <optional>

@@ -1,6 +1,6 @@
-#include "gamecore/journal_base.h"
+#include "game/src/gamecore/journal_base.h"
 
-#include "serialize/serialize_archive.h"
+#include "engine/internals/serialize/serialize_archive.h"
 
 namespace Gamecore
 {

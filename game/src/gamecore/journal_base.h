@@ -1,7 +1,7 @@
 #pragma once
 
-#include "gamecore/tutorial.h"
-#include "serialize/serializable.h"
+#include "game/src/gamecore/tutorial.h"
+#include "engine/internals/serialize/serializable.h"
 
 #include <cstdint>
 #include <memory>

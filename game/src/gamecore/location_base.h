@@ -1,9 +1,9 @@
 #pragma once
 
-#include "callback/callback.h"
-#include "gamecore/location_reload_callback.h"
-#include "rs/resource_update_callback.h"
-#include "serialize/serializable.h"
+#include "engine/internals/callback/callback.h"
+#include "game/src/gamecore/location_reload_callback.h"
+#include "engine/externals/rs/resource_update_callback.h"
+#include "engine/internals/serialize/serializable.h"
 
 #include <boost/intrusive_ptr.hpp>
 #include <boost/noncopyable.hpp>

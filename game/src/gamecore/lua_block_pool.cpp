@@ -1,4 +1,4 @@
-#include "gamecore/lua_block_pool.h"
+#include "game/src/gamecore/lua_block_pool.h"
 
 #include <lua.hpp>
 #include <sanitizer/asan_interface.h>

@@ -1,7 +1,7 @@
 #pragma once
 
-#include "math/vector2.h"
-#include "serialize/serializable.h"
+#include "engine/internals/math/vector2.h"
+#include "engine/internals/serialize/serializable.h"
 
 #include <optional>
 #include <string>

@@ -1,11 +1,11 @@
-#include "gamecore/minigame.h"
+#include "game/src/gamecore/minigame.h"
 
-#include "gamecore/puzzle_config.h"
-#include "gamecore/puzzle_desc_base.h"
-#include "gamecore/puzzle_model.h"
-#include "physfs_ext/resource_path.h"
-#include "serialize/serialize_archive.h"
-#include "tinyxml_ext/tinyxml_ext.h"
+#include "game/src/gamecore/puzzle_config.h"
+#include "game/src/gamecore/puzzle_desc_base.h"
+#include "game/src/gamecore/puzzle_model.h"
+#include "engine/internals/physfs_ext/resource_path.h"
+#include "engine/internals/serialize/serialize_archive.h"
+#include "engine/internals/tinyxml_ext/tinyxml_ext.h"
 
 namespace Gamecore::Sections
 {

@@ -1,14 +1,14 @@
 #pragma once
 
-#include "gamecore/cutscene.h"
-#include "gamecore/inventory.h"
-#include "gamecore/journal_base.h"
-#include "gamecore/message_box_data.h"
-#include "gamecore/tutorial.h"
-#include "gamecore/variable_val.h"
-#include "gamecore/world_hint_target.h"
-#include "rs/resource_man.h"
-#include "serialize/serializable.h"
+#include "game/src/gamecore/cutscene.h"
+#include "game/src/gamecore/inventory.h"
+#include "game/src/gamecore/journal_base.h"
+#include "game/src/gamecore/message_box_data.h"
+#include "game/src/gamecore/tutorial.h"
+#include "game/src/gamecore/variable_val.h"
+#include "game/src/gamecore/world_hint_target.h"
+#include "engine/externals/rs/resource_man.h"
+#include "engine/internals/serialize/serializable.h"
 
 #include <atomic>
 #include <cstdint>

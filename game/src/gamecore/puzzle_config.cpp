@@ -1,12 +1,12 @@
-#include "gamecore/puzzle_config.h"
+#include "game/src/gamecore/puzzle_config.h"
 
-#include "gamecore/model.h"
-#include "gamecore/puzzle_model.h"
-#include "gamecore/script_context.h"
-#include "logger/logger.h"
-#include "physfs_ext/physfs_ext.h"
-#include "physfs_ext/resource_path.h"
-#include "tinyxml_ext/tinyxml_ext.h"
+#include "game/src/gamecore/model.h"
+#include "game/src/gamecore/puzzle_model.h"
+#include "game/src/gamecore/script_context.h"
+#include "engine/internals/logger/logger.h"
+#include "engine/internals/physfs_ext/physfs_ext.h"
+#include "engine/internals/physfs_ext/resource_path.h"
+#include "engine/internals/tinyxml_ext/tinyxml_ext.h"
 
 #include <boost/core/demangle.hpp>
 #include <boost/lexical_cast.hpp>

@@ -1,7 +1,7 @@
 #pragma once
 
-#include "helpers/resource_pack.h"
-#include "rs/resource_update_callback.h"
+#include "game/src/helpers/resource_pack.h"
+#include "engine/externals/rs/resource_update_callback.h"
 
 #include <boost/noncopyable.hpp>
 

@@ -1,6 +1,6 @@
 #pragma once
 
-#include "gamecore/puzzle_desc_base.h"
+#include "game/src/gamecore/puzzle_desc_base.h"
 
 namespace Gamecore
 {

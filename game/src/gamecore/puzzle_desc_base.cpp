@@ -1,4 +1,4 @@
-#include "gamecore/puzzle_desc_base.h"
+#include "game/src/gamecore/puzzle_desc_base.h"
 
 namespace Gamecore
 {

@@ -1,10 +1,10 @@
-#include "gamecore/puzzle_model.h"
+#include "game/src/gamecore/puzzle_model.h"
 
-#include "gamecore/puzzle_config.h"
-#include "logger/logger.h"
-#include "serialize/serialize_archive.h"
-#include "serialize/serialize_archive_bin_vec_loading.h"
-#include "serialize/serialize_archive_bin_vec_saving.h"
+#include "game/src/gamecore/puzzle_config.h"
+#include "engine/internals/logger/logger.h"
+#include "engine/internals/serialize/serialize_archive.h"
+#include "engine/internals/serialize/serialize_archive_bin_vec_loading.h"
+#include "engine/internals/serialize/serialize_archive_bin_vec_saving.h"
 
 #include <boost/core/demangle.hpp>
 

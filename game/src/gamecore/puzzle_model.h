@@ -1,8 +1,8 @@
 #pragma once
 
-#include "callback/callback.h"
-#include "gamecore/minigame_reload_callback.h"
-#include "serialize/serializable.h"
+#include "engine/internals/callback/callback.h"
+#include "game/src/gamecore/minigame_reload_callback.h"
+#include "engine/internals/serialize/serializable.h"
 
 #include <boost/noncopyable.hpp>
 

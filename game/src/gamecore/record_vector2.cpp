@@ -1,7 +1,7 @@
-#include "gamecore/record_vector2.h"
+#include "game/src/gamecore/record_vector2.h"
 
-#include "serialize/serialize_archive.h"
-#include "serialize/serialize_containers.h"
+#include "engine/internals/serialize/serialize_archive.h"
+#include "engine/internals/serialize/serialize_containers.h"
 
 void serializeRecordVector2(SerializeArchive& arc, Vector2& value)
 {

@@ -1,6 +1,6 @@
-#include "gamecore/reversible_animation.h"
+#include "game/src/gamecore/reversible_animation.h"
 
-#include "logger/logger.h"
+#include "engine/internals/logger/logger.h"
 
 #include <algorithm>
 

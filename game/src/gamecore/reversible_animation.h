@@ -1,9 +1,9 @@
 #pragma once
 
-#include "callback/callback.h"
-#include "gamecore/reversible_animation_length_observer.h"
-#include "interp/value_changer.h"
-#include "math/vector1.h"
+#include "engine/internals/callback/callback.h"
+#include "game/src/gamecore/reversible_animation_length_observer.h"
+#include "engine/internals/interp/value_changer.h"
+#include "engine/internals/math/vector1.h"
 
 #include <boost/noncopyable.hpp>
 

@@ -1,4 +1,4 @@
-#include "gamecore/reversible_animation_container.h"
+#include "game/src/gamecore/reversible_animation_container.h"
 
 namespace Gamecore
 {

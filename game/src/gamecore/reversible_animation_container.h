@@ -1,7 +1,7 @@
 #pragma once
 
-#include "gamecore/reversible_animation.h"
-#include "gamecore/reversible_animation_length_observer.h"
+#include "game/src/gamecore/reversible_animation.h"
+#include "game/src/gamecore/reversible_animation_length_observer.h"
 
 #include <memory>
 #include <vector>

@@ -1,4 +1,4 @@
-#include "gamecore/reversible_animation_sequence.h"
+#include "game/src/gamecore/reversible_animation_sequence.h"
 
 namespace Gamecore
 {

@@ -1,6 +1,6 @@
 #pragma once
 
-#include "gamecore/reversible_animation_container.h"
+#include "game/src/gamecore/reversible_animation_container.h"
 
 #include <vector>
 

@@ -1,6 +1,6 @@
-#include "gamecore/reversible_widget_fade.h"
+#include "game/src/gamecore/reversible_widget_fade.h"
 
-#include "engine/gui/widget.h"
+#include "engine/internals/engine/gui/widget.h"
 
 namespace Gamecore
 {

@@ -1,7 +1,7 @@
-#include "gamecore/reversible_widget_movement_damped.h"
+#include "game/src/gamecore/reversible_widget_movement_damped.h"
 
-#include "engine/gui/widget.h"
-#include "logger/logger.h"
+#include "engine/internals/engine/gui/widget.h"
+#include "engine/internals/logger/logger.h"
 
 #include <cmath>
 

@@ -1,8 +1,8 @@
 #pragma once
 
-#include "gamecore/damper.h"
-#include "gamecore/reversible_animation.h"
-#include "math/vector3.h"
+#include "game/src/gamecore/damper.h"
+#include "game/src/gamecore/reversible_animation.h"
+#include "engine/internals/math/vector3.h"
 
 namespace Gui
 {

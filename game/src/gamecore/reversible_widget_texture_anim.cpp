@@ -1,8 +1,8 @@
-#include "gamecore/reversible_widget_texture_anim.h"
+#include "game/src/gamecore/reversible_widget_texture_anim.h"
 
-#include "engine/animation_set_man.h"
-#include "engine/gui/widget.h"
-#include "engine/scene_node.h"
+#include "engine/internals/engine/animation_set_man.h"
+#include "engine/internals/engine/gui/widget.h"
+#include "engine/internals/engine/scene_node.h"
 
 namespace Gamecore
 {

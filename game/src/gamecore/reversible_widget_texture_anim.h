@@ -1,6 +1,6 @@
 #pragma once
 
-#include "gamecore/reversible_animation.h"
+#include "game/src/gamecore/reversible_animation.h"
 
 #include <boost/intrusive_ptr.hpp>
 

@@ -1,11 +1,11 @@
-#include "gamecore/script_context.h"
+#include "game/src/gamecore/script_context.h"
 
-#include "gamecore/lua_block_pool.h"
-#include "gamecore/script_dependency_parser.h"
-#include "gamecore/script_reference.h"
-#include "logger/logger.h"
-#include "physfs_ext/physfs_ext.h"
-#include "physfs_ext/resource_path.h"
+#include "game/src/gamecore/lua_block_pool.h"
+#include "game/src/gamecore/script_dependency_parser.h"
+#include "game/src/gamecore/script_reference.h"
+#include "engine/internals/logger/logger.h"
+#include "engine/internals/physfs_ext/physfs_ext.h"
+#include "engine/internals/physfs_ext/resource_path.h"
 
 #include <boost/core/demangle.hpp>
 

@@ -1,11 +1,11 @@
 #pragma once
 
-#include "gamecore/compiled_chunks.h"
-#include "gamecore/per_thread_table.h"
+#include "game/src/gamecore/compiled_chunks.h"
+#include "game/src/gamecore/per_thread_table.h"
 
 #include <boost/noncopyable.hpp>
 
-#include "helpers/resource_pack.h"
+#include "game/src/helpers/resource_pack.h"
 
 #include <optional>
 #include <set>

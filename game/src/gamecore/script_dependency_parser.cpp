@@ -1,8 +1,8 @@
-#include "gamecore/script_dependency_parser.h"
+#include "game/src/gamecore/script_dependency_parser.h"
 
-#include "helpers/resource_pack.h"
-#include "logger/logger.h"
-#include "physfs_ext/resource_path.h"
+#include "game/src/helpers/resource_pack.h"
+#include "engine/internals/logger/logger.h"
+#include "engine/internals/physfs_ext/resource_path.h"
 
 #include <boost/algorithm/string/replace.hpp>
 #include <boost/algorithm/string/trim.hpp>

@@ -1,6 +1,6 @@
 #pragma once
 
-#include "gamecore/script_context.h"
+#include "game/src/gamecore/script_context.h"
 
 #include <cstddef>
 #include <string>

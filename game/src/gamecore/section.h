@@ -1,9 +1,9 @@
 #pragma once
 
-#include "helpers/resource_pack.h"
-#include "rs/group.h"
-#include "serialize/serializable.h"
-#include "tinyxml_ext/crc_string.h"
+#include "game/src/helpers/resource_pack.h"
+#include "engine/externals/rs/group.h"
+#include "engine/internals/serialize/serializable.h"
+#include "engine/internals/tinyxml_ext/crc_string.h"
 
 #include <boost/intrusive_ptr.hpp>
 #include <boost/noncopyable.hpp>

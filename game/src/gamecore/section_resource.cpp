@@ -1,9 +1,9 @@
-#include "gamecore/section_resource.h"
+#include "game/src/gamecore/section_resource.h"
 
-#include "gamecore/location_base.h"
-#include "gamecore/model.h"
-#include "gamecore/section.h"
-#include "logger/logger.h"
+#include "game/src/gamecore/location_base.h"
+#include "game/src/gamecore/model.h"
+#include "game/src/gamecore/section.h"
+#include "engine/internals/logger/logger.h"
 
 namespace Gamecore
 {

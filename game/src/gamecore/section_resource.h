@@ -1,6 +1,6 @@
 #pragma once
 
-#include "rs/resource.h"
+#include "engine/externals/rs/resource.h"
 
 #include <memory>
 #include <mutex>

@@ -1,8 +1,8 @@
-#include "gamecore/transfer.h"
+#include "game/src/gamecore/transfer.h"
 
-#include "gamecore/explore_object.h"
-#include "gamecore/explore_object_state.h"
-#include "logger/logger.h"
+#include "game/src/gamecore/explore_object.h"
+#include "game/src/gamecore/explore_object_state.h"
+#include "engine/internals/logger/logger.h"
 
 namespace Gamecore::Sections::ExploreObjectStateTransfers
 {

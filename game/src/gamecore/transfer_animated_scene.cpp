@@ -1,11 +1,11 @@
-#include "gamecore/transfer_animated_scene.h"
+#include "game/src/gamecore/transfer_animated_scene.h"
 
-#include "engine/scene.h"
-#include "engine/scene_node.h"
-#include "helpers/scene_helpers.h"
-#include "logger/logger.h"
-#include "particle/mesh/particle_mesh_component.h"
-#include "tinyxml_ext/tinyxml_ext_exceptions.h"
+#include "engine/internals/engine/scene.h"
+#include "engine/internals/engine/scene_node.h"
+#include "game/src/helpers/scene_helpers.h"
+#include "engine/internals/logger/logger.h"
+#include "engine/internals/particle/mesh/particle_mesh_component.h"
+#include "engine/internals/tinyxml_ext/tinyxml_ext_exceptions.h"
 
 #include <tinyxml.h>
 

@@ -1,7 +1,7 @@
 #pragma once
 
-#include "gamecore/transfer.h"
-#include "tinyxml_ext/crc_string.h"
+#include "game/src/gamecore/transfer.h"
+#include "engine/internals/tinyxml_ext/crc_string.h"
 
 #include <memory>
 #include <string>

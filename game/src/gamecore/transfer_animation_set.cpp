@@ -1,8 +1,8 @@
-#include "gamecore/transfer_animation_set.h"
+#include "game/src/gamecore/transfer_animation_set.h"
 
-#include "engine/animation_set_man.h"
-#include "engine/scene_node.h"
-#include "logger/logger.h"
+#include "engine/internals/engine/animation_set_man.h"
+#include "engine/internals/engine/scene_node.h"
+#include "engine/internals/logger/logger.h"
 
 namespace Gamecore::Sections::ExploreObjectStateTransfers
 {

@@ -1,7 +1,7 @@
 #pragma once
 
-#include "engine/scene_node_animation_set.h"
-#include "gamecore/transfer.h"
+#include "engine/internals/engine/scene_node_animation_set.h"
+#include "game/src/gamecore/transfer.h"
 
 #include <string>
 

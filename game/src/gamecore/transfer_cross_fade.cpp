@@ -1,7 +1,7 @@
-#include "gamecore/transfer_cross_fade.h"
+#include "game/src/gamecore/transfer_cross_fade.h"
 
-#include "engine/scene_node.h"
-#include "logger/logger.h"
+#include "engine/internals/engine/scene_node.h"
+#include "engine/internals/logger/logger.h"
 
 #include <algorithm>
 

@@ -1,6 +1,6 @@
 #pragma once
 
-#include "gamecore/transfer_cross_fade.h"
+#include "game/src/gamecore/transfer_cross_fade.h"
 
 namespace Gamecore::Sections::ExploreObjectStateTransfers
 {

@@ -1,12 +1,12 @@
-#include "gamecore/transfer_hob_disappear.h"
+#include "game/src/gamecore/transfer_hob_disappear.h"
 
-#include "animation/animation_keys.h"
-#include "engine/scene_node.h"
-#include "engine/scene_node_appliers.h"
-#include "gamecore/explore_object_state.h"
-#include "helpers/game_helpers.h"
-#include "helpers/particle_set.h"
-#include "logger/logger.h"
+#include "engine/internals/animation/animation_keys.h"
+#include "engine/internals/engine/scene_node.h"
+#include "engine/internals/engine/scene_node_appliers.h"
+#include "game/src/gamecore/explore_object_state.h"
+#include "game/src/helpers/game_helpers.h"
+#include "game/src/helpers/particle_set.h"
+#include "engine/internals/logger/logger.h"
 
 namespace Gamecore::Sections::ExploreObjectStateTransfers
 {

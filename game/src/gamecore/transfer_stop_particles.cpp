@@ -1,7 +1,7 @@
-#include "gamecore/transfer_stop_particles.h"
+#include "game/src/gamecore/transfer_stop_particles.h"
 
-#include "engine/scene_node.h"
-#include "particle/mesh/particle_mesh_component.h"
+#include "engine/internals/engine/scene_node.h"
+#include "engine/internals/particle/mesh/particle_mesh_component.h"
 
 namespace Gamecore::Sections::ExploreObjectStateTransfers
 {

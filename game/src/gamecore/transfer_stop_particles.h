@@ -1,6 +1,6 @@
 #pragma once
 
-#include "gamecore/transfer.h"
+#include "game/src/gamecore/transfer.h"
 
 namespace Gamecore::Sections::ExploreObjectStateTransfers
 {

@@ -1,8 +1,8 @@
-#include "gamecore/tutorial.h"
+#include "game/src/gamecore/tutorial.h"
 
-#include "gamecore/record_vector2.h"
-#include "serialize/serialize_archive.h"
-#include "serialize/serialize_containers.h"
+#include "game/src/gamecore/record_vector2.h"
+#include "engine/internals/serialize/serialize_archive.h"
+#include "engine/internals/serialize/serialize_containers.h"
 
 namespace Gamecore
 {

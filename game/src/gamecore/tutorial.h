@@ -1,8 +1,8 @@
 #pragma once
 
-#include "math/vector2.h"
-#include "serialize/serializable.h"
-#include "tinyxml_ext/crc_string.h"
+#include "engine/internals/math/vector2.h"
+#include "engine/internals/serialize/serializable.h"
+#include "engine/internals/tinyxml_ext/crc_string.h"
 
 #include <cstdint>
 #include <optional>

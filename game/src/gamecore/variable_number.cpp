@@ -1,9 +1,9 @@
-#include "gamecore/variable_number.h"
+#include "game/src/gamecore/variable_number.h"
 
-#include "gamecore/model.h"
-#include "gamecore/variable_val.h"
+#include "game/src/gamecore/model.h"
+#include "game/src/gamecore/variable_val.h"
 
-#include "logger/logger.h"
+#include "engine/internals/logger/logger.h"
 
 #include <cstdlib>
 #include <optional>

@@ -1,7 +1,7 @@
-#include "gamecore/variable_val.h"
+#include "game/src/gamecore/variable_val.h"
 
-#include "logger/logger.h"
-#include "serialize/serialize_archive.h"
+#include "engine/internals/logger/logger.h"
+#include "engine/internals/serialize/serialize_archive.h"
 
 #include <utility>
 

@@ -1,6 +1,6 @@
-#include "gamecore/world_hint_target.h"
+#include "game/src/gamecore/world_hint_target.h"
 
-#include "serialize/serialize_archive.h"
+#include "engine/internals/serialize/serialize_archive.h"
 
 #include <utility>
 

@@ -1,6 +1,6 @@
 #pragma once
 
-#include "fsm/dialog_result_handler.h"
+#include "game/src/fsm/dialog_result_handler.h"
 
 #include "fini/fsm.h"
 

@@ -1,13 +1,13 @@
-#include "helpers/game_helpers.h"
+#include "game/src/helpers/game_helpers.h"
 
-#include "helpers/resource_pack.h"
+#include "game/src/helpers/resource_pack.h"
 
-#include "engine/scene_node_appliers.h"
+#include "engine/internals/engine/scene_node_appliers.h"
 #include "fini/fsm.h"
-#include "fsm/fsm_events.h"
-#include "logger/logger.h"
-#include "physfs_ext/physfs_ext.h"
-#include "physfs_ext/resource_path.h"
+#include "game/src/fsm/fsm_events.h"
+#include "engine/internals/logger/logger.h"
+#include "engine/internals/physfs_ext/physfs_ext.h"
+#include "engine/internals/physfs_ext/resource_path.h"
 
 #include <cstring>
 #include <memory>

@@ -1,7 +1,7 @@
 #pragma once
 
-#include "animation/animation_set.h"
-#include "engine/gui/gui_types.h"
+#include "engine/internals/animation/animation_set.h"
+#include "engine/internals/engine/gui/gui_types.h"
 
 #include <string>
 

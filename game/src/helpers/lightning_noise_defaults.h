@@ -1,6 +1,6 @@
 #pragma once
 
-#include "particle/noise_function.h"
+#include "engine/internals/particle/noise_function.h"
 
 namespace Helpers
 {

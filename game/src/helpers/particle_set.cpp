@@ -1,15 +1,15 @@
-#include "helpers/particle_set.h"
+#include "game/src/helpers/particle_set.h"
 
-#include "helpers/particle_set_component.h"
+#include "game/src/helpers/particle_set_component.h"
 
-#include "engine/scene.h"
-#include "engine/scene_node.h"
-#include "fx/particles_start_stop.h"
-#include "logger/logger.h"
-#include "particle/mesh/particle_mesh_component.h"
-#include "particle/scene_utils.h"
-#include "physfs_ext/resource_path.h"
-#include "tinyxml_ext/tinyxml_ext.h"
+#include "engine/internals/engine/scene.h"
+#include "engine/internals/engine/scene_node.h"
+#include "game/src/fx/particles_start_stop.h"
+#include "engine/internals/logger/logger.h"
+#include "engine/internals/particle/mesh/particle_mesh_component.h"
+#include "engine/internals/particle/scene_utils.h"
+#include "engine/internals/physfs_ext/resource_path.h"
+#include "engine/internals/tinyxml_ext/tinyxml_ext.h"
 
 #include <boost/core/demangle.hpp>
 

@@ -1,7 +1,7 @@
 #pragma once
 
-#include "intrusive_ptr/intrusive_ptr_base.h"
-#include "math/vector3.h"
+#include "engine/internals/intrusive_ptr/intrusive_ptr_base.h"
+#include "engine/internals/math/vector3.h"
 
 #include <boost/intrusive_ptr.hpp>
 #include <boost/noncopyable.hpp>

@@ -1,9 +1,9 @@
-#include "helpers/particle_set_component.h"
+#include "game/src/helpers/particle_set_component.h"
 
-#include "logger/logger.h"
-#include "particle/mesh/particle_mesh_component.h"
-#include "particle/particle_emitter.h"
-#include "particle/particle_generator.h"
+#include "engine/internals/logger/logger.h"
+#include "engine/internals/particle/mesh/particle_mesh_component.h"
+#include "engine/internals/particle/particle_emitter.h"
+#include "engine/internals/particle/particle_generator.h"
 
 ParticleSetComponent::ParticleSetComponent(bool destroyNodeWhenDone) : destroyNodeWhenDone_(destroyNodeWhenDone)
 {

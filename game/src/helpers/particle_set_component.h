@@ -1,6 +1,6 @@
 #pragma once
 
-#include "engine/scene_node_component.h"
+#include "engine/internals/engine/scene_node_component.h"
 
 #include <vector>
 

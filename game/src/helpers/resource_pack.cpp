@@ -1,12 +1,12 @@
-#include "helpers/resource_pack.h"
+#include "game/src/helpers/resource_pack.h"
 
-#include "helpers/game_helpers.h"
+#include "game/src/helpers/game_helpers.h"
 
-#include "engine/animation_set_man.h"
-#include "engine/material_man.h"
-#include "engine/texture_man.h"
-#include "logger/logger.h"
-#include "sound/sound_man.h"
+#include "engine/internals/engine/animation_set_man.h"
+#include "engine/internals/engine/material_man.h"
+#include "engine/internals/engine/texture_man.h"
+#include "engine/internals/logger/logger.h"
+#include "engine/internals/sound/sound_man.h"
 
 #include <boost/algorithm/string/predicate.hpp>
 

@@ -1,9 +1,9 @@
 #pragma once
 
-#include "engine/scene_node.h"
-#include "logger/logger.h"
-#include "math/vector3.h"
-#include "tinyxml_ext/crc_string.h"
+#include "engine/internals/engine/scene_node.h"
+#include "engine/internals/logger/logger.h"
+#include "engine/internals/math/vector3.h"
+#include "engine/internals/tinyxml_ext/crc_string.h"
 
 #include <boost/core/demangle.hpp>
 

@@ -1,6 +1,6 @@
 #pragma once
 
-#include "engine/scene_node_animation_set.h"
+#include "engine/internals/engine/scene_node_animation_set.h"
 
 #include <memory>
 #include <string>

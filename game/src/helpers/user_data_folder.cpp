@@ -1,4 +1,4 @@
-#include "helpers/user_data_folder.h"
+#include "game/src/helpers/user_data_folder.h"
 
 #include "platform/system/paths.h"
 

@@ -1,6 +1,6 @@
 #pragma once
 
-#include "helpers/edition.h"
+#include "game/src/helpers/edition.h"
 
 #include <filesystem>
 #include <stdexcept>

@@ -1,10 +1,10 @@
-#include "localization/localizer_string_base.h"
+#include "game/src/localization/localizer_string_base.h"
 
-#include "localization/string_base.h"
+#include "game/src/localization/string_base.h"
 
-#include "logger/logger.h"
-#include "physfs_ext/physfs_ext.h"
-#include "tinyxml_ext/crc_string.h"
+#include "engine/internals/logger/logger.h"
+#include "engine/internals/physfs_ext/physfs_ext.h"
+#include "engine/internals/tinyxml_ext/crc_string.h"
 
 #include <algorithm>
 #include <cstdint>

@@ -1,6 +1,6 @@
 #pragma once
 
-#include "engine/gui/localizer.h"
+#include "engine/internals/engine/gui/localizer.h"
 
 #include <string>
 

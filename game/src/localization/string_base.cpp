@@ -1,8 +1,8 @@
-#include "localization/string_base.h"
+#include "game/src/localization/string_base.h"
 
-#include "logger/logger.h"
-#include "physfs_ext/physfs_ext.h"
-#include "tinyxml_ext/tinyxml_ext.h"
+#include "engine/internals/logger/logger.h"
+#include "engine/internals/physfs_ext/physfs_ext.h"
+#include "engine/internals/tinyxml_ext/tinyxml_ext.h"
 
 #include <boost/core/demangle.hpp>
 #include <tinyxml.h>

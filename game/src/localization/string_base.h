@@ -1,9 +1,9 @@
 #pragma once
 
-#include "localization/string_provider.h"
+#include "game/src/localization/string_provider.h"
 
-#include "rs/resource_update_callback.h"
-#include "tinyxml_ext/crc_string.h"
+#include "engine/externals/rs/resource_update_callback.h"
+#include "engine/internals/tinyxml_ext/crc_string.h"
 
 #include <map>
 #include <memory>

@@ -1,10 +1,10 @@
-#include "localization/string_provider.h"
+#include "game/src/localization/string_provider.h"
 
-#include "localization/string_provider_multi_cyclic.h"
-#include "localization/string_provider_multi_random.h"
-#include "localization/string_provider_single.h"
+#include "game/src/localization/string_provider_multi_cyclic.h"
+#include "game/src/localization/string_provider_multi_random.h"
+#include "game/src/localization/string_provider_single.h"
 
-#include "logger/logger.h"
+#include "engine/internals/logger/logger.h"
 
 #include <tinyxml.h>
 

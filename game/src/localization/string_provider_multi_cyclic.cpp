@@ -1,6 +1,6 @@
-#include "localization/string_provider_multi_cyclic.h"
+#include "game/src/localization/string_provider_multi_cyclic.h"
 
-#include "logger/logger.h"
+#include "engine/internals/logger/logger.h"
 
 namespace StringProviders
 {

@@ -1,7 +1,7 @@
-#include "localization/string_provider_multi_random.h"
+#include "game/src/localization/string_provider_multi_random.h"
 
-#include "logger/logger.h"
-#include "math/random15.h"
+#include "engine/internals/logger/logger.h"
+#include "engine/internals/math/random15.h"
 
 namespace StringProviders
 {

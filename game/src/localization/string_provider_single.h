@@ -1,6 +1,6 @@
 #pragma once
 
-#include "localization/string_provider.h"
+#include "game/src/localization/string_provider.h"
 
 namespace StringProviders
 {

@@ -1,4 +1,4 @@
-#include "game_data.h"
+#include "game/src/pc/game_data.h"
 
 #include <physfs.h>
 

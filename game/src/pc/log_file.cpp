@@ -1,6 +1,6 @@
-#include "log_file.h"
+#include "game/src/pc/log_file.h"
 
-#include "helpers/user_data_folder.h"
+#include "game/src/helpers/user_data_folder.h"
 
 #include <fstream>
 

@@ -1,6 +1,6 @@
-#include "program.h"
+#include "game/src/pc/program.h"
 
-#include "spec/root.h"
+#include "game/src/spec/root.h"
 
 #include "platform/system/memory_release.h"
 #include "platform/system/paths.h"

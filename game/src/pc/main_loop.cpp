@@ -1,10 +1,10 @@
-#include "main_loop.h"
+#include "game/src/pc/main_loop.h"
 
-#include "frame_processor.h"
+#include "game/src/pc/frame_processor.h"
 
-#include "callback/timer.h"
-#include "callback/update_handler.h"
-#include "engine/main_loop_state.h"
+#include "engine/internals/callback/timer.h"
+#include "engine/internals/callback/update_handler.h"
+#include "engine/internals/engine/main_loop_state.h"
 
 #include <algorithm>
 

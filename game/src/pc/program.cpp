@@ -1,11 +1,11 @@
-#include "program.h"
+#include "game/src/pc/program.h"
 
-#include "main_loop.h"
-#include "fsm/root_base.h"
+#include "game/src/pc/main_loop.h"
+#include "game/src/fsm/root_base.h"
 
-#include "logger/logger.h"
+#include "engine/internals/logger/logger.h"
 #include "platform/system/message_box.h"
-#include "tinyxml_ext/tinyxml_ext_exceptions.h"
+#include "engine/internals/tinyxml_ext/tinyxml_ext_exceptions.h"
 
 #include <exception>
 #include <string>

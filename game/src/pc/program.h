@@ -1,6 +1,6 @@
 #pragma once
 
-#include "program_services.h"
+#include "game/src/pc/program_services.h"
 
 // The whole run of the game: starts its services, runs the main loop and
 // stops the services. What ends the run early is logged when logging is on

@@ -1,17 +1,17 @@
-#include "program_services.h"
+#include "game/src/pc/program_services.h"
 
-#include "game_data.h"
-#include "fsm/root_base.h"
-#include "startup_options.h"
+#include "game/src/pc/game_data.h"
+#include "game/src/fsm/root_base.h"
+#include "game/src/pc/startup_options.h"
 
-#include "engine/main_loop_state.h"
+#include "engine/internals/engine/main_loop_state.h"
 #include "fini/fsm.h"
-#include "logger/global_config.h"
-#include "logger/logger.h"
+#include "engine/internals/logger/global_config.h"
+#include "engine/internals/logger/logger.h"
 #include "platform/system/paths.h"
 #include "platform/system/single_instance_lock.h"
-#include "rs/resource_system.h"
-#include "sound_al/sound_system_al.h"
+#include "engine/externals/rs/resource_system.h"
+#include "engine/internals/sound_al/sound_system_al.h"
 
 #include <physfs.h>
 

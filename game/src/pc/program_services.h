@@ -1,6 +1,6 @@
 #pragma once
 
-#include "exit_status.h"
+#include "game/src/pc/exit_status.h"
 
 #include <filesystem>
 #include <memory>

@@ -1,4 +1,4 @@
-#include "startup_options.h"
+#include "game/src/pc/startup_options.h"
 
 StartupOptions StartupOptions::parse(const std::vector<std::string>& words)
 {

@@ -1,9 +1,9 @@
-#include "snd/music_player.h"
+#include "game/src/snd/music_player.h"
 
-#include "sound/sound_stream.h"
-#include "sound/sound_thread.h"
+#include "engine/internals/sound/sound_stream.h"
+#include "engine/internals/sound/sound_thread.h"
 
-#include "logger/logger.h"
+#include "engine/internals/logger/logger.h"
 
 #include <limits>
 

@@ -1,10 +1,10 @@
 #pragma once
 
-#include "snd/music_playlist.h"
+#include "game/src/snd/music_playlist.h"
 
-#include "sound/sound_stream_handle.h"
+#include "engine/internals/sound/sound_stream_handle.h"
 
-#include "intrusive_ptr/intrusive_ptr_base.h"
+#include "engine/internals/intrusive_ptr/intrusive_ptr_base.h"
 
 #include <boost/intrusive_ptr.hpp>
 

@@ -1,6 +1,6 @@
-#include "snd/music_player_stack.h"
+#include "game/src/snd/music_player_stack.h"
 
-#include "logger/logger.h"
+#include "engine/internals/logger/logger.h"
 
 #include <algorithm>
 

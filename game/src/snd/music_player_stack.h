@@ -1,6 +1,6 @@
 #pragma once
 
-#include "snd/music_player.h"
+#include "game/src/snd/music_player.h"
 
 #include <boost/intrusive_ptr.hpp>
 

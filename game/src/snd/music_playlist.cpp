@@ -1,12 +1,12 @@
-#include "snd/music_playlist.h"
+#include "game/src/snd/music_playlist.h"
 
-#include "logger/logger.h"
-#include "math/random15.h"
-#include "physfs_ext/physfs_ext.h"
-#include "physfs_ext/resource_path.h"
-#include "rs/resource_update_notifier.h"
-#include "rs/typed/resource_name.h"
-#include "tinyxml_ext/tinyxml_ext.h"
+#include "engine/internals/logger/logger.h"
+#include "engine/internals/math/random15.h"
+#include "engine/internals/physfs_ext/physfs_ext.h"
+#include "engine/internals/physfs_ext/resource_path.h"
+#include "engine/externals/rs/resource_update_notifier.h"
+#include "engine/externals/rs/typed/resource_name.h"
+#include "engine/internals/tinyxml_ext/tinyxml_ext.h"
 
 #include <boost/core/demangle.hpp>
 #include <boost/tokenizer.hpp>

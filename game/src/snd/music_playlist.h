@@ -1,7 +1,7 @@
 #pragma once
 
-#include "intrusive_ptr/intrusive_ptr_base.h"
-#include "rs/resource_update_callback.h"
+#include "engine/internals/intrusive_ptr/intrusive_ptr_base.h"
+#include "engine/externals/rs/resource_update_callback.h"
 
 #include <boost/intrusive_ptr.hpp>
 

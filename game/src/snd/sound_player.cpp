@@ -1,11 +1,11 @@
-#include "snd/sound_player.h"
+#include "game/src/snd/sound_player.h"
 
-#include "sound/sound.h"
-#include "sound/sound_man.h"
-#include "sound/sound_system.h"
-#include "sound/sound_thread.h"
+#include "engine/internals/sound/sound.h"
+#include "engine/internals/sound/sound_man.h"
+#include "engine/internals/sound/sound_system.h"
+#include "engine/internals/sound/sound_thread.h"
 
-#include "logger/logger.h"
+#include "engine/internals/logger/logger.h"
 
 #include <algorithm>
 

@@ -1,9 +1,9 @@
 #pragma once
 
-#include "snd/sound_fx_callback.h"
+#include "game/src/snd/sound_fx_callback.h"
 
-#include "callback/callback.h"
-#include "intrusive_ptr/intrusive_ptr_base.h"
+#include "engine/internals/callback/callback.h"
+#include "engine/internals/intrusive_ptr/intrusive_ptr_base.h"
 
 #include <boost/intrusive_ptr.hpp>
 

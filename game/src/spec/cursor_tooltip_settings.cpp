@@ -1,9 +1,9 @@
-#include "spec/cursor_tooltip_settings.h"
+#include "game/src/spec/cursor_tooltip_settings.h"
 
-#include "fsm/cursor_file.h"
+#include "game/src/fsm/cursor_file.h"
 
-#include "logger/logger.h"
-#include "tinyxml_ext/tinyxml_ext.h"
+#include "engine/internals/logger/logger.h"
+#include "engine/internals/tinyxml_ext/tinyxml_ext.h"
 
 #include <cstring>
 

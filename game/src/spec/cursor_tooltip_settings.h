@@ -1,8 +1,8 @@
 #pragma once
 
-#include "spec/cursor_tooltip_placement.h"
+#include "game/src/spec/cursor_tooltip_placement.h"
 
-#include "tinyxml_ext/crc_string.h"
+#include "engine/internals/tinyxml_ext/crc_string.h"
 
 #include <map>
 #include <optional>

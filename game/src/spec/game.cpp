@@ -1,18 +1,18 @@
-#include "spec/game.h"
+#include "game/src/spec/game.h"
 
-#include "spec/ether/gamecore/ether_hob.h"
-#include "spec/gamecore/location.h"
-#include "spec/gamecore/spec_model.h"
-#include "spec/item_found_sound.h"
-#include "spec/journal/gamecore/journal.h"
-#include "spec/journal/gamecore/maps/map.h"
-#include "spec/root.h"
-#include "spec/spec_fsm_config.h"
-#include "spec/spec_game_script_context.h"
+#include "game/src/spec/ether/gamecore/ether_hob.h"
+#include "game/src/spec/gamecore/location.h"
+#include "game/src/spec/gamecore/spec_model.h"
+#include "game/src/spec/item_found_sound.h"
+#include "game/src/spec/journal/gamecore/journal.h"
+#include "game/src/spec/journal/gamecore/maps/map.h"
+#include "game/src/spec/root.h"
+#include "game/src/spec/spec_fsm_config.h"
+#include "game/src/spec/spec_game_script_context.h"
 
 #include "fini/reaction.h"
 #include "fini/state_registration.h"
-#include "logger/logger.h"
+#include "engine/internals/logger/logger.h"
 
 namespace FsmStates
 {

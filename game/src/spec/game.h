@@ -1,9 +1,9 @@
 #pragma once
 
-#include "fsm/fsm_events.h"
-#include "fsm/game_base.h"
-#include "fsm/gameplay_events.h"
-#include "spec/root.h"
+#include "game/src/fsm/fsm_events.h"
+#include "game/src/fsm/game_base.h"
+#include "game/src/fsm/gameplay_events.h"
+#include "game/src/spec/root.h"
 
 #include "fini/ex/state_impl.h"
 

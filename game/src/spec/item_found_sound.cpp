@@ -1,7 +1,7 @@
-#include "spec/item_found_sound.h"
+#include "game/src/spec/item_found_sound.h"
 
-#include "gamecore/inventory.h"
-#include "gamecore/inventory_item_description.h"
+#include "game/src/gamecore/inventory.h"
+#include "game/src/gamecore/inventory_item_description.h"
 
 namespace FsmStates
 {

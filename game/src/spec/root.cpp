@@ -1,13 +1,13 @@
-#include "spec/root.h"
+#include "game/src/spec/root.h"
 
-#include "spec/item_found_sound.h"
+#include "game/src/spec/item_found_sound.h"
 
-#include "spec/spec_fsm_config.h"
+#include "game/src/spec/spec_fsm_config.h"
 
 #include "fini/reaction.h"
 #include "fini/state_registration.h"
-#include "sound/sound.h"
-#include "sound/sound_man.h"
+#include "engine/internals/sound/sound.h"
+#include "engine/internals/sound/sound_man.h"
 
 #include <algorithm>
 #include <array>

@@ -1,7 +1,7 @@
 #pragma once
 
-#include "fsm/root_base.h"
-#include "spec/cursor_tooltip_settings.h"
+#include "game/src/fsm/root_base.h"
+#include "game/src/spec/cursor_tooltip_settings.h"
 
 #include "fini/ex/state_impl.h"
 

@@ -1,8 +1,8 @@
 #pragma once
 
-#include "math/vector2.h"
-#include "math/vector3.h"
-#include "spec/journal/gamecore/maps/map_marker_type.h"
+#include "engine/internals/math/vector2.h"
+#include "engine/internals/math/vector3.h"
+#include "game/src/spec/journal/gamecore/maps/map_marker_type.h"
 
 #include <array>
 #include <cstdint>

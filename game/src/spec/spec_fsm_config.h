@@ -1,7 +1,7 @@
 #pragma once
 
-#include "fsm/fsm_config.h"
-#include "spec/spec_config_records.h"
+#include "game/src/fsm/fsm_config.h"
+#include "game/src/spec/spec_config_records.h"
 
 #include <optional>
 #include <string_view>

@@ -1,15 +1,15 @@
-#include "spec/spec_game_script_context.h"
+#include "game/src/spec/spec_game_script_context.h"
 
-#include "fsm/fsm_picked_inventory_items.h"
-#include "fsm/game_base.h"
-#include "fsm/script_binding/typed_functions.h"
-#include "spec/gamecore/spec_model.h"
-#include "spec/journal/gamecore/journal.h"
-#include "spec/journal/gamecore/maps/map_id.h"
-#include "spec/location/location.h"
+#include "game/src/fsm/fsm_picked_inventory_items.h"
+#include "game/src/fsm/game_base.h"
+#include "game/src/fsm/script_binding/typed_functions.h"
+#include "game/src/spec/gamecore/spec_model.h"
+#include "game/src/spec/journal/gamecore/journal.h"
+#include "game/src/spec/journal/gamecore/maps/map_id.h"
+#include "game/src/spec/location/location.h"
 
 #include "fini/fsm.h"
-#include "logger/logger.h"
+#include "engine/internals/logger/logger.h"
 
 namespace FsmStates
 {

@@ -1,6 +1,6 @@
 #pragma once
 
-#include "fsm/fsm_game_script_context.h"
+#include "game/src/fsm/fsm_game_script_context.h"
 
 #include <optional>
 #include <string>

@@ -1,21 +1,21 @@
 // The script functions of Velto's messages, the hint bottle's interference,
 // the gray screen effect, the ether world and the pipes' question.
-#include "spec/spec_game_script_context.h"
+#include "game/src/spec/spec_game_script_context.h"
 
-#include "fsm/game_base.h"
-#include "fsm/location/location_events.h"
-#include "gamecore/location_base.h"
-#include "gamecore/minigame.h"
-#include "gamecore/puzzle_desc_base.h"
-#include "gamecore/section.h"
-#include "spec/ether/gamecore/ether.h"
-#include "spec/gamecore/spec_model.h"
-#include "spec/location/screen_effect/screen_effect_gray_events.h"
-#include "spec/minigames/26_pipes/gamecore/gamecore_pz26.h"
+#include "game/src/fsm/game_base.h"
+#include "game/src/fsm/location/location_events.h"
+#include "game/src/gamecore/location_base.h"
+#include "game/src/gamecore/minigame.h"
+#include "game/src/gamecore/puzzle_desc_base.h"
+#include "game/src/gamecore/section.h"
+#include "game/src/spec/ether/gamecore/ether.h"
+#include "game/src/spec/gamecore/spec_model.h"
+#include "game/src/spec/location/screen_effect/screen_effect_gray_events.h"
+#include "game/src/spec/minigames/26_pipes/gamecore/gamecore_pz26.h"
 
 #include "fini/fsm.h"
-#include "logger/logger.h"
-#include "physfs_ext/resource_path.h"
+#include "engine/internals/logger/logger.h"
+#include "engine/internals/physfs_ext/resource_path.h"
 
 namespace FsmStates
 {

@@ -2,19 +2,19 @@
 // their known locations, markers, goals, chapters and the update effect.
 // They change the model and the journal at once and post what the HUD and
 // the journal screens should show.
-#include "spec/spec_game_script_context.h"
+#include "game/src/spec/spec_game_script_context.h"
 
-#include "fsm/game_base.h"
-#include "fsm/hud/hud_events.h"
-#include "fsm/journal_events.h"
-#include "fsm/location/location_events.h"
-#include "spec/gamecore/spec_model.h"
-#include "spec/journal/gamecore/journal.h"
-#include "spec/journal/gamecore/maps/map.h"
-#include "spec/journal/gamecore/maps/map_id.h"
+#include "game/src/fsm/game_base.h"
+#include "game/src/fsm/hud/hud_events.h"
+#include "game/src/fsm/journal_events.h"
+#include "game/src/fsm/location/location_events.h"
+#include "game/src/spec/gamecore/spec_model.h"
+#include "game/src/spec/journal/gamecore/journal.h"
+#include "game/src/spec/journal/gamecore/maps/map.h"
+#include "game/src/spec/journal/gamecore/maps/map_id.h"
 
 #include "fini/fsm.h"
-#include "logger/logger.h"
+#include "engine/internals/logger/logger.h"
 
 #include <array>
 #include <vector>

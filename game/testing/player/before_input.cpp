@@ -1,4 +1,4 @@
-#include "testing/player/before_input.h"
+#include "game/testing/player/before_input.h"
 
 #include <utility>
 

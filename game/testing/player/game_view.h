@@ -1,6 +1,6 @@
 #pragma once
 
-#include "testing/player/step_file.h"
+#include "game/testing/player/step_file.h"
 
 #include <optional>
 #include <string>

@@ -1,16 +1,16 @@
-#include "testing/player/hud_sections_view.h"
+#include "game/testing/player/hud_sections_view.h"
 
-#include "gamecore/model.h"
-#include "spec/hud/hints.h"
-#include "spec/hud/journal.h"
-#include "spec/root.h"
-#include "spec/spec_fsm_config.h"
-#include "testing/harness_steps.h"
+#include "game/src/gamecore/model.h"
+#include "game/src/spec/hud/hints.h"
+#include "game/src/spec/hud/journal.h"
+#include "game/src/spec/root.h"
+#include "game/src/spec/spec_fsm_config.h"
+#include "game/testing/harness_steps.h"
 
-#include "engine/gui/gui_manager.h"
-#include "engine/gui/renderable_widget.h"
-#include "engine/gui/widget.h"
-#include "engine/scene_object2d.h"
+#include "engine/internals/engine/gui/gui_manager.h"
+#include "engine/internals/engine/gui/renderable_widget.h"
+#include "engine/internals/engine/gui/widget.h"
+#include "engine/internals/engine/scene_object2d.h"
 
 namespace Player
 {

@@ -1,21 +1,21 @@
-#include "testing/player/minigame_view.h"
+#include "game/testing/player/minigame_view.h"
 
-#include "testing/harness_steps.h"
-#include "testing/player/point_finder.h"
+#include "game/testing/harness_steps.h"
+#include "game/testing/player/point_finder.h"
 
-#include "fsm/location/puzzles/minigame_base.h"
-#include "spec/location/location.h"
+#include "game/src/fsm/location/puzzles/minigame_base.h"
+#include "game/src/spec/location/location.h"
 
-#include "engine/scene2d.h"
-#include "engine/scene_node.h"
-#include "engine/scene_object2d.h"
+#include "engine/internals/engine/scene2d.h"
+#include "engine/internals/engine/scene_node.h"
+#include "engine/internals/engine/scene_object2d.h"
 #include "fini/fsm.h"
 #include "fini/region_desc.h"
 #include "fini/state_desc.h"
-#include "gamecore/puzzle_model.h"
-#include "gamecore/section.h"
-#include "math/quaternion.h"
-#include "math/vector3.h"
+#include "game/src/gamecore/puzzle_model.h"
+#include "game/src/gamecore/section.h"
+#include "engine/internals/math/quaternion.h"
+#include "engine/internals/math/vector3.h"
 
 #include <boost/core/demangle.hpp>
 

@@ -1,6 +1,6 @@
 #pragma once
 
-#include "testing/layout_point.h"
+#include "game/testing/layout_point.h"
 
 #include <optional>
 #include <string>

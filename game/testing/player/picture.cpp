@@ -1,4 +1,4 @@
-#include "testing/player/picture.h"
+#include "game/testing/player/picture.h"
 
 #include <png.h>
 

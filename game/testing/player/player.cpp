@@ -1,7 +1,7 @@
-#include "testing/player/player.h"
+#include "game/testing/player/player.h"
 
-#include "testing/player/runner.h"
-#include "testing/player/step_file.h"
+#include "game/testing/player/runner.h"
+#include "game/testing/player/step_file.h"
 
 namespace Player
 {

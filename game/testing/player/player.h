@@ -1,6 +1,6 @@
 #pragma once
 
-#include "testing/profile_seed.h"
+#include "game/testing/profile_seed.h"
 
 #include <chrono>
 #include <cstdint>

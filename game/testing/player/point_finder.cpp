@@ -1,14 +1,14 @@
-#include "testing/player/point_finder.h"
+#include "game/testing/player/point_finder.h"
 
-#include "gamecore/explore.h"
-#include "gamecore/explore_object.h"
-#include "gamecore/explore_object_state.h"
+#include "game/src/gamecore/explore.h"
+#include "game/src/gamecore/explore_object.h"
+#include "game/src/gamecore/explore_object_state.h"
 
-#include "engine/mesh.h"
-#include "engine/mesh_component.h"
-#include "engine/mesh_inst.h"
-#include "engine/scene_node.h"
-#include "math/aabb.h"
+#include "engine/internals/engine/mesh.h"
+#include "engine/internals/engine/mesh_component.h"
+#include "engine/internals/engine/mesh_inst.h"
+#include "engine/internals/engine/scene_node.h"
+#include "engine/internals/math/aabb.h"
 
 #include <algorithm>
 #include <array>

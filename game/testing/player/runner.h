@@ -1,12 +1,12 @@
 #pragma once
 
-#include "testing/game_harness.h"
-#include "testing/layout_point.h"
-#include "testing/player/minigame_view.h"
-#include "testing/player/player.h"
-#include "testing/player/step_file.h"
+#include "game/testing/game_harness.h"
+#include "game/testing/layout_point.h"
+#include "game/testing/player/minigame_view.h"
+#include "game/testing/player/player.h"
+#include "game/testing/player/step_file.h"
 
-#include "logger/testing/temporary_folder.h"
+#include "engine/internals/logger/testing/temporary_folder.h"
 
 #include <chrono>
 #include <cstdint>

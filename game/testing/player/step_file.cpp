@@ -1,4 +1,4 @@
-#include "testing/player/step_file.h"
+#include "game/testing/player/step_file.h"
 
 #include <SDL.h>
 

@@ -1,4 +1,4 @@
-#include "testing/player/tours.h"
+#include "game/testing/player/tours.h"
 
 #include <algorithm>
 #include <cctype>

@@ -1,26 +1,26 @@
 // The game driven through its real menus as the tests, the automated player,
 // benchmarks and fuzzers drive it: the profile written before the start, the
 // first start without one, and the sample's end back to the main menu.
-#include "testing/harness_steps.h"
-#include "testing/menu_screens.h"
-#include "testing/profile_seed.h"
-#include "testing/scoped_start_up_options.h"
+#include "game/testing/harness_steps.h"
+#include "game/testing/menu_screens.h"
+#include "game/testing/profile_seed.h"
+#include "game/testing/scoped_start_up_options.h"
 
-#include "fsm/game_events.h"
-#include "fsm/profile_store.h"
-#include "helpers/user_data_folder.h"
-#include "spec/location/location.h"
-#include "spec/menu/menu_create_profile.h"
-#include "spec/menu/menu_credits.h"
-#include "spec/menu/menu_loading_wait.h"
-#include "spec/menu/menu_main.h"
-#include "spec/menu/menu_post_credits.h"
+#include "game/src/fsm/game_events.h"
+#include "game/src/fsm/profile_store.h"
+#include "game/src/helpers/user_data_folder.h"
+#include "game/src/spec/location/location.h"
+#include "game/src/spec/menu/menu_create_profile.h"
+#include "game/src/spec/menu/menu_credits.h"
+#include "game/src/spec/menu/menu_loading_wait.h"
+#include "game/src/spec/menu/menu_main.h"
+#include "game/src/spec/menu/menu_post_credits.h"
 
-#include "engine/gui/label.h"
-#include "engine/scene_text.h"
-#include "logger/testing/scoped_environment.h"
-#include "logger/testing/temporary_folder.h"
-#include "serialize/serializer.h"
+#include "engine/internals/engine/gui/label.h"
+#include "engine/internals/engine/scene_text.h"
+#include "engine/internals/logger/testing/scoped_environment.h"
+#include "engine/internals/logger/testing/temporary_folder.h"
+#include "engine/internals/serialize/serializer.h"
 
 #include <gtest/gtest.h>
 

@@ -1,6 +1,6 @@
-#include "testing/program_run.h"
+#include "game/testing/program_run.h"
 
-#include "logger/testing/scoped_environment.h"
+#include "engine/internals/logger/testing/scoped_environment.h"
 #include "platform/system/paths.h"
 #include "platform/system/single_instance_lock.h"
 

@@ -3,7 +3,7 @@
 // a depth-only clear must keep the stencil, in the back buffer and in a
 // texture target with a depth surface of its own; draws and clears that are
 // not rasterized change nothing.
-#include "gpu_test_support.h"
+#include "platform/gpu/tests/gpu_test_support.h"
 
 namespace Platform::Gpu::Testing
 {

@@ -1,4 +1,4 @@
-#include "gpu_test_support.h"
+#include "platform/gpu/tests/gpu_test_support.h"
 
 #include "platform/gpu/fixed_function_key.h"
 #include "platform/gpu/fixed_function_program_cache.h"

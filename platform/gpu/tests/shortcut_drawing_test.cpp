@@ -1,6 +1,6 @@
 // Draws take cheaper ways (blending off, nearest texels) only where the
 // pixels stay the same: everywhere else they blend and filter as the states say.
-#include "gpu_test_support.h"
+#include "platform/gpu/tests/gpu_test_support.h"
 
 #include <epoxy/gl.h>
 

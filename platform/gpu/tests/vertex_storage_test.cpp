@@ -1,4 +1,4 @@
-#include "gpu_test_support.h"
+#include "platform/gpu/tests/gpu_test_support.h"
 
 #include <epoxy/gl.h>
 

@@ -1,7 +1,7 @@
 #include "platform/system/desktop_open.h"
 
-#include "logger/testing/scoped_environment.h"
-#include "logger/testing/temporary_folder.h"
+#include "engine/internals/logger/testing/scoped_environment.h"
+#include "engine/internals/logger/testing/temporary_folder.h"
 
 #include <gtest/gtest.h>
 

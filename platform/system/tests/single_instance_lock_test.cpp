@@ -1,8 +1,8 @@
 #include "platform/system/single_instance_lock.h"
 
-#include "logger/testing/scoped_environment.h"
-#include "logger/testing/temporary_folder.h"
-#include "logger/testing/unprivileged_user.h"
+#include "engine/internals/logger/testing/scoped_environment.h"
+#include "engine/internals/logger/testing/temporary_folder.h"
+#include "engine/internals/logger/testing/unprivileged_user.h"
 #include "platform/system/paths.h"
 
 #include <gtest/gtest.h>

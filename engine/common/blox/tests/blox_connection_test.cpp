@@ -1,9 +1,9 @@
-#include "blox/block.h"
-#include "blox/connector_typed.h"
-#include "blox/upstream_cycle.h"
-#include "logger/testing/log_capture.h"
-#include "math/vector3.h"
-#include "particle/parameter_input.h"
+#include "engine/common/blox/block.h"
+#include "engine/common/blox/connector_typed.h"
+#include "engine/common/blox/upstream_cycle.h"
+#include "engine/internals/logger/testing/log_capture.h"
+#include "engine/internals/math/vector3.h"
+#include "engine/internals/particle/parameter_input.h"
 
 #include <gtest/gtest.h>
 

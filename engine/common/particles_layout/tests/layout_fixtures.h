@@ -1,7 +1,7 @@
 #pragma once
 
-#include "particles_layout/particles_layout.h"
-#include "tinyxml_ext/tinyxml_ext.h"
+#include "engine/common/particles_layout/particles_layout.h"
+#include "engine/internals/tinyxml_ext/tinyxml_ext.h"
 
 #include <gtest/gtest.h>
 

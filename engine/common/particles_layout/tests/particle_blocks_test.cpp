@@ -1,16 +1,16 @@
-#include "layout_fixtures.h"
+#include "engine/common/particles_layout/tests/layout_fixtures.h"
 
-#include "distribution/distribution_fixed.h"
-#include "logger/testing/log_capture.h"
-#include "particles_layout/block_constructor_generic.h"
-#include "particles_layout/block_factory.h"
-#include "particles_layout/block_function_distrib.h"
-#include "particles_layout/block_function_two_inputs.h"
-#include "particles_layout/block_function_vector_parts.h"
-#include "particles_layout/block_generator_simple.h"
-#include "particles_layout/block_modifier_gravity.h"
-#include "particles_layout/block_modifier_linear_addition.h"
-#include "particles_layout/block_parameter_typed.h"
+#include "engine/internals/distribution/distribution_fixed.h"
+#include "engine/internals/logger/testing/log_capture.h"
+#include "engine/common/particles_layout/block_constructor_generic.h"
+#include "engine/common/particles_layout/block_factory.h"
+#include "engine/common/particles_layout/block_function_distrib.h"
+#include "engine/common/particles_layout/block_function_two_inputs.h"
+#include "engine/common/particles_layout/block_function_vector_parts.h"
+#include "engine/common/particles_layout/block_generator_simple.h"
+#include "engine/common/particles_layout/block_modifier_gravity.h"
+#include "engine/common/particles_layout/block_modifier_linear_addition.h"
+#include "engine/common/particles_layout/block_parameter_typed.h"
 
 #include <gtest/gtest.h>
 

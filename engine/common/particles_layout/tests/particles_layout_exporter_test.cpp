@@ -1,10 +1,10 @@
-#include "layout_fixtures.h"
+#include "engine/common/particles_layout/tests/layout_fixtures.h"
 
-#include "logger/testing/log_capture.h"
-#include "particle/particle_parameter_typed_simple.h"
-#include "particles_layout/block_constructor_generic.h"
-#include "particles_layout/block_parameter_typed.h"
-#include "particles_layout/particles_layout_exporter.h"
+#include "engine/internals/logger/testing/log_capture.h"
+#include "engine/internals/particle/particle_parameter_typed_simple.h"
+#include "engine/common/particles_layout/block_constructor_generic.h"
+#include "engine/common/particles_layout/block_parameter_typed.h"
+#include "engine/common/particles_layout/particles_layout_exporter.h"
 
 #include <gtest/gtest.h>
 

@@ -1,7 +1,7 @@
-#include "logger/global_config.h"
-#include "particles_layout/particles_layout.h"
-#include "particles_layout/particles_layout_exporter.h"
-#include "tinyxml_ext/tinyxml_ext_exceptions.h"
+#include "engine/internals/logger/global_config.h"
+#include "engine/common/particles_layout/particles_layout.h"
+#include "engine/common/particles_layout/particles_layout_exporter.h"
+#include "engine/internals/tinyxml_ext/tinyxml_ext_exceptions.h"
 
 #include <cstddef>
 #include <cstdint>

@@ -1,13 +1,13 @@
-#include "layout_fixtures.h"
+#include "engine/common/particles_layout/tests/layout_fixtures.h"
 
-#include "logger/logger.h"
-#include "logger/testing/log_capture.h"
-#include "particles_layout/block_constructor_generic.h"
-#include "particles_layout/block_function_two_inputs.h"
-#include "particles_layout/block_function_vector_parts.h"
-#include "particles_layout/block_generator_simple.h"
-#include "particles_layout/block_modifier_gravity.h"
-#include "particles_layout/block_parameter_typed.h"
+#include "engine/internals/logger/logger.h"
+#include "engine/internals/logger/testing/log_capture.h"
+#include "engine/common/particles_layout/block_constructor_generic.h"
+#include "engine/common/particles_layout/block_function_two_inputs.h"
+#include "engine/common/particles_layout/block_function_vector_parts.h"
+#include "engine/common/particles_layout/block_generator_simple.h"
+#include "engine/common/particles_layout/block_modifier_gravity.h"
+#include "engine/common/particles_layout/block_parameter_typed.h"
 
 #include <gtest/gtest.h>
 

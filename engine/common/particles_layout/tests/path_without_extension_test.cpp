@@ -1,4 +1,4 @@
-#include "particles_layout/path_without_extension.h"
+#include "engine/common/particles_layout/path_without_extension.h"
 
 #include <gtest/gtest.h>
 

@@ -1,11 +1,11 @@
-#include "rs_test_support.h"
-#include "virtual_folder.h"
+#include "engine/externals/rs/tests/rs_test_support.h"
+#include "engine/externals/rs/tests/virtual_folder.h"
 
-#include "rs/typed/engine_resource_man.h"
-#include "rs/typed/extension_resource_loader_factory.h"
-#include "rs/typed/one_step_resource_loader.h"
+#include "engine/externals/rs/typed/engine_resource_man.h"
+#include "engine/externals/rs/typed/extension_resource_loader_factory.h"
+#include "engine/externals/rs/typed/one_step_resource_loader.h"
 
-#include "physfs_ext/physfs_ext.h"
+#include "engine/internals/physfs_ext/physfs_ext.h"
 
 #include <boost/intrusive_ptr.hpp>
 

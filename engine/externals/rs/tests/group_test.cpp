@@ -1,6 +1,6 @@
-#include "rs_test_support.h"
+#include "engine/externals/rs/tests/rs_test_support.h"
 
-#include "rs/thread_groups_scope.h"
+#include "engine/externals/rs/thread_groups_scope.h"
 
 #include <cstdint>
 #include <optional>

@@ -1,4 +1,4 @@
-#include "rs_test_support.h"
+#include "engine/externals/rs/tests/rs_test_support.h"
 
 #include <functional>
 #include <future>

@@ -1,11 +1,11 @@
-#include "rs_test_support.h"
-#include "virtual_folder.h"
+#include "engine/externals/rs/tests/rs_test_support.h"
+#include "engine/externals/rs/tests/virtual_folder.h"
 
-#include "rs/typed/resource_man.h"
+#include "engine/externals/rs/typed/resource_man.h"
 
-#include "intrusive_ptr/intrusive_ptr_base.h"
-#include "physfs_ext/tests/allocation_ceiling.h"
-#include "physfs_ext/tests/lying_zip.h"
+#include "engine/internals/intrusive_ptr/intrusive_ptr_base.h"
+#include "engine/internals/physfs_ext/tests/allocation_ceiling.h"
+#include "engine/internals/physfs_ext/tests/lying_zip.h"
 
 #include <boost/intrusive_ptr.hpp>
 

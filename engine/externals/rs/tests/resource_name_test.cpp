@@ -1,6 +1,6 @@
-#include "rs/typed/resource_name.h"
+#include "engine/externals/rs/typed/resource_name.h"
 
-#include "rs_test_support.h"
+#include "engine/externals/rs/tests/rs_test_support.h"
 
 #include <gtest/gtest.h>
 

@@ -1,7 +1,7 @@
-#include "rs_test_support.h"
+#include "engine/externals/rs/tests/rs_test_support.h"
 
-#include "rs/held_bytes.h"
-#include "rs/thread_groups_scope.h"
+#include "engine/externals/rs/held_bytes.h"
+#include "engine/externals/rs/thread_groups_scope.h"
 
 #include <boost/intrusive_ptr.hpp>
 

@@ -1,4 +1,4 @@
-#include "rs/resource_update_notifier.h"
+#include "engine/externals/rs/resource_update_notifier.h"
 
 #include <gtest/gtest.h>
 

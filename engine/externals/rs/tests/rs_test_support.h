@@ -1,11 +1,11 @@
 #pragma once
 
-#include "rs/resource_man.h"
-#include "rs/resource_system.h"
+#include "engine/externals/rs/resource_man.h"
+#include "engine/externals/rs/resource_system.h"
 
-#include "logger/global_config.h"
-#include "logger/logger.h"
-#include "logger/testing/log_capture.h"
+#include "engine/internals/logger/global_config.h"
+#include "engine/internals/logger/logger.h"
+#include "engine/internals/logger/testing/log_capture.h"
 
 #include <gtest/gtest.h>
 

@@ -1,11 +1,11 @@
 #pragma once
 
-#include "rs/resource.h"
-#include "rs/resource_system.h"
-#include "rs/resource_update_callback.h"
-#include "rs/typed/engine_resource_loaders.h"
+#include "engine/externals/rs/resource.h"
+#include "engine/externals/rs/resource_system.h"
+#include "engine/externals/rs/resource_update_callback.h"
+#include "engine/externals/rs/typed/engine_resource_loaders.h"
 
-#include "logger/logger.h"
+#include "engine/internals/logger/logger.h"
 
 #include <atomic>
 #include <memory>

@@ -1,6 +1,6 @@
 #pragma once
 
-#include "rs/loading_types.h"
+#include "engine/externals/rs/loading_types.h"
 
 #include <string>
 #include <utility>

@@ -1,6 +1,6 @@
 #pragma once
 
-#include "rs/typed/engine_resource_loader.h"
+#include "engine/externals/rs/typed/engine_resource_loader.h"
 
 #include <memory>
 

@@ -1,7 +1,7 @@
 #pragma once
 
-#include "rs/resource_man.h"
-#include "rs/typed/engine_resource_loader_factory.h"
+#include "engine/externals/rs/resource_man.h"
+#include "engine/externals/rs/typed/engine_resource_loader_factory.h"
 
 #include <boost/intrusive_ptr.hpp>
 

@@ -1,10 +1,10 @@
 #pragma once
 
-#include "rs/typed/engine_resource.h"
-#include "rs/typed/engine_resource_loaders.h"
-#include "rs/typed/resource_name.h"
+#include "engine/externals/rs/typed/engine_resource.h"
+#include "engine/externals/rs/typed/engine_resource_loaders.h"
+#include "engine/externals/rs/typed/resource_name.h"
 
-#include "logger/logger.h"
+#include "engine/internals/logger/logger.h"
 
 #include <boost/intrusive_ptr.hpp>
 

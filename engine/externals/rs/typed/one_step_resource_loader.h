@@ -1,8 +1,8 @@
 #pragma once
 
-#include "rs/typed/engine_resource_loader.h"
+#include "engine/externals/rs/typed/engine_resource_loader.h"
 
-#include "logger/logger.h"
+#include "engine/internals/logger/logger.h"
 
 #include <memory>
 

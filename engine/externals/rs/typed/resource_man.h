@@ -1,11 +1,11 @@
 #pragma once
 
-#include "rs/resource_update_callback.h"
-#include "rs/typed/resource_name.h"
+#include "engine/externals/rs/resource_update_callback.h"
+#include "engine/externals/rs/typed/resource_name.h"
 
-#include "logger/logger.h"
-#include "physfs_ext/physfs_ext.h"
-#include "physfs_ext/resource_path.h"
+#include "engine/internals/logger/logger.h"
+#include "engine/internals/physfs_ext/physfs_ext.h"
+#include "engine/internals/physfs_ext/resource_path.h"
 
 #include <boost/core/demangle.hpp>
 #include <boost/intrusive_ptr.hpp>

@@ -1,6 +1,6 @@
-#include "rs/typed/resource_name.h"
+#include "engine/externals/rs/typed/resource_name.h"
 
-#include "logger/logger.h"
+#include "engine/internals/logger/logger.h"
 
 #include <algorithm>
 #include <cctype>

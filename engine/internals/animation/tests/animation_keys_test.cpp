@@ -1,7 +1,7 @@
-#include "animation/animation_constant.h"
-#include "animation/animation_keys.h"
-#include "animation/animation_separated.h"
-#include "logger/testing/log_capture.h"
+#include "engine/internals/animation/animation_constant.h"
+#include "engine/internals/animation/animation_keys.h"
+#include "engine/internals/animation/animation_separated.h"
+#include "engine/internals/logger/testing/log_capture.h"
 
 #include <gtest/gtest.h>
 

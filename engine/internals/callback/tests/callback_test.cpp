@@ -1,6 +1,6 @@
-#include "callback/callback.h"
+#include "engine/internals/callback/callback.h"
 
-#include "logger/testing/logging_test.h"
+#include "engine/internals/logger/testing/logging_test.h"
 
 #include <functional>
 #include <memory>

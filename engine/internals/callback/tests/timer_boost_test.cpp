@@ -1,4 +1,4 @@
-#include "callback/timer_boost.h"
+#include "engine/internals/callback/timer_boost.h"
 
 #include <gtest/gtest.h>
 

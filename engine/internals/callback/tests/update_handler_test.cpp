@@ -1,6 +1,6 @@
-#include "callback/update_handler.h"
+#include "engine/internals/callback/update_handler.h"
 
-#include "logger/testing/logging_test.h"
+#include "engine/internals/logger/testing/logging_test.h"
 
 #include <string>
 #include <vector>

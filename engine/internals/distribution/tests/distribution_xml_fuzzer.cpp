@@ -1,6 +1,6 @@
-#include "distribution/distribution_xml.h"
-#include "logger/global_config.h"
-#include "tinyxml_ext/tinyxml_ext.h"
+#include "engine/internals/distribution/distribution_xml.h"
+#include "engine/internals/logger/global_config.h"
+#include "engine/internals/tinyxml_ext/tinyxml_ext.h"
 
 #include <cstddef>
 #include <cstdint>

@@ -1,11 +1,11 @@
-#include "distribution/distribution_box.h"
-#include "distribution/distribution_fixed.h"
-#include "distribution/distribution_random_range.h"
-#include "distribution/distribution_random_vector3.h"
-#include "distribution/distribution_xml.h"
-#include "logger/testing/log_capture.h"
-#include "particle/tests/scripted_random.h"
-#include "tinyxml_ext/tinyxml_ext.h"
+#include "engine/internals/distribution/distribution_box.h"
+#include "engine/internals/distribution/distribution_fixed.h"
+#include "engine/internals/distribution/distribution_random_range.h"
+#include "engine/internals/distribution/distribution_random_vector3.h"
+#include "engine/internals/distribution/distribution_xml.h"
+#include "engine/internals/logger/testing/log_capture.h"
+#include "engine/internals/particle/tests/scripted_random.h"
+#include "engine/internals/tinyxml_ext/tinyxml_ext.h"
 
 #include <gtest/gtest.h>
 

@@ -2,12 +2,12 @@
 // 0 an ".anim" document, 1 an ".animset" document, 2 a scene record in the
 // tagged binary form whose nodes carry animation controllers, played for a
 // few frames once loaded.
-#include "engine/animation_man.h"
-#include "engine/animation_set_man.h"
-#include "engine/fuzz/scene_fuzzing.h"
-#include "engine/scene.h"
-#include "logger/global_config.h"
-#include "serialize/serialize_archive_bin_vec_loading.h"
+#include "engine/internals/engine/animation_man.h"
+#include "engine/internals/engine/animation_set_man.h"
+#include "engine/internals/engine/fuzz/scene_fuzzing.h"
+#include "engine/internals/engine/scene.h"
+#include "engine/internals/logger/global_config.h"
+#include "engine/internals/serialize/serialize_archive_bin_vec_loading.h"
 
 #include <physfs.h>
 

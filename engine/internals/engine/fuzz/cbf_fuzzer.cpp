@@ -1,10 +1,10 @@
 // The input is a binary scene archive ("/fuzz.cbf"). A scene that loads is
 // copied, as users of the scene manager do, and stepped for a few frames.
-#include "engine/fuzz/memory_render_system.h"
-#include "engine/fuzz/scratch_folder.h"
-#include "engine/scene.h"
-#include "engine/scene_man.h"
-#include "logger/global_config.h"
+#include "engine/internals/engine/fuzz/memory_render_system.h"
+#include "engine/internals/engine/fuzz/scratch_folder.h"
+#include "engine/internals/engine/scene.h"
+#include "engine/internals/engine/scene_man.h"
+#include "engine/internals/logger/global_config.h"
 
 #include <cstddef>
 #include <cstdint>

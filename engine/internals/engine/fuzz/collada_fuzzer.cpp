@@ -1,11 +1,11 @@
 // A COLLADA document from outside, imported into a scene whose meshes stay in
 // memory; the scene is then played for a few frames.
-#include "engine/fuzz/memory_render_system.h"
-#include "engine/fuzz/scene_fuzzing.h"
-#include "engine/import_collada.h"
-#include "engine/main_loop_state.h"
-#include "engine/scene.h"
-#include "logger/global_config.h"
+#include "engine/internals/engine/fuzz/memory_render_system.h"
+#include "engine/internals/engine/fuzz/scene_fuzzing.h"
+#include "engine/internals/engine/import_collada.h"
+#include "engine/internals/engine/main_loop_state.h"
+#include "engine/internals/engine/scene.h"
+#include "engine/internals/logger/global_config.h"
 
 #include <cstddef>
 #include <cstdint>

@@ -1,5 +1,5 @@
-#include "engine/font_aliases.h"
-#include "logger/global_config.h"
+#include "engine/internals/engine/font_aliases.h"
+#include "engine/internals/logger/global_config.h"
 
 #include <cstddef>
 #include <cstdint>

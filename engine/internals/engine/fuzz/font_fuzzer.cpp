@@ -1,9 +1,9 @@
-#include "engine/font.h"
-#include "engine/font_exception.h"
-#include "engine/font_man.h"
-#include "engine/fuzz/scratch_folder.h"
-#include "engine/mesh.h"
-#include "logger/global_config.h"
+#include "engine/internals/engine/font.h"
+#include "engine/internals/engine/font_exception.h"
+#include "engine/internals/engine/font_man.h"
+#include "engine/internals/engine/fuzz/scratch_folder.h"
+#include "engine/internals/engine/mesh.h"
+#include "engine/internals/logger/global_config.h"
 
 #include <algorithm>
 #include <cstddef>

@@ -1,13 +1,13 @@
 // The input is an animated texture's frame list ("/fuzz.ifl"), loaded through
 // the texture manager by its own loader, played for a few steps and dropped.
-#include "engine/fuzz/memory_render_system.h"
-#include "engine/fuzz/scratch_folder.h"
-#include "engine/texture.h"
-#include "engine/texture_inst.h"
-#include "engine_dx/texture_loader_dx.h"
-#include "logger/global_config.h"
-#include "rs/resource_system.h"
-#include "rs/typed/extension_resource_loader_factory.h"
+#include "engine/internals/engine/fuzz/memory_render_system.h"
+#include "engine/internals/engine/fuzz/scratch_folder.h"
+#include "engine/internals/engine/texture.h"
+#include "engine/internals/engine/texture_inst.h"
+#include "engine/internals/engine_dx/texture_loader_dx.h"
+#include "engine/internals/logger/global_config.h"
+#include "engine/externals/rs/resource_system.h"
+#include "engine/externals/rs/typed/extension_resource_loader_factory.h"
 
 #include <cstddef>
 #include <cstdint>

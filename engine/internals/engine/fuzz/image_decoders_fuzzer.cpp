@@ -1,6 +1,6 @@
-#include "engine/image_data.h"
-#include "engine/image_loader.h"
-#include "logger/global_config.h"
+#include "engine/internals/engine/image_data.h"
+#include "engine/internals/engine/image_loader.h"
+#include "engine/internals/logger/global_config.h"
 
 #include <cstddef>
 #include <cstdint>

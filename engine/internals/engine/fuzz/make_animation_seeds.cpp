@@ -2,13 +2,13 @@
 // set of every stored animation kind. Built against the engine's libraries
 // (orb_scene and what it links), then run with the corpus folder:
 //   ./make_animation_seeds animation_corpus
-#include "animation/animation_keys.h"
-#include "animation/animation_separated.h"
-#include "engine/scene.h"
-#include "engine/scene_node.h"
-#include "engine/scene_node_animation_set.h"
-#include "engine/scene_node_appliers.h"
-#include "serialize/serialize_archive_bin_vec_saving.h"
+#include "engine/internals/animation/animation_keys.h"
+#include "engine/internals/animation/animation_separated.h"
+#include "engine/internals/engine/scene.h"
+#include "engine/internals/engine/scene_node.h"
+#include "engine/internals/engine/scene_node_animation_set.h"
+#include "engine/internals/engine/scene_node_appliers.h"
+#include "engine/internals/serialize/serialize_archive_bin_vec_saving.h"
 
 #include <fstream>
 #include <string>

@@ -1,6 +1,6 @@
 // Writes the image decoders' seed corpus with the test encoders:
 //   g++ -std=c++20 -I../.. -I.. make_image_seeds.cpp ../tests/image_encoders.cpp -lpng -ljpeg && ./a.out image_corpus
-#include "../tests/image_encoders.h"
+#include "engine/internals/engine/tests/image_encoders.h"
 
 #include <png.h>
 

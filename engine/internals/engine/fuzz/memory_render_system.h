@@ -1,13 +1,13 @@
 #pragma once
 
-#include "engine/mesh.h"
-#include "engine/render_system.h"
-#include "engine/texture.h"
-#include "engine/texture_core.h"
-#include "engine/texture_frame_cubic.h"
-#include "engine/texture_frame_plain.h"
-#include "engine/texture_man.h"
-#include "rs/resource_system.h"
+#include "engine/internals/engine/mesh.h"
+#include "engine/internals/engine/render_system.h"
+#include "engine/internals/engine/texture.h"
+#include "engine/internals/engine/texture_core.h"
+#include "engine/internals/engine/texture_frame_cubic.h"
+#include "engine/internals/engine/texture_frame_plain.h"
+#include "engine/internals/engine/texture_man.h"
+#include "engine/externals/rs/resource_system.h"
 
 #include <optional>
 #include <string>

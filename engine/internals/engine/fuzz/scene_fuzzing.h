@@ -1,7 +1,7 @@
 #pragma once
 
-#include "engine/scene.h"
-#include "engine/scene_node.h"
+#include "engine/internals/engine/scene.h"
+#include "engine/internals/engine/scene_node.h"
 
 #include <cctype>
 #include <cstddef>

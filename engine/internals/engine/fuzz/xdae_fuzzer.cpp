@@ -4,13 +4,13 @@
 // file without a section is absent. The render system has no device, so
 // the COLLADA files lose their material bindings. A composition that loads is copied and
 // its animation sets played for a few frames.
-#include "engine/animation_man.h"
-#include "engine/fuzz/memory_render_system.h"
-#include "engine/fuzz/scene_fuzzing.h"
-#include "engine/fuzz/scratch_folder.h"
-#include "engine/scene.h"
-#include "engine/scene_man.h"
-#include "logger/global_config.h"
+#include "engine/internals/engine/animation_man.h"
+#include "engine/internals/engine/fuzz/memory_render_system.h"
+#include "engine/internals/engine/fuzz/scene_fuzzing.h"
+#include "engine/internals/engine/fuzz/scratch_folder.h"
+#include "engine/internals/engine/scene.h"
+#include "engine/internals/engine/scene_man.h"
+#include "engine/internals/logger/global_config.h"
 
 #include <array>
 #include <cstddef>

@@ -1,7 +1,7 @@
 #pragma once
 
-#include "engine/gui/renderable_widget.h"
-#include "engine/gui/renderable_widget_core_bubble.h"
+#include "engine/internals/engine/gui/renderable_widget.h"
+#include "engine/internals/engine/gui/renderable_widget_core_bubble.h"
 
 namespace Gui
 {

@@ -1,10 +1,10 @@
 #pragma once
 
-#include "engine/gui/influence.h"
-#include "engine/gui/renderable_resource.h"
-#include "engine/gui/renderable_widget.h"
-#include "engine/gui/shortcut.h"
-#include "engine/gui/shortcut_target.h"
+#include "engine/internals/engine/gui/influence.h"
+#include "engine/internals/engine/gui/renderable_resource.h"
+#include "engine/internals/engine/gui/renderable_widget.h"
+#include "engine/internals/engine/gui/shortcut.h"
+#include "engine/internals/engine/gui/shortcut_target.h"
 
 #include <array>
 #include <optional>

@@ -1,8 +1,8 @@
 #pragma once
 
-#include "callback/callback.h"
-#include "engine/gui/gui_types.h"
-#include "tinyxml_ext/crc_string.h"
+#include "engine/internals/callback/callback.h"
+#include "engine/internals/engine/gui/gui_types.h"
+#include "engine/internals/tinyxml_ext/crc_string.h"
 
 #include <type_traits>
 #include <utility>

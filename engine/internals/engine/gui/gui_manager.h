@@ -1,11 +1,11 @@
 #pragma once
 
-#include "callback/callback.h"
-#include "callback/liveness.h"
-#include "engine/gui/gui_callbacks.h"
-#include "engine/gui/localizer.h"
-#include "engine/gui/shortcut.h"
-#include "tinyxml_ext/crc_string.h"
+#include "engine/internals/callback/callback.h"
+#include "engine/internals/callback/liveness.h"
+#include "engine/internals/engine/gui/gui_callbacks.h"
+#include "engine/internals/engine/gui/localizer.h"
+#include "engine/internals/engine/gui/shortcut.h"
+#include "engine/internals/tinyxml_ext/crc_string.h"
 
 #include <locale>
 #include <map>

@@ -1,8 +1,8 @@
 #pragma once
 
-#include "animation/animation_set.h"
-#include "intrusive_ptr/intrusive_ptr_base.h"
-#include "tinyxml_ext/crc_string.h"
+#include "engine/internals/animation/animation_set.h"
+#include "engine/internals/intrusive_ptr/intrusive_ptr_base.h"
+#include "engine/internals/tinyxml_ext/crc_string.h"
 
 #include <boost/intrusive_ptr.hpp>
 #include <cstdint>

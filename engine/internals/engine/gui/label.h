@@ -1,8 +1,8 @@
 #pragma once
 
-#include "engine/font.h"
-#include "engine/gui/renderable_widget.h"
-#include "engine/text_layout.h"
+#include "engine/internals/engine/font.h"
+#include "engine/internals/engine/gui/renderable_widget.h"
+#include "engine/internals/engine/text_layout.h"
 
 #include <cstdint>
 #include <optional>

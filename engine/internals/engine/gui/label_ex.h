@@ -1,6 +1,6 @@
 #pragma once
 
-#include "engine/gui/label.h"
+#include "engine/internals/engine/gui/label.h"
 
 class SceneTextEx;
 

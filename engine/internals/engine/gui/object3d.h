@@ -1,7 +1,7 @@
 #pragma once
 
-#include "engine/gui/widget.h"
-#include "tinyxml_ext/crc_string.h"
+#include "engine/internals/engine/gui/widget.h"
+#include "engine/internals/tinyxml_ext/crc_string.h"
 
 #include <optional>
 #include <string>

@@ -1,7 +1,7 @@
 #pragma once
 
-#include "engine/gui/progress_indicator_view.h"
-#include "engine/gui/renderable_widget.h"
+#include "engine/internals/engine/gui/progress_indicator_view.h"
+#include "engine/internals/engine/gui/renderable_widget.h"
 
 #include <cstdint>
 #include <optional>

@@ -1,6 +1,6 @@
 #pragma once
 
-#include "engine/gui/renderable_resource.h"
+#include "engine/internals/engine/gui/renderable_resource.h"
 
 #include <cstdint>
 #include <optional>

@@ -1,6 +1,6 @@
 #pragma once
 
-#include "intrusive_ptr/intrusive_ptr_base.h"
+#include "engine/internals/intrusive_ptr/intrusive_ptr_base.h"
 
 #include <boost/intrusive_ptr.hpp>
 #include <string>

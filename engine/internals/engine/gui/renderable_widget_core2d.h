@@ -1,6 +1,6 @@
 #pragma once
 
-#include "engine/gui/renderable_widget_core.h"
+#include "engine/internals/engine/gui/renderable_widget_core.h"
 
 #include <string>
 

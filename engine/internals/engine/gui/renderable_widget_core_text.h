@@ -1,8 +1,8 @@
 #pragma once
 
-#include "engine/gui/renderable_widget_core.h"
+#include "engine/internals/engine/gui/renderable_widget_core.h"
 
-#include "engine/font.h"
+#include "engine/internals/engine/font.h"
 
 #include <string>
 

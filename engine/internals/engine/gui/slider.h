@@ -1,9 +1,9 @@
 #pragma once
 
-#include "engine/gui/influence.h"
-#include "engine/gui/renderable_resource.h"
-#include "engine/gui/renderable_widget.h"
-#include "math/vector2.h"
+#include "engine/internals/engine/gui/influence.h"
+#include "engine/internals/engine/gui/renderable_resource.h"
+#include "engine/internals/engine/gui/renderable_widget.h"
+#include "engine/internals/math/vector2.h"
 
 #include <array>
 #include <optional>

@@ -1,8 +1,8 @@
 #pragma once
 
-#include "callback/liveness.h"
-#include "engine/gui/gui_types.h"
-#include "tinyxml_ext/crc_string.h"
+#include "engine/internals/callback/liveness.h"
+#include "engine/internals/engine/gui/gui_types.h"
+#include "engine/internals/tinyxml_ext/crc_string.h"
 
 #include <optional>
 #include <set>

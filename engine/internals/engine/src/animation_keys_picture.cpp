@@ -1,7 +1,7 @@
-#include "engine/animation_texture_value.h"
+#include "engine/internals/engine/animation_texture_value.h"
 
-#include "engine/texture.h"
-#include "engine/texture_man.h"
+#include "engine/internals/engine/texture.h"
+#include "engine/internals/engine/texture_man.h"
 
 void AnimationKeysPicture::preloadResources()
 {

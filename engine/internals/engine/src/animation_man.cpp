@@ -1,8 +1,8 @@
-#include "engine/animation_man.h"
+#include "engine/internals/engine/animation_man.h"
 
-#include "engine/animation_reader.h"
-#include "logger/logger.h"
-#include "tinyxml_ext/tinyxml_ext.h"
+#include "engine/internals/engine/animation_reader.h"
+#include "engine/internals/logger/logger.h"
+#include "engine/internals/tinyxml_ext/tinyxml_ext.h"
 
 #include <cstring>
 #include <string_view>

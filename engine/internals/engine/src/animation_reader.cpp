@@ -1,14 +1,14 @@
-#include "engine/animation_reader.h"
+#include "engine/internals/engine/animation_reader.h"
 
-#include "animation/animation_constant.h"
-#include "animation/animation_keys.h"
-#include "engine/animation_texture_value.h"
-#include "engine/texture.h"
-#include "engine/texture_man.h"
-#include "engine/zoom_value.h"
-#include "logger/logger.h"
-#include "physfs_ext/resource_path.h"
-#include "tinyxml_ext/tinyxml_ext.h"
+#include "engine/internals/animation/animation_constant.h"
+#include "engine/internals/animation/animation_keys.h"
+#include "engine/internals/engine/animation_texture_value.h"
+#include "engine/internals/engine/texture.h"
+#include "engine/internals/engine/texture_man.h"
+#include "engine/internals/engine/zoom_value.h"
+#include "engine/internals/logger/logger.h"
+#include "engine/internals/physfs_ext/resource_path.h"
+#include "engine/internals/tinyxml_ext/tinyxml_ext.h"
 
 #include <boost/lexical_cast.hpp>
 

@@ -1,14 +1,14 @@
-#include "engine/animation_set_man.h"
+#include "engine/internals/engine/animation_set_man.h"
 
-#include "engine/animation_man.h"
-#include "engine/animation_reader.h"
-#include "engine/scene_node_appliers.h"
-#include "logger/logger.h"
-#include "physfs_ext/physfs_ext.h"
-#include "physfs_ext/resource_path.h"
-#include "rs/resource_system.h"
-#include "rs/thread_groups_scope.h"
-#include "tinyxml_ext/tinyxml_ext.h"
+#include "engine/internals/engine/animation_man.h"
+#include "engine/internals/engine/animation_reader.h"
+#include "engine/internals/engine/scene_node_appliers.h"
+#include "engine/internals/logger/logger.h"
+#include "engine/internals/physfs_ext/physfs_ext.h"
+#include "engine/internals/physfs_ext/resource_path.h"
+#include "engine/externals/rs/resource_system.h"
+#include "engine/externals/rs/thread_groups_scope.h"
+#include "engine/internals/tinyxml_ext/tinyxml_ext.h"
 
 #include <boost/algorithm/string/replace.hpp>
 

@@ -1,4 +1,4 @@
-#include "engine/content_version.h"
+#include "engine/internals/engine/content_version.h"
 
 std::uint64_t ContentVersion::next()
 {

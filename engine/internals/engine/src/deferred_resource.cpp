@@ -1,6 +1,6 @@
-#include "engine/deferred_resource.h"
+#include "engine/internals/engine/deferred_resource.h"
 
-#include "engine/render_system.h"
+#include "engine/internals/engine/render_system.h"
 
 DeferredResource::~DeferredResource()
 {

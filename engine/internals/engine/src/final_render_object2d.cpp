@@ -1,12 +1,12 @@
-#include "engine/final_render_object2d.h"
+#include "engine/internals/engine/final_render_object2d.h"
 
-#include "engine/material_inst.h"
-#include "engine/material_man.h"
-#include "engine/render_wnd.h"
-#include "engine/scene_camera.h"
-#include "engine/scene_object2d.h"
-#include "engine/texture.h"
-#include "engine/texture_inst.h"
+#include "engine/internals/engine/material_inst.h"
+#include "engine/internals/engine/material_man.h"
+#include "engine/internals/engine/render_wnd.h"
+#include "engine/internals/engine/scene_camera.h"
+#include "engine/internals/engine/scene_object2d.h"
+#include "engine/internals/engine/texture.h"
+#include "engine/internals/engine/texture_inst.h"
 
 FinalRenderObject2d::FinalRenderObject2d(uint32_t logicalWidth, uint32_t logicalHeight, Texture& texture,
                                          const Vector3& position)

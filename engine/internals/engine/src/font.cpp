@@ -1,16 +1,16 @@
-#include "engine/font.h"
+#include "engine/internals/engine/font.h"
 
-#include "engine/font_exception.h"
-#include "engine/font_man.h"
-#include "engine/mesh.h"
-#include "engine/render_system.h"
-#include "engine/texture.h"
-#include "engine/texture_core.h"
-#include "engine/texture_frame_plain.h"
-#include "engine/texture_man.h"
-#include "logger/logger.h"
-#include "physfs_ext/resource_path.h"
-#include "tinyxml_ext/tinyxml_ext.h"
+#include "engine/internals/engine/font_exception.h"
+#include "engine/internals/engine/font_man.h"
+#include "engine/internals/engine/mesh.h"
+#include "engine/internals/engine/render_system.h"
+#include "engine/internals/engine/texture.h"
+#include "engine/internals/engine/texture_core.h"
+#include "engine/internals/engine/texture_frame_plain.h"
+#include "engine/internals/engine/texture_man.h"
+#include "engine/internals/logger/logger.h"
+#include "engine/internals/physfs_ext/resource_path.h"
+#include "engine/internals/tinyxml_ext/tinyxml_ext.h"
 
 #include <ft2build.h>
 #include FT_FREETYPE_H

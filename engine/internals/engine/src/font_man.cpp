@@ -1,8 +1,8 @@
-#include "engine/font_man.h"
+#include "engine/internals/engine/font_man.h"
 
-#include "engine/font_exception.h"
-#include "logger/logger.h"
-#include "physfs_ext/physfs_ext.h"
+#include "engine/internals/engine/font_exception.h"
+#include "engine/internals/logger/logger.h"
+#include "engine/internals/physfs_ext/physfs_ext.h"
 
 #include <physfs.h>
 

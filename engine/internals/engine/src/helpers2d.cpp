@@ -1,9 +1,9 @@
-#include "engine/helpers2d.h"
+#include "engine/internals/engine/helpers2d.h"
 
-#include "engine/scene_object2d.h"
-#include "engine/texture_frame_plain.h"
-#include "engine/texture_inst.h"
-#include "logger/logger.h"
+#include "engine/internals/engine/scene_object2d.h"
+#include "engine/internals/engine/texture_frame_plain.h"
+#include "engine/internals/engine/texture_inst.h"
+#include "engine/internals/logger/logger.h"
 
 #include <algorithm>
 #include <cmath>

@@ -1,4 +1,4 @@
-#include "engine/image_data.h"
+#include "engine/internals/engine/image_data.h"
 
 void ImageData::allocate(std::uint32_t newWidth, std::uint32_t newHeight, TextureFormat newFormat)
 {

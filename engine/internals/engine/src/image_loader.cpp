@@ -1,9 +1,9 @@
-#include "engine/image_loader.h"
+#include "engine/internals/engine/image_loader.h"
 
-#include "engine/jpeg_decompressor.h"
-#include "engine/memory_stream.h"
-#include "logger/logger.h"
-#include "tga/tga.h"
+#include "engine/internals/engine/jpeg_decompressor.h"
+#include "engine/internals/engine/memory_stream.h"
+#include "engine/internals/logger/logger.h"
+#include "engine/internals/tga/tga.h"
 
 #include <csetjmp>
 #include <cstdio>

@@ -1,6 +1,6 @@
-#include "engine/jpeg_decompressor.h"
+#include "engine/internals/engine/jpeg_decompressor.h"
 
-#include "logger/logger.h"
+#include "engine/internals/logger/logger.h"
 
 #include <algorithm>
 

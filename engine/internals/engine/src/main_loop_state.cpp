@@ -1,4 +1,4 @@
-#include "engine/main_loop_state.h"
+#include "engine/internals/engine/main_loop_state.h"
 
 MainLoopState& MainLoopState::instance()
 {

@@ -1,6 +1,6 @@
-#include "engine/material.h"
+#include "engine/internals/engine/material.h"
 
-#include "engine/material_inst.h"
+#include "engine/internals/engine/material_inst.h"
 
 Material::Material(Rs::ResourceManTyped<Material>& manager, const CrcString& name) : EngineResource(manager, name)
 {

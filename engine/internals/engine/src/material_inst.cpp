@@ -1,4 +1,4 @@
-#include "engine/material_inst.h"
+#include "engine/internals/engine/material_inst.h"
 
 boost::intrusive_ptr<MaterialInst> MaterialInst::clone() const
 {

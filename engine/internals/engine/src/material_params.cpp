@@ -1,10 +1,10 @@
-#include "engine/material_params.h"
+#include "engine/internals/engine/material_params.h"
 
-#include "engine/texture.h"
-#include "engine/texture_core.h"
-#include "engine/texture_man.h"
-#include "serialize/serialize_archive.h"
-#include "serialize/serialize_containers.h"
+#include "engine/internals/engine/texture.h"
+#include "engine/internals/engine/texture_core.h"
+#include "engine/internals/engine/texture_man.h"
+#include "engine/internals/serialize/serialize_archive.h"
+#include "engine/internals/serialize/serialize_containers.h"
 
 #include <algorithm>
 #include <string>

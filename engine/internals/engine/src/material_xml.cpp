@@ -1,10 +1,10 @@
-#include "engine/material_xml.h"
+#include "engine/internals/engine/material_xml.h"
 
-#include "engine/texture.h"
-#include "engine/texture_man.h"
-#include "logger/logger.h"
-#include "physfs_ext/resource_path.h"
-#include "tinyxml_ext/tinyxml_ext.h"
+#include "engine/internals/engine/texture.h"
+#include "engine/internals/engine/texture_man.h"
+#include "engine/internals/logger/logger.h"
+#include "engine/internals/physfs_ext/resource_path.h"
+#include "engine/internals/tinyxml_ext/tinyxml_ext.h"
 
 #include <cstdlib>
 #include <cstring>

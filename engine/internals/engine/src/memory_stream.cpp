@@ -1,4 +1,4 @@
-#include "engine/memory_stream.h"
+#include "engine/internals/engine/memory_stream.h"
 
 #include <algorithm>
 #include <cstring>

@@ -1,11 +1,11 @@
-#include "engine/mesh.h"
+#include "engine/internals/engine/mesh.h"
 
-#include "engine/mesh_inst.h"
-#include "engine/platform_mesh.h"
-#include "engine/render_system.h"
-#include "logger/logger.h"
-#include "serialize/serialize_archive.h"
-#include "serialize/serialize_utils.h"
+#include "engine/internals/engine/mesh_inst.h"
+#include "engine/internals/engine/platform_mesh.h"
+#include "engine/internals/engine/render_system.h"
+#include "engine/internals/logger/logger.h"
+#include "engine/internals/serialize/serialize_archive.h"
+#include "engine/internals/serialize/serialize_utils.h"
 
 #include <algorithm>
 #include <cmath>

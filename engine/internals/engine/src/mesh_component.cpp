@@ -1,13 +1,13 @@
-#include "engine/mesh_component.h"
+#include "engine/internals/engine/mesh_component.h"
 
-#include "engine/material_inst.h"
-#include "engine/material_man.h"
-#include "engine/mesh.h"
-#include "engine/platform_mesh.h"
-#include "engine/render_system.h"
-#include "logger/logger.h"
-#include "serialize/serialize_archive.h"
-#include "tinyxml_ext/tinyxml_ext_exceptions.h"
+#include "engine/internals/engine/material_inst.h"
+#include "engine/internals/engine/material_man.h"
+#include "engine/internals/engine/mesh.h"
+#include "engine/internals/engine/platform_mesh.h"
+#include "engine/internals/engine/render_system.h"
+#include "engine/internals/logger/logger.h"
+#include "engine/internals/serialize/serialize_archive.h"
+#include "engine/internals/tinyxml_ext/tinyxml_ext_exceptions.h"
 
 MeshComponent::MeshComponent() = default;
 

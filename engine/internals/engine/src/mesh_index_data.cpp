@@ -1,6 +1,6 @@
-#include "engine/mesh_index_data.h"
+#include "engine/internals/engine/mesh_index_data.h"
 
-#include "serialize/serialize_containers.h"
+#include "engine/internals/serialize/serialize_containers.h"
 
 void MeshIndexData::serialize(SerializeArchive& arc)
 {

@@ -1,7 +1,7 @@
-#include "engine/mesh_inst.h"
+#include "engine/internals/engine/mesh_inst.h"
 
-#include "engine/material_inst.h"
-#include "engine/mesh.h"
+#include "engine/internals/engine/material_inst.h"
+#include "engine/internals/engine/mesh.h"
 
 MeshInst::MeshInst(Mesh* mesh, MaterialInst* materialInst)
     : mesh_(mesh)

@@ -1,8 +1,8 @@
-#include "engine/mesh_vertex_data.h"
+#include "engine/internals/engine/mesh_vertex_data.h"
 
-#include "logger/logger.h"
-#include "serialize/serialize_containers.h"
-#include "serialize/serialize_utils.h"
+#include "engine/internals/logger/logger.h"
+#include "engine/internals/serialize/serialize_containers.h"
+#include "engine/internals/serialize/serialize_utils.h"
 
 #include <sys/types.h>
 

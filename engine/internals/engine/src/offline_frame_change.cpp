@@ -1,7 +1,7 @@
-#include "engine/offline_frame_change.h"
+#include "engine/internals/engine/offline_frame_change.h"
 
-#include "engine/texture_frame_plain.h"
-#include "logger/logger.h"
+#include "engine/internals/engine/texture_frame_plain.h"
+#include "engine/internals/logger/logger.h"
 
 #include <cstring>
 

@@ -1,11 +1,11 @@
-#include "engine/render_queue.h"
+#include "engine/internals/engine/render_queue.h"
 
-#include "engine/drawable.h"
-#include "engine/material.h"
-#include "engine/material_core.h"
-#include "engine/material_inst.h"
-#include "engine/view.h"
-#include "logger/logger.h"
+#include "engine/internals/engine/drawable.h"
+#include "engine/internals/engine/material.h"
+#include "engine/internals/engine/material_core.h"
+#include "engine/internals/engine/material_inst.h"
+#include "engine/internals/engine/view.h"
+#include "engine/internals/logger/logger.h"
 
 #include <algorithm>
 

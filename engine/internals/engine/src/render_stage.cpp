@@ -1,6 +1,6 @@
-#include "engine/render_stage.h"
+#include "engine/internals/engine/render_stage.h"
 
-#include "engine/render_system.h"
+#include "engine/internals/engine/render_system.h"
 
 void RenderStageSetWindowRenderTarget::execute()
 {

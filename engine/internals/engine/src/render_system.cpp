@@ -1,12 +1,12 @@
-#include "engine/render_system.h"
+#include "engine/internals/engine/render_system.h"
 
-#include "engine/main_loop_state.h"
-#include "engine/material_man.h"
-#include "engine/render_wnd.h"
-#include "engine/texture_frame_plain.h"
-#include "engine/texture_man.h"
-#include "logger/logger.h"
-#include "rs/resource_system.h"
+#include "engine/internals/engine/main_loop_state.h"
+#include "engine/internals/engine/material_man.h"
+#include "engine/internals/engine/render_wnd.h"
+#include "engine/internals/engine/texture_frame_plain.h"
+#include "engine/internals/engine/texture_man.h"
+#include "engine/internals/logger/logger.h"
+#include "engine/externals/rs/resource_system.h"
 
 #include <algorithm>
 #include <chrono>

@@ -1,6 +1,6 @@
-#include "engine/render_target_on_demand.h"
+#include "engine/internals/engine/render_target_on_demand.h"
 
-#include "engine/texture_man.h"
+#include "engine/internals/engine/texture_man.h"
 
 RenderTargetOnDemand::RenderTargetOnDemand(std::string name, TextureFormat format)
     : name_(std::move(name)), format_(format)

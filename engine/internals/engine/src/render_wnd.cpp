@@ -1,11 +1,11 @@
-#include "engine/render_wnd.h"
+#include "engine/internals/engine/render_wnd.h"
 
-#include "engine/render_system.h"
-#include "engine/texture.h"
-#include "engine/texture_frame_plain.h"
-#include "engine/texture_man.h"
-#include "logger/logger.h"
-#include "math/scalar_functions.h"
+#include "engine/internals/engine/render_system.h"
+#include "engine/internals/engine/texture.h"
+#include "engine/internals/engine/texture_frame_plain.h"
+#include "engine/internals/engine/texture_man.h"
+#include "engine/internals/logger/logger.h"
+#include "engine/internals/math/scalar_functions.h"
 
 #include <algorithm>
 #include <cmath>

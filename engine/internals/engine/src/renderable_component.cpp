@@ -1,9 +1,9 @@
-#include "engine/renderable_component.h"
+#include "engine/internals/engine/renderable_component.h"
 
-#include "engine/scene.h"
-#include "engine/scene_node.h"
-#include "logger/logger.h"
-#include "serialize/serialize_archive.h"
+#include "engine/internals/engine/scene.h"
+#include "engine/internals/engine/scene_node.h"
+#include "engine/internals/logger/logger.h"
+#include "engine/internals/serialize/serialize_archive.h"
 
 #include <algorithm>
 

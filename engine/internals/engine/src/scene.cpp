@@ -1,14 +1,14 @@
-#include "engine/scene.h"
+#include "engine/internals/engine/scene.h"
 
-#include "engine/material_man.h"
-#include "engine/scene_bone.h"
-#include "engine/scene_camera_ortho.h"
-#include "engine/scene_camera_perspective.h"
-#include "engine/scene_node.h"
-#include "engine/scene_object2d.h"
-#include "engine/scene_text_ex.h"
-#include "logger/logger.h"
-#include "serialize/serialize_archive.h"
+#include "engine/internals/engine/material_man.h"
+#include "engine/internals/engine/scene_bone.h"
+#include "engine/internals/engine/scene_camera_ortho.h"
+#include "engine/internals/engine/scene_camera_perspective.h"
+#include "engine/internals/engine/scene_node.h"
+#include "engine/internals/engine/scene_object2d.h"
+#include "engine/internals/engine/scene_text_ex.h"
+#include "engine/internals/logger/logger.h"
+#include "engine/internals/serialize/serialize_archive.h"
 
 #include <algorithm>
 

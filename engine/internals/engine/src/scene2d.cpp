@@ -1,6 +1,6 @@
-#include "engine/scene2d.h"
+#include "engine/internals/engine/scene2d.h"
 
-#include "engine/render_wnd.h"
+#include "engine/internals/engine/render_wnd.h"
 
 Scene2d::Scene2d(const std::string& name, uint32_t width, uint32_t height)
     : SceneOrtho(name)

@@ -1,6 +1,6 @@
-#include "engine/scene_bone.h"
+#include "engine/internals/engine/scene_bone.h"
 
-#include "engine/skin_component.h"
+#include "engine/internals/engine/skin_component.h"
 
 #include <algorithm>
 

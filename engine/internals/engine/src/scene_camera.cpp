@@ -1,8 +1,8 @@
-#include "engine/scene_camera.h"
+#include "engine/internals/engine/scene_camera.h"
 
-#include "engine/scene.h"
-#include "engine/view_generic.h"
-#include "serialize/serialize_archive.h"
+#include "engine/internals/engine/scene.h"
+#include "engine/internals/engine/view_generic.h"
+#include "engine/internals/serialize/serialize_archive.h"
 
 SceneCamera::SceneCamera(Scene& scene, const CrcString& name, float nearPlane, float farPlane, bool depthSort)
     : SceneNode(scene, name)

@@ -1,8 +1,8 @@
-#include "engine/scene_camera_perspective.h"
+#include "engine/internals/engine/scene_camera_perspective.h"
 
-#include "engine/view.h"
-#include "logger/logger.h"
-#include "serialize/serialize_archive.h"
+#include "engine/internals/engine/view.h"
+#include "engine/internals/logger/logger.h"
+#include "engine/internals/serialize/serialize_archive.h"
 
 #include <memory>
 

@@ -1,13 +1,13 @@
-#include "engine/scene_man.h"
+#include "engine/internals/engine/scene_man.h"
 
-#include "engine/animation_set_man.h"
-#include "engine/import_collada.h"
-#include "engine/scene_node.h"
-#include "logger/logger.h"
-#include "physfs_ext/physfs_ext.h"
-#include "physfs_ext/resource_path.h"
-#include "serialize/serialize_archive_bin_file_loading.h"
-#include "tinyxml_ext/tinyxml_ext.h"
+#include "engine/internals/engine/animation_set_man.h"
+#include "engine/internals/engine/import_collada.h"
+#include "engine/internals/engine/scene_node.h"
+#include "engine/internals/logger/logger.h"
+#include "engine/internals/physfs_ext/physfs_ext.h"
+#include "engine/internals/physfs_ext/resource_path.h"
+#include "engine/internals/serialize/serialize_archive_bin_file_loading.h"
+#include "engine/internals/tinyxml_ext/tinyxml_ext.h"
 
 #include <physfs.h>
 #include <tinyxml.h>

@@ -1,13 +1,13 @@
-#include "engine/scene_node.h"
+#include "engine/internals/engine/scene_node.h"
 
-#include "engine/mesh_component.h"
-#include "engine/scene.h"
-#include "engine/scene_camera_ortho.h"
-#include "engine/scene_camera_perspective.h"
-#include "engine/scene_node_animation_set.h"
-#include "logger/logger.h"
-#include "serialize/serialize_archive.h"
-#include "serialize/serialize_utils.h"
+#include "engine/internals/engine/mesh_component.h"
+#include "engine/internals/engine/scene.h"
+#include "engine/internals/engine/scene_camera_ortho.h"
+#include "engine/internals/engine/scene_camera_perspective.h"
+#include "engine/internals/engine/scene_node_animation_set.h"
+#include "engine/internals/logger/logger.h"
+#include "engine/internals/serialize/serialize_archive.h"
+#include "engine/internals/serialize/serialize_utils.h"
 
 #include <algorithm>
 #include <cmath>

@@ -1,6 +1,6 @@
-#include "engine/scene_node_animation_set.h"
+#include "engine/internals/engine/scene_node_animation_set.h"
 
-#include "engine/scene_node_appliers.h"
+#include "engine/internals/engine/scene_node_appliers.h"
 
 const SceneNodeAnimationSet::Applier* SceneNodeAnimationSet::createApplier(int id) const
 {

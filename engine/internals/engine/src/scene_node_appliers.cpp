@@ -1,11 +1,11 @@
-#include "engine/scene_node_appliers.h"
+#include "engine/internals/engine/scene_node_appliers.h"
 
-#include "engine/renderable_component.h"
-#include "engine/scene_camera_perspective.h"
-#include "engine/scene_node.h"
-#include "engine/scene_node_component.h"
-#include "engine/scene_object2d.h"
-#include "logger/logger.h"
+#include "engine/internals/engine/renderable_component.h"
+#include "engine/internals/engine/scene_camera_perspective.h"
+#include "engine/internals/engine/scene_node.h"
+#include "engine/internals/engine/scene_node_component.h"
+#include "engine/internals/engine/scene_object2d.h"
+#include "engine/internals/logger/logger.h"
 
 #include <utility>
 

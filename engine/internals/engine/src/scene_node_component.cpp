@@ -1,6 +1,6 @@
-#include "engine/scene_node_component.h"
+#include "engine/internals/engine/scene_node_component.h"
 
-#include "serialize/serialize_archive.h"
+#include "engine/internals/serialize/serialize_archive.h"
 
 SceneNodeComponent::~SceneNodeComponent()
 {

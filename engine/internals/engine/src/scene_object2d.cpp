@@ -1,14 +1,14 @@
-#include "engine/scene_object2d.h"
+#include "engine/internals/engine/scene_object2d.h"
 
-#include "engine/material_inst.h"
-#include "engine/material_man.h"
-#include "engine/mesh.h"
-#include "engine/mesh_component.h"
-#include "engine/render_system.h"
-#include "engine/texture.h"
-#include "engine/texture_frame_plain.h"
-#include "engine/texture_inst.h"
-#include "logger/logger.h"
+#include "engine/internals/engine/material_inst.h"
+#include "engine/internals/engine/material_man.h"
+#include "engine/internals/engine/mesh.h"
+#include "engine/internals/engine/mesh_component.h"
+#include "engine/internals/engine/render_system.h"
+#include "engine/internals/engine/texture.h"
+#include "engine/internals/engine/texture_frame_plain.h"
+#include "engine/internals/engine/texture_inst.h"
+#include "engine/internals/logger/logger.h"
 
 namespace
 {

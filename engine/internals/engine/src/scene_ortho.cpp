@@ -1,7 +1,7 @@
-#include "engine/scene_ortho.h"
+#include "engine/internals/engine/scene_ortho.h"
 
-#include "engine/scene_camera_ortho.h"
-#include "logger/logger.h"
+#include "engine/internals/engine/scene_camera_ortho.h"
+#include "engine/internals/logger/logger.h"
 
 SceneOrtho::SceneOrtho(const std::string& name)
     : Scene(name)

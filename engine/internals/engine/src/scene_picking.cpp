@@ -1,16 +1,16 @@
-#include "engine/scene_picking.h"
+#include "engine/internals/engine/scene_picking.h"
 
-#include "engine/material_inst.h"
-#include "engine/material_params.h"
-#include "engine/mesh.h"
-#include "engine/mesh_component.h"
-#include "engine/scene_camera.h"
-#include "engine/scene_node.h"
-#include "engine/texture_frame_plain.h"
-#include "engine/texture_inst.h"
-#include "engine/view.h"
-#include "math/matrix44.h"
-#include "math/random15.h"
+#include "engine/internals/engine/material_inst.h"
+#include "engine/internals/engine/material_params.h"
+#include "engine/internals/engine/mesh.h"
+#include "engine/internals/engine/mesh_component.h"
+#include "engine/internals/engine/scene_camera.h"
+#include "engine/internals/engine/scene_node.h"
+#include "engine/internals/engine/texture_frame_plain.h"
+#include "engine/internals/engine/texture_inst.h"
+#include "engine/internals/engine/view.h"
+#include "engine/internals/math/matrix44.h"
+#include "engine/internals/math/random15.h"
 
 #include <cmath>
 #include <mutex>

@@ -1,7 +1,7 @@
-#include "engine/scene_text_ex.h"
+#include "engine/internals/engine/scene_text_ex.h"
 
-#include "engine/mesh_vertex_data.h"
-#include "logger/logger.h"
+#include "engine/internals/engine/mesh_vertex_data.h"
+#include "engine/internals/logger/logger.h"
 
 #include <algorithm>
 #include <cmath>

@@ -1,8 +1,8 @@
-#include "engine/scene_textured_line2d.h"
+#include "engine/internals/engine/scene_textured_line2d.h"
 
-#include "engine/scene.h"
-#include "math/quaternion.h"
-#include "math/vector3.h"
+#include "engine/internals/engine/scene.h"
+#include "engine/internals/math/quaternion.h"
+#include "engine/internals/math/vector3.h"
 
 SceneTexturedLine2d* Scene::createTexturedLine2d(const CrcString& name)
 {

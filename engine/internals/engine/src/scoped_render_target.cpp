@@ -1,6 +1,6 @@
-#include "engine/scoped_render_target.h"
+#include "engine/internals/engine/scoped_render_target.h"
 
-#include "engine/render_system.h"
+#include "engine/internals/engine/render_system.h"
 
 ScopedRenderTarget::ScopedRenderTarget(TextureFramePlain& target)
     : previous_(RenderSystem::instance()->getCurrentRenderTarget())

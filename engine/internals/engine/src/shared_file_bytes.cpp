@@ -1,4 +1,4 @@
-#include "engine/shared_file_bytes.h"
+#include "engine/internals/engine/shared_file_bytes.h"
 
 SharedFileBytes::Bytes SharedFileBytes::read(const std::string& path)
 {

@@ -1,8 +1,8 @@
-#include "engine/skin_component.h"
+#include "engine/internals/engine/skin_component.h"
 
-#include "engine/mesh_inst.h"
-#include "engine/scene_bone.h"
-#include "logger/logger.h"
+#include "engine/internals/engine/mesh_inst.h"
+#include "engine/internals/engine/scene_bone.h"
+#include "engine/internals/logger/logger.h"
 
 #include <algorithm>
 #include <shared_mutex>

@@ -1,6 +1,6 @@
-#include "engine/texture.h"
+#include "engine/internals/engine/texture.h"
 
-#include "engine/texture_inst.h"
+#include "engine/internals/engine/texture_inst.h"
 
 Texture::Texture(Rs::ResourceManTyped<Texture>& manager, const CrcString& name) : EngineResource(manager, name)
 {

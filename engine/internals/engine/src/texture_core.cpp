@@ -1,7 +1,7 @@
-#include "engine/texture_core.h"
+#include "engine/internals/engine/texture_core.h"
 
-#include "engine/texture.h"
-#include "logger/logger.h"
+#include "engine/internals/engine/texture.h"
+#include "engine/internals/logger/logger.h"
 
 namespace
 {

@@ -1,7 +1,7 @@
-#include "engine/texture_frame_plain.h"
+#include "engine/internals/engine/texture_frame_plain.h"
 
-#include "engine/render_system.h"
-#include "logger/logger.h"
+#include "engine/internals/engine/render_system.h"
+#include "engine/internals/logger/logger.h"
 
 #include <algorithm>
 

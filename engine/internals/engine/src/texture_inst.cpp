@@ -1,9 +1,9 @@
-#include "engine/texture_inst.h"
+#include "engine/internals/engine/texture_inst.h"
 
-#include "engine/texture.h"
-#include "engine/texture_man.h"
-#include "logger/logger.h"
-#include "serialize/serialize_archive.h"
+#include "engine/internals/engine/texture.h"
+#include "engine/internals/engine/texture_man.h"
+#include "engine/internals/logger/logger.h"
+#include "engine/internals/serialize/serialize_archive.h"
 
 #include <cfloat>
 #include <cmath>

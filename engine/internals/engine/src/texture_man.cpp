@@ -1,9 +1,9 @@
-#include "engine/texture_man.h"
+#include "engine/internals/engine/texture_man.h"
 
-#include "engine/render_system.h"
-#include "engine/texture_frame_plain.h"
-#include "engine/texture_inst.h"
-#include "logger/global_config.h"
+#include "engine/internals/engine/render_system.h"
+#include "engine/internals/engine/texture_frame_plain.h"
+#include "engine/internals/engine/texture_inst.h"
+#include "engine/internals/logger/global_config.h"
 
 #include <algorithm>
 #include <atomic>

@@ -1,6 +1,6 @@
-#include "engine/view.h"
+#include "engine/internals/engine/view.h"
 
-#include "serialize/serialize_archive.h"
+#include "engine/internals/serialize/serialize_archive.h"
 
 namespace
 {

@@ -1,9 +1,9 @@
-#include "engine/view_generic.h"
+#include "engine/internals/engine/view_generic.h"
 
-#include "engine/renderable_component.h"
-#include "engine/scene.h"
-#include "engine/scene_camera.h"
-#include "engine/scene_light.h"
+#include "engine/internals/engine/renderable_component.h"
+#include "engine/internals/engine/scene.h"
+#include "engine/internals/engine/scene_camera.h"
+#include "engine/internals/engine/scene_light.h"
 
 #include <limits>
 

@@ -1,7 +1,7 @@
-#include "engine/zoom_value.h"
+#include "engine/internals/engine/zoom_value.h"
 
-#include "logger/logger.h"
-#include "serialize/serialize_archive.h"
+#include "engine/internals/logger/logger.h"
+#include "engine/internals/serialize/serialize_archive.h"
 
 void ZoomValue::serialize(SerializeArchive& arc)
 {

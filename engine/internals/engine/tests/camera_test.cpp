@@ -1,9 +1,9 @@
-#include "engine/scene.h"
-#include "engine/scene_camera_ortho.h"
-#include "engine/scene_camera_perspective.h"
-#include "engine/scene_ortho.h"
-#include "engine/view.h"
-#include "logger/testing/log_capture.h"
+#include "engine/internals/engine/scene.h"
+#include "engine/internals/engine/scene_camera_ortho.h"
+#include "engine/internals/engine/scene_camera_perspective.h"
+#include "engine/internals/engine/scene_ortho.h"
+#include "engine/internals/engine/view.h"
+#include "engine/internals/logger/testing/log_capture.h"
 
 #include <gtest/gtest.h>
 

@@ -1,4 +1,4 @@
-#include "engine/tests/cbf_writer.h"
+#include "engine/internals/engine/tests/cbf_writer.h"
 
 #include <algorithm>
 

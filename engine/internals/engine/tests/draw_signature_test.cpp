@@ -1,16 +1,16 @@
 // The part of the target a scene's draws may change, as a signature takes it
 // down: the sprites' rectangles holding every pixel drawn, clamped to the
 // target, and the whole target for a draw that no mesh box bounds.
-#include "engine/draw_signature.h"
-#include "engine/material_inst.h"
-#include "engine/material_man.h"
-#include "engine/mesh.h"
-#include "engine/mesh_component.h"
-#include "engine/scene2d.h"
-#include "engine/scene_object2d.h"
-#include "engine/tests/drawing_test_support.h"
-#include "engine/tests/render_test_world.h"
-#include "engine/texture_inst.h"
+#include "engine/internals/engine/draw_signature.h"
+#include "engine/internals/engine/material_inst.h"
+#include "engine/internals/engine/material_man.h"
+#include "engine/internals/engine/mesh.h"
+#include "engine/internals/engine/mesh_component.h"
+#include "engine/internals/engine/scene2d.h"
+#include "engine/internals/engine/scene_object2d.h"
+#include "engine/internals/engine/tests/drawing_test_support.h"
+#include "engine/internals/engine/tests/render_test_world.h"
+#include "engine/internals/engine/texture_inst.h"
 
 #include <gtest/gtest.h>
 

@@ -1,9 +1,9 @@
-#include "engine/tests/drawing_test_support.h"
+#include "engine/internals/engine/tests/drawing_test_support.h"
 
-#include "engine/render_wnd.h"
-#include "engine/scene2d.h"
-#include "engine/scene_camera.h"
-#include "engine/tests/render_test_world.h"
+#include "engine/internals/engine/render_wnd.h"
+#include "engine/internals/engine/scene2d.h"
+#include "engine/internals/engine/scene_camera.h"
+#include "engine/internals/engine/tests/render_test_world.h"
 
 #include <cstdlib>
 

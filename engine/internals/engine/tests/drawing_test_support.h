@@ -1,6 +1,6 @@
 #pragma once
 
-#include "engine/render_stage.h"
+#include "engine/internals/engine/render_stage.h"
 
 #include <array>
 #include <cstdint>

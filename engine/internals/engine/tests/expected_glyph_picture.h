@@ -1,7 +1,7 @@
 #pragma once
 
-#include "engine/tests/drawing_test_support.h"
-#include "engine/tests/freetype_reference.h"
+#include "engine/internals/engine/tests/drawing_test_support.h"
+#include "engine/internals/engine/tests/freetype_reference.h"
 
 #include <gtest/gtest.h>
 

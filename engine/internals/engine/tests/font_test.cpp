@@ -1,14 +1,14 @@
 // Fonts without a device: the manager, descriptions, glyph packing and text
 // layout. Expected metrics come from FreeType itself.
-#include "engine/font.h"
-#include "engine/font_aliases.h"
-#include "engine/font_exception.h"
-#include "engine/font_man.h"
-#include "engine/mesh.h"
-#include "engine/shared_file_bytes.h"
-#include "engine/tests/freetype_reference.h"
-#include "logger/testing/log_capture.h"
-#include "logger/testing/temporary_folder.h"
+#include "engine/internals/engine/font.h"
+#include "engine/internals/engine/font_aliases.h"
+#include "engine/internals/engine/font_exception.h"
+#include "engine/internals/engine/font_man.h"
+#include "engine/internals/engine/mesh.h"
+#include "engine/internals/engine/shared_file_bytes.h"
+#include "engine/internals/engine/tests/freetype_reference.h"
+#include "engine/internals/logger/testing/log_capture.h"
+#include "engine/internals/logger/testing/temporary_folder.h"
 
 #include <gtest/gtest.h>
 #include <physfs.h>

@@ -1,8 +1,8 @@
-#include "engine/helpers2d.h"
-#include "engine/scene2d.h"
-#include "engine/scene_object2d.h"
-#include "engine/tests/render_test_world.h"
-#include "engine/texture_inst.h"
+#include "engine/internals/engine/helpers2d.h"
+#include "engine/internals/engine/scene2d.h"
+#include "engine/internals/engine/scene_object2d.h"
+#include "engine/internals/engine/tests/render_test_world.h"
+#include "engine/internals/engine/texture_inst.h"
 
 #include <gtest/gtest.h>
 

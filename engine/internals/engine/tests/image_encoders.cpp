@@ -1,4 +1,4 @@
-#include "image_encoders.h"
+#include "engine/internals/engine/tests/image_encoders.h"
 
 #include <algorithm>
 #include <csetjmp>

@@ -1,7 +1,7 @@
-#include "engine/image_loader.h"
+#include "engine/internals/engine/image_loader.h"
 
-#include "logger/testing/log_capture.h"
-#include "image_encoders.h"
+#include "engine/internals/logger/testing/log_capture.h"
+#include "engine/internals/engine/tests/image_encoders.h"
 
 #include <gtest/gtest.h>
 #include <png.h>

@@ -1,11 +1,11 @@
-#include "engine/material_inst.h"
-#include "engine/material_man.h"
-#include "engine/mesh.h"
-#include "engine/mesh_component.h"
-#include "engine/scene.h"
-#include "engine/tests/render_test_world.h"
-#include "serialize/serialize_archive_bin_vec_loading.h"
-#include "serialize/serialize_archive_bin_vec_saving.h"
+#include "engine/internals/engine/material_inst.h"
+#include "engine/internals/engine/material_man.h"
+#include "engine/internals/engine/mesh.h"
+#include "engine/internals/engine/mesh_component.h"
+#include "engine/internals/engine/scene.h"
+#include "engine/internals/engine/tests/render_test_world.h"
+#include "engine/internals/serialize/serialize_archive_bin_vec_loading.h"
+#include "engine/internals/serialize/serialize_archive_bin_vec_saving.h"
 
 #include <gtest/gtest.h>
 

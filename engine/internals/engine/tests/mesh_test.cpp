@@ -1,7 +1,7 @@
-#include "engine/mesh.h"
-#include "logger/testing/log_capture.h"
-#include "serialize/serialize_archive_bin_vec_loading.h"
-#include "serialize/serialize_archive_bin_vec_saving.h"
+#include "engine/internals/engine/mesh.h"
+#include "engine/internals/logger/testing/log_capture.h"
+#include "engine/internals/serialize/serialize_archive_bin_vec_loading.h"
+#include "engine/internals/serialize/serialize_archive_bin_vec_saving.h"
 
 #include <gtest/gtest.h>
 

@@ -1,11 +1,11 @@
-#include "animation/animation_constant.h"
-#include "engine/scene2d.h"
-#include "engine/scene_node_animation_set.h"
-#include "engine/scene_node_appliers.h"
-#include "engine/scene_patch2d.h"
-#include "engine/tests/drawing_test_support.h"
-#include "engine/tests/render_test_world.h"
-#include "engine/texture_inst.h"
+#include "engine/internals/animation/animation_constant.h"
+#include "engine/internals/engine/scene2d.h"
+#include "engine/internals/engine/scene_node_animation_set.h"
+#include "engine/internals/engine/scene_node_appliers.h"
+#include "engine/internals/engine/scene_patch2d.h"
+#include "engine/internals/engine/tests/drawing_test_support.h"
+#include "engine/internals/engine/tests/render_test_world.h"
+#include "engine/internals/engine/texture_inst.h"
 
 #include <gtest/gtest.h>
 

@@ -1,13 +1,13 @@
 #pragma once
 
-#include "engine/main_loop_state.h"
-#include "engine/mesh.h"
-#include "engine/render_system.h"
-#include "engine/render_wnd.h"
-#include "engine/texture_frame_cubic.h"
-#include "engine/texture_frame_plain.h"
-#include "logger/testing/log_capture.h"
-#include "rs/resource_system.h"
+#include "engine/internals/engine/main_loop_state.h"
+#include "engine/internals/engine/mesh.h"
+#include "engine/internals/engine/render_system.h"
+#include "engine/internals/engine/render_wnd.h"
+#include "engine/internals/engine/texture_frame_cubic.h"
+#include "engine/internals/engine/texture_frame_plain.h"
+#include "engine/internals/logger/testing/log_capture.h"
+#include "engine/externals/rs/resource_system.h"
 
 #include <gtest/gtest.h>
 

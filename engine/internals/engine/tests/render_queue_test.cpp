@@ -1,11 +1,11 @@
-#include "engine/drawable.h"
-#include "engine/material.h"
-#include "engine/material_core.h"
-#include "engine/material_inst.h"
-#include "rs/typed/engine_resource_loaders.h"
-#include "engine/render_queue.h"
-#include "engine/tests/recording_render_system.h"
-#include "engine/view.h"
+#include "engine/internals/engine/drawable.h"
+#include "engine/internals/engine/material.h"
+#include "engine/internals/engine/material_core.h"
+#include "engine/internals/engine/material_inst.h"
+#include "engine/externals/rs/typed/engine_resource_loaders.h"
+#include "engine/internals/engine/render_queue.h"
+#include "engine/internals/engine/tests/recording_render_system.h"
+#include "engine/internals/engine/view.h"
 
 #include <gtest/gtest.h>
 

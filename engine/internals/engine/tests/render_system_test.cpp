@@ -1,5 +1,5 @@
-#include "engine/platform_mesh.h"
-#include "engine/tests/recording_render_system.h"
+#include "engine/internals/engine/platform_mesh.h"
+#include "engine/internals/engine/tests/recording_render_system.h"
 
 #include <gtest/gtest.h>
 

@@ -1,6 +1,6 @@
-#include "engine/render_target_on_demand.h"
-#include "engine/texture_core.h"
-#include "engine/texture_frame_plain.h"
+#include "engine/internals/engine/render_target_on_demand.h"
+#include "engine/internals/engine/texture_core.h"
+#include "engine/internals/engine/texture_frame_plain.h"
 
 #include <gtest/gtest.h>
 

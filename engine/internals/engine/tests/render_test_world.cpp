@@ -1,4 +1,4 @@
-#include "engine/tests/render_test_world.h"
+#include "engine/internals/engine/tests/render_test_world.h"
 
 namespace
 {

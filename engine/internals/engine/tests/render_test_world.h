@@ -1,15 +1,15 @@
 #pragma once
 
-#include "engine/material_man.h"
-#include "engine/render_system.h"
-#include "engine/texture.h"
-#include "engine/texture_core.h"
-#include "engine/texture_frame_plain.h"
-#include "engine/texture_man.h"
-#include "engine_dx/render_system_dx.h"
-#include "engine_dx/render_wnd_dx.h"
-#include "logger/testing/log_capture.h"
-#include "rs/resource_system.h"
+#include "engine/internals/engine/material_man.h"
+#include "engine/internals/engine/render_system.h"
+#include "engine/internals/engine/texture.h"
+#include "engine/internals/engine/texture_core.h"
+#include "engine/internals/engine/texture_frame_plain.h"
+#include "engine/internals/engine/texture_man.h"
+#include "engine/internals/engine_dx/render_system_dx.h"
+#include "engine/internals/engine_dx/render_wnd_dx.h"
+#include "engine/internals/logger/testing/log_capture.h"
+#include "engine/externals/rs/resource_system.h"
 
 #include <gtest/gtest.h>
 #include <physfs.h>

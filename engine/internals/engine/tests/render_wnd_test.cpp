@@ -1,4 +1,4 @@
-#include "engine/tests/recording_render_system.h"
+#include "engine/internals/engine/tests/recording_render_system.h"
 
 #include <gtest/gtest.h>
 

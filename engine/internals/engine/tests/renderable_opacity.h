@@ -1,7 +1,7 @@
 #pragma once
 
-#include "engine/renderable_component.h"
-#include "engine/scene_node.h"
+#include "engine/internals/engine/renderable_component.h"
+#include "engine/internals/engine/scene_node.h"
 
 // The opacity of the first renderable under the node, the node first and
 // then depth first; -1 when there is none.

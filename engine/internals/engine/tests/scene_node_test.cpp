@@ -1,10 +1,10 @@
-#include "engine/scene.h"
-#include "engine/scene_camera_ortho.h"
-#include "engine/scene_node.h"
-#include "engine/scene_node_component.h"
-#include "logger/testing/log_capture.h"
-#include "serialize/serialize_archive_bin_vec_loading.h"
-#include "serialize/serialize_archive_bin_vec_saving.h"
+#include "engine/internals/engine/scene.h"
+#include "engine/internals/engine/scene_camera_ortho.h"
+#include "engine/internals/engine/scene_node.h"
+#include "engine/internals/engine/scene_node_component.h"
+#include "engine/internals/logger/testing/log_capture.h"
+#include "engine/internals/serialize/serialize_archive_bin_vec_loading.h"
+#include "engine/internals/serialize/serialize_archive_bin_vec_saving.h"
 
 #include <gtest/gtest.h>
 

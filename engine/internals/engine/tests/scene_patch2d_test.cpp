@@ -1,14 +1,14 @@
 // Patches and textured lines on the device's meshes; the render world comes
 // from render_test_world.cpp in the same program.
-#include "engine/material_inst.h"
-#include "engine/mesh.h"
-#include "engine/mesh_component.h"
-#include "engine/scene2d.h"
-#include "engine/scene_object2d.h"
-#include "engine/scene_patch2d.h"
-#include "engine/scene_textured_line2d.h"
-#include "engine/tests/render_test_world.h"
-#include "engine/texture_inst.h"
+#include "engine/internals/engine/material_inst.h"
+#include "engine/internals/engine/mesh.h"
+#include "engine/internals/engine/mesh_component.h"
+#include "engine/internals/engine/scene2d.h"
+#include "engine/internals/engine/scene_object2d.h"
+#include "engine/internals/engine/scene_patch2d.h"
+#include "engine/internals/engine/scene_textured_line2d.h"
+#include "engine/internals/engine/tests/render_test_world.h"
+#include "engine/internals/engine/texture_inst.h"
 
 #include <gtest/gtest.h>
 

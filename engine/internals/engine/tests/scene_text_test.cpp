@@ -1,11 +1,11 @@
 // Text nodes on the device: automatic size, the dirty rules, opacity,
 // copies, and the character-wise fades of extended text.
-#include "engine/material_inst.h"
-#include "engine/mesh.h"
-#include "engine/scene2d.h"
-#include "engine/scene_text_ex.h"
-#include "engine/tests/text_test_world.h"
-#include "engine/texture_inst.h"
+#include "engine/internals/engine/material_inst.h"
+#include "engine/internals/engine/mesh.h"
+#include "engine/internals/engine/scene2d.h"
+#include "engine/internals/engine/scene_text_ex.h"
+#include "engine/internals/engine/tests/text_test_world.h"
+#include "engine/internals/engine/texture_inst.h"
 
 #include <gtest/gtest.h>
 

@@ -1,11 +1,11 @@
-#include "engine/mesh.h"
-#include "engine/mesh_inst.h"
-#include "engine/scene.h"
-#include "engine/scene_bone.h"
-#include "engine/skin_component.h"
-#include "logger/testing/log_capture.h"
-#include "serialize/serialize_archive_bin_vec_loading.h"
-#include "serialize/serialize_archive_bin_vec_saving.h"
+#include "engine/internals/engine/mesh.h"
+#include "engine/internals/engine/mesh_inst.h"
+#include "engine/internals/engine/scene.h"
+#include "engine/internals/engine/scene_bone.h"
+#include "engine/internals/engine/skin_component.h"
+#include "engine/internals/logger/testing/log_capture.h"
+#include "engine/internals/serialize/serialize_archive_bin_vec_loading.h"
+#include "engine/internals/serialize/serialize_archive_bin_vec_saving.h"
 
 #include <gtest/gtest.h>
 

@@ -1,12 +1,12 @@
 // Text drawn for real and read back, compared with glyph bitmaps FreeType
 // renders here, placed by the layout rules: pen on the baseline, image at
 // its bearings, outlines shifted up and left by the whole border width.
-#include "engine/scene2d.h"
-#include "engine/scene_camera_ortho.h"
-#include "engine/scene_text_ex.h"
-#include "engine/tests/expected_glyph_picture.h"
-#include "engine/tests/text_test_world.h"
-#include "engine_dx/texture_frame_plain_dx.h"
+#include "engine/internals/engine/scene2d.h"
+#include "engine/internals/engine/scene_camera_ortho.h"
+#include "engine/internals/engine/scene_text_ex.h"
+#include "engine/internals/engine/tests/expected_glyph_picture.h"
+#include "engine/internals/engine/tests/text_test_world.h"
+#include "engine/internals/engine_dx/texture_frame_plain_dx.h"
 #include "platform/gpu/texture.h"
 
 #include <gtest/gtest.h>

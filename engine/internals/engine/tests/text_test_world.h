@@ -1,7 +1,7 @@
 #pragma once
 
-#include "engine/font_man.h"
-#include "engine/tests/render_test_world.h"
+#include "engine/internals/engine/font_man.h"
+#include "engine/internals/engine/tests/render_test_world.h"
 
 // The render test world with the font manager and its default font.
 class TextTestWorld : public RenderTestWorld

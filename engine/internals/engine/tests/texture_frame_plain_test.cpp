@@ -1,8 +1,8 @@
-#include "engine/render_system.h"
-#include "engine/texture_frame_plain.h"
-#include "engine/tests/render_test_world.h"
-#include "engine_dx/texture_frame_plain_dx.h"
-#include "logger/testing/log_capture.h"
+#include "engine/internals/engine/render_system.h"
+#include "engine/internals/engine/texture_frame_plain.h"
+#include "engine/internals/engine/tests/render_test_world.h"
+#include "engine/internals/engine_dx/texture_frame_plain_dx.h"
+#include "engine/internals/logger/testing/log_capture.h"
 #include "platform/gpu/texture.h"
 
 #include <gtest/gtest.h>

@@ -1,10 +1,10 @@
-#include "engine/texture.h"
-#include "engine/texture_core.h"
-#include "engine/texture_frame_plain.h"
-#include "engine/texture_inst.h"
-#include "engine/texture_man.h"
-#include "engine/tests/render_test_world.h"
-#include "rs/tests/rs_test_support.h"
+#include "engine/internals/engine/texture.h"
+#include "engine/internals/engine/texture_core.h"
+#include "engine/internals/engine/texture_frame_plain.h"
+#include "engine/internals/engine/texture_inst.h"
+#include "engine/internals/engine/texture_man.h"
+#include "engine/internals/engine/tests/render_test_world.h"
+#include "engine/externals/rs/tests/rs_test_support.h"
 
 #include <gtest/gtest.h>
 

@@ -1,8 +1,8 @@
-#include "engine_dx/platform_mesh_dx.h"
+#include "engine/internals/engine_dx/platform_mesh_dx.h"
 
-#include "engine/mesh.h"
-#include "engine_dx/render_wnd_dx.h"
-#include "logger/logger.h"
+#include "engine/internals/engine/mesh.h"
+#include "engine/internals/engine_dx/render_wnd_dx.h"
+#include "engine/internals/logger/logger.h"
 
 #include <array>
 #include <cstring>

@@ -1,10 +1,10 @@
-#include "engine_dx/quad_batch_dx.h"
+#include "engine/internals/engine_dx/quad_batch_dx.h"
 
-#include "engine/drawable.h"
-#include "engine/mesh.h"
-#include "engine/view.h"
-#include "engine_dx/platform_mesh_dx.h"
-#include "engine_dx/render_wnd_dx.h"
+#include "engine/internals/engine/drawable.h"
+#include "engine/internals/engine/mesh.h"
+#include "engine/internals/engine/view.h"
+#include "engine/internals/engine_dx/platform_mesh_dx.h"
+#include "engine/internals/engine_dx/render_wnd_dx.h"
 #include "platform/gpu/device.h"
 
 #include <algorithm>

@@ -1,7 +1,7 @@
-#include "engine_dx/render_wnd_dx.h"
+#include "engine/internals/engine_dx/render_wnd_dx.h"
 
-#include "engine_dx/render_system_dx.h"
-#include "logger/logger.h"
+#include "engine/internals/engine_dx/render_system_dx.h"
+#include "engine/internals/logger/logger.h"
 
 #include <chrono>
 #include <cstdlib>

@@ -1,7 +1,7 @@
-#include "engine_dx/texture_frame_plain_dx.h"
+#include "engine/internals/engine_dx/texture_frame_plain_dx.h"
 
-#include "engine/image_loader.h"
-#include "logger/logger.h"
+#include "engine/internals/engine/image_loader.h"
+#include "engine/internals/logger/logger.h"
 #include "platform/gpu/device.h"
 
 #include <cstring>

@@ -1,13 +1,13 @@
-#include "engine_dx/texture_loader_dx.h"
+#include "engine/internals/engine_dx/texture_loader_dx.h"
 
-#include "engine/image_loader.h"
-#include "engine/render_system.h"
-#include "engine/texture_man.h"
-#include "logger/logger.h"
-#include "physfs_ext/physfs_ext.h"
-#include "physfs_ext/resource_path.h"
-#include "rs/typed/extension_resource_loader_factory.h"
-#include "rs/typed/resource_name.h"
+#include "engine/internals/engine/image_loader.h"
+#include "engine/internals/engine/render_system.h"
+#include "engine/internals/engine/texture_man.h"
+#include "engine/internals/logger/logger.h"
+#include "engine/internals/physfs_ext/physfs_ext.h"
+#include "engine/internals/physfs_ext/resource_path.h"
+#include "engine/externals/rs/typed/extension_resource_loader_factory.h"
+#include "engine/externals/rs/typed/resource_name.h"
 
 #include <algorithm>
 #include <charconv>

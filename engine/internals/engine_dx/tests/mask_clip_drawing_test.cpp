@@ -1,6 +1,6 @@
-#include "engine/tests/render_test_world.h"
-#include "engine/texture_frame_plain.h"
-#include "engine_dx/render_system_dx.h"
+#include "engine/internals/engine/tests/render_test_world.h"
+#include "engine/internals/engine/texture_frame_plain.h"
+#include "engine/internals/engine_dx/render_system_dx.h"
 #include "platform/gpu/device.h"
 #include "platform/gpu/tests/gpu_test_support.h"
 

@@ -1,6 +1,6 @@
 #pragma once
 
-#include "engine/view.h"
+#include "engine/internals/engine/view.h"
 
 // A view that draws nothing, for applying materials by hand.
 class MaterialTestView : public View

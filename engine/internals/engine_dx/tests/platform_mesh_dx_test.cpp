@@ -1,6 +1,6 @@
-#include "engine/mesh.h"
-#include "engine/tests/render_test_world.h"
-#include "engine_dx/platform_mesh_dx.h"
+#include "engine/internals/engine/mesh.h"
+#include "engine/internals/engine/tests/render_test_world.h"
+#include "engine/internals/engine_dx/platform_mesh_dx.h"
 
 #include <gtest/gtest.h>
 

@@ -1,12 +1,12 @@
 // Start-up that cannot show a window ends with an error that says why: logged,
 // and thrown for the program's entry to show.
-#include "engine/render_system.h"
-#include "engine_dx/render_system_dx.h"
-#include "engine_dx/render_wnd_dx.h"
-#include "logger/testing/log_capture.h"
+#include "engine/internals/engine/render_system.h"
+#include "engine/internals/engine_dx/render_system_dx.h"
+#include "engine/internals/engine_dx/render_wnd_dx.h"
+#include "engine/internals/logger/testing/log_capture.h"
 #include "platform/window/no_display_error.h"
 #include "platform/window/video_system.h"
-#include "rs/resource_system.h"
+#include "engine/externals/rs/resource_system.h"
 
 #include <SDL.h>
 #include <gmock/gmock.h>

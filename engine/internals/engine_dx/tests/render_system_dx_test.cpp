@@ -1,8 +1,8 @@
-#include "engine/final_render_object2d.h"
-#include "engine/material_inst.h"
-#include "engine/scene_object2d.h"
-#include "engine/tests/render_test_world.h"
-#include "engine_dx/texture_frame_plain_dx.h"
+#include "engine/internals/engine/final_render_object2d.h"
+#include "engine/internals/engine/material_inst.h"
+#include "engine/internals/engine/scene_object2d.h"
+#include "engine/internals/engine/tests/render_test_world.h"
+#include "engine/internals/engine_dx/texture_frame_plain_dx.h"
 
 #include <chrono>
 

@@ -1,11 +1,11 @@
 // A plain render-target texture draws with a depth buffer of its own, which
 // the render system's clear resets alone (flags 2) or with the colour (3).
-#include "engine/render_system.h"
-#include "engine/tests/render_test_world.h"
-#include "engine/texture.h"
-#include "engine/texture_core.h"
-#include "engine/texture_man.h"
-#include "engine_dx/texture_frame_plain_dx.h"
+#include "engine/internals/engine/render_system.h"
+#include "engine/internals/engine/tests/render_test_world.h"
+#include "engine/internals/engine/texture.h"
+#include "engine/internals/engine/texture_core.h"
+#include "engine/internals/engine/texture_man.h"
+#include "engine/internals/engine_dx/texture_frame_plain_dx.h"
 #include "platform/gpu/device.h"
 #include "platform/gpu/tests/gpu_test_support.h"
 

@@ -1,9 +1,9 @@
-#include "engine_win32/render_wnd_win32.h"
+#include "engine/internals/engine_win32/render_wnd_win32.h"
 
-#include "callback/timer.h"
-#include "engine/render_system.h"
-#include "logger/logger.h"
-#include "physfs_ext/physfs_ext.h"
+#include "engine/internals/callback/timer.h"
+#include "engine/internals/engine/render_system.h"
+#include "engine/internals/logger/logger.h"
+#include "engine/internals/physfs_ext/physfs_ext.h"
 #include "platform/window/display.h"
 #include "platform/window/png_icon.h"
 

@@ -1,8 +1,8 @@
 #pragma once
 
-#include "engine/render_stage.h"
-#include "engine/render_system.h"
-#include "engine/render_wnd.h"
+#include "engine/internals/engine/render_stage.h"
+#include "engine/internals/engine/render_system.h"
+#include "engine/internals/engine/render_wnd.h"
 
 #include <cstdint>
 

@@ -1,4 +1,4 @@
-#include "engine_win32/tests/private_x_server.h"
+#include "engine/internals/engine_win32/tests/private_x_server.h"
 
 #include "platform/window/x11_window_manager.h"
 

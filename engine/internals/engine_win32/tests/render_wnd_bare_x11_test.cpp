@@ -1,9 +1,9 @@
 // The game's window on an X server without a window manager, as a kiosk or a
 // plain Xvfb has it: nobody answers the full-screen request, so covering the
 // screen is the window's own doing.
-#include "engine_win32/tests/marked_picture_stage.h"
-#include "engine_win32/tests/x11_world.h"
-#include "engine_win32/tests/x_test_client.h"
+#include "engine/internals/engine_win32/tests/marked_picture_stage.h"
+#include "engine/internals/engine_win32/tests/x11_world.h"
+#include "engine/internals/engine_win32/tests/x_test_client.h"
 
 #include <chrono>
 #include <functional>

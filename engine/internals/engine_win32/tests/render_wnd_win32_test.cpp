@@ -1,5 +1,5 @@
-#include "engine/main_loop_state.h"
-#include "engine/tests/render_test_world.h"
+#include "engine/internals/engine/main_loop_state.h"
+#include "engine/internals/engine/tests/render_test_world.h"
 
 #include <SDL.h>
 

@@ -2,11 +2,11 @@
 // display shows (the manager's close request, focus, full screen, the cursor).
 // Each test program has a server of its own (CTest runs each test in its own
 // program), so tests running side by side share no pointer and no focus.
-#include "engine/main_loop_state.h"
-#include "engine/render_stage.h"
-#include "engine_win32/tests/marked_picture_stage.h"
-#include "engine_win32/tests/x11_world.h"
-#include "engine_win32/tests/x_test_client.h"
+#include "engine/internals/engine/main_loop_state.h"
+#include "engine/internals/engine/render_stage.h"
+#include "engine/internals/engine_win32/tests/marked_picture_stage.h"
+#include "engine/internals/engine_win32/tests/x11_world.h"
+#include "engine/internals/engine_win32/tests/x_test_client.h"
 
 #include <SDL.h>
 

@@ -1,8 +1,8 @@
 #pragma once
 
-#include "engine/final_render_object2d.h"
-#include "engine/tests/render_test_world.h"
-#include "engine_win32/tests/private_x_server.h"
+#include "engine/internals/engine/final_render_object2d.h"
+#include "engine/internals/engine/tests/render_test_world.h"
+#include "engine/internals/engine_win32/tests/private_x_server.h"
 
 #include <memory>
 

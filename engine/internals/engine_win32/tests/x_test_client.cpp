@@ -1,4 +1,4 @@
-#include "engine_win32/tests/x_test_client.h"
+#include "engine/internals/engine_win32/tests/x_test_client.h"
 
 #include <SDL.h>
 #include <SDL_syswm.h>

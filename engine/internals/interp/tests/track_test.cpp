@@ -1,5 +1,5 @@
-#include "interp/track.h"
-#include "logger/testing/log_capture.h"
+#include "engine/internals/interp/track.h"
+#include "engine/internals/logger/testing/log_capture.h"
 
 #include <gtest/gtest.h>
 

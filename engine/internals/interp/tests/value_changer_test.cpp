@@ -1,10 +1,10 @@
-#include "interp/value_changer.h"
+#include "engine/internals/interp/value_changer.h"
 
-#include "logger/testing/log_capture.h"
-#include "serialize/serialize_archive_bin_vec_loading.h"
-#include "serialize/serialize_archive_bin_vec_saving.h"
-#include "serialize/serialize_archive_xml_loading.h"
-#include "serialize/serialize_archive_xml_saving.h"
+#include "engine/internals/logger/testing/log_capture.h"
+#include "engine/internals/serialize/serialize_archive_bin_vec_loading.h"
+#include "engine/internals/serialize/serialize_archive_bin_vec_saving.h"
+#include "engine/internals/serialize/serialize_archive_xml_loading.h"
+#include "engine/internals/serialize/serialize_archive_xml_saving.h"
 
 #include <gtest/gtest.h>
 #include <tinyxml.h>

@@ -1,6 +1,6 @@
-#include "intrusive_ptr/intrusive_ptr_base.h"
+#include "engine/internals/intrusive_ptr/intrusive_ptr_base.h"
 
-#include "logger/testing/logging_test.h"
+#include "engine/internals/logger/testing/logging_test.h"
 
 namespace
 {

@@ -1,6 +1,6 @@
-#include "logger/testing/capturing_client.h"
+#include "engine/internals/logger/testing/capturing_client.h"
 
-#include "logger/logger.h"
+#include "engine/internals/logger/logger.h"
 
 #include <algorithm>
 #include <utility>

@@ -1,7 +1,7 @@
-#include "logger/testing/log_capture.h"
+#include "engine/internals/logger/testing/log_capture.h"
 
-#include "logger/global_config.h"
-#include "logger/logger.h"
+#include "engine/internals/logger/global_config.h"
+#include "engine/internals/logger/logger.h"
 
 #include <algorithm>
 

@@ -1,6 +1,6 @@
 #pragma once
 
-#include "logger/testing/capturing_client.h"
+#include "engine/internals/logger/testing/capturing_client.h"
 
 #include <cstddef>
 #include <string>

@@ -1,6 +1,6 @@
 #pragma once
 
-#include "logger/testing/log_capture.h"
+#include "engine/internals/logger/testing/log_capture.h"
 
 #include <gtest/gtest.h>
 

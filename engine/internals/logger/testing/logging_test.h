@@ -1,8 +1,8 @@
 #pragma once
 
-#include "logger/global_config.h"
-#include "logger/logger.h"
-#include "logger/testing/capturing_client.h"
+#include "engine/internals/logger/global_config.h"
+#include "engine/internals/logger/logger.h"
+#include "engine/internals/logger/testing/capturing_client.h"
 
 #include <gtest/gtest.h>
 

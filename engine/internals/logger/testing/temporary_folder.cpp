@@ -1,4 +1,4 @@
-#include "logger/testing/temporary_folder.h"
+#include "engine/internals/logger/testing/temporary_folder.h"
 
 #include <stdexcept>
 #include <stdlib.h>

@@ -1,4 +1,4 @@
-#include "logger/testing/unprivileged_user.h"
+#include "engine/internals/logger/testing/unprivileged_user.h"
 
 #include <gtest/gtest.h>
 

@@ -1,8 +1,8 @@
-#include "logger/testing/logging_test.h"
-#include "logger/testing/temporary_folder.h"
+#include "engine/internals/logger/testing/logging_test.h"
+#include "engine/internals/logger/testing/temporary_folder.h"
 
-#include "logger/logger_client_cout.h"
-#include "logger/logger_client_file.h"
+#include "engine/internals/logger/logger_client_cout.h"
+#include "engine/internals/logger/logger_client_file.h"
 
 #include <cstdio>
 #include <filesystem>

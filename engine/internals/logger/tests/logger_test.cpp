@@ -1,4 +1,4 @@
-#include "logger/testing/logging_test.h"
+#include "engine/internals/logger/testing/logging_test.h"
 
 #include <gmock/gmock.h>
 

@@ -1,7 +1,7 @@
-#include "math_expectations.h"
+#include "engine/internals/math/tests/math_expectations.h"
 
-#include "math/aabb.h"
-#include "math/matrix44.h"
+#include "engine/internals/math/aabb.h"
+#include "engine/internals/math/matrix44.h"
 
 #include <gtest/gtest.h>
 

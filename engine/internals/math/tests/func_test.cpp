@@ -1,8 +1,8 @@
-#include "logger/testing/log_capture.h"
-#include "math/func_arc2d.h"
-#include "math/func_catmull_rom.h"
-#include "math/func_lerp.h"
-#include "math/vector2.h"
+#include "engine/internals/logger/testing/log_capture.h"
+#include "engine/internals/math/func_arc2d.h"
+#include "engine/internals/math/func_catmull_rom.h"
+#include "engine/internals/math/func_lerp.h"
+#include "engine/internals/math/vector2.h"
 
 #include <gtest/gtest.h>
 

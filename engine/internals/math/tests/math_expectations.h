@@ -1,8 +1,8 @@
 #pragma once
 
-#include "math/matrix44.h"
-#include "math/quaternion.h"
-#include "math/vector3.h"
+#include "engine/internals/math/matrix44.h"
+#include "engine/internals/math/quaternion.h"
+#include "engine/internals/math/vector3.h"
 
 #include <gtest/gtest.h>
 

@@ -1,7 +1,7 @@
-#include "math_expectations.h"
+#include "engine/internals/math/tests/math_expectations.h"
 
-#include "logger/testing/log_capture.h"
-#include "math/matrix44.h"
+#include "engine/internals/logger/testing/log_capture.h"
+#include "engine/internals/math/matrix44.h"
 
 #include <gtest/gtest.h>
 

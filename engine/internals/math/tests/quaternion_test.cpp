@@ -1,7 +1,7 @@
-#include "math_expectations.h"
+#include "engine/internals/math/tests/math_expectations.h"
 
-#include "math/matrix44.h"
-#include "math/quaternion.h"
+#include "engine/internals/math/matrix44.h"
+#include "engine/internals/math/quaternion.h"
 
 #include <gtest/gtest.h>
 

@@ -1,5 +1,5 @@
-#include "logger/testing/log_capture.h"
-#include "math/ray_segment_intersection.h"
+#include "engine/internals/logger/testing/log_capture.h"
+#include "engine/internals/math/ray_segment_intersection.h"
 
 #include <gtest/gtest.h>
 

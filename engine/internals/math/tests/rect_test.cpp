@@ -1,5 +1,5 @@
-#include "logger/testing/log_capture.h"
-#include "math/rect.h"
+#include "engine/internals/logger/testing/log_capture.h"
+#include "engine/internals/math/rect.h"
 
 #include <gtest/gtest.h>
 

@@ -1,5 +1,5 @@
-#include "logger/testing/log_capture.h"
-#include "math/scalar_functions.h"
+#include "engine/internals/logger/testing/log_capture.h"
+#include "engine/internals/math/scalar_functions.h"
 
 #include <gtest/gtest.h>
 

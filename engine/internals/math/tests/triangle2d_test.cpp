@@ -1,4 +1,4 @@
-#include "math/triangle2d.h"
+#include "engine/internals/math/triangle2d.h"
 
 #include <gtest/gtest.h>
 

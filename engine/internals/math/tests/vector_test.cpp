@@ -1,10 +1,10 @@
-#include "math_expectations.h"
+#include "engine/internals/math/tests/math_expectations.h"
 
-#include "logger/testing/log_capture.h"
-#include "math/vector1.h"
-#include "math/vector2.h"
-#include "math/vector3.h"
-#include "math/vector4.h"
+#include "engine/internals/logger/testing/log_capture.h"
+#include "engine/internals/math/vector1.h"
+#include "engine/internals/math/vector2.h"
+#include "engine/internals/math/vector3.h"
+#include "engine/internals/math/vector4.h"
 
 #include <gtest/gtest.h>
 

@@ -1,8 +1,8 @@
-#include "particle/mesh/modifier_color_applier.h"
+#include "engine/internals/particle/mesh/modifier_color_applier.h"
 
-#include "engine/mesh_vertex_data.h"
-#include "particle/mesh/particle_mesh_component.h"
-#include "particle/particle_emitter.h"
+#include "engine/internals/engine/mesh_vertex_data.h"
+#include "engine/internals/particle/mesh/particle_mesh_component.h"
+#include "engine/internals/particle/particle_emitter.h"
 
 #include <algorithm>
 #include <cstdint>

@@ -1,9 +1,9 @@
 #pragma once
 
-#include "math/vector3.h"
-#include "particle/mesh/particle_mesh_modifier.h"
-#include "particle/particle_function_output.h"
-#include "particle/particle_mesh_types.h"
+#include "engine/internals/math/vector3.h"
+#include "engine/internals/particle/mesh/particle_mesh_modifier.h"
+#include "engine/internals/particle/particle_function_output.h"
+#include "engine/internals/particle/particle_mesh_types.h"
 
 namespace ParticleMesh
 {

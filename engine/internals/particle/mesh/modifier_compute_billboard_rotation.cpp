@@ -1,10 +1,10 @@
-#include "particle/mesh/modifier_compute_billboard_rotation.h"
+#include "engine/internals/particle/mesh/modifier_compute_billboard_rotation.h"
 
-#include "engine/scene_camera.h"
-#include "engine/view.h"
-#include "math/matrix44.h"
-#include "particle/mesh/particle_mesh_component.h"
-#include "particle/particle_emitter.h"
+#include "engine/internals/engine/scene_camera.h"
+#include "engine/internals/engine/view.h"
+#include "engine/internals/math/matrix44.h"
+#include "engine/internals/particle/mesh/particle_mesh_component.h"
+#include "engine/internals/particle/particle_emitter.h"
 
 namespace ParticleMesh
 {

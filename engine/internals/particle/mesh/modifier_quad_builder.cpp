@@ -1,11 +1,11 @@
-#include "particle/mesh/modifier_quad_builder.h"
+#include "engine/internals/particle/mesh/modifier_quad_builder.h"
 
-#include "engine/mesh.h"
-#include "engine/mesh_index_data.h"
-#include "engine/mesh_inst.h"
-#include "engine/mesh_vertex_data.h"
-#include "logger/logger.h"
-#include "particle/particle_emitter.h"
+#include "engine/internals/engine/mesh.h"
+#include "engine/internals/engine/mesh_index_data.h"
+#include "engine/internals/engine/mesh_inst.h"
+#include "engine/internals/engine/mesh_vertex_data.h"
+#include "engine/internals/logger/logger.h"
+#include "engine/internals/particle/particle_emitter.h"
 
 namespace ParticleMesh
 {

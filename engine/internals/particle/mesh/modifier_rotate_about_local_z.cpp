@@ -1,7 +1,7 @@
-#include "particle/mesh/modifier_rotate_about_local_z.h"
+#include "engine/internals/particle/mesh/modifier_rotate_about_local_z.h"
 
-#include "engine/mesh_vertex_data.h"
-#include "particle/particle_emitter.h"
+#include "engine/internals/engine/mesh_vertex_data.h"
+#include "engine/internals/particle/particle_emitter.h"
 
 #include <cmath>
 

@@ -1,8 +1,8 @@
-#include "particle/mesh/modifier_tex_channel_quad_mapper.h"
+#include "engine/internals/particle/mesh/modifier_tex_channel_quad_mapper.h"
 
-#include "engine/mesh_vertex_data.h"
-#include "logger/logger.h"
-#include "particle/particle_emitter.h"
+#include "engine/internals/engine/mesh_vertex_data.h"
+#include "engine/internals/logger/logger.h"
+#include "engine/internals/particle/particle_emitter.h"
 
 namespace ParticleMesh
 {

@@ -1,8 +1,8 @@
 #pragma once
 
-#include "particle/mesh/particle_mesh_modifier.h"
-#include "particle/particle_function_output.h"
-#include "particle/particle_mesh_types.h"
+#include "engine/internals/particle/mesh/particle_mesh_modifier.h"
+#include "engine/internals/particle/particle_function_output.h"
+#include "engine/internals/particle/particle_mesh_types.h"
 
 #include <cstdint>
 

@@ -1,11 +1,11 @@
-#include "particle/mesh/particle_mesh_component.h"
+#include "engine/internals/particle/mesh/particle_mesh_component.h"
 
-#include "engine/mesh.h"
-#include "engine/platform_mesh.h"
-#include "engine/render_system.h"
-#include "engine/scene_object2d.h"
-#include "logger/logger.h"
-#include "particle/particle_emitter.h"
+#include "engine/internals/engine/mesh.h"
+#include "engine/internals/engine/platform_mesh.h"
+#include "engine/internals/engine/render_system.h"
+#include "engine/internals/engine/scene_object2d.h"
+#include "engine/internals/logger/logger.h"
+#include "engine/internals/particle/particle_emitter.h"
 
 #include <cmath>
 

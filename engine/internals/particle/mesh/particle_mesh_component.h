@@ -1,11 +1,11 @@
 #pragma once
 
-#include "engine/mesh_inst.h"
-#include "engine/renderable_component.h"
-#include "math/aabb.h"
-#include "math/matrix44.h"
-#include "math/sphere.h"
-#include "particle/mesh/particle_mesh_modifier.h"
+#include "engine/internals/engine/mesh_inst.h"
+#include "engine/internals/engine/renderable_component.h"
+#include "engine/internals/math/aabb.h"
+#include "engine/internals/math/matrix44.h"
+#include "engine/internals/math/sphere.h"
+#include "engine/internals/particle/mesh/particle_mesh_modifier.h"
 
 #include <memory>
 #include <vector>

@@ -1,9 +1,9 @@
-#include "engine/scene2d.h"
-#include "engine/tests/drawing_test_support.h"
-#include "engine/tests/render_test_world.h"
-#include "engine/texture_inst.h"
-#include "particle/lightning.h"
-#include "particle/tests/scripted_random.h"
+#include "engine/internals/engine/scene2d.h"
+#include "engine/internals/engine/tests/drawing_test_support.h"
+#include "engine/internals/engine/tests/render_test_world.h"
+#include "engine/internals/engine/texture_inst.h"
+#include "engine/internals/particle/lightning.h"
+#include "engine/internals/particle/tests/scripted_random.h"
 
 #include <gtest/gtest.h>
 

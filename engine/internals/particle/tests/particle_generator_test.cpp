@@ -1,8 +1,8 @@
-#include "distribution/distribution_fixed.h"
-#include "logger/testing/log_capture.h"
-#include "particle/particle_emitter.h"
-#include "particle/particle_generator_simple.h"
-#include "particle/tests/scripted_random.h"
+#include "engine/internals/distribution/distribution_fixed.h"
+#include "engine/internals/logger/testing/log_capture.h"
+#include "engine/internals/particle/particle_emitter.h"
+#include "engine/internals/particle/particle_generator_simple.h"
+#include "engine/internals/particle/tests/scripted_random.h"
 
 #include <gtest/gtest.h>
 

@@ -1,8 +1,8 @@
-#include "engine/scene.h"
-#include "logger/testing/log_capture.h"
-#include "math/random15.h"
-#include "particle/lightning.h"
-#include "particle/random_lightning.h"
+#include "engine/internals/engine/scene.h"
+#include "engine/internals/logger/testing/log_capture.h"
+#include "engine/internals/math/random15.h"
+#include "engine/internals/particle/lightning.h"
+#include "engine/internals/particle/random_lightning.h"
 
 #include <gtest/gtest.h>
 

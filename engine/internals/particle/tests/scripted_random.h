@@ -1,6 +1,6 @@
 #pragma once
 
-#include "math/random15.h"
+#include "engine/internals/math/random15.h"
 
 #include <cstddef>
 #include <initializer_list>

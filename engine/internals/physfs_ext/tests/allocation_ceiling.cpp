@@ -1,4 +1,4 @@
-#include "physfs_ext/tests/allocation_ceiling.h"
+#include "engine/internals/physfs_ext/tests/allocation_ceiling.h"
 
 #include <atomic>
 #include <cstdlib>

@@ -1,6 +1,6 @@
 #pragma once
 
-#include "logger/testing/temporary_folder.h"
+#include "engine/internals/logger/testing/temporary_folder.h"
 
 #include <physfs.h>
 

@@ -1,9 +1,9 @@
-#include "physfs_ext/physfs_ext.h"
+#include "engine/internals/physfs_ext/physfs_ext.h"
 
-#include "logger/testing/logging_test.h"
-#include "physfs_ext/tests/allocation_ceiling.h"
-#include "physfs_ext/tests/lying_zip.h"
-#include "physfs_ext/tests/mounted_folder.h"
+#include "engine/internals/logger/testing/logging_test.h"
+#include "engine/internals/physfs_ext/tests/allocation_ceiling.h"
+#include "engine/internals/physfs_ext/tests/lying_zip.h"
+#include "engine/internals/physfs_ext/tests/mounted_folder.h"
 
 #include <cstdint>
 #include <cstring>

@@ -1,8 +1,8 @@
 #pragma once
 
-#include "math/vector3.h"
-#include "serialize/serializable.h"
-#include "serialize/serialize_containers.h"
+#include "engine/internals/math/vector3.h"
+#include "engine/internals/serialize/serializable.h"
+#include "engine/internals/serialize/serialize_containers.h"
 
 #include <cstdint>
 #include <map>

@@ -1,9 +1,9 @@
 // Random bytes as a profiles file of either store, and as a tagged archive.
-#include "logger/global_config.h"
-#include "serialize/fuzz/mixed_values.h"
-#include "serialize/serialize_archive_bin_vec_loading.h"
-#include "serialize/serializer_binary.h"
-#include "serialize/serializer_xml.h"
+#include "engine/internals/logger/global_config.h"
+#include "engine/internals/serialize/fuzz/mixed_values.h"
+#include "engine/internals/serialize/serialize_archive_bin_vec_loading.h"
+#include "engine/internals/serialize/serializer_binary.h"
+#include "engine/internals/serialize/serializer_xml.h"
 
 #include <cstddef>
 #include <cstdint>

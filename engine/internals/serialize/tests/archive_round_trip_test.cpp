@@ -1,5 +1,5 @@
-#include "sample_objects.h"
-#include "stored_archive.h"
+#include "engine/internals/serialize/tests/sample_objects.h"
+#include "engine/internals/serialize/tests/stored_archive.h"
 
 #include <gtest/gtest.h>
 

@@ -1,9 +1,9 @@
-#include "logger/testing/log_capture.h"
-#include "sample_objects.h"
-#include "serialize/serialize_archive_bin_vec_loading.h"
-#include "serialize/serialize_archive_bin_vec_saving.h"
-#include "serialize/tests/stored_archive.h"
-#include "test_files.h"
+#include "engine/internals/logger/testing/log_capture.h"
+#include "engine/internals/serialize/tests/sample_objects.h"
+#include "engine/internals/serialize/serialize_archive_bin_vec_loading.h"
+#include "engine/internals/serialize/serialize_archive_bin_vec_saving.h"
+#include "engine/internals/serialize/tests/stored_archive.h"
+#include "engine/internals/serialize/tests/test_files.h"
 
 #include <gtest/gtest.h>
 

@@ -1,7 +1,7 @@
-#include "logger/testing/log_capture.h"
-#include "store_kind.h"
-#include "tinyxml_ext/tinyxml_ext.h"
-#include "test_files.h"
+#include "engine/internals/logger/testing/log_capture.h"
+#include "engine/internals/serialize/tests/store_kind.h"
+#include "engine/internals/tinyxml_ext/tinyxml_ext.h"
+#include "engine/internals/serialize/tests/test_files.h"
 
 #include <gtest/gtest.h>
 

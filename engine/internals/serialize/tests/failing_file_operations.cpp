@@ -1,4 +1,4 @@
-#include "failing_file_operations.h"
+#include "engine/internals/serialize/tests/failing_file_operations.h"
 
 #include <algorithm>
 #include <cerrno>

@@ -1,6 +1,6 @@
 #pragma once
 
-#include "serialize/file_operations.h"
+#include "engine/internals/serialize/file_operations.h"
 
 #include <map>
 #include <string>

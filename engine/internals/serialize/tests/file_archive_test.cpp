@@ -1,7 +1,7 @@
-#include "logger/testing/log_capture.h"
-#include "sample_objects.h"
-#include "serialize/serialize_archive_bin_file_loading.h"
-#include "test_files.h"
+#include "engine/internals/logger/testing/log_capture.h"
+#include "engine/internals/serialize/tests/sample_objects.h"
+#include "engine/internals/serialize/serialize_archive_bin_file_loading.h"
+#include "engine/internals/serialize/tests/test_files.h"
 
 #include <gtest/gtest.h>
 #include <physfs.h>

@@ -1,7 +1,7 @@
-#include "failing_file_operations.h"
-#include "logger/testing/log_capture.h"
-#include "store_kind.h"
-#include "test_files.h"
+#include "engine/internals/serialize/tests/failing_file_operations.h"
+#include "engine/internals/logger/testing/log_capture.h"
+#include "engine/internals/serialize/tests/store_kind.h"
+#include "engine/internals/serialize/tests/test_files.h"
 
 #include <gtest/gtest.h>
 

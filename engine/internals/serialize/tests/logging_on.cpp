@@ -1,4 +1,4 @@
-#include "logger/testing/logging_environment.h"
+#include "engine/internals/logger/testing/logging_environment.h"
 
 namespace
 {

@@ -1,15 +1,15 @@
 #pragma once
 
-#include "math/aabb.h"
-#include "math/matrix44.h"
-#include "math/quaternion.h"
-#include "math/sphere.h"
-#include "math/vector2.h"
-#include "math/vector3.h"
-#include "math/vector4.h"
-#include "serialize/serialize_archive.h"
-#include "serialize/serialize_containers.h"
-#include "tinyxml_ext/crc_string.h"
+#include "engine/internals/math/aabb.h"
+#include "engine/internals/math/matrix44.h"
+#include "engine/internals/math/quaternion.h"
+#include "engine/internals/math/sphere.h"
+#include "engine/internals/math/vector2.h"
+#include "engine/internals/math/vector3.h"
+#include "engine/internals/math/vector4.h"
+#include "engine/internals/serialize/serialize_archive.h"
+#include "engine/internals/serialize/serialize_containers.h"
+#include "engine/internals/tinyxml_ext/crc_string.h"
 
 #include <cstdint>
 #include <filesystem>

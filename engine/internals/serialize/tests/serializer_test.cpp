@@ -1,8 +1,8 @@
-#include "logger/testing/log_capture.h"
-#include "logger/testing/unprivileged_user.h"
-#include "sample_objects.h"
-#include "store_kind.h"
-#include "test_files.h"
+#include "engine/internals/logger/testing/log_capture.h"
+#include "engine/internals/logger/testing/unprivileged_user.h"
+#include "engine/internals/serialize/tests/sample_objects.h"
+#include "engine/internals/serialize/tests/store_kind.h"
+#include "engine/internals/serialize/tests/test_files.h"
 
 #include <gtest/gtest.h>
 

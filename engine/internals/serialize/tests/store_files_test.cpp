@@ -1,10 +1,10 @@
-#include "logger/testing/log_capture.h"
-#include "math/vector3.h"
-#include "serialize/fuzz/mixed_values.h"
-#include "serialize/serialize_containers.h"
-#include "serialize/serializer_binary.h"
-#include "serialize/serializer_xml.h"
-#include "test_files.h"
+#include "engine/internals/logger/testing/log_capture.h"
+#include "engine/internals/math/vector3.h"
+#include "engine/internals/serialize/fuzz/mixed_values.h"
+#include "engine/internals/serialize/serialize_containers.h"
+#include "engine/internals/serialize/serializer_binary.h"
+#include "engine/internals/serialize/serializer_xml.h"
+#include "engine/internals/serialize/tests/test_files.h"
 
 #include <gtest/gtest.h>
 

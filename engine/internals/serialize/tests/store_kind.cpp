@@ -1,7 +1,7 @@
-#include "store_kind.h"
+#include "engine/internals/serialize/tests/store_kind.h"
 
-#include "serialize/serializer_binary.h"
-#include "serialize/serializer_xml.h"
+#include "engine/internals/serialize/serializer_binary.h"
+#include "engine/internals/serialize/serializer_xml.h"
 
 std::string storeFileName(Store store)
 {

@@ -1,8 +1,8 @@
 #pragma once
 
-#include "serialize/file_operations.h"
-#include "serialize/serializable.h"
-#include "serialize/serializer.h"
+#include "engine/internals/serialize/file_operations.h"
+#include "engine/internals/serialize/serializable.h"
+#include "engine/internals/serialize/serializer.h"
 
 #include <cstdint>
 #include <filesystem>

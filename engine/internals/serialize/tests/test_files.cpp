@@ -1,4 +1,4 @@
-#include "test_files.h"
+#include "engine/internals/serialize/tests/test_files.h"
 
 #include <fstream>
 #include <iterator>

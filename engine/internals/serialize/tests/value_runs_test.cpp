@@ -1,13 +1,13 @@
 // Containers of numbers pass their values to the archive as one run; the
 // binary archives take a run without a call per value. A run must store and
 // read exactly as one operator% call per value does, damage included.
-#include "logger/testing/log_capture.h"
-#include "serialize/serialize_archive_bin_vec_loading.h"
-#include "serialize/serialize_archive_bin_vec_saving.h"
-#include "serialize/serialize_archive_xml_loading.h"
-#include "serialize/serialize_archive_xml_saving.h"
-#include "serialize/serialize_containers.h"
-#include "serialize/tests/stored_archive.h"
+#include "engine/internals/logger/testing/log_capture.h"
+#include "engine/internals/serialize/serialize_archive_bin_vec_loading.h"
+#include "engine/internals/serialize/serialize_archive_bin_vec_saving.h"
+#include "engine/internals/serialize/serialize_archive_xml_loading.h"
+#include "engine/internals/serialize/serialize_archive_xml_saving.h"
+#include "engine/internals/serialize/serialize_containers.h"
+#include "engine/internals/serialize/tests/stored_archive.h"
 
 #include <gtest/gtest.h>
 #include <tinyxml.h>

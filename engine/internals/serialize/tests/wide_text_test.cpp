@@ -1,4 +1,4 @@
-#include "serialize/wide_text.h"
+#include "engine/internals/serialize/wide_text.h"
 
 #include <gtest/gtest.h>
 

@@ -1,7 +1,7 @@
-#include "snd/music_playlist.h"
+#include "game/src/snd/music_playlist.h"
 
-#include "logger/global_config.h"
-#include "tinyxml_ext/tinyxml_ext.h"
+#include "engine/internals/logger/global_config.h"
+#include "engine/internals/tinyxml_ext/tinyxml_ext.h"
 
 #include <cstddef>
 #include <cstdint>

@@ -1,11 +1,11 @@
 // The input is a streamed music or voice file ("/fuzz.ogg"), opened by the
 // sound system through the virtual file system as music is, once played
 // through and once looped.
-#include "engine/fuzz/scratch_folder.h"
-#include "logger/global_config.h"
-#include "rs/resource_system.h"
-#include "sound/sound_stream.h"
-#include "sound_al/sound_system_al.h"
+#include "engine/internals/engine/fuzz/scratch_folder.h"
+#include "engine/internals/logger/global_config.h"
+#include "engine/externals/rs/resource_system.h"
+#include "engine/internals/sound/sound_stream.h"
+#include "engine/internals/sound_al/sound_system_al.h"
 
 #include <cstddef>
 #include <cstdint>

@@ -1,6 +1,6 @@
-#include "sound_al/ogg_whole_decoder.h"
+#include "engine/internals/sound_al/ogg_whole_decoder.h"
 
-#include "logger/global_config.h"
+#include "engine/internals/logger/global_config.h"
 
 #include <cstddef>
 #include <cstdint>

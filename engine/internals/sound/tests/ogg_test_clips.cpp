@@ -1,4 +1,4 @@
-#include "ogg_test_clips.h"
+#include "engine/internals/sound/tests/ogg_test_clips.h"
 
 #include <vorbis/vorbisenc.h>
 

@@ -1,9 +1,9 @@
-#include "sound_test_world.h"
+#include "engine/internals/sound/tests/sound_test_world.h"
 
-#include "sound/sound.h"
-#include "sound/sound_thread.h"
-#include "sound_al/sound_al.h"
-#include "sound_al/sound_inst_al.h"
+#include "engine/internals/sound/sound.h"
+#include "engine/internals/sound/sound_thread.h"
+#include "engine/internals/sound_al/sound_al.h"
+#include "engine/internals/sound_al/sound_inst_al.h"
 
 #include <AL/al.h>
 

@@ -1,7 +1,7 @@
-#include "sound_test_world.h"
+#include "engine/internals/sound/tests/sound_test_world.h"
 
-#include "sound/sound_stream.h"
-#include "sound_al/sound_stream_al.h"
+#include "engine/internals/sound/sound_stream.h"
+#include "engine/internals/sound_al/sound_stream_al.h"
 
 #include <AL/al.h>
 

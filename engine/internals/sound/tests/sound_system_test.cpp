@@ -1,10 +1,10 @@
-#include "sound_test_world.h"
+#include "engine/internals/sound/tests/sound_test_world.h"
 
-#include "sound/dummy_sound_core.h"
-#include "sound/sound_stream.h"
-#include "sound_al/ogg_memory_reader.h"
-#include "sound_al/ogg_whole_decoder.h"
-#include "sound_al/sound_al.h"
+#include "engine/internals/sound/dummy_sound_core.h"
+#include "engine/internals/sound/sound_stream.h"
+#include "engine/internals/sound_al/ogg_memory_reader.h"
+#include "engine/internals/sound_al/ogg_whole_decoder.h"
+#include "engine/internals/sound_al/sound_al.h"
 
 #include <AL/al.h>
 

@@ -1,16 +1,16 @@
 #pragma once
 
-#include "ogg_test_clips.h"
+#include "engine/internals/sound/tests/ogg_test_clips.h"
 
-#include "sound/sound_man.h"
-#include "sound/sound_thread.h"
-#include "sound/sound_thread_timing.h"
-#include "sound_al/sound_system_al.h"
+#include "engine/internals/sound/sound_man.h"
+#include "engine/internals/sound/sound_thread.h"
+#include "engine/internals/sound/sound_thread_timing.h"
+#include "engine/internals/sound_al/sound_system_al.h"
 
-#include "logger/global_config.h"
-#include "logger/testing/log_capture.h"
-#include "logger/testing/temporary_folder.h"
-#include "rs/resource_system.h"
+#include "engine/internals/logger/global_config.h"
+#include "engine/internals/logger/testing/log_capture.h"
+#include "engine/internals/logger/testing/temporary_folder.h"
+#include "engine/externals/rs/resource_system.h"
 
 #include <gtest/gtest.h>
 #include <physfs.h>

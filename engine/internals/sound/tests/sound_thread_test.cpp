@@ -1,8 +1,8 @@
-#include "sound_test_world.h"
+#include "engine/internals/sound/tests/sound_test_world.h"
 
-#include "sound/sound_stream.h"
-#include "sound/sound_thread.h"
-#include "sound_al/sound_stream_al.h"
+#include "engine/internals/sound/sound_stream.h"
+#include "engine/internals/sound/sound_thread.h"
+#include "engine/internals/sound_al/sound_stream_al.h"
 
 #include <AL/al.h>
 

@@ -1,7 +1,7 @@
-#include "machine_load.h"
-#include "wave_recording.h"
+#include "engine/internals/sound/tests/machine_load.h"
+#include "engine/internals/sound/tests/wave_recording.h"
 
-#include "sound/sound.h"
+#include "engine/internals/sound/sound.h"
 
 namespace
 {

@@ -4,11 +4,11 @@
 // the null device. The writer mixes in real time, but a loaded machine may
 // run it late and in bursts, so tests wait for and measure in the sound
 // mixed into the file, never the wall clock.
-#include "sound_test_world.h"
+#include "engine/internals/sound/tests/sound_test_world.h"
 
-#include "sound/sound_stream.h"
-#include "sound/sound_thread.h"
-#include "sound_al/sound_stream_al.h"
+#include "engine/internals/sound/sound_stream.h"
+#include "engine/internals/sound/sound_thread.h"
+#include "engine/internals/sound_al/sound_stream_al.h"
 
 #include <AL/al.h>
 #include <AL/alc.h>

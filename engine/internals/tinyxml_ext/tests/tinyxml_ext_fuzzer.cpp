@@ -1,5 +1,5 @@
-#include "logger/global_config.h"
-#include "tinyxml_ext/tinyxml_ext.h"
+#include "engine/internals/logger/global_config.h"
+#include "engine/internals/tinyxml_ext/tinyxml_ext.h"
 
 #include <cstddef>
 #include <cstdint>

@@ -1,7 +1,7 @@
-#include "tinyxml_ext/tinyxml_ext.h"
+#include "engine/internals/tinyxml_ext/tinyxml_ext.h"
 
-#include "logger/testing/logging_test.h"
-#include "physfs_ext/tests/mounted_folder.h"
+#include "engine/internals/logger/testing/logging_test.h"
+#include "engine/internals/physfs_ext/tests/mounted_folder.h"
 
 #include <bit>
 #include <cmath>

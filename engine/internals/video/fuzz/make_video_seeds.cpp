@@ -1,7 +1,7 @@
 // Writes the video player's seed corpus with the test encoder:
 //   g++ -std=c++20 -I../.. make_video_seeds.cpp ../tests/theora_test_video.cpp -ltheoraenc -ltheoradec -logg
 //   ./a.out video_corpus
-#include "../tests/theora_test_video.h"
+#include "engine/internals/video/tests/theora_test_video.h"
 
 #include <fstream>
 #include <string>

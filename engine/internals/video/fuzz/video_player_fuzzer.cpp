@@ -1,7 +1,7 @@
 // Feeds the video player arbitrary files, once played through and once
 // looped, with updates short and long.
-#include "logger/global_config.h"
-#include "video/video_player.h"
+#include "engine/internals/logger/global_config.h"
+#include "engine/internals/video/video_player.h"
 
 #include <boost/intrusive_ptr.hpp>
 #include <physfs.h>

@@ -1,7 +1,7 @@
 #pragma once
 
-#include "video/tests/theora_test_video.h"
-#include "video/yuv_to_bgra.h"
+#include "engine/internals/video/tests/theora_test_video.h"
+#include "engine/internals/video/yuv_to_bgra.h"
 
 #include <array>
 #include <cstdint>

@@ -1,4 +1,4 @@
-#include "video/tests/theora_test_video.h"
+#include "engine/internals/video/tests/theora_test_video.h"
 
 #include <ogg/ogg.h>
 #include <theora/theoraenc.h>

@@ -1,7 +1,7 @@
 #pragma once
 
-#include "logger/testing/temporary_folder.h"
-#include "video/tests/theora_test_video.h"
+#include "engine/internals/logger/testing/temporary_folder.h"
+#include "engine/internals/video/tests/theora_test_video.h"
 
 #include <physfs.h>
 

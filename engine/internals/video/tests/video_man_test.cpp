@@ -1,12 +1,12 @@
-#include "engine/scene2d.h"
-#include "engine/scene_camera_ortho.h"
-#include "engine/scene_object2d.h"
-#include "engine/tests/drawing_test_support.h"
-#include "engine/tests/render_test_world.h"
-#include "engine/texture_inst.h"
-#include "video/tests/drawn_colour.h"
-#include "video/tests/video_files.h"
-#include "video/video_man.h"
+#include "engine/internals/engine/scene2d.h"
+#include "engine/internals/engine/scene_camera_ortho.h"
+#include "engine/internals/engine/scene_object2d.h"
+#include "engine/internals/engine/tests/drawing_test_support.h"
+#include "engine/internals/engine/tests/render_test_world.h"
+#include "engine/internals/engine/texture_inst.h"
+#include "engine/internals/video/tests/drawn_colour.h"
+#include "engine/internals/video/tests/video_files.h"
+#include "engine/internals/video/video_man.h"
 
 #include <gtest/gtest.h>
 

@@ -1,7 +1,7 @@
-#include "logger/testing/log_capture.h"
-#include "video/tests/drawn_colour.h"
-#include "video/tests/video_files.h"
-#include "video/video_player.h"
+#include "engine/internals/logger/testing/log_capture.h"
+#include "engine/internals/video/tests/drawn_colour.h"
+#include "engine/internals/video/tests/video_files.h"
+#include "engine/internals/video/video_player.h"
 
 #include <gtest/gtest.h>
 

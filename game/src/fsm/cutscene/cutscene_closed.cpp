@@ -1,9 +1,9 @@
-#include "fsm/cutscene/cutscene_closed.h"
+#include "game/src/fsm/cutscene/cutscene_closed.h"
 
-#include "fsm/cutscene/cutscene_opened.h"
-#include "fsm/game_base.h"
-#include "gamecore/cutscene.h"
-#include "gamecore/model.h"
+#include "game/src/fsm/cutscene/cutscene_opened.h"
+#include "game/src/fsm/game_base.h"
+#include "game/src/gamecore/cutscene.h"
+#include "game/src/gamecore/model.h"
 
 #include "fini/state_cast.h"
 #include "fini/state_registration.h"

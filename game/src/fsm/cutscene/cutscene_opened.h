@@ -1,14 +1,14 @@
 #pragma once
 
-#include "fsm/cutscene/cutscene_events.h"
-#include "fsm/fsm_events.h"
-#include "fsm/gameplay.h"
-#include "fsm/gameplay_events.h"
+#include "game/src/fsm/cutscene/cutscene_events.h"
+#include "game/src/fsm/fsm_events.h"
+#include "game/src/fsm/gameplay.h"
+#include "game/src/fsm/gameplay_events.h"
 
-#include "sound/sound_stream_handle.h"
+#include "engine/internals/sound/sound_stream_handle.h"
 
 #include "fini/state_impl.h"
-#include "math/vector2.h"
+#include "engine/internals/math/vector2.h"
 
 #include <boost/intrusive_ptr.hpp>
 

@@ -1,6 +1,6 @@
-#include "fsm/cutscene/cutscene_opened.h"
+#include "game/src/fsm/cutscene/cutscene_opened.h"
 
-#include "logger/logger.h"
+#include "engine/internals/logger/logger.h"
 
 #include <utility>
 

@@ -1,6 +1,6 @@
 #pragma once
 
-#include "fsm/cutscene/cutscene_core.h"
+#include "game/src/fsm/cutscene/cutscene_core.h"
 
 namespace FsmStates
 {

@@ -1,15 +1,15 @@
-#include "fsm/cutscene/video_cutscene_core.h"
+#include "game/src/fsm/cutscene/video_cutscene_core.h"
 
-#include "callback/timer.h"
-#include "engine/gui/image.h"
-#include "engine/gui/renderable_widget_core.h"
-#include "engine/render_system.h"
-#include "engine/texture_frame_plain.h"
-#include "engine/texture_inst.h"
-#include "engine/texture_man.h"
-#include "logger/logger.h"
-#include "rs/resource_system.h"
-#include "video/video_man.h"
+#include "engine/internals/callback/timer.h"
+#include "engine/internals/engine/gui/image.h"
+#include "engine/internals/engine/gui/renderable_widget_core.h"
+#include "engine/internals/engine/render_system.h"
+#include "engine/internals/engine/texture_frame_plain.h"
+#include "engine/internals/engine/texture_inst.h"
+#include "engine/internals/engine/texture_man.h"
+#include "engine/internals/logger/logger.h"
+#include "engine/externals/rs/resource_system.h"
+#include "engine/internals/video/video_man.h"
 
 #include <exception>
 

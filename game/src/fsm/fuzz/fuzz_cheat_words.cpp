@@ -1,6 +1,6 @@
-#include "fsm/cheat_words.h"
+#include "game/src/fsm/cheat_words.h"
 
-#include "logger/global_config.h"
+#include "engine/internals/logger/global_config.h"
 
 #include <algorithm>
 #include <cctype>

@@ -1,4 +1,4 @@
-#include "fsm/credits_text.h"
+#include "game/src/fsm/credits_text.h"
 
 #include <cstddef>
 #include <cstdint>

@@ -1,6 +1,6 @@
-#include "fsm/cursor_file.h"
+#include "game/src/fsm/cursor_file.h"
 
-#include "logger/global_config.h"
+#include "engine/internals/logger/global_config.h"
 
 #include <cstddef>
 #include <cstdint>

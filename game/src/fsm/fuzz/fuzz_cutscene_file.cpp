@@ -1,10 +1,10 @@
-#include "fsm/cutscene/cutscene_events.h"
-#include "fsm/cutscene/cutscene_opened.h"
-#include "fsm/game_events.h"
-#include "fsm/location/empty.h"
-#include "gamecore/fuzz/memory_mount.h"
-#include "spec/menu/menu_main.h"
-#include "testing/program_run.h"
+#include "game/src/fsm/cutscene/cutscene_events.h"
+#include "game/src/fsm/cutscene/cutscene_opened.h"
+#include "game/src/fsm/game_events.h"
+#include "game/src/fsm/location/empty.h"
+#include "game/src/gamecore/fuzz/memory_mount.h"
+#include "game/src/spec/menu/menu_main.h"
+#include "game/testing/program_run.h"
 
 #include "fini/fsm.h"
 

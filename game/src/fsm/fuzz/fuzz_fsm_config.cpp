@@ -1,6 +1,6 @@
-#include "spec/spec_fsm_config.h"
+#include "game/src/spec/spec_fsm_config.h"
 
-#include "logger/global_config.h"
+#include "engine/internals/logger/global_config.h"
 
 #include <cmath>
 #include <cstddef>

@@ -1,6 +1,6 @@
-#include "fsm/location/inset_stencil.h"
+#include "game/src/fsm/location/inset_stencil.h"
 
-#include "logger/global_config.h"
+#include "engine/internals/logger/global_config.h"
 
 #include <cstddef>
 #include <cstdint>

@@ -1,6 +1,6 @@
-#include "fsm/splash_list.h"
+#include "game/src/fsm/splash_list.h"
 
-#include "logger/global_config.h"
+#include "engine/internals/logger/global_config.h"
 
 #include <cstddef>
 #include <cstdint>

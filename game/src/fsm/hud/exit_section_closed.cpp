@@ -1,6 +1,6 @@
-#include "fsm/hud/exit_section_closed.h"
+#include "game/src/fsm/hud/exit_section_closed.h"
 
-#include "fsm/hud/exit_section_open.h"
+#include "game/src/fsm/hud/exit_section_open.h"
 
 #include "fini/state_registration.h"
 

@@ -1,7 +1,7 @@
 #pragma once
 
-#include "fsm/hud/hud_events.h"
-#include "spec/hud/hud.h"
+#include "game/src/fsm/hud/hud_events.h"
+#include "game/src/spec/hud/hud.h"
 
 #include "fini/state_impl.h"
 

@@ -1,8 +1,8 @@
 #pragma once
 
-#include "fsm/fsm_config.h"
-#include "fsm/hud/hud_events.h"
-#include "spec/hud/hud.h"
+#include "game/src/fsm/fsm_config.h"
+#include "game/src/fsm/hud/hud_events.h"
+#include "game/src/spec/hud/hud.h"
 
 #include "fini/state_impl.h"
 

@@ -1,19 +1,19 @@
-#include "fsm/hud/frame.h"
+#include "game/src/fsm/hud/frame.h"
 
-#include "fsm/hud/hud_base.h"
-#include "fsm/root_base.h"
-#include "fx/anim.h"
-#include "gamecore/reversible_widget_movement_damped.h"
+#include "game/src/fsm/hud/hud_base.h"
+#include "game/src/fsm/root_base.h"
+#include "game/src/fx/anim.h"
+#include "game/src/gamecore/reversible_widget_movement_damped.h"
 
-#include "engine/scene2d.h"
-#include "engine/scene_camera.h"
-#include "engine/scene_object2d.h"
+#include "engine/internals/engine/scene2d.h"
+#include "engine/internals/engine/scene_camera.h"
+#include "engine/internals/engine/scene_object2d.h"
 #include "fini/reaction.h"
 #include "fini/state_cast.h"
 #include "fini/state_registration.h"
-#include "logger/logger.h"
-#include "math/vector3.h"
-#include "tinyxml_ext/crc_string.h"
+#include "engine/internals/logger/logger.h"
+#include "engine/internals/math/vector3.h"
+#include "engine/internals/tinyxml_ext/crc_string.h"
 
 #include <vector>
 

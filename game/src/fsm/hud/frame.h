@@ -1,8 +1,8 @@
 #pragma once
 
-#include "fsm/hud/section_base.h"
-#include "fx/anim_callback.h"
-#include "spec/hud/hud.h"
+#include "game/src/fsm/hud/section_base.h"
+#include "game/src/fx/anim_callback.h"
+#include "game/src/spec/hud/hud.h"
 
 #include "fini/ex/state_impl.h"
 

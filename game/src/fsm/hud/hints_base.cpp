@@ -1,15 +1,15 @@
-#include "fsm/hud/hints_base.h"
+#include "game/src/fsm/hud/hints_base.h"
 
-#include "fsm/fsm_events.h"
-#include "fsm/hud/hud_base.h"
-#include "gamecore/model.h"
-#include "gamecore/reversible_animation.h"
+#include "game/src/fsm/fsm_events.h"
+#include "game/src/fsm/hud/hud_base.h"
+#include "game/src/gamecore/model.h"
+#include "game/src/gamecore/reversible_animation.h"
 
-#include "engine/gui/progress_indicator.h"
+#include "engine/internals/engine/gui/progress_indicator.h"
 #include "fini/fsm.h"
 #include "fini/reaction.h"
 #include "fini/state_cast.h"
-#include "logger/logger.h"
+#include "engine/internals/logger/logger.h"
 
 #include <algorithm>
 

@@ -1,14 +1,14 @@
-#include "fsm/hud/hints_open.h"
+#include "game/src/fsm/hud/hints_open.h"
 
-#include "fsm/hud/hints_closed.h"
-#include "fsm/hud/hud_base.h"
-#include "gamecore/reversible_animation.h"
+#include "game/src/fsm/hud/hints_closed.h"
+#include "game/src/fsm/hud/hud_base.h"
+#include "game/src/gamecore/reversible_animation.h"
 
-#include "engine/gui/gui_callbacks.h"
-#include "engine/gui/gui_manager.h"
+#include "engine/internals/engine/gui/gui_callbacks.h"
+#include "engine/internals/engine/gui/gui_manager.h"
 #include "fini/state_registration.h"
-#include "logger/logger.h"
-#include "tinyxml_ext/crc_string.h"
+#include "engine/internals/logger/logger.h"
+#include "engine/internals/tinyxml_ext/crc_string.h"
 
 namespace FsmStates::HudStates
 {

@@ -1,12 +1,12 @@
 #pragma once
 
-#include "fsm/fsm_config.h"
-#include "fsm/hud/hud_events.h"
-#include "fsm/hud/section_base.h"
-#include "gamecore/damper.h"
+#include "game/src/fsm/fsm_config.h"
+#include "game/src/fsm/hud/hud_events.h"
+#include "game/src/fsm/hud/section_base.h"
+#include "game/src/gamecore/damper.h"
 
 #include "fini/ex/abstract_state.h"
-#include "math/vector4.h"
+#include "engine/internals/math/vector4.h"
 
 #include <memory>
 #include <string>

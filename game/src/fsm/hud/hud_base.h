@@ -1,9 +1,9 @@
 #pragma once
 
-#include "fsm/fsm_events.h"
-#include "fsm/hud/hud_events.h"
+#include "game/src/fsm/fsm_events.h"
+#include "game/src/fsm/hud/hud_events.h"
 
-#include "engine/gui/gui_callbacks.h"
+#include "engine/internals/engine/gui/gui_callbacks.h"
 #include "fini/ex/abstract_state.h"
 
 #include <cstdint>

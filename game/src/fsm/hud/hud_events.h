@@ -1,11 +1,11 @@
 #pragma once
 
-#include "fsm/fsm_events.h"
+#include "game/src/fsm/fsm_events.h"
 
 #include "fini/event.h"
-#include "math/func.h"
-#include "math/vector2.h"
-#include "tinyxml_ext/crc_string.h"
+#include "engine/internals/math/func.h"
+#include "engine/internals/math/vector2.h"
+#include "engine/internals/tinyxml_ext/crc_string.h"
 
 #include <array>
 #include <cstdint>

@@ -1,10 +1,10 @@
 #pragma once
 
-#include "fsm/fsm_config.h"
-#include "fsm/hud/hud_events.h"
-#include "fsm/hud/inventory_slot.h"
-#include "fsm/hud/section_base.h"
-#include "gamecore/damper.h"
+#include "game/src/fsm/fsm_config.h"
+#include "game/src/fsm/hud/hud_events.h"
+#include "game/src/fsm/hud/inventory_slot.h"
+#include "game/src/fsm/hud/section_base.h"
+#include "game/src/gamecore/damper.h"
 
 #include "fini/ex/abstract_state.h"
 

@@ -1,6 +1,6 @@
-#include "fsm/hud/inventory_closed.h"
+#include "game/src/fsm/hud/inventory_closed.h"
 
-#include "fsm/hud/inventory_open.h"
+#include "game/src/fsm/hud/inventory_open.h"
 
 #include "fini/state_registration.h"
 

@@ -1,14 +1,14 @@
 #pragma once
 
-#include "fsm/fsm_config.h"
-#include "fsm/fsm_events.h"
-#include "fsm/hud/hud_events.h"
-#include "fsm/hud/section_open_base.h"
-#include "spec/hud/inventory.h"
+#include "game/src/fsm/fsm_config.h"
+#include "game/src/fsm/fsm_events.h"
+#include "game/src/fsm/hud/hud_events.h"
+#include "game/src/fsm/hud/section_open_base.h"
+#include "game/src/spec/hud/inventory.h"
 
 #include "fini/event.h"
 #include "fini/ex/state_impl.h"
-#include "tinyxml_ext/crc_string.h"
+#include "engine/internals/tinyxml_ext/crc_string.h"
 
 #include <cstdint>
 #include <optional>

@@ -1,12 +1,12 @@
-#include "fsm/hud/inventory_slot.h"
+#include "game/src/fsm/hud/inventory_slot.h"
 
-#include "engine/gui/image.h"
-#include "engine/gui/label.h"
-#include "engine/gui/renderable_widget_core.h"
-#include "engine/scene_node.h"
-#include "engine/texture.h"
-#include "engine/texture_inst.h"
-#include "engine/texture_man.h"
+#include "engine/internals/engine/gui/image.h"
+#include "engine/internals/engine/gui/label.h"
+#include "engine/internals/engine/gui/renderable_widget_core.h"
+#include "engine/internals/engine/scene_node.h"
+#include "engine/internals/engine/texture.h"
+#include "engine/internals/engine/texture_inst.h"
+#include "engine/internals/engine/texture_man.h"
 
 namespace FsmStates::HudStates
 {

@@ -1,6 +1,6 @@
-#include "fsm/hud/journal_base.h"
+#include "game/src/fsm/hud/journal_base.h"
 
-#include "gamecore/reversible_animation.h"
+#include "game/src/gamecore/reversible_animation.h"
 
 namespace FsmStates::HudStates
 {

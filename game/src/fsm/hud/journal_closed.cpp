@@ -1,6 +1,6 @@
-#include "fsm/hud/journal_closed.h"
+#include "game/src/fsm/hud/journal_closed.h"
 
-#include "fsm/hud/journal_open.h"
+#include "game/src/fsm/hud/journal_open.h"
 
 #include "fini/state_registration.h"
 

@@ -1,8 +1,8 @@
 #pragma once
 
-#include "fsm/hud/hud_events.h"
-#include "fsm/hud/section_closed_base.h"
-#include "spec/hud/journal.h"
+#include "game/src/fsm/hud/hud_events.h"
+#include "game/src/fsm/hud/section_closed_base.h"
+#include "game/src/spec/hud/journal.h"
 
 #include "fini/ex/state_impl.h"
 

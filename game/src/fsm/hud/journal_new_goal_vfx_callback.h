@@ -1,6 +1,6 @@
 #pragma once
 
-#include "callback/callback.h"
+#include "engine/internals/callback/callback.h"
 
 #include <cstdint>
 

@@ -1,14 +1,14 @@
-#include "fsm/hud/journal_open.h"
+#include "game/src/fsm/hud/journal_open.h"
 
-#include "fsm/gameplay_events.h"
-#include "fsm/hud/journal_closed.h"
+#include "game/src/fsm/gameplay_events.h"
+#include "game/src/fsm/hud/journal_closed.h"
 
-#include "engine/gui/gui_callbacks.h"
-#include "engine/gui/gui_manager.h"
+#include "engine/internals/engine/gui/gui_callbacks.h"
+#include "engine/internals/engine/gui/gui_manager.h"
 #include "fini/reaction.h"
 #include "fini/state_registration.h"
-#include "logger/logger.h"
-#include "tinyxml_ext/crc_string.h"
+#include "engine/internals/logger/logger.h"
+#include "engine/internals/tinyxml_ext/crc_string.h"
 
 namespace FsmStates::HudStates
 {

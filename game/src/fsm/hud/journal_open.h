@@ -1,9 +1,9 @@
 #pragma once
 
-#include "fsm/fsm_events.h"
-#include "fsm/hud/hud_events.h"
-#include "fsm/hud/section_open_base.h"
-#include "spec/hud/journal.h"
+#include "game/src/fsm/fsm_events.h"
+#include "game/src/fsm/hud/hud_events.h"
+#include "game/src/fsm/hud/section_open_base.h"
+#include "game/src/spec/hud/journal.h"
 
 #include "fini/ex/state_impl.h"
 

@@ -1,14 +1,14 @@
-#include "fsm/hud/puzzle_base.h"
+#include "game/src/fsm/hud/puzzle_base.h"
 
-#include "fsm/hud/hud_base.h"
-#include "fsm/root_base.h"
-#include "gamecore/reversible_widget_fade.h"
+#include "game/src/fsm/hud/hud_base.h"
+#include "game/src/fsm/root_base.h"
+#include "game/src/gamecore/reversible_widget_fade.h"
 
-#include "engine/gui/button.h"
-#include "engine/gui/progress_indicator.h"
-#include "engine/gui/widget.h"
+#include "engine/internals/engine/gui/button.h"
+#include "engine/internals/engine/gui/progress_indicator.h"
+#include "engine/internals/engine/gui/widget.h"
 #include "fini/state_cast.h"
-#include "logger/logger.h"
+#include "engine/internals/logger/logger.h"
 
 namespace FsmStates::HudStates
 {

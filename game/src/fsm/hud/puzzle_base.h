@@ -1,6 +1,6 @@
 #pragma once
 
-#include "fsm/hud/section_base.h"
+#include "game/src/fsm/hud/section_base.h"
 
 #include "fini/ex/abstract_state.h"
 

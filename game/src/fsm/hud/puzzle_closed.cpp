@@ -1,6 +1,6 @@
-#include "fsm/hud/puzzle_closed.h"
+#include "game/src/fsm/hud/puzzle_closed.h"
 
-#include "spec/hud/puzzle_open.h"
+#include "game/src/spec/hud/puzzle_open.h"
 
 #include "fini/state_registration.h"
 

@@ -1,15 +1,15 @@
-#include "fsm/hud/section_base.h"
+#include "game/src/fsm/hud/section_base.h"
 
-#include "fsm/hud/hud_base.h"
-#include "gamecore/reversible_animation.h"
+#include "game/src/fsm/hud/hud_base.h"
+#include "game/src/gamecore/reversible_animation.h"
 
-#include "engine/gui/gui_manager.h"
-#include "engine/gui/widget.h"
+#include "engine/internals/engine/gui/gui_manager.h"
+#include "engine/internals/engine/gui/widget.h"
 #include "fini/fsm.h"
 #include "fini/reaction.h"
 #include "fini/state_cast.h"
-#include "logger/logger.h"
-#include "tinyxml_ext/crc_string.h"
+#include "engine/internals/logger/logger.h"
+#include "engine/internals/tinyxml_ext/crc_string.h"
 
 #include <boost/core/demangle.hpp>
 

@@ -1,6 +1,6 @@
 #pragma once
 
-#include "fsm/hud/hud_events.h"
+#include "game/src/fsm/hud/hud_events.h"
 
 #include "fini/ex/abstract_state.h"
 #include "fini/fsm.h"

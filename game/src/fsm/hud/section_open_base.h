@@ -1,7 +1,7 @@
 #pragma once
 
-#include "fsm/hud/hud_events.h"
-#include "fsm/hud/section_base.h"
+#include "game/src/fsm/hud/hud_events.h"
+#include "game/src/fsm/hud/section_base.h"
 
 #include "fini/ex/abstract_state.h"
 #include "fini/fsm.h"

@@ -1,6 +1,6 @@
-#include "fsm/location/bubble_sample_reactive.h"
+#include "game/src/fsm/location/bubble_sample_reactive.h"
 
-#include "spec/root.h"
+#include "game/src/spec/root.h"
 
 #include "fini/state_registration.h"
 

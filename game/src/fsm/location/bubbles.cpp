@@ -1,4 +1,4 @@
-#include "fsm/location/bubbles.h"
+#include "game/src/fsm/location/bubbles.h"
 
 #include "fini/state_registration.h"
 

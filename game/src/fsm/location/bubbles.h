@@ -1,6 +1,6 @@
 #pragma once
 
-#include "spec/location/location.h"
+#include "game/src/spec/location/location.h"
 
 #include "fini/state_impl.h"
 

@@ -1,12 +1,12 @@
-#include "fsm/location/empty.h"
+#include "game/src/fsm/location/empty.h"
 
-#include "fsm/hud/hud_events.h"
-#include "fsm/location/section_base.h"
+#include "game/src/fsm/hud/hud_events.h"
+#include "game/src/fsm/location/section_base.h"
 
 #include "fini/state_registration.h"
-#include "gamecore/explore.h"
-#include "gamecore/location_base.h"
-#include "gamecore/model.h"
+#include "game/src/gamecore/explore.h"
+#include "game/src/gamecore/location_base.h"
+#include "game/src/gamecore/model.h"
 
 namespace FsmStates::LocationStates
 {

@@ -1,13 +1,13 @@
-#include "fsm/location/explore.h"
+#include "game/src/fsm/location/explore.h"
 
-#include "fsm/fsm_location_explore_core.h"
+#include "game/src/fsm/fsm_location_explore_core.h"
 
 #include "fini/fsm.h"
 #include "fini/reaction.h"
 #include "fini/state_registration.h"
-#include "gamecore/explore.h"
-#include "gamecore/model.h"
-#include "logger/logger.h"
+#include "game/src/gamecore/explore.h"
+#include "game/src/gamecore/model.h"
+#include "engine/internals/logger/logger.h"
 
 namespace FsmStates::LocationStates
 {

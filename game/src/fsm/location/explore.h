@@ -1,8 +1,8 @@
 #pragma once
 
-#include "fsm/location/explore_base.h"
-#include "fsm/location/location_events.h"
-#include "spec/location/location.h"
+#include "game/src/fsm/location/explore_base.h"
+#include "game/src/fsm/location/location_events.h"
+#include "game/src/spec/location/location.h"
 
 #include "fini/ex/state_impl.h"
 

@@ -1,15 +1,15 @@
-#include "fsm/location/explore_base.h"
+#include "game/src/fsm/location/explore_base.h"
 
-#include "fsm/fsm_location_explore_core_hob.h"
-#include "fsm/game_base.h"
-#include "fsm/location/location_base.h"
-#include "fsm/root_base.h"
+#include "game/src/fsm/fsm_location_explore_core_hob.h"
+#include "game/src/fsm/game_base.h"
+#include "game/src/fsm/location/location_base.h"
+#include "game/src/fsm/root_base.h"
 
 #include "fini/fsm.h"
 #include "fini/reaction.h"
 #include "fini/state_cast.h"
-#include "gamecore/explore.h"
-#include "gamecore/model.h"
+#include "game/src/gamecore/explore.h"
+#include "game/src/gamecore/model.h"
 
 namespace FsmStates::LocationStates
 {

@@ -1,9 +1,9 @@
 #pragma once
 
-#include "fsm/fsm_events.h"
-#include "fsm/hud/hud_events.h"
-#include "fsm/location/location_events.h"
-#include "fsm/location/section_base.h"
+#include "game/src/fsm/fsm_events.h"
+#include "game/src/fsm/hud/hud_events.h"
+#include "game/src/fsm/location/location_events.h"
+#include "game/src/fsm/location/section_base.h"
 
 #include "fini/ex/abstract_state.h"
 

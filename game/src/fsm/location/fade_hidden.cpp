@@ -1,6 +1,6 @@
-#include "fsm/location/fade_hidden.h"
+#include "game/src/fsm/location/fade_hidden.h"
 
-#include "fsm/location/fade_visible.h"
+#include "game/src/fsm/location/fade_visible.h"
 
 #include "fini/state_registration.h"
 

@@ -1,9 +1,9 @@
-#include "fsm/location/fade_visible.h"
+#include "game/src/fsm/location/fade_visible.h"
 
-#include "fsm/location/fade_hidden.h"
+#include "game/src/fsm/location/fade_hidden.h"
 
 #include "fini/state_registration.h"
-#include "logger/logger.h"
+#include "engine/internals/logger/logger.h"
 
 namespace FsmStates::LocationStates
 {

@@ -1,10 +1,10 @@
 #pragma once
 
-#include "fsm/fsm_events.h"
-#include "fsm/gameplay_events.h"
-#include "fsm/location/fade_overlay.h"
-#include "fsm/location/location_events.h"
-#include "spec/location/location.h"
+#include "game/src/fsm/fsm_events.h"
+#include "game/src/fsm/gameplay_events.h"
+#include "game/src/fsm/location/fade_overlay.h"
+#include "game/src/fsm/location/location_events.h"
+#include "game/src/spec/location/location.h"
 
 #include "fini/state_impl.h"
 

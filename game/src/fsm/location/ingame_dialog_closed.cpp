@@ -1,10 +1,10 @@
-#include "fsm/location/ingame_dialog_closed.h"
+#include "game/src/fsm/location/ingame_dialog_closed.h"
 
-#include "fsm/location/ingame_dialog_open.h"
+#include "game/src/fsm/location/ingame_dialog_open.h"
 
 #include "fini/reaction.h"
 #include "fini/state_registration.h"
-#include "gamecore/model.h"
+#include "game/src/gamecore/model.h"
 
 namespace FsmStates
 {

@@ -1,8 +1,8 @@
 #pragma once
 
-#include "fsm/game_events.h"
-#include "fsm/location/location_base.h"
-#include "spec/location/location.h"
+#include "game/src/fsm/game_events.h"
+#include "game/src/fsm/location/location_base.h"
+#include "game/src/spec/location/location.h"
 
 #include "fini/state_impl.h"
 

@@ -1,18 +1,18 @@
-#include "fsm/location/ingame_dialog_open.h"
+#include "game/src/fsm/location/ingame_dialog_open.h"
 
-#include "fsm/hud/hud_events.h"
-#include "fsm/location/ingame_dialog_closed.h"
-#include "fsm/message_box_picture_centre.h"
-#include "helpers/confirmation_dialog_result_handler.h"
-#include "localization/string_base.h"
+#include "game/src/fsm/hud/hud_events.h"
+#include "game/src/fsm/location/ingame_dialog_closed.h"
+#include "game/src/fsm/message_box_picture_centre.h"
+#include "game/src/helpers/confirmation_dialog_result_handler.h"
+#include "game/src/localization/string_base.h"
 
-#include "engine/gui/gui_manager.h"
-#include "engine/gui/image.h"
+#include "engine/internals/engine/gui/gui_manager.h"
+#include "engine/internals/engine/gui/image.h"
 #include "fini/reaction.h"
 #include "fini/state_registration.h"
-#include "gamecore/model.h"
-#include "gamecore/script_context.h"
-#include "tinyxml_ext/crc_string.h"
+#include "game/src/gamecore/model.h"
+#include "game/src/gamecore/script_context.h"
+#include "engine/internals/tinyxml_ext/crc_string.h"
 
 namespace FsmStates
 {

@@ -1,12 +1,12 @@
 #pragma once
 
-#include "fsm/dialog_base.h"
-#include "fsm/fsm_events.h"
-#include "fsm/game_events.h"
-#include "fsm/gameplay_events.h"
-#include "fsm/location/location_base.h"
-#include "gamecore/message_box_data.h"
-#include "spec/location/location.h"
+#include "game/src/fsm/dialog_base.h"
+#include "game/src/fsm/fsm_events.h"
+#include "game/src/fsm/game_events.h"
+#include "game/src/fsm/gameplay_events.h"
+#include "game/src/fsm/location/location_base.h"
+#include "game/src/gamecore/message_box_data.h"
+#include "game/src/spec/location/location.h"
 
 #include "fini/state_impl.h"
 

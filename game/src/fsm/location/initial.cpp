@@ -1,11 +1,11 @@
-#include "fsm/location/initial.h"
+#include "game/src/fsm/location/initial.h"
 
-#include "fsm/gameplay_events.h"
-#include "fsm/location/wait_section.h"
+#include "game/src/fsm/gameplay_events.h"
+#include "game/src/fsm/location/wait_section.h"
 
 #include "fini/state_registration.h"
-#include "gamecore/location_base.h"
-#include "gamecore/section.h"
+#include "game/src/gamecore/location_base.h"
+#include "game/src/gamecore/section.h"
 
 namespace FsmStates::LocationStates
 {

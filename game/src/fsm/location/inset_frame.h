@@ -1,8 +1,8 @@
 #pragma once
 
-#include "fsm/fsm_events.h"
-#include "fsm/location/location_events.h"
-#include "spec/location/location.h"
+#include "game/src/fsm/fsm_events.h"
+#include "game/src/fsm/location/location_events.h"
+#include "game/src/spec/location/location.h"
 
 #include "fini/state_impl.h"
 

@@ -1,6 +1,6 @@
-#include "fsm/location/inset_no_frame.h"
+#include "game/src/fsm/location/inset_no_frame.h"
 
-#include "fsm/location/inset_frame.h"
+#include "game/src/fsm/location/inset_frame.h"
 
 #include "fini/state_registration.h"
 

@@ -1,7 +1,7 @@
 #pragma once
 
-#include "fsm/fsm_events.h"
-#include "fsm/location/item_selector.h"
+#include "game/src/fsm/fsm_events.h"
+#include "game/src/fsm/location/item_selector.h"
 
 #include "fini/state_impl.h"
 

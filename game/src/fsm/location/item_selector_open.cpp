@@ -1,12 +1,12 @@
-#include "fsm/location/item_selector_open.h"
+#include "game/src/fsm/location/item_selector_open.h"
 
-#include "fsm/location/item_selector_closed.h"
+#include "game/src/fsm/location/item_selector_closed.h"
 
-#include "engine/gui/gui_manager.h"
-#include "engine/scene2d.h"
-#include "engine/scene_camera.h"
+#include "engine/internals/engine/gui/gui_manager.h"
+#include "engine/internals/engine/scene2d.h"
+#include "engine/internals/engine/scene_camera.h"
 #include "fini/state_registration.h"
-#include "tinyxml_ext/crc_string.h"
+#include "engine/internals/tinyxml_ext/crc_string.h"
 
 namespace FsmStates
 {

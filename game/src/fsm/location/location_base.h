@@ -1,16 +1,16 @@
 #pragma once
 
-#include "fsm/fsm_config.h"
-#include "fsm/fsm_events.h"
-#include "fsm/game_events.h"
-#include "fsm/gameplay_events.h"
-#include "fsm/location/location_events.h"
-#include "fsm/script_sfx_owner.h"
-#include "gamecore/location_reload_callback.h"
+#include "game/src/fsm/fsm_config.h"
+#include "game/src/fsm/fsm_events.h"
+#include "game/src/fsm/game_events.h"
+#include "game/src/fsm/gameplay_events.h"
+#include "game/src/fsm/location/location_events.h"
+#include "game/src/fsm/script_sfx_owner.h"
+#include "game/src/gamecore/location_reload_callback.h"
 
 #include "fini/ex/abstract_state.h"
-#include "rs/group.h"
-#include "rs/thread_groups_scope.h"
+#include "engine/externals/rs/group.h"
+#include "engine/externals/rs/thread_groups_scope.h"
 
 #include <array>
 #include <map>

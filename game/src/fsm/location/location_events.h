@@ -1,12 +1,12 @@
 #pragma once
 
-#include "fsm/fsm_events.h"
+#include "game/src/fsm/fsm_events.h"
 
-#include "gamecore/explore_object_handle.h"
+#include "game/src/gamecore/explore_object_handle.h"
 
 #include "fini/event.h"
-#include "math/vector3.h"
-#include "tinyxml_ext/crc_string.h"
+#include "engine/internals/math/vector3.h"
+#include "engine/internals/tinyxml_ext/crc_string.h"
 
 #include <cstdint>
 #include <memory>

@@ -1,13 +1,13 @@
-#include "fsm/location/main_explore.h"
+#include "game/src/fsm/location/main_explore.h"
 
-#include "fsm/fsm_location_explore_core.h"
+#include "game/src/fsm/fsm_location_explore_core.h"
 
-#include "engine/render_system.h"
+#include "engine/internals/engine/render_system.h"
 #include "fini/fsm.h"
 #include "fini/reaction.h"
 #include "fini/state_registration.h"
-#include "gamecore/explore.h"
-#include "gamecore/location_base.h"
+#include "game/src/gamecore/explore.h"
+#include "game/src/gamecore/location_base.h"
 
 namespace FsmStates::LocationStates
 {

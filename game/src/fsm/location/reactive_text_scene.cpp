@@ -1,13 +1,13 @@
-#include "fsm/location/reactive_text_scene.h"
+#include "game/src/fsm/location/reactive_text_scene.h"
 
-#include "fsm/root_base.h"
-#include "spec/spec_fsm_config.h"
+#include "game/src/fsm/root_base.h"
+#include "game/src/spec/spec_fsm_config.h"
 
-#include "engine/font_man.h"
-#include "engine/render_system.h"
-#include "engine/scene2d.h"
-#include "engine/scene_camera.h"
-#include "engine/scene_text.h"
+#include "engine/internals/engine/font_man.h"
+#include "engine/internals/engine/render_system.h"
+#include "engine/internals/engine/scene2d.h"
+#include "engine/internals/engine/scene_camera.h"
+#include "engine/internals/engine/scene_text.h"
 
 #include <algorithm>
 

@@ -1,8 +1,8 @@
 #pragma once
 
-#include "engine/font.h"
-#include "math/vector2.h"
-#include "spec/spec_config_records.h"
+#include "engine/internals/engine/font.h"
+#include "engine/internals/math/vector2.h"
+#include "game/src/spec/spec_config_records.h"
 
 #include <memory>
 #include <optional>

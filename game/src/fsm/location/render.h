@@ -1,12 +1,12 @@
 #pragma once
 
-#include "fsm/fsm_events.h"
-#include "fsm/location/location_events.h"
-#include "spec/location/location.h"
+#include "game/src/fsm/fsm_events.h"
+#include "game/src/fsm/location/location_events.h"
+#include "game/src/spec/location/location.h"
 
 #include "fini/ex/state_impl.h"
-#include "interp/value_changer.h"
-#include "math/vector1.h"
+#include "engine/internals/interp/value_changer.h"
+#include "engine/internals/math/vector1.h"
 
 #include <memory>
 #include <optional>

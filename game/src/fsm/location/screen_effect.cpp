@@ -1,6 +1,6 @@
-#include "fsm/location/screen_effect.h"
+#include "game/src/fsm/location/screen_effect.h"
 
-#include "fsm/location/render.h"
+#include "game/src/fsm/location/render.h"
 
 #include "fini/reaction.h"
 #include "fini/state_cast.h"

@@ -1,7 +1,7 @@
 #pragma once
 
-#include "fsm/fsm_config.h"
-#include "fsm/fsm_events.h"
+#include "game/src/fsm/fsm_config.h"
+#include "game/src/fsm/fsm_events.h"
 
 #include "fini/ex/abstract_state.h"
 #include "fini/result.h"

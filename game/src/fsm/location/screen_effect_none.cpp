@@ -1,7 +1,7 @@
-#include "fsm/location/screen_effect_none.h"
+#include "game/src/fsm/location/screen_effect_none.h"
 
-#include "fsm/fsm_transiter.h"
-#include "fsm/location/screen_effect_switcher.h"
+#include "game/src/fsm/fsm_transiter.h"
+#include "game/src/fsm/location/screen_effect_switcher.h"
 
 #include "fini/state_registration.h"
 

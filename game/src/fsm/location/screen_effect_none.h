@@ -1,8 +1,8 @@
 #pragma once
 
-#include "fsm/location/render.h"
-#include "fsm/location/screen_effect.h"
-#include "fsm/location/screen_picture.h"
+#include "game/src/fsm/location/render.h"
+#include "game/src/fsm/location/screen_effect.h"
+#include "game/src/fsm/location/screen_picture.h"
 
 #include "fini/ex/state_impl.h"
 

@@ -1,13 +1,13 @@
-#include "fsm/location/screen_effect_switcher.h"
+#include "game/src/fsm/location/screen_effect_switcher.h"
 
-#include "fsm/fsm_transiter.h"
-#include "fsm/game_base.h"
-#include "fsm/location/location_events.h"
+#include "game/src/fsm/fsm_transiter.h"
+#include "game/src/fsm/game_base.h"
+#include "game/src/fsm/location/location_events.h"
 
 #include "fini/state_base.h"
 #include "fini/state_cast.h"
-#include "gamecore/model.h"
-#include "logger/logger.h"
+#include "game/src/gamecore/model.h"
+#include "engine/internals/logger/logger.h"
 
 #include <any>
 

@@ -1,16 +1,16 @@
-#include "fsm/location/screen_picture.h"
+#include "game/src/fsm/location/screen_picture.h"
 
-#include "fsm/layout_loading.h"
-#include "fsm/location/render.h"
+#include "game/src/fsm/layout_loading.h"
+#include "game/src/fsm/location/render.h"
 
-#include "engine/material_inst.h"
-#include "engine/material_man.h"
-#include "engine/scene2d.h"
-#include "engine/scene_camera.h"
-#include "engine/scene_object2d.h"
-#include "engine/texture.h"
-#include "engine/texture_inst.h"
-#include "rs/resource_system.h"
+#include "engine/internals/engine/material_inst.h"
+#include "engine/internals/engine/material_man.h"
+#include "engine/internals/engine/scene2d.h"
+#include "engine/internals/engine/scene_camera.h"
+#include "engine/internals/engine/scene_object2d.h"
+#include "engine/internals/engine/texture.h"
+#include "engine/internals/engine/texture_inst.h"
+#include "engine/externals/rs/resource_system.h"
 
 namespace FsmStates::LocationStates
 {

@@ -1,13 +1,13 @@
-#include "fsm/location/section_base.h"
+#include "game/src/fsm/location/section_base.h"
 
-#include "fsm/fsm_transiter.h"
-#include "spec/location/location.h"
-#include "spec/root.h"
+#include "game/src/fsm/fsm_transiter.h"
+#include "game/src/spec/location/location.h"
+#include "game/src/spec/root.h"
 
 #include "fini/reaction.h"
-#include "gamecore/section.h"
-#include "logger/logger.h"
-#include "snd/music_player.h"
+#include "game/src/gamecore/section.h"
+#include "engine/internals/logger/logger.h"
+#include "game/src/snd/music_player.h"
 
 namespace FsmStates::LocationStates
 {

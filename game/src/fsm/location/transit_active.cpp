@@ -1,13 +1,13 @@
-#include "fsm/location/transit_active.h"
+#include "game/src/fsm/location/transit_active.h"
 
-#include "fsm/fsm_game_script_context.h"
-#include "fsm/fsm_transiter.h"
-#include "fsm/game_base.h"
-#include "fsm/location/transit_inactive.h"
+#include "game/src/fsm/fsm_game_script_context.h"
+#include "game/src/fsm/fsm_transiter.h"
+#include "game/src/fsm/game_base.h"
+#include "game/src/fsm/location/transit_inactive.h"
 
 #include "fini/state_registration.h"
-#include "gamecore/section.h"
-#include "logger/logger.h"
+#include "game/src/gamecore/section.h"
+#include "engine/internals/logger/logger.h"
 
 #include <boost/core/demangle.hpp>
 

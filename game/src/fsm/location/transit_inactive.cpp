@@ -1,9 +1,9 @@
-#include "fsm/location/transit_inactive.h"
+#include "game/src/fsm/location/transit_inactive.h"
 
-#include "fsm/location/transit_active.h"
+#include "game/src/fsm/location/transit_active.h"
 
 #include "fini/state_registration.h"
-#include "logger/logger.h"
+#include "engine/internals/logger/logger.h"
 
 namespace FsmStates::LocationStates::TransitStates
 {

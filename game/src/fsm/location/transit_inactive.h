@@ -1,7 +1,7 @@
 #pragma once
 
-#include "fsm/location/location_events.h"
-#include "spec/location/location.h"
+#include "game/src/fsm/location/location_events.h"
+#include "game/src/spec/location/location.h"
 
 #include "fini/state_impl.h"
 

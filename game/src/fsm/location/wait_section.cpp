@@ -1,18 +1,18 @@
-#include "fsm/location/wait_section.h"
+#include "game/src/fsm/location/wait_section.h"
 
-#include "fsm/game_base.h"
-#include "fsm/layout_loading.h"
-#include "fsm/location/section_base.h"
+#include "game/src/fsm/game_base.h"
+#include "game/src/fsm/layout_loading.h"
+#include "game/src/fsm/location/section_base.h"
 
-#include "engine/gui/gui_manager.h"
-#include "engine/scene2d.h"
-#include "engine/scene_camera.h"
+#include "engine/internals/engine/gui/gui_manager.h"
+#include "engine/internals/engine/scene2d.h"
+#include "engine/internals/engine/scene_camera.h"
 #include "fini/state_registration.h"
-#include "gamecore/location_base.h"
-#include "gamecore/model.h"
-#include "gamecore/section.h"
-#include "logger/logger.h"
-#include "rs/resource_system.h"
+#include "game/src/gamecore/location_base.h"
+#include "game/src/gamecore/model.h"
+#include "game/src/gamecore/section.h"
+#include "engine/internals/logger/logger.h"
+#include "engine/externals/rs/resource_system.h"
 
 namespace FsmStates::LocationStates
 {

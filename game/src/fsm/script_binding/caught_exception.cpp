@@ -1,7 +1,7 @@
-#include "fsm/script_binding/caught_exception.h"
+#include "game/src/fsm/script_binding/caught_exception.h"
 
-#include "engine/gui/gui_exceptions.h"
-#include "tinyxml_ext/tinyxml_ext_exceptions.h"
+#include "engine/internals/engine/gui/gui_exceptions.h"
+#include "engine/internals/tinyxml_ext/tinyxml_ext_exceptions.h"
 
 #include <exception>
 

@@ -1,7 +1,7 @@
 #pragma once
 
-#include "fsm/script_binding/caught_exception.h"
-#include "logger/logger.h"
+#include "game/src/fsm/script_binding/caught_exception.h"
+#include "engine/internals/logger/logger.h"
 
 #include <lua.hpp>
 

@@ -1,4 +1,4 @@
-#include "fsm/script_binding/typed_function_table.h"
+#include "game/src/fsm/script_binding/typed_function_table.h"
 
 #include <lua.hpp>
 

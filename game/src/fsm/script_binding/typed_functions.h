@@ -1,8 +1,8 @@
 #pragma once
 
-#include "fsm/script_binding/caught_exception.h"
-#include "fsm/script_binding/lua_text.h"
-#include "fsm/script_binding/typed_function_table.h"
+#include "game/src/fsm/script_binding/caught_exception.h"
+#include "game/src/fsm/script_binding/lua_text.h"
+#include "game/src/fsm/script_binding/typed_function_table.h"
 
 #include <lua.hpp>
 

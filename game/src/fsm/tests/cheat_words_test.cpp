@@ -1,9 +1,9 @@
 // The cheat file reader on texts of its own: what it keeps, what it logs,
 // and which word a typed tail fires.
-#include "fsm/cheat_words.h"
+#include "game/src/fsm/cheat_words.h"
 
-#include "logger/logger.h"
-#include "logger/testing/log_capture.h"
+#include "engine/internals/logger/logger.h"
+#include "engine/internals/logger/testing/log_capture.h"
 
 #include <gtest/gtest.h>
 

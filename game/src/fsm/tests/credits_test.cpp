@@ -1,24 +1,24 @@
 // The credits: the text split into lines and laid out, the scroller stepped
 // with fixed time steps through its band and its fades, and the credits
 // rolled over their own background at the end of the sample game.
-#include "root_test_data.h"
+#include "game/src/fsm/tests/root_test_data.h"
 
-#include "fsm/credits_core.h"
-#include "fsm/credits_text.h"
-#include "fsm/game_base.h"
-#include "fsm/game_events.h"
-#include "spec/game.h"
-#include "spec/location/location.h"
-#include "spec/menu/menu_credits.h"
-#include "testing/harness_steps.h"
-#include "testing/layout_point.h"
+#include "game/src/fsm/credits_core.h"
+#include "game/src/fsm/credits_text.h"
+#include "game/src/fsm/game_base.h"
+#include "game/src/fsm/game_events.h"
+#include "game/src/spec/game.h"
+#include "game/src/spec/location/location.h"
+#include "game/src/spec/menu/menu_credits.h"
+#include "game/testing/harness_steps.h"
+#include "game/testing/layout_point.h"
 
-#include "engine/gui/gui_manager.h"
-#include "engine/gui/widget.h"
+#include "engine/internals/engine/gui/gui_manager.h"
+#include "engine/internals/engine/gui/widget.h"
 
-#include "engine/font_man.h"
-#include "engine/scene_text.h"
-#include "math/aabb.h"
+#include "engine/internals/engine/font_man.h"
+#include "engine/internals/engine/scene_text.h"
+#include "engine/internals/math/aabb.h"
 
 #include <gtest/gtest.h>
 

@@ -1,12 +1,12 @@
-#include "fsm/tests/dialog_steps.h"
+#include "game/src/fsm/tests/dialog_steps.h"
 
-#include "fsm/system_dialog_open.h"
-#include "testing/harness_steps.h"
+#include "game/src/fsm/system_dialog_open.h"
+#include "game/testing/harness_steps.h"
 
-#include "engine/gui/gui_manager.h"
-#include "engine/gui/label.h"
-#include "engine/gui/widget.h"
-#include "physfs_ext/physfs_ext.h"
+#include "engine/internals/engine/gui/gui_manager.h"
+#include "engine/internals/engine/gui/label.h"
+#include "engine/internals/engine/gui/widget.h"
+#include "engine/internals/physfs_ext/physfs_ext.h"
 
 #include <gtest/gtest.h>
 

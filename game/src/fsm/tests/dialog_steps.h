@@ -1,7 +1,7 @@
 #pragma once
 
-#include "fsm/dialog_base.h"
-#include "testing/game_harness.h"
+#include "game/src/fsm/dialog_base.h"
+#include "game/testing/game_harness.h"
 
 #include <string>
 

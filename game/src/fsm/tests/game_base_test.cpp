@@ -1,17 +1,17 @@
-#include "root_test_data.h"
+#include "game/src/fsm/tests/root_test_data.h"
 
-#include "fsm/game_events.h"
-#include "fsm/fsm_game_script_context.h"
-#include "fsm/menu_events.h"
-#include "gamecore/model.h"
-#include "spec/game.h"
-#include "testing/background_loading.h"
-#include "testing/game_harness.h"
+#include "game/src/fsm/game_events.h"
+#include "game/src/fsm/fsm_game_script_context.h"
+#include "game/src/fsm/menu_events.h"
+#include "game/src/gamecore/model.h"
+#include "game/src/spec/game.h"
+#include "game/testing/background_loading.h"
+#include "game/testing/game_harness.h"
 
-#include "serialize/serialize_archive.h"
-#include "serialize/serializer.h"
-#include "sound/sound_stream.h"
-#include "sound/sound_thread.h"
+#include "engine/internals/serialize/serialize_archive.h"
+#include "engine/internals/serialize/serializer.h"
+#include "engine/internals/sound/sound_stream.h"
+#include "engine/internals/sound/sound_thread.h"
 
 #include <gtest/gtest.h>
 

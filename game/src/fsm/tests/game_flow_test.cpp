@@ -2,25 +2,25 @@
 // main-menu game behind the menu, a new game through the loading screen,
 // saving on quit, continuing in a second run, a damaged save with its
 // message, and damaged game files that leave the save alone.
-#include "fsm/game_base.h"
-#include "fsm/loading.h"
-#include "fsm/player_messages.h"
-#include "fsm/splash.h"
-#include "fsm/tests/dialog_steps.h"
-#include "spec/game.h"
-#include "spec/location/location.h"
-#include "spec/menu/menu_loading_wait.h"
-#include "spec/menu/menu_main.h"
-#include "testing/background_loading.h"
-#include "testing/colour_near.h"
-#include "testing/harness_steps.h"
+#include "game/src/fsm/game_base.h"
+#include "game/src/fsm/loading.h"
+#include "game/src/fsm/player_messages.h"
+#include "game/src/fsm/splash.h"
+#include "game/src/fsm/tests/dialog_steps.h"
+#include "game/src/spec/game.h"
+#include "game/src/spec/location/location.h"
+#include "game/src/spec/menu/menu_loading_wait.h"
+#include "game/src/spec/menu/menu_main.h"
+#include "game/testing/background_loading.h"
+#include "game/testing/colour_near.h"
+#include "game/testing/harness_steps.h"
 
-#include "engine/gui/widget.h"
-#include "gamecore/location_base.h"
-#include "gamecore/model.h"
-#include "localization/string_base.h"
-#include "logger/testing/temporary_folder.h"
-#include "serialize/serializer.h"
+#include "engine/internals/engine/gui/widget.h"
+#include "game/src/gamecore/location_base.h"
+#include "game/src/gamecore/model.h"
+#include "game/src/localization/string_base.h"
+#include "engine/internals/logger/testing/temporary_folder.h"
+#include "engine/internals/serialize/serializer.h"
 
 #include <gtest/gtest.h>
 

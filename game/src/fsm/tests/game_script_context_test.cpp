@@ -1,14 +1,14 @@
-#include "fsm/tests/script_game.h"
+#include "game/src/fsm/tests/script_game.h"
 
-#include "fsm/fsm_game_script_context.h"
-#include "fsm/game_base.h"
-#include "gamecore/explore_object.h"
-#include "gamecore/model.h"
-#include "gamecore/variable_val.h"
-#include "helpers/resource_pack.h"
-#include "spec/journal/gamecore/journal.h"
+#include "game/src/fsm/fsm_game_script_context.h"
+#include "game/src/fsm/game_base.h"
+#include "game/src/gamecore/explore_object.h"
+#include "game/src/gamecore/model.h"
+#include "game/src/gamecore/variable_val.h"
+#include "game/src/helpers/resource_pack.h"
+#include "game/src/spec/journal/gamecore/journal.h"
 
-#include "logger/logger.h"
+#include "engine/internals/logger/logger.h"
 
 #include <gtest/gtest.h>
 #include <lua.hpp>

@@ -2,18 +2,18 @@
 // creak and the wind, a game variable kept from one program run to the
 // next, the attic's playlist, the cellar's dripping pipe, and cheat words
 // typed in development mode.
-#include "fsm/fsm_game_script_context.h"
-#include "fsm/loading.h"
-#include "fsm/location/tests/location_play.h"
-#include "spec/menu/menu_main.h"
+#include "game/src/fsm/fsm_game_script_context.h"
+#include "game/src/fsm/loading.h"
+#include "game/src/fsm/location/tests/location_play.h"
+#include "game/src/spec/menu/menu_main.h"
 
-#include "gamecore/explore_object.h"
-#include "gamecore/inventory.h"
-#include "gamecore/explore_object_state.h"
-#include "gamecore/location_base.h"
-#include "gamecore/model.h"
-#include "gamecore/variable_val.h"
-#include "logger/testing/temporary_folder.h"
+#include "game/src/gamecore/explore_object.h"
+#include "game/src/gamecore/inventory.h"
+#include "game/src/gamecore/explore_object_state.h"
+#include "game/src/gamecore/location_base.h"
+#include "game/src/gamecore/model.h"
+#include "game/src/gamecore/variable_val.h"
+#include "engine/internals/logger/testing/temporary_folder.h"
 
 #include <gtest/gtest.h>
 

@@ -1,16 +1,16 @@
 // The gameplay's own fade over everything it draws, in the running game: its
 // lengths, turning it round half-way, refusals, the opaque end of a fade-out,
 // the input it keeps and the overlay read back from the window.
-#include "fsm/fsm_gameplay_fade_hidden.h"
-#include "fsm/fsm_gameplay_fade_visible.h"
-#include "fsm/location/tests/location_play.h"
-#include "fsm/root_base.h"
-#include "fsm/tests/gameplay_probes.h"
+#include "game/src/fsm/fsm_gameplay_fade_hidden.h"
+#include "game/src/fsm/fsm_gameplay_fade_visible.h"
+#include "game/src/fsm/location/tests/location_play.h"
+#include "game/src/fsm/root_base.h"
+#include "game/src/fsm/tests/gameplay_probes.h"
 
-#include "engine/scene_object2d.h"
-#include "engine/texture.h"
-#include "engine/texture_inst.h"
-#include "engine/texture_man.h"
+#include "engine/internals/engine/scene_object2d.h"
+#include "engine/internals/engine/texture.h"
+#include "engine/internals/engine/texture_inst.h"
+#include "engine/internals/engine/texture_man.h"
 
 #include <gtest/gtest.h>
 

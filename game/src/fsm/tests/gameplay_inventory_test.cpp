@@ -1,17 +1,17 @@
 // The gameplay state's inventory reactions on the sample catalogue, its
 // questions answered at once, and the hint refill, in the running game.
-#include "fsm/fsm_picked_inventory_items.h"
-#include "fsm/gameplay.h"
-#include "fsm/location/tests/location_play.h"
-#include "fsm/tests/gameplay_probes.h"
-#include "gamecore/inventory.h"
-#include "gamecore/model.h"
-#include "gamecore/tutorial.h"
-#include "testing/harness_steps.h"
+#include "game/src/fsm/fsm_picked_inventory_items.h"
+#include "game/src/fsm/gameplay.h"
+#include "game/src/fsm/location/tests/location_play.h"
+#include "game/src/fsm/tests/gameplay_probes.h"
+#include "game/src/gamecore/inventory.h"
+#include "game/src/gamecore/model.h"
+#include "game/src/gamecore/tutorial.h"
+#include "game/testing/harness_steps.h"
 
-#include "engine/texture_frame_plain.h"
-#include "engine/texture.h"
-#include "engine/texture_core.h"
+#include "engine/internals/engine/texture_frame_plain.h"
+#include "engine/internals/engine/texture.h"
+#include "engine/internals/engine/texture_core.h"
 
 #include "fini/fsm.h"
 

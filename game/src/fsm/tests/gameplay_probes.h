@@ -1,11 +1,11 @@
 #pragma once
 
-#include "fsm/fsm_events.h"
-#include "fsm/game_events.h"
-#include "fsm/gameplay.h"
-#include "fsm/gameplay_events.h"
-#include "fsm/hud/hud_events.h"
-#include "testing/game_harness.h"
+#include "game/src/fsm/fsm_events.h"
+#include "game/src/fsm/game_events.h"
+#include "game/src/fsm/gameplay.h"
+#include "game/src/fsm/gameplay_events.h"
+#include "game/src/fsm/hud/hud_events.h"
+#include "game/testing/game_harness.h"
 
 #include "fini/state_impl.h"
 

@@ -1,12 +1,12 @@
 // Which of the gameplay state's regions see the machine-wide events, in which
 // order, and where they stop, with a probe standing in every region.
-#include "fsm/fsm_events.h"
-#include "fsm/game_events.h"
-#include "fsm/gameplay.h"
-#include "fsm/location/tests/location_play.h"
-#include "fsm/tests/gameplay_probes.h"
-#include "gamecore/model.h"
-#include "testing/harness_steps.h"
+#include "game/src/fsm/fsm_events.h"
+#include "game/src/fsm/game_events.h"
+#include "game/src/fsm/gameplay.h"
+#include "game/src/fsm/location/tests/location_play.h"
+#include "game/src/fsm/tests/gameplay_probes.h"
+#include "game/src/gamecore/model.h"
+#include "game/testing/harness_steps.h"
 
 #include "fini/fsm.h"
 

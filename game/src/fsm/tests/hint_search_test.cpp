@@ -1,15 +1,15 @@
 // The hint search over small worlds of hand-built locations: which target
 // comes first, how far the world search reaches, the saved world target and
 // the names it reads.
-#include "fsm/fsm_location_hint_search.h"
+#include "game/src/fsm/fsm_location_hint_search.h"
 
-#include "gamecore/explore.h"
-#include "gamecore/explore_object.h"
-#include "gamecore/explore_object_state.h"
-#include "gamecore/tests/test_model.h"
-#include "helpers/tests/mounted_scratch.h"
-#include "logger/testing/log_capture.h"
-#include "math/random15.h"
+#include "game/src/gamecore/explore.h"
+#include "game/src/gamecore/explore_object.h"
+#include "game/src/gamecore/explore_object_state.h"
+#include "game/src/gamecore/tests/test_model.h"
+#include "game/src/helpers/tests/mounted_scratch.h"
+#include "engine/internals/logger/testing/log_capture.h"
+#include "engine/internals/math/random15.h"
 
 #include <gtest/gtest.h>
 #include <tinyxml.h>

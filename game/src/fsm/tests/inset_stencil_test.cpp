@@ -1,6 +1,6 @@
-#include "fsm/location/inset_stencil.h"
+#include "game/src/fsm/location/inset_stencil.h"
 
-#include "logger/testing/log_capture.h"
+#include "engine/internals/logger/testing/log_capture.h"
 
 #include <gtest/gtest.h>
 

@@ -1,11 +1,11 @@
 // The cheat words in the running game: a copy of the sample data with a
 // cheat file of the test's own, whose scripts leave a mark in the log.
-#include "fsm/fsm_location_cheats.h"
-#include "fsm/location/tests/location_play.h"
+#include "game/src/fsm/fsm_location_cheats.h"
+#include "game/src/fsm/location/tests/location_play.h"
 
-#include "logger/logger.h"
-#include "logger/testing/temporary_folder.h"
-#include "rs/resource_update_notifier.h"
+#include "engine/internals/logger/logger.h"
+#include "engine/internals/logger/testing/temporary_folder.h"
+#include "engine/externals/rs/resource_update_notifier.h"
 
 #include <gtest/gtest.h>
 

@@ -1,4 +1,4 @@
-#include "fsm/location_selector_list.h"
+#include "game/src/fsm/location_selector_list.h"
 
 #include <gtest/gtest.h>
 

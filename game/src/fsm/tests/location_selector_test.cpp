@@ -2,18 +2,18 @@
 // development mode, the list with the player's location marked, a page queued
 // for the next opening, what it answers and draws, and a click that takes
 // the player to another location with a cross-fade.
-#include "fsm/fsm_location_selector_closed.h"
-#include "fsm/fsm_location_selector_open.h"
-#include "fsm/location/fade_visible.h"
-#include "fsm/location/render.h"
-#include "fsm/location/tests/location_play.h"
+#include "game/src/fsm/fsm_location_selector_closed.h"
+#include "game/src/fsm/fsm_location_selector_open.h"
+#include "game/src/fsm/location/fade_visible.h"
+#include "game/src/fsm/location/render.h"
+#include "game/src/fsm/location/tests/location_play.h"
 
-#include "engine/gui/gui_manager.h"
-#include "engine/gui/label.h"
-#include "engine/gui/widget.h"
-#include "gamecore/location_base.h"
-#include "logger/testing/temporary_folder.h"
-#include "serialize/wide_text.h"
+#include "engine/internals/engine/gui/gui_manager.h"
+#include "engine/internals/engine/gui/label.h"
+#include "engine/internals/engine/gui/widget.h"
+#include "game/src/gamecore/location_base.h"
+#include "engine/internals/logger/testing/temporary_folder.h"
+#include "engine/internals/serialize/wide_text.h"
 
 #include <SDL.h>
 #include <gtest/gtest.h>

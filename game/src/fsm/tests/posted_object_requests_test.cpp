@@ -3,21 +3,21 @@
 // request then reaches the object now standing at the same path, or is
 // skipped with a warning naming it. Run under AddressSanitizer, a request that
 // kept the old object would be a use after free.
-#include "fsm/tests/script_game.h"
+#include "game/src/fsm/tests/script_game.h"
 
-#include "fsm/fsm_config.h"
-#include "fsm/fsm_game_script_context.h"
-#include "fsm/game_events.h"
-#include "fsm/location/location_base.h"
-#include "fsm/root_base.h"
+#include "game/src/fsm/fsm_config.h"
+#include "game/src/fsm/fsm_game_script_context.h"
+#include "game/src/fsm/game_events.h"
+#include "game/src/fsm/location/location_base.h"
+#include "game/src/fsm/root_base.h"
 
-#include "gamecore/explore.h"
-#include "gamecore/explore_object.h"
-#include "gamecore/explore_object_state.h"
-#include "gamecore/location_base.h"
-#include "gamecore/model.h"
-#include "gamecore/section.h"
-#include "logger/logger.h"
+#include "game/src/gamecore/explore.h"
+#include "game/src/gamecore/explore_object.h"
+#include "game/src/gamecore/explore_object_state.h"
+#include "game/src/gamecore/location_base.h"
+#include "game/src/gamecore/model.h"
+#include "game/src/gamecore/section.h"
+#include "engine/internals/logger/logger.h"
 
 #include <gtest/gtest.h>
 

@@ -1,6 +1,6 @@
-#include "root_probes.h"
+#include "game/src/fsm/tests/root_probes.h"
 
-#include "engine/render_system.h"
+#include "engine/internals/engine/render_system.h"
 
 #include <gtest/gtest.h>
 

@@ -1,11 +1,11 @@
 // The running game full screen on an X server of its own with a window
 // manager: what the player sees while another window has the focus.
-#include "testing/game_harness.h"
-#include "testing/harness_steps.h"
+#include "game/testing/game_harness.h"
+#include "game/testing/harness_steps.h"
 
-#include "engine_win32/render_wnd_win32.h"
-#include "engine_win32/tests/private_x_server.h"
-#include "engine_win32/tests/x_test_client.h"
+#include "engine/internals/engine_win32/render_wnd_win32.h"
+#include "engine/internals/engine_win32/tests/private_x_server.h"
+#include "engine/internals/engine_win32/tests/x_test_client.h"
 
 #include <gtest/gtest.h>
 

@@ -1,6 +1,6 @@
-#include "root_probes.h"
+#include "game/src/fsm/tests/root_probes.h"
 
-#include "logger/testing/temporary_folder.h"
+#include "engine/internals/logger/testing/temporary_folder.h"
 #include "platform/system/keyboard_layouts.h"
 
 #include <gtest/gtest.h>

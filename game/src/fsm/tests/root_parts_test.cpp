@@ -1,13 +1,13 @@
-#include "fsm/cursor_file.h"
-#include "fsm/player_settings.h"
-#include "fsm/profile_store.h"
-#include "fsm/system_requirements.h"
+#include "game/src/fsm/cursor_file.h"
+#include "game/src/fsm/player_settings.h"
+#include "game/src/fsm/profile_store.h"
+#include "game/src/fsm/system_requirements.h"
 
-#include "logger/logger.h"
-#include "logger/testing/log_capture.h"
-#include "logger/testing/temporary_folder.h"
-#include "serialize/serializer_binary.h"
-#include "serialize/serializer_xml.h"
+#include "engine/internals/logger/logger.h"
+#include "engine/internals/logger/testing/log_capture.h"
+#include "engine/internals/logger/testing/temporary_folder.h"
+#include "engine/internals/serialize/serializer_binary.h"
+#include "engine/internals/serialize/serializer_xml.h"
 
 #include <gtest/gtest.h>
 

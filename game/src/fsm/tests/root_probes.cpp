@@ -1,4 +1,4 @@
-#include "root_probes.h"
+#include "game/src/fsm/tests/root_probes.h"
 
 #include "fini/state_registration.h"
 

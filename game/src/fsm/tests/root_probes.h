@@ -1,7 +1,7 @@
 #pragma once
 
-#include "spec/root.h"
-#include "testing/game_harness.h"
+#include "game/src/spec/root.h"
+#include "game/testing/game_harness.h"
 
 // One probe as the initial state of each of the root's three regions.
 struct RegionProbe0 : Harness::ProbeState<FsmStates::Root, RegionProbe0, 0>

@@ -1,4 +1,4 @@
-#include "root_test_data.h"
+#include "game/src/fsm/tests/root_test_data.h"
 
 #include <fstream>
 #include <set>

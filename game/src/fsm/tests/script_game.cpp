@@ -1,14 +1,14 @@
-#include "fsm/tests/script_game.h"
+#include "game/src/fsm/tests/script_game.h"
 
-#include "fsm/fsm_game_script_context.h"
-#include "fsm/game_base.h"
-#include "fsm/root_base.h"
+#include "game/src/fsm/fsm_game_script_context.h"
+#include "game/src/fsm/game_base.h"
+#include "game/src/fsm/root_base.h"
 
-#include "gamecore/explore.h"
-#include "gamecore/explore_object.h"
-#include "gamecore/explore_object_state.h"
-#include "gamecore/section.h"
-#include "logger/logger.h"
+#include "game/src/gamecore/explore.h"
+#include "game/src/gamecore/explore_object.h"
+#include "game/src/gamecore/explore_object_state.h"
+#include "game/src/gamecore/section.h"
+#include "engine/internals/logger/logger.h"
 
 #include <lua.hpp>
 

@@ -1,6 +1,6 @@
 #pragma once
 
-#include "fsm/location/tests/location_state_test_support.h"
+#include "game/src/fsm/location/tests/location_state_test_support.h"
 
 #include <functional>
 #include <memory>

@@ -3,24 +3,24 @@
 // real game: what their arguments accept and what they post (seen by a probe
 // beside the gameplay's regions), that the inventory questions see the
 // inventory as it was before the run, and the effects on the gate's locator.
-#include "fsm/tests/script_game.h"
+#include "game/src/fsm/tests/script_game.h"
 
-#include "fsm/fsm_game_script_context.h"
-#include "fsm/gameplay.h"
-#include "fsm/gameplay_events.h"
-#include "fsm/hud/hud_events.h"
-#include "fsm/location/location_events.h"
-#include "fx/particles_start_stop.h"
-#include "helpers/particle_set.h"
+#include "game/src/fsm/fsm_game_script_context.h"
+#include "game/src/fsm/gameplay.h"
+#include "game/src/fsm/gameplay_events.h"
+#include "game/src/fsm/hud/hud_events.h"
+#include "game/src/fsm/location/location_events.h"
+#include "game/src/fx/particles_start_stop.h"
+#include "game/src/helpers/particle_set.h"
 
-#include "engine/scene_node.h"
+#include "engine/internals/engine/scene_node.h"
 #include "fini/state_impl.h"
 #include "fini/state_registration.h"
-#include "gamecore/explore_object.h"
-#include "gamecore/explore_object_state.h"
-#include "gamecore/inventory.h"
-#include "gamecore/model.h"
-#include "logger/logger.h"
+#include "game/src/gamecore/explore_object.h"
+#include "game/src/gamecore/explore_object_state.h"
+#include "game/src/gamecore/inventory.h"
+#include "game/src/gamecore/model.h"
+#include "engine/internals/logger/logger.h"
 
 #include <gtest/gtest.h>
 

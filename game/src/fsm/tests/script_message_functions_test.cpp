@@ -3,29 +3,29 @@
 // by a probe beside the gameplay's regions), the message-box records they
 // queue, the answers scripts read back after real clicks, the string
 // table's next variant, and Velto's notes in the sample workshop.
-#include "fsm/tests/script_game.h"
+#include "game/src/fsm/tests/script_game.h"
 
-#include "fsm/dialog_result_handler.h"
-#include "fsm/fsm_events.h"
-#include "fsm/fsm_game_script_context.h"
-#include "fsm/game_events.h"
-#include "fsm/gameplay.h"
-#include "fsm/location/ingame_dialog_open.h"
-#include "fsm/location/location_events.h"
-#include "fsm/tests/dialog_steps.h"
+#include "game/src/fsm/dialog_result_handler.h"
+#include "game/src/fsm/fsm_events.h"
+#include "game/src/fsm/fsm_game_script_context.h"
+#include "game/src/fsm/game_events.h"
+#include "game/src/fsm/gameplay.h"
+#include "game/src/fsm/location/ingame_dialog_open.h"
+#include "game/src/fsm/location/location_events.h"
+#include "game/src/fsm/tests/dialog_steps.h"
 
 #include "fini/state_impl.h"
 #include "fini/state_registration.h"
-#include "gamecore/explore.h"
-#include "gamecore/explore_object.h"
-#include "gamecore/explore_object_state.h"
-#include "spec/journal/gamecore/journal.h"
-#include "gamecore/message_box_data.h"
-#include "gamecore/model.h"
-#include "gamecore/section.h"
-#include "localization/string_base.h"
-#include "logger/logger.h"
-#include "math/random15.h"
+#include "game/src/gamecore/explore.h"
+#include "game/src/gamecore/explore_object.h"
+#include "game/src/gamecore/explore_object_state.h"
+#include "game/src/spec/journal/gamecore/journal.h"
+#include "game/src/gamecore/message_box_data.h"
+#include "game/src/gamecore/model.h"
+#include "game/src/gamecore/section.h"
+#include "game/src/localization/string_base.h"
+#include "engine/internals/logger/logger.h"
+#include "engine/internals/math/random15.h"
 
 #include <gtest/gtest.h>
 

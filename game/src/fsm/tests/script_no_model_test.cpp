@@ -3,15 +3,15 @@
 // the model, called while the game state
 // has no model: in its first moments, before the main menu's game is built.
 // Each logs that there is no game model and gives its empty answer.
-#include "fsm/tests/script_game.h"
+#include "game/src/fsm/tests/script_game.h"
 
-#include "fsm/fsm_game_script_context.h"
-#include "spec/game.h"
+#include "game/src/fsm/fsm_game_script_context.h"
+#include "game/src/spec/game.h"
 
 #include "fini/state_impl.h"
 #include "fini/state_registration.h"
-#include "logger/logger.h"
-#include "logger/testing/log_capture.h"
+#include "engine/internals/logger/logger.h"
+#include "engine/internals/logger/testing/log_capture.h"
 
 #include <gtest/gtest.h>
 

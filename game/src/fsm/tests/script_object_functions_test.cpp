@@ -2,17 +2,17 @@
 // the real game: what their hand-read arguments accept, that changes wait
 // for the end of the dispatch and are then applied by the game state, and
 // the timers, cursor overrides and tooltips as later script runs see them.
-#include "fsm/tests/script_game.h"
+#include "game/src/fsm/tests/script_game.h"
 
-#include "fsm/fsm_game_script_context.h"
-#include "fsm/fsm_events.h"
-#include "fsm/location/location_base.h"
+#include "game/src/fsm/fsm_game_script_context.h"
+#include "game/src/fsm/fsm_events.h"
+#include "game/src/fsm/location/location_base.h"
 
-#include "gamecore/explore.h"
-#include "gamecore/explore_object.h"
-#include "gamecore/explore_object_state.h"
-#include "gamecore/model.h"
-#include "gamecore/section.h"
+#include "game/src/gamecore/explore.h"
+#include "game/src/gamecore/explore_object.h"
+#include "game/src/gamecore/explore_object_state.h"
+#include "game/src/gamecore/model.h"
+#include "game/src/gamecore/section.h"
 
 #include <gtest/gtest.h>
 #include <lua.hpp>

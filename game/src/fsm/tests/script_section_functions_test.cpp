@@ -2,18 +2,18 @@
 // locks and pause, run as object scripts in the real game: which forms of
 // their arguments post what, what they refuse and say, and what they change
 // in the model at once.
-#include "fsm/fsm_game_script_context.h"
-#include "fsm/location/tests/transit_probe.h"
-#include "fsm/tests/script_game.h"
+#include "game/src/fsm/fsm_game_script_context.h"
+#include "game/src/fsm/location/tests/transit_probe.h"
+#include "game/src/fsm/tests/script_game.h"
 
-#include "gamecore/explore.h"
-#include "gamecore/explore_hob_link.h"
-#include "gamecore/explore_hob_link_group.h"
-#include "gamecore/explore_hob_link_object.h"
-#include "gamecore/explore_object.h"
-#include "gamecore/location_base.h"
-#include "gamecore/model.h"
-#include "gamecore/section.h"
+#include "game/src/gamecore/explore.h"
+#include "game/src/gamecore/explore_hob_link.h"
+#include "game/src/gamecore/explore_hob_link_group.h"
+#include "game/src/gamecore/explore_hob_link_object.h"
+#include "game/src/gamecore/explore_object.h"
+#include "game/src/gamecore/location_base.h"
+#include "game/src/gamecore/model.h"
+#include "game/src/gamecore/section.h"
 
 #include <gtest/gtest.h>
 

@@ -3,28 +3,28 @@
 // what their hand-read arguments accept, where relative paths lead, the
 // location's table of named effects, and the gate's "onSfxFinished" handler
 // run by a real sound player when an effect ends.
-#include "fsm/tests/script_game.h"
+#include "game/src/fsm/tests/script_game.h"
 
-#include "fsm/fsm_game_script_context.h"
-#include "fsm/game_base.h"
-#include "fsm/game_events.h"
-#include "fsm/location/location_base.h"
-#include "fsm/location/location_events.h"
-#include "fsm/root_base.h"
-#include "snd/music_player.h"
-#include "snd/music_playlist.h"
-#include "sound/sound.h"
-#include "sound/sound_man.h"
-#include "sound/sound_stream.h"
-#include "sound/sound_thread.h"
+#include "game/src/fsm/fsm_game_script_context.h"
+#include "game/src/fsm/game_base.h"
+#include "game/src/fsm/game_events.h"
+#include "game/src/fsm/location/location_base.h"
+#include "game/src/fsm/location/location_events.h"
+#include "game/src/fsm/root_base.h"
+#include "game/src/snd/music_player.h"
+#include "game/src/snd/music_playlist.h"
+#include "engine/internals/sound/sound.h"
+#include "engine/internals/sound/sound_man.h"
+#include "engine/internals/sound/sound_stream.h"
+#include "engine/internals/sound/sound_thread.h"
 
-#include "gamecore/explore_object.h"
-#include "gamecore/location_base.h"
-#include "gamecore/model.h"
-#include "gamecore/variable_val.h"
-#include "logger/logger.h"
+#include "game/src/gamecore/explore_object.h"
+#include "game/src/gamecore/location_base.h"
+#include "game/src/gamecore/model.h"
+#include "game/src/gamecore/variable_val.h"
+#include "engine/internals/logger/logger.h"
 
-#include "ogg_test_clips.h"
+#include "engine/internals/sound/tests/ogg_test_clips.h"
 
 #include <gtest/gtest.h>
 

@@ -1,12 +1,12 @@
-#include "root_test_data.h"
+#include "game/src/fsm/tests/root_test_data.h"
 
-#include "fsm/splash.h"
-#include "fsm/system.h"
-#include "spec/game.h"
-#include "testing/game_harness.h"
+#include "game/src/fsm/splash.h"
+#include "game/src/fsm/system.h"
+#include "game/src/spec/game.h"
+#include "game/testing/game_harness.h"
 
-#include "engine/texture_man.h"
-#include "sound/sound_thread.h"
+#include "engine/internals/engine/texture_man.h"
+#include "engine/internals/sound/sound_thread.h"
 
 #include <gtest/gtest.h>
 

@@ -1,14 +1,14 @@
 // The survey edition's closing screen and the link it opens when the program
 // quits, with a recorder in place of the desktop's opener.
-#include "root_test_data.h"
+#include "game/src/fsm/tests/root_test_data.h"
 
-#include "fsm/survey.h"
-#include "fsm/survey_closed.h"
-#include "fsm/survey_open.h"
-#include "testing/harness_steps.h"
+#include "game/src/fsm/survey.h"
+#include "game/src/fsm/survey_closed.h"
+#include "game/src/fsm/survey_open.h"
+#include "game/testing/harness_steps.h"
 
-#include "engine/gui/gui_manager.h"
-#include "engine/gui/widget.h"
+#include "engine/internals/engine/gui/gui_manager.h"
+#include "engine/internals/engine/gui/widget.h"
 
 #include <gtest/gtest.h>
 

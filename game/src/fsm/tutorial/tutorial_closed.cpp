@@ -1,14 +1,14 @@
-#include "fsm/tutorial/tutorial_closed.h"
+#include "game/src/fsm/tutorial/tutorial_closed.h"
 
-#include "fsm/game_base.h"
-#include "fsm/tutorial/tutorial_opened_info.h"
-#include "fsm/tutorial/tutorial_opened_object.h"
-#include "gamecore/model.h"
-#include "gamecore/tutorial.h"
+#include "game/src/fsm/game_base.h"
+#include "game/src/fsm/tutorial/tutorial_opened_info.h"
+#include "game/src/fsm/tutorial/tutorial_opened_object.h"
+#include "game/src/gamecore/model.h"
+#include "game/src/gamecore/tutorial.h"
 
 #include "fini/fsm.h"
 #include "fini/state_registration.h"
-#include "logger/logger.h"
+#include "engine/internals/logger/logger.h"
 
 namespace FsmStates
 {

@@ -1,7 +1,7 @@
 #pragma once
 
-#include "fsm/gameplay.h"
-#include "fsm/gameplay_events.h"
+#include "game/src/fsm/gameplay.h"
+#include "game/src/fsm/gameplay_events.h"
 
 #include "fini/state_impl.h"
 

@@ -1,11 +1,11 @@
-#include "fsm/tutorial/tutorial_closed_journal.h"
+#include "game/src/fsm/tutorial/tutorial_closed_journal.h"
 
-#include "fsm/game_base.h"
-#include "fsm/tutorial/tutorial_closed.h"
-#include "fsm/tutorial/tutorial_opened_journal_button.h"
-#include "fsm/tutorial/tutorial_opened_journal_info.h"
-#include "gamecore/journal_base.h"
-#include "gamecore/model.h"
+#include "game/src/fsm/game_base.h"
+#include "game/src/fsm/tutorial/tutorial_closed.h"
+#include "game/src/fsm/tutorial/tutorial_opened_journal_button.h"
+#include "game/src/fsm/tutorial/tutorial_opened_journal_info.h"
+#include "game/src/gamecore/journal_base.h"
+#include "game/src/gamecore/model.h"
 
 #include "fini/state_registration.h"
 

@@ -1,13 +1,13 @@
-#include "fsm/tutorial/tutorial_opened_info.h"
+#include "game/src/fsm/tutorial/tutorial_opened_info.h"
 
-#include "fsm/tutorial/tutorial_closed.h"
-#include "gamecore/tutorial.h"
+#include "game/src/fsm/tutorial/tutorial_closed.h"
+#include "game/src/gamecore/tutorial.h"
 
-#include "engine/gui/gui_callbacks.h"
-#include "engine/gui/gui_manager.h"
+#include "engine/internals/engine/gui/gui_callbacks.h"
+#include "engine/internals/engine/gui/gui_manager.h"
 #include "fini/fsm.h"
 #include "fini/state_registration.h"
-#include "tinyxml_ext/crc_string.h"
+#include "engine/internals/tinyxml_ext/crc_string.h"
 
 #include <cstdint>
 

@@ -1,8 +1,8 @@
 #pragma once
 
-#include "fsm/gameplay.h"
-#include "fsm/hud/hud_events.h"
-#include "fsm/tutorial/tutorial_opened_base.h"
+#include "game/src/fsm/gameplay.h"
+#include "game/src/fsm/hud/hud_events.h"
+#include "game/src/fsm/tutorial/tutorial_opened_base.h"
 
 #include "fini/ex/state_impl.h"
 

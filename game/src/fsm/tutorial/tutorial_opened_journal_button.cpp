@@ -1,6 +1,6 @@
-#include "fsm/tutorial/tutorial_opened_journal_button.h"
+#include "game/src/fsm/tutorial/tutorial_opened_journal_button.h"
 
-#include "fsm/hud/hud_events.h"
+#include "game/src/fsm/hud/hud_events.h"
 
 #include "fini/fsm.h"
 #include "fini/state_registration.h"

@@ -1,9 +1,9 @@
-#include "fsm/tutorial/tutorial_opened_journal_info.h"
+#include "game/src/fsm/tutorial/tutorial_opened_journal_info.h"
 
-#include "fsm/hud/hud_events.h"
-#include "fsm/tutorial/tutorial_closed_journal.h"
+#include "game/src/fsm/hud/hud_events.h"
+#include "game/src/fsm/tutorial/tutorial_closed_journal.h"
 
-#include "engine/gui/gui_manager.h"
+#include "engine/internals/engine/gui/gui_manager.h"
 #include "fini/fsm.h"
 #include "fini/state_registration.h"
 

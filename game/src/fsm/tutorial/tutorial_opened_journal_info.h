@@ -1,7 +1,7 @@
 #pragma once
 
-#include "fsm/gameplay.h"
-#include "fsm/tutorial/tutorial_opened_base.h"
+#include "game/src/fsm/gameplay.h"
+#include "game/src/fsm/tutorial/tutorial_opened_base.h"
 
 #include "fini/ex/state_impl.h"
 

@@ -1,4 +1,4 @@
-#include "fsm/tutorial/tutorial_opened_object.h"
+#include "game/src/fsm/tutorial/tutorial_opened_object.h"
 
 #include "fini/state_registration.h"
 

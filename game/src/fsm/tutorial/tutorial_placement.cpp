@@ -1,6 +1,6 @@
-#include "fsm/tutorial/tutorial_placement.h"
+#include "game/src/fsm/tutorial/tutorial_placement.h"
 
-#include "math/vector2.h"
+#include "engine/internals/math/vector2.h"
 
 #include <cmath>
 

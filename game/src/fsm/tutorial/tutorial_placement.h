@@ -1,6 +1,6 @@
 #pragma once
 
-#include "gamecore/tutorial.h"
+#include "game/src/gamecore/tutorial.h"
 
 namespace FsmStates
 {

@@ -1,11 +1,11 @@
-#include "fx/anim.h"
+#include "game/src/fx/anim.h"
 
-#include "engine/animation_man.h"
-#include "engine/animation_set_man.h"
-#include "engine/scene.h"
-#include "engine/scene_node.h"
-#include "logger/testing/log_capture.h"
-#include "rs/tests/virtual_folder.h"
+#include "engine/internals/engine/animation_man.h"
+#include "engine/internals/engine/animation_set_man.h"
+#include "engine/internals/engine/scene.h"
+#include "engine/internals/engine/scene_node.h"
+#include "engine/internals/logger/testing/log_capture.h"
+#include "engine/externals/rs/tests/virtual_folder.h"
 
 #include <gtest/gtest.h>
 

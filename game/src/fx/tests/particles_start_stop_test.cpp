@@ -1,15 +1,15 @@
-#include "fx/particles_start_stop.h"
+#include "game/src/fx/particles_start_stop.h"
 
-#include "engine/mesh.h"
-#include "engine/scene.h"
-#include "engine/scene_node.h"
-#include "engine/tests/recording_render_system.h"
-#include "logger/testing/log_capture.h"
-#include "particle/mesh/particle_mesh_component.h"
-#include "particle/particle_emitter.h"
-#include "particle/particle_generator.h"
-#include "particles_layout/tests/layout_fixtures.h"
-#include "rs/tests/virtual_folder.h"
+#include "engine/internals/engine/mesh.h"
+#include "engine/internals/engine/scene.h"
+#include "engine/internals/engine/scene_node.h"
+#include "engine/internals/engine/tests/recording_render_system.h"
+#include "engine/internals/logger/testing/log_capture.h"
+#include "engine/internals/particle/mesh/particle_mesh_component.h"
+#include "engine/internals/particle/particle_emitter.h"
+#include "engine/internals/particle/particle_generator.h"
+#include "engine/common/particles_layout/tests/layout_fixtures.h"
+#include "engine/externals/rs/tests/virtual_folder.h"
 
 #include <gtest/gtest.h>
 

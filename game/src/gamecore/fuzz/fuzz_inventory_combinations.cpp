@@ -2,11 +2,11 @@
 // combination the list kept by its components and its result, and puts the
 // first few combinations' items into the inventory as found items, so that
 // combining runs over what was read.
-#include "gamecore/fuzz/inventory_fuzz_support.h"
-#include "gamecore/inventory.h"
-#include "gamecore/inventory_addition.h"
+#include "game/src/gamecore/fuzz/inventory_fuzz_support.h"
+#include "game/src/gamecore/inventory.h"
+#include "game/src/gamecore/inventory_addition.h"
 
-#include "tinyxml_ext/tinyxml_ext.h"
+#include "engine/internals/tinyxml_ext/tinyxml_ext.h"
 
 #include <tinyxml.h>
 

@@ -1,9 +1,9 @@
 // Reads the bytes as "/inventory/inventory.xml", then adds, counts and
 // removes every item the catalogue took; a few found items take the slots
 // of others on the way.
-#include "gamecore/fuzz/inventory_fuzz_support.h"
-#include "gamecore/inventory.h"
-#include "gamecore/inventory_addition.h"
+#include "game/src/gamecore/fuzz/inventory_fuzz_support.h"
+#include "game/src/gamecore/inventory.h"
+#include "game/src/gamecore/inventory_addition.h"
 
 #include <algorithm>
 

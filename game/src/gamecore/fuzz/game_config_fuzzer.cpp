@@ -1,6 +1,6 @@
 // Random bytes as a game folder's game_config.xml, read with the folder scan.
-#include "gamecore/fuzz/game_fuzz_setup.h"
-#include "gamecore/model.h"
+#include "game/src/gamecore/fuzz/game_fuzz_setup.h"
+#include "game/src/gamecore/model.h"
 
 #include <cstddef>
 #include <cstdint>

@@ -1,7 +1,7 @@
-#include "gamecore/fuzz/game_fuzz_setup.h"
+#include "game/src/gamecore/fuzz/game_fuzz_setup.h"
 
-#include "logger/global_config.h"
-#include "rs/resource_system.h"
+#include "engine/internals/logger/global_config.h"
+#include "engine/externals/rs/resource_system.h"
 
 #include <physfs.h>
 

@@ -1,6 +1,6 @@
 #pragma once
 
-#include "gamecore/fuzz/memory_mount.h"
+#include "game/src/gamecore/fuzz/memory_mount.h"
 
 #include <algorithm>
 #include <array>

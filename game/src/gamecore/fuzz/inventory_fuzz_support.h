@@ -1,6 +1,6 @@
 #pragma once
 
-#include "logger/global_config.h"
+#include "engine/internals/logger/global_config.h"
 
 #include <physfs.h>
 

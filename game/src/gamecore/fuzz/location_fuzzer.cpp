@@ -1,14 +1,14 @@
-#include "gamecore/fuzz/game_fuzz_setup.h"
-#include "gamecore/location_base.h"
-#include "gamecore/model.h"
-#include "gamecore/puzzle_desc.h"
-#include "gamecore/tests/test_puzzle.h"
-#include "gamecore/tests/test_script_context.h"
+#include "game/src/gamecore/fuzz/game_fuzz_setup.h"
+#include "game/src/gamecore/location_base.h"
+#include "game/src/gamecore/model.h"
+#include "game/src/gamecore/puzzle_desc.h"
+#include "game/src/gamecore/tests/test_puzzle.h"
+#include "game/src/gamecore/tests/test_script_context.h"
 
-#include "serialize/serialize_archive_bin_vec_loading.h"
-#include "serialize/serialize_archive_bin_vec_saving.h"
-#include "serialize/serialize_utils.h"
-#include "tinyxml_ext/tinyxml_ext_exceptions.h"
+#include "engine/internals/serialize/serialize_archive_bin_vec_loading.h"
+#include "engine/internals/serialize/serialize_archive_bin_vec_saving.h"
+#include "engine/internals/serialize/serialize_utils.h"
+#include "engine/internals/tinyxml_ext/tinyxml_ext_exceptions.h"
 
 #include <array>
 #include <cstddef>

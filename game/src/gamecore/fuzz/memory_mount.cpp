@@ -1,4 +1,4 @@
-#include "gamecore/fuzz/memory_mount.h"
+#include "game/src/gamecore/fuzz/memory_mount.h"
 
 #include <physfs.h>
 

@@ -1,8 +1,8 @@
-#include "gamecore/tests/test_model.h"
-#include "gamecore/tests/test_puzzle.h"
+#include "game/src/gamecore/tests/test_model.h"
+#include "game/src/gamecore/tests/test_puzzle.h"
 
-#include "logger/global_config.h"
-#include "rs/resource_system.h"
+#include "engine/internals/logger/global_config.h"
+#include "engine/externals/rs/resource_system.h"
 
 #include <physfs.h>
 

@@ -1,6 +1,6 @@
 #pragma once
 
-#include "gamecore/fuzz/memory_mount.h"
+#include "game/src/gamecore/fuzz/memory_mount.h"
 
 // The game the saved-game fuzzer and its seed writer both use, mounted at
 // "/fuzz": two locations of two explore sections each.

@@ -6,22 +6,22 @@
 // location's bytes are also read as the looped sounds, which must come back
 // from the store as saved, and as a location's archive in a store, taken as
 // the location loads.
-#include "fsm/journal_mode_type.h"
-#include "fsm/looped_sounds_record.h"
-#include "gamecore/fuzz/game_fuzz_setup.h"
-#include "gamecore/fuzz/saved_game_fuzz_game.h"
-#include "gamecore/location_base.h"
+#include "game/src/fsm/journal_mode_type.h"
+#include "game/src/fsm/looped_sounds_record.h"
+#include "game/src/gamecore/fuzz/game_fuzz_setup.h"
+#include "game/src/gamecore/fuzz/saved_game_fuzz_game.h"
+#include "game/src/gamecore/location_base.h"
 
-#include "serialize/serialize_archive.h"
-#include "serialize/serialize_archive_bin_vec_loading.h"
-#include "serialize/serialize_archive_xml_loading.h"
-#include "serialize/serializer_binary.h"
-#include "spec/ether/gamecore/ether.h"
-#include "spec/ether/gamecore/ether_hob.h"
-#include "spec/gamecore/spec_model.h"
-#include "spec/journal/gamecore/journal.h"
-#include "tinyxml_ext/tinyxml_ext.h"
-#include "tinyxml_ext/tinyxml_ext_exceptions.h"
+#include "engine/internals/serialize/serialize_archive.h"
+#include "engine/internals/serialize/serialize_archive_bin_vec_loading.h"
+#include "engine/internals/serialize/serialize_archive_xml_loading.h"
+#include "engine/internals/serialize/serializer_binary.h"
+#include "game/src/spec/ether/gamecore/ether.h"
+#include "game/src/spec/ether/gamecore/ether_hob.h"
+#include "game/src/spec/gamecore/spec_model.h"
+#include "game/src/spec/journal/gamecore/journal.h"
+#include "engine/internals/tinyxml_ext/tinyxml_ext.h"
+#include "engine/internals/tinyxml_ext/tinyxml_ext_exceptions.h"
 
 #include <tinyxml.h>
 

@@ -2,19 +2,19 @@
 // model in a few states (one with a played journal), its record in either archive form, and the archive
 // of its loaded location, joined as the fuzzer splits its input; one
 // record cut short, and one location archive cut short.
-#include "fsm/journal_mode_type.h"
-#include "gamecore/fuzz/game_fuzz_setup.h"
-#include "gamecore/fuzz/saved_game_fuzz_game.h"
-#include "gamecore/location_base.h"
-#include "gamecore/variable_val.h"
+#include "game/src/fsm/journal_mode_type.h"
+#include "game/src/gamecore/fuzz/game_fuzz_setup.h"
+#include "game/src/gamecore/fuzz/saved_game_fuzz_game.h"
+#include "game/src/gamecore/location_base.h"
+#include "game/src/gamecore/variable_val.h"
 
-#include "serialize/serialize_archive_bin_vec_saving.h"
-#include "serialize/serialize_archive_xml_saving.h"
-#include "serialize/serialize_utils.h"
-#include "spec/ether/gamecore/ether.h"
-#include "spec/ether/gamecore/ether_hob.h"
-#include "spec/gamecore/spec_model.h"
-#include "spec/journal/gamecore/journal.h"
+#include "engine/internals/serialize/serialize_archive_bin_vec_saving.h"
+#include "engine/internals/serialize/serialize_archive_xml_saving.h"
+#include "engine/internals/serialize/serialize_utils.h"
+#include "game/src/spec/ether/gamecore/ether.h"
+#include "game/src/spec/ether/gamecore/ether_hob.h"
+#include "game/src/spec/gamecore/spec_model.h"
+#include "game/src/spec/journal/gamecore/journal.h"
 
 #include <tinyxml.h>
 

@@ -1,10 +1,10 @@
-#include "fsm/fsm_game_script_context.h"
-#include "gamecore/explore.h"
-#include "gamecore/explore_object.h"
-#include "gamecore/fuzz/game_fuzz_setup.h"
-#include "gamecore/tests/test_model.h"
-#include "gamecore/tests/test_script_context.h"
-#include "helpers/resource_pack.h"
+#include "game/src/fsm/fsm_game_script_context.h"
+#include "game/src/gamecore/explore.h"
+#include "game/src/gamecore/explore_object.h"
+#include "game/src/gamecore/fuzz/game_fuzz_setup.h"
+#include "game/src/gamecore/tests/test_model.h"
+#include "game/src/gamecore/tests/test_script_context.h"
+#include "game/src/helpers/resource_pack.h"
 
 #include <tinyxml.h>
 

@@ -1,8 +1,8 @@
 // The spring damper: long frames are cut into small steps, and the one-float
 // and three-component dampers move alike.
-#include "gamecore/damper.h"
-#include "logger/testing/log_capture.h"
-#include "math/vector3.h"
+#include "game/src/gamecore/damper.h"
+#include "engine/internals/logger/testing/log_capture.h"
+#include "engine/internals/math/vector3.h"
 
 #include <gtest/gtest.h>
 

@@ -1,8 +1,8 @@
 // The desk round's list shows each target by a picture stretched over the
 // list's square cell: that picture, so stretched, keeps the proportions of
 // what it stands for on the desk (a long thin ruler stays long and thin).
-#include "engine/image_data.h"
-#include "engine/image_loader.h"
+#include "engine/internals/engine/image_data.h"
+#include "engine/internals/engine/image_loader.h"
 
 #include <gtest/gtest.h>
 #include <tinyxml.h>

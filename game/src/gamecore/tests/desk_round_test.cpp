@@ -3,17 +3,17 @@
 // system's loader thread: every piece of the current targets is clicked
 // through its script, the frames run until the round has ended. The render
 // world comes from data_test_world.cpp in the same program.
-#include "gamecore/explore.h"
-#include "gamecore/explore_hob_link.h"
-#include "gamecore/explore_hob_link_group.h"
-#include "gamecore/explore_hob_link_object.h"
-#include "gamecore/explore_object.h"
-#include "gamecore/explore_object_state.h"
-#include "gamecore/tests/hob_world.h"
-#include "gamecore/tests/sample_locations.h"
-#include "helpers/tests/logged_errors.h"
+#include "game/src/gamecore/explore.h"
+#include "game/src/gamecore/explore_hob_link.h"
+#include "game/src/gamecore/explore_hob_link_group.h"
+#include "game/src/gamecore/explore_hob_link_object.h"
+#include "game/src/gamecore/explore_object.h"
+#include "game/src/gamecore/explore_object_state.h"
+#include "game/src/gamecore/tests/hob_world.h"
+#include "game/src/gamecore/tests/sample_locations.h"
+#include "game/src/helpers/tests/logged_errors.h"
 
-#include "math/random15.h"
+#include "engine/internals/math/random15.h"
 
 #include <gtest/gtest.h>
 

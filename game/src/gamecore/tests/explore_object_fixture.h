@@ -1,13 +1,13 @@
 #pragma once
 
-#include "gamecore/explore.h"
-#include "gamecore/explore_object.h"
-#include "gamecore/explore_object_state.h"
-#include "gamecore/explore_object_state_empty_initer.h"
-#include "gamecore/tests/test_model.h"
-#include "gamecore/transfer.h"
-#include "helpers/tests/mounted_scratch.h"
-#include "logger/testing/log_capture.h"
+#include "game/src/gamecore/explore.h"
+#include "game/src/gamecore/explore_object.h"
+#include "game/src/gamecore/explore_object_state.h"
+#include "game/src/gamecore/explore_object_state_empty_initer.h"
+#include "game/src/gamecore/tests/test_model.h"
+#include "game/src/gamecore/transfer.h"
+#include "game/src/helpers/tests/mounted_scratch.h"
+#include "engine/internals/logger/testing/log_capture.h"
 
 #include <tinyxml.h>
 

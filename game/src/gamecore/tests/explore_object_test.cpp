@@ -1,8 +1,8 @@
 // Explore objects without a view: the script split, Lua events, timers,
 // state changes and saved records.
-#include "gamecore/tests/explore_object_fixture.h"
+#include "game/src/gamecore/tests/explore_object_fixture.h"
 
-#include "serialize/tests/stored_archive.h"
+#include "engine/internals/serialize/tests/stored_archive.h"
 
 #include <lua.hpp>
 

@@ -1,24 +1,24 @@
 // Explore objects with views: the state initers, masks, locators, and state
 // changes around running transfers, drawn on the headless device.
-#include "gamecore/tests/explore_object_fixture.h"
+#include "game/src/gamecore/tests/explore_object_fixture.h"
 
-#include "gamecore/explore_object_state_hob_empty_initer.h"
-#include "gamecore/explore_object_state_hob_valid_initer.h"
-#include "gamecore/explore_object_state_xml_initer.h"
-#include "helpers/tests/data_test_world.h"
-#include "helpers/tests/logged_errors.h"
+#include "game/src/gamecore/explore_object_state_hob_empty_initer.h"
+#include "game/src/gamecore/explore_object_state_hob_valid_initer.h"
+#include "game/src/gamecore/explore_object_state_xml_initer.h"
+#include "game/src/helpers/tests/data_test_world.h"
+#include "game/src/helpers/tests/logged_errors.h"
 
-#include "engine/scene2d.h"
-#include "engine/scene_object2d.h"
-#include "engine/tests/drawing_test_support.h"
-#include "engine/texture.h"
-#include "engine/texture_inst.h"
-#include "particle/lightning.h"
+#include "engine/internals/engine/scene2d.h"
+#include "engine/internals/engine/scene_object2d.h"
+#include "engine/internals/engine/tests/drawing_test_support.h"
+#include "engine/internals/engine/texture.h"
+#include "engine/internals/engine/texture_inst.h"
+#include "engine/internals/particle/lightning.h"
 
 #include <gmock/gmock.h>
 
-#include "engine/texture_man.h"
-#include "rs/resource_system.h"
+#include "engine/internals/engine/texture_man.h"
+#include "engine/externals/rs/resource_system.h"
 
 #include <chrono>
 #include <filesystem>

@@ -3,22 +3,22 @@
 // at a missing attribute, picking through real textures, the state-entry
 // delivery and the saved record. The render world comes from
 // data_test_world.cpp in the same program.
-#include "gamecore/explore.h"
-#include "gamecore/explore_object.h"
-#include "gamecore/explore_object_state.h"
-#include "gamecore/tests/pump_until.h"
-#include "gamecore/tests/sample_locations.h"
-#include "gamecore/tests/test_model.h"
-#include "gamecore/transfer_animated_scene.h"
-#include "gamecore/transfer_animation_set.h"
-#include "gamecore/transfer_cross_fade_in_out.h"
-#include "gamecore/transfer_stop_particles.h"
-#include "helpers/tests/logged_errors.h"
-#include "helpers/tests/mounted_scratch.h"
+#include "game/src/gamecore/explore.h"
+#include "game/src/gamecore/explore_object.h"
+#include "game/src/gamecore/explore_object_state.h"
+#include "game/src/gamecore/tests/pump_until.h"
+#include "game/src/gamecore/tests/sample_locations.h"
+#include "game/src/gamecore/tests/test_model.h"
+#include "game/src/gamecore/transfer_animated_scene.h"
+#include "game/src/gamecore/transfer_animation_set.h"
+#include "game/src/gamecore/transfer_cross_fade_in_out.h"
+#include "game/src/gamecore/transfer_stop_particles.h"
+#include "game/src/helpers/tests/logged_errors.h"
+#include "game/src/helpers/tests/mounted_scratch.h"
 
-#include "engine/tests/image_encoders.h"
-#include "serialize/dummy_serializable.h"
-#include "serialize/tests/stored_archive.h"
+#include "engine/internals/engine/tests/image_encoders.h"
+#include "engine/internals/serialize/dummy_serializable.h"
+#include "engine/internals/serialize/tests/stored_archive.h"
 
 #include <gtest/gtest.h>
 #include <tinyxml.h>

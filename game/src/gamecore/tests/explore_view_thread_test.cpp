@@ -1,17 +1,17 @@
 // An explore section's view built on the real loader thread while the main
 // thread changes its objects: the main thread leaves the half-built view
 // alone and the finished view shows the state the object is in.
-#include "gamecore/explore.h"
-#include "gamecore/explore_object.h"
-#include "gamecore/explore_object_state.h"
-#include "gamecore/location_base.h"
-#include "gamecore/tests/pump_until.h"
-#include "gamecore/tests/test_model.h"
-#include "gamecore/transfer.h"
-#include "helpers/tests/logged_errors.h"
+#include "game/src/gamecore/explore.h"
+#include "game/src/gamecore/explore_object.h"
+#include "game/src/gamecore/explore_object_state.h"
+#include "game/src/gamecore/location_base.h"
+#include "game/src/gamecore/tests/pump_until.h"
+#include "game/src/gamecore/tests/test_model.h"
+#include "game/src/gamecore/transfer.h"
+#include "game/src/helpers/tests/logged_errors.h"
 
-#include "engine/scene_node.h"
-#include "tinyxml_ext/tinyxml_ext.h"
+#include "engine/internals/engine/scene_node.h"
+#include "engine/internals/tinyxml_ext/tinyxml_ext.h"
 
 #include <gtest/gtest.h>
 

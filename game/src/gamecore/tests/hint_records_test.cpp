@@ -1,4 +1,4 @@
-#include "gamecore/hint_records.h"
+#include "game/src/gamecore/hint_records.h"
 
 #include <gtest/gtest.h>
 

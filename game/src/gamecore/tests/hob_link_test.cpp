@@ -2,22 +2,22 @@
 // played through their stages on the headless device, random draws scripted
 // through Random15, finds in linked sections and the saved record. The
 // render world comes from data_test_world.cpp in the same program.
-#include "gamecore/explore.h"
-#include "gamecore/explore_hob_link.h"
-#include "gamecore/explore_hob_link_group.h"
-#include "gamecore/explore_hob_link_object.h"
-#include "gamecore/explore_object.h"
-#include "gamecore/explore_object_state.h"
-#include "gamecore/tests/hob_world.h"
-#include "gamecore/transfer_hob_disappear.h"
-#include "helpers/tests/logged_errors.h"
-#include "helpers/tests/mounted_scratch.h"
+#include "game/src/gamecore/explore.h"
+#include "game/src/gamecore/explore_hob_link.h"
+#include "game/src/gamecore/explore_hob_link_group.h"
+#include "game/src/gamecore/explore_hob_link_object.h"
+#include "game/src/gamecore/explore_object.h"
+#include "game/src/gamecore/explore_object_state.h"
+#include "game/src/gamecore/tests/hob_world.h"
+#include "game/src/gamecore/transfer_hob_disappear.h"
+#include "game/src/helpers/tests/logged_errors.h"
+#include "game/src/helpers/tests/mounted_scratch.h"
 
-#include "engine/scene_node.h"
-#include "logger/global_config.h"
-#include "math/random15.h"
-#include "serialize/dummy_serializable.h"
-#include "serialize/tests/stored_archive.h"
+#include "engine/internals/engine/scene_node.h"
+#include "engine/internals/logger/global_config.h"
+#include "engine/internals/math/random15.h"
+#include "engine/internals/serialize/dummy_serializable.h"
+#include "engine/internals/serialize/tests/stored_archive.h"
 
 #include <gtest/gtest.h>
 #include <tinyxml.h>

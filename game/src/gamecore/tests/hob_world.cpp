@@ -1,9 +1,9 @@
-#include "gamecore/tests/hob_world.h"
+#include "game/src/gamecore/tests/hob_world.h"
 
-#include "gamecore/explore_hob_link.h"
-#include "gamecore/explore_hob_link_object.h"
-#include "gamecore/explore_object.h"
-#include "gamecore/tests/sample_locations.h"
+#include "game/src/gamecore/explore_hob_link.h"
+#include "game/src/gamecore/explore_hob_link_object.h"
+#include "game/src/gamecore/explore_object.h"
+#include "game/src/gamecore/tests/sample_locations.h"
 
 #include <lua.hpp>
 

@@ -1,10 +1,10 @@
 #pragma once
 
-#include "gamecore/explore.h"
-#include "gamecore/location_base.h"
-#include "gamecore/model.h"
-#include "gamecore/tests/test_model.h"
-#include "gamecore/tests/test_script_context.h"
+#include "game/src/gamecore/explore.h"
+#include "game/src/gamecore/location_base.h"
+#include "game/src/gamecore/model.h"
+#include "game/src/gamecore/tests/test_model.h"
+#include "game/src/gamecore/tests/test_script_context.h"
 
 #include <memory>
 #include <string>

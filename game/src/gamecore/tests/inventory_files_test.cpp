@@ -1,8 +1,8 @@
-#include "gamecore/inventory.h"
-#include "gamecore/tests/inventory_folder.h"
+#include "game/src/gamecore/inventory.h"
+#include "game/src/gamecore/tests/inventory_folder.h"
 
-#include "logger/logger.h"
-#include "logger/testing/log_capture.h"
+#include "engine/internals/logger/logger.h"
+#include "engine/internals/logger/testing/log_capture.h"
 
 #include <gtest/gtest.h>
 #include <physfs.h>

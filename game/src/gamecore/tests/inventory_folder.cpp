@@ -1,4 +1,4 @@
-#include "gamecore/tests/inventory_folder.h"
+#include "game/src/gamecore/tests/inventory_folder.h"
 
 #include <gtest/gtest.h>
 #include <physfs.h>

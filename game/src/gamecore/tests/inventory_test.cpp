@@ -1,10 +1,10 @@
-#include "gamecore/inventory.h"
-#include "gamecore/tests/inventory_folder.h"
+#include "game/src/gamecore/inventory.h"
+#include "game/src/gamecore/tests/inventory_folder.h"
 
-#include "logger/logger.h"
-#include "logger/testing/log_capture.h"
-#include "serialize/serialize_containers.h"
-#include "serialize/tests/stored_archive.h"
+#include "engine/internals/logger/logger.h"
+#include "engine/internals/logger/testing/log_capture.h"
+#include "engine/internals/serialize/serialize_containers.h"
+#include "engine/internals/serialize/tests/stored_archive.h"
 
 #include <gtest/gtest.h>
 

@@ -1,25 +1,25 @@
 // Locations read from their files in a game folder of the virtual file
 // system: edition blocks, sections of every kind, neighbours, priorities,
 // saved state and reloading.
-#include "gamecore/explore.h"
-#include "gamecore/explore_object.h"
-#include "gamecore/explore_object_state.h"
-#include "gamecore/location_base.h"
-#include "gamecore/minigame.h"
-#include "gamecore/model.h"
-#include "gamecore/puzzle_desc.h"
-#include "gamecore/script_context.h"
-#include "gamecore/tests/test_puzzle.h"
-#include "gamecore/tests/test_script_context.h"
-#include "helpers/tests/logged_errors.h"
+#include "game/src/gamecore/explore.h"
+#include "game/src/gamecore/explore_object.h"
+#include "game/src/gamecore/explore_object_state.h"
+#include "game/src/gamecore/location_base.h"
+#include "game/src/gamecore/minigame.h"
+#include "game/src/gamecore/model.h"
+#include "game/src/gamecore/puzzle_desc.h"
+#include "game/src/gamecore/script_context.h"
+#include "game/src/gamecore/tests/test_puzzle.h"
+#include "game/src/gamecore/tests/test_script_context.h"
+#include "game/src/helpers/tests/logged_errors.h"
 
-#include "gamecore/tests/pump_until.h"
-#include "rs/resource_system.h"
-#include "rs/tests/rs_test_support.h"
-#include "rs/tests/virtual_folder.h"
-#include "rs/thread_groups_scope.h"
-#include "serialize/serializer_binary.h"
-#include "tinyxml_ext/tinyxml_ext_exceptions.h"
+#include "game/src/gamecore/tests/pump_until.h"
+#include "engine/externals/rs/resource_system.h"
+#include "engine/externals/rs/tests/rs_test_support.h"
+#include "engine/externals/rs/tests/virtual_folder.h"
+#include "engine/externals/rs/thread_groups_scope.h"
+#include "engine/internals/serialize/serializer_binary.h"
+#include "engine/internals/tinyxml_ext/tinyxml_ext_exceptions.h"
 
 #include <physfs.h>
 #include <tinyxml.h>

@@ -1,12 +1,12 @@
 #pragma once
 
-#include "gamecore/script_context.h"
-#include "gamecore/tests/test_model.h"
-#include "gamecore/tests/test_puzzle.h"
+#include "game/src/gamecore/script_context.h"
+#include "game/src/gamecore/tests/test_model.h"
+#include "game/src/gamecore/tests/test_puzzle.h"
 
-#include "logger/testing/log_capture.h"
-#include "rs/resource_system.h"
-#include "rs/tests/virtual_folder.h"
+#include "engine/internals/logger/testing/log_capture.h"
+#include "engine/externals/rs/resource_system.h"
+#include "engine/externals/rs/tests/virtual_folder.h"
 
 #include <gtest/gtest.h>
 

@@ -1,10 +1,10 @@
-#include "gamecore/minigame.h"
-#include "gamecore/puzzle_desc.h"
-#include "gamecore/tests/minigame_fixture.h"
+#include "game/src/gamecore/minigame.h"
+#include "game/src/gamecore/puzzle_desc.h"
+#include "game/src/gamecore/tests/minigame_fixture.h"
 
-#include "logger/logger.h"
-#include "serialize/tests/stored_archive.h"
-#include "tinyxml_ext/tinyxml_ext.h"
+#include "engine/internals/logger/logger.h"
+#include "engine/internals/serialize/tests/stored_archive.h"
+#include "engine/internals/tinyxml_ext/tinyxml_ext.h"
 
 #include <physfs.h>
 #include <tinyxml.h>

@@ -1,19 +1,19 @@
 // The model: the game folder it reads, locations loaded on demand, its
 // switches and its record.
 
-#include "gamecore/explore.h"
-#include "gamecore/explore_object.h"
-#include "gamecore/location_base.h"
-#include "gamecore/model.h"
-#include "gamecore/section.h"
-#include "helpers/tests/mounted_scratch.h"
-#include "logger/testing/log_capture.h"
-#include "logger/testing/temporary_folder.h"
-#include "serialize/serialize_archive.h"
-#include "serialize/serializer_binary.h"
-#include "serialize/serializer_xml.h"
-#include "serialize/tests/stored_archive.h"
-#include "tinyxml_ext/tinyxml_ext_exceptions.h"
+#include "game/src/gamecore/explore.h"
+#include "game/src/gamecore/explore_object.h"
+#include "game/src/gamecore/location_base.h"
+#include "game/src/gamecore/model.h"
+#include "game/src/gamecore/section.h"
+#include "game/src/helpers/tests/mounted_scratch.h"
+#include "engine/internals/logger/testing/log_capture.h"
+#include "engine/internals/logger/testing/temporary_folder.h"
+#include "engine/internals/serialize/serialize_archive.h"
+#include "engine/internals/serialize/serializer_binary.h"
+#include "engine/internals/serialize/serializer_xml.h"
+#include "engine/internals/serialize/tests/stored_archive.h"
+#include "engine/internals/tinyxml_ext/tinyxml_ext_exceptions.h"
 
 #include <gtest/gtest.h>
 

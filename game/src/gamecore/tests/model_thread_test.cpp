@@ -1,14 +1,14 @@
 // The loading thread against the main thread: the order it loads in, its
 // limit, stopping it and forbidding it.
 
-#include "gamecore/location_base.h"
-#include "gamecore/model.h"
-#include "gamecore/tests/pump_until.h"
-#include "gamecore/tests/test_script_context.h"
-#include "helpers/tests/mounted_scratch.h"
-#include "logger/testing/log_capture.h"
-#include "logger/testing/temporary_folder.h"
-#include "serialize/serializer_binary.h"
+#include "game/src/gamecore/location_base.h"
+#include "game/src/gamecore/model.h"
+#include "game/src/gamecore/tests/pump_until.h"
+#include "game/src/gamecore/tests/test_script_context.h"
+#include "game/src/helpers/tests/mounted_scratch.h"
+#include "engine/internals/logger/testing/log_capture.h"
+#include "engine/internals/logger/testing/temporary_folder.h"
+#include "engine/internals/serialize/serializer_binary.h"
 
 #include <gtest/gtest.h>
 #include <physfs.h>

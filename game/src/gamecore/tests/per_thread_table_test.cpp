@@ -1,6 +1,6 @@
 // The per-thread records of the script context: each thread's own, gone when
 // the thread ends, as every model reset starts and ends a loading thread.
-#include "gamecore/per_thread_table.h"
+#include "game/src/gamecore/per_thread_table.h"
 
 #include <gtest/gtest.h>
 

@@ -1,6 +1,6 @@
 #pragma once
 
-#include "rs/resource_system.h"
+#include "engine/externals/rs/resource_system.h"
 
 #include <chrono>
 #include <functional>

@@ -1,6 +1,6 @@
-#include "gamecore/tests/minigame_fixture.h"
+#include "game/src/gamecore/tests/minigame_fixture.h"
 
-#include "logger/logger.h"
+#include "engine/internals/logger/logger.h"
 
 #include <gtest/gtest.h>
 

@@ -1,9 +1,9 @@
-#include "gamecore/tests/minigame_fixture.h"
+#include "game/src/gamecore/tests/minigame_fixture.h"
 
-#include "gamecore/puzzle_desc.h"
+#include "game/src/gamecore/puzzle_desc.h"
 
-#include "logger/logger.h"
-#include "serialize/tests/stored_archive.h"
+#include "engine/internals/logger/logger.h"
+#include "engine/internals/serialize/tests/stored_archive.h"
 
 #include <tinyxml.h>
 

@@ -1,14 +1,14 @@
-#include "gamecore/cutscene.h"
-#include "gamecore/journal_base.h"
-#include "gamecore/message_box_data.h"
-#include "gamecore/tutorial.h"
-#include "gamecore/variable_val.h"
-#include "gamecore/world_hint_target.h"
+#include "game/src/gamecore/cutscene.h"
+#include "game/src/gamecore/journal_base.h"
+#include "game/src/gamecore/message_box_data.h"
+#include "game/src/gamecore/tutorial.h"
+#include "game/src/gamecore/variable_val.h"
+#include "game/src/gamecore/world_hint_target.h"
 
-#include "logger/logger.h"
-#include "logger/testing/log_capture.h"
-#include "serialize/serialize_containers.h"
-#include "serialize/tests/stored_archive.h"
+#include "engine/internals/logger/logger.h"
+#include "engine/internals/logger/testing/log_capture.h"
+#include "engine/internals/serialize/serialize_containers.h"
+#include "engine/internals/serialize/tests/stored_archive.h"
 
 #include <gtest/gtest.h>
 

@@ -1,9 +1,9 @@
 // The reversible animation's play, stop, update and jump rules on an animation
 // that records its hooks, and packs and sequences holding such animations.
-#include "gamecore/reversible_animation.h"
-#include "gamecore/reversible_animation_pack.h"
-#include "gamecore/reversible_animation_sequence.h"
-#include "logger/testing/log_capture.h"
+#include "game/src/gamecore/reversible_animation.h"
+#include "game/src/gamecore/reversible_animation_pack.h"
+#include "game/src/gamecore/reversible_animation_sequence.h"
+#include "engine/internals/logger/testing/log_capture.h"
 
 #include <gtest/gtest.h>
 

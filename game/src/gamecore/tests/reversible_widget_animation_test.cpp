@@ -1,15 +1,15 @@
 // The widget kinds of reversible animations on real widgets, with animation
 // sets loaded by the real manager on the headless device.
-#include "engine/animation_set_man.h"
-#include "engine/gui/gui_manager.h"
-#include "engine/gui/image.h"
-#include "engine/scene_node.h"
-#include "gamecore/reversible_widget_fade.h"
-#include "gamecore/reversible_widget_movement_damped.h"
-#include "gamecore/reversible_widget_scale.h"
-#include "gamecore/reversible_widget_texture_anim.h"
-#include "logger/testing/log_capture.h"
-#include "logger/testing/temporary_folder.h"
+#include "engine/internals/engine/animation_set_man.h"
+#include "engine/internals/engine/gui/gui_manager.h"
+#include "engine/internals/engine/gui/image.h"
+#include "engine/internals/engine/scene_node.h"
+#include "game/src/gamecore/reversible_widget_fade.h"
+#include "game/src/gamecore/reversible_widget_movement_damped.h"
+#include "game/src/gamecore/reversible_widget_scale.h"
+#include "game/src/gamecore/reversible_widget_texture_anim.h"
+#include "engine/internals/logger/testing/log_capture.h"
+#include "engine/internals/logger/testing/temporary_folder.h"
 
 #include <gtest/gtest.h>
 #include <physfs.h>

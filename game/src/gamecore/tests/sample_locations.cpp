@@ -1,7 +1,7 @@
-#include "gamecore/tests/sample_locations.h"
+#include "game/src/gamecore/tests/sample_locations.h"
 
-#include "gamecore/explore.h"
-#include "gamecore/section.h"
+#include "game/src/gamecore/explore.h"
+#include "game/src/gamecore/section.h"
 
 #include <physfs.h>
 

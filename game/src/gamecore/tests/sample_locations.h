@@ -1,7 +1,7 @@
 #pragma once
 
-#include "gamecore/location_base.h"
-#include "gamecore/tests/pump_until.h"
+#include "game/src/gamecore/location_base.h"
+#include "game/src/gamecore/tests/pump_until.h"
 
 #include <string>
 #include <vector>

@@ -1,7 +1,7 @@
-#include "gamecore/tests/test_script_context.h"
+#include "game/src/gamecore/tests/test_script_context.h"
 
-#include "logger/logger.h"
-#include "logger/testing/log_capture.h"
+#include "engine/internals/logger/logger.h"
+#include "engine/internals/logger/testing/log_capture.h"
 
 #include <gtest/gtest.h>
 #include <lua.hpp>

@@ -3,21 +3,21 @@
 // the resource system's loader thread, its objects' scripts compiled there.
 // A logged error or a picture that fell back to the default fails the test.
 // The render world comes from data_test_world.cpp in the same program.
-#include "gamecore/explore.h"
-#include "gamecore/explore_object.h"
-#include "gamecore/explore_object_state.h"
-#include "snd/music_playlist.h"
+#include "game/src/gamecore/explore.h"
+#include "game/src/gamecore/explore_object.h"
+#include "game/src/gamecore/explore_object_state.h"
+#include "game/src/snd/music_playlist.h"
 
 #include <tinyxml.h>
-#include "gamecore/tests/sample_locations.h"
-#include "gamecore/tests/test_model.h"
-#include "helpers/tests/logged_errors.h"
+#include "game/src/gamecore/tests/sample_locations.h"
+#include "game/src/gamecore/tests/test_model.h"
+#include "game/src/helpers/tests/logged_errors.h"
 
-#include "engine/scene2d.h"
-#include "engine/scene_object2d.h"
-#include "engine/texture.h"
-#include "engine/texture_inst.h"
-#include "physfs_ext/physfs_ext.h"
+#include "engine/internals/engine/scene2d.h"
+#include "engine/internals/engine/scene_object2d.h"
+#include "engine/internals/engine/texture.h"
+#include "engine/internals/engine/texture_inst.h"
+#include "engine/internals/physfs_ext/physfs_ext.h"
 
 #include <gtest/gtest.h>
 

@@ -1,10 +1,10 @@
-#include "gamecore/script_dependency_parser.h"
-#include "gamecore/tests/test_script_context.h"
-#include "helpers/resource_pack.h"
+#include "game/src/gamecore/script_dependency_parser.h"
+#include "game/src/gamecore/tests/test_script_context.h"
+#include "game/src/helpers/resource_pack.h"
 
-#include "logger/logger.h"
-#include "logger/testing/log_capture.h"
-#include "rs/tests/virtual_folder.h"
+#include "engine/internals/logger/logger.h"
+#include "engine/internals/logger/testing/log_capture.h"
+#include "engine/externals/rs/tests/virtual_folder.h"
 
 #include <gtest/gtest.h>
 

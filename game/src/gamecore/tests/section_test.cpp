@@ -1,25 +1,25 @@
 // Sections: what the base reads from a section element, and the view its
 // resource builds and tears down on the resource system's real loader thread
 // as the location requests and unloads it.
-#include "gamecore/location_base.h"
-#include "gamecore/model.h"
-#include "gamecore/section.h"
-#include "gamecore/section_resource.h"
-#include "gamecore/tests/pump_until.h"
-#include "gamecore/tests/test_model.h"
-#include "helpers/tests/data_test_world.h"
-#include "helpers/tests/logged_errors.h"
-#include "helpers/tests/mounted_scratch.h"
+#include "game/src/gamecore/location_base.h"
+#include "game/src/gamecore/model.h"
+#include "game/src/gamecore/section.h"
+#include "game/src/gamecore/section_resource.h"
+#include "game/src/gamecore/tests/pump_until.h"
+#include "game/src/gamecore/tests/test_model.h"
+#include "game/src/helpers/tests/data_test_world.h"
+#include "game/src/helpers/tests/logged_errors.h"
+#include "game/src/helpers/tests/mounted_scratch.h"
 
-#include "engine/scene2d.h"
-#include "engine/tests/image_encoders.h"
-#include "engine/scene_node.h"
-#include "engine/texture_man.h"
-#include "rs/resource_system.h"
-#include "rs/typed/resource_name.h"
-#include "sound/sound_man.h"
-#include "sound_al/sound_system_al.h"
-#include "tinyxml_ext/tinyxml_ext.h"
+#include "engine/internals/engine/scene2d.h"
+#include "engine/internals/engine/tests/image_encoders.h"
+#include "engine/internals/engine/scene_node.h"
+#include "engine/internals/engine/texture_man.h"
+#include "engine/externals/rs/resource_system.h"
+#include "engine/externals/rs/typed/resource_name.h"
+#include "engine/internals/sound/sound_man.h"
+#include "engine/internals/sound_al/sound_system_al.h"
+#include "engine/internals/tinyxml_ext/tinyxml_ext.h"
 
 #include <gtest/gtest.h>
 

@@ -1,8 +1,8 @@
 #pragma once
 
-#include "gamecore/location_base.h"
-#include "gamecore/model.h"
-#include "gamecore/tests/test_script_context.h"
+#include "game/src/gamecore/location_base.h"
+#include "game/src/gamecore/model.h"
+#include "game/src/gamecore/tests/test_script_context.h"
 
 #include <physfs.h>
 

@@ -1,9 +1,9 @@
 #pragma once
 
-#include "gamecore/puzzle_config.h"
-#include "gamecore/puzzle_model.h"
-#include "serialize/serialize_archive.h"
-#include "tinyxml_ext/tinyxml_ext.h"
+#include "game/src/gamecore/puzzle_config.h"
+#include "game/src/gamecore/puzzle_model.h"
+#include "engine/internals/serialize/serialize_archive.h"
+#include "engine/internals/tinyxml_ext/tinyxml_ext.h"
 
 #include <boost/lexical_cast.hpp>
 

@@ -1,6 +1,6 @@
-#include "gamecore/tests/test_script_context.h"
+#include "game/src/gamecore/tests/test_script_context.h"
 
-#include "logger/logger.h"
+#include "engine/internals/logger/logger.h"
 
 #include <lua.hpp>
 

@@ -1,16 +1,16 @@
 // The yard under the running game: its view built on the game's own loader
 // thread while frames run, drawn into the frame by a probe in the root's
 // first region, and the gate cross-faded open in front of the player.
-#include "gamecore/explore.h"
-#include "gamecore/explore_object.h"
-#include "gamecore/explore_object_state.h"
-#include "gamecore/tests/sample_locations.h"
-#include "gamecore/tests/test_model.h"
+#include "game/src/gamecore/explore.h"
+#include "game/src/gamecore/explore_object.h"
+#include "game/src/gamecore/explore_object_state.h"
+#include "game/src/gamecore/tests/sample_locations.h"
+#include "game/src/gamecore/tests/test_model.h"
 
-#include "engine/scene2d.h"
-#include "engine/scene_camera.h"
-#include "fsm/fsm_events.h"
-#include "fsm/tests/root_probes.h"
+#include "engine/internals/engine/scene2d.h"
+#include "engine/internals/engine/scene_camera.h"
+#include "game/src/fsm/fsm_events.h"
+#include "game/src/fsm/tests/root_probes.h"
 
 #include <gtest/gtest.h>
 

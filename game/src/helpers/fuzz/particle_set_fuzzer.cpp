@@ -1,7 +1,7 @@
-#include "helpers/particle_set.h"
+#include "game/src/helpers/particle_set.h"
 
-#include "logger/global_config.h"
-#include "tinyxml_ext/tinyxml_ext.h"
+#include "engine/internals/logger/global_config.h"
+#include "engine/internals/tinyxml_ext/tinyxml_ext.h"
 
 #include <tinyxml.h>
 

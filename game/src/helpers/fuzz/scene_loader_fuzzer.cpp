@@ -5,16 +5,16 @@
 // materials, so text nodes and material elements, which need one, are
 // renamed away ("text" becomes "tekst", "material" "materiel"); the
 // repository's engine data (the default font) is mounted at "/engine".
-#include "helpers/scene_loader.h"
+#include "game/src/helpers/scene_loader.h"
 
-#include "engine/animation_man.h"
-#include "engine/animation_set_man.h"
-#include "engine/font_man.h"
-#include "engine/fuzz/memory_render_system.h"
-#include "engine/fuzz/scratch_folder.h"
-#include "engine/scene2d.h"
-#include "logger/global_config.h"
-#include "tinyxml_ext/tinyxml_ext_exceptions.h"
+#include "engine/internals/engine/animation_man.h"
+#include "engine/internals/engine/animation_set_man.h"
+#include "engine/internals/engine/font_man.h"
+#include "engine/internals/engine/fuzz/memory_render_system.h"
+#include "engine/internals/engine/fuzz/scratch_folder.h"
+#include "engine/internals/engine/scene2d.h"
+#include "engine/internals/logger/global_config.h"
+#include "engine/internals/tinyxml_ext/tinyxml_ext_exceptions.h"
 
 #include <array>
 #include <cstddef>

@@ -1,10 +1,10 @@
-#include "helpers/tests/data_test_world.h"
+#include "game/src/helpers/tests/data_test_world.h"
 
-#include "engine/animation_man.h"
-#include "engine/animation_set_man.h"
-#include "engine/font_man.h"
-#include "sound/sound_man.h"
-#include "sound_al/sound_system_al.h"
+#include "engine/internals/engine/animation_man.h"
+#include "engine/internals/engine/animation_set_man.h"
+#include "engine/internals/engine/font_man.h"
+#include "engine/internals/sound/sound_man.h"
+#include "engine/internals/sound_al/sound_system_al.h"
 
 #include <cstdlib>
 

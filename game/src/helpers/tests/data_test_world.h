@@ -1,6 +1,6 @@
 #pragma once
 
-#include "engine/tests/render_test_world.h"
+#include "engine/internals/engine/tests/render_test_world.h"
 
 // The render world on the repository's data with every manager a resource
 // pack or a data file reaches: textures and materials loading at once,

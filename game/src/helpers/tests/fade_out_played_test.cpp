@@ -1,10 +1,10 @@
 // The render world comes from data_test_world.cpp in the same program: a 2D
 // object needs the device for its quad.
-#include "helpers/game_helpers.h"
+#include "game/src/helpers/game_helpers.h"
 
-#include "engine/scene.h"
-#include "engine/scene_node_animation_set.h"
-#include "engine/scene_object2d.h"
+#include "engine/internals/engine/scene.h"
+#include "engine/internals/engine/scene_node_animation_set.h"
+#include "engine/internals/engine/scene_object2d.h"
 
 #include <gtest/gtest.h>
 

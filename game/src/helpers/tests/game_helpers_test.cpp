@@ -1,12 +1,12 @@
-#include "helpers/game_helpers.h"
+#include "game/src/helpers/game_helpers.h"
 
-#include "engine/scene_node_animation_set.h"
-#include "engine/scene_node_appliers.h"
+#include "engine/internals/engine/scene_node_animation_set.h"
+#include "engine/internals/engine/scene_node_appliers.h"
 #include "fini/fsm.h"
 #include "fini/state_impl.h"
 #include "fini/state_registration.h"
-#include "fsm/fsm_events.h"
-#include "logger/testing/log_capture.h"
+#include "game/src/fsm/fsm_events.h"
+#include "engine/internals/logger/testing/log_capture.h"
 
 #include <gtest/gtest.h>
 

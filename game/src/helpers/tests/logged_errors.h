@@ -1,7 +1,7 @@
 #pragma once
 
-#include "logger/logger.h"
-#include "logger/testing/log_capture.h"
+#include "engine/internals/logger/logger.h"
+#include "engine/internals/logger/testing/log_capture.h"
 
 #include <string>
 #include <vector>

@@ -1,13 +1,13 @@
 // The render world comes from data_test_world.cpp in the same program.
-#include "helpers/resource_pack.h"
-#include "helpers/tests/data_test_world.h"
-#include "helpers/tests/logged_errors.h"
+#include "game/src/helpers/resource_pack.h"
+#include "game/src/helpers/tests/data_test_world.h"
+#include "game/src/helpers/tests/logged_errors.h"
 
-#include "engine/animation_set_man.h"
-#include "engine/material_man.h"
-#include "engine/texture_man.h"
-#include "rs/tests/virtual_folder.h"
-#include "sound/sound_man.h"
+#include "engine/internals/engine/animation_set_man.h"
+#include "engine/internals/engine/material_man.h"
+#include "engine/internals/engine/texture_man.h"
+#include "engine/externals/rs/tests/virtual_folder.h"
+#include "engine/internals/sound/sound_man.h"
 
 #include <gtest/gtest.h>
 

@@ -1,9 +1,9 @@
-#include "helpers/game_helpers.h"
-#include "helpers/resource_pack.h"
+#include "game/src/helpers/game_helpers.h"
+#include "game/src/helpers/resource_pack.h"
 
-#include "logger/testing/log_capture.h"
-#include "physfs_ext/tests/lying_zip.h"
-#include "rs/tests/virtual_folder.h"
+#include "engine/internals/logger/testing/log_capture.h"
+#include "engine/internals/physfs_ext/tests/lying_zip.h"
+#include "engine/externals/rs/tests/virtual_folder.h"
 
 #include <gtest/gtest.h>
 

@@ -1,21 +1,21 @@
 // Every file of the sample data loaded as the game loads it; a file whose
 // loading logs an error fails with its path. The render world comes from
 // data_test_world.cpp in the same program.
-#include "helpers/particle_set.h"
-#include "helpers/resource_pack.h"
-#include "helpers/scene_loader.h"
-#include "helpers/tests/data_test_world.h"
-#include "helpers/tests/logged_errors.h"
+#include "game/src/helpers/particle_set.h"
+#include "game/src/helpers/resource_pack.h"
+#include "game/src/helpers/scene_loader.h"
+#include "game/src/helpers/tests/data_test_world.h"
+#include "game/src/helpers/tests/logged_errors.h"
 
-#include "engine/animation_man.h"
-#include "engine/font_man.h"
-#include "engine/scene2d.h"
-#include "engine/gui/gui_manager.h"
-#include "engine/texture_man.h"
-#include "particle/mesh/particle_mesh_component.h"
-#include "particle/scene_utils.h"
-#include "snd/music_playlist.h"
-#include "video/video_man.h"
+#include "engine/internals/engine/animation_man.h"
+#include "engine/internals/engine/font_man.h"
+#include "engine/internals/engine/scene2d.h"
+#include "engine/internals/engine/gui/gui_manager.h"
+#include "engine/internals/engine/texture_man.h"
+#include "engine/internals/particle/mesh/particle_mesh_component.h"
+#include "engine/internals/particle/scene_utils.h"
+#include "game/src/snd/music_playlist.h"
+#include "engine/internals/video/video_man.h"
 
 #include <gtest/gtest.h>
 #include <physfs.h>

@@ -1,12 +1,12 @@
 // A small scene file of sprites, a patch and a text, loaded and drawn for
 // real on the headless device, its pixels read back.
-#include "helpers/scene_loader.h"
-#include "helpers/tests/data_test_world.h"
-#include "helpers/tests/logged_errors.h"
-#include "helpers/tests/mounted_scratch.h"
+#include "game/src/helpers/scene_loader.h"
+#include "game/src/helpers/tests/data_test_world.h"
+#include "game/src/helpers/tests/logged_errors.h"
+#include "game/src/helpers/tests/mounted_scratch.h"
 
-#include "engine/scene2d.h"
-#include "engine/tests/drawing_test_support.h"
+#include "engine/internals/engine/scene2d.h"
+#include "engine/internals/engine/tests/drawing_test_support.h"
 
 #include <gtest/gtest.h>
 

@@ -1,21 +1,21 @@
 // The scene loader on scene fragments: each property element read back from
 // the node it filled, include expansion, node counting and the failures the
 // loader reports and goes on after.
-#include "helpers/scene_loader.h"
-#include "helpers/tests/data_test_world.h"
-#include "helpers/tests/logged_errors.h"
-#include "helpers/tests/mounted_scratch.h"
+#include "game/src/helpers/scene_loader.h"
+#include "game/src/helpers/tests/data_test_world.h"
+#include "game/src/helpers/tests/logged_errors.h"
+#include "game/src/helpers/tests/mounted_scratch.h"
 
-#include "engine/animation_set_man.h"
-#include "engine/scene2d.h"
-#include "engine/scene_object2d.h"
-#include "engine/scene_patch2d.h"
-#include "engine/scene_text.h"
-#include "engine/scene_text_ex.h"
-#include "localization/string_base.h"
-#include "particle/lightning.h"
-#include "particle/random_lightning.h"
-#include "tinyxml_ext/tinyxml_ext.h"
+#include "engine/internals/engine/animation_set_man.h"
+#include "engine/internals/engine/scene2d.h"
+#include "engine/internals/engine/scene_object2d.h"
+#include "engine/internals/engine/scene_patch2d.h"
+#include "engine/internals/engine/scene_text.h"
+#include "engine/internals/engine/scene_text_ex.h"
+#include "game/src/localization/string_base.h"
+#include "engine/internals/particle/lightning.h"
+#include "engine/internals/particle/random_lightning.h"
+#include "engine/internals/tinyxml_ext/tinyxml_ext.h"
 
 #include <gtest/gtest.h>
 

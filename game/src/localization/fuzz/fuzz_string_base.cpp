@@ -1,10 +1,10 @@
 // Reads the bytes as "strings.xml" and expands a reference to every id the
 // document defines, through the GUI's localizer.
-#include "localization/localizer_string_base.h"
-#include "localization/string_base.h"
+#include "game/src/localization/localizer_string_base.h"
+#include "game/src/localization/string_base.h"
 
-#include "logger/global_config.h"
-#include "tinyxml_ext/tinyxml_ext.h"
+#include "engine/internals/logger/global_config.h"
+#include "engine/internals/tinyxml_ext/tinyxml_ext.h"
 
 #include <physfs.h>
 #include <tinyxml.h>

@@ -1,11 +1,11 @@
 // The localizer installed for layouts, over the sample "strings.xml".
-#include "localization/localizer_string_base.h"
-#include "localization/string_base.h"
+#include "game/src/localization/localizer_string_base.h"
+#include "game/src/localization/string_base.h"
 
-#include "engine/gui/label.h"
-#include "engine/gui/tests/label_test_world.h"
-#include "engine/scene_text.h"
-#include "logger/logger.h"
+#include "engine/internals/engine/gui/label.h"
+#include "engine/internals/engine/gui/tests/label_test_world.h"
+#include "engine/internals/engine/scene_text.h"
+#include "engine/internals/logger/logger.h"
 
 #include <gtest/gtest.h>
 

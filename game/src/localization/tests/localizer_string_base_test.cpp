@@ -1,7 +1,7 @@
-#include "localization/localizer_string_base.h"
-#include "localization/tests/string_table_test.h"
+#include "game/src/localization/localizer_string_base.h"
+#include "game/src/localization/tests/string_table_test.h"
 
-#include "logger/logger.h"
+#include "engine/internals/logger/logger.h"
 
 #include <unistd.h>
 

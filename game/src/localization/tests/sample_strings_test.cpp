@@ -1,11 +1,11 @@
 // Every string id the sample game names, in its scripts, layouts, locations,
 // cutscenes and inventory, is in its string table: a missing one would show
 // the player the id itself.
-#include "localization/string_base.h"
+#include "game/src/localization/string_base.h"
 
-#include "logger/logger.h"
-#include "logger/testing/log_capture.h"
-#include "tinyxml_ext/crc_string.h"
+#include "engine/internals/logger/logger.h"
+#include "engine/internals/logger/testing/log_capture.h"
+#include "engine/internals/tinyxml_ext/crc_string.h"
 
 #include <gtest/gtest.h>
 #include <physfs.h>

@@ -1,6 +1,6 @@
-#include "localization/tests/string_table_test.h"
+#include "game/src/localization/tests/string_table_test.h"
 
-#include "logger/logger.h"
+#include "engine/internals/logger/logger.h"
 
 #include <vector>
 

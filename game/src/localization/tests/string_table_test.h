@@ -1,10 +1,10 @@
 #pragma once
 
-#include "localization/string_base.h"
+#include "game/src/localization/string_base.h"
 
-#include "logger/testing/log_capture.h"
-#include "math/random15.h"
-#include "logger/testing/temporary_folder.h"
+#include "engine/internals/logger/testing/log_capture.h"
+#include "engine/internals/math/random15.h"
+#include "engine/internals/logger/testing/temporary_folder.h"
 
 #include <gtest/gtest.h>
 #include <physfs.h>

@@ -1,11 +1,11 @@
 // The input is the game's "resources.pak": mounted as at start-up, walked by
 // a resource pack as the game walks its folders, every member read whole as
 // the loaders read them, then unmounted.
-#include "helpers/resource_pack.h"
-#include "pc/game_data.h"
+#include "game/src/helpers/resource_pack.h"
+#include "game/src/pc/game_data.h"
 
-#include "logger/global_config.h"
-#include "physfs_ext/physfs_ext.h"
+#include "engine/internals/logger/global_config.h"
+#include "engine/internals/physfs_ext/physfs_ext.h"
 
 #include <physfs.h>
 

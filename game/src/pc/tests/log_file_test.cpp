@@ -1,8 +1,8 @@
-#include "pc/log_file.h"
-#include "logger/testing/scoped_environment.h"
+#include "game/src/pc/log_file.h"
+#include "engine/internals/logger/testing/scoped_environment.h"
 
-#include "logger/testing/temporary_folder.h"
-#include "logger/testing/unprivileged_user.h"
+#include "engine/internals/logger/testing/temporary_folder.h"
+#include "engine/internals/logger/testing/unprivileged_user.h"
 
 #include <gtest/gtest.h>
 

@@ -1,11 +1,11 @@
-#include "pc/frame_processor.h"
-#include "pc/main_loop.h"
+#include "game/src/pc/frame_processor.h"
+#include "game/src/pc/main_loop.h"
 
-#include "callback/timer.h"
-#include "callback/timer_boost.h"
-#include "callback/update_handler.h"
-#include "engine/main_loop_state.h"
-#include "logger/global_config.h"
+#include "engine/internals/callback/timer.h"
+#include "engine/internals/callback/timer_boost.h"
+#include "engine/internals/callback/update_handler.h"
+#include "engine/internals/engine/main_loop_state.h"
+#include "engine/internals/logger/global_config.h"
 
 #include <gtest/gtest.h>
 

@@ -1,4 +1,4 @@
-#include "program_run.h"
+#include "game/src/pc/tests/program_run.h"
 
 #include <fcntl.h>
 #include <signal.h>

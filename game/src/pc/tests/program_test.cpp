@@ -1,6 +1,6 @@
-#include "program_run.h"
+#include "game/src/pc/tests/program_run.h"
 
-#include "logger/testing/temporary_folder.h"
+#include "engine/internals/logger/testing/temporary_folder.h"
 
 #include <gtest/gtest.h>
 

@@ -1,4 +1,4 @@
-#include "pc/startup_options.h"
+#include "game/src/pc/startup_options.h"
 
 #include <gtest/gtest.h>
 

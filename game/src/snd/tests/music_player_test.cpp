@@ -1,14 +1,14 @@
-#include "sound_test_world.h"
+#include "engine/internals/sound/tests/sound_test_world.h"
 
-#include "snd/music_player.h"
-#include "snd/music_player_stack.h"
+#include "game/src/snd/music_player.h"
+#include "game/src/snd/music_player_stack.h"
 
-#include "sound/sound_stream.h"
-#include "sound/sound_thread.h"
+#include "engine/internals/sound/sound_stream.h"
+#include "engine/internals/sound/sound_thread.h"
 
-#include "logger/logger.h"
-#include "logger/testing/log_capture.h"
-#include "math/random15.h"
+#include "engine/internals/logger/logger.h"
+#include "engine/internals/logger/testing/log_capture.h"
+#include "engine/internals/math/random15.h"
 
 #include <chrono>
 #include <optional>

@@ -1,7 +1,7 @@
-#include "machine_load.h"
-#include "wave_recording.h"
+#include "engine/internals/sound/tests/machine_load.h"
+#include "engine/internals/sound/tests/wave_recording.h"
 
-#include "snd/music_player.h"
+#include "game/src/snd/music_player.h"
 
 #include <boost/intrusive_ptr.hpp>
 

@@ -1,9 +1,9 @@
-#include "sound_test_world.h"
+#include "engine/internals/sound/tests/sound_test_world.h"
 
-#include "snd/music_playlist.h"
+#include "game/src/snd/music_playlist.h"
 
-#include "math/random15.h"
-#include "rs/resource_update_notifier.h"
+#include "engine/internals/math/random15.h"
+#include "engine/externals/rs/resource_update_notifier.h"
 
 namespace
 {

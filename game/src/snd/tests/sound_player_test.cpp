@@ -1,8 +1,8 @@
-#include "sound_test_world.h"
+#include "engine/internals/sound/tests/sound_test_world.h"
 
-#include "snd/sound_player.h"
+#include "game/src/snd/sound_player.h"
 
-#include "sound/sound.h"
+#include "engine/internals/sound/sound.h"
 
 #include <chrono>
 #include <optional>

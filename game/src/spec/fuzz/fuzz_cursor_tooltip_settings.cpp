@@ -1,8 +1,8 @@
-#include "spec/cursor_tooltip_settings.h"
+#include "game/src/spec/cursor_tooltip_settings.h"
 
-#include "fsm/cursor_file.h"
+#include "game/src/fsm/cursor_file.h"
 
-#include "logger/global_config.h"
+#include "engine/internals/logger/global_config.h"
 
 #include <cstddef>
 #include <cstdint>

@@ -1,6 +1,6 @@
-#include "spec/gamecore/location.h"
+#include "game/src/spec/gamecore/location.h"
 
-#include "logger/logger.h"
+#include "engine/internals/logger/logger.h"
 
 #include <tinyxml.h>
 

@@ -1,7 +1,7 @@
 #pragma once
 
-#include "gamecore/location_base.h"
-#include "spec/journal/gamecore/maps/map_id.h"
+#include "game/src/gamecore/location_base.h"
+#include "game/src/spec/journal/gamecore/maps/map_id.h"
 
 #include <optional>
 #include <string>

@@ -1,10 +1,10 @@
-#include "spec/gamecore/spec_model.h"
+#include "game/src/spec/gamecore/spec_model.h"
 
-#include "serialize/serialize_archive.h"
-#include "spec/ether/gamecore/ether.h"
-#include "spec/ether/gamecore/ether_hob.h"
-#include "spec/gamecore/location.h"
-#include "spec/journal/gamecore/journal.h"
+#include "engine/internals/serialize/serialize_archive.h"
+#include "game/src/spec/ether/gamecore/ether.h"
+#include "game/src/spec/ether/gamecore/ether_hob.h"
+#include "game/src/spec/gamecore/location.h"
+#include "game/src/spec/journal/gamecore/journal.h"
 
 #include <vector>
 

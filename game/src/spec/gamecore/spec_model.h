@@ -1,8 +1,8 @@
 #pragma once
 
-#include "gamecore/model.h"
-#include "spec/gamecore/velto_message.h"
-#include "spec/journal/gamecore/journal.h"
+#include "game/src/gamecore/model.h"
+#include "game/src/spec/gamecore/velto_message.h"
+#include "game/src/spec/journal/gamecore/journal.h"
 
 #include <deque>
 #include <memory>

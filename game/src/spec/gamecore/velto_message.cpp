@@ -1,6 +1,6 @@
-#include "spec/gamecore/velto_message.h"
+#include "game/src/spec/gamecore/velto_message.h"
 
-#include "serialize/serialize_archive.h"
+#include "engine/internals/serialize/serialize_archive.h"
 
 namespace Gamecore
 {

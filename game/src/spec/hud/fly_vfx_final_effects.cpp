@@ -1,10 +1,10 @@
-#include "spec/hud/fly_vfx_final_effects.h"
+#include "game/src/spec/hud/fly_vfx_final_effects.h"
 
-#include "fx/particles_start_stop.h"
-#include "spec/spec_config_records.h"
+#include "game/src/fx/particles_start_stop.h"
+#include "game/src/spec/spec_config_records.h"
 
-#include "engine/scene.h"
-#include "engine/scene_node.h"
+#include "engine/internals/engine/scene.h"
+#include "engine/internals/engine/scene_node.h"
 
 namespace FsmStates::HudStates
 {

@@ -1,9 +1,9 @@
-#include "spec/hud/held_sounds.h"
+#include "game/src/spec/hud/held_sounds.h"
 
-#include "sound/sound.h"
-#include "sound/sound_man.h"
+#include "engine/internals/sound/sound.h"
+#include "engine/internals/sound/sound_man.h"
 
-#include "rs/thread_groups_scope.h"
+#include "engine/externals/rs/thread_groups_scope.h"
 
 namespace FsmStates::HudStates
 {

@@ -1,10 +1,10 @@
 #pragma once
 
-#include "gamecore/hint_vfx_callback.h"
-#include "math/func.h"
-#include "math/vector2.h"
+#include "game/src/gamecore/hint_vfx_callback.h"
+#include "engine/internals/math/func.h"
+#include "engine/internals/math/vector2.h"
 
-#include "callback/callback.h"
+#include "engine/internals/callback/callback.h"
 
 #include <cstdint>
 #include <memory>

@@ -1,17 +1,17 @@
 #pragma once
 
-#include "fsm/gameplay_events.h"
-#include "fsm/hud/hints_base.h"
-#include "fsm/hud/hud_events.h"
-#include "gamecore/hint_vfx_callback.h"
-#include "interp/value_changer.h"
-#include "math/vector1.h"
-#include "spec/hud/hint_vfx.h"
-#include "spec/hud/held_sounds.h"
-#include "spec/hud/hud.h"
+#include "game/src/fsm/gameplay_events.h"
+#include "game/src/fsm/hud/hints_base.h"
+#include "game/src/fsm/hud/hud_events.h"
+#include "game/src/gamecore/hint_vfx_callback.h"
+#include "engine/internals/interp/value_changer.h"
+#include "engine/internals/math/vector1.h"
+#include "game/src/spec/hud/hint_vfx.h"
+#include "game/src/spec/hud/held_sounds.h"
+#include "game/src/spec/hud/hud.h"
 
 #include "fini/ex/state_impl.h"
-#include "tinyxml_ext/crc_string.h"
+#include "engine/internals/tinyxml_ext/crc_string.h"
 
 #include <list>
 #include <memory>

@@ -1,6 +1,6 @@
-#include "spec/hud/hob.h"
+#include "game/src/spec/hud/hob.h"
 
-#include "gamecore/reversible_widget_texture_anim.h"
+#include "game/src/gamecore/reversible_widget_texture_anim.h"
 
 #include "fini/state_registration.h"
 

@@ -1,9 +1,9 @@
 #pragma once
 
-#include "fsm/hud/hob_base.h"
-#include "fsm/hud/section_closed_base.h"
-#include "fsm/hud/section_open_base.h"
-#include "spec/hud/hud.h"
+#include "game/src/fsm/hud/hob_base.h"
+#include "game/src/fsm/hud/section_closed_base.h"
+#include "game/src/fsm/hud/section_open_base.h"
+#include "game/src/spec/hud/hud.h"
 
 #include "fini/ex/state_impl.h"
 

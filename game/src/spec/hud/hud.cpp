@@ -1,4 +1,4 @@
-#include "spec/hud/hud.h"
+#include "game/src/spec/hud/hud.h"
 
 #include "fini/rule_functor.h"
 #include "fini/state_registration.h"

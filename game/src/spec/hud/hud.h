@@ -1,7 +1,7 @@
 #pragma once
 
-#include "fsm/gameplay.h"
-#include "fsm/hud/hud_base.h"
+#include "game/src/fsm/gameplay.h"
+#include "game/src/fsm/hud/hud_base.h"
 
 #include "fini/event.h"
 #include "fini/ex/state_impl.h"

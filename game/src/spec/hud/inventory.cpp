@@ -1,7 +1,7 @@
-#include "spec/hud/inventory.h"
+#include "game/src/spec/hud/inventory.h"
 
-#include "fsm/hud/inventory_closed.h"
-#include "gamecore/reversible_widget_texture_anim.h"
+#include "game/src/fsm/hud/inventory_closed.h"
+#include "game/src/gamecore/reversible_widget_texture_anim.h"
 
 #include "fini/state_registration.h"
 

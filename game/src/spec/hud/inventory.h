@@ -1,7 +1,7 @@
 #pragma once
 
-#include "fsm/hud/inventory_base.h"
-#include "spec/hud/hud.h"
+#include "game/src/fsm/hud/inventory_base.h"
+#include "game/src/spec/hud/hud.h"
 
 #include "fini/ex/state_impl.h"
 

@@ -1,14 +1,14 @@
 #pragma once
 
-#include "fsm/hud/hud_events.h"
-#include "fsm/hud/journal_base.h"
-#include "interp/value_changer.h"
-#include "math/vector1.h"
-#include "spec/hud/held_sounds.h"
-#include "spec/hud/hud.h"
-#include "spec/hud/journal_goal_vfx.h"
+#include "game/src/fsm/hud/hud_events.h"
+#include "game/src/fsm/hud/journal_base.h"
+#include "engine/internals/interp/value_changer.h"
+#include "engine/internals/math/vector1.h"
+#include "game/src/spec/hud/held_sounds.h"
+#include "game/src/spec/hud/hud.h"
+#include "game/src/spec/hud/journal_goal_vfx.h"
 
-#include "animation/animation_set.h"
+#include "engine/internals/animation/animation_set.h"
 #include "fini/ex/state_impl.h"
 
 #include <list>

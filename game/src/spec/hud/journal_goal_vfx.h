@@ -1,9 +1,9 @@
 #pragma once
 
-#include "fsm/hud/journal_new_goal_vfx_callback.h"
-#include "math/vector2.h"
+#include "game/src/fsm/hud/journal_new_goal_vfx_callback.h"
+#include "engine/internals/math/vector2.h"
 
-#include "callback/callback.h"
+#include "engine/internals/callback/callback.h"
 
 #include <cstdint>
 #include <memory>

@@ -1,14 +1,14 @@
-#include "spec/hud/puzzle.h"
+#include "game/src/spec/hud/puzzle.h"
 
-#include "spec/root.h"
-#include "spec/spec_fsm_config.h"
-#include "gamecore/reversible_animation_pack.h"
-#include "gamecore/reversible_animation_sequence.h"
-#include "gamecore/reversible_widget_fade.h"
-#include "gamecore/reversible_widget_texture_anim.h"
+#include "game/src/spec/root.h"
+#include "game/src/spec/spec_fsm_config.h"
+#include "game/src/gamecore/reversible_animation_pack.h"
+#include "game/src/gamecore/reversible_animation_sequence.h"
+#include "game/src/gamecore/reversible_widget_fade.h"
+#include "game/src/gamecore/reversible_widget_texture_anim.h"
 
-#include "engine/gui/button.h"
-#include "engine/gui/progress_indicator.h"
+#include "engine/internals/engine/gui/button.h"
+#include "engine/internals/engine/gui/progress_indicator.h"
 #include "fini/state_registration.h"
 
 namespace FsmStates::HudStates

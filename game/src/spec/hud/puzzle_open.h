@@ -1,7 +1,7 @@
 #pragma once
 
-#include "fsm/hud/puzzle_open_base.h"
-#include "spec/hud/puzzle.h"
+#include "game/src/fsm/hud/puzzle_open_base.h"
+#include "game/src/spec/hud/puzzle.h"
 
 #include "fini/ex/state_impl.h"
 

@@ -1,7 +1,7 @@
-#include "spec/hud/sides.h"
+#include "game/src/spec/hud/sides.h"
 
-#include "gamecore/reversible_animation_pack.h"
-#include "gamecore/reversible_widget_texture_anim.h"
+#include "game/src/gamecore/reversible_animation_pack.h"
+#include "game/src/gamecore/reversible_widget_texture_anim.h"
 
 #include "fini/state_registration.h"
 

@@ -1,15 +1,15 @@
 #pragma once
 
-#include "fsm/hud/hud_events.h"
-#include "fsm/hud/section_base.h"
-#include "fsm/hud/section_closed_base.h"
-#include "fsm/hud/section_open_base.h"
-#include "spec/hud/hud.h"
+#include "game/src/fsm/hud/hud_events.h"
+#include "game/src/fsm/hud/section_base.h"
+#include "game/src/fsm/hud/section_closed_base.h"
+#include "game/src/fsm/hud/section_open_base.h"
+#include "game/src/spec/hud/hud.h"
 
 #include "fini/ex/state_impl.h"
-#include "interp/value_changer.h"
-#include "math/vector1.h"
-#include "tinyxml_ext/crc_string.h"
+#include "engine/internals/interp/value_changer.h"
+#include "engine/internals/math/vector1.h"
+#include "engine/internals/tinyxml_ext/crc_string.h"
 
 #include <memory>
 #include <optional>

@@ -1,15 +1,15 @@
 #pragma once
 
-#include "fsm/fsm_events.h"
-#include "fsm/gameplay_events.h"
-#include "fsm/hud/hud_events.h"
-#include "fsm/hud/section_base.h"
-#include "fsm/hud/section_closed_base.h"
-#include "fsm/hud/section_open_base.h"
-#include "spec/hud/hud.h"
+#include "game/src/fsm/fsm_events.h"
+#include "game/src/fsm/gameplay_events.h"
+#include "game/src/fsm/hud/hud_events.h"
+#include "game/src/fsm/hud/section_base.h"
+#include "game/src/fsm/hud/section_closed_base.h"
+#include "game/src/fsm/hud/section_open_base.h"
+#include "game/src/spec/hud/hud.h"
 
 #include "fini/ex/state_impl.h"
-#include "sound/sound_stream_handle.h"
+#include "engine/internals/sound/sound_stream_handle.h"
 
 #include <memory>
 #include <vector>

@@ -1,14 +1,14 @@
 #pragma once
 
-#include "fsm/fsm_journal_base.h"
-#include "fsm/gameplay.h"
-#include "fsm/gameplay_events.h"
-#include "fsm/journal_mode_type.h"
-#include "spec/journal/journal_resource_groups.h"
-#include "spec/journal/modes/journal_mode_host.h"
+#include "game/src/fsm/fsm_journal_base.h"
+#include "game/src/fsm/gameplay.h"
+#include "game/src/fsm/gameplay_events.h"
+#include "game/src/fsm/journal_mode_type.h"
+#include "game/src/spec/journal/journal_resource_groups.h"
+#include "game/src/spec/journal/modes/journal_mode_host.h"
 
-#include "engine/draw_signature.h"
-#include "engine/render_target_on_demand.h"
+#include "engine/internals/engine/draw_signature.h"
+#include "engine/internals/engine/render_target_on_demand.h"
 #include "fini/ex/state_impl.h"
 
 #include <boost/intrusive_ptr.hpp>

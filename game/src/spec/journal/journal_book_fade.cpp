@@ -1,8 +1,8 @@
-#include "spec/journal/journal_book_fade.h"
+#include "game/src/spec/journal/journal_book_fade.h"
 
-#include "spec/journal/journal.h"
-#include "spec/root.h"
-#include "spec/spec_fsm_config.h"
+#include "game/src/spec/journal/journal.h"
+#include "game/src/spec/root.h"
+#include "game/src/spec/spec_fsm_config.h"
 
 namespace FsmStates
 {

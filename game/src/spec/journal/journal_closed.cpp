@@ -1,12 +1,12 @@
-#include "spec/journal/journal_closed.h"
+#include "game/src/spec/journal/journal_closed.h"
 
-#include "gamecore/tutorial.h"
-#include "spec/journal/gamecore/journal.h"
-#include "spec/journal/gamecore/maps/map_id.h"
-#include "spec/journal/modes/journal_mode_story.h"
+#include "game/src/gamecore/tutorial.h"
+#include "game/src/spec/journal/gamecore/journal.h"
+#include "game/src/spec/journal/gamecore/maps/map_id.h"
+#include "game/src/spec/journal/modes/journal_mode_story.h"
 
 #include "fini/state_registration.h"
-#include "logger/logger.h"
+#include "engine/internals/logger/logger.h"
 
 namespace FsmStates
 {

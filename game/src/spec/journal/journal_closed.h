@@ -1,8 +1,8 @@
 #pragma once
 
-#include "fsm/fsm_journal_closed_base.h"
-#include "fsm/journal_events.h"
-#include "spec/journal/journal.h"
+#include "game/src/fsm/fsm_journal_closed_base.h"
+#include "game/src/fsm/journal_events.h"
+#include "game/src/spec/journal/journal.h"
 
 #include "fini/ex/state_impl.h"
 

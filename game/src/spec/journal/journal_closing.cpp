@@ -1,4 +1,4 @@
-#include "spec/journal/journal_closing.h"
+#include "game/src/spec/journal/journal_closing.h"
 
 #include "fini/state_registration.h"
 

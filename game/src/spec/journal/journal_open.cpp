@@ -1,16 +1,16 @@
-#include "spec/journal/journal_open.h"
+#include "game/src/spec/journal/journal_open.h"
 
-#include "gamecore/tutorial.h"
-#include "spec/journal/gamecore/journal.h"
-#include "spec/journal/journal_tutorial_steps.h"
-#include "spec/journal/journal_widget_reactions.h"
-#include "spec/journal/modes/journal_mode.h"
+#include "game/src/gamecore/tutorial.h"
+#include "game/src/spec/journal/gamecore/journal.h"
+#include "game/src/spec/journal/journal_tutorial_steps.h"
+#include "game/src/spec/journal/journal_widget_reactions.h"
+#include "game/src/spec/journal/modes/journal_mode.h"
 
-#include "engine/gui/widget.h"
+#include "engine/internals/engine/gui/widget.h"
 #include "fini/fsm.h"
 #include "fini/state_registration.h"
-#include "logger/logger.h"
-#include "math/vector2.h"
+#include "engine/internals/logger/logger.h"
+#include "engine/internals/math/vector2.h"
 
 namespace FsmStates
 {

@@ -1,8 +1,8 @@
 #pragma once
 
-#include "fsm/fsm_journal_opening_base.h"
-#include "spec/journal/journal.h"
-#include "spec/journal/journal_book_fade.h"
+#include "game/src/fsm/fsm_journal_opening_base.h"
+#include "game/src/spec/journal/journal.h"
+#include "game/src/spec/journal/journal_book_fade.h"
 
 #include "fini/ex/state_impl.h"
 

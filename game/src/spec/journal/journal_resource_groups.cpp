@@ -1,10 +1,10 @@
-#include "spec/journal/journal_resource_groups.h"
+#include "game/src/spec/journal/journal_resource_groups.h"
 
-#include "engine/texture_man.h"
-#include "logger/logger.h"
-#include "rs/resource.h"
-#include "rs/resource_system.h"
-#include "rs/thread_groups_scope.h"
+#include "engine/internals/engine/texture_man.h"
+#include "engine/internals/logger/logger.h"
+#include "engine/externals/rs/resource.h"
+#include "engine/externals/rs/resource_system.h"
+#include "engine/externals/rs/thread_groups_scope.h"
 
 #include <boost/intrusive_ptr.hpp>
 

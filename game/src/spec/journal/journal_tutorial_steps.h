@@ -1,7 +1,7 @@
 #pragma once
 
-#include "fsm/journal_mode_type.h"
-#include "spec/journal/journal_tutorial_stage.h"
+#include "game/src/fsm/journal_mode_type.h"
+#include "game/src/spec/journal/journal_tutorial_stage.h"
 
 #include <array>
 #include <optional>

@@ -1,8 +1,8 @@
 #pragma once
 
-#include "engine/gui/gui_callbacks.h"
-#include "engine/gui/gui_manager.h"
-#include "tinyxml_ext/crc_string.h"
+#include "engine/internals/engine/gui/gui_callbacks.h"
+#include "engine/internals/engine/gui/gui_manager.h"
+#include "engine/internals/tinyxml_ext/crc_string.h"
 
 #include <utility>
 

@@ -1,9 +1,9 @@
-#include "spec/location/location.h"
+#include "game/src/spec/location/location.h"
 
-#include "spec/ether/gamecore/ether_hob.h"
-#include "spec/gamecore/spec_model.h"
+#include "game/src/spec/ether/gamecore/ether_hob.h"
+#include "game/src/spec/gamecore/spec_model.h"
 
-#include "fsm/hud/hud_events.h"
+#include "game/src/fsm/hud/hud_events.h"
 
 #include "fini/reaction.h"
 #include "fini/state_registration.h"

@@ -1,8 +1,8 @@
-#include "spec/location_bubbles/bubble_scene.h"
+#include "game/src/spec/location_bubbles/bubble_scene.h"
 
-#include "engine/render_system.h"
-#include "engine/scene2d.h"
-#include "engine/scene_camera.h"
+#include "engine/internals/engine/render_system.h"
+#include "engine/internals/engine/scene2d.h"
+#include "engine/internals/engine/scene_camera.h"
 
 #include <cmath>
 

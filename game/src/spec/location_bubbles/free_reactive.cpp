@@ -1,17 +1,17 @@
-#include "spec/location_bubbles/free_reactive.h"
+#include "game/src/spec/location_bubbles/free_reactive.h"
 
-#include "localization/string_base.h"
-#include "spec/game.h"
-#include "spec/location_bubbles/bubble_scene.h"
-#include "spec/root.h"
-#include "spec/spec_fsm_config.h"
+#include "game/src/localization/string_base.h"
+#include "game/src/spec/game.h"
+#include "game/src/spec/location_bubbles/bubble_scene.h"
+#include "game/src/spec/root.h"
+#include "game/src/spec/spec_fsm_config.h"
 
-#include "engine/font_man.h"
-#include "engine/scene2d.h"
-#include "engine/scene_text_ex.h"
+#include "engine/internals/engine/font_man.h"
+#include "engine/internals/engine/scene2d.h"
+#include "engine/internals/engine/scene_text_ex.h"
 #include "fini/state_registration.h"
-#include "logger/logger.h"
-#include "math/aabb.h"
+#include "engine/internals/logger/logger.h"
+#include "engine/internals/math/aabb.h"
 
 #include <algorithm>
 #include <cmath>

@@ -1,13 +1,13 @@
 #pragma once
 
-#include "fsm/fsm_events.h"
-#include "fsm/location/bubbles.h"
-#include "fsm/location/location_events.h"
-#include "spec/spec_config_records.h"
+#include "game/src/fsm/fsm_events.h"
+#include "game/src/fsm/location/bubbles.h"
+#include "game/src/fsm/location/location_events.h"
+#include "game/src/spec/spec_config_records.h"
 
-#include "engine/font.h"
+#include "engine/internals/engine/font.h"
 #include "fini/state_impl.h"
-#include "math/vector3.h"
+#include "engine/internals/math/vector3.h"
 
 #include <deque>
 #include <memory>

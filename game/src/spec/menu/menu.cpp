@@ -1,10 +1,10 @@
-#include "spec/menu/menu.h"
+#include "game/src/spec/menu/menu.h"
 
-#include "snd/music_player.h"
-#include "snd/music_playlist.h"
+#include "game/src/snd/music_player.h"
+#include "game/src/snd/music_playlist.h"
 
 #include "fini/state_registration.h"
-#include "logger/logger.h"
+#include "engine/internals/logger/logger.h"
 
 namespace FsmStates
 {

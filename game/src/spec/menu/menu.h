@@ -1,8 +1,8 @@
 #pragma once
 
-#include "fsm/fsm_events.h"
-#include "fsm/menu_events.h"
-#include "spec/game.h"
+#include "game/src/fsm/fsm_events.h"
+#include "game/src/fsm/menu_events.h"
+#include "game/src/spec/game.h"
 
 #include "fini/state_impl.h"
 

@@ -1,14 +1,14 @@
-#include "spec/menu/menu_active.h"
+#include "game/src/spec/menu/menu_active.h"
 
-#include "fsm/hud/hud_events.h"
-#include "helpers/scene_loader.h"
-#include "spec/menu/menu_closed.h"
+#include "game/src/fsm/hud/hud_events.h"
+#include "game/src/helpers/scene_loader.h"
+#include "game/src/spec/menu/menu_closed.h"
 
-#include "engine/scene2d.h"
-#include "engine/scene_camera.h"
+#include "engine/internals/engine/scene2d.h"
+#include "engine/internals/engine/scene_camera.h"
 #include "fini/state_registration.h"
-#include "logger/logger.h"
-#include "rs/resource_system.h"
+#include "engine/internals/logger/logger.h"
+#include "engine/externals/rs/resource_system.h"
 
 namespace FsmStates::MenuStates
 {

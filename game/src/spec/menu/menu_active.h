@@ -1,11 +1,11 @@
 #pragma once
 
-#include "fsm/fsm_events.h"
-#include "fsm/menu_events.h"
-#include "spec/menu/menu.h"
+#include "game/src/fsm/fsm_events.h"
+#include "game/src/fsm/menu_events.h"
+#include "game/src/spec/menu/menu.h"
 
 #include "fini/state_impl.h"
-#include "rs/group.h"
+#include "engine/externals/rs/group.h"
 
 #include <memory>
 #include <optional>

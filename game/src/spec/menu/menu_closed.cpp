@@ -1,10 +1,10 @@
-#include "spec/menu/menu_closed.h"
+#include "game/src/spec/menu/menu_closed.h"
 
-#include "spec/menu/menu_credits.h"
-#include "spec/menu/menu_loading_wait.h"
-#include "spec/menu/menu_main.h"
-#include "spec/menu/menu_open_wait.h"
-#include "spec/menu/menu_options.h"
+#include "game/src/spec/menu/menu_credits.h"
+#include "game/src/spec/menu/menu_loading_wait.h"
+#include "game/src/spec/menu/menu_main.h"
+#include "game/src/spec/menu/menu_open_wait.h"
+#include "game/src/spec/menu/menu_options.h"
 
 #include "fini/state_registration.h"
 

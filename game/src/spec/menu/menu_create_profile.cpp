@@ -1,19 +1,19 @@
-#include "spec/menu/menu_create_profile.h"
+#include "game/src/spec/menu/menu_create_profile.h"
 
-#include "fsm/game_base.h"
-#include "fsm/player_messages.h"
-#include "fsm/root_base.h"
-#include "spec/menu/menu_main.h"
-#include "spec/menu/profile_name.h"
-#include "spec/root.h"
+#include "game/src/fsm/game_base.h"
+#include "game/src/fsm/player_messages.h"
+#include "game/src/fsm/root_base.h"
+#include "game/src/spec/menu/menu_main.h"
+#include "game/src/spec/menu/profile_name.h"
+#include "game/src/spec/root.h"
 
-#include "engine/gui/button.h"
-#include "engine/gui/edit_box.h"
-#include "engine/gui/gui_callbacks.h"
-#include "engine/gui/gui_manager.h"
+#include "engine/internals/engine/gui/button.h"
+#include "engine/internals/engine/gui/edit_box.h"
+#include "engine/internals/engine/gui/gui_callbacks.h"
+#include "engine/internals/engine/gui/gui_manager.h"
 #include "fini/state_registration.h"
-#include "logger/logger.h"
-#include "serialize/serializer.h"
+#include "engine/internals/logger/logger.h"
+#include "engine/internals/serialize/serializer.h"
 
 #include <boost/core/demangle.hpp>
 

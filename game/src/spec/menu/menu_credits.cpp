@@ -1,18 +1,18 @@
-#include "spec/menu/menu_credits.h"
+#include "game/src/spec/menu/menu_credits.h"
 
-#include "fsm/credits_core.h"
-#include "fsm/game_base.h"
-#include "spec/menu/menu_main.h"
-#include "spec/menu/menu_post_credits.h"
-#include "spec/root.h"
+#include "game/src/fsm/credits_core.h"
+#include "game/src/fsm/game_base.h"
+#include "game/src/spec/menu/menu_main.h"
+#include "game/src/spec/menu/menu_post_credits.h"
+#include "game/src/spec/root.h"
 
-#include "callback/timer.h"
-#include "engine/gui/gui_callbacks.h"
-#include "engine/render_system.h"
-#include "engine/scene2d.h"
-#include "engine/scene_camera.h"
+#include "engine/internals/callback/timer.h"
+#include "engine/internals/engine/gui/gui_callbacks.h"
+#include "engine/internals/engine/render_system.h"
+#include "engine/internals/engine/scene2d.h"
+#include "engine/internals/engine/scene_camera.h"
 #include "fini/state_registration.h"
-#include "rs/resource_system.h"
+#include "engine/externals/rs/resource_system.h"
 
 #include <cstdint>
 #include <optional>

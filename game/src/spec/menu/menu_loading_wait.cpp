@@ -1,11 +1,11 @@
-#include "spec/menu/menu_loading_wait.h"
+#include "game/src/spec/menu/menu_loading_wait.h"
 
-#include "fsm/hud/hud_events.h"
-#include "spec/menu/menu_create_profile.h"
-#include "spec/menu/menu_main.h"
+#include "game/src/fsm/hud/hud_events.h"
+#include "game/src/spec/menu/menu_create_profile.h"
+#include "game/src/spec/menu/menu_main.h"
 
 #include "fini/state_registration.h"
-#include "serialize/serializer.h"
+#include "engine/internals/serialize/serializer.h"
 
 namespace FsmStates::MenuStates::ActiveStates
 {

@@ -1,8 +1,8 @@
 #pragma once
 
-#include "fsm/fsm_transiter.h"
-#include "fsm/game_events.h"
-#include "spec/menu/menu_active.h"
+#include "game/src/fsm/fsm_transiter.h"
+#include "game/src/fsm/game_events.h"
+#include "game/src/spec/menu/menu_active.h"
 
 #include "fini/state_impl.h"
 

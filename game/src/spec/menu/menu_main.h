@@ -1,12 +1,12 @@
 #pragma once
 
-#include "fsm/fsm_events.h"
-#include "fsm/fsm_transiter.h"
-#include "spec/menu/menu_active.h"
-#include "spec/menu/menu_screen_gui.h"
+#include "game/src/fsm/fsm_events.h"
+#include "game/src/fsm/fsm_transiter.h"
+#include "game/src/spec/menu/menu_active.h"
+#include "game/src/spec/menu/menu_screen_gui.h"
 
 #include "fini/state_impl.h"
-#include "interp/value_changer.h"
+#include "engine/internals/interp/value_changer.h"
 
 #include <memory>
 #include <vector>

@@ -1,7 +1,7 @@
-#include "spec/menu/menu_open_wait.h"
+#include "game/src/spec/menu/menu_open_wait.h"
 
-#include "spec/menu/menu_closed.h"
-#include "spec/menu/menu_options.h"
+#include "game/src/spec/menu/menu_closed.h"
+#include "game/src/spec/menu/menu_options.h"
 
 #include "fini/state_registration.h"
 

@@ -1,7 +1,7 @@
 #pragma once
 
-#include "fsm/fsm_events.h"
-#include "spec/menu/menu.h"
+#include "game/src/fsm/fsm_events.h"
+#include "game/src/spec/menu/menu.h"
 
 #include "fini/state_impl.h"
 

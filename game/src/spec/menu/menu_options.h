@@ -1,12 +1,12 @@
 #pragma once
 
-#include "fsm/fsm_events.h"
-#include "fsm/menu_events.h"
-#include "spec/menu/menu_active.h"
-#include "spec/menu/menu_screen_gui.h"
+#include "game/src/fsm/fsm_events.h"
+#include "game/src/fsm/menu_events.h"
+#include "game/src/spec/menu/menu_active.h"
+#include "game/src/spec/menu/menu_screen_gui.h"
 
 #include "fini/state_impl.h"
-#include "sound/sound_stream_handle.h"
+#include "engine/internals/sound/sound_stream_handle.h"
 
 namespace Gui
 {

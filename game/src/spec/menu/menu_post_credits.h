@@ -1,12 +1,12 @@
 #pragma once
 
-#include "fsm/fsm_events.h"
-#include "spec/menu/menu_active.h"
+#include "game/src/fsm/fsm_events.h"
+#include "game/src/spec/menu/menu_active.h"
 
 #include "fini/state_impl.h"
-#include "interp/value_changer.h"
-#include "math/vector1.h"
-#include "sound/sound_stream_handle.h"
+#include "engine/internals/interp/value_changer.h"
+#include "engine/internals/math/vector1.h"
+#include "engine/internals/sound/sound_stream_handle.h"
 
 #include <boost/intrusive_ptr.hpp>
 

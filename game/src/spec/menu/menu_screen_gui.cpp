@@ -1,14 +1,14 @@
-#include "spec/menu/menu_screen_gui.h"
+#include "game/src/spec/menu/menu_screen_gui.h"
 
-#include "fsm/layout_loading.h"
-#include "helpers/game_helpers.h"
+#include "game/src/fsm/layout_loading.h"
+#include "game/src/helpers/game_helpers.h"
 
-#include "engine/gui/gui_manager.h"
-#include "engine/gui/widget.h"
-#include "engine/render_system.h"
-#include "engine/scene2d.h"
-#include "engine/scene_camera.h"
-#include "logger/logger.h"
+#include "engine/internals/engine/gui/gui_manager.h"
+#include "engine/internals/engine/gui/widget.h"
+#include "engine/internals/engine/render_system.h"
+#include "engine/internals/engine/scene2d.h"
+#include "engine/internals/engine/scene_camera.h"
+#include "engine/internals/logger/logger.h"
 
 namespace FsmStates::MenuStates
 {

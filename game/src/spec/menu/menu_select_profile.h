@@ -1,9 +1,9 @@
 #pragma once
 
-#include "fsm/fsm_events.h"
-#include "fsm/game_events.h"
-#include "spec/menu/menu_active.h"
-#include "spec/menu/menu_screen_gui.h"
+#include "game/src/fsm/fsm_events.h"
+#include "game/src/fsm/game_events.h"
+#include "game/src/spec/menu/menu_active.h"
+#include "game/src/spec/menu/menu_screen_gui.h"
 
 #include "fini/state_impl.h"
 

@@ -1,6 +1,6 @@
-#include "spec/menu/profile_name.h"
+#include "game/src/spec/menu/profile_name.h"
 
-#include "physfs_ext/physfs_ext.h"
+#include "engine/internals/physfs_ext/physfs_ext.h"
 
 #include <locale>
 

@@ -1,10 +1,10 @@
 // The cursors' tooltip placements read from "cursors/cursors.xml" in a
 // mounted folder: the alignment words, what a damaged file leaves, and the
 // answers for cursors with and without an entry.
-#include "spec/cursor_tooltip_settings.h"
+#include "game/src/spec/cursor_tooltip_settings.h"
 
-#include "logger/testing/log_capture.h"
-#include "physfs_ext/tests/mounted_folder.h"
+#include "engine/internals/logger/testing/log_capture.h"
+#include "engine/internals/physfs_ext/tests/mounted_folder.h"
 
 #include <gtest/gtest.h>
 

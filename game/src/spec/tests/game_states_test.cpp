@@ -1,16 +1,16 @@
 // The product's game and location states in the running sample game: the
 // sound each item makes as it enters the inventory, and the HUD's side
 // panels and Velto's sections set up from the model as a section starts.
-#include "fsm/location/tests/location_play.h"
-#include "fsm/fsm_picked_inventory_items.h"
-#include "spec/gamecore/spec_model.h"
-#include "spec/journal/gamecore/maps/map.h"
-#include "spec/hud/sides.h"
-#include "spec/hud/velto_emotion.h"
-#include "spec/hud/velto_speech.h"
+#include "game/src/fsm/location/tests/location_play.h"
+#include "game/src/fsm/fsm_picked_inventory_items.h"
+#include "game/src/spec/gamecore/spec_model.h"
+#include "game/src/spec/journal/gamecore/maps/map.h"
+#include "game/src/spec/hud/sides.h"
+#include "game/src/spec/hud/velto_emotion.h"
+#include "game/src/spec/hud/velto_speech.h"
 
-#include "gamecore/inventory.h"
-#include "gamecore/inventory_item_description.h"
+#include "game/src/gamecore/inventory.h"
+#include "game/src/gamecore/inventory_item_description.h"
 
 #include <gtest/gtest.h>
 

@@ -1,15 +1,15 @@
 // The rules box of every mini-game the sample places: its first opening shows
 // it once by itself, the panel's help shows it again, a second opening does
 // not, and a continued game remembers that it was shown.
-#include "fsm/game_events.h"
-#include "fsm/location/ingame_dialog_open.h"
-#include "fsm/location/tests/location_play.h"
-#include "fsm/tests/dialog_steps.h"
-#include "spec/hud/tests/velto_play.h"
+#include "game/src/fsm/game_events.h"
+#include "game/src/fsm/location/ingame_dialog_open.h"
+#include "game/src/fsm/location/tests/location_play.h"
+#include "game/src/fsm/tests/dialog_steps.h"
+#include "game/src/spec/hud/tests/velto_play.h"
 
-#include "gamecore/model.h"
-#include "gamecore/section.h"
-#include "logger/testing/temporary_folder.h"
+#include "game/src/gamecore/model.h"
+#include "game/src/gamecore/section.h"
+#include "engine/internals/logger/testing/temporary_folder.h"
 
 #include <gtest/gtest.h>
 

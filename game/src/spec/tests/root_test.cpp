@@ -2,17 +2,17 @@
 // device: the interface sound each notification plays, read back by name
 // from the root's own sound player, the sounds of a HUD click and of a
 // dialog, and the root's answers about cursors and memory.
-#include "fsm/fsm_events.h"
-#include "fsm/location/tests/location_play.h"
-#include "fsm/tests/dialog_steps.h"
-#include "fsm/tests/root_test_data.h"
-#include "spec/hud/hud.h"
-#include "spec/root.h"
+#include "game/src/fsm/fsm_events.h"
+#include "game/src/fsm/location/tests/location_play.h"
+#include "game/src/fsm/tests/dialog_steps.h"
+#include "game/src/fsm/tests/root_test_data.h"
+#include "game/src/spec/hud/hud.h"
+#include "game/src/spec/root.h"
 
-#include "engine/gui/gui_manager.h"
-#include "engine/gui/widget.h"
-#include "sound/sound.h"
-#include "sound/sound_man.h"
+#include "engine/internals/engine/gui/gui_manager.h"
+#include "engine/internals/engine/gui/widget.h"
+#include "engine/internals/sound/sound.h"
+#include "engine/internals/sound/sound_man.h"
 
 #include <gtest/gtest.h>
 

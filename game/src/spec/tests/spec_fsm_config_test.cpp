@@ -1,9 +1,9 @@
-#include "spec/spec_fsm_config.h"
+#include "game/src/spec/spec_fsm_config.h"
 
-#include "logger/global_config.h"
-#include "logger/logger.h"
-#include "logger/testing/log_capture.h"
-#include "logger/testing/temporary_folder.h"
+#include "engine/internals/logger/global_config.h"
+#include "engine/internals/logger/logger.h"
+#include "engine/internals/logger/testing/log_capture.h"
+#include "engine/internals/logger/testing/temporary_folder.h"
 
 #include <gtest/gtest.h>
 #include <physfs.h>

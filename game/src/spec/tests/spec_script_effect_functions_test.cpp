@@ -1,14 +1,14 @@
 // The product's functions for Velto's messages, the hint bottle, the gray
 // effect, the ether and the pipes, run as the gate's script in the running
 // game: what each changes in the model and what it posts.
-#include "spec/tests/spec_script_world.h"
+#include "game/src/spec/tests/spec_script_world.h"
 
-#include "gamecore/location_base.h"
-#include "gamecore/minigame.h"
-#include "gamecore/section.h"
-#include "spec/ether/gamecore/ether.h"
-#include "spec/gamecore/spec_model.h"
-#include "spec/minigames/26_pipes/gamecore/gamecore_pz26.h"
+#include "game/src/gamecore/location_base.h"
+#include "game/src/gamecore/minigame.h"
+#include "game/src/gamecore/section.h"
+#include "game/src/spec/ether/gamecore/ether.h"
+#include "game/src/spec/gamecore/spec_model.h"
+#include "game/src/spec/minigames/26_pipes/gamecore/gamecore_pz26.h"
 
 #include <gtest/gtest.h>
 

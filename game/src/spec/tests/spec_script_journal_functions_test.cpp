@@ -1,10 +1,10 @@
 // The product's functions for the HUD's side panels and the journal, run as
 // the gate's script in the running game: what each changes in the model and
 // what it posts.
-#include "spec/tests/spec_script_world.h"
+#include "game/src/spec/tests/spec_script_world.h"
 
-#include "spec/gamecore/spec_model.h"
-#include "spec/journal/gamecore/journal.h"
+#include "game/src/spec/gamecore/spec_model.h"
+#include "game/src/spec/journal/gamecore/journal.h"
 
 #include <gtest/gtest.h>
 

@@ -1,18 +1,18 @@
-#include "spec/tests/spec_script_world.h"
+#include "game/src/spec/tests/spec_script_world.h"
 
-#include "fsm/hud/hud_events.h"
-#include "fsm/journal_events.h"
-#include "fsm/location/location_events.h"
-#include "fsm/root_base.h"
-#include "spec/gamecore/spec_model.h"
-#include "spec/journal/gamecore/journal.h"
-#include "spec/journal/gamecore/maps/map_id.h"
-#include "spec/location/screen_effect/screen_effect_gray_events.h"
-#include "spec/root.h"
+#include "game/src/fsm/hud/hud_events.h"
+#include "game/src/fsm/journal_events.h"
+#include "game/src/fsm/location/location_events.h"
+#include "game/src/fsm/root_base.h"
+#include "game/src/spec/gamecore/spec_model.h"
+#include "game/src/spec/journal/gamecore/journal.h"
+#include "game/src/spec/journal/gamecore/maps/map_id.h"
+#include "game/src/spec/location/screen_effect/screen_effect_gray_events.h"
+#include "game/src/spec/root.h"
 
 #include "fini/reaction.h"
 #include "fini/state_registration.h"
-#include "logger/logger.h"
+#include "engine/internals/logger/logger.h"
 
 #include <algorithm>
 #include <filesystem>

@@ -1,6 +1,6 @@
 #pragma once
 
-#include "fsm/tests/script_game.h"
+#include "game/src/fsm/tests/script_game.h"
 
 #include <memory>
 #include <string>

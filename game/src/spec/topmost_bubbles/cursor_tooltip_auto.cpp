@@ -1,12 +1,12 @@
-#include "spec/topmost_bubbles/cursor_tooltip_auto.h"
+#include "game/src/spec/topmost_bubbles/cursor_tooltip_auto.h"
 
-#include "spec/root.h"
-#include "spec/spec_fsm_config.h"
+#include "game/src/spec/root.h"
+#include "game/src/spec/spec_fsm_config.h"
 
-#include "engine/scene_text.h"
+#include "engine/internals/engine/scene_text.h"
 #include "fini/state_registration.h"
-#include "localization/string_base.h"
-#include "logger/logger.h"
+#include "game/src/localization/string_base.h"
+#include "engine/internals/logger/logger.h"
 
 namespace FsmStates::TopmostBubbleStates
 {

@@ -1,13 +1,13 @@
 #pragma once
 
-#include "fsm/fsm_events.h"
-#include "spec/spec_config_records.h"
-#include "spec/topmost_bubbles/cursor_tooltips.h"
-#include "spec/topmost_bubbles/tooltip_scene.h"
+#include "game/src/fsm/fsm_events.h"
+#include "game/src/spec/spec_config_records.h"
+#include "game/src/spec/topmost_bubbles/cursor_tooltips.h"
+#include "game/src/spec/topmost_bubbles/tooltip_scene.h"
 
 #include "fini/state_impl.h"
-#include "math/vector2.h"
-#include "tinyxml_ext/crc_string.h"
+#include "engine/internals/math/vector2.h"
+#include "engine/internals/tinyxml_ext/crc_string.h"
 
 #include <optional>
 #include <string>

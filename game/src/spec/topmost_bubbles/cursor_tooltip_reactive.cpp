@@ -1,17 +1,17 @@
-#include "spec/topmost_bubbles/cursor_tooltip_reactive.h"
+#include "game/src/spec/topmost_bubbles/cursor_tooltip_reactive.h"
 
-#include "fsm/fsm_game_script_context.h"
-#include "gamecore/explore_object.h"
-#include "gamecore/explore_object_state.h"
-#include "gamecore/model.h"
-#include "spec/game.h"
-#include "spec/root.h"
-#include "spec/spec_fsm_config.h"
+#include "game/src/fsm/fsm_game_script_context.h"
+#include "game/src/gamecore/explore_object.h"
+#include "game/src/gamecore/explore_object_state.h"
+#include "game/src/gamecore/model.h"
+#include "game/src/spec/game.h"
+#include "game/src/spec/root.h"
+#include "game/src/spec/spec_fsm_config.h"
 
-#include "engine/scene_text.h"
+#include "engine/internals/engine/scene_text.h"
 #include "fini/state_registration.h"
-#include "localization/string_base.h"
-#include "logger/logger.h"
+#include "game/src/localization/string_base.h"
+#include "engine/internals/logger/logger.h"
 
 namespace FsmStates::TopmostBubbleStates
 {

@@ -1,4 +1,4 @@
-#include "spec/topmost_bubbles/cursor_tooltips.h"
+#include "game/src/spec/topmost_bubbles/cursor_tooltips.h"
 
 #include "fini/state_registration.h"
 

@@ -1,7 +1,7 @@
 #pragma once
 
-#include "fsm/fsm_events.h"
-#include "spec/topmost_bubbles/topmost_bubbles.h"
+#include "game/src/fsm/fsm_events.h"
+#include "game/src/spec/topmost_bubbles/topmost_bubbles.h"
 
 #include "fini/state_impl.h"
 

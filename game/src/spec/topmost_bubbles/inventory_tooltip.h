@@ -1,10 +1,10 @@
 #pragma once
 
-#include "fsm/fsm_events.h"
-#include "fsm/gameplay_events.h"
-#include "spec/spec_config_records.h"
-#include "spec/topmost_bubbles/tooltip_scene.h"
-#include "spec/topmost_bubbles/topmost_bubbles.h"
+#include "game/src/fsm/fsm_events.h"
+#include "game/src/fsm/gameplay_events.h"
+#include "game/src/spec/spec_config_records.h"
+#include "game/src/spec/topmost_bubbles/tooltip_scene.h"
+#include "game/src/spec/topmost_bubbles/topmost_bubbles.h"
 
 #include "fini/state_impl.h"
 

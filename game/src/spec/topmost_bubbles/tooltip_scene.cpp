@@ -1,10 +1,10 @@
-#include "spec/topmost_bubbles/tooltip_scene.h"
+#include "game/src/spec/topmost_bubbles/tooltip_scene.h"
 
-#include "engine/font_man.h"
-#include "engine/render_system.h"
-#include "engine/scene2d.h"
-#include "engine/scene_camera.h"
-#include "engine/scene_text.h"
+#include "engine/internals/engine/font_man.h"
+#include "engine/internals/engine/render_system.h"
+#include "engine/internals/engine/scene2d.h"
+#include "engine/internals/engine/scene_camera.h"
+#include "engine/internals/engine/scene_text.h"
 
 #include <algorithm>
 #include <cmath>

@@ -1,9 +1,9 @@
 #pragma once
 
-#include "spec/cursor_tooltip_placement.h"
-#include "spec/spec_config_records.h"
+#include "game/src/spec/cursor_tooltip_placement.h"
+#include "game/src/spec/spec_config_records.h"
 
-#include "math/vector2.h"
+#include "engine/internals/math/vector2.h"
 
 #include <memory>
 

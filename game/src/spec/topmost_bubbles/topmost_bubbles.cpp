@@ -1,4 +1,4 @@
-#include "spec/topmost_bubbles/topmost_bubbles.h"
+#include "game/src/spec/topmost_bubbles/topmost_bubbles.h"
 
 #include "fini/state_registration.h"
 

@@ -1,6 +1,6 @@
 #pragma once
 
-#include "fsm/gameplay.h"
+#include "game/src/fsm/gameplay.h"
 
 #include "fini/state_impl.h"
 

@@ -1,19 +1,19 @@
-#include "testing/player/tests/minigame_board.h"
+#include "game/testing/player/tests/minigame_board.h"
 
-#include "fsm/location/puzzles/puzzle_desc_base.h"
-#include "fsm/location/puzzles/tests/fixture_minigame.h"
+#include "game/src/fsm/location/puzzles/puzzle_desc_base.h"
+#include "game/src/fsm/location/puzzles/tests/fixture_minigame.h"
 
-#include "engine/scene2d.h"
-#include "engine/scene_node.h"
-#include "engine/scene_object2d.h"
-#include "engine/texture.h"
-#include "engine/texture_inst.h"
-#include "engine/texture_man.h"
+#include "engine/internals/engine/scene2d.h"
+#include "engine/internals/engine/scene_node.h"
+#include "engine/internals/engine/scene_object2d.h"
+#include "engine/internals/engine/texture.h"
+#include "engine/internals/engine/texture_inst.h"
+#include "engine/internals/engine/texture_man.h"
 #include "fini/state_registration.h"
-#include "gamecore/puzzle_desc.h"
-#include "gamecore/section.h"
-#include "math/vector3.h"
-#include "serialize/serialize_archive.h"
+#include "game/src/gamecore/puzzle_desc.h"
+#include "game/src/gamecore/section.h"
+#include "engine/internals/math/vector3.h"
+#include "engine/internals/serialize/serialize_archive.h"
 
 #include <algorithm>
 #include <cmath>

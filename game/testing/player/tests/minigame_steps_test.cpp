@@ -1,10 +1,10 @@
 // The mini-game steps on a board of the test's own in the attic's fixture
 // section, reached by cheat words, which the program takes only under /dev.
-#include "testing/player/opening_steps.h"
-#include "testing/player/player.h"
-#include "testing/player/tests/minigame_board.h"
+#include "game/testing/player/opening_steps.h"
+#include "game/testing/player/player.h"
+#include "game/testing/player/tests/minigame_board.h"
 
-#include "logger/testing/temporary_folder.h"
+#include "engine/internals/logger/testing/temporary_folder.h"
 
 #include <gtest/gtest.h>
 

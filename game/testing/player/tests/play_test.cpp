@@ -3,10 +3,10 @@
 // compared at the first only. ORB_PLAYER_BLESS=1 writes the frames of the
 // screenshot steps as the new references instead. Each tour file is a suite
 // of its own, played once at the usual frame time: some games count frames.
-#include "testing/player/player.h"
-#include "testing/player/tours.h"
+#include "game/testing/player/player.h"
+#include "game/testing/player/tours.h"
 
-#include "logger/testing/temporary_folder.h"
+#include "engine/internals/logger/testing/temporary_folder.h"
 
 #include <gtest/gtest.h>
 

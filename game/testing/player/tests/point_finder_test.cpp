@@ -2,16 +2,16 @@
 // overlapping, with holes, too small for a coarse look, hidden, inert and
 // covered, where the middle of an object's picture or any of its texels
 // would click something else or nothing.
-#include "testing/player/point_finder.h"
+#include "game/testing/player/point_finder.h"
 
-#include "testing/harness_steps.h"
+#include "game/testing/harness_steps.h"
 
-#include "engine/tests/image_encoders.h"
-#include "gamecore/explore.h"
-#include "gamecore/explore_object.h"
-#include "gamecore/location_base.h"
-#include "gamecore/model.h"
-#include "logger/testing/temporary_folder.h"
+#include "engine/internals/engine/tests/image_encoders.h"
+#include "game/src/gamecore/explore.h"
+#include "game/src/gamecore/explore_object.h"
+#include "game/src/gamecore/location_base.h"
+#include "game/src/gamecore/model.h"
+#include "engine/internals/logger/testing/temporary_folder.h"
 
 #include <gtest/gtest.h>
 

@@ -1,8 +1,8 @@
-#include "pc/tests/program_run.h"
+#include "game/src/pc/tests/program_run.h"
 
-#include "engine_win32/tests/private_x_server.h"
-#include "logger/testing/temporary_folder.h"
-#include "testing/profile_seed.h"
+#include "engine/internals/engine_win32/tests/private_x_server.h"
+#include "engine/internals/logger/testing/temporary_folder.h"
+#include "game/testing/profile_seed.h"
 
 #include <gtest/gtest.h>
 

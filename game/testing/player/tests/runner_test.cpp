@@ -2,9 +2,9 @@
 // for a name that names nothing or a round whose targets left are all
 // covered, past the ceiling for a wait that never holds; each with a report
 // of what the game showed and its last frame.
-#include "testing/player/player.h"
+#include "game/testing/player/player.h"
 
-#include "logger/testing/temporary_folder.h"
+#include "engine/internals/logger/testing/temporary_folder.h"
 
 #include <gtest/gtest.h>
 

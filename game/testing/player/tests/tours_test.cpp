@@ -1,6 +1,6 @@
-#include "testing/player/tours.h"
+#include "game/testing/player/tours.h"
 
-#include "logger/testing/temporary_folder.h"
+#include "engine/internals/logger/testing/temporary_folder.h"
 
 #include <gtest/gtest.h>
 

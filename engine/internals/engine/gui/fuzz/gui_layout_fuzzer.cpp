@@ -1,15 +1,15 @@
 // Loads the bytes as the layout "/input.gui" beside a fixed included layout
 // and a fixed template file, then updates the manager and moves the mouse.
-#include "engine/font_man.h"
-#include "engine/gui/gui_manager.h"
-#include "engine/gui/renderable_widget.h"
-#include "engine/gui/widget.h"
-#include "engine/gui/widget_factory.h"
-#include "engine/material_man.h"
-#include "engine_dx/render_system_dx.h"
-#include "logger/global_config.h"
-#include "rs/resource_system.h"
-#include "tinyxml_ext/tinyxml_ext.h"
+#include "engine/internals/engine/font_man.h"
+#include "engine/internals/engine/gui/gui_manager.h"
+#include "engine/internals/engine/gui/renderable_widget.h"
+#include "engine/internals/engine/gui/widget.h"
+#include "engine/internals/engine/gui/widget_factory.h"
+#include "engine/internals/engine/material_man.h"
+#include "engine/internals/engine_dx/render_system_dx.h"
+#include "engine/internals/logger/global_config.h"
+#include "engine/externals/rs/resource_system.h"
+#include "engine/internals/tinyxml_ext/tinyxml_ext.h"
 
 #include <physfs.h>
 #include <tinyxml.h>

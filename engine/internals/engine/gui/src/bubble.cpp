@@ -1,14 +1,14 @@
-#include "engine/gui/bubble.h"
+#include "engine/internals/engine/gui/bubble.h"
 
-#include "engine/gui/gui_manager.h"
-#include "engine/gui/src/layout_attributes.h"
-#include "engine/gui/widget_factory.h"
-#include "engine/scene2d.h"
-#include "engine/texture.h"
-#include "engine/texture_inst.h"
-#include "engine/texture_man.h"
-#include "logger/logger.h"
-#include "physfs_ext/resource_path.h"
+#include "engine/internals/engine/gui/gui_manager.h"
+#include "engine/internals/engine/gui/src/layout_attributes.h"
+#include "engine/internals/engine/gui/widget_factory.h"
+#include "engine/internals/engine/scene2d.h"
+#include "engine/internals/engine/texture.h"
+#include "engine/internals/engine/texture_inst.h"
+#include "engine/internals/engine/texture_man.h"
+#include "engine/internals/logger/logger.h"
+#include "engine/internals/physfs_ext/resource_path.h"
 
 #include <iterator>
 

@@ -1,13 +1,13 @@
-#include "engine/gui/button.h"
+#include "engine/internals/engine/gui/button.h"
 
-#include "engine/gui/gui_exceptions.h"
-#include "engine/gui/gui_manager.h"
-#include "engine/gui/src/layout_attributes.h"
-#include "engine/gui/src/shortcut_words.h"
-#include "engine/gui/widget_factory.h"
-#include "logger/logger.h"
-#include "physfs_ext/resource_path.h"
-#include "tinyxml_ext/tinyxml_ext.h"
+#include "engine/internals/engine/gui/gui_exceptions.h"
+#include "engine/internals/engine/gui/gui_manager.h"
+#include "engine/internals/engine/gui/src/layout_attributes.h"
+#include "engine/internals/engine/gui/src/shortcut_words.h"
+#include "engine/internals/engine/gui/widget_factory.h"
+#include "engine/internals/logger/logger.h"
+#include "engine/internals/physfs_ext/resource_path.h"
+#include "engine/internals/tinyxml_ext/tinyxml_ext.h"
 
 #include <cstdlib>
 

@@ -1,6 +1,6 @@
-#include "engine/gui/group.h"
+#include "engine/internals/engine/gui/group.h"
 
-#include "engine/gui/widget_factory.h"
+#include "engine/internals/engine/gui/widget_factory.h"
 
 namespace Gui
 {

@@ -1,4 +1,4 @@
-#include "engine/gui/gui_exceptions.h"
+#include "engine/internals/engine/gui/gui_exceptions.h"
 
 #include <boost/core/demangle.hpp>
 

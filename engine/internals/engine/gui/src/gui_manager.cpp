@@ -1,13 +1,13 @@
-#include "engine/gui/gui_manager.h"
+#include "engine/internals/engine/gui/gui_manager.h"
 
-#include "engine/gui/gui_exceptions.h"
-#include "engine/gui/gui_update_listener.h"
-#include "engine/gui/shortcut_target.h"
-#include "engine/gui/widget.h"
-#include "engine/gui/widget_factory.h"
-#include "engine/scene2d.h"
-#include "engine/scene_node.h"
-#include "logger/logger.h"
+#include "engine/internals/engine/gui/gui_exceptions.h"
+#include "engine/internals/engine/gui/gui_update_listener.h"
+#include "engine/internals/engine/gui/shortcut_target.h"
+#include "engine/internals/engine/gui/widget.h"
+#include "engine/internals/engine/gui/widget_factory.h"
+#include "engine/internals/engine/scene2d.h"
+#include "engine/internals/engine/scene_node.h"
+#include "engine/internals/logger/logger.h"
 
 #include <boost/core/demangle.hpp>
 #include <tinyxml.h>

@@ -1,8 +1,8 @@
-#include "engine/gui/gui_update_listener.h"
+#include "engine/internals/engine/gui/gui_update_listener.h"
 
-#include "engine/gui/gui_exceptions.h"
-#include "engine/gui/gui_manager.h"
-#include "logger/logger.h"
+#include "engine/internals/engine/gui/gui_exceptions.h"
+#include "engine/internals/engine/gui/gui_manager.h"
+#include "engine/internals/logger/logger.h"
 
 #include <boost/core/demangle.hpp>
 

@@ -1,12 +1,12 @@
-#include "engine/gui/image.h"
+#include "engine/internals/engine/gui/image.h"
 
-#include "engine/gui/renderable_resource.h"
-#include "engine/gui/renderable_widget_core.h"
-#include "engine/gui/src/layout_attributes.h"
-#include "engine/gui/widget_factory.h"
-#include "logger/logger.h"
-#include "physfs_ext/resource_path.h"
-#include "tinyxml_ext/tinyxml_ext.h"
+#include "engine/internals/engine/gui/renderable_resource.h"
+#include "engine/internals/engine/gui/renderable_widget_core.h"
+#include "engine/internals/engine/gui/src/layout_attributes.h"
+#include "engine/internals/engine/gui/widget_factory.h"
+#include "engine/internals/logger/logger.h"
+#include "engine/internals/physfs_ext/resource_path.h"
+#include "engine/internals/tinyxml_ext/tinyxml_ext.h"
 
 #include <cstring>
 

@@ -1,15 +1,15 @@
-#include "engine/gui/label.h"
+#include "engine/internals/engine/gui/label.h"
 
-#include "engine/font_man.h"
-#include "engine/gui/gui_exceptions.h"
-#include "engine/gui/gui_manager.h"
-#include "engine/gui/renderable_widget_core_text.h"
-#include "engine/gui/src/layout_attributes.h"
-#include "engine/gui/widget_factory.h"
-#include "engine/scene2d.h"
-#include "engine/scene_text.h"
-#include "physfs_ext/resource_path.h"
-#include "tinyxml_ext/tinyxml_ext.h"
+#include "engine/internals/engine/font_man.h"
+#include "engine/internals/engine/gui/gui_exceptions.h"
+#include "engine/internals/engine/gui/gui_manager.h"
+#include "engine/internals/engine/gui/renderable_widget_core_text.h"
+#include "engine/internals/engine/gui/src/layout_attributes.h"
+#include "engine/internals/engine/gui/widget_factory.h"
+#include "engine/internals/engine/scene2d.h"
+#include "engine/internals/engine/scene_text.h"
+#include "engine/internals/physfs_ext/resource_path.h"
+#include "engine/internals/tinyxml_ext/tinyxml_ext.h"
 
 #include <cstdio>
 

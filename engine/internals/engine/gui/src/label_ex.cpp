@@ -1,10 +1,10 @@
-#include "engine/gui/label_ex.h"
+#include "engine/internals/engine/gui/label_ex.h"
 
-#include "engine/gui/gui_manager.h"
-#include "engine/gui/widget_factory.h"
-#include "engine/scene2d.h"
-#include "engine/scene_text_ex.h"
-#include "tinyxml_ext/tinyxml_ext.h"
+#include "engine/internals/engine/gui/gui_manager.h"
+#include "engine/internals/engine/gui/widget_factory.h"
+#include "engine/internals/engine/scene2d.h"
+#include "engine/internals/engine/scene_text_ex.h"
+#include "engine/internals/tinyxml_ext/tinyxml_ext.h"
 
 namespace Gui
 {

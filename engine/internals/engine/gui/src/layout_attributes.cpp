@@ -1,4 +1,4 @@
-#include "engine/gui/src/layout_attributes.h"
+#include "engine/internals/engine/gui/src/layout_attributes.h"
 
 #include <cstdio>
 

@@ -1,8 +1,8 @@
 #pragma once
 
-#include "engine/gui/gui_exceptions.h"
-#include "engine/text_layout.h"
-#include "tinyxml_ext/tinyxml_ext.h"
+#include "engine/internals/engine/gui/gui_exceptions.h"
+#include "engine/internals/engine/text_layout.h"
+#include "engine/internals/tinyxml_ext/tinyxml_ext.h"
 
 #include <cstdint>
 #include <optional>

@@ -1,6 +1,6 @@
-#include "engine/gui/localizer.h"
+#include "engine/internals/engine/gui/localizer.h"
 
-#include "physfs_ext/physfs_ext.h"
+#include "engine/internals/physfs_ext/physfs_ext.h"
 
 namespace Gui
 {

@@ -1,16 +1,16 @@
-#include "engine/gui/object3d.h"
+#include "engine/internals/engine/gui/object3d.h"
 
-#include "engine/gui/gui_manager.h"
-#include "engine/gui/src/layout_attributes.h"
-#include "engine/gui/widget_factory.h"
-#include "engine/scene2d.h"
-#include "engine/scene_camera_ortho.h"
-#include "engine/scene_man.h"
-#include "engine/scene_picking.h"
-#include "logger/logger.h"
-#include "particle/mesh/particle_mesh_component.h"
-#include "particle/scene_utils.h"
-#include "physfs_ext/resource_path.h"
+#include "engine/internals/engine/gui/gui_manager.h"
+#include "engine/internals/engine/gui/src/layout_attributes.h"
+#include "engine/internals/engine/gui/widget_factory.h"
+#include "engine/internals/engine/scene2d.h"
+#include "engine/internals/engine/scene_camera_ortho.h"
+#include "engine/internals/engine/scene_man.h"
+#include "engine/internals/engine/scene_picking.h"
+#include "engine/internals/logger/logger.h"
+#include "engine/internals/particle/mesh/particle_mesh_component.h"
+#include "engine/internals/particle/scene_utils.h"
+#include "engine/internals/physfs_ext/resource_path.h"
 
 #include <algorithm>
 #include <limits>

@@ -1,6 +1,6 @@
-#include "engine/gui/platform_specific.h"
+#include "engine/internals/engine/gui/platform_specific.h"
 
-#include "logger/logger.h"
+#include "engine/internals/logger/logger.h"
 #include "platform/system/keyboard_layouts.h"
 
 namespace Gui::PlatformSpecific

@@ -1,8 +1,8 @@
-#include "engine/gui/progress_indicator_view.h"
+#include "engine/internals/engine/gui/progress_indicator_view.h"
 
-#include "engine/gui/src/layout_attributes.h"
-#include "logger/logger.h"
-#include "physfs_ext/resource_path.h"
+#include "engine/internals/engine/gui/src/layout_attributes.h"
+#include "engine/internals/logger/logger.h"
+#include "engine/internals/physfs_ext/resource_path.h"
 
 #include <cmath>
 

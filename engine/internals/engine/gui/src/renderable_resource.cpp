@@ -1,13 +1,13 @@
-#include "engine/gui/renderable_resource.h"
+#include "engine/internals/engine/gui/renderable_resource.h"
 
-#include "engine/animation_set_man.h"
-#include "engine/gui/renderable_widget.h"
-#include "engine/gui/renderable_widget_core.h"
-#include "engine/scene_node.h"
-#include "engine/texture.h"
-#include "engine/texture_inst.h"
-#include "engine/texture_man.h"
-#include "logger/logger.h"
+#include "engine/internals/engine/animation_set_man.h"
+#include "engine/internals/engine/gui/renderable_widget.h"
+#include "engine/internals/engine/gui/renderable_widget_core.h"
+#include "engine/internals/engine/scene_node.h"
+#include "engine/internals/engine/texture.h"
+#include "engine/internals/engine/texture_inst.h"
+#include "engine/internals/engine/texture_man.h"
+#include "engine/internals/logger/logger.h"
 
 #include <typeinfo>
 

@@ -1,14 +1,14 @@
-#include "engine/gui/renderable_widget_core2d.h"
-#include "math/vector2.h"
+#include "engine/internals/engine/gui/renderable_widget_core2d.h"
+#include "engine/internals/math/vector2.h"
 
-#include "engine/material_inst.h"
-#include "engine/scene.h"
-#include "engine/scene_object2d.h"
-#include "engine/texture.h"
-#include "engine/texture_core.h"
-#include "engine/texture_frame.h"
-#include "engine/texture_frame_plain.h"
-#include "engine/texture_inst.h"
+#include "engine/internals/engine/material_inst.h"
+#include "engine/internals/engine/scene.h"
+#include "engine/internals/engine/scene_object2d.h"
+#include "engine/internals/engine/texture.h"
+#include "engine/internals/engine/texture_core.h"
+#include "engine/internals/engine/texture_frame.h"
+#include "engine/internals/engine/texture_frame_plain.h"
+#include "engine/internals/engine/texture_inst.h"
 
 namespace Gui
 {

@@ -1,12 +1,12 @@
-#include "engine/gui/renderable_widget_core_bubble.h"
+#include "engine/internals/engine/gui/renderable_widget_core_bubble.h"
 
-#include "engine/helpers2d.h"
-#include "engine/material_inst.h"
-#include "engine/scene.h"
-#include "engine/scene_object2d.h"
-#include "engine/texture_inst.h"
-#include "logger/logger.h"
-#include "math/vector3.h"
+#include "engine/internals/engine/helpers2d.h"
+#include "engine/internals/engine/material_inst.h"
+#include "engine/internals/engine/scene.h"
+#include "engine/internals/engine/scene_object2d.h"
+#include "engine/internals/engine/texture_inst.h"
+#include "engine/internals/logger/logger.h"
+#include "engine/internals/math/vector3.h"
 
 #include <algorithm>
 #include <cmath>

@@ -1,9 +1,9 @@
-#include "engine/gui/renderable_widget_core_text.h"
+#include "engine/internals/engine/gui/renderable_widget_core_text.h"
 
-#include "engine/material_inst.h"
-#include "engine/scene.h"
-#include "engine/scene_text.h"
-#include "logger/logger.h"
+#include "engine/internals/engine/material_inst.h"
+#include "engine/internals/engine/scene.h"
+#include "engine/internals/engine/scene_text.h"
+#include "engine/internals/logger/logger.h"
 
 #include <cmath>
 

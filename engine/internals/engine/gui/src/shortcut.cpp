@@ -1,4 +1,4 @@
-#include "engine/gui/shortcut.h"
+#include "engine/internals/engine/gui/shortcut.h"
 
 #include <cstdio>
 #include <cstring>

@@ -1,6 +1,6 @@
-#include "engine/gui/src/shortcut_words.h"
+#include "engine/internals/engine/gui/src/shortcut_words.h"
 
-#include "logger/logger.h"
+#include "engine/internals/logger/logger.h"
 
 #include <algorithm>
 #include <boost/tokenizer.hpp>

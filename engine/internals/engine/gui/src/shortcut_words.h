@@ -1,6 +1,6 @@
 #pragma once
 
-#include "engine/gui/shortcut.h"
+#include "engine/internals/engine/gui/shortcut.h"
 
 #include <string>
 #include <vector>

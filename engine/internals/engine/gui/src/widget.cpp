@@ -1,14 +1,14 @@
-#include "engine/gui/widget.h"
+#include "engine/internals/engine/gui/widget.h"
 
-#include "engine/gui/gui_manager.h"
-#include "engine/gui/src/layout_attributes.h"
-#include "engine/gui/widget_factory.h"
-#include "engine/scene2d.h"
-#include "engine/scene_node.h"
-#include "logger/logger.h"
-#include "particle/mesh/particle_mesh_component.h"
-#include "particle/scene_utils.h"
-#include "tinyxml_ext/tinyxml_ext.h"
+#include "engine/internals/engine/gui/gui_manager.h"
+#include "engine/internals/engine/gui/src/layout_attributes.h"
+#include "engine/internals/engine/gui/widget_factory.h"
+#include "engine/internals/engine/scene2d.h"
+#include "engine/internals/engine/scene_node.h"
+#include "engine/internals/logger/logger.h"
+#include "engine/internals/particle/mesh/particle_mesh_component.h"
+#include "engine/internals/particle/scene_utils.h"
+#include "engine/internals/tinyxml_ext/tinyxml_ext.h"
 
 #include <algorithm>
 #include <cmath>

@@ -1,12 +1,12 @@
-#include "engine/gui/widget_factory.h"
+#include "engine/internals/engine/gui/widget_factory.h"
 
-#include "engine/gui/gui_exceptions.h"
-#include "engine/gui/gui_manager.h"
-#include "engine/gui/widget.h"
-#include "logger/logger.h"
-#include "physfs_ext/physfs_ext.h"
-#include "physfs_ext/resource_path.h"
-#include "tinyxml_ext/tinyxml_ext.h"
+#include "engine/internals/engine/gui/gui_exceptions.h"
+#include "engine/internals/engine/gui/gui_manager.h"
+#include "engine/internals/engine/gui/widget.h"
+#include "engine/internals/logger/logger.h"
+#include "engine/internals/physfs_ext/physfs_ext.h"
+#include "engine/internals/physfs_ext/resource_path.h"
+#include "engine/internals/tinyxml_ext/tinyxml_ext.h"
 
 #include <boost/lexical_cast.hpp>
 #include <physfs.h>

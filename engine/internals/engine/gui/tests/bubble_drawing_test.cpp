@@ -1,9 +1,9 @@
 // A bubble drawn for real; the render world comes from bubble_test.cpp in
 // the same program.
-#include "engine/gui/tests/bubble_test_support.h"
+#include "engine/internals/engine/gui/tests/bubble_test_support.h"
 
-#include "engine/scene2d.h"
-#include "engine/tests/drawing_test_support.h"
+#include "engine/internals/engine/scene2d.h"
+#include "engine/internals/engine/tests/drawing_test_support.h"
 
 #include <gtest/gtest.h>
 

@@ -1,7 +1,7 @@
-#include "engine/gui/tests/bubble_test_support.h"
-#include "engine/gui/tests/gui_drawing_world.h"
+#include "engine/internals/engine/gui/tests/bubble_test_support.h"
+#include "engine/internals/engine/gui/tests/gui_drawing_world.h"
 
-#include "engine/gui/gui_exceptions.h"
+#include "engine/internals/engine/gui/gui_exceptions.h"
 
 #include <gtest/gtest.h>
 

@@ -1,9 +1,9 @@
 #pragma once
 
-#include "engine/gui/bubble.h"
-#include "engine/gui/tests/gui_test_support.h"
-#include "engine/scene_object2d.h"
-#include "engine/tests/image_encoders.h"
+#include "engine/internals/engine/gui/bubble.h"
+#include "engine/internals/engine/gui/tests/gui_test_support.h"
+#include "engine/internals/engine/scene_object2d.h"
+#include "engine/internals/engine/tests/image_encoders.h"
 
 #include <functional>
 #include <string>

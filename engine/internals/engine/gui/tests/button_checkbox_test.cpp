@@ -1,9 +1,9 @@
-#include "engine/gui/tests/interactive_test_world.h"
+#include "engine/internals/engine/gui/tests/interactive_test_world.h"
 
-#include "engine/gui/button.h"
-#include "engine/gui/checkbox.h"
-#include "engine/scene2d.h"
-#include "engine/tests/drawing_test_support.h"
+#include "engine/internals/engine/gui/button.h"
+#include "engine/internals/engine/gui/checkbox.h"
+#include "engine/internals/engine/scene2d.h"
+#include "engine/internals/engine/tests/drawing_test_support.h"
 
 #include <gtest/gtest.h>
 

@@ -1,11 +1,11 @@
 // Observers that destroy what their event came from: the widget, the whole
 // tree, the reloaded layout or the manager. The dispatch must stop touching
 // what died, which AddressSanitizer checks.
-#include "engine/gui/tests/interactive_test_world.h"
+#include "engine/internals/engine/gui/tests/interactive_test_world.h"
 
-#include "engine/gui/button.h"
-#include "engine/gui/checkbox.h"
-#include "engine/gui/slider.h"
+#include "engine/internals/engine/gui/button.h"
+#include "engine/internals/engine/gui/checkbox.h"
+#include "engine/internals/engine/gui/slider.h"
 
 #include <gtest/gtest.h>
 

@@ -1,13 +1,13 @@
 // Edit boxes driven through their manager's key and mouse entry points:
 // caret keys, the alphabet, the character limit, the fit rule, moving
 // between lines, the caret's blink and the keyboard layout while focused.
-#include "callback/timer.h"
-#include "engine/gui/edit_box.h"
-#include "engine/gui/gui_types.h"
-#include "engine/gui/platform_specific.h"
-#include "engine/gui/tests/label_test_world.h"
-#include "engine/scene_text.h"
-#include "physfs_ext/physfs_ext.h"
+#include "engine/internals/callback/timer.h"
+#include "engine/internals/engine/gui/edit_box.h"
+#include "engine/internals/engine/gui/gui_types.h"
+#include "engine/internals/engine/gui/platform_specific.h"
+#include "engine/internals/engine/gui/tests/label_test_world.h"
+#include "engine/internals/engine/scene_text.h"
+#include "engine/internals/physfs_ext/physfs_ext.h"
 #include "platform/system/keyboard_layouts.h"
 
 #include <gtest/gtest.h>

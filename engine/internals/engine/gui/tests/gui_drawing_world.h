@@ -1,8 +1,8 @@
 #pragma once
 
-#include "engine/animation_man.h"
-#include "engine/animation_set_man.h"
-#include "engine/tests/render_test_world.h"
+#include "engine/internals/engine/animation_man.h"
+#include "engine/internals/engine/animation_set_man.h"
+#include "engine/internals/engine/tests/render_test_world.h"
 
 #include <physfs.h>
 

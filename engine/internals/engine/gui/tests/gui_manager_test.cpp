@@ -1,7 +1,7 @@
-#include "engine/gui/tests/gui_test_support.h"
+#include "engine/internals/engine/gui/tests/gui_test_support.h"
 
-#include "engine/gui/gui_manager.h"
-#include "engine/gui/shortcut.h"
+#include "engine/internals/engine/gui/gui_manager.h"
+#include "engine/internals/engine/gui/shortcut.h"
 
 #include <gtest/gtest.h>
 

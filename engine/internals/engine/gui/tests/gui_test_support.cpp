@@ -1,4 +1,4 @@
-#include "engine/gui/tests/gui_test_support.h"
+#include "engine/internals/engine/gui/tests/gui_test_support.h"
 
 namespace GuiTest
 {

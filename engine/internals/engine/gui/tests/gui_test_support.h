@@ -1,12 +1,12 @@
 #pragma once
 
-#include "engine/gui/gui_manager.h"
-#include "engine/gui/shortcut_target.h"
-#include "engine/gui/widget.h"
-#include "engine/gui/widget_factory.h"
-#include "logger/testing/log_capture.h"
-#include "logger/testing/temporary_folder.h"
-#include "tinyxml_ext/tinyxml_ext.h"
+#include "engine/internals/engine/gui/gui_manager.h"
+#include "engine/internals/engine/gui/shortcut_target.h"
+#include "engine/internals/engine/gui/widget.h"
+#include "engine/internals/engine/gui/widget_factory.h"
+#include "engine/internals/logger/testing/log_capture.h"
+#include "engine/internals/logger/testing/temporary_folder.h"
+#include "engine/internals/tinyxml_ext/tinyxml_ext.h"
 
 #include <gtest/gtest.h>
 #include <physfs.h>

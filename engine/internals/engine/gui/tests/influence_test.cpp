@@ -1,10 +1,10 @@
-#include "engine/gui/tests/interactive_test_world.h"
+#include "engine/internals/engine/gui/tests/interactive_test_world.h"
 
-#include "engine/gui/button.h"
-#include "engine/gui/influence.h"
-#include "engine/gui/renderable_widget_core.h"
-#include "engine/scene_node.h"
-#include "engine/texture_inst.h"
+#include "engine/internals/engine/gui/button.h"
+#include "engine/internals/engine/gui/influence.h"
+#include "engine/internals/engine/gui/renderable_widget_core.h"
+#include "engine/internals/engine/scene_node.h"
+#include "engine/internals/engine/texture_inst.h"
 
 #include <gtest/gtest.h>
 

@@ -1,12 +1,12 @@
 #pragma once
 
-#include "engine/gui/tests/gui_drawing_world.h"
-#include "engine/gui/tests/gui_test_support.h"
+#include "engine/internals/engine/gui/tests/gui_drawing_world.h"
+#include "engine/internals/engine/gui/tests/gui_test_support.h"
 
-#include "engine/animation_man.h"
-#include "engine/animation_set_man.h"
-#include "engine/tests/image_encoders.h"
-#include "engine/tests/render_test_world.h"
+#include "engine/internals/engine/animation_man.h"
+#include "engine/internals/engine/animation_set_man.h"
+#include "engine/internals/engine/tests/image_encoders.h"
+#include "engine/internals/engine/tests/render_test_world.h"
 
 #include <regex>
 

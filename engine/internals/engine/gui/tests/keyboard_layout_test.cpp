@@ -1,5 +1,5 @@
-#include "engine/gui/platform_specific.h"
-#include "logger/testing/log_capture.h"
+#include "engine/internals/engine/gui/platform_specific.h"
+#include "engine/internals/logger/testing/log_capture.h"
 #include "platform/system/keyboard_layouts.h"
 
 #include <gtest/gtest.h>

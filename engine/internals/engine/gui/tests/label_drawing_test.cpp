@@ -2,10 +2,10 @@
 // renders here: pen on the baseline at the widget's position (moved by the
 // alignment within a fixed width), images at their bearings, outlines moved
 // up and left by the whole border width.
-#include "engine/gui/label.h"
-#include "engine/gui/tests/label_test_world.h"
-#include "engine/scene2d.h"
-#include "engine/tests/expected_glyph_picture.h"
+#include "engine/internals/engine/gui/label.h"
+#include "engine/internals/engine/gui/tests/label_test_world.h"
+#include "engine/internals/engine/scene2d.h"
+#include "engine/internals/engine/tests/expected_glyph_picture.h"
 
 #include <gtest/gtest.h>
 

@@ -1,12 +1,12 @@
 // Labels, extended labels and groups read from layouts: colours, alignment
 // words, templates, localisation keys, measuring and character fades.
-#include "engine/gui/group.h"
-#include "engine/gui/label.h"
-#include "engine/gui/label_ex.h"
-#include "engine/gui/renderable_widget_core_text.h"
-#include "engine/gui/tests/label_test_world.h"
-#include "engine/scene2d.h"
-#include "engine/scene_text_ex.h"
+#include "engine/internals/engine/gui/group.h"
+#include "engine/internals/engine/gui/label.h"
+#include "engine/internals/engine/gui/label_ex.h"
+#include "engine/internals/engine/gui/renderable_widget_core_text.h"
+#include "engine/internals/engine/gui/tests/label_test_world.h"
+#include "engine/internals/engine/scene2d.h"
+#include "engine/internals/engine/scene_text_ex.h"
 
 #include <gtest/gtest.h>
 

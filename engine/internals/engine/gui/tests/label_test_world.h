@@ -1,9 +1,9 @@
 #pragma once
 
-#include "engine/font_man.h"
-#include "engine/gui/label.h"
-#include "engine/gui/tests/gui_test_support.h"
-#include "engine/tests/render_test_world.h"
+#include "engine/internals/engine/font_man.h"
+#include "engine/internals/engine/gui/label.h"
+#include "engine/internals/engine/gui/tests/gui_test_support.h"
+#include "engine/internals/engine/tests/render_test_world.h"
 
 // The device, the repository's data and the font manager with its default
 // font: what labels need to be built and measured. Registered once per

@@ -1,9 +1,9 @@
-#include "engine/gui/tests/gui_test_support.h"
+#include "engine/internals/engine/gui/tests/gui_test_support.h"
 
-#include "engine/gui/gui_exceptions.h"
-#include "engine/gui/gui_update_listener.h"
-#include "engine/scene2d.h"
-#include "engine/scene_node.h"
+#include "engine/internals/engine/gui/gui_exceptions.h"
+#include "engine/internals/engine/gui/gui_update_listener.h"
+#include "engine/internals/engine/scene2d.h"
+#include "engine/internals/engine/scene_node.h"
 
 #include <boost/core/demangle.hpp>
 #include <boost/lexical_cast.hpp>

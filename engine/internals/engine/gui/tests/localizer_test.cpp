@@ -1,7 +1,7 @@
-#include "engine/gui/tests/gui_test_support.h"
+#include "engine/internals/engine/gui/tests/gui_test_support.h"
 
-#include "engine/gui/gui_update_listener.h"
-#include "engine/gui/localizer.h"
+#include "engine/internals/engine/gui/gui_update_listener.h"
+#include "engine/internals/engine/gui/localizer.h"
 
 #include <gtest/gtest.h>
 

@@ -1,13 +1,13 @@
 // An imported COLLADA quad drawn by an Object3d, read back from the device.
 // The render world comes from the environment of object3d_test.cpp.
-#include "engine/gui/object3d.h"
-#include "engine/gui/tests/gui_test_support.h"
-#include "engine/render_wnd.h"
-#include "engine/scene2d.h"
-#include "engine/scene_camera_ortho.h"
-#include "engine/tests/drawing_test_support.h"
-#include "engine/tests/image_encoders.h"
-#include "engine/tests/render_test_world.h"
+#include "engine/internals/engine/gui/object3d.h"
+#include "engine/internals/engine/gui/tests/gui_test_support.h"
+#include "engine/internals/engine/render_wnd.h"
+#include "engine/internals/engine/scene2d.h"
+#include "engine/internals/engine/scene_camera_ortho.h"
+#include "engine/internals/engine/tests/drawing_test_support.h"
+#include "engine/internals/engine/tests/image_encoders.h"
+#include "engine/internals/engine/tests/render_test_world.h"
 
 #include <gtest/gtest.h>
 

@@ -1,11 +1,11 @@
-#include "engine/gui/object3d.h"
-#include "engine/gui/tests/gui_drawing_world.h"
-#include "engine/gui/tests/gui_test_support.h"
-#include "engine/gui/tests/object3d_test_support.h"
-#include "engine/scene2d.h"
-#include "engine/scene_camera_ortho.h"
-#include "engine/scene_node.h"
-#include "particle/mesh/particle_mesh_component.h"
+#include "engine/internals/engine/gui/object3d.h"
+#include "engine/internals/engine/gui/tests/gui_drawing_world.h"
+#include "engine/internals/engine/gui/tests/gui_test_support.h"
+#include "engine/internals/engine/gui/tests/object3d_test_support.h"
+#include "engine/internals/engine/scene2d.h"
+#include "engine/internals/engine/scene_camera_ortho.h"
+#include "engine/internals/engine/scene_node.h"
+#include "engine/internals/particle/mesh/particle_mesh_component.h"
 
 #include <gtest/gtest.h>
 

@@ -1,18 +1,18 @@
 #pragma once
 
-#include "engine/gui/tests/gui_drawing_world.h"
-#include "engine/material_inst.h"
-#include "engine/material_man.h"
-#include "engine/mesh.h"
-#include "engine/mesh_component.h"
-#include "engine/mesh_inst.h"
-#include "engine/resource_scene.h"
-#include "engine/scene.h"
-#include "engine/scene_man.h"
-#include "engine/scene_node.h"
-#include "engine/scene_node_animation_set.h"
-#include "engine/texture_inst.h"
-#include "rs/typed/resource_name.h"
+#include "engine/internals/engine/gui/tests/gui_drawing_world.h"
+#include "engine/internals/engine/material_inst.h"
+#include "engine/internals/engine/material_man.h"
+#include "engine/internals/engine/mesh.h"
+#include "engine/internals/engine/mesh_component.h"
+#include "engine/internals/engine/mesh_inst.h"
+#include "engine/internals/engine/resource_scene.h"
+#include "engine/internals/engine/scene.h"
+#include "engine/internals/engine/scene_man.h"
+#include "engine/internals/engine/scene_node.h"
+#include "engine/internals/engine/scene_node_animation_set.h"
+#include "engine/internals/engine/texture_inst.h"
+#include "engine/externals/rs/typed/resource_name.h"
 
 #include <memory>
 #include <string>

@@ -1,17 +1,17 @@
 // Images and progress indicators with real textures. The render world comes
 // from the environment of renderable_widget_test.cpp in the same program.
-#include "engine/gui/tests/gui_test_support.h"
+#include "engine/internals/engine/gui/tests/gui_test_support.h"
 
-#include "engine/gui/image.h"
-#include "engine/gui/progress_indicator.h"
-#include "engine/gui/renderable_widget_core.h"
-#include "engine/scene2d.h"
-#include "engine/scene_camera.h"
-#include "engine/scene_object2d.h"
-#include "engine/tests/drawing_test_support.h"
-#include "engine/tests/image_encoders.h"
-#include "engine/tests/render_test_world.h"
-#include "engine/texture_inst.h"
+#include "engine/internals/engine/gui/image.h"
+#include "engine/internals/engine/gui/progress_indicator.h"
+#include "engine/internals/engine/gui/renderable_widget_core.h"
+#include "engine/internals/engine/scene2d.h"
+#include "engine/internals/engine/scene_camera.h"
+#include "engine/internals/engine/scene_object2d.h"
+#include "engine/internals/engine/tests/drawing_test_support.h"
+#include "engine/internals/engine/tests/image_encoders.h"
+#include "engine/internals/engine/tests/render_test_world.h"
+#include "engine/internals/engine/texture_inst.h"
 
 #include <gtest/gtest.h>
 

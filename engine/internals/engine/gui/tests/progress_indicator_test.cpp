@@ -1,11 +1,11 @@
-#include "engine/gui/tests/gui_test_support.h"
+#include "engine/internals/engine/gui/tests/gui_test_support.h"
 
-#include "engine/gui/gui_exceptions.h"
-#include "engine/gui/image.h"
-#include "engine/gui/progress_indicator.h"
-#include "engine/gui/renderable_resource.h"
-#include "engine/scene_object2d.h"
-#include "engine/texture.h"
+#include "engine/internals/engine/gui/gui_exceptions.h"
+#include "engine/internals/engine/gui/image.h"
+#include "engine/internals/engine/gui/progress_indicator.h"
+#include "engine/internals/engine/gui/renderable_resource.h"
+#include "engine/internals/engine/scene_object2d.h"
+#include "engine/internals/engine/texture.h"
 
 #include <gtest/gtest.h>
 

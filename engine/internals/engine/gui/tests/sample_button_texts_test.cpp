@@ -2,14 +2,14 @@
 // lies inside its bar, as far from its top as from its bottom, and as far from
 // its left as from its right unless it is a list place's. The render world
 // comes from the environment of button_checkbox_test.cpp in the same program.
-#include "engine/gui/tests/gui_test_support.h"
+#include "engine/internals/engine/gui/tests/gui_test_support.h"
 
-#include "engine/font_man.h"
-#include "engine/gui/gui_manager.h"
-#include "engine/gui/localizer.h"
-#include "engine/gui/widget.h"
-#include "engine/scene2d.h"
-#include "engine/tests/drawing_test_support.h"
+#include "engine/internals/engine/font_man.h"
+#include "engine/internals/engine/gui/gui_manager.h"
+#include "engine/internals/engine/gui/localizer.h"
+#include "engine/internals/engine/gui/widget.h"
+#include "engine/internals/engine/scene2d.h"
+#include "engine/internals/engine/tests/drawing_test_support.h"
 
 #include <gtest/gtest.h>
 

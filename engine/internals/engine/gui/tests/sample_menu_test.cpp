@@ -1,13 +1,13 @@
 // The sample menu of the data folder drawn headless: its views swap on hover,
 // press and check. The render world comes from the environment of
 // button_checkbox_test.cpp in the same program.
-#include "engine/gui/tests/gui_test_support.h"
+#include "engine/internals/engine/gui/tests/gui_test_support.h"
 
-#include "engine/font_man.h"
-#include "engine/gui/checkbox.h"
-#include "engine/gui/gui_manager.h"
-#include "engine/scene2d.h"
-#include "engine/tests/drawing_test_support.h"
+#include "engine/internals/engine/font_man.h"
+#include "engine/internals/engine/gui/checkbox.h"
+#include "engine/internals/engine/gui/gui_manager.h"
+#include "engine/internals/engine/scene2d.h"
+#include "engine/internals/engine/tests/drawing_test_support.h"
 
 #include <gtest/gtest.h>
 

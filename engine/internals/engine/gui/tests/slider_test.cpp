@@ -1,8 +1,8 @@
 // Sliders held and dragged: the projection of the mouse onto the slide
 // line, clamping, values set by the owner, the event lock while held and
 // the state influences.
-#include "engine/gui/slider.h"
-#include "engine/gui/tests/gui_test_support.h"
+#include "engine/internals/engine/gui/slider.h"
+#include "engine/internals/engine/gui/tests/gui_test_support.h"
 
 #include <gtest/gtest.h>
 

@@ -1,9 +1,9 @@
-#include "engine/gui/tests/gui_test_support.h"
+#include "engine/internals/engine/gui/tests/gui_test_support.h"
 
-#include "engine/scene_node.h"
-#include "engine/scene_node_component.h"
-#include "particle/mesh/particle_mesh_component.h"
-#include "particle/particle_emitter.h"
+#include "engine/internals/engine/scene_node.h"
+#include "engine/internals/engine/scene_node_component.h"
+#include "engine/internals/particle/mesh/particle_mesh_component.h"
+#include "engine/internals/particle/particle_emitter.h"
 
 #include <gtest/gtest.h>
 

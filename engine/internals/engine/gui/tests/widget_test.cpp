@@ -1,7 +1,7 @@
-#include "engine/gui/tests/gui_test_support.h"
+#include "engine/internals/engine/gui/tests/gui_test_support.h"
 
-#include "engine/scene2d.h"
-#include "engine/scene_node.h"
+#include "engine/internals/engine/scene2d.h"
+#include "engine/internals/engine/scene_node.h"
 
 #include <gtest/gtest.h>
 

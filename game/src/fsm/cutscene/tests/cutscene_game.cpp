@@ -1,9 +1,9 @@
-#include "fsm/cutscene/tests/cutscene_game.h"
+#include "game/src/fsm/cutscene/tests/cutscene_game.h"
 
-#include "fsm/root_base.h"
-#include "gamecore/model.h"
-#include "gamecore/variable_val.h"
-#include "spec/menu/menu_active.h"
+#include "game/src/fsm/root_base.h"
+#include "game/src/gamecore/model.h"
+#include "game/src/gamecore/variable_val.h"
+#include "game/src/spec/menu/menu_active.h"
 
 #include "fini/state_registration.h"
 

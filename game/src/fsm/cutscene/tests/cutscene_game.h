@@ -1,12 +1,12 @@
 #pragma once
 
-#include "fsm/cutscene/cutscene_closed.h"
-#include "fsm/cutscene/cutscene_events.h"
-#include "fsm/cutscene/cutscene_opened.h"
-#include "fsm/game_events.h"
-#include "fsm/gameplay.h"
-#include "fsm/hud/hud_events.h"
-#include "fsm/location/tests/location_state_test_support.h"
+#include "game/src/fsm/cutscene/cutscene_closed.h"
+#include "game/src/fsm/cutscene/cutscene_events.h"
+#include "game/src/fsm/cutscene/cutscene_opened.h"
+#include "game/src/fsm/game_events.h"
+#include "game/src/fsm/gameplay.h"
+#include "game/src/fsm/hud/hud_events.h"
+#include "game/src/fsm/location/tests/location_state_test_support.h"
 
 #include "fini/state_impl.h"
 

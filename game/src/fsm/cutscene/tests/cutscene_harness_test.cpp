@@ -1,10 +1,10 @@
 // A cutscene as the player meets it: its subtitle drawn over the yard, and
 // the sample intro reopened when a game saved during it is continued.
-#include "fsm/cutscene/tests/cutscene_game.h"
-#include "gamecore/cutscene.h"
-#include "gamecore/model.h"
+#include "game/src/fsm/cutscene/tests/cutscene_game.h"
+#include "game/src/gamecore/cutscene.h"
+#include "game/src/gamecore/model.h"
 
-#include "logger/testing/temporary_folder.h"
+#include "engine/internals/logger/testing/temporary_folder.h"
 
 #include <gtest/gtest.h>
 

@@ -1,8 +1,8 @@
 // Cutscenes in a game without a sound device. OpenAL reads its driver list
 // once a process, so these run in a program of their own.
-#include "fsm/cutscene/tests/cutscene_game.h"
+#include "game/src/fsm/cutscene/tests/cutscene_game.h"
 
-#include "logger/testing/scoped_environment.h"
+#include "engine/internals/logger/testing/scoped_environment.h"
 
 #include <gtest/gtest.h>
 

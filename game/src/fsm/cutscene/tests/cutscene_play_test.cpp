@@ -1,19 +1,19 @@
 // An open cutscene in the running game: its texts on the cutscene clock, its
 // voices, buttons and scripts, its pause, cursor and queries, and its close.
-#include "fsm/cutscene/tests/cutscene_game.h"
-#include "fsm/game_base.h"
-#include "fsm/root_base.h"
-#include "gamecore/cutscene.h"
-#include "gamecore/model.h"
-#include "snd/music_player.h"
-#include "snd/music_player_stack.h"
-#include "spec/menu/menu_active.h"
+#include "game/src/fsm/cutscene/tests/cutscene_game.h"
+#include "game/src/fsm/game_base.h"
+#include "game/src/fsm/root_base.h"
+#include "game/src/gamecore/cutscene.h"
+#include "game/src/gamecore/model.h"
+#include "game/src/snd/music_player.h"
+#include "game/src/snd/music_player_stack.h"
+#include "game/src/spec/menu/menu_active.h"
 
-#include "engine/gui/gui_manager.h"
-#include "engine/gui/widget.h"
-#include "sound/sound_stream.h"
-#include "sound/sound_thread.h"
-#include "tinyxml_ext/crc_string.h"
+#include "engine/internals/engine/gui/gui_manager.h"
+#include "engine/internals/engine/gui/widget.h"
+#include "engine/internals/sound/sound_stream.h"
+#include "engine/internals/sound/sound_thread.h"
+#include "engine/internals/tinyxml_ext/crc_string.h"
 
 #include <SDL.h>
 #include <gtest/gtest.h>

@@ -1,19 +1,19 @@
 // Reading cutscene files in the running game: what each file gives the open
 // cutscene, and the files that close it at once.
-#include "fsm/cutscene/cutscene_core.h"
-#include "fsm/cutscene/scripted_cutscene_core.h"
-#include "fsm/cutscene/tests/cutscene_game.h"
-#include "fsm/game_base.h"
-#include "fsm/root_base.h"
-#include "gamecore/cutscene.h"
-#include "gamecore/model.h"
-#include "snd/music_player.h"
-#include "snd/music_playlist.h"
+#include "game/src/fsm/cutscene/cutscene_core.h"
+#include "game/src/fsm/cutscene/scripted_cutscene_core.h"
+#include "game/src/fsm/cutscene/tests/cutscene_game.h"
+#include "game/src/fsm/game_base.h"
+#include "game/src/fsm/root_base.h"
+#include "game/src/gamecore/cutscene.h"
+#include "game/src/gamecore/model.h"
+#include "game/src/snd/music_player.h"
+#include "game/src/snd/music_playlist.h"
 
-#include "engine/gui/gui_manager.h"
-#include "engine/gui/widget.h"
-#include "sound/sound_stream.h"
-#include "tinyxml_ext/crc_string.h"
+#include "engine/internals/engine/gui/gui_manager.h"
+#include "engine/internals/engine/gui/widget.h"
+#include "engine/internals/sound/sound_stream.h"
+#include "engine/internals/tinyxml_ext/crc_string.h"
 
 #include <gtest/gtest.h>
 

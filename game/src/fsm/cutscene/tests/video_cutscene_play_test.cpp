@@ -3,13 +3,13 @@
 // its video held by the game's pause, and its end closing it.
 #include <gtest/gtest.h>
 
-#include "fsm/cutscene/cutscene_core.h"
-#include "fsm/cutscene/tests/cutscene_game.h"
-#include "fsm/game_base.h"
-#include "spec/menu/menu_active.h"
+#include "game/src/fsm/cutscene/cutscene_core.h"
+#include "game/src/fsm/cutscene/tests/cutscene_game.h"
+#include "game/src/fsm/game_base.h"
+#include "game/src/spec/menu/menu_active.h"
 
-#include "rs/resource_system.h"
-#include "video/yuv_to_bgra.h"
+#include "engine/externals/rs/resource_system.h"
+#include "engine/internals/video/yuv_to_bgra.h"
 
 #include <algorithm>
 #include <cmath>

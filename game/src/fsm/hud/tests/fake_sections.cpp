@@ -1,4 +1,4 @@
-#include "fsm/hud/tests/fake_sections.h"
+#include "game/src/fsm/hud/tests/fake_sections.h"
 
 #include "fini/state_registration.h"
 

@@ -1,10 +1,10 @@
 #pragma once
 
-#include "fsm/hud/section_base.h"
-#include "fsm/hud/section_closed_base.h"
-#include "fsm/hud/section_open_base.h"
-#include "gamecore/reversible_animation.h"
-#include "spec/hud/hud.h"
+#include "game/src/fsm/hud/section_base.h"
+#include "game/src/fsm/hud/section_closed_base.h"
+#include "game/src/fsm/hud/section_open_base.h"
+#include "game/src/gamecore/reversible_animation.h"
+#include "game/src/spec/hud/hud.h"
 
 #include "fini/ex/state_impl.h"
 

@@ -1,11 +1,11 @@
 // The bottle's click rule through its hooks, on a recording section beside
 // the product's in a HUD region of its own, over the sample yard.
-#include "fsm/hud/hints_base.h"
-#include "fsm/hud/hud_base.h"
-#include "fsm/location/tests/location_play.h"
-#include "gamecore/model.h"
-#include "gamecore/reversible_animation.h"
-#include "spec/hud/hud.h"
+#include "game/src/fsm/hud/hints_base.h"
+#include "game/src/fsm/hud/hud_base.h"
+#include "game/src/fsm/location/tests/location_play.h"
+#include "game/src/gamecore/model.h"
+#include "game/src/gamecore/reversible_animation.h"
+#include "game/src/spec/hud/hud.h"
 
 #include "fini/ex/state_impl.h"
 #include "fini/reaction.h"

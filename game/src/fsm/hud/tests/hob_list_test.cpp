@@ -1,23 +1,23 @@
 // The hidden-object list over the sample desk's image round in the running
 // game: its cells, the entry looks by count and overlap, the penalty mark,
 // a reset without a round, and a damaged template that costs only entries.
-#include "fsm/location/empty.h"
-#include "fsm/location/explore.h"
-#include "fsm/location/tests/desk_round.h"
-#include "fsm/location/tests/location_play.h"
-#include "fsm/root_base.h"
-#include "spec/hud/hob.h"
-#include "testing/harness_steps.h"
+#include "game/src/fsm/location/empty.h"
+#include "game/src/fsm/location/explore.h"
+#include "game/src/fsm/location/tests/desk_round.h"
+#include "game/src/fsm/location/tests/location_play.h"
+#include "game/src/fsm/root_base.h"
+#include "game/src/spec/hud/hob.h"
+#include "game/testing/harness_steps.h"
 
-#include "engine/gui/label.h"
-#include "engine/gui/renderable_widget.h"
-#include "engine/gui/widget.h"
-#include "gamecore/explore.h"
-#include "gamecore/explore_hob_link.h"
-#include "gamecore/explore_hob_link_group.h"
-#include "gamecore/explore_hob_link_object.h"
-#include "gamecore/explore_object.h"
-#include "logger/testing/temporary_folder.h"
+#include "engine/internals/engine/gui/label.h"
+#include "engine/internals/engine/gui/renderable_widget.h"
+#include "engine/internals/engine/gui/widget.h"
+#include "game/src/gamecore/explore.h"
+#include "game/src/gamecore/explore_hob_link.h"
+#include "game/src/gamecore/explore_hob_link_group.h"
+#include "game/src/gamecore/explore_hob_link_object.h"
+#include "game/src/gamecore/explore_object.h"
+#include "engine/internals/logger/testing/temporary_folder.h"
 
 #include <gtest/gtest.h>
 

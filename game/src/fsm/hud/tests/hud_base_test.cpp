@@ -2,22 +2,22 @@
 // root's input into its own and offers it to the sections, its input lock,
 // the Escape guard, showing and hiding, and the reload of its layout. A probe
 // section takes the place of the last region's section.
-#include "fsm/fsm_events.h"
-#include "fsm/game_events.h"
-#include "fsm/hud/hud_base.h"
-#include "fsm/location/tests/location_play.h"
-#include "fsm/menu_events.h"
-#include "gamecore/model.h"
-#include "gamecore/reversible_animation.h"
-#include "spec/hud/hud.h"
-#include "spec/hud/puzzle.h"
-#include "spec/hud/sides.h"
+#include "game/src/fsm/fsm_events.h"
+#include "game/src/fsm/game_events.h"
+#include "game/src/fsm/hud/hud_base.h"
+#include "game/src/fsm/location/tests/location_play.h"
+#include "game/src/fsm/menu_events.h"
+#include "game/src/gamecore/model.h"
+#include "game/src/gamecore/reversible_animation.h"
+#include "game/src/spec/hud/hud.h"
+#include "game/src/spec/hud/puzzle.h"
+#include "game/src/spec/hud/sides.h"
 
-#include "engine/gui/gui_manager.h"
-#include "engine/gui/widget.h"
+#include "engine/internals/engine/gui/gui_manager.h"
+#include "engine/internals/engine/gui/widget.h"
 #include "fini/fsm.h"
 #include "fini/state_registration.h"
-#include "logger/testing/temporary_folder.h"
+#include "engine/internals/logger/testing/temporary_folder.h"
 
 #include <gtest/gtest.h>
 

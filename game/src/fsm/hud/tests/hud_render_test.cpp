@@ -1,13 +1,13 @@
 // The HUD drawn over the sample yard and read back from the window: its strip
 // along the bottom while it shows, and nothing of it once a hide has ended,
 // compared with the same view drawn without any HUD.
-#include "fsm/gameplay.h"
-#include "fsm/hud/hud_events.h"
-#include "fsm/location/tests/location_play.h"
-#include "spec/hud/hud.h"
+#include "game/src/fsm/gameplay.h"
+#include "game/src/fsm/hud/hud_events.h"
+#include "game/src/fsm/location/tests/location_play.h"
+#include "game/src/spec/hud/hud.h"
 
-#include "engine/gui/gui_manager.h"
-#include "engine/gui/widget.h"
+#include "engine/internals/engine/gui/gui_manager.h"
+#include "engine/internals/engine/gui/widget.h"
 #include "fini/fsm.h"
 #include "fini/state_registration.h"
 

@@ -2,16 +2,16 @@
 // another location, and in a saved game continued after the program starts
 // again and then left for another location. Each frame is read back from the
 // window.
-#include "fsm/game_base.h"
-#include "fsm/location/tests/location_play.h"
-#include "gamecore/inventory.h"
-#include "gamecore/location_base.h"
-#include "gamecore/model.h"
-#include "gamecore/reversible_animation.h"
-#include "spec/hud/inventory.h"
+#include "game/src/fsm/game_base.h"
+#include "game/src/fsm/location/tests/location_play.h"
+#include "game/src/gamecore/inventory.h"
+#include "game/src/gamecore/location_base.h"
+#include "game/src/gamecore/model.h"
+#include "game/src/gamecore/reversible_animation.h"
+#include "game/src/spec/hud/inventory.h"
 
-#include "engine/gui/image.h"
-#include "logger/testing/temporary_folder.h"
+#include "engine/internals/engine/gui/image.h"
+#include "engine/internals/logger/testing/temporary_folder.h"
 
 #include <gtest/gtest.h>
 

@@ -1,11 +1,11 @@
 // The inventory bar drawn over the sample yard and read back from the window:
 // the carried item's slot in shades of gray, its own colours once it is put
 // back, and the count of a collectable item over its picture.
-#include "fsm/fsm_picked_inventory_items.h"
-#include "fsm/hud/tests/inventory_bar_support.h"
+#include "game/src/fsm/fsm_picked_inventory_items.h"
+#include "game/src/fsm/hud/tests/inventory_bar_support.h"
 
-#include "engine/gui/image.h"
-#include "engine/gui/label.h"
+#include "engine/internals/engine/gui/image.h"
+#include "engine/internals/engine/gui/label.h"
 
 #include <gtest/gtest.h>
 

@@ -1,15 +1,15 @@
-#include "fsm/hud/tests/inventory_bar_support.h"
+#include "game/src/fsm/hud/tests/inventory_bar_support.h"
 
-#include "fsm/fsm_picked_inventory_items.h"
-#include "fsm/game_base.h"
-#include "gamecore/inventory.h"
-#include "gamecore/model.h"
-#include "gamecore/reversible_animation.h"
-#include "testing/harness_steps.h"
+#include "game/src/fsm/fsm_picked_inventory_items.h"
+#include "game/src/fsm/game_base.h"
+#include "game/src/gamecore/inventory.h"
+#include "game/src/gamecore/model.h"
+#include "game/src/gamecore/reversible_animation.h"
+#include "game/testing/harness_steps.h"
 
-#include "engine/gui/checkbox.h"
-#include "engine/gui/gui_manager.h"
-#include "engine/gui/widget.h"
+#include "engine/internals/engine/gui/checkbox.h"
+#include "engine/internals/engine/gui/gui_manager.h"
+#include "engine/internals/engine/gui/widget.h"
 #include "fini/state_registration.h"
 
 #include <algorithm>

@@ -1,15 +1,15 @@
 #pragma once
 
-#include "fsm/fsm_events.h"
-#include "fsm/gameplay.h"
-#include "fsm/gameplay_events.h"
-#include "fsm/hud/inventory_base.h"
-#include "fsm/hud/inventory_open.h"
-#include "fsm/location/tests/location_play.h"
-#include "spec/hud/inventory.h"
+#include "game/src/fsm/fsm_events.h"
+#include "game/src/fsm/gameplay.h"
+#include "game/src/fsm/gameplay_events.h"
+#include "game/src/fsm/hud/inventory_base.h"
+#include "game/src/fsm/hud/inventory_open.h"
+#include "game/src/fsm/location/tests/location_play.h"
+#include "game/src/spec/hud/inventory.h"
 
 #include "fini/state_impl.h"
-#include "logger/testing/temporary_folder.h"
+#include "engine/internals/logger/testing/temporary_folder.h"
 
 #include <gtest/gtest.h>
 

@@ -2,21 +2,21 @@
 // items and the pictures in flight, its scrolling and the half cell it gives
 // beyond either end, where it places arriving items, its auto-hide, and what
 // clicks on it ask of the gameplay.
-#include "fsm/fsm_picked_inventory_items.h"
-#include "fsm/game_base.h"
-#include "fsm/hud/inventory_open.h"
-#include "fsm/hud/tests/inventory_bar_support.h"
-#include "gamecore/inventory.h"
-#include "gamecore/model.h"
-#include "gamecore/reversible_animation.h"
+#include "game/src/fsm/fsm_picked_inventory_items.h"
+#include "game/src/fsm/game_base.h"
+#include "game/src/fsm/hud/inventory_open.h"
+#include "game/src/fsm/hud/tests/inventory_bar_support.h"
+#include "game/src/gamecore/inventory.h"
+#include "game/src/gamecore/model.h"
+#include "game/src/gamecore/reversible_animation.h"
 
-#include "engine/gui/checkbox.h"
-#include "engine/gui/image.h"
-#include "engine/gui/label.h"
-#include "engine/gui/renderable_widget_core.h"
-#include "engine/gui/widget.h"
-#include "engine/material.h"
-#include "engine/material_man.h"
+#include "engine/internals/engine/gui/checkbox.h"
+#include "engine/internals/engine/gui/image.h"
+#include "engine/internals/engine/gui/label.h"
+#include "engine/internals/engine/gui/renderable_widget_core.h"
+#include "engine/internals/engine/gui/widget.h"
+#include "engine/internals/engine/material.h"
+#include "engine/internals/engine/material_man.h"
 
 #include <gtest/gtest.h>
 

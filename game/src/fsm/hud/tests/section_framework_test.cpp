@@ -2,11 +2,11 @@
 // beside the real ones: exclusive and independent opening and closing, the
 // hider's hooks, showing and hiding all open sections, and requests that
 // arrive before a section's layout is bound.
-#include "fsm/hud/hud_base.h"
-#include "fsm/hud/tests/fake_sections.h"
-#include "fsm/location/tests/location_play.h"
+#include "game/src/fsm/hud/hud_base.h"
+#include "game/src/fsm/hud/tests/fake_sections.h"
+#include "game/src/fsm/location/tests/location_play.h"
 
-#include "engine/gui/gui_manager.h"
+#include "engine/internals/engine/gui/gui_manager.h"
 
 #include <gtest/gtest.h>
 

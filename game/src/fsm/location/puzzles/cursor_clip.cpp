@@ -1,6 +1,6 @@
-#include "fsm/location/puzzles/cursor_clip.h"
+#include "game/src/fsm/location/puzzles/cursor_clip.h"
 
-#include "engine/render_wnd.h"
+#include "engine/internals/engine/render_wnd.h"
 
 namespace FsmStates::LocationStates::Puzzles
 {

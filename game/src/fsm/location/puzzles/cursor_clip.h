@@ -1,6 +1,6 @@
 #pragma once
 
-#include "math/rect.h"
+#include "engine/internals/math/rect.h"
 
 class RenderWnd;
 

@@ -1,12 +1,12 @@
 #pragma once
 
-#include "fsm/fsm_events.h"
-#include "fsm/game_events.h"
-#include "fsm/hud/hud_events.h"
-#include "fsm/location/location_events.h"
-#include "fsm/location/puzzles/minigame_events.h"
-#include "fsm/location/section_base.h"
-#include "gamecore/minigame_reload_callback.h"
+#include "game/src/fsm/fsm_events.h"
+#include "game/src/fsm/game_events.h"
+#include "game/src/fsm/hud/hud_events.h"
+#include "game/src/fsm/location/location_events.h"
+#include "game/src/fsm/location/puzzles/minigame_events.h"
+#include "game/src/fsm/location/section_base.h"
+#include "game/src/gamecore/minigame_reload_callback.h"
 
 #include "fini/ex/abstract_state.h"
 

@@ -1,9 +1,9 @@
 #pragma once
 
-#include "fsm/location/location_events.h"
+#include "game/src/fsm/location/location_events.h"
 
 #include "fini/event.h"
-#include "tinyxml_ext/crc_string.h"
+#include "engine/internals/tinyxml_ext/crc_string.h"
 
 #include <optional>
 #include <string>

@@ -1,6 +1,6 @@
 #pragma once
 
-#include "fsm/game_events.h"
+#include "game/src/fsm/game_events.h"
 
 #include "fini/event.h"
 #include "fini/ex/abstract_state.h"

@@ -1,4 +1,4 @@
-#include "fsm/location/puzzles/puzzle_desc_base.h"
+#include "game/src/fsm/location/puzzles/puzzle_desc_base.h"
 
 namespace FsmStates::LocationStates
 {

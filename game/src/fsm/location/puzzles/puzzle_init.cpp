@@ -1,10 +1,10 @@
-#include "fsm/location/puzzles/puzzle_init.h"
+#include "game/src/fsm/location/puzzles/puzzle_init.h"
 
-#include "fsm/location/puzzles/minigame_base.h"
+#include "game/src/fsm/location/puzzles/minigame_base.h"
 
 #include "fini/fsm.h"
 #include "fini/reaction.h"
-#include "gamecore/puzzle_model.h"
+#include "game/src/gamecore/puzzle_model.h"
 
 namespace FsmStates::LocationStates::Puzzles
 {

@@ -1,4 +1,4 @@
-#include "fsm/location/puzzles/puzzle_reactive_id.h"
+#include "game/src/fsm/location/puzzles/puzzle_reactive_id.h"
 
 #include <string>
 

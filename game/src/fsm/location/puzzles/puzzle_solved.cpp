@@ -1,6 +1,6 @@
-#include "fsm/location/puzzles/puzzle_solved.h"
+#include "game/src/fsm/location/puzzles/puzzle_solved.h"
 
-#include "fsm/location/puzzles/minigame_base.h"
+#include "game/src/fsm/location/puzzles/minigame_base.h"
 
 #include "fini/reaction.h"
 

@@ -1,6 +1,6 @@
 #pragma once
 
-#include "fsm/location/location_events.h"
+#include "game/src/fsm/location/location_events.h"
 
 #include "fini/ex/abstract_state.h"
 #include "fini/result.h"

@@ -1,13 +1,13 @@
-#include "fsm/location/puzzles/puzzle_solved_idle.h"
+#include "game/src/fsm/location/puzzles/puzzle_solved_idle.h"
 
-#include "fsm/game_base.h"
-#include "fsm/location/puzzles/minigame_base.h"
-#include "fsm/root_base.h"
+#include "game/src/fsm/game_base.h"
+#include "game/src/fsm/location/puzzles/minigame_base.h"
+#include "game/src/fsm/root_base.h"
 
 #include "fini/fsm.h"
 #include "fini/reaction.h"
-#include "gamecore/puzzle_config.h"
-#include "gamecore/puzzle_model.h"
+#include "game/src/gamecore/puzzle_config.h"
+#include "game/src/gamecore/puzzle_model.h"
 
 #include <algorithm>
 

@@ -1,9 +1,9 @@
 #pragma once
 
-#include "fsm/fsm_events.h"
-#include "fsm/gameplay_events.h"
-#include "fsm/location/location_events.h"
-#include "fsm/location/puzzles/puzzle_solved.h"
+#include "game/src/fsm/fsm_events.h"
+#include "game/src/fsm/gameplay_events.h"
+#include "game/src/fsm/location/location_events.h"
+#include "game/src/fsm/location/puzzles/puzzle_solved.h"
 
 #include "fini/event.h"
 #include "fini/ex/abstract_state.h"

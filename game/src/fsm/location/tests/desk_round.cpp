@@ -1,17 +1,17 @@
-#include "fsm/location/tests/desk_round.h"
+#include "game/src/fsm/location/tests/desk_round.h"
 
-#include "fsm/fsm_location_explore_core_hob.h"
-#include "fsm/location/empty.h"
-#include "fsm/location/explore.h"
-#include "fsm/location/tests/location_play.h"
-#include "spec/hud/hob.h"
+#include "game/src/fsm/fsm_location_explore_core_hob.h"
+#include "game/src/fsm/location/empty.h"
+#include "game/src/fsm/location/explore.h"
+#include "game/src/fsm/location/tests/location_play.h"
+#include "game/src/spec/hud/hob.h"
 
-#include "engine/gui/renderable_widget.h"
+#include "engine/internals/engine/gui/renderable_widget.h"
 
-#include "gamecore/explore.h"
-#include "gamecore/explore_hob_link.h"
-#include "gamecore/explore_object.h"
-#include "gamecore/location_base.h"
+#include "game/src/gamecore/explore.h"
+#include "game/src/gamecore/explore_hob_link.h"
+#include "game/src/gamecore/explore_object.h"
+#include "game/src/gamecore/location_base.h"
 
 #include <gtest/gtest.h>
 

@@ -1,6 +1,6 @@
 #pragma once
 
-#include "testing/game_harness.h"
+#include "game/testing/game_harness.h"
 
 #include <optional>
 #include <string>

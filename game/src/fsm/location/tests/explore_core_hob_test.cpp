@@ -2,25 +2,25 @@
 // "/dev"): the round's cursor, the penalty under the miss rule, the switch
 // to the next round with the rebuilt core, leaving the section and the
 // developer keys.
-#include "fsm/fsm_events.h"
-#include "fsm/fsm_location_explore_core_hob.h"
-#include "fsm/hud/exit_section_closed.h"
-#include "fsm/hud/exit_section_open.h"
-#include "fsm/location/explore.h"
-#include "fsm/location/tests/desk_round.h"
-#include "fsm/location/tests/location_play.h"
-#include "fsm/root_base.h"
-#include "spec/hud/hob.h"
+#include "game/src/fsm/fsm_events.h"
+#include "game/src/fsm/fsm_location_explore_core_hob.h"
+#include "game/src/fsm/hud/exit_section_closed.h"
+#include "game/src/fsm/hud/exit_section_open.h"
+#include "game/src/fsm/location/explore.h"
+#include "game/src/fsm/location/tests/desk_round.h"
+#include "game/src/fsm/location/tests/location_play.h"
+#include "game/src/fsm/root_base.h"
+#include "game/src/spec/hud/hob.h"
 
-#include "engine/gui/widget.h"
-#include "gamecore/explore.h"
-#include "gamecore/explore_hob_link.h"
-#include "gamecore/explore_hob_link_group.h"
-#include "gamecore/explore_hob_link_object.h"
-#include "gamecore/explore_object.h"
-#include "gamecore/explore_object_state.h"
-#include "gamecore/inventory.h"
-#include "gamecore/model.h"
+#include "engine/internals/engine/gui/widget.h"
+#include "game/src/gamecore/explore.h"
+#include "game/src/gamecore/explore_hob_link.h"
+#include "game/src/gamecore/explore_hob_link_group.h"
+#include "game/src/gamecore/explore_hob_link_object.h"
+#include "game/src/gamecore/explore_object.h"
+#include "game/src/gamecore/explore_object_state.h"
+#include "game/src/gamecore/inventory.h"
+#include "game/src/gamecore/model.h"
 
 #include <gtest/gtest.h>
 

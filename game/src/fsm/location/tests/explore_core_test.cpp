@@ -2,22 +2,22 @@
 // and item handlers are swapped for recorders: which handlers run for which
 // mouse sequences, owed leaves, the cursor and tooltip answers, glint turns,
 // the idle script and the developer overlays.
-#include "fsm/fsm_events.h"
-#include "fsm/fsm_location_explore_core.h"
-#include "fsm/fsm_picked_inventory_items.h"
-#include "fsm/gameplay.h"
-#include "fsm/location/explore.h"
-#include "fsm/location/main_explore.h"
-#include "fsm/location/tests/location_play.h"
-#include "spec/location_bubbles/free_reactive.h"
-#include "testing/colour_near.h"
+#include "game/src/fsm/fsm_events.h"
+#include "game/src/fsm/fsm_location_explore_core.h"
+#include "game/src/fsm/fsm_picked_inventory_items.h"
+#include "game/src/fsm/gameplay.h"
+#include "game/src/fsm/location/explore.h"
+#include "game/src/fsm/location/main_explore.h"
+#include "game/src/fsm/location/tests/location_play.h"
+#include "game/src/spec/location_bubbles/free_reactive.h"
+#include "game/testing/colour_near.h"
 
-#include "engine/scene_node.h"
-#include "gamecore/explore.h"
-#include "gamecore/explore_object.h"
-#include "gamecore/explore_object_state.h"
-#include "gamecore/location_base.h"
-#include "gamecore/model.h"
+#include "engine/internals/engine/scene_node.h"
+#include "game/src/gamecore/explore.h"
+#include "game/src/gamecore/explore_object.h"
+#include "game/src/gamecore/explore_object_state.h"
+#include "game/src/gamecore/location_base.h"
+#include "game/src/gamecore/model.h"
 
 #include <gtest/gtest.h>
 #include <lua.hpp>

@@ -1,17 +1,17 @@
 // The location's fade region in the running game: fade lengths, cutting a
 // fade short, the quad's look, and the input a fade keeps from the location.
-#include "fsm/location/fade_hidden.h"
-#include "fsm/location/fade_visible.h"
-#include "fsm/location/tests/location_play.h"
+#include "game/src/fsm/location/fade_hidden.h"
+#include "game/src/fsm/location/fade_visible.h"
+#include "game/src/fsm/location/tests/location_play.h"
 
-#include "engine/material.h"
-#include "engine/render_wnd.h"
-#include "engine/material_inst.h"
-#include "engine/material_man.h"
-#include "engine/scene_object2d.h"
-#include "engine/texture.h"
-#include "engine/texture_inst.h"
-#include "engine/texture_man.h"
+#include "engine/internals/engine/material.h"
+#include "engine/internals/engine/render_wnd.h"
+#include "engine/internals/engine/material_inst.h"
+#include "engine/internals/engine/material_man.h"
+#include "engine/internals/engine/scene_object2d.h"
+#include "engine/internals/engine/texture.h"
+#include "engine/internals/engine/texture_inst.h"
+#include "engine/internals/engine/texture_man.h"
 
 #include <gtest/gtest.h>
 

@@ -2,22 +2,22 @@
 // as the scripts queue them, shown one after another with the HUD locked,
 // answered with real clicks, their scripts run after closing, and layouts
 // missing their widgets.
-#include "fsm/location/tests/location_state_test_support.h"
+#include "game/src/fsm/location/tests/location_state_test_support.h"
 
-#include "fsm/game_events.h"
-#include "fsm/gameplay.h"
-#include "fsm/gameplay_events.h"
-#include "fsm/location/ingame_dialog_closed.h"
-#include "fsm/location/ingame_dialog_open.h"
-#include "fsm/message_box_picture_centre.h"
-#include "fsm/tests/dialog_steps.h"
+#include "game/src/fsm/game_events.h"
+#include "game/src/fsm/gameplay.h"
+#include "game/src/fsm/gameplay_events.h"
+#include "game/src/fsm/location/ingame_dialog_closed.h"
+#include "game/src/fsm/location/ingame_dialog_open.h"
+#include "game/src/fsm/message_box_picture_centre.h"
+#include "game/src/fsm/tests/dialog_steps.h"
 
-#include "engine/gui/gui_manager.h"
-#include "engine/gui/image.h"
-#include "gamecore/message_box_data.h"
-#include "gamecore/model.h"
-#include "localization/string_base.h"
-#include "tinyxml_ext/crc_string.h"
+#include "engine/internals/engine/gui/gui_manager.h"
+#include "engine/internals/engine/gui/image.h"
+#include "game/src/gamecore/message_box_data.h"
+#include "game/src/gamecore/model.h"
+#include "game/src/localization/string_base.h"
+#include "engine/internals/tinyxml_ext/crc_string.h"
 
 #include <gtest/gtest.h>
 

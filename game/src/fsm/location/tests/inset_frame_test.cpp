@@ -1,19 +1,19 @@
 // The inset frame over the sample yard's well in the running game: when it
 // takes input, which presses and releases leave the inset, its close button,
 // and its answers to the cursor and tooltip queries.
-#include "fsm/location/empty.h"
-#include "fsm/location/explore.h"
-#include "fsm/location/inset_frame.h"
-#include "fsm/location/inset_no_frame.h"
-#include "fsm/location/tests/location_play.h"
-#include "fsm/tests/gameplay_probes.h"
+#include "game/src/fsm/location/empty.h"
+#include "game/src/fsm/location/explore.h"
+#include "game/src/fsm/location/inset_frame.h"
+#include "game/src/fsm/location/inset_no_frame.h"
+#include "game/src/fsm/location/tests/location_play.h"
+#include "game/src/fsm/tests/gameplay_probes.h"
 
-#include "engine/gui/gui_manager.h"
-#include "engine/gui/widget.h"
-#include "gamecore/location_base.h"
-#include "gamecore/model.h"
-#include "gamecore/section.h"
-#include "gamecore/tutorial.h"
+#include "engine/internals/engine/gui/gui_manager.h"
+#include "engine/internals/engine/gui/widget.h"
+#include "game/src/gamecore/location_base.h"
+#include "game/src/gamecore/model.h"
+#include "game/src/gamecore/section.h"
+#include "game/src/gamecore/tutorial.h"
 
 #include <gtest/gtest.h>
 

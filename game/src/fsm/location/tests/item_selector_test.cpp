@@ -3,20 +3,20 @@
 // pages, clicks that give and take back items (a counted one until it is
 // complete), "remove_all", what it answers while open, and a picture
 // without a frame.
-#include "fsm/location/item_selector.h"
-#include "fsm/location/item_selector_closed.h"
-#include "fsm/location/item_selector_open.h"
-#include "fsm/location/tests/location_play.h"
+#include "game/src/fsm/location/item_selector.h"
+#include "game/src/fsm/location/item_selector_closed.h"
+#include "game/src/fsm/location/item_selector_open.h"
+#include "game/src/fsm/location/tests/location_play.h"
 
-#include "engine/gui/button.h"
-#include "engine/gui/gui_manager.h"
-#include "engine/gui/image.h"
-#include "engine/gui/label.h"
-#include "engine/gui/renderable_widget_core.h"
-#include "gamecore/inventory.h"
-#include "gamecore/model.h"
-#include "logger/testing/temporary_folder.h"
-#include "serialize/wide_text.h"
+#include "engine/internals/engine/gui/button.h"
+#include "engine/internals/engine/gui/gui_manager.h"
+#include "engine/internals/engine/gui/image.h"
+#include "engine/internals/engine/gui/label.h"
+#include "engine/internals/engine/gui/renderable_widget_core.h"
+#include "game/src/gamecore/inventory.h"
+#include "game/src/gamecore/model.h"
+#include "engine/internals/logger/testing/temporary_folder.h"
+#include "engine/internals/serialize/wide_text.h"
 
 #include <SDL.h>
 #include <gtest/gtest.h>

@@ -1,10 +1,10 @@
 #pragma once
 
-#include "fsm/hud/hud_events.h"
-#include "fsm/location/location_events.h"
-#include "spec/game.h"
-#include "spec/location/location.h"
-#include "testing/harness_steps.h"
+#include "game/src/fsm/hud/hud_events.h"
+#include "game/src/fsm/location/location_events.h"
+#include "game/src/spec/game.h"
+#include "game/src/spec/location/location.h"
+#include "game/testing/harness_steps.h"
 
 #include "fini/state_impl.h"
 

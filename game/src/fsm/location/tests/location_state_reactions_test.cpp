@@ -2,19 +2,19 @@
 // passed to the section in its own coordinates, the development keys, the
 // HUD's exclusive panel, hidden-object rounds, the scripts' sound effects and
 // the requests of a puzzle that a script runs.
-#include "fsm/location/tests/location_state_test_support.h"
+#include "game/src/fsm/location/tests/location_state_test_support.h"
 
-#include "fsm/root_base.h"
+#include "game/src/fsm/root_base.h"
 
-#include "gamecore/explore.h"
-#include "gamecore/explore_hob_link.h"
-#include "gamecore/explore_object.h"
-#include "gamecore/explore_object_state.h"
-#include "gamecore/inventory.h"
-#include "gamecore/location_base.h"
-#include "gamecore/model.h"
-#include "gamecore/section.h"
-#include "gamecore/variable_val.h"
+#include "game/src/gamecore/explore.h"
+#include "game/src/gamecore/explore_hob_link.h"
+#include "game/src/gamecore/explore_object.h"
+#include "game/src/gamecore/explore_object_state.h"
+#include "game/src/gamecore/inventory.h"
+#include "game/src/gamecore/location_base.h"
+#include "game/src/gamecore/model.h"
+#include "game/src/gamecore/section.h"
+#include "game/src/gamecore/variable_val.h"
 
 #include <gtest/gtest.h>
 

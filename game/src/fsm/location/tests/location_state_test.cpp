@@ -2,17 +2,17 @@
 // events to its regions, what entering and leaving a location post, going to
 // sections (at once, through a transit, after waiting) and to other locations
 // (by cross-fade, after a fade-out), and what it does with names it does not know.
-#include "fsm/location/tests/location_state_test_support.h"
+#include "game/src/fsm/location/tests/location_state_test_support.h"
 
-#include "fsm/location/empty.h"
-#include "fsm/location/explore.h"
-#include "fsm/location/wait_section.h"
+#include "game/src/fsm/location/empty.h"
+#include "game/src/fsm/location/explore.h"
+#include "game/src/fsm/location/wait_section.h"
 
 #include "fini/rule.h"
-#include "gamecore/cutscene.h"
-#include "gamecore/location_base.h"
-#include "gamecore/model.h"
-#include "gamecore/section.h"
+#include "game/src/gamecore/cutscene.h"
+#include "game/src/gamecore/location_base.h"
+#include "game/src/gamecore/model.h"
+#include "game/src/gamecore/section.h"
 
 #include <gtest/gtest.h>
 

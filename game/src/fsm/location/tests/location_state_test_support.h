@@ -1,11 +1,11 @@
 #pragma once
 
-#include "fsm/game_base.h"
-#include "fsm/location/location_base.h"
-#include "spec/location/location.h"
-#include "testing/harness_steps.h"
+#include "game/src/fsm/game_base.h"
+#include "game/src/fsm/location/location_base.h"
+#include "game/src/spec/location/location.h"
+#include "game/testing/harness_steps.h"
 
-#include "logger/testing/temporary_folder.h"
+#include "engine/internals/logger/testing/temporary_folder.h"
 
 #include <filesystem>
 #include <functional>

@@ -1,24 +1,24 @@
 // The section region in the running game: waiting for a section's resources,
 // a section's own music over the location's, and a saved section name the
 // location no longer has.
-#include "fsm/game_base.h"
-#include "fsm/location/empty.h"
-#include "fsm/location/explore.h"
-#include "fsm/location/inset_frame.h"
-#include "fsm/location/inset_no_frame.h"
-#include "fsm/location/main_explore.h"
-#include "fsm/location/tests/location_play.h"
-#include "fsm/location/wait_section.h"
+#include "game/src/fsm/game_base.h"
+#include "game/src/fsm/location/empty.h"
+#include "game/src/fsm/location/explore.h"
+#include "game/src/fsm/location/inset_frame.h"
+#include "game/src/fsm/location/inset_no_frame.h"
+#include "game/src/fsm/location/main_explore.h"
+#include "game/src/fsm/location/tests/location_play.h"
+#include "game/src/fsm/location/wait_section.h"
 
-#include "engine/gui/gui_manager.h"
-#include "gamecore/explore.h"
-#include "gamecore/explore_object.h"
-#include "gamecore/explore_object_state.h"
-#include "gamecore/location_base.h"
-#include "gamecore/model.h"
-#include "gamecore/section.h"
-#include "snd/music_player.h"
-#include "snd/music_player_stack.h"
+#include "engine/internals/engine/gui/gui_manager.h"
+#include "game/src/gamecore/explore.h"
+#include "game/src/gamecore/explore_object.h"
+#include "game/src/gamecore/explore_object_state.h"
+#include "game/src/gamecore/location_base.h"
+#include "game/src/gamecore/model.h"
+#include "game/src/gamecore/section.h"
+#include "game/src/snd/music_player.h"
+#include "game/src/snd/music_player_stack.h"
 
 #include <gtest/gtest.h>
 

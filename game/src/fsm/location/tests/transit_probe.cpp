@@ -1,8 +1,8 @@
-#include "fsm/location/tests/transit_probe.h"
+#include "game/src/fsm/location/tests/transit_probe.h"
 
 #include "fini/state_registration.h"
-#include "gamecore/explore_object.h"
-#include "gamecore/section.h"
+#include "game/src/gamecore/explore_object.h"
+#include "game/src/gamecore/section.h"
 
 #include <sstream>
 

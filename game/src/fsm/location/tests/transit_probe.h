@@ -1,10 +1,10 @@
 #pragma once
 
-#include "fsm/fsm_events.h"
-#include "fsm/hud/hud_events.h"
-#include "fsm/location/location_events.h"
-#include "fsm/location/transit_active.h"
-#include "spec/game.h"
+#include "game/src/fsm/fsm_events.h"
+#include "game/src/fsm/hud/hud_events.h"
+#include "game/src/fsm/location/location_events.h"
+#include "game/src/fsm/location/transit_active.h"
+#include "game/src/spec/game.h"
 
 #include "fini/state_impl.h"
 

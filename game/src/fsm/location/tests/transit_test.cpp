@@ -3,21 +3,21 @@
 // driven by the location's own section changes, with the fade region and the
 // render region answering; screen-effect switches held back during a
 // transit; changes refused while one runs; and the entry scripts.
-#include "fsm/fsm_transiter.h"
-#include "fsm/game_base.h"
-#include "fsm/location/empty.h"
-#include "fsm/location/explore.h"
-#include "fsm/location/render.h"
-#include "fsm/location/screen_effect_none.h"
-#include "fsm/location/screen_effect_switcher.h"
-#include "fsm/location/tests/location_state_test_support.h"
-#include "fsm/location/tests/transit_probe.h"
-#include "fsm/location/transit_active.h"
+#include "game/src/fsm/fsm_transiter.h"
+#include "game/src/fsm/game_base.h"
+#include "game/src/fsm/location/empty.h"
+#include "game/src/fsm/location/explore.h"
+#include "game/src/fsm/location/render.h"
+#include "game/src/fsm/location/screen_effect_none.h"
+#include "game/src/fsm/location/screen_effect_switcher.h"
+#include "game/src/fsm/location/tests/location_state_test_support.h"
+#include "game/src/fsm/location/tests/transit_probe.h"
+#include "game/src/fsm/location/transit_active.h"
 
-#include "gamecore/location_base.h"
-#include "gamecore/model.h"
-#include "gamecore/section.h"
-#include "gamecore/variable_val.h"
+#include "game/src/gamecore/location_base.h"
+#include "game/src/gamecore/model.h"
+#include "game/src/gamecore/section.h"
+#include "game/src/gamecore/variable_val.h"
 
 #include <gtest/gtest.h>
 

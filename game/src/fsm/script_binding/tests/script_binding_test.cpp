@@ -1,10 +1,10 @@
-#include "fsm/script_binding/hand_read_functions.h"
-#include "fsm/script_binding/typed_functions.h"
+#include "game/src/fsm/script_binding/hand_read_functions.h"
+#include "game/src/fsm/script_binding/typed_functions.h"
 
-#include "engine/gui/gui_exceptions.h"
-#include "logger/global_config.h"
-#include "logger/testing/log_capture.h"
-#include "tinyxml_ext/tinyxml_ext_exceptions.h"
+#include "engine/internals/engine/gui/gui_exceptions.h"
+#include "engine/internals/logger/global_config.h"
+#include "engine/internals/logger/testing/log_capture.h"
+#include "engine/internals/tinyxml_ext/tinyxml_ext_exceptions.h"
 
 #include <gtest/gtest.h>
 #include <lua.hpp>

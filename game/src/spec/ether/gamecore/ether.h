@@ -1,11 +1,11 @@
 #pragma once
 
-#include "animation/animation_set.h"
-#include "interp/value_changer.h"
-#include "math/vector1.h"
-#include "serialize/serializable.h"
-#include "spec/ether/gamecore/ether_config.h"
-#include "spec/ether/gamecore/ether_symbol.h"
+#include "engine/internals/animation/animation_set.h"
+#include "engine/internals/interp/value_changer.h"
+#include "engine/internals/math/vector1.h"
+#include "engine/internals/serialize/serializable.h"
+#include "game/src/spec/ether/gamecore/ether_config.h"
+#include "game/src/spec/ether/gamecore/ether_symbol.h"
 
 #include <boost/intrusive_ptr.hpp>
 

@@ -1,10 +1,10 @@
-#include "spec/ether/gamecore/ether_config.h"
+#include "game/src/spec/ether/gamecore/ether_config.h"
 
-#include "logger/logger.h"
-#include "physfs_ext/physfs_ext.h"
-#include "physfs_ext/resource_path.h"
-#include "tinyxml_ext/tinyxml_ext.h"
-#include "tinyxml_ext/tinyxml_ext_exceptions.h"
+#include "engine/internals/logger/logger.h"
+#include "engine/internals/physfs_ext/physfs_ext.h"
+#include "engine/internals/physfs_ext/resource_path.h"
+#include "engine/internals/tinyxml_ext/tinyxml_ext.h"
+#include "engine/internals/tinyxml_ext/tinyxml_ext_exceptions.h"
 
 #include <tinyxml.h>
 

@@ -1,6 +1,6 @@
 #pragma once
 
-#include "rs/resource_update_callback.h"
+#include "engine/externals/rs/resource_update_callback.h"
 
 #include <cstdint>
 #include <string>

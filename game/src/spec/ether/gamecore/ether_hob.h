@@ -1,12 +1,12 @@
 #pragma once
 
-#include "gamecore/drifting_hint_target.h"
-#include "interp/value_changer.h"
-#include "math/vector1.h"
-#include "math/vector2.h"
-#include "serialize/serializable.h"
-#include "spec/ether/gamecore/ether_hob_config.h"
-#include "spec/ether/gamecore/ether_hob_object_base.h"
+#include "game/src/gamecore/drifting_hint_target.h"
+#include "engine/internals/interp/value_changer.h"
+#include "engine/internals/math/vector1.h"
+#include "engine/internals/math/vector2.h"
+#include "engine/internals/serialize/serializable.h"
+#include "game/src/spec/ether/gamecore/ether_hob_config.h"
+#include "game/src/spec/ether/gamecore/ether_hob_object_base.h"
 
 #include <boost/noncopyable.hpp>
 

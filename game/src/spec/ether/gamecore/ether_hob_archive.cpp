@@ -1,11 +1,11 @@
-#include "spec/ether/gamecore/ether_hob.h"
+#include "game/src/spec/ether/gamecore/ether_hob.h"
 
-#include "logger/logger.h"
-#include "serialize/serialize_archive.h"
-#include "serialize/serialize_containers.h"
-#include "serialize/serialize_utils.h"
-#include "spec/ether/gamecore/ether_hob_garbage_object.h"
-#include "spec/ether/gamecore/ether_hob_searchable_object.h"
+#include "engine/internals/logger/logger.h"
+#include "engine/internals/serialize/serialize_archive.h"
+#include "engine/internals/serialize/serialize_containers.h"
+#include "engine/internals/serialize/serialize_utils.h"
+#include "game/src/spec/ether/gamecore/ether_hob_garbage_object.h"
+#include "game/src/spec/ether/gamecore/ether_hob_searchable_object.h"
 
 #include <algorithm>
 #include <cmath>

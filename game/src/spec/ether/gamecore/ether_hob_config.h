@@ -1,8 +1,8 @@
 #pragma once
 
-#include "math/rect.h"
-#include "math/vector2.h"
-#include "rs/resource_update_callback.h"
+#include "engine/internals/math/rect.h"
+#include "engine/internals/math/vector2.h"
+#include "engine/externals/rs/resource_update_callback.h"
 
 #include <boost/noncopyable.hpp>
 

@@ -1,9 +1,9 @@
-#include "spec/ether/gamecore/ether_hob.h"
+#include "game/src/spec/ether/gamecore/ether_hob.h"
 
-#include "gamecore/explore_object.h"
-#include "logger/logger.h"
-#include "math/ray_segment_intersection.h"
-#include "spec/ether/gamecore/ether_hob_searchable_object.h"
+#include "game/src/gamecore/explore_object.h"
+#include "engine/internals/logger/logger.h"
+#include "engine/internals/math/ray_segment_intersection.h"
+#include "game/src/spec/ether/gamecore/ether_hob_searchable_object.h"
 
 #include <charconv>
 #include <climits>

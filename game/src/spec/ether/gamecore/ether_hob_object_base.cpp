@@ -1,7 +1,7 @@
-#include "spec/ether/gamecore/ether_hob_object_base.h"
+#include "game/src/spec/ether/gamecore/ether_hob_object_base.h"
 
-#include "serialize/serialize_archive.h"
-#include "serialize/serialize_containers.h"
+#include "engine/internals/serialize/serialize_archive.h"
+#include "engine/internals/serialize/serialize_containers.h"
 
 #include <cmath>
 

@@ -1,9 +1,9 @@
 #pragma once
 
-#include "interp/value_changer.h"
-#include "math/vector1.h"
-#include "math/vector2.h"
-#include "serialize/serializable.h"
+#include "engine/internals/interp/value_changer.h"
+#include "engine/internals/math/vector1.h"
+#include "engine/internals/math/vector2.h"
+#include "engine/internals/serialize/serializable.h"
 
 #include <cstdint>
 #include <optional>

@@ -1,6 +1,6 @@
-#include "spec/ether/gamecore/ether_hob_searchable_object.h"
+#include "game/src/spec/ether/gamecore/ether_hob_searchable_object.h"
 
-#include "serialize/serialize_archive.h"
+#include "engine/internals/serialize/serialize_archive.h"
 
 namespace Gamecore
 {

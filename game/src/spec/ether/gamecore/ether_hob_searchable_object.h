@@ -1,6 +1,6 @@
 #pragma once
 
-#include "spec/ether/gamecore/ether_hob_object_base.h"
+#include "game/src/spec/ether/gamecore/ether_hob_object_base.h"
 
 namespace Gamecore
 {

@@ -1,15 +1,15 @@
-#include "spec/ether/tests/ether_play.h"
+#include "game/src/spec/ether/tests/ether_play.h"
 
-#include "fsm/location/ingame_dialog_open.h"
-#include "fsm/location/tests/location_play.h"
-#include "testing/layout_point.h"
-#include "testing/menu_screens.h"
+#include "game/src/fsm/location/ingame_dialog_open.h"
+#include "game/src/fsm/location/tests/location_play.h"
+#include "game/testing/layout_point.h"
+#include "game/testing/menu_screens.h"
 
-#include "engine/gui/gui_manager.h"
-#include "engine/gui/widget.h"
-#include "engine/scene_node.h"
-#include "gamecore/explore_object.h"
-#include "gamecore/explore_object_state.h"
+#include "engine/internals/engine/gui/gui_manager.h"
+#include "engine/internals/engine/gui/widget.h"
+#include "engine/internals/engine/scene_node.h"
+#include "game/src/gamecore/explore_object.h"
+#include "game/src/gamecore/explore_object_state.h"
 
 #include <gtest/gtest.h>
 

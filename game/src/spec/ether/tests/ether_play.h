@@ -1,8 +1,8 @@
 #pragma once
 
-#include "spec/ether/gamecore/ether_hob.h"
-#include "spec/gamecore/spec_model.h"
-#include "testing/game_harness.h"
+#include "game/src/spec/ether/gamecore/ether_hob.h"
+#include "game/src/spec/gamecore/spec_model.h"
+#include "game/testing/game_harness.h"
 
 #include <functional>
 

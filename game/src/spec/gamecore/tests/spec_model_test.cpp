@@ -1,17 +1,17 @@
 // The product model's additions: the map attributes of location files, and
 // the record after the base's, with Velto's queue, in both archive forms.
-#include "spec/ether/gamecore/ether.h"
-#include "spec/ether/gamecore/tests/ether_world.h"
-#include "spec/gamecore/location.h"
-#include "spec/gamecore/spec_model.h"
-#include "spec/journal/gamecore/maps/map_config.h"
+#include "game/src/spec/ether/gamecore/ether.h"
+#include "game/src/spec/ether/gamecore/tests/ether_world.h"
+#include "game/src/spec/gamecore/location.h"
+#include "game/src/spec/gamecore/spec_model.h"
+#include "game/src/spec/journal/gamecore/maps/map_config.h"
 
-#include "gamecore/tests/sample_locations.h"
-#include "helpers/tests/logged_errors.h"
-#include "serialize/serialize_archive_bin_vec_loading.h"
-#include "serialize/serialize_archive_bin_vec_saving.h"
-#include "serialize/serialize_archive_xml_loading.h"
-#include "serialize/serialize_archive_xml_saving.h"
+#include "game/src/gamecore/tests/sample_locations.h"
+#include "game/src/helpers/tests/logged_errors.h"
+#include "engine/internals/serialize/serialize_archive_bin_vec_loading.h"
+#include "engine/internals/serialize/serialize_archive_bin_vec_saving.h"
+#include "engine/internals/serialize/serialize_archive_xml_loading.h"
+#include "engine/internals/serialize/serialize_archive_xml_saving.h"
 
 #include <gtest/gtest.h>
 #include <tinyxml.h>

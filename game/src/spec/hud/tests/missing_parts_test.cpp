@@ -1,16 +1,16 @@
 // The bottle and the journal button over a HUD layout that lacks their
 // widgets and without some of their animation sets, particles and sounds:
 // the journal button logs what it misses, and both sections go on working.
-#include "fsm/hud/hints_open.h"
-#include "fsm/hud/journal_open.h"
-#include "fsm/location/tests/location_play.h"
-#include "gamecore/model.h"
-#include "spec/hud/hints.h"
-#include "spec/hud/journal.h"
+#include "game/src/fsm/hud/hints_open.h"
+#include "game/src/fsm/hud/journal_open.h"
+#include "game/src/fsm/location/tests/location_play.h"
+#include "game/src/gamecore/model.h"
+#include "game/src/spec/hud/hints.h"
+#include "game/src/spec/hud/journal.h"
 
-#include "engine/gui/gui_manager.h"
-#include "engine/gui/widget.h"
-#include "logger/testing/temporary_folder.h"
+#include "engine/internals/engine/gui/gui_manager.h"
+#include "engine/internals/engine/gui/widget.h"
+#include "engine/internals/logger/testing/temporary_folder.h"
 
 #include <gtest/gtest.h>
 

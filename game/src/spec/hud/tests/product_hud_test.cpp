@@ -1,18 +1,18 @@
 // The product HUD over the sample yard: which regions an exclusive panel's
 // request visits while Velto speaks or not, and the side panels' hider.
-#include "spec/hud/tests/velto_play.h"
+#include "game/src/spec/hud/tests/velto_play.h"
 
-#include "fsm/hud/inventory_closed.h"
-#include "fsm/hud/inventory_open.h"
-#include "fsm/hud/puzzle_closed.h"
-#include "spec/hud/hob.h"
-#include "spec/hud/hud.h"
-#include "spec/hud/puzzle_open.h"
-#include "spec/hud/sides.h"
-#include "gamecore/reversible_animation.h"
+#include "game/src/fsm/hud/inventory_closed.h"
+#include "game/src/fsm/hud/inventory_open.h"
+#include "game/src/fsm/hud/puzzle_closed.h"
+#include "game/src/spec/hud/hob.h"
+#include "game/src/spec/hud/hud.h"
+#include "game/src/spec/hud/puzzle_open.h"
+#include "game/src/spec/hud/sides.h"
+#include "game/src/gamecore/reversible_animation.h"
 
-#include "engine/gui/gui_manager.h"
-#include "engine/gui/widget.h"
+#include "engine/internals/engine/gui/gui_manager.h"
+#include "engine/internals/engine/gui/widget.h"
 #include "fini/rule.h"
 #include "fini/state_desc.h"
 

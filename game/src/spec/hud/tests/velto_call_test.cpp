@@ -1,15 +1,15 @@
 // Velto's call as the player meets it: after the intro, drawn half typed and
 // read back from the window, and a saved call whose pieces are gone.
-#include "spec/hud/tests/velto_play.h"
+#include "game/src/spec/hud/tests/velto_play.h"
 
-#include "fsm/cutscene/cutscene_events.h"
-#include "fsm/cutscene/cutscene_opened.h"
-#include "spec/root.h"
+#include "game/src/fsm/cutscene/cutscene_events.h"
+#include "game/src/fsm/cutscene/cutscene_opened.h"
+#include "game/src/spec/root.h"
 
-#include "engine/gui/label_ex.h"
-#include "engine/scene_text_ex.h"
-#include "gamecore/reversible_animation.h"
-#include "logger/testing/temporary_folder.h"
+#include "engine/internals/engine/gui/label_ex.h"
+#include "engine/internals/engine/scene_text_ex.h"
+#include "game/src/gamecore/reversible_animation.h"
+#include "engine/internals/logger/testing/temporary_folder.h"
 
 #include <gtest/gtest.h>
 

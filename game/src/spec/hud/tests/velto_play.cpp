@@ -1,12 +1,12 @@
-#include "spec/hud/tests/velto_play.h"
+#include "game/src/spec/hud/tests/velto_play.h"
 
-#include "localization/string_base.h"
+#include "game/src/localization/string_base.h"
 
-#include "engine/gui/label_ex.h"
+#include "engine/internals/engine/gui/label_ex.h"
 #include "fini/fsm.h"
-#include "engine/scene_text_ex.h"
-#include "physfs_ext/physfs_ext.h"
-#include "sound/sound_thread.h"
+#include "engine/internals/engine/scene_text_ex.h"
+#include "engine/internals/physfs_ext/physfs_ext.h"
+#include "engine/internals/sound/sound_thread.h"
 
 #include <chrono>
 #include <thread>

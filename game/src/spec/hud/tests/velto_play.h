@@ -1,11 +1,11 @@
 #pragma once
 
-#include "fsm/location/tests/location_play.h"
-#include "spec/gamecore/spec_model.h"
-#include "spec/hud/velto_emotion.h"
-#include "spec/hud/velto_speech.h"
+#include "game/src/fsm/location/tests/location_play.h"
+#include "game/src/spec/gamecore/spec_model.h"
+#include "game/src/spec/hud/velto_emotion.h"
+#include "game/src/spec/hud/velto_speech.h"
 
-#include "sound/sound_stream_handle.h"
+#include "engine/internals/sound/sound_stream_handle.h"
 
 #include <string>
 

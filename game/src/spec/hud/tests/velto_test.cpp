@@ -2,26 +2,26 @@
 // machine at the harness's fixed frame time: the opening a queued message
 // starts, the HUD lock, the text held until the panel shows, the voice, the
 // clicks, the follow-up scripts and the closing.
-#include "spec/hud/tests/velto_play.h"
+#include "game/src/spec/hud/tests/velto_play.h"
 
-#include "fsm/game_events.h"
-#include "fsm/hud/hud_base.h"
-#include "spec/hud/hud.h"
-#include "spec/journal/gamecore/journal.h"
-#include "spec/journal/gamecore/maps/map.h"
-#include "spec/root.h"
-#include "localization/string_base.h"
-#include "gamecore/reversible_animation.h"
+#include "game/src/fsm/game_events.h"
+#include "game/src/fsm/hud/hud_base.h"
+#include "game/src/spec/hud/hud.h"
+#include "game/src/spec/journal/gamecore/journal.h"
+#include "game/src/spec/journal/gamecore/maps/map.h"
+#include "game/src/spec/root.h"
+#include "game/src/localization/string_base.h"
+#include "game/src/gamecore/reversible_animation.h"
 
-#include "engine/gui/image.h"
-#include "engine/gui/label_ex.h"
-#include "physfs_ext/physfs_ext.h"
-#include "engine/gui/widget.h"
-#include "engine/renderable_component.h"
-#include "engine/scene_node.h"
-#include "engine/scene_text_ex.h"
-#include "sound/sound_stream.h"
-#include "sound/sound_thread.h"
+#include "engine/internals/engine/gui/image.h"
+#include "engine/internals/engine/gui/label_ex.h"
+#include "engine/internals/physfs_ext/physfs_ext.h"
+#include "engine/internals/engine/gui/widget.h"
+#include "engine/internals/engine/renderable_component.h"
+#include "engine/internals/engine/scene_node.h"
+#include "engine/internals/engine/scene_text_ex.h"
+#include "engine/internals/sound/sound_stream.h"
+#include "engine/internals/sound/sound_thread.h"
 
 #include <gtest/gtest.h>
 

@@ -1,10 +1,10 @@
-#include "spec/journal/gamecore/journal.h"
+#include "game/src/spec/journal/gamecore/journal.h"
 
-#include "fsm/journal_mode_type.h"
-#include "logger/logger.h"
-#include "serialize/serialize_archive.h"
-#include "serialize/serialize_containers.h"
-#include "spec/journal/gamecore/maps/map_id.h"
+#include "game/src/fsm/journal_mode_type.h"
+#include "engine/internals/logger/logger.h"
+#include "engine/internals/serialize/serialize_archive.h"
+#include "engine/internals/serialize/serialize_containers.h"
+#include "game/src/spec/journal/gamecore/maps/map_id.h"
 
 #include <boost/core/demangle.hpp>
 

@@ -1,10 +1,10 @@
 #pragma once
 
-#include "gamecore/journal_base.h"
-#include "math/vector2.h"
-#include "spec/journal/gamecore/maps/map.h"
-#include "spec/journal/gamecore/maps/map_id.h"
-#include "spec/journal/journal_tutorial_stage.h"
+#include "game/src/gamecore/journal_base.h"
+#include "engine/internals/math/vector2.h"
+#include "game/src/spec/journal/gamecore/maps/map.h"
+#include "game/src/spec/journal/gamecore/maps/map_id.h"
+#include "game/src/spec/journal/journal_tutorial_stage.h"
 
 #include <array>
 #include <cstdint>

@@ -1,8 +1,8 @@
 #pragma once
 
-#include "fsm/journal_mode_type.h"
+#include "game/src/fsm/journal_mode_type.h"
 
-#include "engine/draw_signature.h"
+#include "engine/internals/engine/draw_signature.h"
 
 #include <cstdint>
 #include <functional>

@@ -1,17 +1,17 @@
-#include "spec/journal/modes/journal_mode_goals.h"
+#include "game/src/spec/journal/modes/journal_mode_goals.h"
 
-#include "spec/gamecore/spec_model.h"
-#include "spec/journal/gamecore/journal.h"
-#include "spec/journal/gamecore/maps/map_id.h"
+#include "game/src/spec/gamecore/spec_model.h"
+#include "game/src/spec/journal/gamecore/journal.h"
+#include "game/src/spec/journal/gamecore/maps/map_id.h"
 
-#include "engine/gui/button.h"
-#include "engine/gui/gui_manager.h"
-#include "engine/gui/label.h"
-#include "engine/gui/renderable_widget.h"
-#include "engine/gui/widget.h"
-#include "localization/string_base.h"
-#include "logger/logger.h"
-#include "physfs_ext/physfs_ext.h"
+#include "engine/internals/engine/gui/button.h"
+#include "engine/internals/engine/gui/gui_manager.h"
+#include "engine/internals/engine/gui/label.h"
+#include "engine/internals/engine/gui/renderable_widget.h"
+#include "engine/internals/engine/gui/widget.h"
+#include "game/src/localization/string_base.h"
+#include "engine/internals/logger/logger.h"
+#include "engine/internals/physfs_ext/physfs_ext.h"
 
 #include <algorithm>
 #include <cmath>

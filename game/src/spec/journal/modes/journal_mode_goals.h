@@ -1,7 +1,7 @@
 #pragma once
 
-#include "spec/journal/gamecore/maps/map_callback.h"
-#include "spec/journal/modes/journal_mode.h"
+#include "game/src/spec/journal/gamecore/maps/map_callback.h"
+#include "game/src/spec/journal/modes/journal_mode.h"
 
 #include <memory>
 #include <optional>

@@ -1,9 +1,9 @@
 #pragma once
 
-#include "spec/journal/gamecore/maps/map_callback.h"
-#include "spec/journal/modes/journal_mode.h"
+#include "game/src/spec/journal/gamecore/maps/map_callback.h"
+#include "game/src/spec/journal/modes/journal_mode.h"
 
-#include "rs/resource_update_callback.h"
+#include "engine/externals/rs/resource_update_callback.h"
 
 #include <array>
 #include <memory>

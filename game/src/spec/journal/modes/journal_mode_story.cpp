@@ -1,15 +1,15 @@
-#include "spec/journal/modes/journal_mode_story.h"
+#include "game/src/spec/journal/modes/journal_mode_story.h"
 
-#include "spec/gamecore/spec_model.h"
-#include "spec/journal/gamecore/journal.h"
-#include "spec/journal/gamecore/maps/map_id.h"
-#include "spec/journal/gamecore/maps/map_marker_config.h"
+#include "game/src/spec/gamecore/spec_model.h"
+#include "game/src/spec/journal/gamecore/journal.h"
+#include "game/src/spec/journal/gamecore/maps/map_id.h"
+#include "game/src/spec/journal/gamecore/maps/map_marker_config.h"
 
-#include "engine/gui/button.h"
-#include "engine/gui/gui_manager.h"
-#include "engine/gui/label.h"
-#include "engine/gui/widget.h"
-#include "logger/logger.h"
+#include "engine/internals/engine/gui/button.h"
+#include "engine/internals/engine/gui/gui_manager.h"
+#include "engine/internals/engine/gui/label.h"
+#include "engine/internals/engine/gui/widget.h"
+#include "engine/internals/logger/logger.h"
 
 #include <string>
 

@@ -1,9 +1,9 @@
 #pragma once
 
-#include "spec/journal/gamecore/maps/map_callback.h"
-#include "spec/journal/modes/journal_mode.h"
+#include "game/src/spec/journal/gamecore/maps/map_callback.h"
+#include "game/src/spec/journal/modes/journal_mode.h"
 
-#include "engine/gui/gui_callbacks.h"
+#include "engine/internals/engine/gui/gui_callbacks.h"
 
 #include <array>
 #include <memory>

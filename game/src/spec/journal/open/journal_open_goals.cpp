@@ -1,15 +1,15 @@
-#include "spec/journal/open/journal_open_goals.h"
+#include "game/src/spec/journal/open/journal_open_goals.h"
 
-#include "spec/journal/gamecore/journal.h"
-#include "spec/journal/journal_widget_reactions.h"
-#include "spec/journal/modes/journal_mode_goals.h"
+#include "game/src/spec/journal/gamecore/journal.h"
+#include "game/src/spec/journal/journal_widget_reactions.h"
+#include "game/src/spec/journal/modes/journal_mode_goals.h"
 
-#include "engine/gui/button.h"
-#include "engine/gui/gui_manager.h"
-#include "engine/gui/widget.h"
+#include "engine/internals/engine/gui/button.h"
+#include "engine/internals/engine/gui/gui_manager.h"
+#include "engine/internals/engine/gui/widget.h"
 #include "fini/fsm.h"
 #include "fini/state_registration.h"
-#include "logger/logger.h"
+#include "engine/internals/logger/logger.h"
 
 #include <cstdio>
 

@@ -1,8 +1,8 @@
 #pragma once
 
-#include "fsm/fsm_events.h"
-#include "spec/journal/journal_open.h"
-#include "spec/journal/open/journal_open_mode_base.h"
+#include "game/src/fsm/fsm_events.h"
+#include "game/src/spec/journal/journal_open.h"
+#include "game/src/spec/journal/open/journal_open_mode_base.h"
 
 #include "fini/ex/state_impl.h"
 

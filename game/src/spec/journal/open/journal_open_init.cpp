@@ -1,6 +1,6 @@
-#include "spec/journal/open/journal_open_init.h"
+#include "game/src/spec/journal/open/journal_open_init.h"
 
-#include "spec/journal/open/journal_open_mode_base.h"
+#include "game/src/spec/journal/open/journal_open_mode_base.h"
 
 #include "fini/fsm.h"
 #include "fini/state_registration.h"

@@ -1,6 +1,6 @@
 #pragma once
 
-#include "spec/journal/journal_open.h"
+#include "game/src/spec/journal/journal_open.h"
 
 #include "fini/state_impl.h"
 

@@ -1,19 +1,19 @@
-#include "spec/journal/open/journal_open_mode_base.h"
+#include "game/src/spec/journal/open/journal_open_mode_base.h"
 
-#include "spec/journal/gamecore/journal.h"
-#include "spec/journal/gamecore/maps/map_id.h"
-#include "spec/journal/journal.h"
-#include "spec/journal/modes/journal_mode_story.h"
-#include "spec/journal/open/journal_open_goals.h"
-#include "spec/journal/open/journal_open_map.h"
-#include "spec/journal/open/journal_open_story.h"
-#include "spec/journal/open/journal_open_switching.h"
+#include "game/src/spec/journal/gamecore/journal.h"
+#include "game/src/spec/journal/gamecore/maps/map_id.h"
+#include "game/src/spec/journal/journal.h"
+#include "game/src/spec/journal/modes/journal_mode_story.h"
+#include "game/src/spec/journal/open/journal_open_goals.h"
+#include "game/src/spec/journal/open/journal_open_map.h"
+#include "game/src/spec/journal/open/journal_open_story.h"
+#include "game/src/spec/journal/open/journal_open_switching.h"
 
-#include "engine/gui/gui_manager.h"
+#include "engine/internals/engine/gui/gui_manager.h"
 #include "fini/fsm.h"
 #include "fini/reaction.h"
 #include "fini/state_cast.h"
-#include "logger/logger.h"
+#include "engine/internals/logger/logger.h"
 
 #include <string>
 

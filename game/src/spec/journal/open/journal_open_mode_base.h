@@ -1,8 +1,8 @@
 #pragma once
 
-#include "fsm/fsm_events.h"
-#include "fsm/journal_events.h"
-#include "fsm/journal_mode_type.h"
+#include "game/src/fsm/fsm_events.h"
+#include "game/src/fsm/journal_events.h"
+#include "game/src/fsm/journal_mode_type.h"
 
 #include "fini/ex/abstract_state.h"
 

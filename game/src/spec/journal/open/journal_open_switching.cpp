@@ -1,15 +1,15 @@
-#include "spec/journal/open/journal_open_switching.h"
+#include "game/src/spec/journal/open/journal_open_switching.h"
 
-#include "spec/journal/modes/journal_mode.h"
-#include "spec/journal/open/journal_open_mode_base.h"
-#include "spec/root.h"
-#include "spec/spec_fsm_config.h"
+#include "game/src/spec/journal/modes/journal_mode.h"
+#include "game/src/spec/journal/open/journal_open_mode_base.h"
+#include "game/src/spec/root.h"
+#include "game/src/spec/spec_fsm_config.h"
 
-#include "engine/gui/button.h"
-#include "engine/gui/image.h"
+#include "engine/internals/engine/gui/button.h"
+#include "engine/internals/engine/gui/image.h"
 #include "fini/fsm.h"
 #include "fini/state_registration.h"
-#include "logger/logger.h"
+#include "engine/internals/logger/logger.h"
 
 namespace FsmStates::JournalOpenStates
 {

@@ -1,12 +1,12 @@
 #pragma once
 
-#include "fsm/fsm_events.h"
-#include "fsm/journal_mode_type.h"
-#include "spec/journal/journal_open.h"
+#include "game/src/fsm/fsm_events.h"
+#include "game/src/fsm/journal_mode_type.h"
+#include "game/src/spec/journal/journal_open.h"
 
 #include "fini/state_impl.h"
-#include "interp/value_changer.h"
-#include "math/vector1.h"
+#include "engine/internals/interp/value_changer.h"
+#include "engine/internals/math/vector1.h"
 
 namespace Gui
 {

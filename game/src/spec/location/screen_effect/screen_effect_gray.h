@@ -1,8 +1,8 @@
 #pragma once
 
-#include "fsm/location/render.h"
-#include "fsm/location/screen_effect.h"
-#include "spec/location/screen_effect/screen_effect_gray_events.h"
+#include "game/src/fsm/location/render.h"
+#include "game/src/fsm/location/screen_effect.h"
+#include "game/src/spec/location/screen_effect/screen_effect_gray_events.h"
 
 #include "fini/ex/state_impl.h"
 

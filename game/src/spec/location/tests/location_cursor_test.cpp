@@ -1,10 +1,10 @@
 // The product's location state hands the cursor to the drifting round: a
 // searchable object under the cursor slows down, and speeds up again once
 // the cursor leaves it.
-#include "fsm/location/tests/location_play.h"
-#include "spec/ether/tests/ether_play.h"
+#include "game/src/fsm/location/tests/location_play.h"
+#include "game/src/spec/ether/tests/ether_play.h"
 
-#include "engine/scene_node.h"
+#include "engine/internals/engine/scene_node.h"
 
 #include <gtest/gtest.h>
 

@@ -1,11 +1,11 @@
-#include "spec/menu/fuzz/main_menu_game.h"
-#include "spec/menu/menu_select_profile.h"
-#include "spec/menu/profile_name.h"
+#include "game/src/spec/menu/fuzz/main_menu_game.h"
+#include "game/src/spec/menu/menu_select_profile.h"
+#include "game/src/spec/menu/profile_name.h"
 
-#include "engine/gui/gui_manager.h"
-#include "engine/gui/label.h"
-#include "physfs_ext/physfs_ext.h"
-#include "serialize/serializer.h"
+#include "engine/internals/engine/gui/gui_manager.h"
+#include "engine/internals/engine/gui/label.h"
+#include "engine/internals/physfs_ext/physfs_ext.h"
+#include "engine/internals/serialize/serializer.h"
 
 #include <cstddef>
 #include <cstdint>

@@ -1,11 +1,11 @@
-#include "spec/menu/fuzz/main_menu_game.h"
-#include "spec/menu/menu_options.h"
+#include "game/src/spec/menu/fuzz/main_menu_game.h"
+#include "game/src/spec/menu/menu_options.h"
 
-#include "engine/gui/gui_manager.h"
-#include "engine/gui/slider.h"
-#include "serialize/serialize_archive.h"
-#include "serialize/serializer.h"
-#include "sound/sound_thread.h"
+#include "engine/internals/engine/gui/gui_manager.h"
+#include "engine/internals/engine/gui/slider.h"
+#include "engine/internals/serialize/serialize_archive.h"
+#include "engine/internals/serialize/serializer.h"
+#include "engine/internals/sound/sound_thread.h"
 
 #include <cstddef>
 #include <cstdint>

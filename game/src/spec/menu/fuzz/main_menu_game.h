@@ -1,7 +1,7 @@
 #pragma once
 
-#include "spec/menu/menu_main.h"
-#include "testing/program_run.h"
+#include "game/src/spec/menu/menu_main.h"
+#include "game/testing/program_run.h"
 
 #include <cstdlib>
 #include <string>

@@ -2,20 +2,20 @@
 // passes to the main-menu game and stays from a game in progress; the HUD
 // hides under the menu unless a cutscene hid it, and the pause holds while
 // the menu shows; the back scene dims only a game in progress.
-#include "fsm/game_base.h"
-#include "spec/game.h"
-#include "spec/hud/hud.h"
-#include "spec/location/location.h"
-#include "spec/menu/menu_active.h"
-#include "spec/menu/menu_closed.h"
-#include "spec/menu/menu_main.h"
-#include "spec/menu/menu_options.h"
-#include "spec/menu/tests/menu_test_support.h"
-#include "testing/colour_near.h"
-#include "testing/harness_steps.h"
+#include "game/src/fsm/game_base.h"
+#include "game/src/spec/game.h"
+#include "game/src/spec/hud/hud.h"
+#include "game/src/spec/location/location.h"
+#include "game/src/spec/menu/menu_active.h"
+#include "game/src/spec/menu/menu_closed.h"
+#include "game/src/spec/menu/menu_main.h"
+#include "game/src/spec/menu/menu_options.h"
+#include "game/src/spec/menu/tests/menu_test_support.h"
+#include "game/testing/colour_near.h"
+#include "game/testing/harness_steps.h"
 
-#include "fsm/cutscene/cutscene_events.h"
-#include "fsm/cutscene/cutscene_opened.h"
+#include "game/src/fsm/cutscene/cutscene_events.h"
+#include "game/src/fsm/cutscene/cutscene_opened.h"
 
 #include <gtest/gtest.h>
 

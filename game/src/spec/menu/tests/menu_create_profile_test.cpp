@@ -1,19 +1,19 @@
 // The screen that names a new profile, in the running sample game: what
 // may be typed, the refused duplicate, the new profile made current and
 // written at once, and where cancel leads.
-#include "spec/menu/tests/profile_screens.h"
+#include "game/src/spec/menu/tests/profile_screens.h"
 
-#include "fsm/tests/dialog_steps.h"
-#include "spec/menu/menu_main.h"
-#include "testing/harness_steps.h"
+#include "game/src/fsm/tests/dialog_steps.h"
+#include "game/src/spec/menu/menu_main.h"
+#include "game/testing/harness_steps.h"
 
-#include "engine/gui/button.h"
-#include "engine/gui/edit_box.h"
-#include "engine/gui/gui_manager.h"
-#include "engine/gui/widget.h"
-#include "physfs_ext/physfs_ext.h"
-#include "serialize/serializer.h"
-#include "sound/sound_thread.h"
+#include "engine/internals/engine/gui/button.h"
+#include "engine/internals/engine/gui/edit_box.h"
+#include "engine/internals/engine/gui/gui_manager.h"
+#include "engine/internals/engine/gui/widget.h"
+#include "engine/internals/physfs_ext/physfs_ext.h"
+#include "engine/internals/serialize/serializer.h"
+#include "engine/internals/sound/sound_thread.h"
 
 #include <gtest/gtest.h>
 

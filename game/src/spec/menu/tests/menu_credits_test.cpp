@@ -2,18 +2,18 @@
 // by its button or by running out, rolled at the end of a completed game and
 // followed by the post-credits scene, and deaf to input while its text is
 // not on screen.
-#include "fsm/credits_core.h"
-#include "fsm/game_events.h"
-#include "spec/location/location.h"
-#include "spec/menu/menu_credits.h"
-#include "spec/menu/menu_main.h"
-#include "spec/menu/menu_post_credits.h"
-#include "testing/layout_point.h"
-#include "testing/background_loading.h"
-#include "testing/harness_steps.h"
+#include "game/src/fsm/credits_core.h"
+#include "game/src/fsm/game_events.h"
+#include "game/src/spec/location/location.h"
+#include "game/src/spec/menu/menu_credits.h"
+#include "game/src/spec/menu/menu_main.h"
+#include "game/src/spec/menu/menu_post_credits.h"
+#include "game/testing/layout_point.h"
+#include "game/testing/background_loading.h"
+#include "game/testing/harness_steps.h"
 
-#include "engine/gui/gui_manager.h"
-#include "engine/gui/widget.h"
+#include "engine/internals/engine/gui/gui_manager.h"
+#include "engine/internals/engine/gui/widget.h"
 #include "fini/fsm.h"
 
 #include <gtest/gtest.h>

@@ -1,23 +1,23 @@
 // The main menu over the profiles a player may have: what it offers for a
 // saved game, none, one it cannot continue and a completed game, what its
 // questions lead to, and the messages it shows once.
-#include "fsm/game_base.h"
-#include "fsm/tests/dialog_steps.h"
-#include "spec/game.h"
-#include "spec/location/location.h"
-#include "spec/menu/menu_closed.h"
-#include "spec/menu/menu_main.h"
-#include "spec/menu/menu_options.h"
-#include "spec/menu/tests/menu_test_support.h"
-#include "testing/harness_steps.h"
+#include "game/src/fsm/game_base.h"
+#include "game/src/fsm/tests/dialog_steps.h"
+#include "game/src/spec/game.h"
+#include "game/src/spec/location/location.h"
+#include "game/src/spec/menu/menu_closed.h"
+#include "game/src/spec/menu/menu_main.h"
+#include "game/src/spec/menu/menu_options.h"
+#include "game/src/spec/menu/tests/menu_test_support.h"
+#include "game/testing/harness_steps.h"
 
-#include "engine/gui/gui_manager.h"
-#include "engine/gui/label.h"
-#include "engine/gui/widget.h"
-#include "logger/testing/scoped_environment.h"
-#include "serialize/serializer.h"
-#include "sound/sound_system.h"
-#include "tinyxml_ext/crc_string.h"
+#include "engine/internals/engine/gui/gui_manager.h"
+#include "engine/internals/engine/gui/label.h"
+#include "engine/internals/engine/gui/widget.h"
+#include "engine/internals/logger/testing/scoped_environment.h"
+#include "engine/internals/serialize/serializer.h"
+#include "engine/internals/sound/sound_system.h"
+#include "engine/internals/tinyxml_ext/crc_string.h"
 
 #include <gtest/gtest.h>
 

@@ -1,13 +1,13 @@
 // The options screen in a game without a sound device. OpenAL reads its
 // driver list once a process, so this runs in a program of its own.
-#include "spec/menu/tests/options_screen.h"
+#include "game/src/spec/menu/tests/options_screen.h"
 
-#include "fsm/tests/dialog_steps.h"
+#include "game/src/fsm/tests/dialog_steps.h"
 
-#include "engine/gui/checkbox.h"
-#include "engine/gui/slider.h"
-#include "localization/string_base.h"
-#include "logger/testing/scoped_environment.h"
+#include "engine/internals/engine/gui/checkbox.h"
+#include "engine/internals/engine/gui/slider.h"
+#include "game/src/localization/string_base.h"
+#include "engine/internals/logger/testing/scoped_environment.h"
 
 #include <gtest/gtest.h>
 

@@ -1,23 +1,23 @@
 // The options screen on the sample game: each control showing and applying
 // its setting, the refusals, the test sounds, Escape held as the pause menu
 // opens, the ways back and the settings kept in the profile.
-#include "spec/menu/tests/options_screen.h"
+#include "game/src/spec/menu/tests/options_screen.h"
 
-#include "fsm/loading.h"
-#include "fsm/tests/dialog_steps.h"
-#include "spec/menu/menu_closed.h"
-#include "spec/menu/menu_loading_wait.h"
-#include "spec/menu/menu_main.h"
+#include "game/src/fsm/loading.h"
+#include "game/src/fsm/tests/dialog_steps.h"
+#include "game/src/spec/menu/menu_closed.h"
+#include "game/src/spec/menu/menu_loading_wait.h"
+#include "game/src/spec/menu/menu_main.h"
 
-#include "engine/gui/checkbox.h"
-#include "engine/gui/slider.h"
-#include "engine/render_system.h"
-#include "engine/render_wnd.h"
-#include "localization/string_base.h"
-#include "logger/testing/temporary_folder.h"
-#include "serialize/serialize_archive.h"
-#include "serialize/serializer.h"
-#include "sound/sound_thread.h"
+#include "engine/internals/engine/gui/checkbox.h"
+#include "engine/internals/engine/gui/slider.h"
+#include "engine/internals/engine/render_system.h"
+#include "engine/internals/engine/render_wnd.h"
+#include "game/src/localization/string_base.h"
+#include "engine/internals/logger/testing/temporary_folder.h"
+#include "engine/internals/serialize/serialize_archive.h"
+#include "engine/internals/serialize/serializer.h"
+#include "engine/internals/sound/sound_thread.h"
 
 #include <gtest/gtest.h>
 

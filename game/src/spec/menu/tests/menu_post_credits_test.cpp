@@ -2,21 +2,21 @@
 // its rays and Olvard coming in, his line and voice, the pause while the
 // window is inactive, leaving by click and by text auto-advance, the menu
 // music held off meanwhile, and what a damaged scene file leaves.
-#include "fsm/tests/root_test_data.h"
+#include "game/src/fsm/tests/root_test_data.h"
 
-#include "spec/menu/menu_loading_wait.h"
-#include "spec/menu/menu_main.h"
-#include "spec/menu/menu_post_credits.h"
-#include "spec/menu/tests/sample_text.h"
-#include "testing/harness_steps.h"
+#include "game/src/spec/menu/menu_loading_wait.h"
+#include "game/src/spec/menu/menu_main.h"
+#include "game/src/spec/menu/menu_post_credits.h"
+#include "game/src/spec/menu/tests/sample_text.h"
+#include "game/testing/harness_steps.h"
 
-#include "engine/scene2d.h"
-#include "engine/scene_object2d.h"
-#include "engine/scene_text_ex.h"
+#include "engine/internals/engine/scene2d.h"
+#include "engine/internals/engine/scene_object2d.h"
+#include "engine/internals/engine/scene_text_ex.h"
 #include "fini/fsm.h"
-#include "snd/music_player_stack.h"
-#include "sound/sound_stream.h"
-#include "sound/sound_thread.h"
+#include "game/src/snd/music_player_stack.h"
+#include "engine/internals/sound/sound_stream.h"
+#include "engine/internals/sound/sound_thread.h"
 
 #include <gtest/gtest.h>
 

@@ -1,17 +1,17 @@
 // The list of profiles in the running sample game: the highlight and its
 // wrap-around, the full store, deletion with its confirmation and flush,
 // switching on close without one, and a store with no current profile.
-#include "spec/menu/tests/profile_screens.h"
+#include "game/src/spec/menu/tests/profile_screens.h"
 
-#include "fsm/tests/dialog_steps.h"
-#include "spec/menu/menu_main.h"
-#include "testing/harness_steps.h"
+#include "game/src/fsm/tests/dialog_steps.h"
+#include "game/src/spec/menu/menu_main.h"
+#include "game/testing/harness_steps.h"
 
-#include "engine/gui/button.h"
-#include "engine/gui/label.h"
-#include "physfs_ext/physfs_ext.h"
-#include "serialize/serializer.h"
-#include "sound/sound_thread.h"
+#include "engine/internals/engine/gui/button.h"
+#include "engine/internals/engine/gui/label.h"
+#include "engine/internals/physfs_ext/physfs_ext.h"
+#include "engine/internals/serialize/serializer.h"
+#include "engine/internals/sound/sound_thread.h"
 
 #include <gtest/gtest.h>
 

@@ -1,23 +1,23 @@
 // The menu region through the running game: which screen each opening
 // request, the loading wait and closing lead to, with the opening and closing
 // sounds, and the menu music following the count of its holders.
-#include "fsm/game_base.h"
-#include "fsm/loading.h"
-#include "spec/game.h"
-#include "spec/location/location.h"
-#include "spec/menu/menu.h"
-#include "spec/menu/menu_closed.h"
-#include "spec/menu/menu_create_profile.h"
-#include "spec/menu/menu_credits.h"
-#include "spec/menu/menu_loading_wait.h"
-#include "spec/menu/menu_main.h"
-#include "spec/menu/menu_open_wait.h"
-#include "spec/menu/menu_options.h"
-#include "spec/menu/tests/menu_test_support.h"
-#include "testing/background_loading.h"
-#include "testing/harness_steps.h"
+#include "game/src/fsm/game_base.h"
+#include "game/src/fsm/loading.h"
+#include "game/src/spec/game.h"
+#include "game/src/spec/location/location.h"
+#include "game/src/spec/menu/menu.h"
+#include "game/src/spec/menu/menu_closed.h"
+#include "game/src/spec/menu/menu_create_profile.h"
+#include "game/src/spec/menu/menu_credits.h"
+#include "game/src/spec/menu/menu_loading_wait.h"
+#include "game/src/spec/menu/menu_main.h"
+#include "game/src/spec/menu/menu_open_wait.h"
+#include "game/src/spec/menu/menu_options.h"
+#include "game/src/spec/menu/tests/menu_test_support.h"
+#include "game/testing/background_loading.h"
+#include "game/testing/harness_steps.h"
 
-#include "snd/music_player.h"
+#include "game/src/snd/music_player.h"
 
 #include <gtest/gtest.h>
 

@@ -1,17 +1,17 @@
-#include "spec/menu/tests/menu_test_support.h"
+#include "game/src/spec/menu/tests/menu_test_support.h"
 
-#include "fsm/game_base.h"
-#include "fsm/profile_store.h"
-#include "fsm/tests/dialog_steps.h"
-#include "helpers/user_data_folder.h"
-#include "spec/menu/menu_main.h"
-#include "testing/harness_steps.h"
+#include "game/src/fsm/game_base.h"
+#include "game/src/fsm/profile_store.h"
+#include "game/src/fsm/tests/dialog_steps.h"
+#include "game/src/helpers/user_data_folder.h"
+#include "game/src/spec/menu/menu_main.h"
+#include "game/testing/harness_steps.h"
 
-#include "localization/string_base.h"
-#include "logger/global_config.h"
-#include "logger/testing/scoped_environment.h"
-#include "serialize/serializer.h"
-#include "tinyxml_ext/crc_string.h"
+#include "game/src/localization/string_base.h"
+#include "engine/internals/logger/global_config.h"
+#include "engine/internals/logger/testing/scoped_environment.h"
+#include "engine/internals/serialize/serializer.h"
+#include "engine/internals/tinyxml_ext/crc_string.h"
 
 #include <gtest/gtest.h>
 

@@ -1,9 +1,9 @@
-#include "spec/menu/tests/options_screen.h"
+#include "game/src/spec/menu/tests/options_screen.h"
 
-#include "spec/menu/menu_main.h"
+#include "game/src/spec/menu/menu_main.h"
 
-#include "engine/gui/slider.h"
-#include "sound/sound_thread.h"
+#include "engine/internals/engine/gui/slider.h"
+#include "engine/internals/sound/sound_thread.h"
 
 #include <gtest/gtest.h>
 

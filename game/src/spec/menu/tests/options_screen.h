@@ -1,12 +1,12 @@
 #pragma once
 
-#include "fsm/location/tests/location_play.h"
-#include "spec/menu/menu_options.h"
-#include "testing/harness_steps.h"
+#include "game/src/fsm/location/tests/location_play.h"
+#include "game/src/spec/menu/menu_options.h"
+#include "game/testing/harness_steps.h"
 
-#include "engine/gui/gui_manager.h"
-#include "engine/gui/widget.h"
-#include "tinyxml_ext/crc_string.h"
+#include "engine/internals/engine/gui/gui_manager.h"
+#include "engine/internals/engine/gui/widget.h"
+#include "engine/internals/tinyxml_ext/crc_string.h"
 
 namespace Gui
 {

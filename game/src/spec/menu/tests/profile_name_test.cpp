@@ -1,11 +1,11 @@
 // Typed profile names as the store keeps them, and the character classes
 // the program takes from the user's locale at start (numbers keep their ".").
-#include "spec/menu/profile_name.h"
+#include "game/src/spec/menu/profile_name.h"
 
-#include "testing/harness_steps.h"
+#include "game/testing/harness_steps.h"
 
-#include "logger/testing/scoped_environment.h"
-#include "logger/testing/temporary_folder.h"
+#include "engine/internals/logger/testing/scoped_environment.h"
+#include "engine/internals/logger/testing/temporary_folder.h"
 
 #include <gtest/gtest.h>
 

@@ -1,15 +1,15 @@
-#include "spec/menu/tests/profile_screens.h"
+#include "game/src/spec/menu/tests/profile_screens.h"
 
-#include "fsm/profile_store.h"
-#include "fsm/tests/dialog_steps.h"
-#include "spec/menu/menu_main.h"
-#include "testing/harness_steps.h"
+#include "game/src/fsm/profile_store.h"
+#include "game/src/fsm/tests/dialog_steps.h"
+#include "game/src/spec/menu/menu_main.h"
+#include "game/testing/harness_steps.h"
 
-#include "engine/gui/button.h"
-#include "engine/gui/gui_manager.h"
-#include "engine/gui/widget.h"
-#include "localization/string_base.h"
-#include "serialize/serializer.h"
+#include "engine/internals/engine/gui/button.h"
+#include "engine/internals/engine/gui/gui_manager.h"
+#include "engine/internals/engine/gui/widget.h"
+#include "game/src/localization/string_base.h"
+#include "engine/internals/serialize/serializer.h"
 
 #include <gtest/gtest.h>
 

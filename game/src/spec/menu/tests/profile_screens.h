@@ -1,10 +1,10 @@
 #pragma once
 
-#include "spec/menu/menu_create_profile.h"
-#include "spec/menu/menu_select_profile.h"
-#include "testing/game_harness.h"
+#include "game/src/spec/menu/menu_create_profile.h"
+#include "game/src/spec/menu/menu_select_profile.h"
+#include "game/testing/game_harness.h"
 
-#include "logger/testing/temporary_folder.h"
+#include "engine/internals/logger/testing/temporary_folder.h"
 
 #include <cstdint>
 #include <filesystem>

@@ -1,7 +1,7 @@
-#include "spec/minigames/discs/cursor_turn.h"
+#include "game/src/spec/minigames/discs/cursor_turn.h"
 
-#include "math/quaternion.h"
-#include "math/vector3.h"
+#include "engine/internals/math/quaternion.h"
+#include "engine/internals/math/vector3.h"
 
 namespace Discs
 {

@@ -1,20 +1,20 @@
-#include "spec/minigames/fuzz/minigame_config_fuzz.h"
+#include "game/src/spec/minigames/fuzz/minigame_config_fuzz.h"
 
-#include "spec/minigames/tests/shipped_minigames.h"
+#include "game/src/spec/minigames/tests/shipped_minigames.h"
 
-#include "gamecore/location_base.h"
-#include "gamecore/minigame.h"
-#include "gamecore/model.h"
-#include "gamecore/puzzle_config.h"
-#include "gamecore/puzzle_desc_base.h"
-#include "gamecore/puzzle_model.h"
-#include "gamecore/tests/test_model.h"
+#include "game/src/gamecore/location_base.h"
+#include "game/src/gamecore/minigame.h"
+#include "game/src/gamecore/model.h"
+#include "game/src/gamecore/puzzle_config.h"
+#include "game/src/gamecore/puzzle_desc_base.h"
+#include "game/src/gamecore/puzzle_model.h"
+#include "game/src/gamecore/tests/test_model.h"
 
-#include "logger/global_config.h"
-#include "rs/resource_system.h"
-#include "serialize/serialize_archive_bin_vec_loading.h"
-#include "serialize/serialize_archive_bin_vec_saving.h"
-#include "tinyxml_ext/tinyxml_ext_exceptions.h"
+#include "engine/internals/logger/global_config.h"
+#include "engine/externals/rs/resource_system.h"
+#include "engine/internals/serialize/serialize_archive_bin_vec_loading.h"
+#include "engine/internals/serialize/serialize_archive_bin_vec_saving.h"
+#include "engine/internals/tinyxml_ext/tinyxml_ext_exceptions.h"
 
 #include <physfs.h>
 #include <tinyxml.h>

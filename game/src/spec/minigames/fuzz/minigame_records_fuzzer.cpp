@@ -1,4 +1,4 @@
-#include "spec/minigames/fuzz/minigame_config_fuzz.h"
+#include "game/src/spec/minigames/fuzz/minigame_config_fuzz.h"
 
 extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size)
 {

@@ -1,15 +1,15 @@
 // Every mini-game over its shipped configuration damaged three ways: the file
 // does not load, and a saved record read under it is kept as it was.
-#include "spec/minigames/tests/sample_config_text.h"
-#include "spec/minigames/tests/shipped_minigames.h"
+#include "game/src/spec/minigames/tests/sample_config_text.h"
+#include "game/src/spec/minigames/tests/shipped_minigames.h"
 
-#include "gamecore/puzzle_config.h"
-#include "gamecore/puzzle_desc_base.h"
-#include "gamecore/puzzle_model.h"
-#include "gamecore/tests/minigame_fixture.h"
+#include "game/src/gamecore/puzzle_config.h"
+#include "game/src/gamecore/puzzle_desc_base.h"
+#include "game/src/gamecore/puzzle_model.h"
+#include "game/src/gamecore/tests/minigame_fixture.h"
 
-#include "serialize/serialize_archive_bin_vec_loading.h"
-#include "serialize/serialize_archive_bin_vec_saving.h"
+#include "engine/internals/serialize/serialize_archive_bin_vec_loading.h"
+#include "engine/internals/serialize/serialize_archive_bin_vec_saving.h"
 
 #include <physfs.h>
 

@@ -3,10 +3,10 @@
 // after a few moves of play, which may leave a piece in the hand. Each reaches
 // its solved, finished end (or the section it moves on to) without a logged
 // error.
-#include "testing/player/opening_steps.h"
-#include "testing/player/player.h"
-#include "testing/player/runner.h"
-#include "testing/player/step_file.h"
+#include "game/testing/player/opening_steps.h"
+#include "game/testing/player/player.h"
+#include "game/testing/player/runner.h"
+#include "game/testing/player/step_file.h"
 
 #include <gtest/gtest.h>
 

@@ -1,17 +1,17 @@
 // Every mini-game of the sample world entered where the player finds it and
 // skipped as the HUD's panel does: each reaches its finished state (or the
 // section it moves on to) without a logged error.
-#include "fsm/game_events.h"
-#include "fsm/location/tests/location_play.h"
-#include "fsm/tests/dialog_steps.h"
+#include "game/src/fsm/game_events.h"
+#include "game/src/fsm/location/tests/location_play.h"
+#include "game/src/fsm/tests/dialog_steps.h"
 
-#include "gamecore/location_base.h"
-#include "gamecore/minigame.h"
-#include "gamecore/puzzle_model.h"
-#include "gamecore/model.h"
-#include "gamecore/section.h"
-#include "localization/string_base.h"
-#include "logger/testing/temporary_folder.h"
+#include "game/src/gamecore/location_base.h"
+#include "game/src/gamecore/minigame.h"
+#include "game/src/gamecore/puzzle_model.h"
+#include "game/src/gamecore/model.h"
+#include "game/src/gamecore/section.h"
+#include "game/src/localization/string_base.h"
+#include "engine/internals/logger/testing/temporary_folder.h"
 
 #include <gtest/gtest.h>
 

@@ -1,14 +1,14 @@
-#include "spec/topmost_bubbles/tests/tooltip_play.h"
+#include "game/src/spec/topmost_bubbles/tests/tooltip_play.h"
 
-#include "fsm/fsm_location_explore_core.h"
-#include "fsm/location/main_explore.h"
-#include "gamecore/explore.h"
-#include "gamecore/explore_object.h"
-#include "gamecore/explore_object_state.h"
-#include "localization/string_base.h"
-#include "testing/player/point_finder.h"
+#include "game/src/fsm/fsm_location_explore_core.h"
+#include "game/src/fsm/location/main_explore.h"
+#include "game/src/gamecore/explore.h"
+#include "game/src/gamecore/explore_object.h"
+#include "game/src/gamecore/explore_object_state.h"
+#include "game/src/localization/string_base.h"
+#include "game/testing/player/point_finder.h"
 
-#include "engine/render_wnd.h"
+#include "engine/internals/engine/render_wnd.h"
 
 #include <SDL.h>
 

@@ -1,9 +1,9 @@
 #pragma once
 
-#include "fsm/location/tests/location_play.h"
-#include "spec/root.h"
-#include "spec/spec_fsm_config.h"
-#include "testing/layout_point.h"
+#include "game/src/fsm/location/tests/location_play.h"
+#include "game/src/spec/root.h"
+#include "game/src/spec/spec_fsm_config.h"
+#include "game/testing/layout_point.h"
 
 #include <cstdint>
 #include <string>

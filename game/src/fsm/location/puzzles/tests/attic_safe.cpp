@@ -1,17 +1,17 @@
-#include "fsm/location/puzzles/tests/attic_safe.h"
+#include "game/src/fsm/location/puzzles/tests/attic_safe.h"
 
-#include "fsm/location/empty.h"
-#include "fsm/location/ingame_dialog_open.h"
-#include "fsm/location/render.h"
-#include "fsm/location/tests/location_play.h"
-#include "fsm/location/transit_inactive.h"
-#include "spec/minigames/18_simple_safe/fsm/fsm_pz18.h"
+#include "game/src/fsm/location/empty.h"
+#include "game/src/fsm/location/ingame_dialog_open.h"
+#include "game/src/fsm/location/render.h"
+#include "game/src/fsm/location/tests/location_play.h"
+#include "game/src/fsm/location/transit_inactive.h"
+#include "game/src/spec/minigames/18_simple_safe/fsm/fsm_pz18.h"
 
 #include "fini/state_registration.h"
-#include "gamecore/location_base.h"
-#include "gamecore/section.h"
+#include "game/src/gamecore/location_base.h"
+#include "game/src/gamecore/section.h"
 
-#include "logger/testing/temporary_folder.h"
+#include "engine/internals/logger/testing/temporary_folder.h"
 
 #include <gtest/gtest.h>
 

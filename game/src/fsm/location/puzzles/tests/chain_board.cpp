@@ -1,16 +1,16 @@
-#include "fsm/location/puzzles/tests/chain_board.h"
+#include "game/src/fsm/location/puzzles/tests/chain_board.h"
 
-#include "fsm/location/puzzles/puzzle_desc_base.h"
-#include "gamecore/tests/test_puzzle.h"
-#include "helpers/scene_helpers.h"
+#include "game/src/fsm/location/puzzles/puzzle_desc_base.h"
+#include "game/src/gamecore/tests/test_puzzle.h"
+#include "game/src/helpers/scene_helpers.h"
 
-#include "engine/scene2d.h"
-#include "engine/scene_object2d.h"
+#include "engine/internals/engine/scene2d.h"
+#include "engine/internals/engine/scene_object2d.h"
 #include "fini/reaction.h"
 #include "fini/state_registration.h"
-#include "gamecore/puzzle_desc.h"
-#include "gamecore/section.h"
-#include "logger/logger.h"
+#include "game/src/gamecore/puzzle_desc.h"
+#include "game/src/gamecore/section.h"
+#include "engine/internals/logger/logger.h"
 
 #include <mutex>
 

@@ -1,6 +1,6 @@
-#include "fsm/location/puzzles/cursor_clip.h"
+#include "game/src/fsm/location/puzzles/cursor_clip.h"
 
-#include "engine/tests/recording_render_system.h"
+#include "engine/internals/engine/tests/recording_render_system.h"
 
 #include <gtest/gtest.h>
 

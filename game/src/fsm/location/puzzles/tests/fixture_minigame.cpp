@@ -1,12 +1,12 @@
-#include "fsm/location/puzzles/tests/fixture_minigame.h"
+#include "game/src/fsm/location/puzzles/tests/fixture_minigame.h"
 
-#include "fsm/location/puzzles/tests/attic_safe.h"
-#include "fsm/location/tests/location_play.h"
-#include "spec/location/location.h"
+#include "game/src/fsm/location/puzzles/tests/attic_safe.h"
+#include "game/src/fsm/location/tests/location_play.h"
+#include "game/src/spec/location/location.h"
 
-#include "gamecore/location_base.h"
-#include "gamecore/minigame.h"
-#include "gamecore/section.h"
+#include "game/src/gamecore/location_base.h"
+#include "game/src/gamecore/minigame.h"
+#include "game/src/gamecore/section.h"
 
 #include <gtest/gtest.h>
 

@@ -1,8 +1,8 @@
 #pragma once
 
-#include "testing/game_harness.h"
+#include "game/testing/game_harness.h"
 
-#include "logger/testing/temporary_folder.h"
+#include "engine/internals/logger/testing/temporary_folder.h"
 
 #include <cstdint>
 #include <functional>

@@ -1,11 +1,11 @@
 #pragma once
 
-#include "fsm/location/puzzles/tests/attic_safe.h"
-#include "fsm/location/puzzles/tests/fixture_minigame.h"
-#include "fsm/location/tests/location_play.h"
-#include "gamecore/puzzle_model.h"
+#include "game/src/fsm/location/puzzles/tests/attic_safe.h"
+#include "game/src/fsm/location/puzzles/tests/fixture_minigame.h"
+#include "game/src/fsm/location/tests/location_play.h"
+#include "game/src/gamecore/puzzle_model.h"
 
-#include "math/random15.h"
+#include "engine/internals/math/random15.h"
 
 #include <SDL.h>
 #include <gtest/gtest.h>

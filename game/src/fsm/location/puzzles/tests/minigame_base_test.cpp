@@ -1,20 +1,20 @@
 // The mini-game state base in the running game: a test board entered in the
 // attic's safe section, driven by the player's input through the root.
-#include "fsm/game_base.h"
-#include "fsm/location/empty.h"
-#include "fsm/location/puzzles/tests/attic_safe.h"
-#include "fsm/location/puzzles/tests/test_board.h"
-#include "fsm/location/tests/location_play.h"
-#include "spec/minigames/18_simple_safe/fsm/fsm_pz18.h"
+#include "game/src/fsm/game_base.h"
+#include "game/src/fsm/location/empty.h"
+#include "game/src/fsm/location/puzzles/tests/attic_safe.h"
+#include "game/src/fsm/location/puzzles/tests/test_board.h"
+#include "game/src/fsm/location/tests/location_play.h"
+#include "game/src/spec/minigames/18_simple_safe/fsm/fsm_pz18.h"
 
-#include "engine/scene2d.h"
-#include "engine/scene_node.h"
-#include "gamecore/minigame.h"
-#include "gamecore/model.h"
-#include "gamecore/puzzle_config.h"
-#include "gamecore/puzzle_model.h"
-#include "gamecore/section.h"
-#include "gamecore/variable_val.h"
+#include "engine/internals/engine/scene2d.h"
+#include "engine/internals/engine/scene_node.h"
+#include "game/src/gamecore/minigame.h"
+#include "game/src/gamecore/model.h"
+#include "game/src/gamecore/puzzle_config.h"
+#include "game/src/gamecore/puzzle_model.h"
+#include "game/src/gamecore/section.h"
+#include "game/src/gamecore/variable_val.h"
 
 #include <gtest/gtest.h>
 

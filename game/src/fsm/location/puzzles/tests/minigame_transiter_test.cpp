@@ -1,16 +1,16 @@
 // The location's way into a mini-game section: the state registered for the
 // section's mini-game, entered with the section as its parameters.
-#include "fsm/fsm_transiter.h"
-#include "fsm/location/empty.h"
-#include "fsm/location/puzzles/puzzle_desc_base.h"
-#include "fsm/location/tests/location_play.h"
-#include "spec/minigames/18_simple_safe/fsm/fsm_pz18.h"
-#include "spec/minigames/18_simple_safe/gamecore/gamecore_pz18.h"
+#include "game/src/fsm/fsm_transiter.h"
+#include "game/src/fsm/location/empty.h"
+#include "game/src/fsm/location/puzzles/puzzle_desc_base.h"
+#include "game/src/fsm/location/tests/location_play.h"
+#include "game/src/spec/minigames/18_simple_safe/fsm/fsm_pz18.h"
+#include "game/src/spec/minigames/18_simple_safe/gamecore/gamecore_pz18.h"
 
-#include "gamecore/location_base.h"
-#include "gamecore/minigame.h"
-#include "gamecore/model.h"
-#include "gamecore/puzzle_desc.h"
+#include "game/src/gamecore/location_base.h"
+#include "game/src/gamecore/minigame.h"
+#include "game/src/gamecore/model.h"
+#include "game/src/gamecore/puzzle_desc.h"
 
 #include <gtest/gtest.h>
 #include <tinyxml.h>

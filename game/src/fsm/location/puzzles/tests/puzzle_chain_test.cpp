@@ -1,16 +1,16 @@
 // The chain every mini-game runs, on a board built on the shared states alone
 // and entered in a fixture section of the running game.
-#include "fsm/game_events.h"
-#include "fsm/location/puzzles/puzzle_desc_base.h"
-#include "fsm/location/puzzles/tests/attic_safe.h"
-#include "fsm/location/puzzles/tests/chain_board.h"
-#include "fsm/location/puzzles/tests/fixture_minigame.h"
-#include "fsm/location/tests/location_play.h"
-#include "gamecore/tests/test_puzzle.h"
+#include "game/src/fsm/game_events.h"
+#include "game/src/fsm/location/puzzles/puzzle_desc_base.h"
+#include "game/src/fsm/location/puzzles/tests/attic_safe.h"
+#include "game/src/fsm/location/puzzles/tests/chain_board.h"
+#include "game/src/fsm/location/puzzles/tests/fixture_minigame.h"
+#include "game/src/fsm/location/tests/location_play.h"
+#include "game/src/gamecore/tests/test_puzzle.h"
 
-#include "gamecore/puzzle_config.h"
-#include "gamecore/puzzle_desc_base.h"
-#include "gamecore/puzzle_model.h"
+#include "game/src/gamecore/puzzle_config.h"
+#include "game/src/gamecore/puzzle_desc_base.h"
+#include "game/src/gamecore/puzzle_model.h"
 
 #include "fini/region_desc.h"
 #include "fini/state_desc.h"

@@ -1,14 +1,14 @@
-#include "fsm/location/puzzles/tests/test_board.h"
+#include "game/src/fsm/location/puzzles/tests/test_board.h"
 
-#include "engine/scene2d.h"
-#include "engine/scene_node.h"
-#include "engine/scene_object2d.h"
-#include "engine/texture.h"
-#include "engine/texture_inst.h"
-#include "engine/texture_man.h"
+#include "engine/internals/engine/scene2d.h"
+#include "engine/internals/engine/scene_node.h"
+#include "engine/internals/engine/scene_object2d.h"
+#include "engine/internals/engine/texture.h"
+#include "engine/internals/engine/texture_inst.h"
+#include "engine/internals/engine/texture_man.h"
 #include "fini/state_registration.h"
-#include "gamecore/section.h"
-#include "math/vector3.h"
+#include "game/src/gamecore/section.h"
+#include "engine/internals/math/vector3.h"
 
 #include <mutex>
 

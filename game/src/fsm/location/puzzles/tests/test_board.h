@@ -1,8 +1,8 @@
 #pragma once
 
-#include "fsm/location/puzzles/minigame_base.h"
-#include "spec/location/location.h"
-#include "testing/game_harness.h"
+#include "game/src/fsm/location/puzzles/minigame_base.h"
+#include "game/src/spec/location/location.h"
+#include "game/testing/game_harness.h"
 
 #include "fini/ex/state_impl.h"
 

@@ -1,8 +1,8 @@
 // Random bytes as the symbol hunt's configuration file: whatever is read,
 // the values kept obey the rules the hunt relies on, or are the defaults.
-#include "spec/ether/gamecore/ether_config.h"
+#include "game/src/spec/ether/gamecore/ether_config.h"
 
-#include "logger/global_config.h"
+#include "engine/internals/logger/global_config.h"
 
 #include <physfs.h>
 

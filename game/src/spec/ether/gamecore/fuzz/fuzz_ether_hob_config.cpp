@@ -1,6 +1,6 @@
-#include "spec/ether/gamecore/ether_hob_config.h"
+#include "game/src/spec/ether/gamecore/ether_hob_config.h"
 
-#include "logger/global_config.h"
+#include "engine/internals/logger/global_config.h"
 
 #include <physfs.h>
 

@@ -1,10 +1,10 @@
-#include "spec/ether/gamecore/tests/drift_world.h"
+#include "game/src/spec/ether/gamecore/tests/drift_world.h"
 
-#include "gamecore/explore_hob_link.h"
-#include "gamecore/explore_object.h"
-#include "gamecore/tests/pump_until.h"
-#include "gamecore/tests/sample_locations.h"
-#include "rs/resource_system.h"
+#include "game/src/gamecore/explore_hob_link.h"
+#include "game/src/gamecore/explore_object.h"
+#include "game/src/gamecore/tests/pump_until.h"
+#include "game/src/gamecore/tests/sample_locations.h"
+#include "engine/externals/rs/resource_system.h"
 
 #include <gtest/gtest.h>
 #include <physfs.h>

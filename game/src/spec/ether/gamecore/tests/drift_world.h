@@ -1,9 +1,9 @@
 #pragma once
 
-#include "gamecore/explore.h"
-#include "gamecore/tests/test_model.h"
-#include "particle/tests/scripted_random.h"
-#include "spec/ether/gamecore/ether_hob.h"
+#include "game/src/gamecore/explore.h"
+#include "game/src/gamecore/tests/test_model.h"
+#include "engine/internals/particle/tests/scripted_random.h"
+#include "game/src/spec/ether/gamecore/ether_hob.h"
 
 #include <memory>
 #include <string>

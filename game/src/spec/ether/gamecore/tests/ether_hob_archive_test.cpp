@@ -1,15 +1,15 @@
 // The drifting round's record: both archive forms round-tripped, and a
 // record whose values do not fit today's configuration fitted on loading.
-#include "spec/ether/gamecore/ether_hob.h"
+#include "game/src/spec/ether/gamecore/ether_hob.h"
 
-#include "gamecore/explore_object.h"
-#include "serialize/serialize_archive_bin_vec_loading.h"
-#include "serialize/serialize_archive_bin_vec_saving.h"
-#include "serialize/serialize_archive_xml_loading.h"
-#include "serialize/serialize_archive_xml_saving.h"
-#include "spec/ether/gamecore/ether_hob_searchable_object.h"
-#include "spec/ether/gamecore/tests/drift_world.h"
-#include "tinyxml_ext/tinyxml_ext_exceptions.h"
+#include "game/src/gamecore/explore_object.h"
+#include "engine/internals/serialize/serialize_archive_bin_vec_loading.h"
+#include "engine/internals/serialize/serialize_archive_bin_vec_saving.h"
+#include "engine/internals/serialize/serialize_archive_xml_loading.h"
+#include "engine/internals/serialize/serialize_archive_xml_saving.h"
+#include "game/src/spec/ether/gamecore/ether_hob_searchable_object.h"
+#include "game/src/spec/ether/gamecore/tests/drift_world.h"
+#include "engine/internals/tinyxml_ext/tinyxml_ext_exceptions.h"
 
 #include <gtest/gtest.h>
 #include <tinyxml.h>

@@ -1,10 +1,10 @@
 // The drifting round's configuration: the sample file, the rules that refuse
 // a file whose values the round cannot use, and the rails it blends.
-#include "spec/ether/gamecore/ether_hob_config.h"
+#include "game/src/spec/ether/gamecore/ether_hob_config.h"
 
-#include "helpers/tests/logged_errors.h"
-#include "logger/testing/log_capture.h"
-#include "spec/ether/gamecore/tests/drift_world.h"
+#include "game/src/helpers/tests/logged_errors.h"
+#include "engine/internals/logger/testing/log_capture.h"
+#include "game/src/spec/ether/gamecore/tests/drift_world.h"
 
 #include <gtest/gtest.h>
 

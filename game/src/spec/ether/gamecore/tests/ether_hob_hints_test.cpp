@@ -2,14 +2,14 @@
 // the hint search as the explore core asks them: which searchable objects a
 // hint may aim at, when they reach the zone, where they stop (with the
 // common multiplier ramping) and their release.
-#include "spec/ether/gamecore/ether_hob.h"
+#include "game/src/spec/ether/gamecore/ether_hob.h"
 
-#include "fsm/fsm_location_hint_search.h"
-#include "gamecore/explore_object.h"
-#include "gamecore/explore_object_state.h"
-#include "helpers/tests/logged_errors.h"
-#include "spec/ether/gamecore/ether_hob_searchable_object.h"
-#include "spec/ether/gamecore/tests/drift_world.h"
+#include "game/src/fsm/fsm_location_hint_search.h"
+#include "game/src/gamecore/explore_object.h"
+#include "game/src/gamecore/explore_object_state.h"
+#include "game/src/helpers/tests/logged_errors.h"
+#include "game/src/spec/ether/gamecore/ether_hob_searchable_object.h"
+#include "game/src/spec/ether/gamecore/tests/drift_world.h"
 
 #include <gtest/gtest.h>
 

@@ -1,17 +1,17 @@
 // The drifting round over the sample drift: the first spread of objects,
 // entries, depths, where and how the pictures are placed, motion, slowdown,
 // finds and the common speed multiplier, and changes of the counts.
-#include "spec/ether/gamecore/ether_hob.h"
+#include "game/src/spec/ether/gamecore/ether_hob.h"
 
-#include "engine/scene_node.h"
-#include "engine/scene_object2d.h"
-#include "gamecore/explore_object.h"
-#include "gamecore/explore_object_state.h"
-#include "helpers/tests/logged_errors.h"
-#include "math/aabb.h"
-#include "logger/testing/log_capture.h"
-#include "spec/ether/gamecore/ether_hob_searchable_object.h"
-#include "spec/ether/gamecore/tests/drift_world.h"
+#include "engine/internals/engine/scene_node.h"
+#include "engine/internals/engine/scene_object2d.h"
+#include "game/src/gamecore/explore_object.h"
+#include "game/src/gamecore/explore_object_state.h"
+#include "game/src/helpers/tests/logged_errors.h"
+#include "engine/internals/math/aabb.h"
+#include "engine/internals/logger/testing/log_capture.h"
+#include "game/src/spec/ether/gamecore/ether_hob_searchable_object.h"
+#include "game/src/spec/ether/gamecore/tests/drift_world.h"
 
 #include <gtest/gtest.h>
 

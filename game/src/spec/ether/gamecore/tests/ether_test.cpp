@@ -1,18 +1,18 @@
 // The ether's symbol hunt: the configuration's rules, and the hunt in the
 // sample hall stepped with a fixed time step, its draws from Random15.
-#include "spec/ether/gamecore/ether.h"
-#include "spec/ether/gamecore/tests/ether_world.h"
-#include "spec/ether/gamecore/tests/spread_progresses.h"
+#include "game/src/spec/ether/gamecore/ether.h"
+#include "game/src/spec/ether/gamecore/tests/ether_world.h"
+#include "game/src/spec/ether/gamecore/tests/spread_progresses.h"
 
-#include "engine/tests/renderable_opacity.h"
-#include "engine/scene_node.h"
-#include "gamecore/explore_object.h"
-#include "gamecore/explore_object_state.h"
-#include "helpers/tests/logged_errors.h"
-#include "math/random15.h"
-#include "particle/random_lightning.h"
-#include "serialize/serialize_archive_bin_vec_loading.h"
-#include "serialize/serialize_archive_bin_vec_saving.h"
+#include "engine/internals/engine/tests/renderable_opacity.h"
+#include "engine/internals/engine/scene_node.h"
+#include "game/src/gamecore/explore_object.h"
+#include "game/src/gamecore/explore_object_state.h"
+#include "game/src/helpers/tests/logged_errors.h"
+#include "engine/internals/math/random15.h"
+#include "engine/internals/particle/random_lightning.h"
+#include "engine/internals/serialize/serialize_archive_bin_vec_loading.h"
+#include "engine/internals/serialize/serialize_archive_bin_vec_saving.h"
 
 #include <gtest/gtest.h>
 

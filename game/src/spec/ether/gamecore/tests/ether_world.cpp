@@ -1,9 +1,9 @@
-#include "spec/ether/gamecore/tests/ether_world.h"
+#include "game/src/spec/ether/gamecore/tests/ether_world.h"
 
-#include "gamecore/explore_object.h"
-#include "gamecore/explore_object_state.h"
-#include "gamecore/tests/pump_until.h"
-#include "gamecore/tests/sample_locations.h"
+#include "game/src/gamecore/explore_object.h"
+#include "game/src/gamecore/explore_object_state.h"
+#include "game/src/gamecore/tests/pump_until.h"
+#include "game/src/gamecore/tests/sample_locations.h"
 
 #include <lua.hpp>
 #include <physfs.h>

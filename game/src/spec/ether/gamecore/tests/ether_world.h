@@ -1,9 +1,9 @@
 #pragma once
 
-#include "gamecore/explore.h"
-#include "gamecore/tests/test_script_context.h"
-#include "spec/gamecore/location.h"
-#include "spec/gamecore/spec_model.h"
+#include "game/src/gamecore/explore.h"
+#include "game/src/gamecore/tests/test_script_context.h"
+#include "game/src/spec/gamecore/location.h"
+#include "game/src/spec/gamecore/spec_model.h"
 
 #include <map>
 #include <string>

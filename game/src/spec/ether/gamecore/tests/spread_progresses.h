@@ -1,6 +1,6 @@
 #pragma once
 
-#include "spec/ether/gamecore/ether_symbol.h"
+#include "game/src/spec/ether/gamecore/ether_symbol.h"
 
 #include <algorithm>
 #include <vector>

@@ -1,9 +1,9 @@
-#include "spec/journal/gamecore/maps/map.h"
+#include "game/src/spec/journal/gamecore/maps/map.h"
 
-#include "logger/logger.h"
-#include "serialize/serialize_archive.h"
-#include "serialize/serialize_containers.h"
-#include "spec/journal/gamecore/journal.h"
+#include "engine/internals/logger/logger.h"
+#include "engine/internals/serialize/serialize_archive.h"
+#include "engine/internals/serialize/serialize_containers.h"
+#include "game/src/spec/journal/gamecore/journal.h"
 
 #include <boost/core/demangle.hpp>
 

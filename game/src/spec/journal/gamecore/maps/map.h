@@ -1,9 +1,9 @@
 #pragma once
 
-#include "callback/callback.h"
-#include "serialize/serializable.h"
-#include "spec/journal/gamecore/maps/map_callback.h"
-#include "spec/journal/gamecore/maps/map_config.h"
+#include "engine/internals/callback/callback.h"
+#include "engine/internals/serialize/serializable.h"
+#include "game/src/spec/journal/gamecore/maps/map_callback.h"
+#include "game/src/spec/journal/gamecore/maps/map_config.h"
 
 #include <string>
 #include <vector>

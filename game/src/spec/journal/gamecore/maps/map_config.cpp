@@ -1,11 +1,11 @@
-#include "spec/journal/gamecore/maps/map_config.h"
+#include "game/src/spec/journal/gamecore/maps/map_config.h"
 
-#include "logger/logger.h"
-#include "physfs_ext/physfs_ext.h"
-#include "physfs_ext/resource_path.h"
-#include "spec/journal/gamecore/maps/map_id.h"
-#include "tinyxml_ext/tinyxml_ext.h"
-#include "tinyxml_ext/tinyxml_ext_exceptions.h"
+#include "engine/internals/logger/logger.h"
+#include "engine/internals/physfs_ext/physfs_ext.h"
+#include "engine/internals/physfs_ext/resource_path.h"
+#include "game/src/spec/journal/gamecore/maps/map_id.h"
+#include "engine/internals/tinyxml_ext/tinyxml_ext.h"
+#include "engine/internals/tinyxml_ext/tinyxml_ext_exceptions.h"
 
 #include <boost/core/demangle.hpp>
 #include <tinyxml.h>

@@ -1,8 +1,8 @@
 #pragma once
 
-#include "rs/resource_update_callback.h"
-#include "spec/journal/gamecore/maps/map_location_config.h"
-#include "spec/journal/gamecore/maps/map_marker_config.h"
+#include "engine/externals/rs/resource_update_callback.h"
+#include "game/src/spec/journal/gamecore/maps/map_location_config.h"
+#include "game/src/spec/journal/gamecore/maps/map_marker_config.h"
 
 #include <functional>
 #include <map>

@@ -1,8 +1,8 @@
-#include "spec/journal/gamecore/maps/map_location_config.h"
+#include "game/src/spec/journal/gamecore/maps/map_location_config.h"
 
-#include "logger/logger.h"
-#include "spec/journal/gamecore/maps/map_id.h"
-#include "tinyxml_ext/tinyxml_ext.h"
+#include "engine/internals/logger/logger.h"
+#include "game/src/spec/journal/gamecore/maps/map_id.h"
+#include "engine/internals/tinyxml_ext/tinyxml_ext.h"
 
 #include <tinyxml.h>
 

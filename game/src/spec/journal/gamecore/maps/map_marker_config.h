@@ -1,7 +1,7 @@
 #pragma once
 
-#include "spec/journal/gamecore/maps/map_marker_type.h"
-#include "tinyxml_ext/crc_string.h"
+#include "game/src/spec/journal/gamecore/maps/map_marker_type.h"
+#include "engine/internals/tinyxml_ext/crc_string.h"
 
 #include <optional>
 #include <string>

@@ -1,6 +1,6 @@
-#include "spec/journal/gamecore/maps/map_marker_type.h"
+#include "game/src/spec/journal/gamecore/maps/map_marker_type.h"
 
-#include "logger/logger.h"
+#include "engine/internals/logger/logger.h"
 
 #include <string>
 

@@ -1,20 +1,20 @@
 // The journal's record with its maps: both archive forms round-tripped, and
 // saved entries, modes and indexes that today's maps cannot take fitted on
 // loading, also after damaged data stopped the load halfway.
-#include "spec/journal/gamecore/journal.h"
+#include "game/src/spec/journal/gamecore/journal.h"
 
-#include "fsm/journal_mode_type.h"
-#include "gamecore/tutorial.h"
-#include "helpers/tests/logged_errors.h"
-#include "logger/testing/log_capture.h"
-#include "serialize/dummy_serializable.h"
-#include "serialize/serialize_archive_bin_vec_loading.h"
-#include "serialize/serialize_archive_bin_vec_saving.h"
-#include "serialize/serialize_archive_xml_loading.h"
-#include "serialize/serialize_archive_xml_saving.h"
-#include "serialize/serialize_containers.h"
-#include "spec/journal/gamecore/tests/journal_maps_folder.h"
-#include "tinyxml_ext/tinyxml_ext_exceptions.h"
+#include "game/src/fsm/journal_mode_type.h"
+#include "game/src/gamecore/tutorial.h"
+#include "game/src/helpers/tests/logged_errors.h"
+#include "engine/internals/logger/testing/log_capture.h"
+#include "engine/internals/serialize/dummy_serializable.h"
+#include "engine/internals/serialize/serialize_archive_bin_vec_loading.h"
+#include "engine/internals/serialize/serialize_archive_bin_vec_saving.h"
+#include "engine/internals/serialize/serialize_archive_xml_loading.h"
+#include "engine/internals/serialize/serialize_archive_xml_saving.h"
+#include "engine/internals/serialize/serialize_containers.h"
+#include "game/src/spec/journal/gamecore/tests/journal_maps_folder.h"
+#include "engine/internals/tinyxml_ext/tinyxml_ext_exceptions.h"
 
 #include <gtest/gtest.h>
 #include <tinyxml.h>

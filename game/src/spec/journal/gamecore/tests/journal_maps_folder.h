@@ -1,6 +1,6 @@
 #pragma once
 
-#include "physfs_ext/tests/mounted_folder.h"
+#include "engine/internals/physfs_ext/tests/mounted_folder.h"
 
 #include <string>
 #include <string_view>

@@ -1,10 +1,10 @@
 // The journal's lists: new goals, storyline and chapter goals, unread marks,
 // the choice of the current goal, the tutorial and the map ids it accepts.
-#include "spec/journal/gamecore/journal.h"
+#include "game/src/spec/journal/gamecore/journal.h"
 
-#include "helpers/tests/logged_errors.h"
-#include "logger/testing/log_capture.h"
-#include "spec/journal/gamecore/tests/journal_maps_folder.h"
+#include "game/src/helpers/tests/logged_errors.h"
+#include "engine/internals/logger/testing/log_capture.h"
+#include "game/src/spec/journal/gamecore/tests/journal_maps_folder.h"
 
 #include <gtest/gtest.h>
 

@@ -3,25 +3,25 @@
 // place and a goal's pin, a story page; the pixels drawn all within the area
 // the screen reports; a target drawn again only when what it shows changed;
 // and a target without a frame.
-#include "spec/journal/modes/journal_mode_goals.h"
-#include "spec/journal/modes/journal_mode_map.h"
-#include "spec/journal/modes/journal_mode_story.h"
-#include "spec/journal/modes/tests/journal_modes_world.h"
+#include "game/src/spec/journal/modes/journal_mode_goals.h"
+#include "game/src/spec/journal/modes/journal_mode_map.h"
+#include "game/src/spec/journal/modes/journal_mode_story.h"
+#include "game/src/spec/journal/modes/tests/journal_modes_world.h"
 
-#include "engine/gui/button.h"
-#include "engine/gui/label.h"
-#include "engine/render_stage.h"
-#include "engine/render_system.h"
-#include "engine/render_wnd.h"
-#include "engine/tests/drawing_test_support.h"
-#include "engine/tests/render_test_world.h"
-#include "engine/gui/image.h"
-#include "engine/texture.h"
-#include "engine/texture_core.h"
-#include "engine/texture_inst.h"
-#include "engine/texture_frame_plain.h"
-#include "engine_dx/render_system_dx.h"
-#include "spec/journal/gamecore/maps/map.h"
+#include "engine/internals/engine/gui/button.h"
+#include "engine/internals/engine/gui/label.h"
+#include "engine/internals/engine/render_stage.h"
+#include "engine/internals/engine/render_system.h"
+#include "engine/internals/engine/render_wnd.h"
+#include "engine/internals/engine/tests/drawing_test_support.h"
+#include "engine/internals/engine/tests/render_test_world.h"
+#include "engine/internals/engine/gui/image.h"
+#include "engine/internals/engine/texture.h"
+#include "engine/internals/engine/texture_core.h"
+#include "engine/internals/engine/texture_inst.h"
+#include "engine/internals/engine/texture_frame_plain.h"
+#include "engine/internals/engine_dx/render_system_dx.h"
+#include "game/src/spec/journal/gamecore/maps/map.h"
 
 #include <functional>
 #include <memory>

@@ -1,15 +1,15 @@
 // The goals screen on a house map of its own: the list of the chapter's
 // goals with the finished ones struck out, the current goal's pointer, the
 // goal pages, and layouts or lists the screen has to make do with.
-#include "spec/journal/modes/journal_mode_goals.h"
-#include "spec/journal/modes/tests/journal_modes_world.h"
+#include "game/src/spec/journal/modes/journal_mode_goals.h"
+#include "game/src/spec/journal/modes/tests/journal_modes_world.h"
 
-#include "engine/font.h"
-#include "engine/gui/button.h"
-#include "engine/gui/label.h"
-#include "engine/texture_man.h"
-#include "localization/string_base.h"
-#include "physfs_ext/physfs_ext.h"
+#include "engine/internals/engine/font.h"
+#include "engine/internals/engine/gui/button.h"
+#include "engine/internals/engine/gui/label.h"
+#include "engine/internals/engine/texture_man.h"
+#include "game/src/localization/string_base.h"
+#include "engine/internals/physfs_ext/physfs_ext.h"
 
 #include <cmath>
 

@@ -1,15 +1,15 @@
 // The map screen on maps of its own: which map shows, its picture and the
 // buttons of its locations and markers, the details of what is pointed at,
 // the rebuild between the two events around it, and a map file that failed.
-#include "spec/journal/modes/journal_mode_map.h"
-#include "spec/journal/modes/tests/journal_modes_world.h"
+#include "game/src/spec/journal/modes/journal_mode_map.h"
+#include "game/src/spec/journal/modes/tests/journal_modes_world.h"
 
-#include "fsm/journal_events.h"
-#include "spec/journal/gamecore/maps/map.h"
+#include "game/src/fsm/journal_events.h"
+#include "game/src/spec/journal/gamecore/maps/map.h"
 
-#include "engine/gui/button.h"
-#include "engine/gui/renderable_resource.h"
-#include "engine/texture.h"
+#include "engine/internals/engine/gui/button.h"
+#include "engine/internals/engine/gui/renderable_resource.h"
+#include "engine/internals/engine/texture.h"
 
 #include <typeinfo>
 

@@ -2,11 +2,11 @@
 // bookmarks by the notes before and after the one shown, its number, the
 // choice of the note to show, the page built at the next update, and a
 // layout or list the screen has to make do with.
-#include "spec/journal/modes/journal_mode_story.h"
-#include "spec/journal/modes/tests/journal_modes_world.h"
+#include "game/src/spec/journal/modes/journal_mode_story.h"
+#include "game/src/spec/journal/modes/tests/journal_modes_world.h"
 
-#include "engine/gui/button.h"
-#include "engine/gui/label.h"
+#include "engine/internals/engine/gui/button.h"
+#include "engine/internals/engine/gui/label.h"
 
 namespace
 {

@@ -1,12 +1,12 @@
-#include "spec/journal/modes/tests/journal_modes_world.h"
+#include "game/src/spec/journal/modes/tests/journal_modes_world.h"
 
-#include "spec/gamecore/location.h"
+#include "game/src/spec/gamecore/location.h"
 
-#include "engine/gui/gui_manager.h"
-#include "engine/texture_man.h"
-#include "helpers/tests/logged_errors.h"
-#include "localization/localizer_string_base.h"
-#include "localization/string_base.h"
+#include "engine/internals/engine/gui/gui_manager.h"
+#include "engine/internals/engine/texture_man.h"
+#include "game/src/helpers/tests/logged_errors.h"
+#include "game/src/localization/localizer_string_base.h"
+#include "game/src/localization/string_base.h"
 
 #include <physfs.h>
 #include <tinyxml.h>

@@ -1,12 +1,12 @@
 #pragma once
 
 #include "fini/event.h"
-#include "spec/gamecore/spec_model.h"
-#include "spec/journal/modes/journal_mode_host.h"
-#include "spec/spec_config_records.h"
+#include "game/src/spec/gamecore/spec_model.h"
+#include "game/src/spec/journal/modes/journal_mode_host.h"
+#include "game/src/spec/spec_config_records.h"
 
-#include "logger/testing/log_capture.h"
-#include "logger/testing/temporary_folder.h"
+#include "engine/internals/logger/testing/log_capture.h"
+#include "engine/internals/logger/testing/temporary_folder.h"
 
 #include <gtest/gtest.h>
 
@@ -126,8 +126,8 @@ protected:
 };
 }
 
-#include "engine/gui/gui_manager.h"
-#include "engine/gui/widget.h"
+#include "engine/internals/engine/gui/gui_manager.h"
+#include "engine/internals/engine/gui/widget.h"
 
 namespace JournalModesTest
 {

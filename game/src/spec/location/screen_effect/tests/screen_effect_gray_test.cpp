@@ -2,23 +2,23 @@
 // splashes played and reset, their files' folders, the two render targets it
 // keeps across entries and gives back before the device goes, and what it
 // draws, read back from the window.
-#include "fsm/location/tests/location_play.h"
+#include "game/src/fsm/location/tests/location_play.h"
 
-#include "fsm/location/render.h"
-#include "fsm/location/screen_effect_none.h"
-#include "spec/ether/tests/ether_play.h"
-#include "spec/location/screen_effect/screen_effect_gray.h"
-#include "spec/location/screen_effect/screen_effect_gray_events.h"
-#include "testing/colour_near.h"
+#include "game/src/fsm/location/render.h"
+#include "game/src/fsm/location/screen_effect_none.h"
+#include "game/src/spec/ether/tests/ether_play.h"
+#include "game/src/spec/location/screen_effect/screen_effect_gray.h"
+#include "game/src/spec/location/screen_effect/screen_effect_gray_events.h"
+#include "game/testing/colour_near.h"
 
-#include "engine/scene2d.h"
-#include "engine/scene_object2d.h"
-#include "engine/texture.h"
-#include "engine/texture_core.h"
-#include "engine/texture_inst.h"
-#include "engine_dx/texture_frame_plain_dx.h"
-#include "gamecore/model.h"
-#include "logger/testing/temporary_folder.h"
+#include "engine/internals/engine/scene2d.h"
+#include "engine/internals/engine/scene_object2d.h"
+#include "engine/internals/engine/texture.h"
+#include "engine/internals/engine/texture_core.h"
+#include "engine/internals/engine/texture_inst.h"
+#include "engine/internals/engine_dx/texture_frame_plain_dx.h"
+#include "game/src/gamecore/model.h"
+#include "engine/internals/logger/testing/temporary_folder.h"
 
 #include <gtest/gtest.h>
 

@@ -1,20 +1,20 @@
-#include "spec/minigames/01_spare_parts_box/fsm/fsm_pz01.h"
+#include "game/src/spec/minigames/01_spare_parts_box/fsm/fsm_pz01.h"
 
-#include "fsm/game_base.h"
-#include "fsm/location/puzzles/puzzle_desc_base.h"
-#include "fsm/location/puzzles/puzzle_reactive_id.h"
-#include "fsm/root_base.h"
-#include "spec/minigames/01_spare_parts_box/gamecore/gamecore_pz01.h"
+#include "game/src/fsm/game_base.h"
+#include "game/src/fsm/location/puzzles/puzzle_desc_base.h"
+#include "game/src/fsm/location/puzzles/puzzle_reactive_id.h"
+#include "game/src/fsm/root_base.h"
+#include "game/src/spec/minigames/01_spare_parts_box/gamecore/gamecore_pz01.h"
 
-#include "engine/scene2d.h"
-#include "engine/scene_object2d.h"
+#include "engine/internals/engine/scene2d.h"
+#include "engine/internals/engine/scene_object2d.h"
 #include "fini/reaction.h"
 #include "fini/state_registrations.h"
-#include "gamecore/minigame.h"
-#include "gamecore/section.h"
-#include "logger/logger.h"
-#include "particle/mesh/particle_mesh_component.h"
-#include "particle/scene_utils.h"
+#include "game/src/gamecore/minigame.h"
+#include "game/src/gamecore/section.h"
+#include "engine/internals/logger/logger.h"
+#include "engine/internals/particle/mesh/particle_mesh_component.h"
+#include "engine/internals/particle/scene_utils.h"
 
 #include <mutex>
 #include <string>

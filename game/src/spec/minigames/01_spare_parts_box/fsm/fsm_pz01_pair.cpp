@@ -1,7 +1,7 @@
-#include "spec/minigames/01_spare_parts_box/fsm/fsm_pz01_pair.h"
+#include "game/src/spec/minigames/01_spare_parts_box/fsm/fsm_pz01_pair.h"
 
-#include "engine/scene_object2d.h"
-#include "particle/mesh/particle_mesh_component.h"
+#include "engine/internals/engine/scene_object2d.h"
+#include "engine/internals/particle/mesh/particle_mesh_component.h"
 
 #include <algorithm>
 

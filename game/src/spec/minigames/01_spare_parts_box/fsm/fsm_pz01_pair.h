@@ -1,8 +1,8 @@
 #pragma once
 
-#include "engine/animation_set_man.h"
-#include "interp/value_changer.h"
-#include "math/vector1.h"
+#include "engine/internals/engine/animation_set_man.h"
+#include "engine/internals/interp/value_changer.h"
+#include "engine/internals/math/vector1.h"
 
 #include <array>
 #include <optional>

@@ -1,7 +1,7 @@
-#include "spec/minigames/01_spare_parts_box/gamecore/gamecore_pz01.h"
+#include "game/src/spec/minigames/01_spare_parts_box/gamecore/gamecore_pz01.h"
 
-#include "gamecore/puzzle_desc.h"
-#include "serialize/serialize_archive.h"
+#include "game/src/gamecore/puzzle_desc.h"
+#include "engine/internals/serialize/serialize_archive.h"
 
 namespace Gamecore::Puzzles::SparePartsBox
 {

@@ -1,7 +1,7 @@
 #pragma once
 
-#include "gamecore/puzzle_model.h"
-#include "spec/minigames/01_spare_parts_box/gamecore/gamecore_pz01_config.h"
+#include "game/src/gamecore/puzzle_model.h"
+#include "game/src/spec/minigames/01_spare_parts_box/gamecore/gamecore_pz01_config.h"
 
 #include <cstdint>
 #include <optional>

@@ -1,7 +1,7 @@
-#include "spec/minigames/01_spare_parts_box/gamecore/gamecore_pz01_config.h"
+#include "game/src/spec/minigames/01_spare_parts_box/gamecore/gamecore_pz01_config.h"
 
-#include "logger/logger.h"
-#include "tinyxml_ext/tinyxml_ext.h"
+#include "engine/internals/logger/logger.h"
+#include "engine/internals/tinyxml_ext/tinyxml_ext.h"
 
 namespace Gamecore::Puzzles::SparePartsBox
 {

@@ -1,16 +1,16 @@
-#include "spec/minigames/02_announcements_board/fsm/board.h"
+#include "game/src/spec/minigames/02_announcements_board/fsm/board.h"
 
-#include "helpers/scene_helpers.h"
-#include "spec/minigames/02_announcements_board/gamecore/gamecore_pz02.h"
+#include "game/src/helpers/scene_helpers.h"
+#include "game/src/spec/minigames/02_announcements_board/gamecore/gamecore_pz02.h"
 
-#include "engine/scene2d.h"
-#include "engine/scene_object2d.h"
-#include "engine/texture_inst.h"
-#include "engine/texture_man.h"
-#include "logger/logger.h"
-#include "math/quaternion.h"
-#include "particle/mesh/particle_mesh_component.h"
-#include "particle/scene_utils.h"
+#include "engine/internals/engine/scene2d.h"
+#include "engine/internals/engine/scene_object2d.h"
+#include "engine/internals/engine/texture_inst.h"
+#include "engine/internals/engine/texture_man.h"
+#include "engine/internals/logger/logger.h"
+#include "engine/internals/math/quaternion.h"
+#include "engine/internals/particle/mesh/particle_mesh_component.h"
+#include "engine/internals/particle/scene_utils.h"
 
 #include <cmath>
 

@@ -1,6 +1,6 @@
 #pragma once
 
-#include "tinyxml_ext/crc_string.h"
+#include "engine/internals/tinyxml_ext/crc_string.h"
 
 #include <cstddef>
 #include <optional>

@@ -1,19 +1,19 @@
-#include "spec/minigames/02_announcements_board/fsm/fsm_pz02.h"
+#include "game/src/spec/minigames/02_announcements_board/fsm/fsm_pz02.h"
 
-#include "fsm/fsm_game_script_context.h"
-#include "fsm/game_base.h"
-#include "fsm/location/puzzles/puzzle_desc_base.h"
-#include "fsm/location/puzzles/puzzle_reactive_id.h"
-#include "spec/minigames/02_announcements_board/fsm/fsm_pz02_active.h"
-#include "spec/minigames/02_announcements_board/gamecore/gamecore_pz02.h"
-#include "spec/root.h"
-#include "spec/spec_fsm_config.h"
+#include "game/src/fsm/fsm_game_script_context.h"
+#include "game/src/fsm/game_base.h"
+#include "game/src/fsm/location/puzzles/puzzle_desc_base.h"
+#include "game/src/fsm/location/puzzles/puzzle_reactive_id.h"
+#include "game/src/spec/minigames/02_announcements_board/fsm/fsm_pz02_active.h"
+#include "game/src/spec/minigames/02_announcements_board/gamecore/gamecore_pz02.h"
+#include "game/src/spec/root.h"
+#include "game/src/spec/spec_fsm_config.h"
 
-#include "engine/scene2d.h"
-#include "engine/scene_object2d.h"
+#include "engine/internals/engine/scene2d.h"
+#include "engine/internals/engine/scene_object2d.h"
 #include "fini/state_registrations.h"
-#include "gamecore/section.h"
-#include "math/random15.h"
+#include "game/src/gamecore/section.h"
+#include "engine/internals/math/random15.h"
 
 #include <cmath>
 #include <mutex>

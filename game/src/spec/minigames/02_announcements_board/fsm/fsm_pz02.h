@@ -1,10 +1,10 @@
 #pragma once
 
-#include "fsm/location/puzzles/minigame_base.h"
-#include "fsm/location/puzzles/puzzle_init.h"
-#include "fsm/location/puzzles/puzzle_solved.h"
-#include "spec/location/location.h"
-#include "spec/minigames/02_announcements_board/fsm/board.h"
+#include "game/src/fsm/location/puzzles/minigame_base.h"
+#include "game/src/fsm/location/puzzles/puzzle_init.h"
+#include "game/src/fsm/location/puzzles/puzzle_solved.h"
+#include "game/src/spec/location/location.h"
+#include "game/src/spec/minigames/02_announcements_board/fsm/board.h"
 
 #include "fini/ex/state_impl.h"
 

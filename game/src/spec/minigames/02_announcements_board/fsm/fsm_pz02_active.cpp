@@ -1,11 +1,11 @@
-#include "spec/minigames/02_announcements_board/fsm/fsm_pz02_active.h"
+#include "game/src/spec/minigames/02_announcements_board/fsm/fsm_pz02_active.h"
 
-#include "fsm/location/puzzles/puzzle_reactive_id.h"
-#include "fsm/root_base.h"
-#include "spec/minigames/02_announcements_board/gamecore/gamecore_pz02.h"
+#include "game/src/fsm/location/puzzles/puzzle_reactive_id.h"
+#include "game/src/fsm/root_base.h"
+#include "game/src/spec/minigames/02_announcements_board/gamecore/gamecore_pz02.h"
 
-#include "engine/scene_object2d.h"
-#include "math/quaternion.h"
+#include "engine/internals/engine/scene_object2d.h"
+#include "engine/internals/math/quaternion.h"
 
 #include <algorithm>
 #include <cmath>

@@ -1,6 +1,6 @@
 #pragma once
 
-#include "spec/minigames/02_announcements_board/fsm/fsm_pz02.h"
+#include "game/src/spec/minigames/02_announcements_board/fsm/fsm_pz02.h"
 
 #include <cstddef>
 

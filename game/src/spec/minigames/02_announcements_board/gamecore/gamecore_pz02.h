@@ -1,10 +1,10 @@
 #pragma once
 
-#include "gamecore/puzzle_model.h"
-#include "spec/minigames/02_announcements_board/gamecore/gamecore_pz02_config.h"
+#include "game/src/gamecore/puzzle_model.h"
+#include "game/src/spec/minigames/02_announcements_board/gamecore/gamecore_pz02_config.h"
 
-#include "math/vector3.h"
-#include "serialize/serializable.h"
+#include "engine/internals/math/vector3.h"
+#include "engine/internals/serialize/serializable.h"
 
 #include <cstddef>
 #include <optional>

@@ -1,6 +1,6 @@
-#include "spec/minigames/03_ecu_wires_connection/fsm/bolt.h"
+#include "game/src/spec/minigames/03_ecu_wires_connection/fsm/bolt.h"
 
-#include "math/random15.h"
+#include "engine/internals/math/random15.h"
 
 namespace FsmStates::LocationStates::Puzzles::ECUWiresConnection
 {

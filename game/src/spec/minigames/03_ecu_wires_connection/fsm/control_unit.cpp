@@ -1,15 +1,15 @@
-#include "spec/minigames/03_ecu_wires_connection/fsm/control_unit.h"
+#include "game/src/spec/minigames/03_ecu_wires_connection/fsm/control_unit.h"
 
-#include "helpers/scene_helpers.h"
-#include "spec/minigames/03_ecu_wires_connection/fsm/wire_curve.h"
-#include "spec/minigames/03_ecu_wires_connection/gamecore/gamecore_pz03.h"
+#include "game/src/helpers/scene_helpers.h"
+#include "game/src/spec/minigames/03_ecu_wires_connection/fsm/wire_curve.h"
+#include "game/src/spec/minigames/03_ecu_wires_connection/gamecore/gamecore_pz03.h"
 
-#include "engine/scene2d.h"
-#include "engine/scene_object2d.h"
-#include "engine/texture_inst.h"
-#include "engine/texture_man.h"
-#include "logger/logger.h"
-#include "particle/spline2d.h"
+#include "engine/internals/engine/scene2d.h"
+#include "engine/internals/engine/scene_object2d.h"
+#include "engine/internals/engine/texture_inst.h"
+#include "engine/internals/engine/texture_man.h"
+#include "engine/internals/logger/logger.h"
+#include "engine/internals/particle/spline2d.h"
 
 #include <stdexcept>
 

@@ -1,9 +1,9 @@
 #pragma once
 
-#include "spec/minigames/03_ecu_wires_connection/fsm/pin_lamp.h"
+#include "game/src/spec/minigames/03_ecu_wires_connection/fsm/pin_lamp.h"
 
-#include "math/vector2.h"
-#include "math/vector3.h"
+#include "engine/internals/math/vector2.h"
+#include "engine/internals/math/vector3.h"
 
 #include <array>
 #include <cstddef>

@@ -1,17 +1,17 @@
-#include "spec/minigames/03_ecu_wires_connection/fsm/fsm_pz03.h"
+#include "game/src/spec/minigames/03_ecu_wires_connection/fsm/fsm_pz03.h"
 
-#include "fsm/game_base.h"
-#include "fsm/location/puzzles/puzzle_desc_base.h"
-#include "fsm/location/puzzles/puzzle_reactive_id.h"
-#include "fsm/root_base.h"
-#include "spec/minigames/03_ecu_wires_connection/fsm/fsm_pz03_active.h"
-#include "spec/minigames/03_ecu_wires_connection/gamecore/gamecore_pz03.h"
+#include "game/src/fsm/game_base.h"
+#include "game/src/fsm/location/puzzles/puzzle_desc_base.h"
+#include "game/src/fsm/location/puzzles/puzzle_reactive_id.h"
+#include "game/src/fsm/root_base.h"
+#include "game/src/spec/minigames/03_ecu_wires_connection/fsm/fsm_pz03_active.h"
+#include "game/src/spec/minigames/03_ecu_wires_connection/gamecore/gamecore_pz03.h"
 
-#include "engine/scene2d.h"
-#include "engine/scene_object2d.h"
+#include "engine/internals/engine/scene2d.h"
+#include "engine/internals/engine/scene_object2d.h"
 #include "fini/state_registrations.h"
-#include "gamecore/section.h"
-#include "particle/lightning.h"
+#include "game/src/gamecore/section.h"
+#include "engine/internals/particle/lightning.h"
 
 #include <mutex>
 

@@ -1,16 +1,16 @@
 #pragma once
 
-#include "fsm/location/puzzles/minigame_base.h"
-#include "fsm/location/puzzles/puzzle_active.h"
-#include "fsm/location/puzzles/puzzle_init.h"
-#include "fsm/location/puzzles/puzzle_solved.h"
-#include "fsm/location/puzzles/puzzle_solved_idle.h"
-#include "spec/location/location.h"
-#include "spec/minigames/03_ecu_wires_connection/fsm/bolt.h"
-#include "spec/minigames/03_ecu_wires_connection/fsm/control_unit.h"
+#include "game/src/fsm/location/puzzles/minigame_base.h"
+#include "game/src/fsm/location/puzzles/puzzle_active.h"
+#include "game/src/fsm/location/puzzles/puzzle_init.h"
+#include "game/src/fsm/location/puzzles/puzzle_solved.h"
+#include "game/src/fsm/location/puzzles/puzzle_solved_idle.h"
+#include "game/src/spec/location/location.h"
+#include "game/src/spec/minigames/03_ecu_wires_connection/fsm/bolt.h"
+#include "game/src/spec/minigames/03_ecu_wires_connection/fsm/control_unit.h"
 
 #include "fini/ex/state_impl.h"
-#include "tinyxml_ext/crc_string.h"
+#include "engine/internals/tinyxml_ext/crc_string.h"
 
 #include <array>
 #include <memory>

@@ -1,12 +1,12 @@
-#include "spec/minigames/03_ecu_wires_connection/fsm/fsm_pz03_active.h"
+#include "game/src/spec/minigames/03_ecu_wires_connection/fsm/fsm_pz03_active.h"
 
-#include "spec/minigames/03_ecu_wires_connection/fsm/pin_drop.h"
-#include "spec/minigames/03_ecu_wires_connection/gamecore/gamecore_pz03.h"
+#include "game/src/spec/minigames/03_ecu_wires_connection/fsm/pin_drop.h"
+#include "game/src/spec/minigames/03_ecu_wires_connection/gamecore/gamecore_pz03.h"
 
-#include "engine/scene2d.h"
-#include "engine/scene_object2d.h"
-#include "gamecore/section.h"
-#include "math/random15.h"
+#include "engine/internals/engine/scene2d.h"
+#include "engine/internals/engine/scene_object2d.h"
+#include "game/src/gamecore/section.h"
+#include "engine/internals/math/random15.h"
 
 #include <mutex>
 #include <vector>

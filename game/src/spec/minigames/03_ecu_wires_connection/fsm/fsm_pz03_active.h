@@ -1,6 +1,6 @@
 #pragma once
 
-#include "spec/minigames/03_ecu_wires_connection/fsm/fsm_pz03.h"
+#include "game/src/spec/minigames/03_ecu_wires_connection/fsm/fsm_pz03.h"
 
 namespace FsmStates::LocationStates::Puzzles::ECUWiresConnection
 {

@@ -1,6 +1,6 @@
-#include "spec/minigames/03_ecu_wires_connection/fsm/pin_drop.h"
+#include "game/src/spec/minigames/03_ecu_wires_connection/fsm/pin_drop.h"
 
-#include "spec/minigames/03_ecu_wires_connection/gamecore/gamecore_pz03.h"
+#include "game/src/spec/minigames/03_ecu_wires_connection/gamecore/gamecore_pz03.h"
 
 namespace FsmStates::LocationStates::Puzzles::ECUWiresConnection
 {

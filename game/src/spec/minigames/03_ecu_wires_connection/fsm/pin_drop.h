@@ -1,6 +1,6 @@
 #pragma once
 
-#include "spec/minigames/03_ecu_wires_connection/fsm/control_unit.h"
+#include "game/src/spec/minigames/03_ecu_wires_connection/fsm/control_unit.h"
 
 #include <optional>
 

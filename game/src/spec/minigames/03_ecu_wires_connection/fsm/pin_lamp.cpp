@@ -1,7 +1,7 @@
-#include "spec/minigames/03_ecu_wires_connection/fsm/pin_lamp.h"
+#include "game/src/spec/minigames/03_ecu_wires_connection/fsm/pin_lamp.h"
 
-#include "logger/logger.h"
-#include "math/random15.h"
+#include "engine/internals/logger/logger.h"
+#include "engine/internals/math/random15.h"
 
 namespace FsmStates::LocationStates::Puzzles::ECUWiresConnection
 {

@@ -1,4 +1,4 @@
-#include "spec/minigames/03_ecu_wires_connection/fsm/wire_curve.h"
+#include "game/src/spec/minigames/03_ecu_wires_connection/fsm/wire_curve.h"
 
 #include <algorithm>
 

@@ -1,8 +1,8 @@
 #pragma once
 
-#include "spec/minigames/03_ecu_wires_connection/gamecore/gamecore_pz03_config.h"
+#include "game/src/spec/minigames/03_ecu_wires_connection/gamecore/gamecore_pz03_config.h"
 
-#include "particle/spline2d.h"
+#include "engine/internals/particle/spline2d.h"
 
 #include <utility>
 

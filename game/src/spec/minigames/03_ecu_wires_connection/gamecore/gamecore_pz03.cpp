@@ -1,9 +1,9 @@
-#include "spec/minigames/03_ecu_wires_connection/gamecore/gamecore_pz03.h"
+#include "game/src/spec/minigames/03_ecu_wires_connection/gamecore/gamecore_pz03.h"
 
-#include "gamecore/puzzle_desc.h"
+#include "game/src/gamecore/puzzle_desc.h"
 
-#include "serialize/serialize_archive.h"
-#include "serialize/serialize_containers.h"
+#include "engine/internals/serialize/serialize_archive.h"
+#include "engine/internals/serialize/serialize_containers.h"
 
 #include <algorithm>
 #include <cstdint>

@@ -1,9 +1,9 @@
 #pragma once
 
-#include "gamecore/puzzle_model.h"
-#include "spec/minigames/03_ecu_wires_connection/gamecore/gamecore_pz03_config.h"
+#include "game/src/gamecore/puzzle_model.h"
+#include "game/src/spec/minigames/03_ecu_wires_connection/gamecore/gamecore_pz03_config.h"
 
-#include "serialize/serializable.h"
+#include "engine/internals/serialize/serializable.h"
 
 #include <cstddef>
 #include <optional>

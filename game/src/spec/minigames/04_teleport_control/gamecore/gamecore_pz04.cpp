@@ -1,8 +1,8 @@
-#include "spec/minigames/04_teleport_control/gamecore/gamecore_pz04.h"
+#include "game/src/spec/minigames/04_teleport_control/gamecore/gamecore_pz04.h"
 
-#include "gamecore/puzzle_desc.h"
-#include "logger/logger.h"
-#include "serialize/serialize_containers.h"
+#include "game/src/gamecore/puzzle_desc.h"
+#include "engine/internals/logger/logger.h"
+#include "engine/internals/serialize/serialize_containers.h"
 
 #include <algorithm>
 #include <iterator>

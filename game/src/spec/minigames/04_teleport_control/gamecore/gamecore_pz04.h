@@ -1,7 +1,7 @@
 #pragma once
 
-#include "gamecore/puzzle_model.h"
-#include "spec/minigames/04_teleport_control/gamecore/gamecore_pz04_config.h"
+#include "game/src/gamecore/puzzle_model.h"
+#include "game/src/spec/minigames/04_teleport_control/gamecore/gamecore_pz04_config.h"
 
 #include <cstddef>
 #include <optional>

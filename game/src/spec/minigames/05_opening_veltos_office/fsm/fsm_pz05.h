@@ -1,18 +1,18 @@
 #pragma once
 
-#include "fsm/location/puzzles/minigame_base.h"
-#include "fsm/location/puzzles/puzzle_active.h"
-#include "fsm/location/puzzles/puzzle_init.h"
-#include "fsm/location/puzzles/puzzle_solved.h"
-#include "fsm/location/puzzles/puzzle_solved_idle.h"
-#include "spec/location/location.h"
-#include "spec/minigames/05_opening_veltos_office/fsm/fsm_pz05_lockpick_view.h"
-#include "spec/minigames/05_opening_veltos_office/fsm/fsm_pz05_slot_view.h"
-#include "spec/minigames/05_opening_veltos_office/gamecore/gamecore_pz05_lockpick_motion.h"
+#include "game/src/fsm/location/puzzles/minigame_base.h"
+#include "game/src/fsm/location/puzzles/puzzle_active.h"
+#include "game/src/fsm/location/puzzles/puzzle_init.h"
+#include "game/src/fsm/location/puzzles/puzzle_solved.h"
+#include "game/src/fsm/location/puzzles/puzzle_solved_idle.h"
+#include "game/src/spec/location/location.h"
+#include "game/src/spec/minigames/05_opening_veltos_office/fsm/fsm_pz05_lockpick_view.h"
+#include "game/src/spec/minigames/05_opening_veltos_office/fsm/fsm_pz05_slot_view.h"
+#include "game/src/spec/minigames/05_opening_veltos_office/gamecore/gamecore_pz05_lockpick_motion.h"
 
 #include "fini/ex/state_impl.h"
-#include "helpers/particle_set.h"
-#include "math/vector2.h"
+#include "game/src/helpers/particle_set.h"
+#include "engine/internals/math/vector2.h"
 
 #include <cstdint>
 #include <string>

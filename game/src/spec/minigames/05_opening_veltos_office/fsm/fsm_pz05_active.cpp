@@ -1,9 +1,9 @@
-#include "spec/minigames/05_opening_veltos_office/fsm/fsm_pz05_active.h"
+#include "game/src/spec/minigames/05_opening_veltos_office/fsm/fsm_pz05_active.h"
 
-#include "spec/minigames/05_opening_veltos_office/gamecore/gamecore_pz05.h"
+#include "game/src/spec/minigames/05_opening_veltos_office/gamecore/gamecore_pz05.h"
 
 #include "fini/reaction.h"
-#include "gamecore/section.h"
+#include "game/src/gamecore/section.h"
 
 #include <mutex>
 

@@ -1,8 +1,8 @@
 #pragma once
 
-#include "spec/minigames/05_opening_veltos_office/fsm/fsm_pz05.h"
-#include "spec/minigames/05_opening_veltos_office/fsm/fsm_pz05_carrying_lockpick.h"
-#include "spec/minigames/05_opening_veltos_office/gamecore/gamecore_pz05_push_gauge.h"
+#include "game/src/spec/minigames/05_opening_veltos_office/fsm/fsm_pz05.h"
+#include "game/src/spec/minigames/05_opening_veltos_office/fsm/fsm_pz05_carrying_lockpick.h"
+#include "game/src/spec/minigames/05_opening_veltos_office/gamecore/gamecore_pz05_push_gauge.h"
 
 #include "fini/event.h"
 #include "fini/ex/state_impl.h"

@@ -1,7 +1,7 @@
-#include "spec/minigames/05_opening_veltos_office/fsm/fsm_pz05_carrying_lockpick.h"
+#include "game/src/spec/minigames/05_opening_veltos_office/fsm/fsm_pz05_carrying_lockpick.h"
 
-#include "spec/minigames/05_opening_veltos_office/fsm/fsm_pz05.h"
-#include "spec/minigames/05_opening_veltos_office/gamecore/gamecore_pz05.h"
+#include "game/src/spec/minigames/05_opening_veltos_office/fsm/fsm_pz05.h"
+#include "game/src/spec/minigames/05_opening_veltos_office/gamecore/gamecore_pz05.h"
 
 #include "fini/reaction.h"
 

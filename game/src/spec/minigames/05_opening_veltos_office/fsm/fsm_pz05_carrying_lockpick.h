@@ -1,10 +1,10 @@
 #pragma once
 
-#include "fsm/fsm_events.h"
-#include "fsm/gameplay_events.h"
-#include "fsm/location/location_events.h"
-#include "fsm/location/puzzles/cursor_clip.h"
-#include "spec/minigames/05_opening_veltos_office/gamecore/gamecore_pz05_config.h"
+#include "game/src/fsm/fsm_events.h"
+#include "game/src/fsm/gameplay_events.h"
+#include "game/src/fsm/location/location_events.h"
+#include "game/src/fsm/location/puzzles/cursor_clip.h"
+#include "game/src/spec/minigames/05_opening_veltos_office/gamecore/gamecore_pz05_config.h"
 
 #include "fini/ex/abstract_state.h"
 #include "fini/result.h"

@@ -1,6 +1,6 @@
-#include "spec/minigames/05_opening_veltos_office/fsm/fsm_pz05_lockpick_view.h"
+#include "game/src/spec/minigames/05_opening_veltos_office/fsm/fsm_pz05_lockpick_view.h"
 
-#include "engine/scene_object2d.h"
+#include "engine/internals/engine/scene_object2d.h"
 
 namespace FsmStates::LocationStates::Puzzles::OpeningVeltosOffice
 {

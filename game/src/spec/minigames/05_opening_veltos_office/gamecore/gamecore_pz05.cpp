@@ -1,7 +1,7 @@
-#include "spec/minigames/05_opening_veltos_office/gamecore/gamecore_pz05.h"
+#include "game/src/spec/minigames/05_opening_veltos_office/gamecore/gamecore_pz05.h"
 
-#include "gamecore/puzzle_desc.h"
-#include "serialize/serialize_containers.h"
+#include "game/src/gamecore/puzzle_desc.h"
+#include "engine/internals/serialize/serialize_containers.h"
 
 #include <algorithm>
 #include <cmath>

@@ -1,7 +1,7 @@
 #pragma once
 
-#include "gamecore/puzzle_model.h"
-#include "spec/minigames/05_opening_veltos_office/gamecore/gamecore_pz05_config.h"
+#include "game/src/gamecore/puzzle_model.h"
+#include "game/src/spec/minigames/05_opening_veltos_office/gamecore/gamecore_pz05_config.h"
 
 #include <cstdint>
 #include <optional>

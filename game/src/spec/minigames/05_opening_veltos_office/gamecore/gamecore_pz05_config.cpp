@@ -1,9 +1,9 @@
-#include "spec/minigames/05_opening_veltos_office/gamecore/gamecore_pz05_config.h"
+#include "game/src/spec/minigames/05_opening_veltos_office/gamecore/gamecore_pz05_config.h"
 
-#include "gamecore/damper.h"
-#include "logger/logger.h"
-#include "physfs_ext/resource_path.h"
-#include "tinyxml_ext/tinyxml_ext.h"
+#include "game/src/gamecore/damper.h"
+#include "engine/internals/logger/logger.h"
+#include "engine/internals/physfs_ext/resource_path.h"
+#include "engine/internals/tinyxml_ext/tinyxml_ext.h"
 
 #include <algorithm>
 #include <cmath>

@@ -1,6 +1,6 @@
-#include "spec/minigames/05_opening_veltos_office/gamecore/gamecore_pz05_lockpick_motion.h"
+#include "game/src/spec/minigames/05_opening_veltos_office/gamecore/gamecore_pz05_lockpick_motion.h"
 
-#include "spec/minigames/05_opening_veltos_office/gamecore/gamecore_pz05_config.h"
+#include "game/src/spec/minigames/05_opening_veltos_office/gamecore/gamecore_pz05_config.h"
 
 namespace Gamecore::Puzzles::OpeningVeltosOffice
 {

@@ -1,7 +1,7 @@
 #pragma once
 
-#include "gamecore/damper.h"
-#include "math/vector2.h"
+#include "game/src/gamecore/damper.h"
+#include "engine/internals/math/vector2.h"
 
 namespace Gamecore::Puzzles::OpeningVeltosOffice
 {

@@ -1,4 +1,4 @@
-#include "spec/minigames/05_opening_veltos_office/gamecore/gamecore_pz05_push_gauge.h"
+#include "game/src/spec/minigames/05_opening_veltos_office/gamecore/gamecore_pz05_push_gauge.h"
 
 #include <algorithm>
 #include <cmath>

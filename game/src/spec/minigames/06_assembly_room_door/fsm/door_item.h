@@ -1,7 +1,7 @@
 #pragma once
 
-#include "math/vector2.h"
-#include "math/vector3.h"
+#include "engine/internals/math/vector2.h"
+#include "engine/internals/math/vector3.h"
 
 #include <cstddef>
 

@@ -1,6 +1,6 @@
-#include "spec/minigames/06_assembly_room_door/fsm/doors_controller.h"
+#include "game/src/spec/minigames/06_assembly_room_door/fsm/doors_controller.h"
 
-#include "math/random15.h"
+#include "engine/internals/math/random15.h"
 
 #include <algorithm>
 

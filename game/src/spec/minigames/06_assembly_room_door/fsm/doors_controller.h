@@ -1,8 +1,8 @@
 #pragma once
 
-#include "spec/minigames/06_assembly_room_door/fsm/door_item.h"
+#include "game/src/spec/minigames/06_assembly_room_door/fsm/door_item.h"
 
-#include "math/vector3.h"
+#include "engine/internals/math/vector3.h"
 
 #include <cstddef>
 #include <cstdint>

@@ -1,6 +1,6 @@
 #pragma once
 
-#include "math/vector3.h"
+#include "engine/internals/math/vector3.h"
 
 #include <vector>
 

@@ -1,7 +1,7 @@
-#include "spec/minigames/06_assembly_room_door/gamecore/gamecore_pz06.h"
+#include "game/src/spec/minigames/06_assembly_room_door/gamecore/gamecore_pz06.h"
 
-#include "gamecore/puzzle_desc.h"
-#include "serialize/serialize_containers.h"
+#include "game/src/gamecore/puzzle_desc.h"
+#include "engine/internals/serialize/serialize_containers.h"
 
 #include <algorithm>
 

@@ -1,7 +1,7 @@
 #pragma once
 
-#include "gamecore/puzzle_model.h"
-#include "spec/minigames/06_assembly_room_door/gamecore/gamecore_pz06_config.h"
+#include "game/src/gamecore/puzzle_model.h"
+#include "game/src/spec/minigames/06_assembly_room_door/gamecore/gamecore_pz06_config.h"
 
 #include <cstdint>
 #include <optional>

@@ -1,7 +1,7 @@
 #pragma once
 
-#include "gamecore/puzzle_config.h"
-#include "math/vector3.h"
+#include "game/src/gamecore/puzzle_config.h"
+#include "engine/internals/math/vector3.h"
 
 #include <cstddef>
 #include <optional>

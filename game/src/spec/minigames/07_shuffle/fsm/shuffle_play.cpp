@@ -1,6 +1,6 @@
-#include "spec/minigames/07_shuffle/fsm/shuffle_play.h"
+#include "game/src/spec/minigames/07_shuffle/fsm/shuffle_play.h"
 
-#include "spec/minigames/07_shuffle/gamecore/gamecore_pz07.h"
+#include "game/src/spec/minigames/07_shuffle/gamecore/gamecore_pz07.h"
 
 #include <algorithm>
 #include <cmath>

@@ -1,8 +1,8 @@
 #pragma once
 
-#include "interp/value_changer.h"
-#include "math/vector1.h"
-#include "math/vector2.h"
+#include "engine/internals/interp/value_changer.h"
+#include "engine/internals/math/vector1.h"
+#include "engine/internals/math/vector2.h"
 
 #include <cstddef>
 #include <cstdint>

@@ -1,9 +1,9 @@
 #pragma once
 
-#include "gamecore/puzzle_model.h"
-#include "spec/minigames/07_shuffle/gamecore/gamecore_pz07_cells.h"
-#include "spec/minigames/07_shuffle/gamecore/gamecore_pz07_config.h"
-#include "spec/minigames/07_shuffle/gamecore/gamecore_pz07_figure_pos.h"
+#include "game/src/gamecore/puzzle_model.h"
+#include "game/src/spec/minigames/07_shuffle/gamecore/gamecore_pz07_cells.h"
+#include "game/src/spec/minigames/07_shuffle/gamecore/gamecore_pz07_config.h"
+#include "game/src/spec/minigames/07_shuffle/gamecore/gamecore_pz07_figure_pos.h"
 
 #include <cstddef>
 #include <cstdint>

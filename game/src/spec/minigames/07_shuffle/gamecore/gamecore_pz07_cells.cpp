@@ -1,8 +1,8 @@
-#include "spec/minigames/07_shuffle/gamecore/gamecore_pz07_cells.h"
+#include "game/src/spec/minigames/07_shuffle/gamecore/gamecore_pz07_cells.h"
 
-#include "logger/logger.h"
-#include "serialize/serialize_archive.h"
-#include "serialize/serialize_containers.h"
+#include "engine/internals/logger/logger.h"
+#include "engine/internals/serialize/serialize_archive.h"
+#include "engine/internals/serialize/serialize_containers.h"
 
 #include <algorithm>
 

@@ -1,7 +1,7 @@
 #pragma once
 
-#include "serialize/serializable.h"
-#include "spec/minigames/07_shuffle/gamecore/gamecore_pz07_figure_pos.h"
+#include "engine/internals/serialize/serializable.h"
+#include "game/src/spec/minigames/07_shuffle/gamecore/gamecore_pz07_figure_pos.h"
 
 #include <cstddef>
 #include <cstdint>

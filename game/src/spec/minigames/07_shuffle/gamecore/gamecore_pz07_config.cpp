@@ -1,8 +1,8 @@
-#include "spec/minigames/07_shuffle/gamecore/gamecore_pz07_config.h"
+#include "game/src/spec/minigames/07_shuffle/gamecore/gamecore_pz07_config.h"
 
-#include "logger/logger.h"
-#include "physfs_ext/resource_path.h"
-#include "tinyxml_ext/tinyxml_ext.h"
+#include "engine/internals/logger/logger.h"
+#include "engine/internals/physfs_ext/resource_path.h"
+#include "engine/internals/tinyxml_ext/tinyxml_ext.h"
 
 #include <boost/core/demangle.hpp>
 

@@ -1,10 +1,10 @@
 #pragma once
 
-#include "gamecore/puzzle_config.h"
-#include "math/vector2.h"
-#include "math/vector3.h"
-#include "spec/minigames/07_shuffle/gamecore/gamecore_pz07_cells.h"
-#include "spec/minigames/07_shuffle/gamecore/gamecore_pz07_figure_pos.h"
+#include "game/src/gamecore/puzzle_config.h"
+#include "engine/internals/math/vector2.h"
+#include "engine/internals/math/vector3.h"
+#include "game/src/spec/minigames/07_shuffle/gamecore/gamecore_pz07_cells.h"
+#include "game/src/spec/minigames/07_shuffle/gamecore/gamecore_pz07_figure_pos.h"
 
 #include <cstddef>
 #include <cstdint>

@@ -1,6 +1,6 @@
-#include "spec/minigames/07_shuffle/gamecore/gamecore_pz07_figure_pos.h"
+#include "game/src/spec/minigames/07_shuffle/gamecore/gamecore_pz07_figure_pos.h"
 
-#include "serialize/serialize_archive.h"
+#include "engine/internals/serialize/serialize_archive.h"
 
 namespace Gamecore::Puzzles::Shuffle
 {

@@ -1,18 +1,18 @@
 #pragma once
 
-#include "fsm/location/puzzles/minigame_base.h"
-#include "fsm/location/puzzles/puzzle_init.h"
-#include "fsm/location/puzzles/puzzle_solved.h"
-#include "fsm/location/puzzles/puzzle_solved_idle.h"
-#include "gamecore/hint_records.h"
-#include "gamecore/hint_vfx_callback.h"
-#include "spec/location/location.h"
+#include "game/src/fsm/location/puzzles/minigame_base.h"
+#include "game/src/fsm/location/puzzles/puzzle_init.h"
+#include "game/src/fsm/location/puzzles/puzzle_solved.h"
+#include "game/src/fsm/location/puzzles/puzzle_solved_idle.h"
+#include "game/src/gamecore/hint_records.h"
+#include "game/src/gamecore/hint_vfx_callback.h"
+#include "game/src/spec/location/location.h"
 
-#include "engine/texture.h"
+#include "engine/internals/engine/texture.h"
 #include "fini/event.h"
 #include "fini/ex/state_impl.h"
-#include "math/vector2.h"
-#include "math/vector3.h"
+#include "engine/internals/math/vector2.h"
+#include "engine/internals/math/vector3.h"
 
 #include <array>
 #include <cstdint>

@@ -1,11 +1,11 @@
-#include "spec/minigames/09_safe_cracking/fsm/fsm_pz09_rotate.h"
+#include "game/src/spec/minigames/09_safe_cracking/fsm/fsm_pz09_rotate.h"
 
-#include "fsm/location/puzzles/puzzle_reactive_id.h"
-#include "spec/minigames/09_safe_cracking/gamecore/gamecore_pz09.h"
+#include "game/src/fsm/location/puzzles/puzzle_reactive_id.h"
+#include "game/src/spec/minigames/09_safe_cracking/gamecore/gamecore_pz09.h"
 
 #include "fini/fsm.h"
 #include "fini/reaction.h"
-#include "tinyxml_ext/crc_string.h"
+#include "engine/internals/tinyxml_ext/crc_string.h"
 
 #include <cmath>
 #include <cstdlib>

@@ -1,16 +1,16 @@
 #pragma once
 
-#include "spec/minigames/09_safe_cracking/fsm/fsm_pz09.h"
+#include "game/src/spec/minigames/09_safe_cracking/fsm/fsm_pz09.h"
 
-#include "fsm/fsm_events.h"
-#include "fsm/gameplay_events.h"
-#include "fsm/location/location_events.h"
+#include "game/src/fsm/fsm_events.h"
+#include "game/src/fsm/gameplay_events.h"
+#include "game/src/fsm/location/location_events.h"
 
 #include "fini/event.h"
 #include "fini/ex/abstract_state.h"
 #include "fini/ex/state_impl.h"
 #include "fini/result.h"
-#include "math/vector2.h"
+#include "engine/internals/math/vector2.h"
 
 namespace Gamecore::Puzzles::SafeCracking
 {

@@ -1,9 +1,9 @@
-#include "spec/minigames/09_safe_cracking/gamecore/gamecore_pz09.h"
+#include "game/src/spec/minigames/09_safe_cracking/gamecore/gamecore_pz09.h"
 
-#include "gamecore/puzzle_desc.h"
-#include "logger/logger.h"
-#include "math/random15.h"
-#include "serialize/serialize_archive.h"
+#include "game/src/gamecore/puzzle_desc.h"
+#include "engine/internals/logger/logger.h"
+#include "engine/internals/math/random15.h"
+#include "engine/internals/serialize/serialize_archive.h"
 
 #include <algorithm>
 

@@ -1,8 +1,8 @@
 #pragma once
 
-#include "gamecore/puzzle_model.h"
-#include "spec/minigames/09_safe_cracking/gamecore/gamecore_pz09_config.h"
-#include "spec/minigames/09_safe_cracking/gamecore/gamecore_pz09_disk.h"
+#include "game/src/gamecore/puzzle_model.h"
+#include "game/src/spec/minigames/09_safe_cracking/gamecore/gamecore_pz09_config.h"
+#include "game/src/spec/minigames/09_safe_cracking/gamecore/gamecore_pz09_disk.h"
 
 #include <array>
 #include <optional>

@@ -1,6 +1,6 @@
-#include "spec/minigames/09_safe_cracking/gamecore/gamecore_pz09_disk.h"
+#include "game/src/spec/minigames/09_safe_cracking/gamecore/gamecore_pz09_disk.h"
 
-#include "serialize/serialize_archive.h"
+#include "engine/internals/serialize/serialize_archive.h"
 
 #include <algorithm>
 #include <cmath>

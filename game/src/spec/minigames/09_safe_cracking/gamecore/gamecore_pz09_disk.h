@@ -1,6 +1,6 @@
 #pragma once
 
-#include "serialize/serializable.h"
+#include "engine/internals/serialize/serializable.h"
 
 #include <array>
 #include <cstdint>

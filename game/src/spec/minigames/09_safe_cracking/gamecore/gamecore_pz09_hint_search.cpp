@@ -1,8 +1,8 @@
-#include "spec/minigames/09_safe_cracking/gamecore/gamecore_pz09_hint_search.h"
+#include "game/src/spec/minigames/09_safe_cracking/gamecore/gamecore_pz09_hint_search.h"
 
-#include "spec/minigames/09_safe_cracking/gamecore/gamecore_pz09.h"
+#include "game/src/spec/minigames/09_safe_cracking/gamecore/gamecore_pz09.h"
 
-#include "logger/logger.h"
+#include "engine/internals/logger/logger.h"
 
 #include <array>
 

@@ -1,14 +1,14 @@
 #pragma once
 
-#include "fsm/location/puzzles/minigame_base.h"
-#include "gamecore/hint_vfx_callback.h"
-#include "spec/location/location.h"
+#include "game/src/fsm/location/puzzles/minigame_base.h"
+#include "game/src/gamecore/hint_vfx_callback.h"
+#include "game/src/spec/location/location.h"
 
 #include "fini/ex/state_impl.h"
-#include "interp/value_changer.h"
-#include "math/vector1.h"
-#include "math/vector2.h"
-#include "math/vector3.h"
+#include "engine/internals/interp/value_changer.h"
+#include "engine/internals/math/vector1.h"
+#include "engine/internals/math/vector2.h"
+#include "engine/internals/math/vector3.h"
 
 #include <cstdint>
 #include <map>

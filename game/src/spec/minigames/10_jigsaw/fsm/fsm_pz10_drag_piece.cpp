@@ -1,11 +1,11 @@
-#include "spec/minigames/10_jigsaw/fsm/fsm_pz10_drag_piece.h"
+#include "game/src/spec/minigames/10_jigsaw/fsm/fsm_pz10_drag_piece.h"
 
-#include "spec/minigames/10_jigsaw/gamecore/gamecore_pz10.h"
+#include "game/src/spec/minigames/10_jigsaw/gamecore/gamecore_pz10.h"
 
-#include "engine/scene_object2d.h"
+#include "engine/internals/engine/scene_object2d.h"
 #include "fini/fsm.h"
 #include "fini/reaction.h"
-#include "tinyxml_ext/crc_string.h"
+#include "engine/internals/tinyxml_ext/crc_string.h"
 
 namespace FsmStates::LocationStates::Puzzles::Jigsaw
 {

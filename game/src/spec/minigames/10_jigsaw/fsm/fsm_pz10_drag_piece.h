@@ -1,14 +1,14 @@
 #pragma once
 
-#include "fsm/game_events.h"
-#include "fsm/gameplay_events.h"
-#include "fsm/location/location_events.h"
-#include "spec/minigames/10_jigsaw/fsm/fsm_pz10_states.h"
+#include "game/src/fsm/game_events.h"
+#include "game/src/fsm/gameplay_events.h"
+#include "game/src/fsm/location/location_events.h"
+#include "game/src/spec/minigames/10_jigsaw/fsm/fsm_pz10_states.h"
 
 #include "fini/event.h"
 #include "fini/ex/state_impl.h"
-#include "math/vector2.h"
-#include "math/vector3.h"
+#include "engine/internals/math/vector2.h"
+#include "engine/internals/math/vector3.h"
 
 #include <optional>
 #include <vector>

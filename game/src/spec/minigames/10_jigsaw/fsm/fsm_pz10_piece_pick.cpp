@@ -1,6 +1,6 @@
-#include "spec/minigames/10_jigsaw/fsm/fsm_pz10_piece_pick.h"
+#include "game/src/spec/minigames/10_jigsaw/fsm/fsm_pz10_piece_pick.h"
 
-#include "engine/scene_object2d.h"
+#include "engine/internals/engine/scene_object2d.h"
 
 namespace FsmStates::LocationStates::Puzzles::Jigsaw
 {

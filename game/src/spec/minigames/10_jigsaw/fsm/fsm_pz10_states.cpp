@@ -1,12 +1,12 @@
-#include "spec/minigames/10_jigsaw/fsm/fsm_pz10_states.h"
+#include "game/src/spec/minigames/10_jigsaw/fsm/fsm_pz10_states.h"
 
-#include "fsm/location/puzzles/puzzle_reactive_id.h"
-#include "spec/minigames/10_jigsaw/fsm/fsm_pz10_drag_piece.h"
-#include "spec/minigames/10_jigsaw/gamecore/gamecore_pz10.h"
+#include "game/src/fsm/location/puzzles/puzzle_reactive_id.h"
+#include "game/src/spec/minigames/10_jigsaw/fsm/fsm_pz10_drag_piece.h"
+#include "game/src/spec/minigames/10_jigsaw/gamecore/gamecore_pz10.h"
 
 #include "fini/fsm.h"
 #include "fini/reaction.h"
-#include "tinyxml_ext/crc_string.h"
+#include "engine/internals/tinyxml_ext/crc_string.h"
 
 #include <vector>
 

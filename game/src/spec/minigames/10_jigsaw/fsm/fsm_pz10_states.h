@@ -1,10 +1,10 @@
 #pragma once
 
-#include "fsm/location/puzzles/puzzle_active.h"
-#include "fsm/location/puzzles/puzzle_init.h"
-#include "fsm/location/puzzles/puzzle_solved.h"
-#include "fsm/location/puzzles/puzzle_solved_idle.h"
-#include "spec/minigames/10_jigsaw/fsm/fsm_pz10.h"
+#include "game/src/fsm/location/puzzles/puzzle_active.h"
+#include "game/src/fsm/location/puzzles/puzzle_init.h"
+#include "game/src/fsm/location/puzzles/puzzle_solved.h"
+#include "game/src/fsm/location/puzzles/puzzle_solved_idle.h"
+#include "game/src/spec/minigames/10_jigsaw/fsm/fsm_pz10.h"
 
 #include "fini/ex/state_impl.h"
 

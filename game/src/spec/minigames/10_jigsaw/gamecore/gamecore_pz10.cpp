@@ -1,10 +1,10 @@
-#include "spec/minigames/10_jigsaw/gamecore/gamecore_pz10.h"
+#include "game/src/spec/minigames/10_jigsaw/gamecore/gamecore_pz10.h"
 
-#include "gamecore/puzzle_desc.h"
-#include "logger/logger.h"
-#include "math/quaternion.h"
-#include "math/random15.h"
-#include "serialize/serialize_containers.h"
+#include "game/src/gamecore/puzzle_desc.h"
+#include "engine/internals/logger/logger.h"
+#include "engine/internals/math/quaternion.h"
+#include "engine/internals/math/random15.h"
+#include "engine/internals/serialize/serialize_containers.h"
 
 #include <algorithm>
 #include <cmath>

@@ -1,10 +1,10 @@
 #pragma once
 
-#include "gamecore/puzzle_model.h"
-#include "math/vector3.h"
-#include "serialize/serializable.h"
-#include "spec/minigames/10_jigsaw/gamecore/gamecore_pz10_config.h"
-#include "spec/minigames/10_jigsaw/gamecore/gamecore_pz10_deal_generator.h"
+#include "game/src/gamecore/puzzle_model.h"
+#include "engine/internals/math/vector3.h"
+#include "engine/internals/serialize/serializable.h"
+#include "game/src/spec/minigames/10_jigsaw/gamecore/gamecore_pz10_config.h"
+#include "game/src/spec/minigames/10_jigsaw/gamecore/gamecore_pz10_deal_generator.h"
 
 #include <cstdint>
 #include <optional>

@@ -1,8 +1,8 @@
 #pragma once
 
-#include "gamecore/puzzle_config.h"
-#include "math/rect.h"
-#include "spec/minigames/10_jigsaw/gamecore/gamecore_pz10_piece_config.h"
+#include "game/src/gamecore/puzzle_config.h"
+#include "engine/internals/math/rect.h"
+#include "game/src/spec/minigames/10_jigsaw/gamecore/gamecore_pz10_piece_config.h"
 
 #include <cstddef>
 #include <optional>

@@ -1,6 +1,6 @@
-#include "spec/minigames/10_jigsaw/gamecore/gamecore_pz10_deal_generator.h"
+#include "game/src/spec/minigames/10_jigsaw/gamecore/gamecore_pz10_deal_generator.h"
 
-#include "math/random15.h"
+#include "engine/internals/math/random15.h"
 
 #include <cstring>
 

@@ -1,8 +1,8 @@
-#include "spec/minigames/10_jigsaw/gamecore/gamecore_pz10_piece_config.h"
+#include "game/src/spec/minigames/10_jigsaw/gamecore/gamecore_pz10_piece_config.h"
 
-#include "logger/logger.h"
-#include "math/triangle2d.h"
-#include "tinyxml_ext/tinyxml_ext.h"
+#include "engine/internals/logger/logger.h"
+#include "engine/internals/math/triangle2d.h"
+#include "engine/internals/tinyxml_ext/tinyxml_ext.h"
 
 #include <boost/algorithm/string/split.hpp>
 #include <boost/lexical_cast.hpp>

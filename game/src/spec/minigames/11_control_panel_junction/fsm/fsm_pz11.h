@@ -1,9 +1,9 @@
 #pragma once
 
-#include "fsm/location/puzzles/minigame_base.h"
-#include "gamecore/hint_vfx_callback.h"
-#include "spec/location/location.h"
-#include "spec/minigames/11_control_panel_junction/gamecore/gamecore_pz11.h"
+#include "game/src/fsm/location/puzzles/minigame_base.h"
+#include "game/src/gamecore/hint_vfx_callback.h"
+#include "game/src/spec/location/location.h"
+#include "game/src/spec/minigames/11_control_panel_junction/gamecore/gamecore_pz11.h"
 
 #include "fini/event.h"
 #include "fini/ex/state_impl.h"

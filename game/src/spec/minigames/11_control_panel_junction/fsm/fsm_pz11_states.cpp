@@ -1,12 +1,12 @@
-#include "spec/minigames/11_control_panel_junction/fsm/fsm_pz11_states.h"
+#include "game/src/spec/minigames/11_control_panel_junction/fsm/fsm_pz11_states.h"
 
-#include "fsm/game_base.h"
-#include "helpers/particle_set.h"
+#include "game/src/fsm/game_base.h"
+#include "game/src/helpers/particle_set.h"
 
-#include "engine/scene2d.h"
-#include "engine/scene_object2d.h"
+#include "engine/internals/engine/scene2d.h"
+#include "engine/internals/engine/scene_object2d.h"
 #include "fini/reaction.h"
-#include "gamecore/section.h"
+#include "game/src/gamecore/section.h"
 
 #include <mutex>
 #include <string>

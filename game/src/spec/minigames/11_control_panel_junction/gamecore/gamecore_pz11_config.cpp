@@ -1,10 +1,10 @@
-#include "spec/minigames/11_control_panel_junction/gamecore/gamecore_pz11_config.h"
+#include "game/src/spec/minigames/11_control_panel_junction/gamecore/gamecore_pz11_config.h"
 
-#include "spec/minigames/11_control_panel_junction/gamecore/gamecore_pz11_refuse.h"
+#include "game/src/spec/minigames/11_control_panel_junction/gamecore/gamecore_pz11_refuse.h"
 
-#include "logger/logger.h"
-#include "physfs_ext/resource_path.h"
-#include "tinyxml_ext/tinyxml_ext.h"
+#include "engine/internals/logger/logger.h"
+#include "engine/internals/physfs_ext/resource_path.h"
+#include "engine/internals/tinyxml_ext/tinyxml_ext.h"
 
 #include <tinyxml.h>
 

@@ -1,10 +1,10 @@
 #pragma once
 
-#include "gamecore/puzzle_config.h"
-#include "spec/minigames/11_control_panel_junction/gamecore/gamecore_pz11_gear_config.h"
+#include "game/src/gamecore/puzzle_config.h"
+#include "game/src/spec/minigames/11_control_panel_junction/gamecore/gamecore_pz11_gear_config.h"
 
-#include "math/vector2.h"
-#include "tinyxml_ext/crc_string.h"
+#include "engine/internals/math/vector2.h"
+#include "engine/internals/tinyxml_ext/crc_string.h"
 
 #include <cstdint>
 #include <limits>

@@ -1,11 +1,11 @@
-#include "spec/minigames/11_control_panel_junction/gamecore/gamecore_pz11_gear_config.h"
+#include "game/src/spec/minigames/11_control_panel_junction/gamecore/gamecore_pz11_gear_config.h"
 
-#include "spec/minigames/11_control_panel_junction/gamecore/gamecore_pz11_config.h"
-#include "spec/minigames/11_control_panel_junction/gamecore/gamecore_pz11_refuse.h"
+#include "game/src/spec/minigames/11_control_panel_junction/gamecore/gamecore_pz11_config.h"
+#include "game/src/spec/minigames/11_control_panel_junction/gamecore/gamecore_pz11_refuse.h"
 
-#include "logger/logger.h"
-#include "math/quaternion.h"
-#include "tinyxml_ext/tinyxml_ext.h"
+#include "engine/internals/logger/logger.h"
+#include "engine/internals/math/quaternion.h"
+#include "engine/internals/tinyxml_ext/tinyxml_ext.h"
 
 #include <boost/core/demangle.hpp>
 #include <boost/lexical_cast.hpp>

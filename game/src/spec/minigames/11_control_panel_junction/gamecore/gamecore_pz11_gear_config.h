@@ -1,6 +1,6 @@
 #pragma once
 
-#include "math/vector2.h"
+#include "engine/internals/math/vector2.h"
 
 #include <cstdint>
 #include <optional>

@@ -1,6 +1,6 @@
-#include "spec/minigames/11_control_panel_junction/gamecore/gamecore_pz11_gear_hint.h"
+#include "game/src/spec/minigames/11_control_panel_junction/gamecore/gamecore_pz11_gear_hint.h"
 
-#include "spec/minigames/11_control_panel_junction/gamecore/gamecore_pz11.h"
+#include "game/src/spec/minigames/11_control_panel_junction/gamecore/gamecore_pz11.h"
 
 #include <algorithm>
 #include <numeric>

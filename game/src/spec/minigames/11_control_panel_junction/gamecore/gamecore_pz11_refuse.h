@@ -1,7 +1,7 @@
 #pragma once
 
-#include "logger/logger.h"
-#include "tinyxml_ext/tinyxml_ext_exceptions.h"
+#include "engine/internals/logger/logger.h"
+#include "engine/internals/tinyxml_ext/tinyxml_ext_exceptions.h"
 
 // A fault of the gear file: logged under the prefixes in force, then thrown
 // for the common load to catch.

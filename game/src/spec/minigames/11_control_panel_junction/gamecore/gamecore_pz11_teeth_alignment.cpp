@@ -1,7 +1,7 @@
-#include "spec/minigames/11_control_panel_junction/gamecore/gamecore_pz11_teeth_alignment.h"
+#include "game/src/spec/minigames/11_control_panel_junction/gamecore/gamecore_pz11_teeth_alignment.h"
 
-#include "math/quaternion.h"
-#include "math/scalar_functions.h"
+#include "engine/internals/math/quaternion.h"
+#include "engine/internals/math/scalar_functions.h"
 
 #include <cmath>
 #include <optional>

@@ -1,8 +1,8 @@
 #pragma once
 
-#include "spec/minigames/11_control_panel_junction/gamecore/gamecore_pz11.h"
+#include "game/src/spec/minigames/11_control_panel_junction/gamecore/gamecore_pz11.h"
 
-#include "math/vector2.h"
+#include "engine/internals/math/vector2.h"
 
 #include <array>
 #include <cstdint>

@@ -1,18 +1,18 @@
-#include "spec/minigames/12_crypto_book/fsm/fsm_pz12.h"
+#include "game/src/spec/minigames/12_crypto_book/fsm/fsm_pz12.h"
 
-#include "fsm/fsm_config.h"
-#include "fsm/game_base.h"
-#include "fsm/location/puzzles/puzzle_desc_base.h"
-#include "fsm/root_base.h"
-#include "helpers/scene_helpers.h"
-#include "spec/minigames/12_crypto_book/fsm/stencil_clip.h"
-#include "spec/minigames/12_crypto_book/gamecore/gamecore_pz12.h"
+#include "game/src/fsm/fsm_config.h"
+#include "game/src/fsm/game_base.h"
+#include "game/src/fsm/location/puzzles/puzzle_desc_base.h"
+#include "game/src/fsm/root_base.h"
+#include "game/src/helpers/scene_helpers.h"
+#include "game/src/spec/minigames/12_crypto_book/fsm/stencil_clip.h"
+#include "game/src/spec/minigames/12_crypto_book/gamecore/gamecore_pz12.h"
 
-#include "engine/scene2d.h"
-#include "engine/scene_object2d.h"
+#include "engine/internals/engine/scene2d.h"
+#include "engine/internals/engine/scene_object2d.h"
 #include "fini/reaction.h"
 #include "fini/state_registrations.h"
-#include "gamecore/section.h"
+#include "game/src/gamecore/section.h"
 
 #include <mutex>
 

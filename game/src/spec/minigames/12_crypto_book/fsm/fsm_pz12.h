@@ -1,17 +1,17 @@
 #pragma once
 
-#include "fsm/game_events.h"
-#include "fsm/location/puzzles/cursor_clip.h"
-#include "fsm/location/puzzles/minigame_base.h"
-#include "fsm/location/puzzles/puzzle_active.h"
-#include "fsm/location/puzzles/puzzle_init.h"
-#include "fsm/location/puzzles/puzzle_solved.h"
-#include "fsm/location/puzzles/puzzle_solved_idle.h"
-#include "gamecore/hint_vfx_callback.h"
-#include "spec/location/location.h"
+#include "game/src/fsm/game_events.h"
+#include "game/src/fsm/location/puzzles/cursor_clip.h"
+#include "game/src/fsm/location/puzzles/minigame_base.h"
+#include "game/src/fsm/location/puzzles/puzzle_active.h"
+#include "game/src/fsm/location/puzzles/puzzle_init.h"
+#include "game/src/fsm/location/puzzles/puzzle_solved.h"
+#include "game/src/fsm/location/puzzles/puzzle_solved_idle.h"
+#include "game/src/gamecore/hint_vfx_callback.h"
+#include "game/src/spec/location/location.h"
 
 #include "fini/ex/state_impl.h"
-#include "math/vector2.h"
+#include "engine/internals/math/vector2.h"
 
 #include <cstdint>
 #include <optional>

@@ -1,10 +1,10 @@
-#include "spec/minigames/12_crypto_book/fsm/fsm_pz12.h"
+#include "game/src/spec/minigames/12_crypto_book/fsm/fsm_pz12.h"
 
-#include "fsm/location/puzzles/puzzle_reactive_id.h"
-#include "spec/minigames/12_crypto_book/fsm/stencil_clip.h"
-#include "spec/minigames/12_crypto_book/gamecore/gamecore_pz12.h"
+#include "game/src/fsm/location/puzzles/puzzle_reactive_id.h"
+#include "game/src/spec/minigames/12_crypto_book/fsm/stencil_clip.h"
+#include "game/src/spec/minigames/12_crypto_book/gamecore/gamecore_pz12.h"
 
-#include "engine/scene_object2d.h"
+#include "engine/internals/engine/scene_object2d.h"
 #include "fini/reaction.h"
 
 namespace FsmStates::LocationStates::Puzzles::CryptoBook

@@ -1,4 +1,4 @@
-#include "spec/minigames/12_crypto_book/fsm/stencil_clip.h"
+#include "game/src/spec/minigames/12_crypto_book/fsm/stencil_clip.h"
 
 #include <algorithm>
 #include <cmath>

@@ -1,7 +1,7 @@
 #pragma once
 
-#include "math/rect.h"
-#include "math/vector2.h"
+#include "engine/internals/math/rect.h"
+#include "engine/internals/math/vector2.h"
 
 #include <cstdint>
 #include <optional>

@@ -1,8 +1,8 @@
-#include "spec/minigames/12_crypto_book/gamecore/gamecore_pz12.h"
+#include "game/src/spec/minigames/12_crypto_book/gamecore/gamecore_pz12.h"
 
-#include "gamecore/puzzle_desc.h"
+#include "game/src/gamecore/puzzle_desc.h"
 
-#include "serialize/serialize_archive.h"
+#include "engine/internals/serialize/serialize_archive.h"
 
 namespace Gamecore::Puzzles::CryptoBook
 {

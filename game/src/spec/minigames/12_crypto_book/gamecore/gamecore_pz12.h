@@ -1,9 +1,9 @@
 #pragma once
 
-#include "gamecore/puzzle_model.h"
-#include "spec/minigames/12_crypto_book/gamecore/gamecore_pz12_config.h"
+#include "game/src/gamecore/puzzle_model.h"
+#include "game/src/spec/minigames/12_crypto_book/gamecore/gamecore_pz12_config.h"
 
-#include "math/vector2.h"
+#include "engine/internals/math/vector2.h"
 
 #include <optional>
 #include <string>

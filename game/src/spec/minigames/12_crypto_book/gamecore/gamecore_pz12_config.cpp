@@ -1,6 +1,6 @@
-#include "spec/minigames/12_crypto_book/gamecore/gamecore_pz12_config.h"
+#include "game/src/spec/minigames/12_crypto_book/gamecore/gamecore_pz12_config.h"
 
-#include "tinyxml_ext/tinyxml_ext.h"
+#include "engine/internals/tinyxml_ext/tinyxml_ext.h"
 
 #include <tinyxml.h>
 

@@ -1,8 +1,8 @@
 #pragma once
 
-#include "gamecore/puzzle_config.h"
+#include "game/src/gamecore/puzzle_config.h"
 
-#include "math/vector2.h"
+#include "engine/internals/math/vector2.h"
 
 #include <optional>
 #include <string>

@@ -1,12 +1,12 @@
-#include "spec/minigames/13_drawing_completion/fsm/fsm_pz13.h"
+#include "game/src/spec/minigames/13_drawing_completion/fsm/fsm_pz13.h"
 
-#include "fsm/game_base.h"
-#include "fsm/root_base.h"
-#include "spec/minigames/13_drawing_completion/gamecore/gamecore_pz13.h"
+#include "game/src/fsm/game_base.h"
+#include "game/src/fsm/root_base.h"
+#include "game/src/spec/minigames/13_drawing_completion/gamecore/gamecore_pz13.h"
 
-#include "engine/scene_object2d.h"
+#include "engine/internals/engine/scene_object2d.h"
 #include "fini/reaction.h"
-#include "gamecore/section.h"
+#include "game/src/gamecore/section.h"
 
 #include <mutex>
 

@@ -1,10 +1,10 @@
-#include "spec/minigames/13_drawing_completion/fsm/fsm_pz13.h"
+#include "game/src/spec/minigames/13_drawing_completion/fsm/fsm_pz13.h"
 
-#include "spec/minigames/13_drawing_completion/gamecore/gamecore_pz13.h"
+#include "game/src/spec/minigames/13_drawing_completion/gamecore/gamecore_pz13.h"
 
-#include "engine/scene_object2d.h"
+#include "engine/internals/engine/scene_object2d.h"
 #include "fini/reaction.h"
-#include "gamecore/section.h"
+#include "game/src/gamecore/section.h"
 
 #include <mutex>
 

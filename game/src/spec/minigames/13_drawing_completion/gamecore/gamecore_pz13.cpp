@@ -1,9 +1,9 @@
-#include "spec/minigames/13_drawing_completion/gamecore/gamecore_pz13.h"
+#include "game/src/spec/minigames/13_drawing_completion/gamecore/gamecore_pz13.h"
 
-#include "gamecore/puzzle_desc.h"
-#include "logger/logger.h"
-#include "serialize/serialize_archive.h"
-#include "serialize/serialize_containers.h"
+#include "game/src/gamecore/puzzle_desc.h"
+#include "engine/internals/logger/logger.h"
+#include "engine/internals/serialize/serialize_archive.h"
+#include "engine/internals/serialize/serialize_containers.h"
 
 #include <algorithm>
 #include <cmath>

@@ -1,9 +1,9 @@
 #pragma once
 
-#include "gamecore/puzzle_model.h"
-#include "math/vector3.h"
-#include "serialize/serializable.h"
-#include "spec/minigames/13_drawing_completion/gamecore/gamecore_pz13_config.h"
+#include "game/src/gamecore/puzzle_model.h"
+#include "engine/internals/math/vector3.h"
+#include "engine/internals/serialize/serializable.h"
+#include "game/src/spec/minigames/13_drawing_completion/gamecore/gamecore_pz13_config.h"
 
 #include <cstddef>
 #include <cstdint>

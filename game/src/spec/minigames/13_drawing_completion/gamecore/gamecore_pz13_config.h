@@ -1,8 +1,8 @@
 #pragma once
 
-#include "gamecore/puzzle_config.h"
-#include "math/vector2.h"
-#include "math/vector3.h"
+#include "game/src/gamecore/puzzle_config.h"
+#include "engine/internals/math/vector2.h"
+#include "engine/internals/math/vector3.h"
 
 #include <array>
 #include <cstddef>

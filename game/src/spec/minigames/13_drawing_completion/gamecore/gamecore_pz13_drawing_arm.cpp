@@ -1,4 +1,4 @@
-#include "spec/minigames/13_drawing_completion/gamecore/gamecore_pz13_drawing_arm.h"
+#include "game/src/spec/minigames/13_drawing_completion/gamecore/gamecore_pz13_drawing_arm.h"
 
 #include <algorithm>
 #include <cmath>

@@ -1,6 +1,6 @@
-#include "spec/minigames/13_drawing_completion/gamecore/gamecore_pz13_ruler_line.h"
+#include "game/src/spec/minigames/13_drawing_completion/gamecore/gamecore_pz13_ruler_line.h"
 
-#include "spec/minigames/13_drawing_completion/gamecore/gamecore_pz13_config.h"
+#include "game/src/spec/minigames/13_drawing_completion/gamecore/gamecore_pz13_config.h"
 
 #include <algorithm>
 #include <cmath>

@@ -1,4 +1,4 @@
-#include "spec/minigames/13_drawing_completion/gamecore/gamecore_pz13_ruler_turn.h"
+#include "game/src/spec/minigames/13_drawing_completion/gamecore/gamecore_pz13_ruler_turn.h"
 
 #include <algorithm>
 #include <cmath>

@@ -1,7 +1,7 @@
-#include "spec/minigames/13_drawing_completion/gamecore/gamecore_pz13_stroke.h"
+#include "game/src/spec/minigames/13_drawing_completion/gamecore/gamecore_pz13_stroke.h"
 
-#include "spec/minigames/13_drawing_completion/gamecore/gamecore_pz13.h"
-#include "spec/minigames/13_drawing_completion/gamecore/gamecore_pz13_config.h"
+#include "game/src/spec/minigames/13_drawing_completion/gamecore/gamecore_pz13.h"
+#include "game/src/spec/minigames/13_drawing_completion/gamecore/gamecore_pz13_config.h"
 
 #include <algorithm>
 #include <cmath>

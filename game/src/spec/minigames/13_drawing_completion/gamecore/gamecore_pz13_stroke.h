@@ -1,7 +1,7 @@
 #pragma once
 
-#include "math/vector2.h"
-#include "spec/minigames/13_drawing_completion/gamecore/gamecore_pz13_ruler_line.h"
+#include "engine/internals/math/vector2.h"
+#include "game/src/spec/minigames/13_drawing_completion/gamecore/gamecore_pz13_ruler_line.h"
 
 #include <cstddef>
 #include <optional>

@@ -1,17 +1,17 @@
-#include "spec/minigames/14_turning_on_velto_coil/fsm/coil_board.h"
+#include "game/src/spec/minigames/14_turning_on_velto_coil/fsm/coil_board.h"
 
-#include "helpers/scene_helpers.h"
-#include "spec/minigames/14_turning_on_velto_coil/fsm/coil_geometry.h"
-#include "spec/minigames/14_turning_on_velto_coil/gamecore/gamecore_pz14.h"
+#include "game/src/helpers/scene_helpers.h"
+#include "game/src/spec/minigames/14_turning_on_velto_coil/fsm/coil_geometry.h"
+#include "game/src/spec/minigames/14_turning_on_velto_coil/gamecore/gamecore_pz14.h"
 
-#include "engine/scene2d.h"
-#include "engine/scene_object2d.h"
-#include "engine/texture_inst.h"
-#include "engine/texture_man.h"
-#include "logger/logger.h"
-#include "particle/mesh/particle_mesh_component.h"
-#include "particle/scene_utils.h"
-#include "particle/spline2d.h"
+#include "engine/internals/engine/scene2d.h"
+#include "engine/internals/engine/scene_object2d.h"
+#include "engine/internals/engine/texture_inst.h"
+#include "engine/internals/engine/texture_man.h"
+#include "engine/internals/logger/logger.h"
+#include "engine/internals/particle/mesh/particle_mesh_component.h"
+#include "engine/internals/particle/scene_utils.h"
+#include "engine/internals/particle/spline2d.h"
 
 #include <array>
 

@@ -1,4 +1,4 @@
-#include "spec/minigames/14_turning_on_velto_coil/fsm/coil_geometry.h"
+#include "game/src/spec/minigames/14_turning_on_velto_coil/fsm/coil_geometry.h"
 
 #include <algorithm>
 #include <cmath>

@@ -1,8 +1,8 @@
 #pragma once
 
-#include "math/quaternion.h"
-#include "math/vector3.h"
-#include "particle/spline2d.h"
+#include "engine/internals/math/quaternion.h"
+#include "engine/internals/math/vector3.h"
+#include "engine/internals/particle/spline2d.h"
 
 namespace FsmStates::LocationStates::Puzzles::TurningOnVeltoCoil
 {

@@ -1,15 +1,15 @@
-#include "spec/minigames/14_turning_on_velto_coil/fsm/fsm_pz14.h"
+#include "game/src/spec/minigames/14_turning_on_velto_coil/fsm/fsm_pz14.h"
 
-#include "fsm/game_base.h"
-#include "fsm/location/puzzles/puzzle_desc_base.h"
-#include "fsm/location/puzzles/puzzle_reactive_id.h"
-#include "fsm/root_base.h"
-#include "spec/minigames/14_turning_on_velto_coil/gamecore/gamecore_pz14.h"
+#include "game/src/fsm/game_base.h"
+#include "game/src/fsm/location/puzzles/puzzle_desc_base.h"
+#include "game/src/fsm/location/puzzles/puzzle_reactive_id.h"
+#include "game/src/fsm/root_base.h"
+#include "game/src/spec/minigames/14_turning_on_velto_coil/gamecore/gamecore_pz14.h"
 
-#include "engine/scene2d.h"
-#include "engine/scene_object2d.h"
+#include "engine/internals/engine/scene2d.h"
+#include "engine/internals/engine/scene_object2d.h"
 #include "fini/state_registrations.h"
-#include "gamecore/section.h"
+#include "game/src/gamecore/section.h"
 
 #include <cmath>
 #include <mutex>

@@ -1,15 +1,15 @@
 #pragma once
 
-#include "fsm/location/puzzles/minigame_base.h"
-#include "fsm/location/puzzles/puzzle_init.h"
-#include "fsm/location/puzzles/puzzle_solved.h"
-#include "fsm/location/puzzles/puzzle_solved_idle.h"
-#include "gamecore/hint_vfx_callback.h"
-#include "spec/location/location.h"
-#include "spec/minigames/14_turning_on_velto_coil/fsm/coil_board.h"
+#include "game/src/fsm/location/puzzles/minigame_base.h"
+#include "game/src/fsm/location/puzzles/puzzle_init.h"
+#include "game/src/fsm/location/puzzles/puzzle_solved.h"
+#include "game/src/fsm/location/puzzles/puzzle_solved_idle.h"
+#include "game/src/gamecore/hint_vfx_callback.h"
+#include "game/src/spec/location/location.h"
+#include "game/src/spec/minigames/14_turning_on_velto_coil/fsm/coil_board.h"
 
 #include "fini/ex/state_impl.h"
-#include "tinyxml_ext/crc_string.h"
+#include "engine/internals/tinyxml_ext/crc_string.h"
 
 #include <cstdint>
 #include <memory>

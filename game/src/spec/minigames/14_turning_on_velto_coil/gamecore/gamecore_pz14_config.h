@@ -1,9 +1,9 @@
 #pragma once
 
-#include "gamecore/puzzle_config.h"
+#include "game/src/gamecore/puzzle_config.h"
 
-#include "math/vector2.h"
-#include "math/vector3.h"
+#include "engine/internals/math/vector2.h"
+#include "engine/internals/math/vector3.h"
 
 #include <cstddef>
 #include <cstdint>

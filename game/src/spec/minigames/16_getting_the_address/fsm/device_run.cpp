@@ -1,7 +1,7 @@
-#include "spec/minigames/16_getting_the_address/fsm/device_run.h"
+#include "game/src/spec/minigames/16_getting_the_address/fsm/device_run.h"
 
-#include "logger/logger.h"
-#include "math/random15.h"
+#include "engine/internals/logger/logger.h"
+#include "engine/internals/math/random15.h"
 
 #include <algorithm>
 #include <utility>

@@ -1,9 +1,9 @@
 #pragma once
 
-#include "spec/minigames/16_getting_the_address/gamecore/gamecore_pz16_config.h"
+#include "game/src/spec/minigames/16_getting_the_address/gamecore/gamecore_pz16_config.h"
 
-#include "interp/value_changer.h"
-#include "math/vector1.h"
+#include "engine/internals/interp/value_changer.h"
+#include "engine/internals/math/vector1.h"
 
 #include <cstddef>
 #include <string>

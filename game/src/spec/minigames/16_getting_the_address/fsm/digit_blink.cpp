@@ -1,6 +1,6 @@
-#include "spec/minigames/16_getting_the_address/fsm/digit_blink.h"
+#include "game/src/spec/minigames/16_getting_the_address/fsm/digit_blink.h"
 
-#include "logger/logger.h"
+#include "engine/internals/logger/logger.h"
 
 namespace FsmStates::LocationStates::Puzzles::GettingTheAddress
 {

@@ -1,7 +1,7 @@
 #pragma once
 
-#include "interp/value_changer.h"
-#include "math/vector1.h"
+#include "engine/internals/interp/value_changer.h"
+#include "engine/internals/math/vector1.h"
 
 namespace FsmStates::LocationStates::Puzzles::GettingTheAddress
 {

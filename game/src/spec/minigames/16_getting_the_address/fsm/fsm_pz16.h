@@ -1,16 +1,16 @@
 #pragma once
 
-#include "fsm/location/puzzles/minigame_base.h"
-#include "fsm/location/puzzles/puzzle_active.h"
-#include "fsm/location/puzzles/puzzle_init.h"
-#include "fsm/location/puzzles/puzzle_solved.h"
-#include "fsm/location/puzzles/puzzle_solved_idle.h"
-#include "gamecore/hint_vfx_callback.h"
-#include "spec/location/location.h"
-#include "spec/minigames/16_getting_the_address/fsm/digit_blink.h"
+#include "game/src/fsm/location/puzzles/minigame_base.h"
+#include "game/src/fsm/location/puzzles/puzzle_active.h"
+#include "game/src/fsm/location/puzzles/puzzle_init.h"
+#include "game/src/fsm/location/puzzles/puzzle_solved.h"
+#include "game/src/fsm/location/puzzles/puzzle_solved_idle.h"
+#include "game/src/gamecore/hint_vfx_callback.h"
+#include "game/src/spec/location/location.h"
+#include "game/src/spec/minigames/16_getting_the_address/fsm/digit_blink.h"
 
 #include "fini/ex/state_impl.h"
-#include "math/vector3.h"
+#include "engine/internals/math/vector3.h"
 
 #include <array>
 #include <cstddef>

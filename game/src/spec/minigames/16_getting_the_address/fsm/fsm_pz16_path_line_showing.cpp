@@ -1,18 +1,18 @@
-#include "spec/minigames/16_getting_the_address/fsm/fsm_pz16_path_line_showing.h"
+#include "game/src/spec/minigames/16_getting_the_address/fsm/fsm_pz16_path_line_showing.h"
 
-#include "fsm/location/puzzles/puzzle_reactive_id.h"
-#include "fx/particles_start_stop.h"
-#include "helpers/particle_set.h"
-#include "spec/minigames/16_getting_the_address/gamecore/gamecore_pz16.h"
+#include "game/src/fsm/location/puzzles/puzzle_reactive_id.h"
+#include "game/src/fx/particles_start_stop.h"
+#include "game/src/helpers/particle_set.h"
+#include "game/src/spec/minigames/16_getting_the_address/gamecore/gamecore_pz16.h"
 
-#include "engine/scene2d.h"
-#include "engine/scene_object2d.h"
+#include "engine/internals/engine/scene2d.h"
+#include "engine/internals/engine/scene_object2d.h"
 #include "fini/reaction.h"
-#include "gamecore/section.h"
-#include "logger/logger.h"
-#include "particle/lightning.h"
-#include "particle/mesh/particle_mesh_component.h"
-#include "particle/scene_utils.h"
+#include "game/src/gamecore/section.h"
+#include "engine/internals/logger/logger.h"
+#include "engine/internals/particle/lightning.h"
+#include "engine/internals/particle/mesh/particle_mesh_component.h"
+#include "engine/internals/particle/scene_utils.h"
 
 #include <algorithm>
 #include <mutex>

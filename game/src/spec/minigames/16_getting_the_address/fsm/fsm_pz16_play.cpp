@@ -1,11 +1,11 @@
-#include "spec/minigames/16_getting_the_address/fsm/fsm_pz16_play.h"
+#include "game/src/spec/minigames/16_getting_the_address/fsm/fsm_pz16_play.h"
 
-#include "fsm/location/puzzles/puzzle_reactive_id.h"
-#include "spec/minigames/16_getting_the_address/fsm/fsm_pz16_path_line_showing.h"
-#include "spec/minigames/16_getting_the_address/gamecore/gamecore_pz16.h"
+#include "game/src/fsm/location/puzzles/puzzle_reactive_id.h"
+#include "game/src/spec/minigames/16_getting_the_address/fsm/fsm_pz16_path_line_showing.h"
+#include "game/src/spec/minigames/16_getting_the_address/gamecore/gamecore_pz16.h"
 
 #include "fini/reaction.h"
-#include "logger/logger.h"
+#include "engine/internals/logger/logger.h"
 
 namespace FsmStates::LocationStates::Puzzles::GettingTheAddress
 {

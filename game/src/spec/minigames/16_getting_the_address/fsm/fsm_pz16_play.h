@@ -1,8 +1,8 @@
 #pragma once
 
-#include "spec/minigames/16_getting_the_address/fsm/fsm_pz16.h"
+#include "game/src/spec/minigames/16_getting_the_address/fsm/fsm_pz16.h"
 
-#include "tinyxml_ext/crc_string.h"
+#include "engine/internals/tinyxml_ext/crc_string.h"
 
 #include <cstdint>
 

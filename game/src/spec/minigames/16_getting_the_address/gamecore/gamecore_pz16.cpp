@@ -1,10 +1,10 @@
-#include "spec/minigames/16_getting_the_address/gamecore/gamecore_pz16.h"
+#include "game/src/spec/minigames/16_getting_the_address/gamecore/gamecore_pz16.h"
 
-#include "gamecore/puzzle_desc.h"
+#include "game/src/gamecore/puzzle_desc.h"
 
-#include "logger/logger.h"
-#include "serialize/serialize_archive.h"
-#include "serialize/serialize_containers.h"
+#include "engine/internals/logger/logger.h"
+#include "engine/internals/serialize/serialize_archive.h"
+#include "engine/internals/serialize/serialize_containers.h"
 
 #include <algorithm>
 

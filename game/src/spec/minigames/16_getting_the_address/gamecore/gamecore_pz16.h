@@ -1,9 +1,9 @@
 #pragma once
 
-#include "gamecore/puzzle_model.h"
-#include "spec/minigames/16_getting_the_address/gamecore/gamecore_pz16_config.h"
+#include "game/src/gamecore/puzzle_model.h"
+#include "game/src/spec/minigames/16_getting_the_address/gamecore/gamecore_pz16_config.h"
 
-#include "serialize/serializable.h"
+#include "engine/internals/serialize/serializable.h"
 
 #include <cstddef>
 #include <cstdint>

@@ -1,19 +1,19 @@
-#include "spec/minigames/17_music_box/fsm/fsm_pz17.h"
+#include "game/src/spec/minigames/17_music_box/fsm/fsm_pz17.h"
 
-#include "fsm/game_base.h"
-#include "fsm/location/puzzles/puzzle_desc_base.h"
-#include "fsm/location/puzzles/puzzle_reactive_id.h"
-#include "fsm/root_base.h"
-#include "helpers/scene_helpers.h"
-#include "spec/minigames/17_music_box/fsm/fsm_pz17_tune.h"
-#include "spec/minigames/17_music_box/gamecore/gamecore_pz17.h"
+#include "game/src/fsm/game_base.h"
+#include "game/src/fsm/location/puzzles/puzzle_desc_base.h"
+#include "game/src/fsm/location/puzzles/puzzle_reactive_id.h"
+#include "game/src/fsm/root_base.h"
+#include "game/src/helpers/scene_helpers.h"
+#include "game/src/spec/minigames/17_music_box/fsm/fsm_pz17_tune.h"
+#include "game/src/spec/minigames/17_music_box/gamecore/gamecore_pz17.h"
 
-#include "engine/scene2d.h"
-#include "engine/scene_object2d.h"
+#include "engine/internals/engine/scene2d.h"
+#include "engine/internals/engine/scene_object2d.h"
 #include "fini/fsm.h"
 #include "fini/reaction.h"
 #include "fini/state_registrations.h"
-#include "gamecore/section.h"
+#include "game/src/gamecore/section.h"
 
 #include <cstdio>
 #include <mutex>

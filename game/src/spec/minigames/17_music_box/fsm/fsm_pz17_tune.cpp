@@ -1,8 +1,8 @@
-#include "spec/minigames/17_music_box/fsm/fsm_pz17_tune.h"
+#include "game/src/spec/minigames/17_music_box/fsm/fsm_pz17_tune.h"
 
-#include "spec/minigames/17_music_box/gamecore/gamecore_pz17.h"
+#include "game/src/spec/minigames/17_music_box/gamecore/gamecore_pz17.h"
 
-#include "engine/scene_object2d.h"
+#include "engine/internals/engine/scene_object2d.h"
 #include "fini/fsm.h"
 #include "fini/reaction.h"
 #include "fini/state_registrations.h"

@@ -1,10 +1,10 @@
 #pragma once
 
-#include "fsm/fsm_transiter.h"
-#include "spec/minigames/17_music_box/fsm/fsm_pz17.h"
+#include "game/src/fsm/fsm_transiter.h"
+#include "game/src/spec/minigames/17_music_box/fsm/fsm_pz17.h"
 
-#include "engine/animation_set_man.h"
-#include "engine/scene_node_animation_set.h"
+#include "engine/internals/engine/animation_set_man.h"
+#include "engine/internals/engine/scene_node_animation_set.h"
 #include "fini/event.h"
 #include "fini/state_impl.h"
 

@@ -1,7 +1,7 @@
-#include "spec/minigames/17_music_box/gamecore/gamecore_pz17.h"
+#include "game/src/spec/minigames/17_music_box/gamecore/gamecore_pz17.h"
 
-#include "gamecore/puzzle_desc.h"
-#include "serialize/serialize_archive.h"
+#include "game/src/gamecore/puzzle_desc.h"
+#include "engine/internals/serialize/serialize_archive.h"
 
 namespace Gamecore::Puzzles::MusicBox
 {

@@ -1,7 +1,7 @@
 #pragma once
 
-#include "gamecore/puzzle_model.h"
-#include "spec/minigames/17_music_box/gamecore/gamecore_pz17_config.h"
+#include "game/src/gamecore/puzzle_model.h"
+#include "game/src/spec/minigames/17_music_box/gamecore/gamecore_pz17_config.h"
 
 #include <array>
 #include <optional>

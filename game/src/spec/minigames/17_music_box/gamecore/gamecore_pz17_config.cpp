@@ -1,4 +1,4 @@
-#include "spec/minigames/17_music_box/gamecore/gamecore_pz17_config.h"
+#include "game/src/spec/minigames/17_music_box/gamecore/gamecore_pz17_config.h"
 
 namespace Gamecore::Puzzles::MusicBox
 {

@@ -1,6 +1,6 @@
 #pragma once
 
-#include "gamecore/puzzle_config.h"
+#include "game/src/gamecore/puzzle_config.h"
 
 #include <optional>
 #include <string>

@@ -1,6 +1,6 @@
-#include "spec/minigames/17_music_box/gamecore/gamecore_pz17_tune.h"
+#include "game/src/spec/minigames/17_music_box/gamecore/gamecore_pz17_tune.h"
 
-#include "spec/minigames/17_music_box/gamecore/gamecore_pz17.h"
+#include "game/src/spec/minigames/17_music_box/gamecore/gamecore_pz17.h"
 
 namespace Gamecore::Puzzles::MusicBox
 {

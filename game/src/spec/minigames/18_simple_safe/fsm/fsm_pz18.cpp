@@ -1,16 +1,16 @@
-#include "spec/minigames/18_simple_safe/fsm/fsm_pz18.h"
+#include "game/src/spec/minigames/18_simple_safe/fsm/fsm_pz18.h"
 
-#include "fsm/game_base.h"
-#include "fsm/location/puzzles/puzzle_desc_base.h"
-#include "fsm/root_base.h"
-#include "helpers/scene_helpers.h"
-#include "spec/minigames/18_simple_safe/fsm/fsm_pz18_rotate.h"
-#include "spec/minigames/18_simple_safe/gamecore/gamecore_pz18.h"
+#include "game/src/fsm/game_base.h"
+#include "game/src/fsm/location/puzzles/puzzle_desc_base.h"
+#include "game/src/fsm/root_base.h"
+#include "game/src/helpers/scene_helpers.h"
+#include "game/src/spec/minigames/18_simple_safe/fsm/fsm_pz18_rotate.h"
+#include "game/src/spec/minigames/18_simple_safe/gamecore/gamecore_pz18.h"
 
-#include "engine/scene2d.h"
-#include "engine/scene_object2d.h"
+#include "engine/internals/engine/scene2d.h"
+#include "engine/internals/engine/scene_object2d.h"
 #include "fini/state_registrations.h"
-#include "gamecore/section.h"
+#include "game/src/gamecore/section.h"
 
 #include <cmath>
 #include <mutex>

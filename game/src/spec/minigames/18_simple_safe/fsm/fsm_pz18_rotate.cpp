@@ -1,11 +1,11 @@
-#include "spec/minigames/18_simple_safe/fsm/fsm_pz18_rotate.h"
+#include "game/src/spec/minigames/18_simple_safe/fsm/fsm_pz18_rotate.h"
 
-#include "spec/minigames/18_simple_safe/gamecore/gamecore_pz18.h"
+#include "game/src/spec/minigames/18_simple_safe/gamecore/gamecore_pz18.h"
 
-#include "engine/scene_object2d.h"
+#include "engine/internals/engine/scene_object2d.h"
 #include "fini/fsm.h"
 #include "fini/state_registration.h"
-#include "math/scalar_functions.h"
+#include "engine/internals/math/scalar_functions.h"
 
 #include <algorithm>
 #include <cmath>

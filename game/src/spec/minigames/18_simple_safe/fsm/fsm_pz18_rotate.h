@@ -1,10 +1,10 @@
 #pragma once
 
-#include "spec/minigames/18_simple_safe/fsm/fsm_pz18.h"
-#include "spec/minigames/discs/cursor_turn.h"
+#include "game/src/spec/minigames/18_simple_safe/fsm/fsm_pz18.h"
+#include "game/src/spec/minigames/discs/cursor_turn.h"
 
 #include "fini/state_impl.h"
-#include "math/vector2.h"
+#include "engine/internals/math/vector2.h"
 
 #include <optional>
 

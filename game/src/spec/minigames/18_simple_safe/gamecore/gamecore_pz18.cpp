@@ -1,9 +1,9 @@
-#include "spec/minigames/18_simple_safe/gamecore/gamecore_pz18.h"
+#include "game/src/spec/minigames/18_simple_safe/gamecore/gamecore_pz18.h"
 
-#include "gamecore/puzzle_desc.h"
+#include "game/src/gamecore/puzzle_desc.h"
 
-#include "logger/logger.h"
-#include "serialize/serialize_archive.h"
+#include "engine/internals/logger/logger.h"
+#include "engine/internals/serialize/serialize_archive.h"
 
 namespace Gamecore::Puzzles::SimpleSafe
 {

@@ -1,7 +1,7 @@
 #pragma once
 
-#include "gamecore/puzzle_model.h"
-#include "spec/minigames/18_simple_safe/gamecore/gamecore_pz18_config.h"
+#include "game/src/gamecore/puzzle_model.h"
+#include "game/src/spec/minigames/18_simple_safe/gamecore/gamecore_pz18_config.h"
 
 #include <cstdint>
 #include <optional>

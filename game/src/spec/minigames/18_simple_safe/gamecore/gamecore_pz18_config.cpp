@@ -1,8 +1,8 @@
-#include "spec/minigames/18_simple_safe/gamecore/gamecore_pz18_config.h"
+#include "game/src/spec/minigames/18_simple_safe/gamecore/gamecore_pz18_config.h"
 
-#include "logger/logger.h"
-#include "spec/minigames/discs/disc_dependences.h"
-#include "tinyxml_ext/tinyxml_ext.h"
+#include "engine/internals/logger/logger.h"
+#include "game/src/spec/minigames/discs/disc_dependences.h"
+#include "engine/internals/tinyxml_ext/tinyxml_ext.h"
 
 #include <tinyxml.h>
 

@@ -1,20 +1,20 @@
-#include "spec/minigames/19_disc_telephone/fsm/fsm_pz19.h"
+#include "game/src/spec/minigames/19_disc_telephone/fsm/fsm_pz19.h"
 
-#include "fsm/game_base.h"
-#include "fsm/location/puzzles/puzzle_desc_base.h"
-#include "fsm/root_base.h"
-#include "helpers/scene_helpers.h"
-#include "spec/minigames/19_disc_telephone/fsm/fsm_pz19_disc_rotation.h"
-#include "spec/minigames/19_disc_telephone/gamecore/gamecore_pz19.h"
+#include "game/src/fsm/game_base.h"
+#include "game/src/fsm/location/puzzles/puzzle_desc_base.h"
+#include "game/src/fsm/root_base.h"
+#include "game/src/helpers/scene_helpers.h"
+#include "game/src/spec/minigames/19_disc_telephone/fsm/fsm_pz19_disc_rotation.h"
+#include "game/src/spec/minigames/19_disc_telephone/gamecore/gamecore_pz19.h"
 
-#include "engine/scene2d.h"
-#include "engine/scene_object2d.h"
-#include "engine/scene_text.h"
+#include "engine/internals/engine/scene2d.h"
+#include "engine/internals/engine/scene_object2d.h"
+#include "engine/internals/engine/scene_text.h"
 #include "fini/fsm.h"
 #include "fini/reaction.h"
 #include "fini/state_registrations.h"
-#include "gamecore/section.h"
-#include "math/quaternion.h"
+#include "game/src/gamecore/section.h"
+#include "engine/internals/math/quaternion.h"
 
 #include <cmath>
 #include <mutex>

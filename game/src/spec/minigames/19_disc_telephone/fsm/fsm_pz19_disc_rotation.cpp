@@ -1,9 +1,9 @@
-#include "spec/minigames/19_disc_telephone/fsm/fsm_pz19_disc_rotation.h"
+#include "game/src/spec/minigames/19_disc_telephone/fsm/fsm_pz19_disc_rotation.h"
 
-#include "fsm/game_base.h"
-#include "fsm/root_base.h"
-#include "spec/minigames/19_disc_telephone/fsm/fsm_pz19_disc_rotation_back.h"
-#include "spec/minigames/19_disc_telephone/gamecore/gamecore_pz19.h"
+#include "game/src/fsm/game_base.h"
+#include "game/src/fsm/root_base.h"
+#include "game/src/spec/minigames/19_disc_telephone/fsm/fsm_pz19_disc_rotation_back.h"
+#include "game/src/spec/minigames/19_disc_telephone/gamecore/gamecore_pz19.h"
 
 #include "fini/fsm.h"
 #include "fini/reaction.h"

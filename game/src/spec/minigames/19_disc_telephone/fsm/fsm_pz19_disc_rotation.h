@@ -1,8 +1,8 @@
 #pragma once
 
-#include "spec/minigames/19_disc_telephone/fsm/fsm_pz19.h"
-#include "spec/minigames/19_disc_telephone/gamecore/gamecore_pz19_disc.h"
-#include "spec/minigames/discs/cursor_turn.h"
+#include "game/src/spec/minigames/19_disc_telephone/fsm/fsm_pz19.h"
+#include "game/src/spec/minigames/19_disc_telephone/gamecore/gamecore_pz19_disc.h"
+#include "game/src/spec/minigames/discs/cursor_turn.h"
 
 #include "fini/state_impl.h"
 

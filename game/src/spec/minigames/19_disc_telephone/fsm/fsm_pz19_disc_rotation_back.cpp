@@ -1,8 +1,8 @@
-#include "spec/minigames/19_disc_telephone/fsm/fsm_pz19_disc_rotation_back.h"
+#include "game/src/spec/minigames/19_disc_telephone/fsm/fsm_pz19_disc_rotation_back.h"
 
-#include "fsm/location/puzzles/puzzle_reactive_id.h"
-#include "spec/minigames/19_disc_telephone/fsm/fsm_pz19_wrong_combination.h"
-#include "spec/minigames/19_disc_telephone/gamecore/gamecore_pz19.h"
+#include "game/src/fsm/location/puzzles/puzzle_reactive_id.h"
+#include "game/src/spec/minigames/19_disc_telephone/fsm/fsm_pz19_wrong_combination.h"
+#include "game/src/spec/minigames/19_disc_telephone/gamecore/gamecore_pz19.h"
 
 #include "fini/fsm.h"
 #include "fini/reaction.h"

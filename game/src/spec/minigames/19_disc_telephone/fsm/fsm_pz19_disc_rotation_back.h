@@ -1,7 +1,7 @@
 #pragma once
 
-#include "spec/minigames/19_disc_telephone/fsm/fsm_pz19.h"
-#include "spec/minigames/19_disc_telephone/gamecore/gamecore_pz19_disc.h"
+#include "game/src/spec/minigames/19_disc_telephone/fsm/fsm_pz19.h"
+#include "game/src/spec/minigames/19_disc_telephone/gamecore/gamecore_pz19_disc.h"
 
 #include "fini/event.h"
 #include "fini/state_impl.h"

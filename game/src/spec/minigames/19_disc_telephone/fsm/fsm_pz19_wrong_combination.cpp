@@ -1,8 +1,8 @@
-#include "spec/minigames/19_disc_telephone/fsm/fsm_pz19_wrong_combination.h"
+#include "game/src/spec/minigames/19_disc_telephone/fsm/fsm_pz19_wrong_combination.h"
 
-#include "fsm/game_base.h"
-#include "fsm/root_base.h"
-#include "spec/minigames/19_disc_telephone/gamecore/gamecore_pz19.h"
+#include "game/src/fsm/game_base.h"
+#include "game/src/fsm/root_base.h"
+#include "game/src/spec/minigames/19_disc_telephone/gamecore/gamecore_pz19.h"
 
 #include "fini/reaction.h"
 #include "fini/state_registration.h"

@@ -1,6 +1,6 @@
 #pragma once
 
-#include "spec/minigames/19_disc_telephone/fsm/fsm_pz19.h"
+#include "game/src/spec/minigames/19_disc_telephone/fsm/fsm_pz19.h"
 
 #include "fini/event.h"
 #include "fini/state_impl.h"

@@ -1,10 +1,10 @@
-#include "spec/minigames/19_disc_telephone/gamecore/gamecore_pz19.h"
+#include "game/src/spec/minigames/19_disc_telephone/gamecore/gamecore_pz19.h"
 
-#include "gamecore/puzzle_desc.h"
-#include "serialize/serialize_archive.h"
-#include "serialize/serialize_containers.h"
+#include "game/src/gamecore/puzzle_desc.h"
+#include "engine/internals/serialize/serialize_archive.h"
+#include "engine/internals/serialize/serialize_containers.h"
 
-#include "logger/logger.h"
+#include "engine/internals/logger/logger.h"
 
 namespace Gamecore::Puzzles::DiscTelephone
 {

@@ -1,7 +1,7 @@
 #pragma once
 
-#include "gamecore/puzzle_model.h"
-#include "spec/minigames/19_disc_telephone/gamecore/gamecore_pz19_config.h"
+#include "game/src/gamecore/puzzle_model.h"
+#include "game/src/spec/minigames/19_disc_telephone/gamecore/gamecore_pz19_config.h"
 
 #include <cstdint>
 #include <optional>

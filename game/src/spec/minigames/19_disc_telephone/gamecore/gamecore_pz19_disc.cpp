@@ -1,4 +1,4 @@
-#include "spec/minigames/19_disc_telephone/gamecore/gamecore_pz19_disc.h"
+#include "game/src/spec/minigames/19_disc_telephone/gamecore/gamecore_pz19_disc.h"
 
 #include <algorithm>
 #include <cmath>

@@ -1,8 +1,8 @@
-#include "spec/minigames/20_shaft_hatch/fsm/fsm_pz20_rotate.h"
+#include "game/src/spec/minigames/20_shaft_hatch/fsm/fsm_pz20_rotate.h"
 
-#include "fsm/game_base.h"
-#include "fsm/root_base.h"
-#include "spec/minigames/20_shaft_hatch/gamecore/gamecore_pz20.h"
+#include "game/src/fsm/game_base.h"
+#include "game/src/fsm/root_base.h"
+#include "game/src/spec/minigames/20_shaft_hatch/gamecore/gamecore_pz20.h"
 
 #include "fini/fsm.h"
 #include "fini/state_registration.h"

@@ -1,7 +1,7 @@
 #pragma once
 
-#include "spec/minigames/20_shaft_hatch/fsm/fsm_pz20.h"
-#include "spec/minigames/discs/cursor_turn.h"
+#include "game/src/spec/minigames/20_shaft_hatch/fsm/fsm_pz20.h"
+#include "game/src/spec/minigames/discs/cursor_turn.h"
 
 #include "fini/state_impl.h"
 

@@ -1,7 +1,7 @@
 #pragma once
 
-#include "gamecore/puzzle_model.h"
-#include "spec/minigames/20_shaft_hatch/gamecore/gamecore_pz20_config.h"
+#include "game/src/gamecore/puzzle_model.h"
+#include "game/src/spec/minigames/20_shaft_hatch/gamecore/gamecore_pz20_config.h"
 
 #include <cstdint>
 #include <optional>

@@ -1,7 +1,7 @@
 #pragma once
 
-#include "gamecore/puzzle_config.h"
-#include "spec/minigames/discs/disc_dependences.h"
+#include "game/src/gamecore/puzzle_config.h"
+#include "game/src/spec/minigames/discs/disc_dependences.h"
 
 #include <cstdint>
 #include <optional>

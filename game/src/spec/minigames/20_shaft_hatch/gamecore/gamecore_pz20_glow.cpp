@@ -1,6 +1,6 @@
-#include "spec/minigames/20_shaft_hatch/gamecore/gamecore_pz20_glow.h"
+#include "game/src/spec/minigames/20_shaft_hatch/gamecore/gamecore_pz20_glow.h"
 
-#include "spec/minigames/20_shaft_hatch/gamecore/gamecore_pz20.h"
+#include "game/src/spec/minigames/20_shaft_hatch/gamecore/gamecore_pz20.h"
 
 
 namespace Gamecore::Puzzles::ShaftHatch

@@ -1,18 +1,18 @@
-#include "spec/minigames/21_combination_lock/fsm/fsm_pz21.h"
+#include "game/src/spec/minigames/21_combination_lock/fsm/fsm_pz21.h"
 
-#include "fsm/game_base.h"
-#include "fsm/location/puzzles/puzzle_desc_base.h"
-#include "fsm/root_base.h"
-#include "helpers/scene_helpers.h"
-#include "spec/minigames/21_combination_lock/fsm/fsm_pz21_rotate.h"
-#include "spec/minigames/21_combination_lock/gamecore/gamecore_pz21.h"
-#include "spec/minigames/21_combination_lock/gamecore/gamecore_pz21_drum.h"
+#include "game/src/fsm/game_base.h"
+#include "game/src/fsm/location/puzzles/puzzle_desc_base.h"
+#include "game/src/fsm/root_base.h"
+#include "game/src/helpers/scene_helpers.h"
+#include "game/src/spec/minigames/21_combination_lock/fsm/fsm_pz21_rotate.h"
+#include "game/src/spec/minigames/21_combination_lock/gamecore/gamecore_pz21.h"
+#include "game/src/spec/minigames/21_combination_lock/gamecore/gamecore_pz21_drum.h"
 
-#include "engine/scene2d.h"
-#include "engine/scene_object2d.h"
+#include "engine/internals/engine/scene2d.h"
+#include "engine/internals/engine/scene_object2d.h"
 #include "fini/state_registrations.h"
-#include "gamecore/section.h"
-#include "logger/logger.h"
+#include "game/src/gamecore/section.h"
+#include "engine/internals/logger/logger.h"
 
 #include <mutex>
 #include <stdexcept>

@@ -1,9 +1,9 @@
-#include "spec/minigames/21_combination_lock/fsm/fsm_pz21_rotate.h"
+#include "game/src/spec/minigames/21_combination_lock/fsm/fsm_pz21_rotate.h"
 
-#include "spec/minigames/21_combination_lock/gamecore/gamecore_pz21.h"
-#include "spec/minigames/21_combination_lock/gamecore/gamecore_pz21_drum.h"
+#include "game/src/spec/minigames/21_combination_lock/gamecore/gamecore_pz21.h"
+#include "game/src/spec/minigames/21_combination_lock/gamecore/gamecore_pz21_drum.h"
 
-#include "fsm/location/puzzles/puzzle_reactive_id.h"
+#include "game/src/fsm/location/puzzles/puzzle_reactive_id.h"
 
 #include "fini/fsm.h"
 #include "fini/state_registration.h"

@@ -1,9 +1,9 @@
 #pragma once
 
-#include "spec/minigames/21_combination_lock/fsm/fsm_pz21.h"
+#include "game/src/spec/minigames/21_combination_lock/fsm/fsm_pz21.h"
 
 #include "fini/state_impl.h"
-#include "math/vector2.h"
+#include "engine/internals/math/vector2.h"
 
 #include <cstdint>
 

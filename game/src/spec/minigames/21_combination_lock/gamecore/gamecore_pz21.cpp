@@ -1,12 +1,12 @@
-#include "spec/minigames/21_combination_lock/gamecore/gamecore_pz21.h"
+#include "game/src/spec/minigames/21_combination_lock/gamecore/gamecore_pz21.h"
 
-#include "gamecore/model.h"
-#include "gamecore/puzzle_desc.h"
-#include "gamecore/variable_val.h"
+#include "game/src/gamecore/model.h"
+#include "game/src/gamecore/puzzle_desc.h"
+#include "game/src/gamecore/variable_val.h"
 
-#include "logger/logger.h"
-#include "serialize/serialize_archive.h"
-#include "serialize/serialize_containers.h"
+#include "engine/internals/logger/logger.h"
+#include "engine/internals/serialize/serialize_archive.h"
+#include "engine/internals/serialize/serialize_containers.h"
 
 #include <algorithm>
 

@@ -1,7 +1,7 @@
 #pragma once
 
-#include "gamecore/puzzle_model.h"
-#include "spec/minigames/21_combination_lock/gamecore/gamecore_pz21_config.h"
+#include "game/src/gamecore/puzzle_model.h"
+#include "game/src/spec/minigames/21_combination_lock/gamecore/gamecore_pz21_config.h"
 
 #include <cstdint>
 #include <optional>

@@ -1,7 +1,7 @@
-#include "spec/minigames/21_combination_lock/gamecore/gamecore_pz21_config.h"
+#include "game/src/spec/minigames/21_combination_lock/gamecore/gamecore_pz21_config.h"
 
-#include "logger/logger.h"
-#include "tinyxml_ext/tinyxml_ext.h"
+#include "engine/internals/logger/logger.h"
+#include "engine/internals/tinyxml_ext/tinyxml_ext.h"
 
 #include <tinyxml.h>
 

@@ -1,4 +1,4 @@
-#include "spec/minigames/21_combination_lock/gamecore/gamecore_pz21_drum.h"
+#include "game/src/spec/minigames/21_combination_lock/gamecore/gamecore_pz21_drum.h"
 
 #include <algorithm>
 #include <cmath>

@@ -1,16 +1,16 @@
-#include "spec/minigames/22_pigeons_nest/fsm/fsm_pz22.h"
+#include "game/src/spec/minigames/22_pigeons_nest/fsm/fsm_pz22.h"
 
-#include "fsm/location/puzzles/puzzle_desc_base.h"
-#include "fsm/root_base.h"
-#include "helpers/scene_helpers.h"
-#include "spec/minigames/22_pigeons_nest/gamecore/gamecore_pz22.h"
+#include "game/src/fsm/location/puzzles/puzzle_desc_base.h"
+#include "game/src/fsm/root_base.h"
+#include "game/src/helpers/scene_helpers.h"
+#include "game/src/spec/minigames/22_pigeons_nest/gamecore/gamecore_pz22.h"
 
-#include "engine/scene2d.h"
-#include "engine/scene_object2d.h"
+#include "engine/internals/engine/scene2d.h"
+#include "engine/internals/engine/scene_object2d.h"
 #include "fini/reaction.h"
 #include "fini/state_registrations.h"
-#include "gamecore/section.h"
-#include "logger/logger.h"
+#include "game/src/gamecore/section.h"
+#include "engine/internals/logger/logger.h"
 
 #include <algorithm>
 #include <cstdio>

@@ -1,9 +1,9 @@
-#include "spec/minigames/22_pigeons_nest/gamecore/gamecore_pz22.h"
+#include "game/src/spec/minigames/22_pigeons_nest/gamecore/gamecore_pz22.h"
 
-#include "gamecore/puzzle_desc.h"
-#include "serialize/serialize_archive.h"
+#include "game/src/gamecore/puzzle_desc.h"
+#include "engine/internals/serialize/serialize_archive.h"
 
-#include "logger/logger.h"
+#include "engine/internals/logger/logger.h"
 
 namespace Gamecore::Puzzles::PigeonsNest
 {

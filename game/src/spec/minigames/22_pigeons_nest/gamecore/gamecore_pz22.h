@@ -1,7 +1,7 @@
 #pragma once
 
-#include "gamecore/puzzle_model.h"
-#include "spec/minigames/22_pigeons_nest/gamecore/gamecore_pz22_config.h"
+#include "game/src/gamecore/puzzle_model.h"
+#include "game/src/spec/minigames/22_pigeons_nest/gamecore/gamecore_pz22_config.h"
 
 #include <cstddef>
 #include <cstdint>

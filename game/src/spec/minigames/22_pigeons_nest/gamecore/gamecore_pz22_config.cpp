@@ -1,6 +1,6 @@
-#include "spec/minigames/22_pigeons_nest/gamecore/gamecore_pz22_config.h"
+#include "game/src/spec/minigames/22_pigeons_nest/gamecore/gamecore_pz22_config.h"
 
-#include "tinyxml_ext/tinyxml_ext.h"
+#include "engine/internals/tinyxml_ext/tinyxml_ext.h"
 
 #include <boost/tokenizer.hpp>
 

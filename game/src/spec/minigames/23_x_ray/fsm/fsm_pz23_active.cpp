@@ -1,6 +1,6 @@
-#include "spec/minigames/23_x_ray/fsm/fsm_pz23_active.h"
+#include "game/src/spec/minigames/23_x_ray/fsm/fsm_pz23_active.h"
 
-#include "spec/minigames/23_x_ray/gamecore/gamecore_pz23.h"
+#include "game/src/spec/minigames/23_x_ray/gamecore/gamecore_pz23.h"
 
 #include "fini/reaction.h"
 

@@ -1,6 +1,6 @@
 #pragma once
 
-#include "spec/minigames/23_x_ray/fsm/fsm_pz23.h"
+#include "game/src/spec/minigames/23_x_ray/fsm/fsm_pz23.h"
 
 #include "fini/event.h"
 #include "fini/state_impl.h"

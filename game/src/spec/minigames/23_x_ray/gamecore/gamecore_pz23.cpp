@@ -1,9 +1,9 @@
-#include "spec/minigames/23_x_ray/gamecore/gamecore_pz23.h"
+#include "game/src/spec/minigames/23_x_ray/gamecore/gamecore_pz23.h"
 
-#include "gamecore/puzzle_desc.h"
-#include "serialize/dummy_serializable.h"
-#include "serialize/serialize_archive.h"
-#include "serialize/serialize_containers.h"
+#include "game/src/gamecore/puzzle_desc.h"
+#include "engine/internals/serialize/dummy_serializable.h"
+#include "engine/internals/serialize/serialize_archive.h"
+#include "engine/internals/serialize/serialize_containers.h"
 
 namespace Gamecore::Puzzles::XRay
 {

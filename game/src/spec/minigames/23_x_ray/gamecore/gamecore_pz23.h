@@ -1,7 +1,7 @@
 #pragma once
 
-#include "gamecore/puzzle_model.h"
-#include "spec/minigames/23_x_ray/gamecore/gamecore_pz23_config.h"
+#include "game/src/gamecore/puzzle_model.h"
+#include "game/src/spec/minigames/23_x_ray/gamecore/gamecore_pz23_config.h"
 
 #include <array>
 #include <cstddef>

@@ -1,4 +1,4 @@
-#include "spec/minigames/23_x_ray/gamecore/gamecore_pz23_config.h"
+#include "game/src/spec/minigames/23_x_ray/gamecore/gamecore_pz23_config.h"
 
 namespace Gamecore::Puzzles::XRay
 {

@@ -1,20 +1,20 @@
-#include "spec/minigames/24_opening_bolt_bar_lock/fsm/fsm_pz24.h"
+#include "game/src/spec/minigames/24_opening_bolt_bar_lock/fsm/fsm_pz24.h"
 
-#include "fsm/game_base.h"
-#include "fsm/location/puzzles/puzzle_desc_base.h"
-#include "fsm/root_base.h"
-#include "helpers/scene_helpers.h"
-#include "spec/minigames/24_opening_bolt_bar_lock/fsm/fsm_pz24_active.h"
-#include "spec/minigames/24_opening_bolt_bar_lock/fsm/fsm_pz24_solved_idle.h"
-#include "spec/minigames/24_opening_bolt_bar_lock/gamecore/gamecore_pz24.h"
+#include "game/src/fsm/game_base.h"
+#include "game/src/fsm/location/puzzles/puzzle_desc_base.h"
+#include "game/src/fsm/root_base.h"
+#include "game/src/helpers/scene_helpers.h"
+#include "game/src/spec/minigames/24_opening_bolt_bar_lock/fsm/fsm_pz24_active.h"
+#include "game/src/spec/minigames/24_opening_bolt_bar_lock/fsm/fsm_pz24_solved_idle.h"
+#include "game/src/spec/minigames/24_opening_bolt_bar_lock/gamecore/gamecore_pz24.h"
 
-#include "engine/scene2d.h"
-#include "engine/scene_object2d.h"
-#include "engine/texture_inst.h"
-#include "engine/texture_man.h"
+#include "engine/internals/engine/scene2d.h"
+#include "engine/internals/engine/scene_object2d.h"
+#include "engine/internals/engine/texture_inst.h"
+#include "engine/internals/engine/texture_man.h"
 #include "fini/reaction.h"
 #include "fini/state_registrations.h"
-#include "gamecore/section.h"
+#include "game/src/gamecore/section.h"
 
 #include <cmath>
 

@@ -1,15 +1,15 @@
 #pragma once
 
-#include "fsm/location/puzzles/minigame_base.h"
-#include "fsm/location/puzzles/puzzle_active.h"
-#include "fsm/location/puzzles/puzzle_init.h"
-#include "fsm/location/puzzles/puzzle_solved.h"
-#include "spec/location/location.h"
-#include "spec/minigames/24_opening_bolt_bar_lock/fsm/lockpick_slide.h"
+#include "game/src/fsm/location/puzzles/minigame_base.h"
+#include "game/src/fsm/location/puzzles/puzzle_active.h"
+#include "game/src/fsm/location/puzzles/puzzle_init.h"
+#include "game/src/fsm/location/puzzles/puzzle_solved.h"
+#include "game/src/spec/location/location.h"
+#include "game/src/spec/minigames/24_opening_bolt_bar_lock/fsm/lockpick_slide.h"
 
 #include "fini/ex/state_impl.h"
-#include "math/vector2.h"
-#include "math/vector3.h"
+#include "engine/internals/math/vector2.h"
+#include "engine/internals/math/vector3.h"
 
 #include <cstddef>
 #include <cstdint>

@@ -1,9 +1,9 @@
-#include "spec/minigames/24_opening_bolt_bar_lock/fsm/fsm_pz24_active.h"
+#include "game/src/spec/minigames/24_opening_bolt_bar_lock/fsm/fsm_pz24_active.h"
 
-#include "fsm/game_base.h"
-#include "fsm/location/puzzles/puzzle_reactive_id.h"
-#include "fsm/root_base.h"
-#include "spec/minigames/24_opening_bolt_bar_lock/gamecore/gamecore_pz24.h"
+#include "game/src/fsm/game_base.h"
+#include "game/src/fsm/location/puzzles/puzzle_reactive_id.h"
+#include "game/src/fsm/root_base.h"
+#include "game/src/spec/minigames/24_opening_bolt_bar_lock/gamecore/gamecore_pz24.h"
 
 #include "fini/reaction.h"
 

@@ -1,6 +1,6 @@
 #pragma once
 
-#include "spec/minigames/24_opening_bolt_bar_lock/fsm/fsm_pz24.h"
+#include "game/src/spec/minigames/24_opening_bolt_bar_lock/fsm/fsm_pz24.h"
 
 #include "fini/event.h"
 #include "fini/state_impl.h"

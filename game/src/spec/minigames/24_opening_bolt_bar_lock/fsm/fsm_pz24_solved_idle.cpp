@@ -1,16 +1,16 @@
-#include "spec/minigames/24_opening_bolt_bar_lock/fsm/fsm_pz24_solved_idle.h"
+#include "game/src/spec/minigames/24_opening_bolt_bar_lock/fsm/fsm_pz24_solved_idle.h"
 
-#include "fsm/game_base.h"
-#include "fsm/root_base.h"
-#include "helpers/scene_helpers.h"
-#include "spec/minigames/24_opening_bolt_bar_lock/gamecore/gamecore_pz24.h"
+#include "game/src/fsm/game_base.h"
+#include "game/src/fsm/root_base.h"
+#include "game/src/helpers/scene_helpers.h"
+#include "game/src/spec/minigames/24_opening_bolt_bar_lock/gamecore/gamecore_pz24.h"
 
-#include "engine/scene2d.h"
-#include "engine/scene_node.h"
+#include "engine/internals/engine/scene2d.h"
+#include "engine/internals/engine/scene_node.h"
 #include "fini/reaction.h"
-#include "gamecore/section.h"
-#include "sound/sound.h"
-#include "sound/sound_man.h"
+#include "game/src/gamecore/section.h"
+#include "engine/internals/sound/sound.h"
+#include "engine/internals/sound/sound_man.h"
 
 #include <mutex>
 #include <vector>

@@ -1,11 +1,11 @@
 #pragma once
 
-#include "fsm/location/puzzles/puzzle_solved_idle.h"
-#include "spec/minigames/24_opening_bolt_bar_lock/fsm/fsm_pz24.h"
-#include "spec/minigames/24_opening_bolt_bar_lock/fsm/solved_timeline.h"
+#include "game/src/fsm/location/puzzles/puzzle_solved_idle.h"
+#include "game/src/spec/minigames/24_opening_bolt_bar_lock/fsm/fsm_pz24.h"
+#include "game/src/spec/minigames/24_opening_bolt_bar_lock/fsm/solved_timeline.h"
 
 #include "fini/ex/state_impl.h"
-#include "interp/value_changer.h"
+#include "engine/internals/interp/value_changer.h"
 
 #include <memory>
 #include <optional>

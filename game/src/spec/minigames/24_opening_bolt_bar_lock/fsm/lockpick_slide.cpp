@@ -1,4 +1,4 @@
-#include "spec/minigames/24_opening_bolt_bar_lock/fsm/lockpick_slide.h"
+#include "game/src/spec/minigames/24_opening_bolt_bar_lock/fsm/lockpick_slide.h"
 
 namespace FsmStates::LocationStates::Puzzles::OpeningBoltBarLock
 {

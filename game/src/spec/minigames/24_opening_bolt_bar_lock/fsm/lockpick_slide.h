@@ -1,6 +1,6 @@
 #pragma once
 
-#include "gamecore/damper.h"
+#include "game/src/gamecore/damper.h"
 
 namespace FsmStates::LocationStates::Puzzles::OpeningBoltBarLock
 {

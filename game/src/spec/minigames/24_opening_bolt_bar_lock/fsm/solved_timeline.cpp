@@ -1,6 +1,6 @@
-#include "spec/minigames/24_opening_bolt_bar_lock/fsm/solved_timeline.h"
+#include "game/src/spec/minigames/24_opening_bolt_bar_lock/fsm/solved_timeline.h"
 
-#include "engine/scene_node.h"
+#include "engine/internals/engine/scene_node.h"
 
 namespace FsmStates::LocationStates::Puzzles::OpeningBoltBarLock
 {

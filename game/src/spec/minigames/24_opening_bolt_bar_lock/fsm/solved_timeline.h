@@ -1,6 +1,6 @@
 #pragma once
 
-#include "interp/value_changer.h"
+#include "engine/internals/interp/value_changer.h"
 
 #include <optional>
 #include <utility>

@@ -1,8 +1,8 @@
-#include "spec/minigames/24_opening_bolt_bar_lock/gamecore/gamecore_pz24.h"
+#include "game/src/spec/minigames/24_opening_bolt_bar_lock/gamecore/gamecore_pz24.h"
 
-#include "gamecore/puzzle_desc.h"
-#include "serialize/serialize_archive.h"
-#include "serialize/serialize_containers.h"
+#include "game/src/gamecore/puzzle_desc.h"
+#include "engine/internals/serialize/serialize_archive.h"
+#include "engine/internals/serialize/serialize_containers.h"
 
 namespace Gamecore::Puzzles::OpeningBoltBarLock
 {

@@ -1,9 +1,9 @@
-#include "spec/minigames/24_opening_bolt_bar_lock/gamecore/gamecore_pz24_config.h"
+#include "game/src/spec/minigames/24_opening_bolt_bar_lock/gamecore/gamecore_pz24_config.h"
 
-#include "logger/logger.h"
-#include "physfs_ext/resource_path.h"
-#include "tinyxml_ext/tinyxml_ext.h"
-#include "tinyxml_ext/tinyxml_ext_exceptions.h"
+#include "engine/internals/logger/logger.h"
+#include "engine/internals/physfs_ext/resource_path.h"
+#include "engine/internals/tinyxml_ext/tinyxml_ext.h"
+#include "engine/internals/tinyxml_ext/tinyxml_ext_exceptions.h"
 
 #include <tinyxml.h>
 

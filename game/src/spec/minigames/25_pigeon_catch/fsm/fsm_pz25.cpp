@@ -1,17 +1,17 @@
-#include "spec/minigames/25_pigeon_catch/fsm/fsm_pz25.h"
+#include "game/src/spec/minigames/25_pigeon_catch/fsm/fsm_pz25.h"
 
-#include "fsm/game_base.h"
-#include "fsm/location/puzzles/puzzle_desc_base.h"
-#include "fsm/root_base.h"
-#include "helpers/scene_helpers.h"
-#include "spec/minigames/25_pigeon_catch/gamecore/gamecore_pz25.h"
+#include "game/src/fsm/game_base.h"
+#include "game/src/fsm/location/puzzles/puzzle_desc_base.h"
+#include "game/src/fsm/root_base.h"
+#include "game/src/helpers/scene_helpers.h"
+#include "game/src/spec/minigames/25_pigeon_catch/gamecore/gamecore_pz25.h"
 
-#include "engine/scene2d.h"
-#include "engine/scene_object2d.h"
+#include "engine/internals/engine/scene2d.h"
+#include "engine/internals/engine/scene_object2d.h"
 #include "fini/state_registrations.h"
-#include "gamecore/section.h"
-#include "logger/logger.h"
-#include "math/quaternion.h"
+#include "game/src/gamecore/section.h"
+#include "engine/internals/logger/logger.h"
+#include "engine/internals/math/quaternion.h"
 
 #include <cstdio>
 

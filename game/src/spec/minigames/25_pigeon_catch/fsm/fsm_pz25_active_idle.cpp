@@ -1,14 +1,14 @@
-#include "spec/minigames/25_pigeon_catch/fsm/fsm_pz25_active_idle.h"
+#include "game/src/spec/minigames/25_pigeon_catch/fsm/fsm_pz25_active_idle.h"
 
-#include "fsm/fsm_events.h"
-#include "spec/minigames/25_pigeon_catch/fsm/fsm_pz25_active_running.h"
-#include "spec/minigames/25_pigeon_catch/gamecore/gamecore_pz25.h"
+#include "game/src/fsm/fsm_events.h"
+#include "game/src/spec/minigames/25_pigeon_catch/fsm/fsm_pz25_active_running.h"
+#include "game/src/spec/minigames/25_pigeon_catch/gamecore/gamecore_pz25.h"
 
-#include "engine/scene2d.h"
-#include "engine/scene_object2d.h"
+#include "engine/internals/engine/scene2d.h"
+#include "engine/internals/engine/scene_object2d.h"
 #include "fini/state_registration.h"
-#include "gamecore/section.h"
-#include "logger/logger.h"
+#include "game/src/gamecore/section.h"
+#include "engine/internals/logger/logger.h"
 
 namespace FsmStates::LocationStates::Puzzles::PigeonCatch::ActiveStates
 {

@@ -1,6 +1,6 @@
 #pragma once
 
-#include "spec/minigames/25_pigeon_catch/fsm/fsm_pz25.h"
+#include "game/src/spec/minigames/25_pigeon_catch/fsm/fsm_pz25.h"
 
 #include <optional>
 

@@ -1,12 +1,12 @@
-#include "spec/minigames/25_pigeon_catch/fsm/fsm_pz25_active_running.h"
+#include "game/src/spec/minigames/25_pigeon_catch/fsm/fsm_pz25_active_running.h"
 
-#include "spec/minigames/25_pigeon_catch/gamecore/gamecore_pz25.h"
+#include "game/src/spec/minigames/25_pigeon_catch/gamecore/gamecore_pz25.h"
 
-#include "engine/scene_object2d.h"
+#include "engine/internals/engine/scene_object2d.h"
 #include "fini/state_registration.h"
-#include "logger/logger.h"
-#include "math/quaternion.h"
-#include "math/scalar_functions.h"
+#include "engine/internals/logger/logger.h"
+#include "engine/internals/math/quaternion.h"
+#include "engine/internals/math/scalar_functions.h"
 
 #include <algorithm>
 #include <cmath>

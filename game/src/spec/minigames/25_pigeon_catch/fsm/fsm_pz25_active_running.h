@@ -1,12 +1,12 @@
 #pragma once
 
-#include "spec/minigames/25_pigeon_catch/fsm/fsm_pz25.h"
+#include "game/src/spec/minigames/25_pigeon_catch/fsm/fsm_pz25.h"
 
-#include "engine/scene_node_animation_set.h"
+#include "engine/internals/engine/scene_node_animation_set.h"
 #include "fini/event.h"
-#include "interp/value_changer.h"
-#include "math/vector1.h"
-#include "math/vector3.h"
+#include "engine/internals/interp/value_changer.h"
+#include "engine/internals/math/vector1.h"
+#include "engine/internals/math/vector3.h"
 
 #include <vector>
 

@@ -1,7 +1,7 @@
 #pragma once
 
-#include "gamecore/puzzle_model.h"
-#include "spec/minigames/25_pigeon_catch/gamecore/gamecore_pz25_config.h"
+#include "game/src/gamecore/puzzle_model.h"
+#include "game/src/spec/minigames/25_pigeon_catch/gamecore/gamecore_pz25_config.h"
 
 #include <optional>
 #include <string>

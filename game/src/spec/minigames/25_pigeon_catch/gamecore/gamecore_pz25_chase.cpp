@@ -1,10 +1,10 @@
-#include "spec/minigames/25_pigeon_catch/gamecore/gamecore_pz25_chase.h"
+#include "game/src/spec/minigames/25_pigeon_catch/gamecore/gamecore_pz25_chase.h"
 
-#include "spec/minigames/25_pigeon_catch/gamecore/gamecore_pz25.h"
-#include "spec/minigames/25_pigeon_catch/gamecore/gamecore_pz25_hex_grid.h"
+#include "game/src/spec/minigames/25_pigeon_catch/gamecore/gamecore_pz25.h"
+#include "game/src/spec/minigames/25_pigeon_catch/gamecore/gamecore_pz25_hex_grid.h"
 
-#include "logger/logger.h"
-#include "math/random15.h"
+#include "engine/internals/logger/logger.h"
+#include "engine/internals/math/random15.h"
 
 #include <algorithm>
 #include <limits>

@@ -1,8 +1,8 @@
-#include "spec/minigames/25_pigeon_catch/gamecore/gamecore_pz25_config.h"
+#include "game/src/spec/minigames/25_pigeon_catch/gamecore/gamecore_pz25_config.h"
 
-#include "logger/logger.h"
-#include "math/scalar_functions.h"
-#include "tinyxml_ext/tinyxml_ext.h"
+#include "engine/internals/logger/logger.h"
+#include "engine/internals/math/scalar_functions.h"
+#include "engine/internals/tinyxml_ext/tinyxml_ext.h"
 
 #include <tinyxml.h>
 

@@ -1,9 +1,9 @@
 #pragma once
 
-#include "gamecore/puzzle_config.h"
-#include "spec/minigames/25_pigeon_catch/gamecore/gamecore_pz25_hex.h"
+#include "game/src/gamecore/puzzle_config.h"
+#include "game/src/spec/minigames/25_pigeon_catch/gamecore/gamecore_pz25_hex.h"
 
-#include "math/vector2.h"
+#include "engine/internals/math/vector2.h"
 
 #include <cstdint>
 #include <map>

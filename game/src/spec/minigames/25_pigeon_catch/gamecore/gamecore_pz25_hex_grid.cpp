@@ -1,6 +1,6 @@
-#include "spec/minigames/25_pigeon_catch/gamecore/gamecore_pz25_hex_grid.h"
+#include "game/src/spec/minigames/25_pigeon_catch/gamecore/gamecore_pz25_hex_grid.h"
 
-#include "spec/minigames/25_pigeon_catch/gamecore/gamecore_pz25_config.h"
+#include "game/src/spec/minigames/25_pigeon_catch/gamecore/gamecore_pz25_config.h"
 
 #include <array>
 #include <utility>

@@ -1,6 +1,6 @@
 #pragma once
 
-#include "spec/minigames/25_pigeon_catch/gamecore/gamecore_pz25_hex.h"
+#include "game/src/spec/minigames/25_pigeon_catch/gamecore/gamecore_pz25_hex.h"
 
 #include <cstdint>
 #include <functional>

@@ -1,17 +1,17 @@
-#include "spec/minigames/26_pipes/fsm/fsm_pz26.h"
+#include "game/src/spec/minigames/26_pipes/fsm/fsm_pz26.h"
 
-#include "fsm/game_base.h"
-#include "fsm/location/puzzles/puzzle_desc_base.h"
-#include "fsm/root_base.h"
-#include "helpers/scene_helpers.h"
-#include "spec/minigames/26_pipes/gamecore/gamecore_pz26.h"
+#include "game/src/fsm/game_base.h"
+#include "game/src/fsm/location/puzzles/puzzle_desc_base.h"
+#include "game/src/fsm/root_base.h"
+#include "game/src/helpers/scene_helpers.h"
+#include "game/src/spec/minigames/26_pipes/gamecore/gamecore_pz26.h"
 
-#include "engine/scene2d.h"
-#include "engine/scene_object2d.h"
+#include "engine/internals/engine/scene2d.h"
+#include "engine/internals/engine/scene_object2d.h"
 #include "fini/state_registrations.h"
-#include "gamecore/section.h"
-#include "logger/logger.h"
-#include "particle/mesh/particle_mesh_component.h"
+#include "game/src/gamecore/section.h"
+#include "engine/internals/logger/logger.h"
+#include "engine/internals/particle/mesh/particle_mesh_component.h"
 
 namespace FsmStates::LocationStates::Puzzles::Pipes
 {

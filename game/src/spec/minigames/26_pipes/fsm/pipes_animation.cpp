@@ -1,7 +1,7 @@
-#include "spec/minigames/26_pipes/fsm/pipes_animation.h"
+#include "game/src/spec/minigames/26_pipes/fsm/pipes_animation.h"
 
-#include "engine/scene_node.h"
-#include "math/quaternion.h"
+#include "engine/internals/engine/scene_node.h"
+#include "engine/internals/math/quaternion.h"
 
 namespace FsmStates::LocationStates::Puzzles::Pipes
 {

@@ -1,11 +1,11 @@
-#include "spec/minigames/26_pipes/gamecore/gamecore_pz26.h"
+#include "game/src/spec/minigames/26_pipes/gamecore/gamecore_pz26.h"
 
-#include "gamecore/puzzle_desc.h"
+#include "game/src/gamecore/puzzle_desc.h"
 
-#include "logger/logger.h"
-#include "serialize/dummy_serializable.h"
-#include "serialize/serialize_archive.h"
-#include "serialize/serialize_containers.h"
+#include "engine/internals/logger/logger.h"
+#include "engine/internals/serialize/dummy_serializable.h"
+#include "engine/internals/serialize/serialize_archive.h"
+#include "engine/internals/serialize/serialize_containers.h"
 
 #include <algorithm>
 

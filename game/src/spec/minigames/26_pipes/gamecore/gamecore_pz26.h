@@ -1,7 +1,7 @@
 #pragma once
 
-#include "gamecore/puzzle_model.h"
-#include "spec/minigames/26_pipes/gamecore/gamecore_pz26_config.h"
+#include "game/src/gamecore/puzzle_model.h"
+#include "game/src/spec/minigames/26_pipes/gamecore/gamecore_pz26_config.h"
 
 #include <cstddef>
 #include <optional>

@@ -1,7 +1,7 @@
 #pragma once
 
-#include "gamecore/puzzle_config.h"
-#include "spec/minigames/26_pipes/gamecore/gamecore_pz26_switch_config.h"
+#include "game/src/gamecore/puzzle_config.h"
+#include "game/src/spec/minigames/26_pipes/gamecore/gamecore_pz26_switch_config.h"
 
 #include <cstddef>
 #include <cstdint>

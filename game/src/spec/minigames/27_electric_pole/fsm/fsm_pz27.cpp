@@ -1,16 +1,16 @@
-#include "spec/minigames/27_electric_pole/fsm/fsm_pz27.h"
+#include "game/src/spec/minigames/27_electric_pole/fsm/fsm_pz27.h"
 
-#include "fsm/game_base.h"
-#include "fsm/location/puzzles/puzzle_desc_base.h"
-#include "fsm/root_base.h"
-#include "helpers/particle_set.h"
-#include "spec/minigames/27_electric_pole/gamecore/gamecore_pz27.h"
+#include "game/src/fsm/game_base.h"
+#include "game/src/fsm/location/puzzles/puzzle_desc_base.h"
+#include "game/src/fsm/root_base.h"
+#include "game/src/helpers/particle_set.h"
+#include "game/src/spec/minigames/27_electric_pole/gamecore/gamecore_pz27.h"
 
-#include "engine/scene2d.h"
-#include "engine/scene_object2d.h"
+#include "engine/internals/engine/scene2d.h"
+#include "engine/internals/engine/scene_object2d.h"
 #include "fini/reaction.h"
 #include "fini/state_registrations.h"
-#include "gamecore/section.h"
+#include "game/src/gamecore/section.h"
 
 #include <mutex>
 

@@ -1,6 +1,6 @@
-#include "spec/minigames/27_electric_pole/fsm/fsm_pz27.h"
+#include "game/src/spec/minigames/27_electric_pole/fsm/fsm_pz27.h"
 
-#include "spec/minigames/27_electric_pole/gamecore/gamecore_pz27.h"
+#include "game/src/spec/minigames/27_electric_pole/gamecore/gamecore_pz27.h"
 
 #include "fini/reaction.h"
 

@@ -1,7 +1,7 @@
-#include "spec/minigames/27_electric_pole/fsm/fsm_pz27.h"
+#include "game/src/spec/minigames/27_electric_pole/fsm/fsm_pz27.h"
 
-#include "fsm/location/puzzles/puzzle_reactive_id.h"
-#include "spec/minigames/27_electric_pole/gamecore/gamecore_pz27.h"
+#include "game/src/fsm/location/puzzles/puzzle_reactive_id.h"
+#include "game/src/spec/minigames/27_electric_pole/gamecore/gamecore_pz27.h"
 
 #include "fini/reaction.h"
 

@@ -1,4 +1,4 @@
-#include "spec/minigames/27_electric_pole/fsm/pole_geometry.h"
+#include "game/src/spec/minigames/27_electric_pole/fsm/pole_geometry.h"
 
 #include <cmath>
 

@@ -1,18 +1,18 @@
-#include "spec/minigames/27_electric_pole/fsm/pole_view.h"
+#include "game/src/spec/minigames/27_electric_pole/fsm/pole_view.h"
 
-#include "helpers/scene_helpers.h"
-#include "spec/minigames/27_electric_pole/gamecore/gamecore_pz27.h"
+#include "game/src/helpers/scene_helpers.h"
+#include "game/src/spec/minigames/27_electric_pole/gamecore/gamecore_pz27.h"
 
-#include "engine/helpers2d.h"
-#include "engine/material_inst.h"
-#include "engine/material_man.h"
-#include "engine/scene2d.h"
-#include "engine/scene_object2d.h"
-#include "engine/scene_textured_line2d.h"
-#include "engine/texture.h"
-#include "engine/texture_inst.h"
-#include "engine/texture_man.h"
-#include "logger/logger.h"
+#include "engine/internals/engine/helpers2d.h"
+#include "engine/internals/engine/material_inst.h"
+#include "engine/internals/engine/material_man.h"
+#include "engine/internals/engine/scene2d.h"
+#include "engine/internals/engine/scene_object2d.h"
+#include "engine/internals/engine/scene_textured_line2d.h"
+#include "engine/internals/engine/texture.h"
+#include "engine/internals/engine/texture_inst.h"
+#include "engine/internals/engine/texture_man.h"
+#include "engine/internals/logger/logger.h"
 
 namespace FsmStates::LocationStates::Puzzles::ElectricPole
 {

@@ -1,8 +1,8 @@
 #pragma once
 
-#include "spec/minigames/27_electric_pole/fsm/pole_geometry.h"
+#include "game/src/spec/minigames/27_electric_pole/fsm/pole_geometry.h"
 
-#include "math/vector2.h"
+#include "engine/internals/math/vector2.h"
 
 #include <cstddef>
 #include <cstdint>

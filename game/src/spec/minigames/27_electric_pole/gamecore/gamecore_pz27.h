@@ -1,7 +1,7 @@
 #pragma once
 
-#include "gamecore/puzzle_model.h"
-#include "spec/minigames/27_electric_pole/gamecore/gamecore_pz27_config.h"
+#include "game/src/gamecore/puzzle_model.h"
+#include "game/src/spec/minigames/27_electric_pole/gamecore/gamecore_pz27_config.h"
 
 #include <cstddef>
 #include <cstdint>

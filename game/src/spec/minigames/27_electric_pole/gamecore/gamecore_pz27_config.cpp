@@ -1,8 +1,8 @@
-#include "spec/minigames/27_electric_pole/gamecore/gamecore_pz27_config.h"
+#include "game/src/spec/minigames/27_electric_pole/gamecore/gamecore_pz27_config.h"
 
-#include "logger/logger.h"
-#include "tinyxml_ext/tinyxml_ext.h"
-#include "tinyxml_ext/tinyxml_ext_exceptions.h"
+#include "engine/internals/logger/logger.h"
+#include "engine/internals/tinyxml_ext/tinyxml_ext.h"
+#include "engine/internals/tinyxml_ext/tinyxml_ext_exceptions.h"
 
 #include <boost/tokenizer.hpp>
 

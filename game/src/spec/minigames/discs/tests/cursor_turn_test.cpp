@@ -1,5 +1,5 @@
 // The angle a cursor turns about a centre, and the dead zone round it.
-#include "spec/minigames/discs/cursor_turn.h"
+#include "game/src/spec/minigames/discs/cursor_turn.h"
 
 #include <gtest/gtest.h>
 

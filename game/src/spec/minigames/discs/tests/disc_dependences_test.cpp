@@ -1,8 +1,8 @@
 // The dependence table of the turning-disc games: its reader and its carry rule.
-#include "spec/minigames/discs/disc_dependences.h"
+#include "game/src/spec/minigames/discs/disc_dependences.h"
 
-#include "logger/testing/log_capture.h"
-#include "tinyxml_ext/tinyxml_ext.h"
+#include "engine/internals/logger/testing/log_capture.h"
+#include "engine/internals/tinyxml_ext/tinyxml_ext.h"
 
 #include <gtest/gtest.h>
 

@@ -1,10 +1,10 @@
 // Random bytes as a journal map file: whatever is read, every marker stands
 // at a location of the map, entries sit under their own names, the checked
 // lookups find every listed name, and every path is absolute.
-#include "gamecore/fuzz/memory_mount.h"
-#include "logger/global_config.h"
-#include "spec/journal/gamecore/maps/map_config.h"
-#include "spec/journal/gamecore/maps/map_id.h"
+#include "game/src/gamecore/fuzz/memory_mount.h"
+#include "engine/internals/logger/global_config.h"
+#include "game/src/spec/journal/gamecore/maps/map_config.h"
+#include "game/src/spec/journal/gamecore/maps/map_id.h"
 
 #include <physfs.h>
 

@@ -1,12 +1,12 @@
 // Reading a map file: every fault with the line it logs and what stays read,
 // and the fields of a sound file with their defaults and derived paths.
-#include "spec/journal/gamecore/maps/map_config.h"
-#include "spec/journal/gamecore/maps/map_id.h"
+#include "game/src/spec/journal/gamecore/maps/map_config.h"
+#include "game/src/spec/journal/gamecore/maps/map_id.h"
 
-#include "helpers/tests/logged_errors.h"
-#include "logger/testing/log_capture.h"
-#include "physfs_ext/tests/mounted_folder.h"
-#include "spec/journal/gamecore/tests/journal_maps_folder.h"
+#include "game/src/helpers/tests/logged_errors.h"
+#include "engine/internals/logger/testing/log_capture.h"
+#include "engine/internals/physfs_ext/tests/mounted_folder.h"
+#include "game/src/spec/journal/gamecore/tests/journal_maps_folder.h"
 
 #include <gtest/gtest.h>
 

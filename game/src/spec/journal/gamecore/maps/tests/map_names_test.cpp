@@ -1,9 +1,9 @@
-#include "spec/journal/gamecore/maps/map_id.h"
-#include "spec/journal/gamecore/maps/map_marker_type.h"
+#include "game/src/spec/journal/gamecore/maps/map_id.h"
+#include "game/src/spec/journal/gamecore/maps/map_marker_type.h"
 
-#include "logger/global_config.h"
-#include "logger/logger.h"
-#include "logger/testing/log_capture.h"
+#include "engine/internals/logger/global_config.h"
+#include "engine/internals/logger/logger.h"
+#include "engine/internals/logger/testing/log_capture.h"
 
 #include <gtest/gtest.h>
 

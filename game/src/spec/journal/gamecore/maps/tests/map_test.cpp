@@ -1,11 +1,11 @@
 // A map while the game runs: its checks with their log lines, what it hands
 // to the journal, and when its listeners hear of a change.
-#include "spec/journal/gamecore/maps/map.h"
+#include "game/src/spec/journal/gamecore/maps/map.h"
 
-#include "helpers/tests/logged_errors.h"
-#include "logger/testing/log_capture.h"
-#include "spec/journal/gamecore/journal.h"
-#include "spec/journal/gamecore/tests/journal_maps_folder.h"
+#include "game/src/helpers/tests/logged_errors.h"
+#include "engine/internals/logger/testing/log_capture.h"
+#include "game/src/spec/journal/gamecore/journal.h"
+#include "game/src/spec/journal/gamecore/tests/journal_maps_folder.h"
 
 #include <gtest/gtest.h>
 

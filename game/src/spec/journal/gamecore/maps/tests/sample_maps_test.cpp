@@ -3,14 +3,14 @@
 // ones named in the file and the zone pictures derived from its location
 // names, is a real picture and not the texture manager's stand-in; and the
 // house and the ether have every layout their places and markers name.
-#include "spec/journal/gamecore/maps/map_config.h"
-#include "spec/journal/gamecore/maps/map_id.h"
-#include "spec/journal/gamecore/maps/map_location_config.h"
-#include "spec/journal/gamecore/maps/map_marker_config.h"
+#include "game/src/spec/journal/gamecore/maps/map_config.h"
+#include "game/src/spec/journal/gamecore/maps/map_id.h"
+#include "game/src/spec/journal/gamecore/maps/map_location_config.h"
+#include "game/src/spec/journal/gamecore/maps/map_marker_config.h"
 
-#include "engine/texture_man.h"
-#include "helpers/tests/logged_errors.h"
-#include "physfs_ext/physfs_ext.h"
+#include "engine/internals/engine/texture_man.h"
+#include "game/src/helpers/tests/logged_errors.h"
+#include "engine/internals/physfs_ext/physfs_ext.h"
 
 #include <gtest/gtest.h>
 

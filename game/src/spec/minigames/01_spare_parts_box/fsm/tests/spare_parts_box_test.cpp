@@ -1,25 +1,25 @@
 // The spare-parts box played by clicks in a fixture section over the sample
 // box's configuration and scene, and skipped through the HUD in the sample
 // workshop.
-#include "fsm/location/ingame_dialog_open.h"
-#include "fsm/location/inset_frame.h"
-#include "fsm/location/puzzles/tests/attic_safe.h"
-#include "fsm/location/puzzles/tests/fixture_minigame.h"
-#include "fsm/location/tests/location_play.h"
-#include "fsm/tests/dialog_steps.h"
-#include "snd/sound_player.h"
-#include "spec/hud/puzzle.h"
-#include "spec/minigames/01_spare_parts_box/fsm/fsm_pz01.h"
-#include "spec/minigames/01_spare_parts_box/gamecore/gamecore_pz01.h"
+#include "game/src/fsm/location/ingame_dialog_open.h"
+#include "game/src/fsm/location/inset_frame.h"
+#include "game/src/fsm/location/puzzles/tests/attic_safe.h"
+#include "game/src/fsm/location/puzzles/tests/fixture_minigame.h"
+#include "game/src/fsm/location/tests/location_play.h"
+#include "game/src/fsm/tests/dialog_steps.h"
+#include "game/src/snd/sound_player.h"
+#include "game/src/spec/hud/puzzle.h"
+#include "game/src/spec/minigames/01_spare_parts_box/fsm/fsm_pz01.h"
+#include "game/src/spec/minigames/01_spare_parts_box/gamecore/gamecore_pz01.h"
 
-#include "engine/gui/button.h"
-#include "engine/scene2d.h"
-#include "engine/scene_object2d.h"
-#include "gamecore/location_base.h"
-#include "gamecore/minigame.h"
-#include "gamecore/section.h"
-#include "particle/mesh/particle_mesh_component.h"
-#include "serialize/tests/stored_archive.h"
+#include "engine/internals/engine/gui/button.h"
+#include "engine/internals/engine/scene2d.h"
+#include "engine/internals/engine/scene_object2d.h"
+#include "game/src/gamecore/location_base.h"
+#include "game/src/gamecore/minigame.h"
+#include "game/src/gamecore/section.h"
+#include "engine/internals/particle/mesh/particle_mesh_component.h"
+#include "engine/internals/serialize/tests/stored_archive.h"
 
 #include <gtest/gtest.h>
 

@@ -2,15 +2,15 @@
 // record in either archive form; then the box is reset, skipped and saved and
 // loaded again. Whatever was read, the box never names a pair that is not
 // configured.
-#include "spec/minigames/01_spare_parts_box/gamecore/gamecore_pz01.h"
+#include "game/src/spec/minigames/01_spare_parts_box/gamecore/gamecore_pz01.h"
 
-#include "spec/minigames/fuzz/minigame_config_fuzz.h"
+#include "game/src/spec/minigames/fuzz/minigame_config_fuzz.h"
 
-#include "serialize/serialize_archive_bin_vec_loading.h"
-#include "serialize/serialize_archive_xml_loading.h"
-#include "serialize/tests/stored_archive.h"
-#include "tinyxml_ext/tinyxml_ext.h"
-#include "tinyxml_ext/tinyxml_ext_exceptions.h"
+#include "engine/internals/serialize/serialize_archive_bin_vec_loading.h"
+#include "engine/internals/serialize/serialize_archive_xml_loading.h"
+#include "engine/internals/serialize/tests/stored_archive.h"
+#include "engine/internals/tinyxml_ext/tinyxml_ext.h"
+#include "engine/internals/tinyxml_ext/tinyxml_ext_exceptions.h"
 
 #include <tinyxml.h>
 

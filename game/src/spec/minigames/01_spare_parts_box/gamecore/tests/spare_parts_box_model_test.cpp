@@ -1,10 +1,10 @@
-#include "spec/minigames/01_spare_parts_box/gamecore/gamecore_pz01.h"
+#include "game/src/spec/minigames/01_spare_parts_box/gamecore/gamecore_pz01.h"
 
-#include "gamecore/puzzle_desc_base.h"
-#include "gamecore/tests/minigame_fixture.h"
+#include "game/src/gamecore/puzzle_desc_base.h"
+#include "game/src/gamecore/tests/minigame_fixture.h"
 
-#include "logger/logger.h"
-#include "serialize/tests/stored_archive.h"
+#include "engine/internals/logger/logger.h"
+#include "engine/internals/serialize/tests/stored_archive.h"
 
 #include <tinyxml.h>
 

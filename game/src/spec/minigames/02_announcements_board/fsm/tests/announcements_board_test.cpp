@@ -1,17 +1,17 @@
 // The notice board played in a fixture section of the running game.
-#include "spec/minigames/02_announcements_board/fsm/fsm_pz02.h"
-#include "spec/minigames/02_announcements_board/fsm/fsm_pz02_active.h"
-#include "spec/minigames/02_announcements_board/gamecore/gamecore_pz02.h"
+#include "game/src/spec/minigames/02_announcements_board/fsm/fsm_pz02.h"
+#include "game/src/spec/minigames/02_announcements_board/fsm/fsm_pz02_active.h"
+#include "game/src/spec/minigames/02_announcements_board/gamecore/gamecore_pz02.h"
 
-#include "fsm/game_events.h"
-#include "fsm/location/puzzles/tests/attic_safe.h"
-#include "fsm/location/puzzles/tests/fixture_play.h"
-#include "fsm/location/tests/location_play.h"
+#include "game/src/fsm/game_events.h"
+#include "game/src/fsm/location/puzzles/tests/attic_safe.h"
+#include "game/src/fsm/location/puzzles/tests/fixture_play.h"
+#include "game/src/fsm/location/tests/location_play.h"
 
-#include "engine/scene_object2d.h"
-#include "math/random15.h"
-#include "spec/root.h"
-#include "spec/spec_fsm_config.h"
+#include "engine/internals/engine/scene_object2d.h"
+#include "engine/internals/math/random15.h"
+#include "game/src/spec/root.h"
+#include "game/src/spec/spec_fsm_config.h"
 
 #include <gtest/gtest.h>
 

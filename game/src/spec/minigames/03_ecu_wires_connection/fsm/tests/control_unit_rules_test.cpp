@@ -1,10 +1,10 @@
 // The control unit's arithmetic: lamp levels and blinking, wire tangents and
 // the win effect's bolts, without a scene.
-#include "spec/minigames/03_ecu_wires_connection/fsm/bolt.h"
-#include "spec/minigames/03_ecu_wires_connection/fsm/pin_lamp.h"
-#include "spec/minigames/03_ecu_wires_connection/fsm/wire_curve.h"
+#include "game/src/spec/minigames/03_ecu_wires_connection/fsm/bolt.h"
+#include "game/src/spec/minigames/03_ecu_wires_connection/fsm/pin_lamp.h"
+#include "game/src/spec/minigames/03_ecu_wires_connection/fsm/wire_curve.h"
 
-#include "math/random15.h"
+#include "engine/internals/math/random15.h"
 
 #include <gtest/gtest.h>
 

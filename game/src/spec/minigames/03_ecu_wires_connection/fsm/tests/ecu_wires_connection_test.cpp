@@ -1,17 +1,17 @@
 // The control unit played in a fixture section of the running game.
-#include "spec/minigames/03_ecu_wires_connection/fsm/fsm_pz03.h"
-#include "spec/minigames/03_ecu_wires_connection/fsm/fsm_pz03_active.h"
-#include "spec/minigames/03_ecu_wires_connection/gamecore/gamecore_pz03.h"
+#include "game/src/spec/minigames/03_ecu_wires_connection/fsm/fsm_pz03.h"
+#include "game/src/spec/minigames/03_ecu_wires_connection/fsm/fsm_pz03_active.h"
+#include "game/src/spec/minigames/03_ecu_wires_connection/gamecore/gamecore_pz03.h"
 
-#include "fsm/game_events.h"
-#include "fsm/location/puzzles/tests/attic_safe.h"
-#include "fsm/location/puzzles/tests/fixture_play.h"
-#include "fsm/location/tests/location_play.h"
+#include "game/src/fsm/game_events.h"
+#include "game/src/fsm/location/puzzles/tests/attic_safe.h"
+#include "game/src/fsm/location/puzzles/tests/fixture_play.h"
+#include "game/src/fsm/location/tests/location_play.h"
 
-#include "engine/scene_object2d.h"
-#include "math/random15.h"
-#include "particle/lightning.h"
-#include "particle/spline2d.h"
+#include "engine/internals/engine/scene_object2d.h"
+#include "engine/internals/math/random15.h"
+#include "engine/internals/particle/lightning.h"
+#include "engine/internals/particle/spline2d.h"
 
 #include <gtest/gtest.h>
 

@@ -1,11 +1,11 @@
 // The control unit's settings, its rules and its record.
-#include "spec/minigames/03_ecu_wires_connection/gamecore/gamecore_pz03.h"
+#include "game/src/spec/minigames/03_ecu_wires_connection/gamecore/gamecore_pz03.h"
 
-#include "gamecore/puzzle_desc_base.h"
-#include "gamecore/tests/minigame_fixture.h"
+#include "game/src/gamecore/puzzle_desc_base.h"
+#include "game/src/gamecore/tests/minigame_fixture.h"
 
-#include "logger/logger.h"
-#include "serialize/tests/stored_archive.h"
+#include "engine/internals/logger/logger.h"
+#include "engine/internals/serialize/tests/stored_archive.h"
 
 #include <gtest/gtest.h>
 

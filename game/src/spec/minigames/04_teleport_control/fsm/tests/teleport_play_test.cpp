@@ -1,20 +1,20 @@
 // The teleport device played in a fixture section of the running game: the
 // switches, the power with its game variable and gray world, the flicker, the
 // broken pipe, the spring-back, the hint and the skip.
-#include "fsm/game_events.h"
-#include "fsm/location/puzzles/tests/attic_safe.h"
-#include "fsm/location/puzzles/tests/fixture_minigame.h"
-#include "fsm/location/tests/location_play.h"
-#include "spec/minigames/04_teleport_control/fsm/fsm_pz04.h"
-#include "spec/minigames/04_teleport_control/gamecore/gamecore_pz04.h"
+#include "game/src/fsm/game_events.h"
+#include "game/src/fsm/location/puzzles/tests/attic_safe.h"
+#include "game/src/fsm/location/puzzles/tests/fixture_minigame.h"
+#include "game/src/fsm/location/tests/location_play.h"
+#include "game/src/spec/minigames/04_teleport_control/fsm/fsm_pz04.h"
+#include "game/src/spec/minigames/04_teleport_control/gamecore/gamecore_pz04.h"
 
-#include "engine/scene2d.h"
-#include "engine/scene_object2d.h"
-#include "gamecore/location_base.h"
-#include "gamecore/model.h"
-#include "gamecore/section.h"
-#include "gamecore/variable_val.h"
-#include "snd/sound_player.h"
+#include "engine/internals/engine/scene2d.h"
+#include "engine/internals/engine/scene_object2d.h"
+#include "game/src/gamecore/location_base.h"
+#include "game/src/gamecore/model.h"
+#include "game/src/gamecore/section.h"
+#include "game/src/gamecore/variable_val.h"
+#include "game/src/snd/sound_player.h"
 
 #include <gtest/gtest.h>
 

@@ -1,5 +1,5 @@
-#include "spec/minigames/04_teleport_control/gamecore/gamecore_pz04.h"
-#include "spec/minigames/fuzz/minigame_config_fuzz.h"
+#include "game/src/spec/minigames/04_teleport_control/gamecore/gamecore_pz04.h"
+#include "game/src/spec/minigames/fuzz/minigame_config_fuzz.h"
 
 #include <cstdlib>
 #include <string_view>

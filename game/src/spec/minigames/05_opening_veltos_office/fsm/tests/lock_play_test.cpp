@@ -1,20 +1,20 @@
 // The lock played in a fixture section of the running game: the lock-pick
 // taken, carried and pushed by the mouse, the order rule with its sounds, the
 // cursor held while the pick is carried, the hint and the skip.
-#include "fsm/game_events.h"
-#include "fsm/location/puzzles/tests/attic_safe.h"
-#include "fsm/location/puzzles/tests/fixture_minigame.h"
-#include "fsm/location/tests/location_play.h"
-#include "spec/minigames/05_opening_veltos_office/fsm/fsm_pz05.h"
-#include "spec/minigames/05_opening_veltos_office/fsm/fsm_pz05_active.h"
-#include "spec/minigames/05_opening_veltos_office/gamecore/gamecore_pz05.h"
+#include "game/src/fsm/game_events.h"
+#include "game/src/fsm/location/puzzles/tests/attic_safe.h"
+#include "game/src/fsm/location/puzzles/tests/fixture_minigame.h"
+#include "game/src/fsm/location/tests/location_play.h"
+#include "game/src/spec/minigames/05_opening_veltos_office/fsm/fsm_pz05.h"
+#include "game/src/spec/minigames/05_opening_veltos_office/fsm/fsm_pz05_active.h"
+#include "game/src/spec/minigames/05_opening_veltos_office/gamecore/gamecore_pz05.h"
 
-#include "engine/render_wnd.h"
-#include "snd/sound_player.h"
-#include "engine/scene2d.h"
-#include "engine/scene_object2d.h"
-#include "gamecore/location_base.h"
-#include "gamecore/section.h"
+#include "engine/internals/engine/render_wnd.h"
+#include "game/src/snd/sound_player.h"
+#include "engine/internals/engine/scene2d.h"
+#include "engine/internals/engine/scene_object2d.h"
+#include "game/src/gamecore/location_base.h"
+#include "game/src/gamecore/section.h"
 
 #include <gtest/gtest.h>
 

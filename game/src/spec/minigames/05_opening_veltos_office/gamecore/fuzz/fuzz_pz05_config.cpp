@@ -1,5 +1,5 @@
-#include "spec/minigames/05_opening_veltos_office/gamecore/gamecore_pz05.h"
-#include "spec/minigames/fuzz/minigame_config_fuzz.h"
+#include "game/src/spec/minigames/05_opening_veltos_office/gamecore/gamecore_pz05.h"
+#include "game/src/spec/minigames/fuzz/minigame_config_fuzz.h"
 
 #include <cstdlib>
 #include <string_view>

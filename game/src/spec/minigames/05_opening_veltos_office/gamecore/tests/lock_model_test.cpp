@@ -1,10 +1,10 @@
-#include "spec/minigames/05_opening_veltos_office/gamecore/gamecore_pz05.h"
+#include "game/src/spec/minigames/05_opening_veltos_office/gamecore/gamecore_pz05.h"
 
-#include "gamecore/puzzle_desc_base.h"
-#include "gamecore/tests/minigame_fixture.h"
-#include "serialize/serialize_archive.h"
-#include "serialize/serialize_containers.h"
-#include "serialize/tests/stored_archive.h"
+#include "game/src/gamecore/puzzle_desc_base.h"
+#include "game/src/gamecore/tests/minigame_fixture.h"
+#include "engine/internals/serialize/serialize_archive.h"
+#include "engine/internals/serialize/serialize_containers.h"
+#include "engine/internals/serialize/tests/stored_archive.h"
 
 #include <gtest/gtest.h>
 

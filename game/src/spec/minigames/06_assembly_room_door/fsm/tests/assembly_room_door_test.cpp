@@ -1,17 +1,17 @@
 // The door in a fixture section of the running game: its layout, pairs
 // picked by clicks, the dead end and the reset button, the hint and the skip.
-#include "fsm/location/puzzles/tests/attic_safe.h"
-#include "fsm/location/puzzles/tests/fixture_minigame.h"
-#include "fsm/location/tests/location_play.h"
-#include "spec/location_bubbles/free_reactive.h"
-#include "spec/minigames/06_assembly_room_door/fsm/fsm_pz06.h"
-#include "spec/minigames/06_assembly_room_door/gamecore/gamecore_pz06.h"
+#include "game/src/fsm/location/puzzles/tests/attic_safe.h"
+#include "game/src/fsm/location/puzzles/tests/fixture_minigame.h"
+#include "game/src/fsm/location/tests/location_play.h"
+#include "game/src/spec/location_bubbles/free_reactive.h"
+#include "game/src/spec/minigames/06_assembly_room_door/fsm/fsm_pz06.h"
+#include "game/src/spec/minigames/06_assembly_room_door/gamecore/gamecore_pz06.h"
 
-#include "engine/gui/gui_manager.h"
-#include "engine/gui/widget.h"
-#include "engine/scene2d.h"
-#include "engine/scene_object2d.h"
-#include "gamecore/section.h"
+#include "engine/internals/engine/gui/gui_manager.h"
+#include "engine/internals/engine/gui/widget.h"
+#include "engine/internals/engine/scene2d.h"
+#include "engine/internals/engine/scene_object2d.h"
+#include "game/src/gamecore/section.h"
 
 #include <SDL.h>
 

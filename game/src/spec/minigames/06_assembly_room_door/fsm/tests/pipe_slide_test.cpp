@@ -1,4 +1,4 @@
-#include "spec/minigames/06_assembly_room_door/fsm/pipe_slide.h"
+#include "game/src/spec/minigames/06_assembly_room_door/fsm/pipe_slide.h"
 
 #include <gtest/gtest.h>
 

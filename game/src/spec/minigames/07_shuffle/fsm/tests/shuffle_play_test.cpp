@@ -1,7 +1,7 @@
-#include "spec/minigames/07_shuffle/fsm/shuffle_play.h"
-#include "spec/minigames/07_shuffle/gamecore/gamecore_pz07.h"
+#include "game/src/spec/minigames/07_shuffle/fsm/shuffle_play.h"
+#include "game/src/spec/minigames/07_shuffle/gamecore/gamecore_pz07.h"
 
-#include "gamecore/tests/minigame_fixture.h"
+#include "game/src/gamecore/tests/minigame_fixture.h"
 
 #include <gtest/gtest.h>
 

@@ -1,13 +1,13 @@
 // The shuffle in a fixture section of the running game: figures dragged by
 // the mouse, the hint and the skip.
-#include "fsm/location/puzzles/tests/attic_safe.h"
-#include "fsm/location/puzzles/tests/fixture_minigame.h"
-#include "fsm/location/tests/location_play.h"
-#include "spec/minigames/07_shuffle/fsm/fsm_pz07.h"
-#include "spec/minigames/07_shuffle/gamecore/gamecore_pz07.h"
+#include "game/src/fsm/location/puzzles/tests/attic_safe.h"
+#include "game/src/fsm/location/puzzles/tests/fixture_minigame.h"
+#include "game/src/fsm/location/tests/location_play.h"
+#include "game/src/spec/minigames/07_shuffle/fsm/fsm_pz07.h"
+#include "game/src/spec/minigames/07_shuffle/gamecore/gamecore_pz07.h"
 
-#include "engine/scene_object2d.h"
-#include "fsm/game_events.h"
+#include "engine/internals/engine/scene_object2d.h"
+#include "game/src/fsm/game_events.h"
 
 #include <SDL.h>
 

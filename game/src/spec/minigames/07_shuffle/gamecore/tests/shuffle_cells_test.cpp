@@ -1,7 +1,7 @@
-#include "spec/minigames/07_shuffle/gamecore/gamecore_pz07_cells.h"
+#include "game/src/spec/minigames/07_shuffle/gamecore/gamecore_pz07_cells.h"
 
-#include "logger/logger.h"
-#include "logger/testing/log_capture.h"
+#include "engine/internals/logger/logger.h"
+#include "engine/internals/logger/testing/log_capture.h"
 
 #include <gtest/gtest.h>
 

@@ -1,8 +1,8 @@
-#include "spec/minigames/07_shuffle/gamecore/gamecore_pz07.h"
+#include "game/src/spec/minigames/07_shuffle/gamecore/gamecore_pz07.h"
 
-#include "gamecore/tests/minigame_fixture.h"
-#include "logger/logger.h"
-#include "serialize/tests/stored_archive.h"
+#include "game/src/gamecore/tests/minigame_fixture.h"
+#include "engine/internals/logger/logger.h"
+#include "engine/internals/serialize/tests/stored_archive.h"
 
 #include <tinyxml.h>
 

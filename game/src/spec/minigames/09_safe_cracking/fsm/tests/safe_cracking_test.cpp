@@ -1,21 +1,21 @@
 // The safe in a fixture section of the running game: its disks built from
 // the model, turned by drags stepped with fixed frames, skipped, shuffled,
 // and its hints flown leg by leg.
-#include "spec/minigames/09_safe_cracking/fsm/fsm_pz09.h"
-#include "spec/minigames/09_safe_cracking/fsm/fsm_pz09_rotate.h"
-#include "spec/minigames/09_safe_cracking/gamecore/gamecore_pz09.h"
+#include "game/src/spec/minigames/09_safe_cracking/fsm/fsm_pz09.h"
+#include "game/src/spec/minigames/09_safe_cracking/fsm/fsm_pz09_rotate.h"
+#include "game/src/spec/minigames/09_safe_cracking/gamecore/gamecore_pz09.h"
 
-#include "fsm/game_events.h"
-#include "fsm/gameplay.h"
-#include "fsm/location/puzzles/tests/attic_safe.h"
-#include "fsm/location/puzzles/tests/fixture_minigame.h"
-#include "fsm/location/tests/location_play.h"
+#include "game/src/fsm/game_events.h"
+#include "game/src/fsm/gameplay.h"
+#include "game/src/fsm/location/puzzles/tests/attic_safe.h"
+#include "game/src/fsm/location/puzzles/tests/fixture_minigame.h"
+#include "game/src/fsm/location/tests/location_play.h"
 
-#include "engine/scene_object2d.h"
-#include "engine/texture.h"
-#include "engine/texture_inst.h"
-#include "logger/global_config.h"
-#include "math/random15.h"
+#include "engine/internals/engine/scene_object2d.h"
+#include "engine/internals/engine/texture.h"
+#include "engine/internals/engine/texture_inst.h"
+#include "engine/internals/logger/global_config.h"
+#include "engine/internals/math/random15.h"
 
 #include <gtest/gtest.h>
 

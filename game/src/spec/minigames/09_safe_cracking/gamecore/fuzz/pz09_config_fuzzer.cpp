@@ -1,9 +1,9 @@
-#include "spec/minigames/09_safe_cracking/gamecore/gamecore_pz09.h"
-#include "spec/minigames/09_safe_cracking/gamecore/gamecore_pz09_hint_search.h"
-#include "spec/minigames/fuzz/minigame_config_fuzz.h"
+#include "game/src/spec/minigames/09_safe_cracking/gamecore/gamecore_pz09.h"
+#include "game/src/spec/minigames/09_safe_cracking/gamecore/gamecore_pz09_hint_search.h"
+#include "game/src/spec/minigames/fuzz/minigame_config_fuzz.h"
 
-#include "serialize/serialize_archive_xml_loading.h"
-#include "tinyxml_ext/tinyxml_ext.h"
+#include "engine/internals/serialize/serialize_archive_xml_loading.h"
+#include "engine/internals/tinyxml_ext/tinyxml_ext.h"
 
 #include <cstddef>
 #include <cstdint>

@@ -1,5 +1,5 @@
-#include "spec/minigames/09_safe_cracking/gamecore/gamecore_pz09_hint_search.h"
-#include "spec/minigames/09_safe_cracking/gamecore/tests/safe_fixture.h"
+#include "game/src/spec/minigames/09_safe_cracking/gamecore/gamecore_pz09_hint_search.h"
+#include "game/src/spec/minigames/09_safe_cracking/gamecore/tests/safe_fixture.h"
 
 #include <gtest/gtest.h>
 

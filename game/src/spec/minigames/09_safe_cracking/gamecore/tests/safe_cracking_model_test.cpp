@@ -1,9 +1,9 @@
-#include "spec/minigames/09_safe_cracking/gamecore/tests/safe_fixture.h"
+#include "game/src/spec/minigames/09_safe_cracking/gamecore/tests/safe_fixture.h"
 
-#include "gamecore/puzzle_desc_base.h"
-#include "logger/logger.h"
-#include "math/random15.h"
-#include "serialize/tests/stored_archive.h"
+#include "game/src/gamecore/puzzle_desc_base.h"
+#include "engine/internals/logger/logger.h"
+#include "engine/internals/math/random15.h"
+#include "engine/internals/serialize/tests/stored_archive.h"
 
 #include <physfs.h>
 

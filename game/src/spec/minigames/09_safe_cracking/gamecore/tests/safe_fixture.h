@@ -1,8 +1,8 @@
 #pragma once
 
-#include "spec/minigames/09_safe_cracking/gamecore/gamecore_pz09.h"
+#include "game/src/spec/minigames/09_safe_cracking/gamecore/gamecore_pz09.h"
 
-#include "gamecore/tests/minigame_fixture.h"
+#include "game/src/gamecore/tests/minigame_fixture.h"
 
 #include <array>
 #include <memory>

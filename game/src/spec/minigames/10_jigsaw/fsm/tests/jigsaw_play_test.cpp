@@ -1,25 +1,25 @@
 // The jigsaw played in a fixture section of the running game: taking,
 // dragging, turning and dropping pieces, joining and locking, the skip and
 // the hints.
-#include "fsm/game_events.h"
-#include "fsm/location/puzzles/tests/attic_safe.h"
-#include "fsm/location/puzzles/tests/fixture_minigame.h"
-#include "fsm/location/tests/location_play.h"
-#include "spec/minigames/10_jigsaw/fsm/fsm_pz10.h"
-#include "spec/minigames/10_jigsaw/fsm/fsm_pz10_drag_piece.h"
-#include "spec/minigames/10_jigsaw/fsm/fsm_pz10_states.h"
-#include "spec/minigames/10_jigsaw/gamecore/gamecore_pz10.h"
+#include "game/src/fsm/game_events.h"
+#include "game/src/fsm/location/puzzles/tests/attic_safe.h"
+#include "game/src/fsm/location/puzzles/tests/fixture_minigame.h"
+#include "game/src/fsm/location/tests/location_play.h"
+#include "game/src/spec/minigames/10_jigsaw/fsm/fsm_pz10.h"
+#include "game/src/spec/minigames/10_jigsaw/fsm/fsm_pz10_drag_piece.h"
+#include "game/src/spec/minigames/10_jigsaw/fsm/fsm_pz10_states.h"
+#include "game/src/spec/minigames/10_jigsaw/gamecore/gamecore_pz10.h"
 
-#include "engine/scene2d.h"
-#include "engine/scene_node.h"
-#include "engine/scene_object2d.h"
-#include "engine/texture.h"
-#include "engine/texture_inst.h"
-#include "gamecore/location_base.h"
-#include "gamecore/section.h"
-#include "spec/location/location.h"
-#include "engine/tests/image_encoders.h"
-#include "math/random15.h"
+#include "engine/internals/engine/scene2d.h"
+#include "engine/internals/engine/scene_node.h"
+#include "engine/internals/engine/scene_object2d.h"
+#include "engine/internals/engine/texture.h"
+#include "engine/internals/engine/texture_inst.h"
+#include "game/src/gamecore/location_base.h"
+#include "game/src/gamecore/section.h"
+#include "game/src/spec/location/location.h"
+#include "engine/internals/engine/tests/image_encoders.h"
+#include "engine/internals/math/random15.h"
 
 #include <gtest/gtest.h>
 

@@ -1,12 +1,12 @@
-#include "spec/minigames/10_jigsaw/gamecore/gamecore_pz10.h"
-#include "spec/minigames/fuzz/minigame_config_fuzz.h"
+#include "game/src/spec/minigames/10_jigsaw/gamecore/gamecore_pz10.h"
+#include "game/src/spec/minigames/fuzz/minigame_config_fuzz.h"
 
-#include "serialize/serialize_archive_bin_vec_loading.h"
-#include "serialize/serialize_archive_bin_vec_saving.h"
-#include "serialize/serialize_archive_xml_loading.h"
-#include "serialize/serialize_archive_xml_saving.h"
-#include "serialize/serialize_utils.h"
-#include "tinyxml_ext/tinyxml_ext_exceptions.h"
+#include "engine/internals/serialize/serialize_archive_bin_vec_loading.h"
+#include "engine/internals/serialize/serialize_archive_bin_vec_saving.h"
+#include "engine/internals/serialize/serialize_archive_xml_loading.h"
+#include "engine/internals/serialize/serialize_archive_xml_saving.h"
+#include "engine/internals/serialize/serialize_utils.h"
+#include "engine/internals/tinyxml_ext/tinyxml_ext_exceptions.h"
 
 #include <tinyxml.h>
 

@@ -1,6 +1,6 @@
-#include "spec/minigames/10_jigsaw/gamecore/tests/jigsaw_fixture.h"
+#include "game/src/spec/minigames/10_jigsaw/gamecore/tests/jigsaw_fixture.h"
 
-#include "tinyxml_ext/tinyxml_ext.h"
+#include "engine/internals/tinyxml_ext/tinyxml_ext.h"
 
 #include <physfs.h>
 

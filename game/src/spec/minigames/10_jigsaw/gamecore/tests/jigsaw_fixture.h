@@ -1,7 +1,7 @@
 #pragma once
 
-#include "gamecore/tests/minigame_fixture.h"
-#include "spec/minigames/10_jigsaw/gamecore/gamecore_pz10.h"
+#include "game/src/gamecore/tests/minigame_fixture.h"
+#include "game/src/spec/minigames/10_jigsaw/gamecore/gamecore_pz10.h"
 
 #include <memory>
 #include <optional>

@@ -1,8 +1,8 @@
-#include "spec/minigames/10_jigsaw/gamecore/tests/jigsaw_fixture.h"
+#include "game/src/spec/minigames/10_jigsaw/gamecore/tests/jigsaw_fixture.h"
 
-#include "math/random15.h"
-#include "serialize/serialize_containers.h"
-#include "serialize/tests/stored_archive.h"
+#include "engine/internals/math/random15.h"
+#include "engine/internals/serialize/serialize_containers.h"
+#include "engine/internals/serialize/tests/stored_archive.h"
 
 #include <gtest/gtest.h>
 

@@ -1,8 +1,8 @@
 // The gear file: what it holds, what it refuses and what stands in for it.
-#include "spec/minigames/11_control_panel_junction/gamecore/gamecore_pz11.h"
-#include "spec/minigames/11_control_panel_junction/gamecore/tests/gear_texts.h"
+#include "game/src/spec/minigames/11_control_panel_junction/gamecore/gamecore_pz11.h"
+#include "game/src/spec/minigames/11_control_panel_junction/gamecore/tests/gear_texts.h"
 
-#include "gamecore/tests/minigame_fixture.h"
+#include "game/src/gamecore/tests/minigame_fixture.h"
 
 #include <gtest/gtest.h>
 

@@ -1,12 +1,12 @@
 // The gear train's rules over plain positions: meshing, room, speeds, the
 // skip, the teeth, the hint and the record.
-#include "spec/minigames/11_control_panel_junction/gamecore/gamecore_pz11.h"
-#include "spec/minigames/11_control_panel_junction/gamecore/gamecore_pz11_gear_hint.h"
-#include "spec/minigames/11_control_panel_junction/gamecore/gamecore_pz11_teeth_alignment.h"
-#include "spec/minigames/11_control_panel_junction/gamecore/tests/gear_texts.h"
+#include "game/src/spec/minigames/11_control_panel_junction/gamecore/gamecore_pz11.h"
+#include "game/src/spec/minigames/11_control_panel_junction/gamecore/gamecore_pz11_gear_hint.h"
+#include "game/src/spec/minigames/11_control_panel_junction/gamecore/gamecore_pz11_teeth_alignment.h"
+#include "game/src/spec/minigames/11_control_panel_junction/gamecore/tests/gear_texts.h"
 
-#include "gamecore/tests/minigame_fixture.h"
-#include "serialize/tests/stored_archive.h"
+#include "game/src/gamecore/tests/minigame_fixture.h"
+#include "engine/internals/serialize/tests/stored_archive.h"
 
 #include <gtest/gtest.h>
 

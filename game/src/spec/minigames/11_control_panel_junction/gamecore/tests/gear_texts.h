@@ -1,6 +1,6 @@
 #pragma once
 
-#include "gamecore/tests/minigame_fixture.h"
+#include "game/src/gamecore/tests/minigame_fixture.h"
 
 #include <string>
 #include <vector>

@@ -1,16 +1,16 @@
 // The crypto book played in a fixture section of the running game.
-#include "spec/minigames/12_crypto_book/fsm/fsm_pz12.h"
-#include "spec/minigames/12_crypto_book/gamecore/gamecore_pz12.h"
+#include "game/src/spec/minigames/12_crypto_book/fsm/fsm_pz12.h"
+#include "game/src/spec/minigames/12_crypto_book/gamecore/gamecore_pz12.h"
 
-#include "fsm/game_events.h"
-#include "fsm/location/puzzles/tests/attic_safe.h"
-#include "fsm/location/puzzles/tests/fixture_play.h"
-#include "fsm/location/tests/location_play.h"
+#include "game/src/fsm/game_events.h"
+#include "game/src/fsm/location/puzzles/tests/attic_safe.h"
+#include "game/src/fsm/location/puzzles/tests/fixture_play.h"
+#include "game/src/fsm/location/tests/location_play.h"
 
-#include "engine/render_wnd.h"
-#include "engine/scene_object2d.h"
-#include "spec/root.h"
-#include "spec/spec_fsm_config.h"
+#include "engine/internals/engine/render_wnd.h"
+#include "engine/internals/engine/scene_object2d.h"
+#include "game/src/spec/root.h"
+#include "game/src/spec/spec_fsm_config.h"
 
 #include <gtest/gtest.h>
 

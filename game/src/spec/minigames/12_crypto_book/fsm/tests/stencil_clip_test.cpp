@@ -1,5 +1,5 @@
 // Where the cursor may go while the stencil is held, and the hint's packed value.
-#include "spec/minigames/12_crypto_book/fsm/stencil_clip.h"
+#include "game/src/spec/minigames/12_crypto_book/fsm/stencil_clip.h"
 
 #include <gtest/gtest.h>
 

@@ -1,10 +1,10 @@
 // The stencil's settings, its snap, the solved test and its record.
-#include "spec/minigames/12_crypto_book/gamecore/gamecore_pz12.h"
+#include "game/src/spec/minigames/12_crypto_book/gamecore/gamecore_pz12.h"
 
-#include "gamecore/tests/minigame_fixture.h"
-#include "spec/minigames/tests/sample_config_text.h"
+#include "game/src/gamecore/tests/minigame_fixture.h"
+#include "game/src/spec/minigames/tests/sample_config_text.h"
 
-#include "serialize/tests/stored_archive.h"
+#include "engine/internals/serialize/tests/stored_archive.h"
 
 #include <gtest/gtest.h>
 

@@ -1,21 +1,21 @@
 // The drawing completion played in a fixture section of the running game:
 // strokes drawn and read back from the screen, the arm dragged and turned,
 // the hint, the skip and the scene rebuilt from the model.
-#include "fsm/location/puzzles/tests/attic_safe.h"
-#include "fsm/location/puzzles/tests/fixture_minigame.h"
-#include "fsm/location/tests/location_play.h"
-#include "fsm/tests/dialog_steps.h"
-#include "spec/minigames/13_drawing_completion/fsm/fsm_pz13.h"
-#include "spec/minigames/13_drawing_completion/gamecore/gamecore_pz13.h"
-#include "testing/colour_near.h"
-#include "testing/loaders_held.h"
+#include "game/src/fsm/location/puzzles/tests/attic_safe.h"
+#include "game/src/fsm/location/puzzles/tests/fixture_minigame.h"
+#include "game/src/fsm/location/tests/location_play.h"
+#include "game/src/fsm/tests/dialog_steps.h"
+#include "game/src/spec/minigames/13_drawing_completion/fsm/fsm_pz13.h"
+#include "game/src/spec/minigames/13_drawing_completion/gamecore/gamecore_pz13.h"
+#include "game/testing/colour_near.h"
+#include "game/testing/loaders_held.h"
 
-#include "engine/scene2d.h"
-#include "engine/scene_node.h"
-#include "engine/scene_object2d.h"
-#include "gamecore/location_base.h"
-#include "gamecore/section.h"
-#include "localization/string_base.h"
+#include "engine/internals/engine/scene2d.h"
+#include "engine/internals/engine/scene_node.h"
+#include "engine/internals/engine/scene_object2d.h"
+#include "game/src/gamecore/location_base.h"
+#include "game/src/gamecore/section.h"
+#include "game/src/localization/string_base.h"
 
 #include <gtest/gtest.h>
 

@@ -1,5 +1,5 @@
-#include "spec/minigames/13_drawing_completion/gamecore/gamecore_pz13.h"
-#include "spec/minigames/fuzz/minigame_config_fuzz.h"
+#include "game/src/spec/minigames/13_drawing_completion/gamecore/gamecore_pz13.h"
+#include "game/src/spec/minigames/fuzz/minigame_config_fuzz.h"
 
 // After the common run the model holds what its own record gave back; a
 // skip from there must draw every line, and nothing it holds may fall outside

@@ -1,7 +1,7 @@
-#include "spec/minigames/13_drawing_completion/gamecore/gamecore_pz13_drawing_arm.h"
-#include "spec/minigames/13_drawing_completion/gamecore/gamecore_pz13_knee_drag.h"
-#include "spec/minigames/13_drawing_completion/gamecore/gamecore_pz13_ruler_turn.h"
-#include "spec/minigames/13_drawing_completion/gamecore/tests/drawing_config_text.h"
+#include "game/src/spec/minigames/13_drawing_completion/gamecore/gamecore_pz13_drawing_arm.h"
+#include "game/src/spec/minigames/13_drawing_completion/gamecore/gamecore_pz13_knee_drag.h"
+#include "game/src/spec/minigames/13_drawing_completion/gamecore/gamecore_pz13_ruler_turn.h"
+#include "game/src/spec/minigames/13_drawing_completion/gamecore/tests/drawing_config_text.h"
 
 #include <gtest/gtest.h>
 

@@ -1,8 +1,8 @@
-#include "spec/minigames/13_drawing_completion/gamecore/gamecore_pz13.h"
-#include "spec/minigames/13_drawing_completion/gamecore/tests/drawing_config_text.h"
+#include "game/src/spec/minigames/13_drawing_completion/gamecore/gamecore_pz13.h"
+#include "game/src/spec/minigames/13_drawing_completion/gamecore/tests/drawing_config_text.h"
 
-#include "gamecore/tests/minigame_fixture.h"
-#include "logger/logger.h"
+#include "game/src/gamecore/tests/minigame_fixture.h"
+#include "engine/internals/logger/logger.h"
 
 #include <gtest/gtest.h>
 

@@ -1,12 +1,12 @@
-#include "spec/minigames/13_drawing_completion/gamecore/gamecore_pz13.h"
-#include "spec/minigames/13_drawing_completion/gamecore/tests/drawing_config_text.h"
+#include "game/src/spec/minigames/13_drawing_completion/gamecore/gamecore_pz13.h"
+#include "game/src/spec/minigames/13_drawing_completion/gamecore/tests/drawing_config_text.h"
 
-#include "gamecore/puzzle_desc_base.h"
-#include "gamecore/tests/minigame_fixture.h"
-#include "logger/logger.h"
-#include "serialize/serialize_archive_bin_vec_loading.h"
-#include "serialize/tests/stored_archive.h"
-#include "tinyxml_ext/tinyxml_ext_exceptions.h"
+#include "game/src/gamecore/puzzle_desc_base.h"
+#include "game/src/gamecore/tests/minigame_fixture.h"
+#include "engine/internals/logger/logger.h"
+#include "engine/internals/serialize/serialize_archive_bin_vec_loading.h"
+#include "engine/internals/serialize/tests/stored_archive.h"
+#include "engine/internals/tinyxml_ext/tinyxml_ext_exceptions.h"
 
 #include <tinyxml.h>
 

@@ -1,10 +1,10 @@
-#include "spec/minigames/13_drawing_completion/gamecore/gamecore_pz13.h"
-#include "spec/minigames/13_drawing_completion/gamecore/gamecore_pz13_drawing_arm.h"
-#include "spec/minigames/13_drawing_completion/gamecore/gamecore_pz13_ruler_line.h"
-#include "spec/minigames/13_drawing_completion/gamecore/gamecore_pz13_stroke.h"
+#include "game/src/spec/minigames/13_drawing_completion/gamecore/gamecore_pz13.h"
+#include "game/src/spec/minigames/13_drawing_completion/gamecore/gamecore_pz13_drawing_arm.h"
+#include "game/src/spec/minigames/13_drawing_completion/gamecore/gamecore_pz13_ruler_line.h"
+#include "game/src/spec/minigames/13_drawing_completion/gamecore/gamecore_pz13_stroke.h"
 
-#include "gamecore/tests/minigame_fixture.h"
-#include "logger/logger.h"
+#include "game/src/gamecore/tests/minigame_fixture.h"
+#include "engine/internals/logger/logger.h"
 
 #include <physfs.h>
 

@@ -1,5 +1,5 @@
 // The coil's reach, plug angle, strip sag and lamp fades, without a scene.
-#include "spec/minigames/14_turning_on_velto_coil/fsm/coil_geometry.h"
+#include "game/src/spec/minigames/14_turning_on_velto_coil/fsm/coil_geometry.h"
 
 #include <gtest/gtest.h>
 

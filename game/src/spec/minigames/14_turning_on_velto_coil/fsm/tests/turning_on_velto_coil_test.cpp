@@ -1,18 +1,18 @@
 // The coil played in a fixture section of the running game.
-#include "spec/minigames/14_turning_on_velto_coil/fsm/fsm_pz14.h"
-#include "spec/minigames/14_turning_on_velto_coil/gamecore/gamecore_pz14.h"
+#include "game/src/spec/minigames/14_turning_on_velto_coil/fsm/fsm_pz14.h"
+#include "game/src/spec/minigames/14_turning_on_velto_coil/gamecore/gamecore_pz14.h"
 
-#include "fsm/game_events.h"
-#include "fsm/location/puzzles/tests/attic_safe.h"
-#include "fsm/location/puzzles/tests/fixture_play.h"
-#include "fsm/location/tests/location_play.h"
+#include "game/src/fsm/game_events.h"
+#include "game/src/fsm/location/puzzles/tests/attic_safe.h"
+#include "game/src/fsm/location/puzzles/tests/fixture_play.h"
+#include "game/src/fsm/location/tests/location_play.h"
 
-#include "engine/scene2d.h"
-#include "engine/scene_object2d.h"
-#include "gamecore/section.h"
-#include "snd/sound_player.h"
-#include "spec/root.h"
-#include "spec/spec_fsm_config.h"
+#include "engine/internals/engine/scene2d.h"
+#include "engine/internals/engine/scene_object2d.h"
+#include "game/src/gamecore/section.h"
+#include "game/src/snd/sound_player.h"
+#include "game/src/spec/root.h"
+#include "game/src/spec/spec_fsm_config.h"
 
 #include <gtest/gtest.h>
 

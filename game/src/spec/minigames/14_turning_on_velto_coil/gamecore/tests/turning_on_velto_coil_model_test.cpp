@@ -1,11 +1,11 @@
 // The coil's settings, its power rule and its record.
-#include "spec/minigames/14_turning_on_velto_coil/gamecore/gamecore_pz14.h"
+#include "game/src/spec/minigames/14_turning_on_velto_coil/gamecore/gamecore_pz14.h"
 
-#include "gamecore/puzzle_desc_base.h"
-#include "gamecore/tests/minigame_fixture.h"
+#include "game/src/gamecore/puzzle_desc_base.h"
+#include "game/src/gamecore/tests/minigame_fixture.h"
 
-#include "logger/logger.h"
-#include "serialize/tests/stored_archive.h"
+#include "engine/internals/logger/logger.h"
+#include "engine/internals/serialize/tests/stored_archive.h"
 
 #include <gtest/gtest.h>
 

@@ -1,9 +1,9 @@
 // The device's run over a slot, its damage and the date's blink, stepped with
 // fixed frame times over plain numbers.
-#include "spec/minigames/16_getting_the_address/fsm/device_run.h"
-#include "spec/minigames/16_getting_the_address/fsm/digit_blink.h"
+#include "game/src/spec/minigames/16_getting_the_address/fsm/device_run.h"
+#include "game/src/spec/minigames/16_getting_the_address/fsm/digit_blink.h"
 
-#include "math/random15.h"
+#include "engine/internals/math/random15.h"
 
 #include <gtest/gtest.h>
 

@@ -1,19 +1,19 @@
 // The address device played in a fixture section of the running game.
-#include "spec/minigames/16_getting_the_address/fsm/fsm_pz16.h"
-#include "spec/minigames/16_getting_the_address/fsm/fsm_pz16_path_line_showing.h"
-#include "spec/minigames/16_getting_the_address/fsm/fsm_pz16_play.h"
-#include "spec/minigames/16_getting_the_address/gamecore/gamecore_pz16.h"
+#include "game/src/spec/minigames/16_getting_the_address/fsm/fsm_pz16.h"
+#include "game/src/spec/minigames/16_getting_the_address/fsm/fsm_pz16_path_line_showing.h"
+#include "game/src/spec/minigames/16_getting_the_address/fsm/fsm_pz16_play.h"
+#include "game/src/spec/minigames/16_getting_the_address/gamecore/gamecore_pz16.h"
 
-#include "fsm/game_events.h"
-#include "fsm/location/puzzles/tests/attic_safe.h"
-#include "fsm/location/puzzles/tests/fixture_play.h"
-#include "fsm/location/tests/location_play.h"
+#include "game/src/fsm/game_events.h"
+#include "game/src/fsm/location/puzzles/tests/attic_safe.h"
+#include "game/src/fsm/location/puzzles/tests/fixture_play.h"
+#include "game/src/fsm/location/tests/location_play.h"
 
-#include "engine/scene2d.h"
-#include "engine/scene_object2d.h"
-#include "gamecore/section.h"
-#include "spec/root.h"
-#include "spec/spec_fsm_config.h"
+#include "engine/internals/engine/scene2d.h"
+#include "engine/internals/engine/scene_object2d.h"
+#include "game/src/gamecore/section.h"
+#include "game/src/spec/root.h"
+#include "game/src/spec/spec_fsm_config.h"
 
 #include <gtest/gtest.h>
 

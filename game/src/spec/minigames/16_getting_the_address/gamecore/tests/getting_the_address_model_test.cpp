@@ -1,10 +1,10 @@
 // The device's settings and their checks, the slots and foils, the skip and the record.
-#include "spec/minigames/16_getting_the_address/gamecore/gamecore_pz16.h"
+#include "game/src/spec/minigames/16_getting_the_address/gamecore/gamecore_pz16.h"
 
-#include "gamecore/puzzle_desc_base.h"
-#include "gamecore/tests/minigame_fixture.h"
+#include "game/src/gamecore/puzzle_desc_base.h"
+#include "game/src/gamecore/tests/minigame_fixture.h"
 
-#include "serialize/tests/stored_archive.h"
+#include "engine/internals/serialize/tests/stored_archive.h"
 
 #include <gtest/gtest.h>
 

@@ -1,22 +1,22 @@
 // The music box played in a fixture section with the laboratory's box:
 // key k (from 0) centred at (180 + 62k, 395), the coin on the table at
 // (180, 680), the slot at (750, 240); the tune is keys 0, 11, 9, 5, 7, 4.
-#include "spec/minigames/17_music_box/fsm/fsm_pz17.h"
-#include "spec/minigames/17_music_box/fsm/fsm_pz17_tune.h"
-#include "spec/minigames/17_music_box/gamecore/gamecore_pz17.h"
+#include "game/src/spec/minigames/17_music_box/fsm/fsm_pz17.h"
+#include "game/src/spec/minigames/17_music_box/fsm/fsm_pz17_tune.h"
+#include "game/src/spec/minigames/17_music_box/gamecore/gamecore_pz17.h"
 
-#include "fsm/game_events.h"
-#include "fsm/gameplay.h"
-#include "fsm/location/puzzles/tests/attic_safe.h"
-#include "fsm/location/puzzles/tests/fixture_play.h"
-#include "fsm/location/tests/location_play.h"
-#include "spec/minigames/tests/sample_config_text.h"
-#include "spec/minigames/tests/sample_scene_text.h"
-#include "helpers/scene_helpers.h"
+#include "game/src/fsm/game_events.h"
+#include "game/src/fsm/gameplay.h"
+#include "game/src/fsm/location/puzzles/tests/attic_safe.h"
+#include "game/src/fsm/location/puzzles/tests/fixture_play.h"
+#include "game/src/fsm/location/tests/location_play.h"
+#include "game/src/spec/minigames/tests/sample_config_text.h"
+#include "game/src/spec/minigames/tests/sample_scene_text.h"
+#include "game/src/helpers/scene_helpers.h"
 
-#include "engine/scene2d.h"
-#include "engine/scene_object2d.h"
-#include "gamecore/section.h"
+#include "engine/internals/engine/scene2d.h"
+#include "engine/internals/engine/scene_object2d.h"
+#include "game/src/gamecore/section.h"
 
 #include <gtest/gtest.h>
 

@@ -1,11 +1,11 @@
 // The music box's flag and record, the judging of the notes played back and
 // the box's playing of the tune stepped with fixed frames.
-#include "spec/minigames/17_music_box/gamecore/gamecore_pz17.h"
-#include "spec/minigames/17_music_box/gamecore/gamecore_pz17_tune.h"
+#include "game/src/spec/minigames/17_music_box/gamecore/gamecore_pz17.h"
+#include "game/src/spec/minigames/17_music_box/gamecore/gamecore_pz17_tune.h"
 
-#include "gamecore/tests/minigame_fixture.h"
+#include "game/src/gamecore/tests/minigame_fixture.h"
 
-#include "serialize/tests/stored_archive.h"
+#include "engine/internals/serialize/tests/stored_archive.h"
 
 #include <gtest/gtest.h>
 

@@ -1,18 +1,18 @@
 // The simple safe played in a fixture section: the handle turned by circling
 // the pointer round it, through the combination, with its lamps, sounds and hint.
-#include "spec/minigames/18_simple_safe/fsm/fsm_pz18.h"
-#include "spec/minigames/18_simple_safe/fsm/fsm_pz18_rotate.h"
-#include "spec/minigames/18_simple_safe/gamecore/gamecore_pz18.h"
+#include "game/src/spec/minigames/18_simple_safe/fsm/fsm_pz18.h"
+#include "game/src/spec/minigames/18_simple_safe/fsm/fsm_pz18_rotate.h"
+#include "game/src/spec/minigames/18_simple_safe/gamecore/gamecore_pz18.h"
 
-#include "fsm/game_events.h"
-#include "fsm/location/puzzles/tests/attic_safe.h"
-#include "fsm/location/puzzles/tests/fixture_play.h"
-#include "fsm/location/tests/location_play.h"
-#include "helpers/scene_helpers.h"
+#include "game/src/fsm/game_events.h"
+#include "game/src/fsm/location/puzzles/tests/attic_safe.h"
+#include "game/src/fsm/location/puzzles/tests/fixture_play.h"
+#include "game/src/fsm/location/tests/location_play.h"
+#include "game/src/helpers/scene_helpers.h"
 
-#include "engine/scene2d.h"
-#include "engine/scene_object2d.h"
-#include "gamecore/section.h"
+#include "engine/internals/engine/scene2d.h"
+#include "engine/internals/engine/scene_object2d.h"
+#include "game/src/gamecore/section.h"
 
 #include <gtest/gtest.h>
 

@@ -1,15 +1,15 @@
 // The attic's safe in the running sample game: entered from the attic, skipped,
 // finished after its idle time, resting open until the player leaves.
-#include "fsm/game_base.h"
-#include "fsm/location/empty.h"
-#include "fsm/location/puzzles/tests/attic_safe.h"
-#include "fsm/location/tests/location_play.h"
-#include "fsm/location/transit_inactive.h"
-#include "spec/minigames/18_simple_safe/fsm/fsm_pz18.h"
+#include "game/src/fsm/game_base.h"
+#include "game/src/fsm/location/empty.h"
+#include "game/src/fsm/location/puzzles/tests/attic_safe.h"
+#include "game/src/fsm/location/tests/location_play.h"
+#include "game/src/fsm/location/transit_inactive.h"
+#include "game/src/spec/minigames/18_simple_safe/fsm/fsm_pz18.h"
 
-#include "gamecore/minigame.h"
-#include "gamecore/model.h"
-#include "gamecore/puzzle_model.h"
+#include "game/src/gamecore/minigame.h"
+#include "game/src/gamecore/model.h"
+#include "game/src/gamecore/puzzle_model.h"
 
 #include <gtest/gtest.h>
 

@@ -1,10 +1,10 @@
 // The simple safe's settings, its combination and its record.
-#include "spec/minigames/18_simple_safe/gamecore/gamecore_pz18.h"
+#include "game/src/spec/minigames/18_simple_safe/gamecore/gamecore_pz18.h"
 
-#include "gamecore/tests/minigame_fixture.h"
+#include "game/src/gamecore/tests/minigame_fixture.h"
 
-#include "serialize/serialize_archive.h"
-#include "serialize/tests/stored_archive.h"
+#include "engine/internals/serialize/serialize_archive.h"
+#include "engine/internals/serialize/tests/stored_archive.h"
 
 #include <gtest/gtest.h>
 

@@ -2,25 +2,25 @@
 // telephone: ten holes round the disc's centre (512, 420) at a radius of
 // 135, hole k (from 0) at -27k degrees with its stop 60 + 27k degrees on;
 // hole 0 has no letters, 1 "abc", 2 "def" ... 8 "vw", 9 "xyz"; the word is "velto".
-#include "spec/minigames/19_disc_telephone/fsm/fsm_pz19.h"
-#include "spec/minigames/19_disc_telephone/fsm/fsm_pz19_disc_rotation.h"
-#include "spec/minigames/19_disc_telephone/fsm/fsm_pz19_disc_rotation_back.h"
-#include "spec/minigames/19_disc_telephone/fsm/fsm_pz19_wrong_combination.h"
-#include "spec/minigames/19_disc_telephone/gamecore/gamecore_pz19.h"
+#include "game/src/spec/minigames/19_disc_telephone/fsm/fsm_pz19.h"
+#include "game/src/spec/minigames/19_disc_telephone/fsm/fsm_pz19_disc_rotation.h"
+#include "game/src/spec/minigames/19_disc_telephone/fsm/fsm_pz19_disc_rotation_back.h"
+#include "game/src/spec/minigames/19_disc_telephone/fsm/fsm_pz19_wrong_combination.h"
+#include "game/src/spec/minigames/19_disc_telephone/gamecore/gamecore_pz19.h"
 
-#include "fsm/game_events.h"
-#include "fsm/gameplay.h"
-#include "helpers/scene_helpers.h"
-#include "fsm/location/puzzles/tests/attic_safe.h"
-#include "fsm/location/puzzles/tests/fixture_play.h"
-#include "fsm/location/tests/location_play.h"
-#include "spec/minigames/tests/sample_config_text.h"
-#include "spec/minigames/tests/sample_scene_text.h"
-#include "gamecore/section.h"
+#include "game/src/fsm/game_events.h"
+#include "game/src/fsm/gameplay.h"
+#include "game/src/helpers/scene_helpers.h"
+#include "game/src/fsm/location/puzzles/tests/attic_safe.h"
+#include "game/src/fsm/location/puzzles/tests/fixture_play.h"
+#include "game/src/fsm/location/tests/location_play.h"
+#include "game/src/spec/minigames/tests/sample_config_text.h"
+#include "game/src/spec/minigames/tests/sample_scene_text.h"
+#include "game/src/gamecore/section.h"
 
-#include "engine/scene2d.h"
-#include "engine/scene_object2d.h"
-#include "engine/scene_text.h"
+#include "engine/internals/engine/scene2d.h"
+#include "engine/internals/engine/scene_object2d.h"
+#include "engine/internals/engine/scene_text.h"
 
 #include <gtest/gtest.h>
 

@@ -1,13 +1,13 @@
 // The telephone's settings, the dialling of its word letter by letter, the
 // judging of the word and the hint, the disc's turn and return, and its record.
-#include "spec/minigames/19_disc_telephone/gamecore/gamecore_pz19.h"
-#include "spec/minigames/19_disc_telephone/gamecore/gamecore_pz19_disc.h"
+#include "game/src/spec/minigames/19_disc_telephone/gamecore/gamecore_pz19.h"
+#include "game/src/spec/minigames/19_disc_telephone/gamecore/gamecore_pz19_disc.h"
 
-#include "gamecore/puzzle_desc_base.h"
-#include "gamecore/tests/minigame_fixture.h"
+#include "game/src/gamecore/puzzle_desc_base.h"
+#include "game/src/gamecore/tests/minigame_fixture.h"
 
-#include "serialize/serialize_containers.h"
-#include "serialize/tests/stored_archive.h"
+#include "engine/internals/serialize/serialize_containers.h"
+#include "engine/internals/serialize/tests/stored_archive.h"
 
 #include <gtest/gtest.h>
 

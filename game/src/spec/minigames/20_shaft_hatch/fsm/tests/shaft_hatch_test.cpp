@@ -1,18 +1,18 @@
 // The shaft hatch played in a fixture section: discs grabbed and turned round
 // their centres, their followers carried along, the glows and the hint.
-#include "spec/minigames/20_shaft_hatch/fsm/fsm_pz20.h"
-#include "spec/minigames/20_shaft_hatch/fsm/fsm_pz20_rotate.h"
-#include "spec/minigames/20_shaft_hatch/gamecore/gamecore_pz20.h"
+#include "game/src/spec/minigames/20_shaft_hatch/fsm/fsm_pz20.h"
+#include "game/src/spec/minigames/20_shaft_hatch/fsm/fsm_pz20_rotate.h"
+#include "game/src/spec/minigames/20_shaft_hatch/gamecore/gamecore_pz20.h"
 
-#include "fsm/game_events.h"
-#include "fsm/location/puzzles/tests/attic_safe.h"
-#include "fsm/location/puzzles/tests/fixture_play.h"
-#include "fsm/location/tests/location_play.h"
-#include "helpers/scene_helpers.h"
+#include "game/src/fsm/game_events.h"
+#include "game/src/fsm/location/puzzles/tests/attic_safe.h"
+#include "game/src/fsm/location/puzzles/tests/fixture_play.h"
+#include "game/src/fsm/location/tests/location_play.h"
+#include "game/src/helpers/scene_helpers.h"
 
-#include "engine/scene2d.h"
-#include "engine/scene_object2d.h"
-#include "gamecore/section.h"
+#include "engine/internals/engine/scene2d.h"
+#include "engine/internals/engine/scene_object2d.h"
+#include "game/src/gamecore/section.h"
 
 #include <gtest/gtest.h>
 

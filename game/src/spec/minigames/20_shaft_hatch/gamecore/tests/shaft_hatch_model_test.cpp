@@ -1,12 +1,12 @@
 // The shaft hatch's settings, its turning rule, its glow chain and its record.
-#include "spec/minigames/20_shaft_hatch/gamecore/gamecore_pz20.h"
-#include "spec/minigames/20_shaft_hatch/gamecore/gamecore_pz20_glow.h"
+#include "game/src/spec/minigames/20_shaft_hatch/gamecore/gamecore_pz20.h"
+#include "game/src/spec/minigames/20_shaft_hatch/gamecore/gamecore_pz20_glow.h"
 
-#include "gamecore/tests/minigame_fixture.h"
+#include "game/src/gamecore/tests/minigame_fixture.h"
 
-#include "serialize/serialize_archive.h"
-#include "serialize/serialize_containers.h"
-#include "serialize/tests/stored_archive.h"
+#include "engine/internals/serialize/serialize_archive.h"
+#include "engine/internals/serialize/serialize_containers.h"
+#include "engine/internals/serialize/tests/stored_archive.h"
 
 #include <gtest/gtest.h>
 

@@ -1,20 +1,20 @@
 // The combination lock played in a fixture section: drums rolled by vertical
 // drags with their followers, settling on digits, the clue and the hint.
-#include "spec/minigames/21_combination_lock/fsm/fsm_pz21.h"
-#include "spec/minigames/21_combination_lock/fsm/fsm_pz21_rotate.h"
-#include "spec/minigames/21_combination_lock/gamecore/gamecore_pz21.h"
+#include "game/src/spec/minigames/21_combination_lock/fsm/fsm_pz21.h"
+#include "game/src/spec/minigames/21_combination_lock/fsm/fsm_pz21_rotate.h"
+#include "game/src/spec/minigames/21_combination_lock/gamecore/gamecore_pz21.h"
 
-#include "fsm/game_events.h"
-#include "fsm/location/puzzles/tests/attic_safe.h"
-#include "fsm/location/puzzles/tests/fixture_play.h"
-#include "fsm/location/tests/location_play.h"
-#include "helpers/scene_helpers.h"
+#include "game/src/fsm/game_events.h"
+#include "game/src/fsm/location/puzzles/tests/attic_safe.h"
+#include "game/src/fsm/location/puzzles/tests/fixture_play.h"
+#include "game/src/fsm/location/tests/location_play.h"
+#include "game/src/helpers/scene_helpers.h"
 
-#include "engine/scene2d.h"
-#include "engine/scene_object2d.h"
-#include "gamecore/model.h"
-#include "gamecore/section.h"
-#include "gamecore/variable_val.h"
+#include "engine/internals/engine/scene2d.h"
+#include "engine/internals/engine/scene_object2d.h"
+#include "game/src/gamecore/model.h"
+#include "game/src/gamecore/section.h"
+#include "game/src/gamecore/variable_val.h"
 
 #include <gtest/gtest.h>
 

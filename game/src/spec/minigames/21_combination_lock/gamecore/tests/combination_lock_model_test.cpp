@@ -1,14 +1,14 @@
 // The combination lock's settings, its drums' numbers, its hint and its record.
-#include "spec/minigames/21_combination_lock/gamecore/gamecore_pz21.h"
-#include "spec/minigames/21_combination_lock/gamecore/gamecore_pz21_drum.h"
+#include "game/src/spec/minigames/21_combination_lock/gamecore/gamecore_pz21.h"
+#include "game/src/spec/minigames/21_combination_lock/gamecore/gamecore_pz21_drum.h"
 
-#include "gamecore/model.h"
-#include "gamecore/tests/minigame_fixture.h"
-#include "gamecore/variable_val.h"
+#include "game/src/gamecore/model.h"
+#include "game/src/gamecore/tests/minigame_fixture.h"
+#include "game/src/gamecore/variable_val.h"
 
-#include "serialize/serialize_archive.h"
-#include "serialize/serialize_containers.h"
-#include "serialize/tests/stored_archive.h"
+#include "engine/internals/serialize/serialize_archive.h"
+#include "engine/internals/serialize/serialize_containers.h"
+#include "engine/internals/serialize/tests/stored_archive.h"
 
 #include <gtest/gtest.h>
 

@@ -1,16 +1,16 @@
 // The pigeons' nest played in a fixture section of the running game: three
 // branches A ("a"), B ("b", "shared") and C ("c1", "c2", "shared"), taken
 // away as C, B, A, and the post stamp under them.
-#include "spec/minigames/22_pigeons_nest/fsm/fsm_pz22.h"
-#include "spec/minigames/22_pigeons_nest/gamecore/gamecore_pz22.h"
+#include "game/src/spec/minigames/22_pigeons_nest/fsm/fsm_pz22.h"
+#include "game/src/spec/minigames/22_pigeons_nest/gamecore/gamecore_pz22.h"
 
-#include "fsm/game_events.h"
-#include "fsm/location/puzzles/tests/attic_safe.h"
-#include "fsm/location/puzzles/tests/fixture_play.h"
-#include "fsm/location/tests/location_play.h"
+#include "game/src/fsm/game_events.h"
+#include "game/src/fsm/location/puzzles/tests/attic_safe.h"
+#include "game/src/fsm/location/puzzles/tests/fixture_play.h"
+#include "game/src/fsm/location/tests/location_play.h"
 
-#include "engine/animation_set_man.h"
-#include "engine/scene_object2d.h"
+#include "engine/internals/engine/animation_set_man.h"
+#include "engine/internals/engine/scene_object2d.h"
 
 #include <gtest/gtest.h>
 

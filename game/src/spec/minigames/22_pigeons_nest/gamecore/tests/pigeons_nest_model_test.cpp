@@ -1,10 +1,10 @@
 // The nest's settings, the order its branches go in, the stamp and its record.
-#include "spec/minigames/22_pigeons_nest/gamecore/gamecore_pz22.h"
+#include "game/src/spec/minigames/22_pigeons_nest/gamecore/gamecore_pz22.h"
 
-#include "gamecore/puzzle_desc_base.h"
-#include "gamecore/tests/minigame_fixture.h"
+#include "game/src/gamecore/puzzle_desc_base.h"
+#include "game/src/gamecore/tests/minigame_fixture.h"
 
-#include "serialize/tests/stored_archive.h"
+#include "engine/internals/serialize/tests/stored_archive.h"
 
 #include <gtest/gtest.h>
 

@@ -1,20 +1,20 @@
 // The X-ray played in a fixture section of the running game: switches
 // clicked with their sounds, the shot's three phases over fixed frames, the
 // picture taken, the hint, the skip and a scene that lacks objects.
-#include "spec/minigames/23_x_ray/fsm/fsm_pz23.h"
-#include "spec/minigames/23_x_ray/fsm/fsm_pz23_active.h"
-#include "spec/minigames/23_x_ray/gamecore/gamecore_pz23.h"
+#include "game/src/spec/minigames/23_x_ray/fsm/fsm_pz23.h"
+#include "game/src/spec/minigames/23_x_ray/fsm/fsm_pz23_active.h"
+#include "game/src/spec/minigames/23_x_ray/gamecore/gamecore_pz23.h"
 
-#include "fsm/game_events.h"
-#include "fsm/location/puzzles/tests/attic_safe.h"
-#include "fsm/location/puzzles/tests/fixture_play.h"
-#include "fsm/location/tests/location_play.h"
+#include "game/src/fsm/game_events.h"
+#include "game/src/fsm/location/puzzles/tests/attic_safe.h"
+#include "game/src/fsm/location/puzzles/tests/fixture_play.h"
+#include "game/src/fsm/location/tests/location_play.h"
 
-#include "engine/scene2d.h"
-#include "engine/scene_object2d.h"
-#include "fsm/gameplay.h"
-#include "gamecore/section.h"
-#include "particle/mesh/particle_mesh_component.h"
+#include "engine/internals/engine/scene2d.h"
+#include "engine/internals/engine/scene_object2d.h"
+#include "game/src/fsm/gameplay.h"
+#include "game/src/gamecore/section.h"
+#include "engine/internals/particle/mesh/particle_mesh_component.h"
 
 #include <gtest/gtest.h>
 

@@ -1,12 +1,12 @@
 // The X-ray's switches, its built-in solution and its record.
-#include "spec/minigames/23_x_ray/gamecore/gamecore_pz23.h"
+#include "game/src/spec/minigames/23_x_ray/gamecore/gamecore_pz23.h"
 
-#include "gamecore/puzzle_desc_base.h"
-#include "gamecore/tests/minigame_fixture.h"
-#include "serialize/dummy_serializable.h"
-#include "serialize/serialize_archive.h"
-#include "serialize/serialize_containers.h"
-#include "serialize/tests/stored_archive.h"
+#include "game/src/gamecore/puzzle_desc_base.h"
+#include "game/src/gamecore/tests/minigame_fixture.h"
+#include "engine/internals/serialize/dummy_serializable.h"
+#include "engine/internals/serialize/serialize_archive.h"
+#include "engine/internals/serialize/serialize_containers.h"
+#include "engine/internals/serialize/tests/stored_archive.h"
 
 #include <gtest/gtest.h>
 

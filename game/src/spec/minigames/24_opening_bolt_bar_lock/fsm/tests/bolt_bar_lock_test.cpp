@@ -2,20 +2,20 @@
 // lock-pick taken by its grab area, moved sideways and up by the cursor, the
 // sequence rule with its sounds, the hint, the skip and the opened lock's
 // timeline.
-#include "spec/minigames/24_opening_bolt_bar_lock/fsm/fsm_pz24.h"
-#include "spec/minigames/24_opening_bolt_bar_lock/fsm/fsm_pz24_active.h"
-#include "spec/minigames/24_opening_bolt_bar_lock/fsm/fsm_pz24_solved_idle.h"
-#include "spec/minigames/24_opening_bolt_bar_lock/gamecore/gamecore_pz24.h"
+#include "game/src/spec/minigames/24_opening_bolt_bar_lock/fsm/fsm_pz24.h"
+#include "game/src/spec/minigames/24_opening_bolt_bar_lock/fsm/fsm_pz24_active.h"
+#include "game/src/spec/minigames/24_opening_bolt_bar_lock/fsm/fsm_pz24_solved_idle.h"
+#include "game/src/spec/minigames/24_opening_bolt_bar_lock/gamecore/gamecore_pz24.h"
 
-#include "fsm/game_events.h"
-#include "fsm/location/puzzles/tests/attic_safe.h"
-#include "fsm/location/puzzles/tests/fixture_play.h"
-#include "fsm/location/tests/location_play.h"
+#include "game/src/fsm/game_events.h"
+#include "game/src/fsm/location/puzzles/tests/attic_safe.h"
+#include "game/src/fsm/location/puzzles/tests/fixture_play.h"
+#include "game/src/fsm/location/tests/location_play.h"
 
-#include "engine/scene2d.h"
-#include "engine/scene_object2d.h"
-#include "fsm/gameplay.h"
-#include "gamecore/section.h"
+#include "engine/internals/engine/scene2d.h"
+#include "engine/internals/engine/scene_object2d.h"
+#include "game/src/fsm/gameplay.h"
+#include "game/src/gamecore/section.h"
 
 #include <gtest/gtest.h>
 

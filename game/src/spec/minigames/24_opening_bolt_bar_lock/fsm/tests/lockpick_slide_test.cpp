@@ -1,5 +1,5 @@
 // The lock-pick's slide between slots, stepped with fixed frames.
-#include "spec/minigames/24_opening_bolt_bar_lock/fsm/lockpick_slide.h"
+#include "game/src/spec/minigames/24_opening_bolt_bar_lock/fsm/lockpick_slide.h"
 
 #include <gtest/gtest.h>
 

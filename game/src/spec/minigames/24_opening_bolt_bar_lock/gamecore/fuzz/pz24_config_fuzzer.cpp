@@ -1,5 +1,5 @@
-#include "spec/minigames/24_opening_bolt_bar_lock/gamecore/gamecore_pz24.h"
-#include "spec/minigames/fuzz/minigame_config_fuzz.h"
+#include "game/src/spec/minigames/24_opening_bolt_bar_lock/gamecore/gamecore_pz24.h"
+#include "game/src/spec/minigames/fuzz/minigame_config_fuzz.h"
 
 extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size)
 {

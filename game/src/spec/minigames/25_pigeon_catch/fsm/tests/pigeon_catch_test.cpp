@@ -1,17 +1,17 @@
 // The pigeon catch played in a fixture section of the running game.
-#include "spec/minigames/25_pigeon_catch/fsm/fsm_pz25.h"
-#include "spec/minigames/25_pigeon_catch/fsm/fsm_pz25_active_idle.h"
-#include "spec/minigames/25_pigeon_catch/fsm/fsm_pz25_active_running.h"
-#include "spec/minigames/25_pigeon_catch/gamecore/gamecore_pz25.h"
+#include "game/src/spec/minigames/25_pigeon_catch/fsm/fsm_pz25.h"
+#include "game/src/spec/minigames/25_pigeon_catch/fsm/fsm_pz25_active_idle.h"
+#include "game/src/spec/minigames/25_pigeon_catch/fsm/fsm_pz25_active_running.h"
+#include "game/src/spec/minigames/25_pigeon_catch/gamecore/gamecore_pz25.h"
 
-#include "fsm/game_events.h"
-#include "fsm/location/puzzles/tests/attic_safe.h"
-#include "fsm/location/puzzles/tests/fixture_play.h"
-#include "fsm/location/tests/location_play.h"
+#include "game/src/fsm/game_events.h"
+#include "game/src/fsm/location/puzzles/tests/attic_safe.h"
+#include "game/src/fsm/location/puzzles/tests/fixture_play.h"
+#include "game/src/fsm/location/tests/location_play.h"
 
-#include "engine/scene_object2d.h"
-#include "math/quaternion.h"
-#include "math/random15.h"
+#include "engine/internals/engine/scene_object2d.h"
+#include "engine/internals/math/quaternion.h"
+#include "engine/internals/math/random15.h"
 
 #include <gtest/gtest.h>
 

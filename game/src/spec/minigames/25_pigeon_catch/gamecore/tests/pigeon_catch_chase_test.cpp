@@ -1,11 +1,11 @@
 // Where the pigeon flees from a click, how far each hex is from the cage
 // and which click the hint points at.
-#include "spec/minigames/25_pigeon_catch/gamecore/gamecore_pz25.h"
-#include "spec/minigames/25_pigeon_catch/gamecore/gamecore_pz25_chase.h"
+#include "game/src/spec/minigames/25_pigeon_catch/gamecore/gamecore_pz25.h"
+#include "game/src/spec/minigames/25_pigeon_catch/gamecore/gamecore_pz25_chase.h"
 
-#include "gamecore/tests/minigame_fixture.h"
+#include "game/src/gamecore/tests/minigame_fixture.h"
 
-#include "math/random15.h"
+#include "engine/internals/math/random15.h"
 
 #include <gtest/gtest.h>
 

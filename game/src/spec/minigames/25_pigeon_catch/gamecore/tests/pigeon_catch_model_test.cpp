@@ -1,13 +1,13 @@
 // The pigeon catch's board file, its hex geometry and its record.
-#include "spec/minigames/25_pigeon_catch/gamecore/gamecore_pz25.h"
-#include "spec/minigames/25_pigeon_catch/gamecore/gamecore_pz25_chase.h"
-#include "spec/minigames/25_pigeon_catch/gamecore/gamecore_pz25_hex_grid.h"
+#include "game/src/spec/minigames/25_pigeon_catch/gamecore/gamecore_pz25.h"
+#include "game/src/spec/minigames/25_pigeon_catch/gamecore/gamecore_pz25_chase.h"
+#include "game/src/spec/minigames/25_pigeon_catch/gamecore/gamecore_pz25_hex_grid.h"
 
-#include "gamecore/puzzle_desc_base.h"
-#include "gamecore/tests/minigame_fixture.h"
-#include "spec/minigames/tests/sample_config_text.h"
+#include "game/src/gamecore/puzzle_desc_base.h"
+#include "game/src/gamecore/tests/minigame_fixture.h"
+#include "game/src/spec/minigames/tests/sample_config_text.h"
 
-#include "serialize/tests/stored_archive.h"
+#include "engine/internals/serialize/tests/stored_archive.h"
 
 #include <gtest/gtest.h>
 

@@ -1,15 +1,15 @@
 // The pipes played in a fixture section of the running game, on the null sound backend.
-#include "spec/minigames/26_pipes/fsm/fsm_pz26.h"
-#include "spec/minigames/26_pipes/gamecore/gamecore_pz26.h"
+#include "game/src/spec/minigames/26_pipes/fsm/fsm_pz26.h"
+#include "game/src/spec/minigames/26_pipes/gamecore/gamecore_pz26.h"
 
-#include "fsm/game_events.h"
-#include "fsm/location/puzzles/tests/attic_safe.h"
-#include "fsm/location/puzzles/tests/fixture_play.h"
-#include "fsm/location/tests/location_play.h"
+#include "game/src/fsm/game_events.h"
+#include "game/src/fsm/location/puzzles/tests/attic_safe.h"
+#include "game/src/fsm/location/puzzles/tests/fixture_play.h"
+#include "game/src/fsm/location/tests/location_play.h"
 
-#include "engine/scene_object2d.h"
-#include "math/quaternion.h"
-#include "particle/mesh/particle_mesh_component.h"
+#include "engine/internals/engine/scene_object2d.h"
+#include "engine/internals/math/quaternion.h"
+#include "engine/internals/particle/mesh/particle_mesh_component.h"
 
 #include <gtest/gtest.h>
 

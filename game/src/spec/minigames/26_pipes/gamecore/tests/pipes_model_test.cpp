@@ -1,11 +1,11 @@
 // The pipes' file, their switch groups, the solving rule and the record.
-#include "spec/minigames/26_pipes/gamecore/gamecore_pz26.h"
+#include "game/src/spec/minigames/26_pipes/gamecore/gamecore_pz26.h"
 
-#include "gamecore/puzzle_desc_base.h"
-#include "gamecore/tests/minigame_fixture.h"
-#include "spec/minigames/tests/sample_config_text.h"
+#include "game/src/gamecore/puzzle_desc_base.h"
+#include "game/src/gamecore/tests/minigame_fixture.h"
+#include "game/src/spec/minigames/tests/sample_config_text.h"
 
-#include "serialize/tests/stored_archive.h"
+#include "engine/internals/serialize/tests/stored_archive.h"
 
 #include <gtest/gtest.h>
 

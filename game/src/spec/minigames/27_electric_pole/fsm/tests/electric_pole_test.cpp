@@ -1,19 +1,19 @@
 // The pole played in a fixture section of the running game.
-#include "spec/minigames/27_electric_pole/fsm/fsm_pz27.h"
-#include "spec/minigames/27_electric_pole/gamecore/gamecore_pz27.h"
+#include "game/src/spec/minigames/27_electric_pole/fsm/fsm_pz27.h"
+#include "game/src/spec/minigames/27_electric_pole/gamecore/gamecore_pz27.h"
 
-#include "fsm/game_events.h"
-#include "fsm/location/puzzles/tests/attic_safe.h"
-#include "fsm/location/puzzles/tests/fixture_play.h"
-#include "fsm/location/tests/location_play.h"
-#include "fsm/root_base.h"
+#include "game/src/fsm/game_events.h"
+#include "game/src/fsm/location/puzzles/tests/attic_safe.h"
+#include "game/src/fsm/location/puzzles/tests/fixture_play.h"
+#include "game/src/fsm/location/tests/location_play.h"
+#include "game/src/fsm/root_base.h"
 
-#include "engine/scene2d.h"
-#include "engine/scene_object2d.h"
-#include "engine/scene_textured_line2d.h"
-#include "gamecore/section.h"
-#include "spec/root.h"
-#include "spec/spec_fsm_config.h"
+#include "engine/internals/engine/scene2d.h"
+#include "engine/internals/engine/scene_object2d.h"
+#include "engine/internals/engine/scene_textured_line2d.h"
+#include "game/src/gamecore/section.h"
+#include "game/src/spec/root.h"
+#include "game/src/spec/spec_fsm_config.h"
 
 #include <gtest/gtest.h>
 

@@ -1,5 +1,5 @@
 // The segment test over one table of geometries, and the wire's tiling.
-#include "spec/minigames/27_electric_pole/fsm/pole_geometry.h"
+#include "game/src/spec/minigames/27_electric_pole/fsm/pole_geometry.h"
 
 #include <gtest/gtest.h>
 

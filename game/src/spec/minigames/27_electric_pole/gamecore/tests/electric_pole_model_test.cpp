@@ -1,10 +1,10 @@
 // The pole's lists, placement rules, solved test, hint target and record.
-#include "spec/minigames/27_electric_pole/gamecore/gamecore_pz27.h"
+#include "game/src/spec/minigames/27_electric_pole/gamecore/gamecore_pz27.h"
 
-#include "gamecore/tests/minigame_fixture.h"
-#include "spec/minigames/tests/sample_config_text.h"
+#include "game/src/gamecore/tests/minigame_fixture.h"
+#include "game/src/spec/minigames/tests/sample_config_text.h"
 
-#include "serialize/tests/stored_archive.h"
+#include "engine/internals/serialize/tests/stored_archive.h"
 
 #include <gtest/gtest.h>
 
