@@ -2,21 +2,16 @@
 # source tree: the clang trees under AddressSanitizer and UndefinedBehaviorSanitizer
 # that build every unit test and every fuzzer. The test command's tree only
 # replays the fuzzers' corpora, so its libraries count no coverage; a
-# campaign's tree does, to find new inputs.
+# campaign's tree does, to find new inputs. They are the asan and fuzz presets
+# of CMakePresets.json.
 source tools/test-environment.sh
 asan_tree=build/asan
 configure_asan_tree() {
-  configure_clang_tree "$asan_tree" OFF
+  cmake --preset asan >/dev/null
 }
 configure_fuzz_campaign_tree() {
-  configure_clang_tree build/fuzz ON
+  cmake --preset fuzz >/dev/null
   asan_tree=build/fuzz
-}
-configure_clang_tree() {
-  CC=clang CXX=clang++ cmake -S . -B "$1" -G Ninja -DCMAKE_BUILD_TYPE=RelWithDebInfo \
-    -DCMAKE_C_FLAGS_RELWITHDEBINFO="$sanitized_flags" -DCMAKE_CXX_FLAGS_RELWITHDEBINFO="$sanitized_flags" \
-    -DORB_FUZZ=ON -DORB_FUZZ_COVERAGE="$2" -DORB_BENCH=OFF -DORB_SANITIZE=address,undefined -DORB_UNITY=ON \
-    -DORB_TEST_PCH=ON -DORB_SHARED_LIBS=ON >/dev/null
 }
 # The path of a program built in the tree.
 asan_program() {

@@ -9,11 +9,6 @@ export MESA_SHADER_CACHE_DIR="$PWD/build/shader-cache"
 # Offscreen swaps do not wait for a display; tests need no frame pacing.
 export ORB_FRAME_PACING=off
 jobs=$(nproc)
-# Sanitizers need little optimisation; line tables keep their reports readable and build fast.
-sanitized_flags="-O1 -g1"
-# The thread checks' tests wait more than they compute: unoptimised, their
-# tree builds a fifth faster on two cores and its tests take a few seconds more.
-thread_sanitized_flags="-O0 -g1"
 
 # The CTest names of every suite of the given test programs, as a regular expression.
 programs_regex() {
