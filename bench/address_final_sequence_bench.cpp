@@ -293,6 +293,5 @@ BENCHMARK(BM_Bare_AddressFinalSequence)->Unit(benchmark::kMicrosecond);
 int main(int argc, char** argv)
 {
     return BaselineRatio::runInterleaved(
-        argc, argv, {{"address_final_sequence", "BM_Engine_AddressFinalSequence", "BM_Bare_AddressFinalSequence"}},
-        9);
+        argc, argv, {{"address_final_sequence", "BM_Engine_AddressFinalSequence", "BM_Bare_AddressFinalSequence"}}, 9);
 }

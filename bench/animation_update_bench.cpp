@@ -113,7 +113,8 @@ public:
                           &SceneNodeRenderableOpacityAnimationApplier::instance());
         set->setLooped(true);
         nodes_.reserve(count);
-        for (int i = 0; i < count; ++i) {
+        for (int i = 0; i < count; ++i)
+        {
             SceneNode* node = scene_.createNode("node");
             scene_.getWorld().attachChild(*node);
             node->attachComponent(new OpacityComponent);
@@ -195,7 +196,8 @@ private:
         // Key steps as the engine's key list derives them from absolute times.
         Track(const float (&times)[N], const T (&keyValues)[N])
         {
-            for (std::size_t i = 0; i < N; ++i) {
+            for (std::size_t i = 0; i < N; ++i)
+            {
                 float remaining = times[i];
                 for (std::size_t k = 0; k < i; ++k)
                     remaining -= steps[k];
@@ -209,15 +211,19 @@ private:
         {
             if (x > length)
                 x = Math::periodicMod(x, length);
-            if (x != cursor.time) {
+            if (x != cursor.time)
+            {
                 float a = x - cursor.time;
-                if (a < 0.0f) {
+                if (a < 0.0f)
+                {
                     cursor = Cursor{};
                     a = x;
                 }
-                while (cursor.index < N) {
+                while (cursor.index < N)
+                {
                     const float e = (steps[cursor.index] - 0.001f) - cursor.localTime;
-                    if (e > a) {
+                    if (e > a)
+                    {
                         cursor.localTime += a;
                         cursor.time += a;
                         break;
@@ -227,7 +233,8 @@ private:
                     cursor.time += e;
                     cursor.localTime = 0.0f;
                 }
-                if (cursor.index == N) {
+                if (cursor.index == N)
+                {
                     cursor.localTime = 0.0f;
                     cursor.time = length;
                 }
@@ -277,7 +284,8 @@ void runFrames(benchmark::State& state, int count)
         nodes.frame();
     const std::uint64_t before = allocations.load();
     std::uint64_t frames = 0;
-    for (auto _ : state) {
+    for (auto _ : state)
+    {
         nodes.frame();
         benchmark::DoNotOptimize(nodes.probe());
         ++frames;
@@ -316,15 +324,18 @@ bool sameValues()
     constexpr int kNodes = 240;
     EngineNodes engine(kNodes);
     BareNodes bare(kNodes);
-    for (int frame = 0; frame < 500; ++frame) {
+    for (int frame = 0; frame < 500; ++frame)
+    {
         engine.frame();
         bare.frame();
-        for (int i = 0; i < kNodes; ++i) {
+        for (int i = 0; i < kNodes; ++i)
+        {
             const SceneNode& node = *engine.nodes()[std::size_t(i)];
             const BareNodes::Node& expected = bare.nodes()[std::size_t(i)];
             const auto& opacity = static_cast<const RenderableComponent&>(*node.getComponents().front());
             if (!(node.getPosition() == expected.positionValue) || !(node.getRotation() == expected.rotationValue) ||
-                opacity.getOpacity() != expected.alphaValue || node.isDirty() != expected.dirty) {
+                opacity.getOpacity() != expected.alphaValue || node.isDirty() != expected.dirty)
+            {
                 std::fprintf(stderr, "baseline differs from the engine at frame %d, node %d\n", frame, i);
                 return false;
             }

@@ -11,9 +11,8 @@ BareFont::BareFont(FT_Library library, const std::string& description) : library
 {
     TiXmlDocument document;
     document.Parse(description.c_str());
-    const TiXmlElement* ttf = document.Error() || !document.RootElement()
-                                  ? nullptr
-                                  : document.RootElement()->FirstChildElement("ttf");
+    const TiXmlElement* ttf =
+        document.Error() || !document.RootElement() ? nullptr : document.RootElement()->FirstChildElement("ttf");
     const char* src = ttf ? ttf->Attribute("src") : nullptr;
     const char* size = ttf ? ttf->Attribute("size") : nullptr;
     const char* border = ttf ? ttf->Attribute("border") : nullptr;

@@ -66,10 +66,14 @@ BareInsetFrame::BareInsetFrame(const std::filesystem::path& resources, Content c
     makeGlyphAtlas();
     const std::filesystem::path yard = resources / "scenes/yard";
     const std::pair<PictureId, std::filesystem::path> files[] = {
-        {YardBack, yard / "yard_back.png"},       {Well, yard / "well.png"},
-        {GateClosed, yard / "gate_closed.png"},   {Rope, yard / "rope.png"},
-        {SignWorkshop, yard / "sign_workshop.png"}, {Black, resources / "common/black.png"},
-        {WellStencil, yard / "well_stencil.png"}, {WellInside, yard / "well_inside.png"},
+        {YardBack, yard / "yard_back.png"},
+        {Well, yard / "well.png"},
+        {GateClosed, yard / "gate_closed.png"},
+        {Rope, yard / "rope.png"},
+        {SignWorkshop, yard / "sign_workshop.png"},
+        {Black, resources / "common/black.png"},
+        {WellStencil, yard / "well_stencil.png"},
+        {WellInside, yard / "well_inside.png"},
         {Hook, yard / "hook.png"},
     };
     for (const auto& [id, file] : files)

@@ -21,7 +21,7 @@ namespace BaselineRatio
 struct Pair
 {
     std::string name;
-    std::string engine;   // function names of the two benchmarks
+    std::string engine; // function names of the two benchmarks
     std::string baseline;
 };
 
@@ -44,15 +44,15 @@ public:
     void Finalize() override
     {
         ConsoleReporter::Finalize();
-        for (const Pair& pair : pairs_) {
+        for (const Pair& pair : pairs_)
+        {
             const auto engine = medians_.find(pair.engine);
             const auto baseline = medians_.find(pair.baseline);
             if (engine == medians_.end() || baseline == medians_.end() || baseline->second.first <= 0.0 ||
                 baseline->second.second <= 0.0)
                 continue;
             std::printf("ratio %s wall %.3f cpu %.3f\n", pair.name.c_str(),
-                        engine->second.first / baseline->second.first,
-                        engine->second.second / baseline->second.second);
+                        engine->second.first / baseline->second.first, engine->second.second / baseline->second.second);
         }
         std::fflush(stdout);
     }

@@ -20,9 +20,18 @@ namespace
 constexpr int vectorCount = 1024;
 
 // The i-th sample vector; none is zero.
-float sampleX(int i) { return 0.5f + static_cast<float>(i % 17); }
-float sampleY(int i) { return static_cast<float>(i % 5) - 2.0f; }
-float sampleZ(int i) { return 0.25f * static_cast<float>(i % 11); }
+float sampleX(int i)
+{
+    return 0.5f + static_cast<float>(i % 17);
+}
+float sampleY(int i)
+{
+    return static_cast<float>(i % 5) - 2.0f;
+}
+float sampleZ(int i)
+{
+    return 0.25f * static_cast<float>(i % 11);
+}
 
 void BM_Engine_Normalize(benchmark::State& state)
 {
@@ -68,11 +77,20 @@ BENCHMARK(BM_Bare_Normalize);
 
 // Five keys a quarter apart, alternating between 0 and 1, with flat tangents.
 constexpr int keyCount = 5;
-float keyTime(int i) { return static_cast<float>(i) * 0.25f; }
-float keyValue(int i) { return static_cast<float>(i % 2); }
+float keyTime(int i)
+{
+    return static_cast<float>(i) * 0.25f;
+}
+float keyValue(int i)
+{
+    return static_cast<float>(i % 2);
+}
 constexpr float tangentX = 0.1f;
 
-float nextTime(float time) { return time < 1.0f ? time + 0.001f : 0.0f; }
+float nextTime(float time)
+{
+    return time < 1.0f ? time + 0.001f : 0.0f;
+}
 
 void BM_Engine_Track(benchmark::State& state, std::int32_t type)
 {

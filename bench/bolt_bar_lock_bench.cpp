@@ -306,8 +306,9 @@ int main(int argc, char** argv)
     GlobalConfig::initialize(false, false);
     if (!sameWork())
         return 1;
-    return BaselineRatio::runInterleaved(argc, argv,
-                                         {{"bolt_bar_slide", "BM_Engine_BoltBarSlide", "BM_Bare_BoltBarSlide"},
-                                          {"bolt_bar_timeline", "BM_Engine_BoltBarTimeline", "BM_Bare_BoltBarTimeline"}},
-                                         9);
+    return BaselineRatio::runInterleaved(
+        argc, argv,
+        {{"bolt_bar_slide", "BM_Engine_BoltBarSlide", "BM_Bare_BoltBarSlide"},
+         {"bolt_bar_timeline", "BM_Engine_BoltBarTimeline", "BM_Bare_BoltBarTimeline"}},
+        9);
 }

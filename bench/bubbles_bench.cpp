@@ -98,8 +98,7 @@ class BareRemarks
 {
 public:
     explicit BareRemarks(const FreeReactive& free)
-        : config_(free.getConfig()),
-          scene_(FsmStates::LocationStates::BubbleStates::createBubbleScene("bare_remarks"))
+        : config_(free.getConfig()), scene_(FsmStates::LocationStates::BubbleStates::createBubbleScene("bare_remarks"))
     {
         const FontPtr font = FontMan::instance()->getFont(config_.font.fontPath);
         for (const FreeReactive::TextDesc& text : free.getTexts())

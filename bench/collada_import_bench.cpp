@@ -43,7 +43,8 @@ std::string makeDocument()
     const int vertexCount = side * side;
     std::ostringstream positions, normals, uvs, p, weights, vcount, v;
     for (int y = 0; y < side; ++y)
-        for (int x = 0; x < side; ++x) {
+        for (int x = 0; x < side; ++x)
+        {
             positions << x * 0.1f << ' ' << y * 0.1f << ' ' << 0.01f * float((x * y) % 7) << ' ';
             normals << "0 0 1 ";
             uvs << float(x) / kGrid << ' ' << float(y) / kGrid << ' ';
@@ -57,28 +58,34 @@ std::string makeDocument()
             v << joint << ' ' << index * 2 << ' ' << joint + 1 << ' ' << index * 2 + 1 << ' ';
         }
     for (int y = 0; y < kGrid; ++y)
-        for (int x = 0; x < kGrid; ++x) {
+        for (int x = 0; x < kGrid; ++x)
+        {
             const int a = y * side + x, b = a + 1, c = a + side, d = c + 1;
             for (int corner : {a, b, c, c, b, d})
                 p << corner << ' ' << corner << ' ' << corner << ' ';
         }
-    const std::string xyz = R"(<param name="X" type="float"/><param name="Y" type="float"/><param name="Z" type="float"/>)";
+    const std::string xyz =
+        R"(<param name="X" type="float"/><param name="Y" type="float"/><param name="Z" type="float"/>)";
 
     std::ostringstream joints, binds, nodes, animations;
-    for (int j = 0; j < kJoints; ++j) {
+    for (int j = 0; j < kJoints; ++j)
+    {
         joints << "J" << j << ' ';
         binds << "1 0 0 " << -j * 1.6f << " 0 1 0 0 0 0 1 0 0 0 0 1 ";
     }
     nodes << R"(<node id="Skeleton" name="Skeleton">)";
     for (int j = 0; j < kJoints; ++j)
-        nodes << "<node id=\"J" << j << "\" name=\"J" << j << "\" sid=\"J" << j << "\" type=\"JOINT\"><translate sid=\"translate\">"
-              << (j == 0 ? 0.0f : 1.6f) << R"( 0 0</translate><rotate sid="rotateZ">0 0 1 0</rotate>)";
+        nodes << "<node id=\"J" << j << "\" name=\"J" << j << "\" sid=\"J" << j
+              << "\" type=\"JOINT\"><translate sid=\"translate\">" << (j == 0 ? 0.0f : 1.6f)
+              << R"( 0 0</translate><rotate sid="rotateZ">0 0 1 0</rotate>)";
     for (int j = 0; j < kJoints; ++j)
         nodes << "</node>";
     nodes << "</node>";
-    for (int j = 0; j < kJoints; ++j) {
+    for (int j = 0; j < kJoints; ++j)
+    {
         std::ostringstream times, angles;
-        for (int k = 0; k < kKeys; ++k) {
+        for (int k = 0; k < kKeys; ++k)
+        {
             times << k / 10.0f << ' ';
             angles << 20.0f * float((k + j) % 5) << ' ';
         }
@@ -110,9 +117,11 @@ std::string makeDocument()
         << "</p></triangles></mesh></geometry></library_geometries>"
         << R"(<library_controllers><controller id="skin"><skin source="#sheet">)"
         << R"(<bind_shape_matrix>1 0 0 0 0 1 0 0 0 0 1 0 0 0 0 1</bind_shape_matrix>)"
-        << floatSource("joints", joints.str(), kJoints, kJoints, R"(<param name="JOINT" type="name"/>)", 1, "Name_array")
+        << floatSource("joints", joints.str(), kJoints, kJoints, R"(<param name="JOINT" type="name"/>)", 1,
+                       "Name_array")
         << floatSource("binds", binds.str(), kJoints, kJoints * 16, R"(<param name="TRANSFORM" type="float4x4"/>)", 16)
-        << floatSource("weights", weights.str(), vertexCount * 2, vertexCount * 2, R"(<param name="WEIGHT" type="float"/>)", 1)
+        << floatSource("weights", weights.str(), vertexCount * 2, vertexCount * 2,
+                       R"(<param name="WEIGHT" type="float"/>)", 1)
         << R"(<joints><input semantic="JOINT" source="#joints"/><input semantic="INV_BIND_MATRIX" source="#binds"/></joints>)"
         << "<vertex_weights count=\"" << vertexCount << "\">"
         << R"(<input semantic="JOINT" source="#joints" offset="0"/><input semantic="WEIGHT" source="#weights" offset="1"/>)"
@@ -135,7 +144,8 @@ const std::string& document()
 void BM_Bare_ColladaImport(benchmark::State& state)
 {
     const std::string& text = document();
-    for (auto _ : state) {
+    for (auto _ : state)
+    {
         // The same zero-terminated copy the import parses.
         const std::string copy(text);
         DAE dae(nullptr, nullptr, "1.4.1");
@@ -147,10 +157,12 @@ BENCHMARK(BM_Bare_ColladaImport)->Unit(benchmark::kMillisecond);
 void BM_Engine_ColladaImport(benchmark::State& state)
 {
     const std::string& text = document();
-    for (auto _ : state) {
+    for (auto _ : state)
+    {
         std::unique_ptr<Scene> scene =
             Collada::Import::fromMemory("loaded_anim", "/bench/sheet.dae", text.data(), text.size());
-        if (!scene) {
+        if (!scene)
+        {
             state.SkipWithError("the import failed");
             return;
         }
@@ -171,8 +183,8 @@ int main(int argc, char** argv)
     TextureMan::instance()->setAsyncLoading(false);
     std::fprintf(stderr, "document: %zu bytes, %d triangles\n", document().size(), kGrid * kGrid * 2);
 
-    const int result =
-        BaselineRatio::runInterleaved(argc, argv, {{"collada_import", "BM_Engine_ColladaImport", "BM_Bare_ColladaImport"}}, 15);
+    const int result = BaselineRatio::runInterleaved(
+        argc, argv, {{"collada_import", "BM_Engine_ColladaImport", "BM_Bare_ColladaImport"}}, 15);
 
     RenderSystem::instance()->closeAllWindows();
     RenderSystemDX::shutdown();

@@ -43,8 +43,12 @@ std::string configText(int pins)
         chain += std::to_string(pin) + ";";
     return "<config><scripts><on_enter src=''/><on_exit src=''/><on_finish src=''/><on_help src=''/></scripts>"
            "<skip allow_after_seconds='10'/><after_solved_idle_time value='1'/><extra_resource_dependencies/>"
-           "<pins count='" + std::to_string(pins) + "' source='0' final='1'/><fixed_connectors pins='0' final='1'/>"
-           "<free_connectors><connector pins='" + chain + "' final='" + chain + "'/>"
+           "<pins count='" +
+           std::to_string(pins) +
+           "' source='0' final='1'/><fixed_connectors pins='0' final='1'/>"
+           "<free_connectors><connector pins='" +
+           chain + "' final='" + chain +
+           "'/>"
            "<connector pins='1;2' final='1;2'/></free_connectors></config>";
 }
 
@@ -142,8 +146,8 @@ void BM_Bare_PoleMove(benchmark::State& state)
             for (std::size_t q = 0; q < table[c].size(); ++q)
             {
                 const Vector2 at = c == heldConnector && q == heldPoint ? cursor
-                                   : table[c][q]                       ? pins[*table[c][q]]
-                                                                       : points[c][q - 1] + Vector2(30, -30);
+                                   : table[c][q]                        ? pins[*table[c][q]]
+                                                                        : points[c][q - 1] + Vector2(30, -30);
                 points[c][q] = at;
                 if (q == 0)
                     continue;
@@ -154,10 +158,10 @@ void BM_Bare_PoleMove(benchmark::State& state)
         sparks.clear();
         const std::uint32_t before = *table[heldConnector][heldPoint - 1];
         const std::uint32_t after = *table[heldConnector][heldPoint + 1];
-        bool hit = Pole::segmentTest(pins[before], cursor, pins, before, before, points, heldConnector, heldPoint,
-                                     sparks);
-        hit = Pole::segmentTest(cursor, pins[after], pins, after, after, points, heldConnector, heldPoint, sparks) ||
-              hit;
+        bool hit =
+            Pole::segmentTest(pins[before], cursor, pins, before, before, points, heldConnector, heldPoint, sparks);
+        hit =
+            Pole::segmentTest(cursor, pins[after], pins, after, after, points, heldConnector, heldPoint, sparks) || hit;
         benchmark::DoNotOptimize(hit);
         benchmark::DoNotOptimize(wires.data());
         ++frame;

@@ -139,8 +139,9 @@ private:
                        std::to_string(thread) + ".png\"/></state></object>";
         for (unsigned id = 1; id <= symbolCount; ++id)
         {
-            objects += "<object name=\"" + numbered("smb_%02d", id) +
-                       "\"><state name=\"drifting\" cursor=\"idle\"><scene src=\"/bench/symbol.scn\"/></state></object>";
+            objects +=
+                "<object name=\"" + numbered("smb_%02d", id) +
+                "\"><state name=\"drifting\" cursor=\"idle\"><scene src=\"/bench/symbol.scn\"/></state></object>";
             std::string slotStates = "<state name=\"invisible\" cursor=\"idle\"/>";
             for (unsigned shown = 1; shown <= symbolCount; ++shown)
                 slotStates += "<state name=\"" + numbered("visible_%02d", shown) + "\"/><state name=\"" +
@@ -168,8 +169,7 @@ private:
             add(numbered("searchable-%02u", i), i % 2 ? "lamp" : "key");
         for (unsigned i = 0; i < garbageCount; ++i)
             add(numbered("garbage-%02u", i), i % 2 ? "pebble" : "leaf");
-        return "<location><sections><main_explore name=\"drift\">" + objects +
-               "</main_explore></sections></location>";
+        return "<location><sections><main_explore name=\"drift\">" + objects + "</main_explore></sections></location>";
     }
 
     std::filesystem::path folder_;
@@ -342,7 +342,8 @@ void BM_Bare_EtherUpdate(benchmark::State& state)
                     symbol.wasActive = false;
                 }
                 // Nothing reaches the active point or the path's end while the run lasts.
-                const bool stops = !active && symbol.canActivate && std::fabs(symbol.progress - cfg.activeProgress_) <= 0.01f;
+                const bool stops =
+                    !active && symbol.canActivate && std::fabs(symbol.progress - cfg.activeProgress_) <= 0.01f;
                 benchmark::DoNotOptimize(stops || symbol.progress == 1.0f);
             }
             float fadeTime = 0.0f;
@@ -392,7 +393,7 @@ struct BareObject
     float speed;
     float progress;
     ValueChanger<Vector1> slowdown;
-    SceneNode* shownRoot;  // the cursor's box, of the searchable ones; else none
+    SceneNode* shownRoot;          // the cursor's box, of the searchable ones; else none
     std::vector<SceneNode*> shown; // the pictures of the current state
     std::vector<std::pair<std::vector<SceneNode*>, SceneNode*>> states; // pictures and locator
 };
@@ -411,8 +412,9 @@ void BM_Bare_EtherHobUpdate(benchmark::State& state)
     for (const auto& object : shared.round->getObjects())
     {
         ExploreObject& explore = *object->exploreObject_;
-        BareObject bare{object->start_, object->end_, object->z_, object->speed_, *object->animProgress_,
-                        object->slowdown_, nullptr, {}, {}};
+        BareObject bare{
+            object->start_, object->end_, object->z_, object->speed_, *object->animProgress_, object->slowdown_,
+            nullptr,        {},           {}};
         ExploreObjectState& current = *explore.getCurrentState();
         if (object->asSearchable())
             bare.shownRoot = current.getRoot();
@@ -443,8 +445,9 @@ void BM_Bare_EtherHobUpdate(benchmark::State& state)
                     object.slowdown.setTarget(Vector1(cfg.slowdownMul_), false);
             }
             object.slowdown.update(frameTime);
-            object.progress = std::clamp(
-                object.progress + frameTime * object.speed * speedMul.current_.x * object.slowdown.current_.x, 0.0f, 1.0f);
+            object.progress = std::clamp(object.progress + frameTime * object.speed * speedMul.current_.x *
+                                                               object.slowdown.current_.x,
+                                         0.0f, 1.0f);
             for (SceneNode* node : object.shown)
                 node->setEnabled(true);
             const float p = object.progress;

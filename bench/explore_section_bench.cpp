@@ -110,6 +110,6 @@ BENCHMARK(BM_Bare_ExploreFrame)->Unit(benchmark::kMicrosecond);
 
 int main(int argc, char** argv)
 {
-    return BaselineRatio::runInterleaved(
-        argc, argv, {{"explore_frame", "BM_Engine_ExploreFrame", "BM_Bare_ExploreFrame"}}, 9);
+    return BaselineRatio::runInterleaved(argc, argv,
+                                         {{"explore_frame", "BM_Engine_ExploreFrame", "BM_Bare_ExploreFrame"}}, 9);
 }

@@ -154,6 +154,5 @@ BENCHMARK(BM_Bare_dispatch);
 
 int main(int argc, char** argv)
 {
-    return BaselineRatio::runInterleaved(argc, argv, {{"dispatch", "BM_Engine_dispatch", "BM_Bare_dispatch"}},
-                                         15);
+    return BaselineRatio::runInterleaved(argc, argv, {{"dispatch", "BM_Engine_dispatch", "BM_Bare_dispatch"}}, 15);
 }

@@ -44,11 +44,12 @@ const char* const kTtfPath = "/engine/fonts/dejavusans.ttf";
 // Words of a letter, with capitals, digits, punctuation and line breaks.
 std::wstring page()
 {
-    const wchar_t* words[] = {L"The",   L"lantern", L"flickered", L"over", L"12",     L"old",  L"maps;",
-                              L"Marta", L"traced",  L"the",       L"river", L"north,", L"past", L"Qu\u00e9bec's",
+    const wchar_t* words[] = {L"The",   L"lantern", L"flickered", L"over",  L"12",     L"old",    L"maps;",
+                              L"Marta", L"traced",  L"the",       L"river", L"north,", L"past",   L"Qu\u00e9bec's",
                               L"ferry", L"(closed", L"since",     L"1987)", L"and",    L"sighed!"};
     std::wstring text;
-    for (int i = 0; text.size() < 1000; ++i) {
+    for (int i = 0; text.size() < 1000; ++i)
+    {
         text += words[(i * 7) % 20];
         text += i % 17 == 16 ? L'\n' : L' ';
     }
@@ -111,7 +112,8 @@ void engineCold(benchmark::State& state, bool border)
     const std::string xml = description(border);
     boost::intrusive_ptr<Mesh> chars = Engine::deviceMesh();
     boost::intrusive_ptr<Mesh> borders = Engine::deviceMesh();
-    for (auto _ : state) {
+    for (auto _ : state)
+    {
         {
             const FontPtr font = new Font("/bench/font", xml.data(), xml.size());
             fillPage(*font, *chars, *borders, text, border);
@@ -167,8 +169,7 @@ bool sameMesh(const Mesh& engine, const BareTextMesh& bare)
         const Vector3& p = data.getPositions()[i];
         const float* uv = data.getTexChannelCoords(0) + 2 * i;
         const BareTextMesh::Vertex& v = vertices[i];
-        if (p.x != v.x || p.y != v.y || p.z != v.z || data.getColours()[i] != v.colour || uv[0] != v.u ||
-            uv[1] != v.v)
+        if (p.x != v.x || p.y != v.y || p.z != v.z || data.getColours()[i] != v.colour || uv[0] != v.u || uv[1] != v.v)
             return false;
     }
     return std::equal(bare.indices().begin(), bare.indices().end(), engine.getIndexData().getIndices());
@@ -212,7 +213,8 @@ void bareCold(benchmark::State& state, bool border)
     BareTextMesh chars;
     BareTextMesh borders;
     std::vector<BareTextMesh::Line> lines;
-    for (auto _ : state) {
+    for (auto _ : state)
+    {
         {
             BareFont font(bareLibrary(), xml);
             bareFillPage(font, chars, borders, text, lines, border);
@@ -235,14 +237,38 @@ void bareWarm(benchmark::State& state, bool border)
         bareFillPage(font, chars, borders, text, lines, border);
 }
 
-void BM_Engine_TextCold(benchmark::State& state) { engineCold(state, false); }
-void BM_Bare_TextCold(benchmark::State& state) { bareCold(state, false); }
-void BM_Engine_TextColdBorder(benchmark::State& state) { engineCold(state, true); }
-void BM_Bare_TextColdBorder(benchmark::State& state) { bareCold(state, true); }
-void BM_Engine_TextWarm(benchmark::State& state) { engineWarm(state, false); }
-void BM_Bare_TextWarm(benchmark::State& state) { bareWarm(state, false); }
-void BM_Engine_TextWarmBorder(benchmark::State& state) { engineWarm(state, true); }
-void BM_Bare_TextWarmBorder(benchmark::State& state) { bareWarm(state, true); }
+void BM_Engine_TextCold(benchmark::State& state)
+{
+    engineCold(state, false);
+}
+void BM_Bare_TextCold(benchmark::State& state)
+{
+    bareCold(state, false);
+}
+void BM_Engine_TextColdBorder(benchmark::State& state)
+{
+    engineCold(state, true);
+}
+void BM_Bare_TextColdBorder(benchmark::State& state)
+{
+    bareCold(state, true);
+}
+void BM_Engine_TextWarm(benchmark::State& state)
+{
+    engineWarm(state, false);
+}
+void BM_Bare_TextWarm(benchmark::State& state)
+{
+    bareWarm(state, false);
+}
+void BM_Engine_TextWarmBorder(benchmark::State& state)
+{
+    engineWarm(state, true);
+}
+void BM_Bare_TextWarmBorder(benchmark::State& state)
+{
+    bareWarm(state, true);
+}
 
 BENCHMARK(BM_Engine_TextCold)->Unit(benchmark::kMillisecond);
 BENCHMARK(BM_Bare_TextCold)->Unit(benchmark::kMillisecond);

@@ -56,7 +56,8 @@ std::string rowText(std::uint32_t count)
     const std::string end = std::to_string(100 * (count - 1));
     text += "</pegs><gears quantity='" + std::to_string(count) +
             "' attach_threshold='1' rotation_speed='90' taken_z_offset='-1' left_z='5' z_step='-0.1' begin_y='0' "
-            "begin_x='0' begin_y2d='0' begin_x2d='0' end_y='0' end_x='" + end + "' end_y2d='0' end_x2d='" + end + "'>";
+            "begin_x='0' begin_y2d='0' begin_x2d='0' end_y='0' end_x='" +
+            end + "' end_y2d='0' end_x2d='" + end + "'>";
     const auto gear = [&](std::uint32_t id, const std::string& kind) {
         text += "<gear id='" + std::to_string(id) + "' diam_att='100' diam_col='90' num_anim_frames='24' " + kind +
                 ">" + cogs + "</gear>";
@@ -204,18 +205,54 @@ void bareFrame(benchmark::State& state, std::uint32_t count, bool withTaken)
     state.SetItemsProcessed(state.iterations() * count);
 }
 
-void BM_Engine_GearFrame6(benchmark::State& state) { engineFrame(state, 6, false); }
-void BM_Engine_GearFrame12(benchmark::State& state) { engineFrame(state, 12, false); }
-void BM_Engine_GearFrame24(benchmark::State& state) { engineFrame(state, 24, false); }
-void BM_Engine_GearFrame6Taken(benchmark::State& state) { engineFrame(state, 6, true); }
-void BM_Engine_GearFrame12Taken(benchmark::State& state) { engineFrame(state, 12, true); }
-void BM_Engine_GearFrame24Taken(benchmark::State& state) { engineFrame(state, 24, true); }
-void BM_Bare_GearFrame6(benchmark::State& state) { bareFrame(state, 6, false); }
-void BM_Bare_GearFrame12(benchmark::State& state) { bareFrame(state, 12, false); }
-void BM_Bare_GearFrame24(benchmark::State& state) { bareFrame(state, 24, false); }
-void BM_Bare_GearFrame6Taken(benchmark::State& state) { bareFrame(state, 6, true); }
-void BM_Bare_GearFrame12Taken(benchmark::State& state) { bareFrame(state, 12, true); }
-void BM_Bare_GearFrame24Taken(benchmark::State& state) { bareFrame(state, 24, true); }
+void BM_Engine_GearFrame6(benchmark::State& state)
+{
+    engineFrame(state, 6, false);
+}
+void BM_Engine_GearFrame12(benchmark::State& state)
+{
+    engineFrame(state, 12, false);
+}
+void BM_Engine_GearFrame24(benchmark::State& state)
+{
+    engineFrame(state, 24, false);
+}
+void BM_Engine_GearFrame6Taken(benchmark::State& state)
+{
+    engineFrame(state, 6, true);
+}
+void BM_Engine_GearFrame12Taken(benchmark::State& state)
+{
+    engineFrame(state, 12, true);
+}
+void BM_Engine_GearFrame24Taken(benchmark::State& state)
+{
+    engineFrame(state, 24, true);
+}
+void BM_Bare_GearFrame6(benchmark::State& state)
+{
+    bareFrame(state, 6, false);
+}
+void BM_Bare_GearFrame12(benchmark::State& state)
+{
+    bareFrame(state, 12, false);
+}
+void BM_Bare_GearFrame24(benchmark::State& state)
+{
+    bareFrame(state, 24, false);
+}
+void BM_Bare_GearFrame6Taken(benchmark::State& state)
+{
+    bareFrame(state, 6, true);
+}
+void BM_Bare_GearFrame12Taken(benchmark::State& state)
+{
+    bareFrame(state, 12, true);
+}
+void BM_Bare_GearFrame24Taken(benchmark::State& state)
+{
+    bareFrame(state, 24, true);
+}
 BENCHMARK(BM_Engine_GearFrame6);
 BENCHMARK(BM_Engine_GearFrame12);
 BENCHMARK(BM_Engine_GearFrame24);
@@ -270,14 +307,13 @@ BENCHMARK(BM_Engine_BeltFirstFrame)->Unit(benchmark::kMicrosecond);
 
 int main(int argc, char** argv)
 {
-    return BaselineRatio::runInterleaved(argc, argv,
-                                         {{"gear_frame_6", "BM_Engine_GearFrame6", "BM_Bare_GearFrame6"},
-                                          {"gear_frame_12", "BM_Engine_GearFrame12", "BM_Bare_GearFrame12"},
-                                          {"gear_frame_24", "BM_Engine_GearFrame24", "BM_Bare_GearFrame24"},
-                                          {"gear_frame_6_taken", "BM_Engine_GearFrame6Taken", "BM_Bare_GearFrame6Taken"},
-                                          {"gear_frame_12_taken", "BM_Engine_GearFrame12Taken",
-                                           "BM_Bare_GearFrame12Taken"},
-                                          {"gear_frame_24_taken", "BM_Engine_GearFrame24Taken",
-                                           "BM_Bare_GearFrame24Taken"}},
-                                         9);
+    return BaselineRatio::runInterleaved(
+        argc, argv,
+        {{"gear_frame_6", "BM_Engine_GearFrame6", "BM_Bare_GearFrame6"},
+         {"gear_frame_12", "BM_Engine_GearFrame12", "BM_Bare_GearFrame12"},
+         {"gear_frame_24", "BM_Engine_GearFrame24", "BM_Bare_GearFrame24"},
+         {"gear_frame_6_taken", "BM_Engine_GearFrame6Taken", "BM_Bare_GearFrame6Taken"},
+         {"gear_frame_12_taken", "BM_Engine_GearFrame12Taken", "BM_Bare_GearFrame12Taken"},
+         {"gear_frame_24_taken", "BM_Engine_GearFrame24Taken", "BM_Bare_GearFrame24Taken"}},
+        9);
 }

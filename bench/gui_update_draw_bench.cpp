@@ -57,7 +57,8 @@ boost::intrusive_ptr<Texture> buttonTexture(RenderSystemDX& renderSystem)
 {
     std::vector<uint8_t> pixels(size_t(kSize) * kSize * 4);
     for (int y = 0; y < kSize; ++y)
-        for (int x = 0; x < kSize; ++x) {
+        for (int x = 0; x < kSize; ++x)
+        {
             uint8_t* p = &pixels[(size_t(y) * kSize + x) * 4];
             p[0] = uint8_t(x * 5);
             p[1] = uint8_t(y * 5);
@@ -73,7 +74,8 @@ void BM_Engine_GuiUpdateDraw(benchmark::State& state)
     boost::intrusive_ptr<Texture> texture = buttonTexture(engine.renderSystem());
     Gui::GuiManager manager("bench");
     int index = 0;
-    for (const Placement& p : placements()) {
+    for (const Placement& p : placements())
+    {
         auto* widget = new Gui::RenderableWidget(manager, CrcString("widget" + std::to_string(index++)));
         widget->setTexture(texture->createInst().get());
         widget->setPosition(p.x, p.y);
@@ -103,7 +105,8 @@ std::string menuLayout()
         text += R"(<checkbox id="check)" + std::to_string(c) + R"("><position x=")" + std::to_string(200 + 40 * c) +
                 R"(" y="4"/><view><normal src="/menu/check_off.png"/><hover src="/menu/check_hover.png"/>
                 <normal_checked src="/menu/check_on.png"/></view></checkbox>)";
-    for (int i = 0; i < kMenuColumns * kMenuRows; ++i) {
+    for (int i = 0; i < kMenuColumns * kMenuRows; ++i)
+    {
         const std::string n = std::to_string(i);
         const std::string x = std::to_string((i % kMenuColumns) * 256);
         const std::string y = std::to_string(44 + (i / kMenuColumns) * 43);
@@ -111,14 +114,20 @@ std::string menuLayout()
         text += R"(<button id="button)" + n + R"("><position x=")" + x + R"(" y=")" + y + R"("/>
             <view><normal src="/menu/button_normal.png"/><hover src="/menu/button_hover.png"/>
                 <clicked src="/menu/button_pressed.png"/></view>
-            <influence><hover><onEnter><label)" + n + R"( text_color="FFFFD700"/></onEnter>
-                <onLeave><label)" + n + R"( text_color="FFFFFFFF"/></onLeave></hover></influence></button>
-            <label id="label)" + n + R"("><position x=")" + x + R"(" y=")" + y + R"("/>
-                <text font="/engine/fonts/system" color="FFFFFFFF">Item )" + n + R"(</text></label>
-            <slider id="slider)" + n + R"("><position x=")" + sliderX + R"(" y=")" + y + R"("/>
+            <influence><hover><onEnter><label)" +
+                n + R"( text_color="FFFFD700"/></onEnter>
+                <onLeave><label)" +
+                n + R"( text_color="FFFFFFFF"/></onLeave></hover></influence></button>
+            <label id="label)" +
+                n + R"("><position x=")" + x + R"(" y=")" + y + R"("/>
+                <text font="/engine/fonts/system" color="FFFFFFFF">Item )" +
+                n + R"(</text></label>
+            <slider id="slider)" +
+                n + R"("><position x=")" + sliderX + R"(" y=")" + y + R"("/>
                 <view><normal src="/menu/slider_knob.png"/></view>
-                <slideline><start x=")" + sliderX + R"(" y=")" + y + R"("/><end x=")" +
-                std::to_string((i % kMenuColumns) * 256 + 240) + R"(" y=")" + y + R"("/></slideline></slider>)";
+                <slideline><start x=")" +
+                sliderX + R"(" y=")" + y + R"("/><end x=")" + std::to_string((i % kMenuColumns) * 256 + 240) +
+                R"(" y=")" + y + R"("/></slideline></slider>)";
     }
     return text + "</gui>";
 }
@@ -170,7 +179,8 @@ void BM_Bare_GuiUpdateDraw(benchmark::State& state)
     boost::intrusive_ptr<Texture> texture = buttonTexture(engine.renderSystem());
     Scene2d scene("bench", Gui::GuiManager::kWidth, Gui::GuiManager::kHeight);
     int index = 0;
-    for (const Placement& p : placements()) {
+    for (const Placement& p : placements())
+    {
         SceneObject2d* object = scene.createObject2d(("object" + std::to_string(index++)).c_str());
         scene.getWorld().attachChild(*object);
         object->setTexture(texture->createInst().get());
@@ -185,11 +195,13 @@ BENCHMARK(BM_Bare_GuiUpdateDraw)->Unit(benchmark::kMillisecond)->Iterations(kFra
 
 int main(int argc, char** argv)
 {
-    if (!WindowBench::prepareEnvironment()) {
+    if (!WindowBench::prepareEnvironment())
+    {
         std::fprintf(stderr, "no display: %s\n", SDL_GetError());
         return 1;
     }
-    return BaselineRatio::runInterleaved(argc, argv, {{"gui", "BM_Engine_GuiUpdateDraw", "BM_Bare_GuiUpdateDraw"},
+    return BaselineRatio::runInterleaved(argc, argv,
+                                         {{"gui", "BM_Engine_GuiUpdateDraw", "BM_Bare_GuiUpdateDraw"},
                                           {"menu", "BM_Engine_GuiMenuUpdateDraw", "BM_Bare_GuiUpdateDraw"}},
                                          15);
 }

@@ -72,8 +72,8 @@ struct Chain : BenchGameFolder
                 // The first location has no hints; the others one of three priorities each.
                 const std::string priority =
                     l ? " hint_bottle_priority=\"" + std::to_string(10 + (l * m) % 3) + "\"" : "";
-                objects += "<object name=\"object" + std::to_string(m) + "\"><state name=\"on\"" + priority +
-                           "/></object>";
+                objects +=
+                    "<object name=\"object" + std::to_string(m) + "\"><state name=\"on\"" + priority + "/></object>";
             }
             put(placeName(l) + ".loc",
                 "<location><sections><main_explore name=\"main\">" + objects + "</main_explore></sections></location>");
@@ -136,8 +136,10 @@ struct BareGame
         {
             byName.emplace("/bench/" + placeName(l) + ".loc", objects.size());
             std::vector<ExploreObject*>& list = objects.emplace_back();
-            model.getLocation(placeName(l))->getMainSection()->getExplore()->forEachObject(
-                [&list](ExploreObject& object) { list.push_back(&object); });
+            model.getLocation(placeName(l))
+                ->getMainSection()
+                ->getExplore()
+                ->forEachObject([&list](ExploreObject& object) { list.push_back(&object); });
         }
     }
 
@@ -152,8 +154,7 @@ struct BareGame
         for (const std::string& name : state->getLocations())
         {
             const auto found = byName.find(name);
-            if (found == byName.end() ||
-                std::find(visited.begin(), visited.end(), found->second) != visited.end())
+            if (found == byName.end() || std::find(visited.begin(), visited.end(), found->second) != visited.end())
                 continue;
             visited.push_back(found->second);
             for (const ExploreObject* other : objects[found->second])

@@ -308,8 +308,8 @@ std::string stepsTo(Screen screen, const PreparedUser& user)
 {
     if (screen == Screen::Menu)
         return kMenuFile;
-    return std::string(kMenuFile) + " " + std::to_string(user.resume.x) + " " + std::to_string(user.resume.y) +
-           ";" + kYardFile;
+    return std::string(kMenuFile) + " " + std::to_string(user.resume.x) + " " + std::to_string(user.resume.y) + ";" +
+           kYardFile;
 }
 
 // The game's launch, or the reason it cannot be made.
@@ -415,11 +415,11 @@ void BM_Bare_idle_memory(benchmark::State& state, Screen)
 }
 }
 
-#define IDLE_BENCHMARK(function, name, argument)                                                                  \
+#define IDLE_BENCHMARK(function, name, argument)                                                                       \
     BENCHMARK_CAPTURE(function, name, argument)->UseManualTime()->Iterations(1)->Unit(benchmark::kMillisecond)
 // The program and its baseline, for one row.
-#define IDLE_PAIR(row, name, argument)                                                                            \
-    IDLE_BENCHMARK(BM_Engine_##row, name, argument);                                                              \
+#define IDLE_PAIR(row, name, argument)                                                                                 \
+    IDLE_BENCHMARK(BM_Engine_##row, name, argument);                                                                   \
     IDLE_BENCHMARK(BM_Bare_##row, name, argument)
 
 IDLE_PAIR(idle_menu_frame, windowed, Mode::Windowed);

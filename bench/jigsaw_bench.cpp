@@ -252,8 +252,9 @@ void BM_Bare_JigsawPick(benchmark::State& state)
     constexpr int kMask = 64;
     std::vector<bool> mask(kMask * kMask);
     for (int i = 0; i < kMask * kMask; ++i)
-        mask[i] = (i % kMask - kMask / 2) * (i % kMask - kMask / 2) + (i / kMask - kMask / 2) * (i / kMask - kMask / 2) <
-                  kMask * kMask / 4;
+        mask[i] =
+            (i % kMask - kMask / 2) * (i % kMask - kMask / 2) + (i / kMask - kMask / 2) * (i / kMask - kMask / 2) <
+            kMask * kMask / 4;
     for (auto _ : state)
     {
         int found = -1;

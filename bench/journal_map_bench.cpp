@@ -149,15 +149,26 @@ std::vector<BareButton> bareButtons()
         const std::string zone = zones + locationName(i) + "_O";
         buttons.push_back({"loc_btn_" + locationName(i),
                            {"common/transparent", zone, zone, "common/transparent"},
-                           zone, 212 + (i % 10) * 60, 100 + (i / 10) * 80, 0, 0, 0.0f, true});
+                           zone,
+                           212 + (i % 10) * 60,
+                           100 + (i / 10) * 80,
+                           0,
+                           0,
+                           0.0f,
+                           true});
     }
     for (int i = 0; i < kMarkers; ++i)
     {
         const MapMarkerSubtypeConfig marker = i % 2 ? look("goal_pin", 16, 29) : look("story_scroll", 16, 16);
         buttons.push_back({"marker_btn_marker" + std::to_string(i),
                            {marker.normal, marker.hover, marker.clicked, ""},
-                           marker.mask, 230 + (i % 20) * 28, 120 + (i / 20) * 80, marker.pivotX, marker.pivotY,
-                           -0.1f, true});
+                           marker.mask,
+                           230 + (i % 20) * 28,
+                           120 + (i / 20) * 80,
+                           marker.pivotX,
+                           marker.pivotY,
+                           -0.1f,
+                           true});
     }
     return buttons;
 }

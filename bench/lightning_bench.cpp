@@ -54,7 +54,8 @@ void BM_Engine_LightningRebuild(benchmark::State& state)
     bolt->refresh();
     if (bolt->getMesh()->getVertexData().getNumVertices() != kVertices)
         state.SkipWithError("unexpected strip size");
-    for (auto _ : state) {
+    for (auto _ : state)
+    {
         bolt->refresh();
         benchmark::DoNotOptimize(bolt->getMesh()->getVertexData().getPositions());
     }
@@ -69,7 +70,8 @@ void BM_Bare_LightningRebuild(benchmark::State& state)
     mesh->lockIndices().setIndices(indices.data(), kVertices);
     mesh->unlockIndices();
     float offset = 0.0f;
-    for (auto _ : state) {
+    for (auto _ : state)
+    {
         MeshVertexData& data = mesh->lockVertices();
         data.setFormat(MeshVertexData::VF_Colours, 1);
         data.setTexChannelDimensions(0, 2);
@@ -77,7 +79,8 @@ void BM_Bare_LightningRebuild(benchmark::State& state)
         Vector3* positions = data.getPositions();
         std::uint32_t* colours = data.getColours();
         float* coords = data.getTexChannelCoords(0);
-        for (std::uint32_t section = 0; section < kVertices / 2; ++section) {
+        for (std::uint32_t section = 0; section < kVertices / 2; ++section)
+        {
             const float x = float(section) * kSectionLength;
             const float y = std::sin(x + offset);
             const float u = offset + x / (kWidth * 3.5f);

@@ -44,8 +44,10 @@ struct Game : BenchGameFolder
         for (int k = 0; k < stateCount; ++k)
         {
             const std::string state = "s" + std::to_string(k);
-            script += "\n---" + state + "\nfunction onLMouseUp(this)\n    incrementGlobal(\"clicks\")\n"
-                      "    gotoState(this, \"s" + std::to_string((k + 1) % stateCount) + "\")\nend\n";
+            script += "\n---" + state +
+                      "\nfunction onLMouseUp(this)\n    incrementGlobal(\"clicks\")\n"
+                      "    gotoState(this, \"s" +
+                      std::to_string((k + 1) % stateCount) + "\")\nend\n";
             states += (k ? "|" : "") + state;
         }
         std::string sections;

@@ -177,14 +177,38 @@ void BM_Bare_Loading(benchmark::State& state)
     }
 }
 
-void BM_Engine_SavingXml(benchmark::State& state) { BM_Engine_Saving<SerializerXml>(state); }
-void BM_Bare_SavingXml(benchmark::State& state) { BM_Bare_Saving<SerializerXml>(state); }
-void BM_Engine_SavingBinary(benchmark::State& state) { BM_Engine_Saving<SerializerBinary>(state); }
-void BM_Bare_SavingBinary(benchmark::State& state) { BM_Bare_Saving<SerializerBinary>(state); }
-void BM_Engine_LoadingXml(benchmark::State& state) { BM_Engine_Loading<SerializerXml>(state); }
-void BM_Bare_LoadingXml(benchmark::State& state) { BM_Bare_Loading<SerializerXml>(state); }
-void BM_Engine_LoadingBinary(benchmark::State& state) { BM_Engine_Loading<SerializerBinary>(state); }
-void BM_Bare_LoadingBinary(benchmark::State& state) { BM_Bare_Loading<SerializerBinary>(state); }
+void BM_Engine_SavingXml(benchmark::State& state)
+{
+    BM_Engine_Saving<SerializerXml>(state);
+}
+void BM_Bare_SavingXml(benchmark::State& state)
+{
+    BM_Bare_Saving<SerializerXml>(state);
+}
+void BM_Engine_SavingBinary(benchmark::State& state)
+{
+    BM_Engine_Saving<SerializerBinary>(state);
+}
+void BM_Bare_SavingBinary(benchmark::State& state)
+{
+    BM_Bare_Saving<SerializerBinary>(state);
+}
+void BM_Engine_LoadingXml(benchmark::State& state)
+{
+    BM_Engine_Loading<SerializerXml>(state);
+}
+void BM_Bare_LoadingXml(benchmark::State& state)
+{
+    BM_Bare_Loading<SerializerXml>(state);
+}
+void BM_Engine_LoadingBinary(benchmark::State& state)
+{
+    BM_Engine_Loading<SerializerBinary>(state);
+}
+void BM_Bare_LoadingBinary(benchmark::State& state)
+{
+    BM_Bare_Loading<SerializerBinary>(state);
+}
 BENCHMARK(BM_Engine_SavingXml)->Unit(benchmark::kMicrosecond);
 BENCHMARK(BM_Bare_SavingXml)->Unit(benchmark::kMicrosecond);
 BENCHMARK(BM_Engine_SavingBinary)->Unit(benchmark::kMicrosecond);
@@ -197,12 +221,13 @@ BENCHMARK(BM_Bare_LoadingBinary)->Unit(benchmark::kMicrosecond);
 
 int main(int argc, char** argv)
 {
-    const int result = BaselineRatio::runInterleaved(argc, argv,
-                                                     {{"saving_xml", "BM_Engine_SavingXml", "BM_Bare_SavingXml"},
-                                                      {"saving_binary", "BM_Engine_SavingBinary", "BM_Bare_SavingBinary"},
-                                                      {"loading_xml", "BM_Engine_LoadingXml", "BM_Bare_LoadingXml"},
-                                                      {"loading_binary", "BM_Engine_LoadingBinary", "BM_Bare_LoadingBinary"}},
-                                                     9);
+    const int result =
+        BaselineRatio::runInterleaved(argc, argv,
+                                      {{"saving_xml", "BM_Engine_SavingXml", "BM_Bare_SavingXml"},
+                                       {"saving_binary", "BM_Engine_SavingBinary", "BM_Bare_SavingBinary"},
+                                       {"loading_xml", "BM_Engine_LoadingXml", "BM_Bare_LoadingXml"},
+                                       {"loading_binary", "BM_Engine_LoadingBinary", "BM_Bare_LoadingBinary"}},
+                                      9);
     game().removeFolder();
     return result;
 }

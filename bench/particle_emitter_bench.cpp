@@ -51,12 +51,14 @@ public:
         position_ = add<Vector3>(new DistributionFixed<Vector3>());
         velocity_ = add<Vector3>(new DistributionBox({-1, -1, -1}, {1, 1, 1}));
         age_ = add<float>(new DistributionFixed<float>(0.0f));
-        auto lifetime = std::make_unique<ParticleFunctionDistributionTyped<float>>(new DistributionFixed<float>(kLifetime));
+        auto lifetime =
+            std::make_unique<ParticleFunctionDistributionTyped<float>>(new DistributionFixed<float>(kLifetime));
         emitter_.setTerminator(std::make_unique<ParticleTerminatorLess>(lifetime.get(), age_));
         emitter_.addFunction(std::move(lifetime));
         emitter_.setGenerator(std::make_unique<ParticleGeneratorSimple>(
-            new DistributionFixed<float>(1.0f), new DistributionFixed<float>(kStep), new DistributionFixed<unsigned>(kBurst),
-            new DistributionFixed<float>(1e30f), new DistributionFixed<float>(0.0f)));
+            new DistributionFixed<float>(1.0f), new DistributionFixed<float>(kStep),
+            new DistributionFixed<unsigned>(kBurst), new DistributionFixed<float>(1e30f),
+            new DistributionFixed<float>(0.0f)));
         emitter_.addModifier(std::make_unique<ParticleModifierVelocityMove>(position_, velocity_, position_));
         emitter_.addModifier(std::make_unique<ParticleModifierGravity>(velocity_, velocity_, kGravity));
         emitter_.addModifier(std::make_unique<ParticleModifierLinearAddition>(age_, age_, 1.0f));
@@ -69,7 +71,8 @@ public:
     std::vector<std::array<float, 7>> particles()
     {
         std::vector<std::array<float, 7>> result;
-        for (ParticleIterator it = emitter_.begin(); it; ++it) {
+        for (ParticleIterator it = emitter_.begin(); it; ++it)
+        {
             const Vector3 p = position_->getValue(it);
             const Vector3 v = velocity_->getValue(it);
             result.push_back({p.x, p.y, p.z, v.x, v.y, v.z, age_->getValue(it)});
@@ -218,6 +221,6 @@ int main(int argc, char** argv)
 {
     if (!sameParticles())
         return 1;
-    return BaselineRatio::runInterleaved(argc, argv,
-                                         {{"particle_emitter_step", "BM_Engine_ParticleStep", "BM_Bare_ParticleStep"}}, 9);
+    return BaselineRatio::runInterleaved(
+        argc, argv, {{"particle_emitter_step", "BM_Engine_ParticleStep", "BM_Bare_ParticleStep"}}, 9);
 }

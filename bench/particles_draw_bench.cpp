@@ -96,7 +96,8 @@ std::vector<uint8_t> sheetPixels()
 {
     std::vector<uint8_t> pixels(size_t(kSheetSize) * kSheetSize * 4);
     for (uint32_t y = 0; y < kSheetSize; ++y)
-        for (uint32_t x = 0; x < kSheetSize; ++x) {
+        for (uint32_t x = 0; x < kSheetSize; ++x)
+        {
             static const uint32_t cells[2][2] = {{0xFFFF0000u, 0xFF00FF00u}, {0xFF0000FFu, 0xFFFFFFFFu}};
             const uint32_t argb = cells[y / 32][x / 32];
             uint8_t* p = &pixels[(size_t(y) * kSheetSize + x) * 4];
@@ -201,7 +202,8 @@ public:
     {
         const float half = kQuadSize / 2.0f;
         BareVertex* v = vertices_.data();
-        for (const Vector3& p : points) {
+        for (const Vector3& p : points)
+        {
             *v++ = {p.x - half, p.y - half, 0.0f, 0.0f, {255, 127, 255, 255}};
             *v++ = {p.x + half, p.y - half, 0.5f, 0.0f, {255, 127, 255, 255}};
             *v++ = {p.x - half, p.y + half, 0.0f, 0.5f, {255, 127, 255, 255}};
@@ -233,7 +235,8 @@ private:
 void BM_Bare_Particles(benchmark::State& state)
 {
     BareGl gl;
-    if (!gl.ok()) {
+    if (!gl.ok())
+    {
         state.SkipWithError("no OpenGL 3.3 core context");
         return;
     }
@@ -259,7 +262,7 @@ ParticleMesh::Component* addEffect(Scene2d& scene, Texture& sheet)
     if (!component)
         return nullptr;
     component->getMeshInst()->getMaterialInst()->getParams().setTexture(MaterialParams::TextureDiffuse,
-                                                                       sheet.createInst().get());
+                                                                        sheet.createInst().get());
     auto* node = new SceneNode(scene, "effect");
     scene.getWorld().attachChild(*node);
     node->attachComponent(component);
@@ -289,7 +292,8 @@ void BM_Engine_Particles(benchmark::State& state)
         boost::intrusive_ptr<Texture> sheet =
             WindowBench::squareTexture(engine.renderSystem(), "bench/sheet", kSheetSize, sheetPixels());
         ParticleMesh::Component* component = addEffect(scene, *sheet);
-        if (!component) {
+        if (!component)
+        {
             state.SkipWithError("the effect did not load with 10,000 particles");
             return;
         }
@@ -303,7 +307,8 @@ BENCHMARK(BM_Engine_Particles)->Unit(benchmark::kMillisecond)->Iterations(kFrame
 
 int main(int argc, char** argv)
 {
-    if (!WindowBench::prepareEnvironment()) {
+    if (!WindowBench::prepareEnvironment())
+    {
         std::fprintf(stderr, "no display: %s\n", SDL_GetError());
         return 1;
     }

@@ -167,7 +167,10 @@ public:
         relaunch();
     }
 
-    static void declare(Fini::StateDesc& desc) { Fini::addReactions<BareQuads, FsmEvents::Update, FsmEvents::Render>(desc); }
+    static void declare(Fini::StateDesc& desc)
+    {
+        Fini::addReactions<BareQuads, FsmEvents::Update, FsmEvents::Render>(desc);
+    }
 
     Fini::Result react(const FsmEvents::Update& event)
     {
@@ -181,8 +184,8 @@ public:
             for (int i = 0; i < kItems; ++i)
             {
                 const Vector3 target = slotOf(i) + Vector3(24.0f, 24.0f, 0.0f);
-                velocity_[i] += ((target - position_[i]) * spring_.stiffness - velocity_[i] * spring_.damping) *
-                                step / spring_.mass;
+                velocity_[i] += ((target - position_[i]) * spring_.stiffness - velocity_[i] * spring_.damping) * step /
+                                spring_.mass;
                 position_[i] += velocity_[i] * step;
             }
         }
@@ -241,7 +244,8 @@ struct Game
             failure = "the regions did not change";
             return;
         }
-        Gamecore::Inventory& inventory = Fini::requireAncestor<FsmStates::GameBase>(*gameplay).getModel().getInventory();
+        Gamecore::Inventory& inventory =
+            Fini::requireAncestor<FsmStates::GameBase>(*gameplay).getModel().getInventory();
         inventory.removeAllItems();
         for (int i = 0; i < kItems; ++i)
             inventory.addItem(itemName(i));
@@ -253,7 +257,8 @@ struct Game
         FsmStates::PickedInventoryItems& picked = gameplay->getPickedItems();
         picked.dropItems(true);
         for (int i = 0; i < kItems; ++i)
-            picked.pickItem(itemName(i), startOf(i), std::nullopt, FsmStates::PickedInventoryItem::PIS_FlyingToInventory,
+            picked.pickItem(itemName(i), startOf(i), std::nullopt,
+                            FsmStates::PickedInventoryItem::PIS_FlyingToInventory,
                             FsmStates::PickedInventoryItem::PIM_Found);
     }
 
@@ -324,8 +329,8 @@ const FsmConfigValues::Spring kSpring{80.0f, 12.0f, 1.0f, 0.01f, 1.2f};
 
 void BM_Engine_PickedItemSprings(benchmark::State& state)
 {
-    std::vector<Gamecore::Damper<Vector3>> springs(kItems,
-                                                   Gamecore::Damper<Vector3>(kSpring.stiffness, kSpring.damping, kSpring.mass));
+    std::vector<Gamecore::Damper<Vector3>> springs(
+        kItems, Gamecore::Damper<Vector3>(kSpring.stiffness, kSpring.damping, kSpring.mass));
     for (auto _ : state)
     {
         int resting = 0;

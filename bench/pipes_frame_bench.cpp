@@ -213,7 +213,8 @@ bool sameFrames()
         engine.frame();
         bare.frame();
         for (std::size_t i = 0; i < 12; ++i)
-            if (std::abs(engine.angle(i) - bare.angle(i)) > 1e-4f || std::abs(engine.opacity(i) - bare.opacity(i)) > 1e-4f)
+            if (std::abs(engine.angle(i) - bare.angle(i)) > 1e-4f ||
+                std::abs(engine.opacity(i) - bare.opacity(i)) > 1e-4f)
             {
                 std::fprintf(stderr, "baseline differs from the pipes at frame %d, pipe %zu\n", frame, i);
                 return false;

@@ -20,7 +20,8 @@ constexpr int kFrames = 200;
 void BM_Bare_present(benchmark::State& state)
 {
     WindowBench::BareGlWindow window;
-    if (!window.ok()) {
+    if (!window.ok())
+    {
         state.SkipWithError("no OpenGL 3.3 core context");
         return;
     }
@@ -60,7 +61,8 @@ BENCHMARK(BM_Engine_present)->Unit(benchmark::kMillisecond)->Iterations(kFrames)
 
 int main(int argc, char** argv)
 {
-    if (!WindowBench::prepareEnvironment()) {
+    if (!WindowBench::prepareEnvironment())
+    {
         std::fprintf(stderr, "no display: %s\n", SDL_GetError());
         return 1;
     }

@@ -59,9 +59,10 @@ struct Game : BenchGameFolder
             " min_reappear_time=\"1\" new_object_delay_min=\"0\" new_object_delay_max=\"0\" min_z=\"-3\" max_z=\"-2\""
             " far_scale_mul=\"0.7\" speed_min=\"0.08\" speed_max=\"0.12\" final_speed_mul=\"2\""
             " speed_mul_speed=\"0.5\" min_mouse_distance_for_slowdown=\"40\" slowdown_mul=\"0.3\""
-            " slowdown_mul_speed=\"2\"><searchable quantity=\"" + std::to_string(searchableCount) +
-            "\"/><garbage quantity=\"" + std::to_string(garbageCount) + "\"/></objects><hint extra_time=\"0.5\">"
-            "<zone bottom=\"576\" right=\"768\" top=\"192\" left=\"256\"/></hint></ether_hob>");
+            " slowdown_mul_speed=\"2\"><searchable quantity=\"" +
+                std::to_string(searchableCount) + "\"/><garbage quantity=\"" + std::to_string(garbageCount) +
+                "\"/></objects><hint extra_time=\"0.5\">"
+                "<zone bottom=\"576\" right=\"768\" top=\"192\" left=\"256\"/></hint></ether_hob>");
         PHYSFS_mount(folder.c_str(), "/bench", 0);
         PHYSFS_mount((folder / "front").c_str(), "/", 0);
         model = std::make_unique<Gamecore::SpecModel>("/bench", 0);
@@ -200,14 +201,38 @@ void BM_Bare_Loading(benchmark::State& state)
     }
 }
 
-void BM_Engine_SavingBinary(benchmark::State& state) { BM_Engine_Saving<BinaryForm>(state); }
-void BM_Bare_SavingBinary(benchmark::State& state) { BM_Bare_Saving<BinaryForm>(state); }
-void BM_Engine_LoadingBinary(benchmark::State& state) { BM_Engine_Loading<BinaryForm>(state); }
-void BM_Bare_LoadingBinary(benchmark::State& state) { BM_Bare_Loading<BinaryForm>(state); }
-void BM_Engine_SavingXml(benchmark::State& state) { BM_Engine_Saving<XmlForm>(state); }
-void BM_Bare_SavingXml(benchmark::State& state) { BM_Bare_Saving<XmlForm>(state); }
-void BM_Engine_LoadingXml(benchmark::State& state) { BM_Engine_Loading<XmlForm>(state); }
-void BM_Bare_LoadingXml(benchmark::State& state) { BM_Bare_Loading<XmlForm>(state); }
+void BM_Engine_SavingBinary(benchmark::State& state)
+{
+    BM_Engine_Saving<BinaryForm>(state);
+}
+void BM_Bare_SavingBinary(benchmark::State& state)
+{
+    BM_Bare_Saving<BinaryForm>(state);
+}
+void BM_Engine_LoadingBinary(benchmark::State& state)
+{
+    BM_Engine_Loading<BinaryForm>(state);
+}
+void BM_Bare_LoadingBinary(benchmark::State& state)
+{
+    BM_Bare_Loading<BinaryForm>(state);
+}
+void BM_Engine_SavingXml(benchmark::State& state)
+{
+    BM_Engine_Saving<XmlForm>(state);
+}
+void BM_Bare_SavingXml(benchmark::State& state)
+{
+    BM_Bare_Saving<XmlForm>(state);
+}
+void BM_Engine_LoadingXml(benchmark::State& state)
+{
+    BM_Engine_Loading<XmlForm>(state);
+}
+void BM_Bare_LoadingXml(benchmark::State& state)
+{
+    BM_Bare_Loading<XmlForm>(state);
+}
 BENCHMARK(BM_Engine_SavingBinary)->Unit(benchmark::kMicrosecond);
 BENCHMARK(BM_Bare_SavingBinary)->Unit(benchmark::kMicrosecond);
 BENCHMARK(BM_Engine_LoadingBinary)->Unit(benchmark::kMicrosecond);
@@ -220,13 +245,13 @@ BENCHMARK(BM_Bare_LoadingXml)->Unit(benchmark::kMicrosecond);
 
 int main(int argc, char** argv)
 {
-    const int result = BaselineRatio::runInterleaved(
-        argc, argv,
-        {{"saving_binary", "BM_Engine_SavingBinary", "BM_Bare_SavingBinary"},
-         {"loading_binary", "BM_Engine_LoadingBinary", "BM_Bare_LoadingBinary"},
-         {"saving_xml", "BM_Engine_SavingXml", "BM_Bare_SavingXml"},
-         {"loading_xml", "BM_Engine_LoadingXml", "BM_Bare_LoadingXml"}},
-        5);
+    const int result =
+        BaselineRatio::runInterleaved(argc, argv,
+                                      {{"saving_binary", "BM_Engine_SavingBinary", "BM_Bare_SavingBinary"},
+                                       {"loading_binary", "BM_Engine_LoadingBinary", "BM_Bare_LoadingBinary"},
+                                       {"saving_xml", "BM_Engine_SavingXml", "BM_Bare_SavingXml"},
+                                       {"loading_xml", "BM_Engine_LoadingXml", "BM_Bare_LoadingXml"}},
+                                      5);
     game().removeFolder();
     return result;
 }

@@ -117,7 +117,6 @@ private:
     std::filesystem::path path_;
 };
 
-
 // Files as the stores read and write them.
 
 struct FileBytes
@@ -381,9 +380,7 @@ std::span<const std::uint8_t> writeBinaryFile(std::vector<std::uint8_t>& buffer)
 class BinaryReader
 {
 public:
-    explicit BinaryReader(std::span<const std::uint8_t> bytes) : at_(bytes.data()), end_(bytes.data() + bytes.size())
-    {
-    }
+    explicit BinaryReader(std::span<const std::uint8_t> bytes) : at_(bytes.data()), end_(bytes.data() + bytes.size()) {}
 
     template <class T>
     T value()

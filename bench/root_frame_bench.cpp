@@ -94,7 +94,8 @@ BENCHMARK(BM_Engine_RootFrame)->Unit(benchmark::kMillisecond)->Iterations(kFrame
 
 int main(int argc, char** argv)
 {
-    if (!WindowBench::prepareEnvironment()) {
+    if (!WindowBench::prepareEnvironment())
+    {
         std::fprintf(stderr, "no display: %s\n", SDL_GetError());
         return 1;
     }

@@ -35,7 +35,8 @@ struct QuadPlacement
 std::vector<QuadPlacement> placements()
 {
     std::vector<QuadPlacement> quads;
-    for (int i = 0; i < kObjects; ++i) {
+    for (int i = 0; i < kObjects; ++i)
+    {
         const float x = float((i * 37) % (kWidth - kQuadSize));
         const float y = float((i * 53) % (kHeight - kQuadSize));
         const uint32_t alpha = 0x80u + uint32_t(i % 0x7F);
@@ -49,7 +50,8 @@ std::vector<uint8_t> spotPixels()
 {
     std::vector<uint8_t> pixels(size_t(kQuadSize) * kQuadSize * 4);
     for (int y = 0; y < kQuadSize; ++y)
-        for (int x = 0; x < kQuadSize; ++x) {
+        for (int x = 0; x < kQuadSize; ++x)
+        {
             const float dx = float(x) - kQuadSize / 2.0f + 0.5f;
             const float dy = float(y) - kQuadSize / 2.0f + 0.5f;
             uint8_t* p = &pixels[(size_t(y) * kQuadSize + x) * 4];
@@ -146,7 +148,8 @@ public:
         glClearColor(0, 0, 0, 0);
         glClear(GL_COLOR_BUFFER_BIT | GL_DEPTH_BUFFER_BIT);
         glUseProgram(program_);
-        for (const QuadPlacement& q : quads) {
+        for (const QuadPlacement& q : quads)
+        {
             glUniform2f(originLocation_, q.x, q.y);
             glUniform4f(tintLocation_, float((q.colour >> 16) & 0xFF) / 255.0f, float((q.colour >> 8) & 0xFF) / 255.0f,
                         float(q.colour & 0xFF) / 255.0f, float(q.colour >> 24) / 255.0f);
@@ -172,7 +175,8 @@ private:
 void BM_Bare_sprites_1000(benchmark::State& state)
 {
     BareGl gl;
-    if (!gl.ok()) {
+    if (!gl.ok())
+    {
         state.SkipWithError("no OpenGL 3.3 core context");
         return;
     }
@@ -190,7 +194,8 @@ void BM_Engine_sprites_1000(benchmark::State& state)
     WindowBench::EngineWindow engine;
     RenderWnd& window = engine.window();
     // Without the sample data's material the quads would not be drawn at all.
-    if (!MaterialMan::instance()->loadResource("/materials/quad_tex")->getCore()) {
+    if (!MaterialMan::instance()->loadResource("/materials/quad_tex")->getCore())
+    {
         state.SkipWithError("no quad material: the sample data is missing");
         return;
     }
@@ -199,7 +204,8 @@ void BM_Engine_sprites_1000(benchmark::State& state)
         boost::intrusive_ptr<Texture> spot =
             WindowBench::squareTexture(engine.renderSystem(), "bench/spot", kQuadSize, spotPixels());
         int index = 0;
-        for (const QuadPlacement& q : placements()) {
+        for (const QuadPlacement& q : placements())
+        {
             SceneObject2d* object = scene.createObject2d(("object" + std::to_string(index++)).c_str());
             scene.getWorld().attachChild(*object);
             object->setTexture(spot->createInst().get());
@@ -214,9 +220,11 @@ BENCHMARK(BM_Engine_sprites_1000)->Unit(benchmark::kMillisecond)->Iterations(kFr
 
 int main(int argc, char** argv)
 {
-    if (!WindowBench::prepareEnvironment()) {
+    if (!WindowBench::prepareEnvironment())
+    {
         std::fprintf(stderr, "no display: %s\n", SDL_GetError());
         return 1;
     }
-    return BaselineRatio::runInterleaved(argc, argv, {{"sprites_1000", "BM_Engine_sprites_1000", "BM_Bare_sprites_1000"}}, 15);
+    return BaselineRatio::runInterleaved(argc, argv,
+                                         {{"sprites_1000", "BM_Engine_sprites_1000", "BM_Bare_sprites_1000"}}, 15);
 }

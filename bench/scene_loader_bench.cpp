@@ -30,12 +30,20 @@ constexpr int Groups = 100; // each a node with two objects: 300 nodes, plus the
 std::string sceneText()
 {
     std::string text = "<scene>\n";
-    for (int i = 0; i < Groups; ++i) {
+    for (int i = 0; i < Groups; ++i)
+    {
         const std::string n = std::to_string(i);
-        text += "<node name=\"group_" + n + "\"><position x=\"" + n + "\" y=\"2\" z=\"1\"/><children>\n"
-                "  <object2d name=\"a_" + n + "\"><size width=\"40\" height=\"30\"/><pivot x=\"20\" y=\"15\"/>"
-                "<position x=\"10\" y=\"" + n + "\" add_pivot=\"1\"/><color value=\"FFFF0000\"/><alpha value=\"0.5\"/></object2d>\n"
-                "  <object2d name=\"b_" + n + "\"><size width=\"8\" height=\"8\"/><rotationZ degrees=\"45\"/>"
+        text += "<node name=\"group_" + n + "\"><position x=\"" + n +
+                "\" y=\"2\" z=\"1\"/><children>\n"
+                "  <object2d name=\"a_" +
+                n +
+                "\"><size width=\"40\" height=\"30\"/><pivot x=\"20\" y=\"15\"/>"
+                "<position x=\"10\" y=\"" +
+                n +
+                "\" add_pivot=\"1\"/><color value=\"FFFF0000\"/><alpha value=\"0.5\"/></object2d>\n"
+                "  <object2d name=\"b_" +
+                n +
+                "\"><size width=\"8\" height=\"8\"/><rotationZ degrees=\"45\"/>"
                 "<scale value=\"2\"/><visible value=\"1\"/></object2d>\n"
                 "</children></node>\n";
         if (i % 10 == 0)
@@ -64,7 +72,8 @@ void setUp()
 void BM_Engine_SceneLoad(benchmark::State& state)
 {
     setUp();
-    for (auto _ : state) {
+    for (auto _ : state)
+    {
         Scene2d scene("bench", 1024, 768);
         Helpers::loadSceneFromXml(scene, "/bench.scn");
         benchmark::DoNotOptimize(&scene);
@@ -92,13 +101,15 @@ std::string readFile(const char* path)
 void BM_Bare_SceneLoad(benchmark::State& state)
 {
     setUp();
-    for (auto _ : state) {
+    for (auto _ : state)
+    {
         TiXmlDocument document;
         document.Parse(readFile("/bench.scn").c_str());
         std::size_t attributes = 0;
         visit(*document.RootElement(), attributes);
         for (const TiXmlElement* include = document.RootElement()->FirstChildElement("include"); include;
-             include = include->NextSiblingElement("include")) {
+             include = include->NextSiblingElement("include"))
+        {
             TiXmlDocument fragment;
             fragment.Parse(readFile("/fragment.xml").c_str());
             visit(*fragment.RootElement(), attributes);

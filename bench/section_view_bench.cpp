@@ -107,10 +107,10 @@ struct ViewWorld
         model = std::make_unique<GamecoreTest::TestModel>("/view/view.loc");
         TiXmlDocument document;
         document.Parse(R"(<main_explore name="view"><scenes><scene src="view.scn"/></scenes></main_explore>)");
-        section = &model->location->addSection(
-            std::make_unique<Gamecore::Section>(*document.RootElement(), *model->location, false, "view",
-                                                "/view/view.loc"),
-            true);
+        section =
+            &model->location->addSection(std::make_unique<Gamecore::Section>(*document.RootElement(), *model->location,
+                                                                             false, "view", "/view/view.loc"),
+                                         true);
     }
 
     std::unique_ptr<GamecoreTest::TestModel> model;
@@ -167,6 +167,6 @@ BENCHMARK(BM_Bare_SectionView)->Unit(benchmark::kMillisecond)->UseRealTime();
 
 int main(int argc, char** argv)
 {
-    return BaselineRatio::runInterleaved(argc, argv,
-                                         {{"section_view", "BM_Engine_SectionView", "BM_Bare_SectionView"}}, 9);
+    return BaselineRatio::runInterleaved(argc, argv, {{"section_view", "BM_Engine_SectionView", "BM_Bare_SectionView"}},
+                                         9);
 }

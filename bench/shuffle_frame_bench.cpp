@@ -68,7 +68,8 @@ struct Field : BenchGameFolder
                 cells +
                 "\"/></field><figure_types><type name=\"dot\"><cells data=\"{x}\"/><texture src=\"dot.png\"/>"
                 "<hint_offset x=\"0\" y=\"0\"/></type></figure_types>"
-                "<figures z=\"1\" fade_delay=\"0\" fade_duration=\"1000000\">" + figures + "</figures><solutions/></config>");
+                "<figures z=\"1\" fade_delay=\"0\" fade_duration=\"1000000\">" +
+                figures + "</figures><solutions/></config>");
         makeModel();
         waitWhileLoadingLocations();
         shuffle.emplace(*model, path);
@@ -146,7 +147,8 @@ void BM_Bare_ShuffleFrame(benchmark::State& state)
         for (int i = 0; i < sliding; ++i)
         {
             const float step = 15.0f * dt;
-            value[i] = value[i] < target[i] ? std::min(value[i] + step, target[i]) : std::max(value[i] - step, target[i]);
+            value[i] =
+                value[i] < target[i] ? std::min(value[i] + step, target[i]) : std::max(value[i] - step, target[i]);
             fadeLeft[i] -= dt;
             opacity[i] = std::clamp(fadeLeft[i] / 1000000.0f, 0.0f, 1.0f);
         }

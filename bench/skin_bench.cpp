@@ -31,7 +31,8 @@ struct SkinData
 {
     SkinData()
     {
-        for (uint32_t i = 0; i < kVertices; ++i) {
+        for (uint32_t i = 0; i < kVertices; ++i)
+        {
             positions.push_back({float(i % 71), float(i % 37) * 0.5f, float(i % 13) * 2.0f});
             uint32_t packed = 0;
             for (uint32_t k = 0; k < kWeights; ++k)
@@ -39,7 +40,8 @@ struct SkinData
             indices.push_back(packed);
             weights.insert(weights.end(), {0.4f, 0.3f, 0.2f, 0.1f});
         }
-        for (uint32_t b = 0; b < kBones; ++b) {
+        for (uint32_t b = 0; b < kBones; ++b)
+        {
             Matrix44 bind;
             bind(3, 0) = -float(b);
             binds.push_back(bind);
@@ -70,7 +72,8 @@ void BM_Engine_SkinUpdate(benchmark::State& state)
     const SkinData& data = skinData();
     Scene scene("skin bench");
     std::vector<SceneBone*> bones;
-    for (uint32_t b = 0; b < kBones; ++b) {
+    for (uint32_t b = 0; b < kBones; ++b)
+    {
         bones.push_back(scene.createBone("bone"));
         scene.getWorld().attachChild(*bones.back());
     }
@@ -92,9 +95,11 @@ void BM_Engine_SkinUpdate(benchmark::State& state)
         skin->addBone(bones[b], data.binds[b]);
 
     uint64_t frame = 0;
-    for (auto _ : state) {
+    for (auto _ : state)
+    {
         state.PauseTiming();
-        for (uint32_t b = 0; b < kBones; ++b) {
+        for (uint32_t b = 0; b < kBones; ++b)
+        {
             bones[b]->setPosition(bonePosition(b, frame));
             bones[b]->refresh();
         }
@@ -119,7 +124,8 @@ Affine multiply(const Affine& a, const Affine& b)
     Affine r{};
     for (int i = 0; i < 4; ++i)
         for (int j = 0; j < 3; ++j)
-            r.m[i][j] = a.m[i][0] * b.m[0][j] + a.m[i][1] * b.m[1][j] + a.m[i][2] * b.m[2][j] + (i == 3 ? b.m[3][j] : 0.0f);
+            r.m[i][j] =
+                a.m[i][0] * b.m[0][j] + a.m[i][1] * b.m[1][j] + a.m[i][2] * b.m[2][j] + (i == 3 ? b.m[3][j] : 0.0f);
     return r;
 }
 
@@ -140,7 +146,8 @@ void BM_Bare_SkinUpdate(benchmark::State& state)
     std::vector<float> out(size_t(kVertices) * 3);
 
     uint64_t frame = 0;
-    for (auto _ : state) {
+    for (auto _ : state)
+    {
         state.PauseTiming();
         for (uint32_t b = 0; b < kBones; ++b)
             boneWorlds[b] = translation(bonePosition(b, frame));
@@ -149,16 +156,19 @@ void BM_Bare_SkinUpdate(benchmark::State& state)
             skinning[b] = multiply(multiply(binds[b], boneWorlds[b]), toOwner);
         float lo[3] = {1e30f, 1e30f, 1e30f};
         float hi[3] = {-1e30f, -1e30f, -1e30f};
-        for (uint32_t i = 0; i < kVertices; ++i) {
+        for (uint32_t i = 0; i < kVertices; ++i)
+        {
             const Vector3& p = data.positions[i];
             float acc[3] = {0, 0, 0};
-            for (uint32_t k = 0; k < kWeights; ++k) {
+            for (uint32_t k = 0; k < kWeights; ++k)
+            {
                 const Affine& s = skinning[(data.indices[i] >> (8 * k)) & 255u];
                 const float w = data.weights[i * kWeights + k];
                 for (int j = 0; j < 3; ++j)
                     acc[j] += w * (p.x * s.m[0][j] + p.y * s.m[1][j] + p.z * s.m[2][j] + s.m[3][j]);
             }
-            for (int j = 0; j < 3; ++j) {
+            for (int j = 0; j < 3; ++j)
+            {
                 out[size_t(i) * 3 + j] = acc[j];
                 lo[j] = std::min(lo[j], acc[j]);
                 hi[j] = std::max(hi[j], acc[j]);

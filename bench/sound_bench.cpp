@@ -91,7 +91,9 @@ ov_callbacks memoryCallbacks()
     };
     c.seek_func = [](void* source, ogg_int64_t offset, int origin) -> int {
         auto* r = static_cast<MemoryReader*>(source);
-        const ogg_int64_t base = origin == SEEK_SET ? 0 : origin == SEEK_CUR ? ogg_int64_t(r->position) : ogg_int64_t(r->size);
+        const ogg_int64_t base = origin == SEEK_SET   ? 0
+                                 : origin == SEEK_CUR ? ogg_int64_t(r->position)
+                                                      : ogg_int64_t(r->size);
         const ogg_int64_t target = base + offset;
         if (target < 0 || target > ogg_int64_t(r->size))
             return -1;
@@ -112,7 +114,9 @@ ov_callbacks fileCallbacks()
     };
     c.seek_func = [](void* f, ogg_int64_t offset, int origin) -> int {
         auto* file = static_cast<PHYSFS_File*>(f);
-        const ogg_int64_t base = origin == SEEK_SET ? 0 : origin == SEEK_CUR ? PHYSFS_tell(file) : PHYSFS_fileLength(file);
+        const ogg_int64_t base = origin == SEEK_SET   ? 0
+                                 : origin == SEEK_CUR ? PHYSFS_tell(file)
+                                                      : PHYSFS_fileLength(file);
         return PHYSFS_seek(file, PHYSFS_uint64(base + offset)) ? 0 : -1;
     };
     c.close_func = [](void*) { return 0; };
@@ -297,11 +301,12 @@ BENCHMARK(BM_Bare_ThreeStreams)->Unit(benchmark::kMillisecond)->Iterations(1)->M
 
 int main(int argc, char** argv)
 {
-    const int status = BaselineRatio::runInterleaved(argc, argv,
-                                         {{"sound_decode_whole", "BM_Engine_DecodeWhole", "BM_Bare_DecodeWhole"},
-                                          {"sound_stream_refill", "BM_Engine_StreamRefill", "BM_Bare_StreamRefill"},
-                                          {"sound_three_streams", "BM_Engine_ThreeStreams", "BM_Bare_ThreeStreams"}},
-                                         5);
+    const int status =
+        BaselineRatio::runInterleaved(argc, argv,
+                                      {{"sound_decode_whole", "BM_Engine_DecodeWhole", "BM_Bare_DecodeWhole"},
+                                       {"sound_stream_refill", "BM_Engine_StreamRefill", "BM_Bare_StreamRefill"},
+                                       {"sound_three_streams", "BM_Engine_ThreeStreams", "BM_Bare_ThreeStreams"}},
+                                      5);
     if (SoundSystem::exists())
     {
         SoundSystemAL::shutdown();

@@ -86,11 +86,10 @@ float swingingAngle(int frame)
 void BM_Engine_HatchGlow(benchmark::State& state)
 {
     std::array<float, 4> angles{0.0f, 0.01f, 0.0f, 0.02f};
-    std::array<ValueChanger<Vector1>, 4> glows{
-        ValueChanger<Vector1>(Vector1(0.0f), Vector1(0.0f), 1.0f),
-        ValueChanger<Vector1>(Vector1(0.0f), Vector1(0.0f), 1.0f),
-        ValueChanger<Vector1>(Vector1(0.0f), Vector1(0.0f), 1.0f),
-        ValueChanger<Vector1>(Vector1(0.0f), Vector1(0.0f), 1.0f)};
+    std::array<ValueChanger<Vector1>, 4> glows{ValueChanger<Vector1>(Vector1(0.0f), Vector1(0.0f), 1.0f),
+                                               ValueChanger<Vector1>(Vector1(0.0f), Vector1(0.0f), 1.0f),
+                                               ValueChanger<Vector1>(Vector1(0.0f), Vector1(0.0f), 1.0f),
+                                               ValueChanger<Vector1>(Vector1(0.0f), Vector1(0.0f), 1.0f)};
     int frame = 0;
     for (auto _ : state)
     {

@@ -132,7 +132,8 @@ void BM_Bare_VideoCutscene(benchmark::State& state)
     frame->updateCommon(TU_Dynamic, picture.width, picture.height, TF_X8R8G8B8, nullptr, 0);
     VideoMan::instance()->update(0.0f);
     const auto* deviceFrame = dynamic_cast<TextureFramePlainDX*>(frame.get());
-    const GLuint texture = deviceFrame && deviceFrame->getDeviceTexture() ? deviceFrame->getDeviceTexture()->glName() : 0;
+    const GLuint texture =
+        deviceFrame && deviceFrame->getDeviceTexture() ? deviceFrame->getDeviceTexture()->glName() : 0;
     BareSharedContext bare(RenderSystemDX::instance()->getRenderWnd()->getPlatformWindow().sdlWindow());
     std::optional<BarePictureQuad> quad;
     if (bare.error().empty())
@@ -144,7 +145,7 @@ void BM_Bare_VideoCutscene(benchmark::State& state)
         state.SkipWithError(error.c_str());
     else
     {
-        const BarePictureQuad::Placement place{kImageX, kImageY, float(picture.width), float(picture.height),
+        const BarePictureQuad::Placement place{kImageX,      kImageY,      float(picture.width), float(picture.height),
                                                kWindowWidth, kWindowHeight};
         WindowBench::FrameCpu cpu(state);
         for (auto _ : state)

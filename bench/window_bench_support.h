@@ -89,9 +89,12 @@ public:
     explicit EngineStart(const wchar_t* title)
     {
         // The record is made once per process.
-        try {
+        try
+        {
             GlobalConfig::initialize(false, false);
-        } catch (int) {
+        }
+        catch (int)
+        {
         }
         const std::filesystem::path data = std::filesystem::path(ORB_SAMPLE_DATA_DIR) / "resources";
         PHYSFS_init(nullptr);

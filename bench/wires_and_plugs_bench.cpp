@@ -69,8 +69,8 @@ void BM_Engine_ControlUnitFrame(benchmark::State& state)
         for (int pin = 0; pin < kPins; ++pin)
         {
             lamps[pin].step(kFrame, pin % 2, pin % 2 ? &lamps[pin - 1] : nullptr, shown);
-            const auto [root, end] = Unit::wireControlPoints(Vector3(0, float(pin * 20), 0), pinAt(pin, frame),
-                                                             shownWires, pin % 2);
+            const auto [root, end] =
+                Unit::wireControlPoints(Vector3(0, float(pin * 20), 0), pinAt(pin, frame), shownWires, pin % 2);
             if (!(points[2 * pin] == root))
                 points[2 * pin] = root;
             if (!(points[2 * pin + 1] == end))
@@ -130,9 +130,9 @@ void BM_Bare_ControlUnitFrame(benchmark::State& state)
             const Vector3 to = pinAt(pin, frame) + side.pinOffset;
             const float t = std::clamp((to - from).length() / 100.0f, 0.001f, 1.0f);
             float* out = &points[14 * pin];
-            const float values[14] = {from.x, from.y, from.z, side.rootDir.x, side.rootDir.y, side.rootDir.z,
-                                      shownWires.rootPower * t, to.x, to.y, to.z, side.pinDir.x, side.pinDir.y,
-                                      side.pinDir.z, shownWires.pinPower * t};
+            const float values[14] = {
+                from.x, from.y, from.z, side.rootDir.x, side.rootDir.y, side.rootDir.z, shownWires.rootPower * t,
+                to.x,   to.y,   to.z,   side.pinDir.x,  side.pinDir.y,  side.pinDir.z,  shownWires.pinPower * t};
             for (int i = 0; i < 14; ++i)
                 if (out[i] != values[i])
                     out[i] = values[i];
@@ -241,8 +241,9 @@ BENCHMARK(BM_Bare_CoilFrame);
 int main(int argc, char** argv)
 {
     Random15::seed(1);
-    return BaselineRatio::runInterleaved(argc, argv,
-                                         {{"control_unit_frame", "BM_Engine_ControlUnitFrame", "BM_Bare_ControlUnitFrame"},
-                                          {"coil_frame", "BM_Engine_CoilFrame", "BM_Bare_CoilFrame"}},
-                                         15);
+    return BaselineRatio::runInterleaved(
+        argc, argv,
+        {{"control_unit_frame", "BM_Engine_ControlUnitFrame", "BM_Bare_ControlUnitFrame"},
+         {"coil_frame", "BM_Engine_CoilFrame", "BM_Bare_CoilFrame"}},
+        15);
 }

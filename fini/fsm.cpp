@@ -27,16 +27,12 @@ private:
 }
 
 Fsm::Fsm(const StateDesc* root, std::optional<unsigned> queueCapacity)
-    : rootDesc_(root),
-      stateAreaSize_(root->getSubtreeSize()),
-      parameterAreaSize_(calcParametersSize(root)),
+    : rootDesc_(root), stateAreaSize_(root->getSubtreeSize()), parameterAreaSize_(calcParametersSize(root)),
       queueAreaSize_(queueCapacity ? Layout::alignUp(*queueCapacity) : 0),
       block_(std::make_unique<Layout::Unit[]>(
           (Layout::kWordSize + stateAreaSize_ + parameterAreaSize_ + 2 * queueAreaSize_) / Layout::kAlignment)),
-      stateArea_(blockBytes() + Layout::kWordSize),
-      params_(std::span(stateArea_ + stateAreaSize_, parameterAreaSize_)),
-      queueA_(queueArea(queueCapacity, 0)),
-      queueB_(queueArea(queueCapacity, 1))
+      stateArea_(blockBytes() + Layout::kWordSize), params_(std::span(stateArea_ + stateAreaSize_, parameterAreaSize_)),
+      queueA_(queueArea(queueCapacity, 0)), queueB_(queueArea(queueCapacity, 1))
 {
     Layout::writeWord(blockBytes(), this);
 }
@@ -136,8 +132,7 @@ const StateDesc* Fsm::transit(StateBase& from, const StateDesc* target)
     inTransition_ = true;
     StateBase* ancestor = from.findAncestor(lca);
     const std::optional<unsigned> sourceRegion = lca->findRegionOf(from.getDescriptor());
-    const std::optional<unsigned> region =
-        sourceRegion == lca->findRegionOf(target) ? sourceRegion : std::nullopt;
+    const std::optional<unsigned> region = sourceRegion == lca->findRegionOf(target) ? sourceRegion : std::nullopt;
     exitStates(*ancestor, region);
     enterStates(lca, target, region);
     params_.clear();
@@ -246,7 +241,8 @@ StateBase* Fsm::findActiveState(const StateDesc* desc) const
 
 unsigned Fsm::calcParametersSize(const StateDesc* desc)
 {
-    unsigned size = desc->getParametersSize() ? static_cast<unsigned>(parameterRecordSize(desc->getParametersSize())) : 0;
+    unsigned size =
+        desc->getParametersSize() ? static_cast<unsigned>(parameterRecordSize(desc->getParametersSize())) : 0;
     for (unsigned n = 0; n < desc->getNumRegions(); ++n)
     {
         const RegionDesc& region = desc->getRegion(n);

@@ -56,8 +56,8 @@ TEST(Fsm, StartEntersDefaultsParentFirstThenHandlesPostedEvents)
     EXPECT_EQ(fsm.findActiveState(desc<Root>()), nullptr);
     fsm.start();
     // Root's constructor posted a ping; it visits children first, region 0 first.
-    EXPECT_EQ(Journal::entries(), (Entries{"+Root", "+A", "+A1", "+A3", "+C", "A1.ping", "A3.ping", "A.ping",
-                                           "C.ping", "Root.ping"}));
+    EXPECT_EQ(Journal::entries(),
+              (Entries{"+Root", "+A", "+A1", "+A3", "+C", "A1.ping", "A3.ping", "A.ping", "C.ping", "Root.ping"}));
 }
 
 TEST_F(TreeMachine, ConstructorsOfSharedBasesAlreadySeeTheMachineAndTheParent)
@@ -210,9 +210,7 @@ TEST(Fsm, ReactionThatDestroysItsOwnStateEndsItsBranchOnly)
         Entries journal;
     };
     const Case cases[] = {
-        {"a leaf leaves its parent",
-         Shift("A1", desc<B>()),
-         {"A1.shift", "-A3", "-A1", "-A"}},
+        {"a leaf leaves its parent", Shift("A1", desc<B>()), {"A1.shift", "-A3", "-A1", "-A"}},
         {"a parent whose children ignored the event",
          Shift("A", desc<B>()),
          {"A1.shift", "A3.shift", "A.shift", "-A3", "-A1", "-A"}},
@@ -291,19 +289,28 @@ TEST_F(TreeMachine, RulesChooseTheRegionsAnEventVisits)
         bool handled;
     };
     const Case cases[] = {
-        {"no rule: every region in order", std::make_shared<Ping>(),
-         {"A1.ping", "A3.ping", "A.ping", "C.ping", "Root.ping"}, false},
+        {"no rule: every region in order",
+         std::make_shared<Ping>(),
+         {"A1.ping", "A3.ping", "A.ping", "C.ping", "Root.ping"},
+         false},
         {"Root routes to region 1 only", std::make_shared<ToRegion>(1), {"C.toregion", "Root.toregion"}, false},
-        {"Root routes to region 0 only", std::make_shared<ToRegion>(0),
-         {"A1.toregion", "A3.toregion", "A.toregion", "Root.toregion"}, false},
-        {"A routes region 1 first", std::make_shared<Reverse>(),
-         {"A3.reverse", "A1.reverse", "A.reverse", "C.reverse", "Root.reverse"}, false},
+        {"Root routes to region 0 only",
+         std::make_shared<ToRegion>(0),
+         {"A1.toregion", "A3.toregion", "A.toregion", "Root.toregion"},
+         false},
+        {"A routes region 1 first",
+         std::make_shared<Reverse>(),
+         {"A3.reverse", "A1.reverse", "A.reverse", "C.reverse", "Root.reverse"},
+         false},
         {"A's last reaction answers unhandled: its earlier one is skipped, Root still reacts",
-         std::make_shared<Probe>(), {"A1.probe", "A3.probe", "A.probe late", "C.probe", "Root.probe"}, false},
-        {"Root stops routing once a region handled it", std::make_shared<Claim>("A1"),
-         {"A1.claim", "A3.claim"}, true},
-        {"nobody handles it", std::make_shared<Claim>("nobody"),
-         {"A1.claim", "A3.claim", "A.claim", "C.claim", "Root.claim"}, false},
+         std::make_shared<Probe>(),
+         {"A1.probe", "A3.probe", "A.probe late", "C.probe", "Root.probe"},
+         false},
+        {"Root stops routing once a region handled it", std::make_shared<Claim>("A1"), {"A1.claim", "A3.claim"}, true},
+        {"nobody handles it",
+         std::make_shared<Claim>("nobody"),
+         {"A1.claim", "A3.claim", "A.claim", "C.claim", "Root.claim"},
+         false},
     };
     for (const Case& c : cases)
     {
@@ -323,9 +330,9 @@ TEST_F(TreeMachine, FindActiveStateAnswersOnlyForStatesInTheirSlots)
         bool activeAfterMovingToB;
     };
     const Case cases[] = {
-        {desc<Root>(), true, true}, {desc<A>(), true, false}, {desc<A1>(), true, false},
+        {desc<Root>(), true, true}, {desc<A>(), true, false},  {desc<A1>(), true, false},
         {desc<A2>(), false, false}, {desc<A3>(), true, false}, {desc<B>(), false, true},
-        {desc<B1>(), false, true}, {desc<C>(), true, true},   {desc<D>(), false, false},
+        {desc<B1>(), false, true},  {desc<C>(), true, true},   {desc<D>(), false, false},
     };
     for (const Case& c : cases)
         EXPECT_EQ(fsm_.findActiveState(c.state) != nullptr, c.activeAfterStart) << c.state->getTypeName();

@@ -295,7 +295,8 @@ TEST(StateRegistration, DeclaresEverySharedBaseBeforeTheClassesBuiltOnIt)
     const Case cases[] = {
         {"two bases, one built on another", OnLayeredAndSecond::getStateDescriptor(), {a, c, b}},
         {"one base, nothing of its own", OnLayered::getStateDescriptor(), {a, c}},
-        {"own declare", OnLayeredWithOwn::getStateDescriptor(),
+        {"own declare",
+         OnLayeredWithOwn::getStateDescriptor(),
          {a, c, &Fini::Detail::reaction<OnLayeredWithOwn, EventD>}},
     };
     for (const Case& test : cases)

@@ -65,7 +65,9 @@ struct Shift : Fini::EventTyped<Shift>
 // Runs the action in the state named `target`, silently elsewhere.
 struct Command : Fini::EventTyped<Command>
 {
-    Command(std::string t, std::function<Fini::Result(Fini::StateBase&)> a) : target(std::move(t)), action(std::move(a)) {}
+    Command(std::string t, std::function<Fini::Result(Fini::StateBase&)> a) : target(std::move(t)), action(std::move(a))
+    {
+    }
     std::string target;
     std::function<Fini::Result(Fini::StateBase&)> action;
 };

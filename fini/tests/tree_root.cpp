@@ -42,9 +42,7 @@ Fini::Result Journaled::handle(Fini::StateBase& self, const Command& command)
     return command.target == name_ ? command.action(self) : Fini::Result::unhandled();
 }
 
-Recorder::Recorder(std::string name) : Journaled(std::move(name)), fsmSeen_(&getFsm()), parentSeen_(getParent())
-{
-}
+Recorder::Recorder(std::string name) : Journaled(std::move(name)), fsmSeen_(&getFsm()), parentSeen_(getParent()) {}
 
 void Recorder::declare(Fini::StateDesc& desc)
 {

@@ -79,19 +79,15 @@ uint32_t GameHarness::Frame::pixel(uint32_t x, uint32_t y) const
     return (uint32_t(p[3]) << 24) | (uint32_t(p[2]) << 16) | (uint32_t(p[1]) << 8) | p[0];
 }
 
-GameHarness::GameHarness() : GameHarness(Options())
-{
-}
+GameHarness::GameHarness() : GameHarness(Options()) {}
 
 GameHarness::GameHarness(Options options)
     : videoDriver_("SDL_VIDEODRIVER", orDefault("SDL_VIDEODRIVER", "offscreen")),
       audioDriver_("ALSOFT_DRIVERS", orDefault("ALSOFT_DRIVERS", "null")),
       shaderCache_("MESA_SHADER_CACHE_DISABLE", orDefault("MESA_SHADER_CACHE_DISABLE", "true")),
-      framePacing_("ORB_FRAME_PACING", "off"),
-      home_("HOME", (folder_ / "home").string()),
+      framePacing_("ORB_FRAME_PACING", "off"), home_("HOME", (folder_ / "home").string()),
       dataHome_("XDG_DATA_HOME", (options.dataHome.empty() ? folder_ / "data" : options.dataHome).string()),
-      runtime_("XDG_RUNTIME_DIR", (folder_ / "runtime").string()),
-      rasterizeEveryFrame_(options.rasterizeEveryFrame),
+      runtime_("XDG_RUNTIME_DIR", (folder_ / "runtime").string()), rasterizeEveryFrame_(options.rasterizeEveryFrame),
       rasterizeTexturesEveryFrame_(options.rasterizeTexturesEveryFrame)
 {
     events().clear();
@@ -113,8 +109,7 @@ GameHarness::GameHarness(Options options)
         // One instance lock goes into the temporary folder: a game of its own
         // takes it in its own folder. The lock lasts; the variable need not.
         const ScopedEnvironment temporary("TMPDIR", (folder_ / "runtime").string());
-        refusal = services_.start(
-            {nullptr, options.words, options.dataFolder, &FsmStates::Root::getStateDescriptor()});
+        refusal = services_.start({nullptr, options.words, options.dataFolder, &FsmStates::Root::getStateDescriptor()});
     }
     if (refusal)
         throw std::runtime_error(refusal->message);
@@ -147,8 +142,8 @@ bool GameHarness::step(float dt, int frames)
 {
     using Rasterizing = Platform::Gpu::Device::Rasterizing;
     const Rasterizing rasterizing = rasterizeEveryFrame_ || capture_->target_ ? Rasterizing::Everything
-                                    : rasterizeTexturesEveryFrame_           ? Rasterizing::Offscreen
-                                                                             : Rasterizing::Nothing;
+                                    : rasterizeTexturesEveryFrame_            ? Rasterizing::Offscreen
+                                                                              : Rasterizing::Nothing;
     RenderSystemDX::instance()->getDevice()->setRasterizing(rasterizing);
     for (int i = 0; i < frames; ++i)
     {

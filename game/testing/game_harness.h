@@ -155,8 +155,8 @@ public:
         Fini::addReactions<Self, FsmEvents::Update, FsmEvents::Render, FsmEvents::RenderToTexture,
                            FsmEvents::KeyboardEvent, FsmEvents::MouseEvent, FsmEvents::DragAndDrop,
                            FsmEvents::UpdateCursor, FsmEvents::UpdateCursorTooltip, FsmEvents::CursorChanged,
-                           FsmEvents::Quit, FsmStates::RootBase::EventDummy,
-                           FsmStates::MenuStates::Events::OpenOptions, TopmostBubbleEvents::SetCursorTooltip>(desc);
+                           FsmEvents::Quit, FsmStates::RootBase::EventDummy, FsmStates::MenuStates::Events::OpenOptions,
+                           TopmostBubbleEvents::SetCursorTooltip>(desc);
     }
 
     template <class E>

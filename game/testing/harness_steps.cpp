@@ -50,7 +50,8 @@ bool leaveOpeningCutscene(GameHarness& game, int maxFrames)
     if (!stepUntil(game, open, maxFrames))
         return true;
     post(game, CutsceneEvents::FinishCutscene(false));
-    if (!stepUntil(game, [&] { return !open(); }, maxFrames))
+    if (!stepUntil(
+            game, [&] { return !open(); }, maxFrames))
         return false;
     // The HUD takes its return in on its next frame.
     game.step(frame);
@@ -61,8 +62,9 @@ bool reachMainMenu(GameHarness& game)
 {
     // A message over the main menu holds its fade until it is answered.
     return skipSplashes(game) && stepUntil(game, [&] {
-        return isMainMenuAtRest(game.root()) || (active<Main>(game) && active<FsmStates::SystemDialogOpen>(game));
-    });
+               return isMainMenuAtRest(game.root()) ||
+                      (active<Main>(game) && active<FsmStates::SystemDialogOpen>(game));
+           });
 }
 
 const Gui::Widget* menuButton(const GameHarness& game, const char* id)

@@ -106,8 +106,7 @@ public:
     std::optional<std::string> start(const std::filesystem::path& dataFolder)
     {
         MainLoopState::instance().quit_ = false;
-        if (const auto refusal =
-                services_.start({nullptr, {}, dataFolder, &FsmStates::Root::getStateDescriptor()}))
+        if (const auto refusal = services_.start({nullptr, {}, dataFolder, &FsmStates::Root::getStateDescriptor()}))
             return refusal->message;
         SDL_GL_SetSwapInterval(0);
         keepLoadedLibraries();
@@ -210,13 +209,13 @@ public:
         const States::Render* render = active<States::Render>();
         // The main-menu game's view rests behind the menu too.
         const FsmStates::Game* game = active<FsmStates::Game>();
-        return game && !game->isMainMenuGameLoaded() && section && section->isViewInited() && section->isLoaded() && active<States::MainExplore>() &&
-               active<States::FadeHidden>() && active<States::TransitStates::Inactive>() && render &&
-               !render->isCrossfading() && active<FsmStates::Hud>();
+        return game && !game->isMainMenuGameLoaded() && section && section->isViewInited() && section->isLoaded() &&
+               active<States::MainExplore>() && active<States::FadeHidden>() &&
+               active<States::TransitStates::Inactive>() && render && !render->isCrossfading() &&
+               active<FsmStates::Hud>();
     }
 
 private:
-
     // Every library loaded by now stays loaded, the graphics driver among
     // them: a run that ends and starts again within one process (fuzzers)
     // would otherwise unload it, and the leak checker take what its globals

@@ -14,10 +14,10 @@ class DeviceShared;
 // What a buffer was created with.
 struct BufferDescription
 {
-    uint32_t size = 0;    // bytes
-    uint32_t usage = 0;   // Usage flags
+    uint32_t size = 0;  // bytes
+    uint32_t usage = 0; // Usage flags
     Pool pool = Pool::Managed;
-    uint32_t fvf = 0;     // vertex buffers: the vertex format given at creation
+    uint32_t fvf = 0;                // vertex buffers: the vertex format given at creation
     Format format = Format::Unknown; // index buffers: Index16 or Index32
 };
 

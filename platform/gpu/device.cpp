@@ -483,10 +483,10 @@ void Device::applyDefaults()
     forgetLastPicture();
     backBuffer_ = makeBackBufferSizedSurface(Surface::Kind::BackBuffer, Format::X8R8G8B8);
     placeBackBuffer();
-    autoDepthStencil_ = presentParameters_.enableAutoDepthStencil
-                            ? makeBackBufferSizedSurface(Surface::Kind::AutoDepthStencil,
-                                                         presentParameters_.autoDepthStencilFormat)
-                            : nullptr;
+    autoDepthStencil_ =
+        presentParameters_.enableAutoDepthStencil
+            ? makeBackBufferSizedSurface(Surface::Kind::AutoDepthStencil, presentParameters_.autoDepthStencilFormat)
+            : nullptr;
     depthStencil_ = autoDepthStencil_;
     setRenderTarget(0, backBuffer_);
 }
@@ -792,9 +792,9 @@ void Device::applyRenderStates()
         const uint32_t destinationAlpha = separate ? state(RenderState::DestBlendAlpha) : destination;
         glBlendFuncSeparate(glBlend(source), glDestBlend(source, destination), glBlend(sourceAlpha),
                             glDestBlend(sourceAlpha, destinationAlpha));
-        glBlendEquationSeparate(glBlendEquation(state(RenderState::BlendOp)),
-                                glBlendEquation(separate ? state(RenderState::BlendOpAlpha)
-                                                         : state(RenderState::BlendOp)));
+        glBlendEquationSeparate(
+            glBlendEquation(state(RenderState::BlendOp)),
+            glBlendEquation(separate ? state(RenderState::BlendOpAlpha) : state(RenderState::BlendOp)));
         const std::array<GLfloat, 4> factor = rgbaOf(state(RenderState::BlendFactor));
         glBlendColor(factor[0], factor[1], factor[2], factor[3]);
     }
@@ -906,8 +906,8 @@ bool Device::selectProgram()
         FixedFunctionKey::StageTextures kinds{};
         for (uint32_t stage = 0; stage < TextureStageCount; ++stage)
             if (const auto& texture = textures_[stage])
-                kinds[stage] = texture->isCube() ? FixedFunctionKey::StageTexture::Cube
-                                                 : FixedFunctionKey::StageTexture::Plain;
+                kinds[stage] =
+                    texture->isCube() ? FixedFunctionKey::StageTexture::Cube : FixedFunctionKey::StageTexture::Plain;
         const FixedFunctionKey key(states_, kinds, (fvf_ & Fvf::WorldViewProjection) != 0);
         if (program_ == nullptr || !(key == programKey_))
         {
@@ -1242,9 +1242,9 @@ void Device::takeShortcuts(PrimitiveType type, const std::optional<DrawGeometry:
     std::optional<DrawGeometry> geometry;
     if (type == PrimitiveType::TriangleList && !discarding_)
     {
-        geometry.emplace(DrawGeometry::Vertices{streamSource_->contents(), streamOffset_, streamStride_,
-                                                *VertexLayout::of(fvf_)},
-                         indices, first, primitiveCount, worldViewProjection(world_), viewport_);
+        geometry.emplace(
+            DrawGeometry::Vertices{streamSource_->contents(), streamOffset_, streamStride_, *VertexLayout::of(fvf_)},
+            indices, first, primitiveCount, worldViewProjection(world_), viewport_);
         if (const auto covered = geometry->coveredPixels(); covered && *covered < ShortcutLeastPixels)
             geometry.reset();
     }
@@ -1308,8 +1308,8 @@ uint32_t Device::stagesFilteringNeedlessly(const DrawGeometry& geometry) const
         const auto bordered = [&](SamplerState s) {
             return static_cast<TextureAddress>(sampler(s)) == TextureAddress::Border;
         };
-        const bool alike = texture.texels().allTexelsAlike() && !bordered(SamplerState::AddressU) &&
-                           !bordered(SamplerState::AddressV);
+        const bool alike =
+            texture.texels().allTexelsAlike() && !bordered(SamplerState::AddressU) && !bordered(SamplerState::AddressV);
         if (alike || geometry.texelsOnPixelCentres(programKey_.texCoordSet(stage), texture.width(), texture.height()))
             stages |= 1u << stage;
     }
@@ -1324,10 +1324,8 @@ Result Device::drawPrimitive(PrimitiveType type, uint32_t startVertex, uint32_t 
         return Result::Ok;
     closeSampledTextures();
     if (streamSource_ && streamStride_ != 0 &&
-        recordWork({.kind = RecordedDraw::Kind::Draw,
-                              .type = type,
-                              .start = startVertex,
-                              .primitiveCount = primitiveCount}))
+        recordWork(
+            {.kind = RecordedDraw::Kind::Draw, .type = type, .start = startVertex, .primitiveCount = primitiveCount}))
         return Result::Ok;
     return drawLive(type, startVertex, primitiveCount);
 }
@@ -1352,12 +1350,12 @@ Result Device::drawIndexedPrimitive(PrimitiveType type, int32_t baseVertex, uint
     closeSampledTextures();
     if (indices_ && streamSource_ && streamStride_ != 0 &&
         recordWork({.kind = RecordedDraw::Kind::DrawIndexed,
-                              .type = type,
-                              .baseVertex = baseVertex,
-                              .minIndex = minIndex,
-                              .numVertices = numVertices,
-                              .start = startIndex,
-                              .primitiveCount = primitiveCount}))
+                    .type = type,
+                    .baseVertex = baseVertex,
+                    .minIndex = minIndex,
+                    .numVertices = numVertices,
+                    .start = startIndex,
+                    .primitiveCount = primitiveCount}))
         return Result::Ok;
     return drawIndexedLive(type, baseVertex, minIndex, numVertices, startIndex, primitiveCount);
 }
@@ -1418,11 +1416,11 @@ Result Device::present()
     // Else the offscreen back buffer holds the picture still, for the window to
     // show again, or holds it but where this frame's changed draws go.
     const bool pictureHeld = backBufferKeepsPicture_ && !backBuffer_->isOnWindow();
-    const std::optional<std::vector<PixelRect>> damage =
-        screen_.holding && !repeated && pictureHeld && screen_.record.matchesLast() &&
-                frameStandsAlone(screen_, *backBuffer_)
-            ? smallDamage(screen_, *backBuffer_)
-            : std::nullopt;
+    const std::optional<std::vector<PixelRect>> damage = screen_.holding && !repeated && pictureHeld &&
+                                                                 screen_.record.matchesLast() &&
+                                                                 frameStandsAlone(screen_, *backBuffer_)
+                                                             ? smallDamage(screen_, *backBuffer_)
+                                                             : std::nullopt;
     if (damage)
     {
         ++reuseCounts_.partialFrames;
@@ -1465,8 +1463,8 @@ void Device::frameShown(bool drawn)
         windowShowsPicture_ = true;
         return;
     }
-    screen_.lastPictureKnown = reuse_ && screen_.recorded && screen_.record.count() > 0 &&
-                               frameStandsAlone(screen_, *backBuffer_);
+    screen_.lastPictureKnown =
+        reuse_ && screen_.recorded && screen_.record.count() > 0 && frameStandsAlone(screen_, *backBuffer_);
     screen_.record.endFrame();
     backBufferKeepsPicture_ = screen_.lastPictureKnown && !backBuffer_->isOnWindow();
     windowShowsPicture_ = screen_.lastPictureKnown;
@@ -1579,9 +1577,8 @@ void Device::closeTextureFrame(HeldTexture& held)
 void Device::closeSampledTextures()
 {
     for (const auto& held : heldTextures_)
-        if (held->frame.holding &&
-            std::any_of(textures_.begin(), textures_.end(),
-                        [&](const auto& texture) { return texture.get() == held->key; }))
+        if (held->frame.holding && std::any_of(textures_.begin(), textures_.end(),
+                                               [&](const auto& texture) { return texture.get() == held->key; }))
             closeTextureFrame(*held);
 }
 
@@ -1679,10 +1676,9 @@ std::vector<PixelRect> Device::pixelsChangedBy(const RecordedDraw& draw, const R
         if (draw.operation.kind == RecordedDraw::Kind::DrawIndexed)
             indices = DrawGeometry::Indices{indices_->contents(), indices_->description().format == Format::Index32,
                                             draw.operation.baseVertex};
-        const DrawGeometry geometry(DrawGeometry::Vertices{streamSource_->contents(), streamOffset_, streamStride_,
-                                                           *layout},
-                                    indices, draw.operation.start, draw.operation.primitiveCount,
-                                    worldViewProjection(world_), viewport_);
+        const DrawGeometry geometry(
+            DrawGeometry::Vertices{streamSource_->contents(), streamOffset_, streamStride_, *layout}, indices,
+            draw.operation.start, draw.operation.primitiveCount, worldViewProjection(world_), viewport_);
         // Clamped coordinates, or a border colour, read no texel past the other edge.
         const auto wraps = [&](SamplerState s) {
             const auto address = static_cast<TextureAddress>(states_.get(stage, s));
@@ -1768,7 +1764,8 @@ void Device::takeBytesRead(RecordedDraw& draw, const RecordedDraw* earlier) cons
     const bool whole = operation.kind == RecordedDraw::Kind::DrawIndexed && count == 0;
     const auto clamp = [](uint64_t value) { return static_cast<uint32_t>(std::min<uint64_t>(value, UINT32_MAX)); };
     state.vertices.take(contents, whole ? 0 : clamp(streamOffset_ + first * stride),
-                        whole ? static_cast<uint32_t>(contents.size()) : clamp(count * stride), streamSource_->version(),
+                        whole ? static_cast<uint32_t>(contents.size()) : clamp(count * stride),
+                        streamSource_->version(),
                         earlier && earlier->state.streamSource == streamSource_ ? &earlier->state.vertices : nullptr);
 }
 
@@ -1822,7 +1819,8 @@ PixelRect Device::boundsOf(const RecordedDraw& draw)
         return viewportRect(viewport, width, height);
     // The vertices read, found as takeBytesRead found their bytes.
     const uint64_t stride = streamStride_;
-    DrawnVertices vertices{.bytes = streamSource_->contents(), .stride = streamStride_, .layout = VertexLayout::of(fvf_)};
+    DrawnVertices vertices{
+        .bytes = streamSource_->contents(), .stride = streamStride_, .layout = VertexLayout::of(fvf_)};
     vertices.count = vertexCount(operation.type, operation.primitiveCount);
     uint64_t first = operation.start;
     if (operation.kind == RecordedDraw::Kind::DrawIndexed)
@@ -1861,9 +1859,8 @@ std::optional<std::vector<PixelRect>> Device::smallDamage(const HeldFrame& frame
 void Device::scissorToDamage(bool withinViewport)
 {
     const PixelRect rect =
-        withinViewport
-            ? intersect(*damage_, viewportRect(viewport_, renderTarget_->width(), renderTarget_->height()))
-            : *damage_;
+        withinViewport ? intersect(*damage_, viewportRect(viewport_, renderTarget_->width(), renderTarget_->height()))
+                       : *damage_;
     const GLint y = targetOnWindow_ ? static_cast<GLint>(renderTarget_->height()) - static_cast<GLint>(rect.bottom)
                                     : static_cast<GLint>(rect.top);
     glScissor(static_cast<GLint>(rect.left), y, static_cast<GLsizei>(rect.width()),
@@ -1873,8 +1870,7 @@ void Device::scissorToDamage(bool withinViewport)
     viewportDirty_ = true;
 }
 
-void Device::sendHeldDraws(HeldFrame& frame, const std::shared_ptr<Surface>& target,
-                           std::span<const PixelRect> damage)
+void Device::sendHeldDraws(HeldFrame& frame, const std::shared_ptr<Surface>& target, std::span<const PixelRect> damage)
 {
     if (!frame.holding)
         return;

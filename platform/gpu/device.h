@@ -77,8 +77,8 @@ public:
     std::shared_ptr<Texture> createTexture(uint32_t width, uint32_t height, uint32_t levels, uint32_t usage,
                                            Format format, Pool pool);
     // A cube texture with one level, usable as a render target face by face.
-    std::shared_ptr<CubeTexture> createCubeTexture(uint32_t edgeLength, uint32_t levels, uint32_t usage,
-                                                   Format format, Pool pool);
+    std::shared_ptr<CubeTexture> createCubeTexture(uint32_t edgeLength, uint32_t levels, uint32_t usage, Format format,
+                                                   Pool pool);
     // A depth-stencil surface (D24S8 or D16) for rendering into textures.
     std::shared_ptr<Surface> createDepthStencilSurface(uint32_t width, uint32_t height, Format format);
     // Vertex data of `size` bytes; fvf is recorded in the description.
@@ -383,11 +383,11 @@ private:
     bool programDirty_ = true;
     bool vertexFormatDirty_ = true;
     bool viewProjectionDirty_ = true;
-    bool transformDirty_ = true;  // the program's world-view-projection
-    bool valuesDirty_ = true;     // the program's factor, reference and constants
-    bool screenDirty_ = true;     // the program's viewport size and depth bias
-    uint32_t dirtySamplers_ = 0;  // a bit per stage
-    uint32_t dirtyTextures_ = 0;  // a bit per stage
+    bool transformDirty_ = true; // the program's world-view-projection
+    bool valuesDirty_ = true;    // the program's factor, reference and constants
+    bool screenDirty_ = true;    // the program's viewport size and depth bias
+    uint32_t dirtySamplers_ = 0; // a bit per stage
+    uint32_t dirtyTextures_ = 0; // a bit per stage
     // Shortcuts in force: blending off though the states blend, and stages
     // (a bit each) sampling nearest though their states filter.
     bool blendingSkipped_ = false;
@@ -402,7 +402,7 @@ private:
     std::shared_ptr<Surface> renderTarget_;
     std::shared_ptr<Surface> depthStencil_;
     bool targetDirty_ = true;
-    bool targetOnWindow_ = false;  // as last bound
+    bool targetOnWindow_ = false; // as last bound
     // Whether the window's framebuffer can be the back buffer: it has the
     // back buffer's format (8-bit red, green, blue and alpha) and its rows can
     // be turned by clip control. The automatic depth surface is always

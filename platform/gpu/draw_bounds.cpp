@@ -34,8 +34,7 @@ PixelRect unite(const PixelRect& a, const PixelRect& b)
         return b;
     if (empty(b))
         return a;
-    return {std::min(a.left, b.left), std::min(a.top, b.top), std::max(a.right, b.right),
-            std::max(a.bottom, b.bottom)};
+    return {std::min(a.left, b.left), std::min(a.top, b.top), std::max(a.right, b.right), std::max(a.bottom, b.bottom)};
 }
 
 PixelRect intersect(const PixelRect& a, const PixelRect& b)
@@ -47,8 +46,8 @@ PixelRect intersect(const PixelRect& a, const PixelRect& b)
     return rect;
 }
 
-PixelRect drawBounds(const DrawnVertices& vertices, const Matrix& transform, const Viewport& viewport,
-                     uint32_t margin, uint32_t targetWidth, uint32_t targetHeight)
+PixelRect drawBounds(const DrawnVertices& vertices, const Matrix& transform, const Viewport& viewport, uint32_t margin,
+                     uint32_t targetWidth, uint32_t targetHeight)
 {
     const PixelRect whole = viewportRect(viewport, targetWidth, targetHeight);
     // What the draw may reach: its viewport, and wide points or lines past it.

@@ -24,8 +24,8 @@ struct DrawnVertices
 // grown by margin pixels for the rasteriser's rules and wide points, within
 // the viewport so grown and the target. The whole viewport when a vertex lies
 // on or behind the eye, or cannot be read.
-PixelRect drawBounds(const DrawnVertices& vertices, const Matrix& transform, const Viewport& viewport,
-                     uint32_t margin, uint32_t targetWidth, uint32_t targetHeight);
+PixelRect drawBounds(const DrawnVertices& vertices, const Matrix& transform, const Viewport& viewport, uint32_t margin,
+                     uint32_t targetWidth, uint32_t targetHeight);
 // The viewport within the target.
 PixelRect viewportRect(const Viewport& viewport, uint32_t targetWidth, uint32_t targetHeight);
 // The smallest rectangle holding both; an empty one holds nothing.

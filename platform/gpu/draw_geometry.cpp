@@ -278,9 +278,9 @@ std::optional<std::vector<PixelRect>> DrawGeometry::pixelsReading(uint32_t set, 
                 }
             // Two pixels more for where pixel centres and edges fall.
             const auto pixel = [](double value) { return static_cast<uint32_t>(std::clamp(value, 0.0, 1e9)); };
-            const PixelRect found{pixel(std::floor(std::max(minX, left)) - 2), pixel(std::floor(std::max(minY, top)) - 2),
-                                  pixel(std::ceil(std::min(maxX, right)) + 2),
-                                  pixel(std::ceil(std::min(maxY, bottom)) + 2)};
+            const PixelRect found{
+                pixel(std::floor(std::max(minX, left)) - 2), pixel(std::floor(std::max(minY, top)) - 2),
+                pixel(std::ceil(std::min(maxX, right)) + 2), pixel(std::ceil(std::min(maxY, bottom)) + 2)};
             if (found.left < found.right && found.top < found.bottom)
                 pixels[area] = pixels[area].width() == 0 ? found : unite(pixels[area], found);
         }

@@ -34,8 +34,7 @@ std::unique_ptr<FixedFunctionFragmentProgram> FixedFunctionFragmentProgram::ofLi
     return std::unique_ptr<FixedFunctionFragmentProgram>(new FixedFunctionFragmentProgram(key, program, false));
 }
 
-FixedFunctionFragmentProgram::FixedFunctionFragmentProgram(const FixedFunctionKey& key, uint32_t program,
-                                                           bool separate)
+FixedFunctionFragmentProgram::FixedFunctionFragmentProgram(const FixedFunctionKey& key, uint32_t program, bool separate)
     : program_(program), separate_(separate), textureFactor_(glGetUniformLocation(program, "uTextureFactor")),
       stageConstants_(glGetUniformLocation(program, "uStageConstant")),
       alphaReference_(glGetUniformLocation(program, "uAlphaReference"))

@@ -28,8 +28,7 @@ public:
     // A program of the fragment stage alone for the key's source; null with
     // the log in error when it does not build. Leaves it in use.
     static std::unique_ptr<FixedFunctionFragmentProgram> createSeparate(const FixedFunctionKey& key,
-                                                                        const std::string& source,
-                                                                        std::string* error);
+                                                                        const std::string& source, std::string* error);
     // The uniforms of a linked pair built for the key, which must be in use
     // when they are set; the program stays its owner's. Leaves it in use.
     static std::unique_ptr<FixedFunctionFragmentProgram> ofLinked(const FixedFunctionKey& key, uint32_t program);

@@ -113,8 +113,8 @@ FixedFunctionKey::FixedFunctionKey(const StateTables& states, const StageTexture
                                                 TextureStageState::ColorArg2};
         const TextureStageState alphaArgs[3] = {TextureStageState::AlphaArg0, TextureStageState::AlphaArg1,
                                                 TextureStageState::AlphaArg2};
-        uint64_t word = static_cast<uint64_t>(playedColorOp) << ColorOpShift |
-                        static_cast<uint64_t>(playedAlphaOp) << AlphaOpShift;
+        uint64_t word = static_cast<uint64_t>(playedColorOp) << ColorOpShift | static_cast<uint64_t>(playedAlphaOp)
+                                                                                   << AlphaOpShift;
         bool samples = readsTextureAlpha(playedColorOp) || readsTextureAlpha(playedAlphaOp);
         const uint32_t colorRead = argumentsRead(playedColorOp);
         const uint32_t alphaRead = dot ? 0 : argumentsRead(playedAlphaOp);
@@ -155,8 +155,8 @@ FixedFunctionKey::FixedFunctionKey(const StateTables& states, const StageTexture
 
 size_t FixedFunctionKey::hash() const
 {
-    uint64_t value = mix(static_cast<uint64_t>(perVertexTransform_) << 16 | static_cast<uint64_t>(stageCount_) << 8 |
-                         alphaFunc_);
+    uint64_t value =
+        mix(static_cast<uint64_t>(perVertexTransform_) << 16 | static_cast<uint64_t>(stageCount_) << 8 | alphaFunc_);
     for (uint32_t stage = 0; stage < stageCount_; ++stage)
         value = mix(value ^ stages_[stage]) + stage;
     return static_cast<size_t>(value);

@@ -7,8 +7,8 @@
 
 namespace Platform::Gpu
 {
-std::unique_ptr<FixedFunctionProgram> FixedFunctionProgram::combine(std::shared_ptr<FixedFunctionVertexProgram> vertex,
-                                                                    std::shared_ptr<FixedFunctionFragmentProgram> fragment)
+std::unique_ptr<FixedFunctionProgram> FixedFunctionProgram::combine(
+    std::shared_ptr<FixedFunctionVertexProgram> vertex, std::shared_ptr<FixedFunctionFragmentProgram> fragment)
 {
     GLuint pipeline = 0;
     glGenProgramPipelines(1, &pipeline);
@@ -25,8 +25,9 @@ std::unique_ptr<FixedFunctionProgram> FixedFunctionProgram::link(const FixedFunc
     const GLuint program = buildGlProgram(FixedFunctionSource::vertex(key), FixedFunctionSource::fragment(key), error);
     if (program == 0)
         return nullptr;
-    std::unique_ptr<FixedFunctionProgram> made(new FixedFunctionProgram(
-        program, 0, FixedFunctionVertexProgram::ofLinked(program), FixedFunctionFragmentProgram::ofLinked(key, program)));
+    std::unique_ptr<FixedFunctionProgram> made(
+        new FixedFunctionProgram(program, 0, FixedFunctionVertexProgram::ofLinked(program),
+                                 FixedFunctionFragmentProgram::ofLinked(key, program)));
     made->use();
     return made;
 }

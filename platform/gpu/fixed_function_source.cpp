@@ -202,15 +202,19 @@ std::string alphaTest(const FixedFunctionKey& key)
         return "    discard;\n";
     // The test compares whole steps of 0..255, as the reference is one.
     return "    int alphaStep = int(floor(clamp(current.a, 0.0, 1.0) * 255.0 + 0.5));\n"
-           "    if (!(alphaStep " + std::string(compare) + " uAlphaReference))\n        discard;\n";
+           "    if (!(alphaStep " +
+           std::string(compare) + " uAlphaReference))\n        discard;\n";
 }
 }
 
 std::string FixedFunctionSource::vertex(const FixedFunctionKey& key)
 {
     std::string source = "#version 330 core\n"
-                         "layout(location = " + number(PositionLocation) + ") in vec3 aPosition;\n"
-                         "layout(location = " + number(DiffuseLocation) + ") in vec4 aDiffuse;\n";
+                         "layout(location = " +
+                         number(PositionLocation) +
+                         ") in vec3 aPosition;\n"
+                         "layout(location = " +
+                         number(DiffuseLocation) + ") in vec4 aDiffuse;\n";
     uint32_t setsDeclared = 0;
     for (uint32_t stage = 0; stage < key.stageCount(); ++stage)
     {
@@ -263,8 +267,9 @@ std::string FixedFunctionSource::fragment(const FixedFunctionKey& key)
             continue;
         const std::string n = number(stage);
         source += "in vec4 vTex" + n + ";\n";
-        source += (key.texture(stage) == StageTexture::Cube ? "uniform samplerCube uTexture" : "uniform sampler2D uTexture") +
-                  n + ";\n";
+        source +=
+            (key.texture(stage) == StageTexture::Cube ? "uniform samplerCube uTexture" : "uniform sampler2D uTexture") +
+            n + ";\n";
     }
     source += "\nvoid main()\n{\n"
               "    vec4 diffuse = vDiffuse;\n"

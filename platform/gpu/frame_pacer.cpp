@@ -57,9 +57,7 @@ void FramePacer::setEnabledInProcess(bool enabled)
     processSwitch.store(enabled ? Switch::On : Switch::Off);
 }
 
-FramePacer::FramePacer(Clock& clock, Duration refreshPeriod) : clock_(clock), period_(refreshPeriod)
-{
-}
+FramePacer::FramePacer(Clock& clock, Duration refreshPeriod) : clock_(clock), period_(refreshPeriod) {}
 
 void FramePacer::setSwapInterval(int32_t interval, bool accepted)
 {

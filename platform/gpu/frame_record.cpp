@@ -193,4 +193,3 @@ void FrameRecord::dropRewrites()
     rewriteCount_ = 0;
 }
 }
-

@@ -10,15 +10,18 @@ namespace Platform::Gpu
 enum class Result : int32_t
 {
     Ok = 0,
-    StillDrawing = 1,      // a query whose answer is not ready yet
-    Failed = -1,           // a call the device refused (bad arguments, out of memory)
-    DeviceLost = -2,       // the device is lost and cannot be reset yet
-    DeviceNotReset = -3,   // the device is lost and waits for reset()
-    NotAvailable = -4,     // the device does not offer this (e.g. a query type)
-    CreationFailed = -5,   // no OpenGL 3.3 core context could be made
+    StillDrawing = 1,    // a query whose answer is not ready yet
+    Failed = -1,         // a call the device refused (bad arguments, out of memory)
+    DeviceLost = -2,     // the device is lost and cannot be reset yet
+    DeviceNotReset = -3, // the device is lost and waits for reset()
+    NotAvailable = -4,   // the device does not offer this (e.g. a query type)
+    CreationFailed = -5, // no OpenGL 3.3 core context could be made
 };
 
-inline bool succeeded(Result result) { return static_cast<int32_t>(result) >= 0; }
+inline bool succeeded(Result result)
+{
+    return static_cast<int32_t>(result) >= 0;
+}
 
 // Pixel and buffer formats. Pixels in memory are rows from the top, bytes in
 // blue, green, red (and alpha) order.
@@ -123,11 +126,23 @@ constexpr uint32_t LastBetaUByte4 = 0x1000;
 // Each vertex ends with its own world-view-projection, four rows of floats,
 // which the draw uses instead of the device's transforms.
 constexpr uint32_t WorldViewProjection = 0x2000;
-constexpr uint32_t tex(uint32_t count) { return count << TexCountShift; }
+constexpr uint32_t tex(uint32_t count)
+{
+    return count << TexCountShift;
+}
 // Coordinate counts other than 2 for set i (2 is the default and adds no bits).
-constexpr uint32_t texCoordSize1(uint32_t set) { return 3u << (set * 2 + 16); }
-constexpr uint32_t texCoordSize3(uint32_t set) { return 1u << (set * 2 + 16); }
-constexpr uint32_t texCoordSize4(uint32_t set) { return 2u << (set * 2 + 16); }
+constexpr uint32_t texCoordSize1(uint32_t set)
+{
+    return 3u << (set * 2 + 16);
+}
+constexpr uint32_t texCoordSize3(uint32_t set)
+{
+    return 1u << (set * 2 + 16);
+}
+constexpr uint32_t texCoordSize4(uint32_t set)
+{
+    return 2u << (set * 2 + 16);
+}
 }
 
 // A 4 by 4 transform, row-major, applied to row vectors on the left
@@ -182,6 +197,6 @@ struct PresentParameters
     bool enableAutoDepthStencil = true;
     Format autoDepthStencilFormat = Format::D24S8;
     bool lockableBackBuffer = true;
-    uint32_t presentationInterval = 0;        // 0: wait for the vertical retrace
+    uint32_t presentationInterval = 0; // 0: wait for the vertical retrace
 };
 }

@@ -6,18 +6,14 @@
 
 namespace Platform::Gpu
 {
-Query::Query(std::shared_ptr<DeviceShared> shared) : shared_(std::move(shared))
-{
-}
+Query::Query(std::shared_ptr<DeviceShared> shared) : shared_(std::move(shared)) {}
 
 Query::~Query()
 {
     shared_->release(DeviceShared::ObjectKind::Sync, reinterpret_cast<uintptr_t>(fence_));
 }
 
-void Query::issueBegin()
-{
-}
+void Query::issueBegin() {}
 
 void Query::issueEnd()
 {

@@ -10,7 +10,8 @@ namespace Platform::Gpu
 namespace
 {
 // Bit for bit: a recorded frame repeats only when every number does.
-template<typename T> bool sameBits(const T& a, const T& b)
+template <typename T>
+bool sameBits(const T& a, const T& b)
 {
     return std::memcmp(&a, &b, sizeof(T)) == 0;
 }
@@ -38,8 +39,8 @@ bool RecordedDraw::Operation::operator==(const Operation& other) const
            primitiveCount == other.primitiveCount;
 }
 
-void RecordedDraw::BytesRead::take(std::span<const uint8_t> contents, uint32_t from, uint32_t bytes,
-                                   uint64_t version, const BytesRead* earlier)
+void RecordedDraw::BytesRead::take(std::span<const uint8_t> contents, uint32_t from, uint32_t bytes, uint64_t version,
+                                   const BytesRead* earlier)
 {
     offset = std::min<uint32_t>(from, static_cast<uint32_t>(contents.size()));
     size = std::min<uint32_t>(bytes, static_cast<uint32_t>(contents.size()) - offset);
@@ -49,18 +50,17 @@ void RecordedDraw::BytesRead::take(std::span<const uint8_t> contents, uint32_t f
         hash = earlier->hash;
         return;
     }
-    hash = std::hash<std::string_view>{}(
-        std::string_view(reinterpret_cast<const char*>(contents.data()) + offset, size));
+    hash =
+        std::hash<std::string_view>{}(std::string_view(reinterpret_cast<const char*>(contents.data()) + offset, size));
 }
 
 bool RecordedDraw::State::operator==(const State& other) const
 {
     return fvf == other.fvf && streamSource == other.streamSource && streamOffset == other.streamOffset &&
            streamStride == other.streamStride && indices == other.indices && vertices == other.vertices &&
-           indexBytes == other.indexBytes && depthStencil == other.depthStencil &&
-           textures == other.textures && textureVersions == other.textureVersions && sameBits(world, other.world) &&
-           sameBits(view, other.view) && sameBits(projection, other.projection) &&
-           sameViewport(viewport, other.viewport) && states == other.states;
+           indexBytes == other.indexBytes && depthStencil == other.depthStencil && textures == other.textures &&
+           textureVersions == other.textureVersions && sameBits(world, other.world) && sameBits(view, other.view) &&
+           sameBits(projection, other.projection) && sameViewport(viewport, other.viewport) && states == other.states;
 }
 
 bool RecordedDraw::uses(const void* resource) const

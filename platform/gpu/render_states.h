@@ -111,27 +111,111 @@ enum class SamplerState : uint32_t
 constexpr uint32_t SamplerStateCount = 14;
 
 // Values of the states above.
-enum class Compare : uint32_t { Never = 1, Less, Equal, LessEqual, Greater, NotEqual, GreaterEqual, Always };
+enum class Compare : uint32_t
+{
+    Never = 1,
+    Less,
+    Equal,
+    LessEqual,
+    Greater,
+    NotEqual,
+    GreaterEqual,
+    Always
+};
 enum class Blend : uint32_t
 {
-    Zero = 1, One, SrcColor, InvSrcColor, SrcAlpha, InvSrcAlpha, DestAlpha, InvDestAlpha,
-    DestColor, InvDestColor, SrcAlphaSat, BothSrcAlpha, BothInvSrcAlpha, BlendFactor, InvBlendFactor,
+    Zero = 1,
+    One,
+    SrcColor,
+    InvSrcColor,
+    SrcAlpha,
+    InvSrcAlpha,
+    DestAlpha,
+    InvDestAlpha,
+    DestColor,
+    InvDestColor,
+    SrcAlphaSat,
+    BothSrcAlpha,
+    BothInvSrcAlpha,
+    BlendFactor,
+    InvBlendFactor,
 };
-enum class BlendOp : uint32_t { Add = 1, Subtract, RevSubtract, Min, Max };
-enum class StencilOp : uint32_t { Keep = 1, Zero, Replace, IncrSat, DecrSat, Invert, Incr, Decr };
+enum class BlendOp : uint32_t
+{
+    Add = 1,
+    Subtract,
+    RevSubtract,
+    Min,
+    Max
+};
+enum class StencilOp : uint32_t
+{
+    Keep = 1,
+    Zero,
+    Replace,
+    IncrSat,
+    DecrSat,
+    Invert,
+    Incr,
+    Decr
+};
 // Culling names the winding, as seen on the screen, of the triangles that are
 // dropped: Ccw (the default) drops counter-clockwise ones.
-enum class Cull : uint32_t { None = 1, Cw, Ccw };
-enum class FillMode : uint32_t { Point = 1, Wireframe, Solid };
-enum class TextureAddress : uint32_t { Wrap = 1, Mirror, Clamp, Border, MirrorOnce };
-enum class TextureFilter : uint32_t { None = 0, Point, Linear, Anisotropic };
+enum class Cull : uint32_t
+{
+    None = 1,
+    Cw,
+    Ccw
+};
+enum class FillMode : uint32_t
+{
+    Point = 1,
+    Wireframe,
+    Solid
+};
+enum class TextureAddress : uint32_t
+{
+    Wrap = 1,
+    Mirror,
+    Clamp,
+    Border,
+    MirrorOnce
+};
+enum class TextureFilter : uint32_t
+{
+    None = 0,
+    Point,
+    Linear,
+    Anisotropic
+};
 enum class TextureOp : uint32_t
 {
-    Disable = 1, SelectArg1, SelectArg2, Modulate, Modulate2x, Modulate4x, Add, AddSigned,
-    AddSigned2x, Subtract, AddSmooth, BlendDiffuseAlpha, BlendTextureAlpha, BlendFactorAlpha,
-    BlendTextureAlphaPm, BlendCurrentAlpha, PreModulate, ModulateAlphaAddColor,
-    ModulateColorAddAlpha, ModulateInvAlphaAddColor, ModulateInvColorAddAlpha, BumpEnvMap,
-    BumpEnvMapLuminance, DotProduct3, MultiplyAdd, Lerp,
+    Disable = 1,
+    SelectArg1,
+    SelectArg2,
+    Modulate,
+    Modulate2x,
+    Modulate4x,
+    Add,
+    AddSigned,
+    AddSigned2x,
+    Subtract,
+    AddSmooth,
+    BlendDiffuseAlpha,
+    BlendTextureAlpha,
+    BlendFactorAlpha,
+    BlendTextureAlphaPm,
+    BlendCurrentAlpha,
+    PreModulate,
+    ModulateAlphaAddColor,
+    ModulateColorAddAlpha,
+    ModulateInvAlphaAddColor,
+    ModulateInvColorAddAlpha,
+    BumpEnvMap,
+    BumpEnvMapLuminance,
+    DotProduct3,
+    MultiplyAdd,
+    Lerp,
 };
 // Texture-stage arguments: a source, optionally complemented (1 - x) and/or
 // with its alpha copied into every channel.
@@ -174,7 +258,11 @@ public:
     static uint32_t defaultValue(SamplerState state);
 
 private:
-    template<typename E> static uint32_t index(E e) { return static_cast<uint32_t>(e); }
+    template <typename E>
+    static uint32_t index(E e)
+    {
+        return static_cast<uint32_t>(e);
+    }
 
     std::array<uint32_t, RenderStateCount> render_{};
     std::array<std::array<uint32_t, TextureStageStateCount>, TextureStageCount> stages_{};

@@ -21,8 +21,7 @@ public:
 
     // Texels of area (within a level of levelWidth by levelHeight) written
     // from bits, rows pitch bytes apart.
-    void uploaded(const PixelRect& area, uint32_t levelWidth, uint32_t levelHeight, const uint8_t* bits,
-                  size_t pitch);
+    void uploaded(const PixelRect& area, uint32_t levelWidth, uint32_t levelHeight, const uint8_t* bits, size_t pitch);
     void drawnInto();
 
     bool everyAlphaWhole() const { return everyAlphaWhole_; }

@@ -9,8 +9,7 @@
 
 namespace Platform::Gpu
 {
-BaseTexture::BaseTexture(std::shared_ptr<DeviceShared> shared, Format format, uint32_t usage, Pool pool,
-                         uint32_t name)
+BaseTexture::BaseTexture(std::shared_ptr<DeviceShared> shared, Format format, uint32_t usage, Pool pool, uint32_t name)
     : shared_(std::move(shared)), format_(format), usage_(usage), pool_(pool), name_(name)
 {
 }
@@ -26,8 +25,8 @@ void BaseTexture::contentsChanging()
     ++version_;
 }
 
-Texture::Texture(std::shared_ptr<DeviceShared> shared, uint32_t width, uint32_t height, Format format,
-                 uint32_t usage, Pool pool, uint32_t name)
+Texture::Texture(std::shared_ptr<DeviceShared> shared, uint32_t width, uint32_t height, Format format, uint32_t usage,
+                 Pool pool, uint32_t name)
     : BaseTexture(std::move(shared), format, usage, pool, name), width_(width), height_(height), texels_(format)
 {
     if (pool == Pool::SystemMem)

@@ -18,7 +18,7 @@ struct VertexLayout
     // None when the format has no plain position (transformed or packed ones).
     static std::optional<VertexLayout> of(uint32_t fvf);
 
-    uint32_t position = 0; // three floats
+    uint32_t position = 0;           // three floats
     std::optional<uint32_t> diffuse; // four bytes: blue, green, red, alpha
     std::array<TexCoords, 8> texCoords{};
     std::optional<uint32_t> worldViewProjection; // four rows of four floats

@@ -36,8 +36,7 @@ bool isOwnPrivateFolder(const struct stat& info)
 // a sticky folder of another ordinary user is no safer than its owner.
 bool isSharedStickyFolder(const struct stat& info)
 {
-    return S_ISDIR(info.st_mode) && (info.st_mode & S_ISVTX) != 0 &&
-           (info.st_uid == 0 || info.st_uid == ::geteuid());
+    return S_ISDIR(info.st_mode) && (info.st_mode & S_ISVTX) != 0 && (info.st_uid == 0 || info.st_uid == ::geteuid());
 }
 
 bool statFolder(const std::filesystem::path& folder, struct stat& info)

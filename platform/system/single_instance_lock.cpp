@@ -74,9 +74,7 @@ std::unique_ptr<SingleInstanceLock> SingleInstanceLock::acquireEvery(const std::
     return lock;
 }
 
-SingleInstanceLock::SingleInstanceLock(std::vector<int> descriptors) : descriptors_(std::move(descriptors))
-{
-}
+SingleInstanceLock::SingleInstanceLock(std::vector<int> descriptors) : descriptors_(std::move(descriptors)) {}
 
 SingleInstanceLock::~SingleInstanceLock()
 {

@@ -15,8 +15,8 @@ public:
     enum class Status
     {
         Acquired,
-        HeldElsewhere,   // another instance holds the lock
-        Unavailable,     // no lock file can be opened or is this user's own
+        HeldElsewhere, // another instance holds the lock
+        Unavailable,   // no lock file can be opened or is this user's own
     };
 
     ~SingleInstanceLock();

@@ -32,8 +32,8 @@ std::unique_ptr<Window> Window::create(const Options& options, std::string* erro
         SDL_setenv("SDL_VIDEO_WAYLAND_WMCLASS", options.className.c_str(), 1);
     }
     Uint32 flags = SDL_WINDOW_OPENGL | (options.hidden ? SDL_WINDOW_HIDDEN : SDL_WINDOW_SHOWN);
-    SDL_Window* window = SDL_CreateWindow(options.title.c_str(), options.x, options.y,
-                                          static_cast<int>(options.width), static_cast<int>(options.height), flags);
+    SDL_Window* window = SDL_CreateWindow(options.title.c_str(), options.x, options.y, static_cast<int>(options.width),
+                                          static_cast<int>(options.height), flags);
     if (window == nullptr)
     {
         if (error != nullptr)

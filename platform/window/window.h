@@ -21,11 +21,11 @@ class Window
 public:
     struct Options
     {
-        std::string title;          // UTF-8
-        std::string className;      // the window class the desktop groups it under
-        int32_t x = 0;              // outer position on the desktop
+        std::string title;     // UTF-8
+        std::string className; // the window class the desktop groups it under
+        int32_t x = 0;         // outer position on the desktop
         int32_t y = 0;
-        uint32_t width = 0;         // client size
+        uint32_t width = 0; // client size
         uint32_t height = 0;
         bool hidden = false;
     };

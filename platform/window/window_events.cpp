@@ -48,8 +48,8 @@ void translateKey(const SDL_KeyboardEvent& key, std::vector<WindowEvent>& out)
     uint32_t virtualKey = virtualKeyFromScancode(key.keysym.scancode);
     if (virtualKey != 0)
     {
-        WindowEvent event = make(key.type == SDL_KEYDOWN ? WindowEvent::Kind::KeyDown : WindowEvent::Kind::KeyUp,
-                                 key.windowID);
+        WindowEvent event =
+            make(key.type == SDL_KEYDOWN ? WindowEvent::Kind::KeyDown : WindowEvent::Kind::KeyUp, key.windowID);
         event.key = virtualKey;
         out.push_back(event);
     }
@@ -181,9 +181,9 @@ void translateEvent(const SDL_Event& event, std::vector<WindowEvent>& out)
         uint32_t button = buttonFromSdl(event.button.button);
         if (button == 0)
             break;
-        WindowEvent press = make(event.type == SDL_MOUSEBUTTONDOWN ? WindowEvent::Kind::ButtonDown
-                                                                   : WindowEvent::Kind::ButtonUp,
-                                 event.button.windowID);
+        WindowEvent press =
+            make(event.type == SDL_MOUSEBUTTONDOWN ? WindowEvent::Kind::ButtonDown : WindowEvent::Kind::ButtonUp,
+                 event.button.windowID);
         press.buttons = button;
         press.x = static_cast<uint32_t>(event.button.x);
         press.y = static_cast<uint32_t>(event.button.y);

@@ -15,16 +15,16 @@ struct WindowEvent
 {
     enum class Kind
     {
-        KeyDown,        // key: virtual-key code (repeats included)
-        KeyUp,          // key
-        Char,           // character: one UTF-16 unit
-        MouseMove,      // x, y, buttons held
-        ButtonDown,     // button, x, y
-        ButtonUp,       // button, x, y
+        KeyDown,    // key: virtual-key code (repeats included)
+        KeyUp,      // key
+        Char,       // character: one UTF-16 unit
+        MouseMove,  // x, y, buttons held
+        ButtonDown, // button, x, y
+        ButtonUp,   // button, x, y
         MouseLeave,
         FocusGained,
         FocusLost,
-        Resized,        // width, height: the new client size (0 by 0 when minimised)
+        Resized, // width, height: the new client size (0 by 0 when minimised)
         Minimized,
         Restored,
         CloseRequest,
@@ -37,12 +37,12 @@ struct WindowEvent
     };
 
     Kind kind;
-    uint32_t windowId = 0;  // 0: meant for the application's main window
+    uint32_t windowId = 0; // 0: meant for the application's main window
     uint32_t key = 0;
     uint16_t character = 0;
     uint32_t x = 0;
     uint32_t y = 0;
-    uint32_t buttons = 0;   // MouseMove: Button bits held; ButtonDown/Up: the button
+    uint32_t buttons = 0; // MouseMove: Button bits held; ButtonDown/Up: the button
     uint32_t width = 0;
     uint32_t height = 0;
 };

@@ -63,8 +63,7 @@ void Input::breakAllConnections()
 
 bool Input::hasConnectionWith(const Connector& peer) const
 {
-    return std::any_of(outputs_.begin(), outputs_.end(),
-                       [&peer](const Output* output) { return output == &peer; });
+    return std::any_of(outputs_.begin(), outputs_.end(), [&peer](const Output* output) { return output == &peer; });
 }
 
 void Input::addConnection(Output& output)

@@ -51,7 +51,6 @@ public:
     void breakAllConnections();
     bool hasConnectionWith(const Connector& peer) const;
 
-
 protected:
     void addConnection(Output& output) override;
     void onConnectionBroken(Output& output) override;

@@ -63,8 +63,7 @@ void Output::breakAllConnections()
 
 bool Output::hasConnectionWith(const Connector& peer) const
 {
-    return std::any_of(inputs_.begin(), inputs_.end(),
-                       [&peer](const Input* input) { return input == &peer; });
+    return std::any_of(inputs_.begin(), inputs_.end(), [&peer](const Input* input) { return input == &peer; });
 }
 
 void Output::addConnection(Input& input)

@@ -46,7 +46,6 @@ public:
     void breakAllConnections();
     bool hasConnectionWith(const Connector& peer) const;
 
-
 protected:
     void addConnection(Input& input) override;
     void onConnectionBroken(Input& input) override;

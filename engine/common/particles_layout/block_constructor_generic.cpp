@@ -62,9 +62,7 @@ void BlockConstructorGeneric::load(const TiXmlElement& element)
     materialSource_ = std::move(material);
 }
 
-void BlockConstructorGeneric::exportTo(ParticlesLayoutExporter&)
-{
-}
+void BlockConstructorGeneric::exportTo(ParticlesLayoutExporter&) {}
 
 std::string BlockConstructorGeneric::textureName() const
 {

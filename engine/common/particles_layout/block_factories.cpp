@@ -39,7 +39,8 @@ private:
 }
 
 template <>
-const BlockFactoryRegistrar<BlockFactory<BlockParameter>>& BlockFactoryRegistrar<BlockFactory<BlockParameter>>::instance()
+const BlockFactoryRegistrar<BlockFactory<BlockParameter>>&
+BlockFactoryRegistrar<BlockFactory<BlockParameter>>::instance()
 {
     static const BlockFactoryRegistrar registrar(FactoryList<BlockParameter>()
                                                      .add<BlockParameterTyped<float>>(L"Float")
@@ -61,21 +62,25 @@ const BlockFactoryRegistrar<BlockFactory<BlockModifier>>& BlockFactoryRegistrar<
 }
 
 template <>
-const BlockFactoryRegistrar<BlockFactory<BlockGenerator>>& BlockFactoryRegistrar<BlockFactory<BlockGenerator>>::instance()
+const BlockFactoryRegistrar<BlockFactory<BlockGenerator>>&
+BlockFactoryRegistrar<BlockFactory<BlockGenerator>>::instance()
 {
     static const BlockFactoryRegistrar registrar(FactoryList<BlockGenerator>().add<BlockGeneratorSimple>().take());
     return registrar;
 }
 
 template <>
-const BlockFactoryRegistrar<BlockFactory<BlockTerminator>>& BlockFactoryRegistrar<BlockFactory<BlockTerminator>>::instance()
+const BlockFactoryRegistrar<BlockFactory<BlockTerminator>>&
+BlockFactoryRegistrar<BlockFactory<BlockTerminator>>::instance()
 {
-    static const BlockFactoryRegistrar registrar(FactoryList<BlockTerminator>().add<BlockTerminatorConditional>().take());
+    static const BlockFactoryRegistrar registrar(
+        FactoryList<BlockTerminator>().add<BlockTerminatorConditional>().take());
     return registrar;
 }
 
 template <>
-const BlockFactoryRegistrar<BlockFactory<BlockConstructor>>& BlockFactoryRegistrar<BlockFactory<BlockConstructor>>::instance()
+const BlockFactoryRegistrar<BlockFactory<BlockConstructor>>&
+BlockFactoryRegistrar<BlockFactory<BlockConstructor>>::instance()
 {
     static const BlockFactoryRegistrar registrar(FactoryList<BlockConstructor>().add<BlockConstructorGeneric>().take());
     return registrar;

@@ -69,8 +69,7 @@ public:
     const std::vector<std::unique_ptr<Factory>>& factories() const { return factories_; }
 
 private:
-    explicit BlockFactoryRegistrar(std::vector<std::unique_ptr<Factory>> factories)
-        : factories_(std::move(factories))
+    explicit BlockFactoryRegistrar(std::vector<std::unique_ptr<Factory>> factories) : factories_(std::move(factories))
     {
     }
 
@@ -79,14 +78,20 @@ private:
 
 // One registry per kind, each listing its factories in the type table's order.
 template <>
-const BlockFactoryRegistrar<BlockFactory<BlockParameter>>& BlockFactoryRegistrar<BlockFactory<BlockParameter>>::instance();
+const BlockFactoryRegistrar<BlockFactory<BlockParameter>>&
+BlockFactoryRegistrar<BlockFactory<BlockParameter>>::instance();
 template <>
-const BlockFactoryRegistrar<BlockFactory<BlockModifier>>& BlockFactoryRegistrar<BlockFactory<BlockModifier>>::instance();
+const BlockFactoryRegistrar<BlockFactory<BlockModifier>>&
+BlockFactoryRegistrar<BlockFactory<BlockModifier>>::instance();
 template <>
-const BlockFactoryRegistrar<BlockFactory<BlockGenerator>>& BlockFactoryRegistrar<BlockFactory<BlockGenerator>>::instance();
+const BlockFactoryRegistrar<BlockFactory<BlockGenerator>>&
+BlockFactoryRegistrar<BlockFactory<BlockGenerator>>::instance();
 template <>
-const BlockFactoryRegistrar<BlockFactory<BlockTerminator>>& BlockFactoryRegistrar<BlockFactory<BlockTerminator>>::instance();
+const BlockFactoryRegistrar<BlockFactory<BlockTerminator>>&
+BlockFactoryRegistrar<BlockFactory<BlockTerminator>>::instance();
 template <>
-const BlockFactoryRegistrar<BlockFactory<BlockConstructor>>& BlockFactoryRegistrar<BlockFactory<BlockConstructor>>::instance();
+const BlockFactoryRegistrar<BlockFactory<BlockConstructor>>&
+BlockFactoryRegistrar<BlockFactory<BlockConstructor>>::instance();
 template <>
-const BlockFactoryRegistrar<BlockFactory<BlockFunction>>& BlockFactoryRegistrar<BlockFactory<BlockFunction>>::instance();
+const BlockFactoryRegistrar<BlockFactory<BlockFunction>>&
+BlockFactoryRegistrar<BlockFactory<BlockFunction>>::instance();

@@ -57,16 +57,14 @@ public:
     BlockFunctionDiv() : BlockFunctionTwoInputs(kTypeName, L"x/y") {}
 };
 
-class BlockFunctionAddVector
-    : public BlockFunctionTwoInputs<ParticleFunctionAdd<Vector3>, Vector3, Vector3, Vector3>
+class BlockFunctionAddVector : public BlockFunctionTwoInputs<ParticleFunctionAdd<Vector3>, Vector3, Vector3, Vector3>
 {
 public:
     static constexpr const wchar_t* kTypeName = L"Add (vector)";
     BlockFunctionAddVector() : BlockFunctionTwoInputs(kTypeName, L"x+y") {}
 };
 
-class BlockFunctionSubVector
-    : public BlockFunctionTwoInputs<ParticleFunctionSub<Vector3>, Vector3, Vector3, Vector3>
+class BlockFunctionSubVector : public BlockFunctionTwoInputs<ParticleFunctionSub<Vector3>, Vector3, Vector3, Vector3>
 {
 public:
     static constexpr const wchar_t* kTypeName = L"Sub (vector)";

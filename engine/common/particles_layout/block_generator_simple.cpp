@@ -21,12 +21,8 @@ DistributionPtr<T> loadOptional(const TiXmlElement& element, const char* name, D
 }
 
 BlockGeneratorSimple::BlockGeneratorSimple()
-    : BlockGenerator(kTypeName),
-      phase_(fixed(0.0f)),
-      time_(fixed(0.1f)),
-      burst_(new DistributionFixed<unsigned int>(1)),
-      activeTime_(fixed(1.0f)),
-      inactiveTime_(fixed(0.0f))
+    : BlockGenerator(kTypeName), phase_(fixed(0.0f)), time_(fixed(0.1f)),
+      burst_(new DistributionFixed<unsigned int>(1)), activeTime_(fixed(1.0f)), inactiveTime_(fixed(0.0f))
 {
 }
 
@@ -44,7 +40,8 @@ void BlockGeneratorSimple::load(const TiXmlElement& element)
 {
     BlockGenerator::load(element);
     DistributionPtr<float> phase = loadOptional<float>(element, "phase_distribution", fixed(0.0f));
-    DistributionPtr<float> time = loadDistribution<float>(TiXmlExt::getFirstChildChecked(&element, "time_distribution"));
+    DistributionPtr<float> time =
+        loadDistribution<float>(TiXmlExt::getFirstChildChecked(&element, "time_distribution"));
     DistributionPtr<unsigned int> burst =
         loadDistribution<unsigned int>(TiXmlExt::getFirstChildChecked(&element, "burst_distribution"));
     DistributionPtr<float> activeTime = loadOptional<float>(element, "active_time_distribution", fixed(1.0f));

@@ -73,8 +73,8 @@ void checkConnectorIndex(const TiXmlElement* connection, const char* kind, std::
 {
     if (index < count)
         return;
-    ORB_LOG_ERROR("%s: %s index %zu on a block with %zu %ss", TiXmlExt::getElementPath(connection).c_str(), kind,
-                  index, count, kind);
+    ORB_LOG_ERROR("%s: %s index %zu on a block with %zu %ss", TiXmlExt::getElementPath(connection).c_str(), kind, index,
+                  count, kind);
     throw std::out_of_range("invalid vector<T> subscript");
 }
 }

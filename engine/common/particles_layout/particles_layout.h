@@ -59,7 +59,6 @@ public:
     // Past the end: a failed check, and the generator.
     BlockEditable& getBlock(std::size_t index) const;
 
-
     const std::vector<std::unique_ptr<BlockParameter>>& parameters() const { return parameters_; }
     const std::vector<std::unique_ptr<BlockModifier>>& modifiers() const { return modifiers_; }
     const std::vector<std::unique_ptr<BlockFunction>>& functions() const { return functions_; }

@@ -37,7 +37,8 @@ boost::intrusive_ptr<MaterialInst> loadMaterial(const BlockConstructorGeneric& c
     TextureMan* textures = TextureMan::instance();
     if (!materials)
         return nullptr;
-    boost::intrusive_ptr<MaterialInst> material = materials->loadResource(constructor.materialName().c_str())->createInst();
+    boost::intrusive_ptr<MaterialInst> material =
+        materials->loadResource(constructor.materialName().c_str())->createInst();
     if (textures)
         material->getParams().setTexture(MaterialParams::TextureDiffuse,
                                          textures->loadResource(constructor.textureName().c_str())->createInst().get());

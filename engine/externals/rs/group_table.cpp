@@ -70,9 +70,8 @@ void GroupTable::updateGroupsPriorities()
             continue;
         const auto begin = priorities_.begin();
         const auto end = begin + numGroupPriorities_;
-        const auto same = std::find_if(begin, end, [&](const PriorityEntry& entry) {
-            return entry.priority == group->priority_;
-        });
+        const auto same =
+            std::find_if(begin, end, [&](const PriorityEntry& entry) { return entry.priority == group->priority_; });
         if (same != end)
         {
             same->mask |= group->mask_;

@@ -17,9 +17,7 @@ HeldBytes::~HeldBytes()
     release();
 }
 
-HeldBytes::HeldBytes(HeldBytes&& other) noexcept : bytes_(std::exchange(other.bytes_, 0))
-{
-}
+HeldBytes::HeldBytes(HeldBytes&& other) noexcept : bytes_(std::exchange(other.bytes_, 0)) {}
 
 HeldBytes& HeldBytes::operator=(HeldBytes&& other) noexcept
 {

@@ -10,8 +10,7 @@ void LoadingResource::setPlannedJob(PlannedJob job)
 {
     ORB_CHECK(loadingQueueMutex_.heldByCurrentThread());
     plannedJob_ = job;
-    const bool mustWait =
-        currentTask_ && (iterationRunning_ || (job == PJ_Load && *currentTask_ == LT_Unloading));
+    const bool mustWait = currentTask_ && (iterationRunning_ || (job == PJ_Load && *currentTask_ == LT_Unloading));
     if (!mustWait)
         applyPlannedJob();
 }

@@ -34,10 +34,7 @@ public:
 
     // Only the owner itself can see its own id here, so a relaxed read is
     // enough to answer for the calling thread.
-    bool heldByCurrentThread() const
-    {
-        return owner_.load(std::memory_order_relaxed) == std::this_thread::get_id();
-    }
+    bool heldByCurrentThread() const { return owner_.load(std::memory_order_relaxed) == std::this_thread::get_id(); }
 
 private:
     std::mutex mutex_;

@@ -6,9 +6,7 @@
 
 namespace Rs
 {
-Resource::Resource(ResourceMan& manager, const CrcString& name) : manager_(manager), name_(name)
-{
-}
+Resource::Resource(ResourceMan& manager, const CrcString& name) : manager_(manager), name_(name) {}
 
 Resource::~Resource()
 {
@@ -74,9 +72,8 @@ void Resource::unlinkInstance(ResourceInst& inst)
     std::unique_lock lock(instancesMutex_);
     // A handle may release itself from its own notification; any other
     // thread waits for that notification to end.
-    notificationDone_.wait(lock, [&] {
-        return beingNotified_ != &inst || notifyingThread_ == std::this_thread::get_id();
-    });
+    notificationDone_.wait(lock,
+                           [&] { return beingNotified_ != &inst || notifyingThread_ == std::this_thread::get_id(); });
     if (!inst.instanceHook_.is_linked())
         return;
     auto it = instances_.erase(instances_.iterator_to(inst));

@@ -63,10 +63,10 @@ private:
     // Returns whether some handle was put off.
     bool tellInstances(bool putOffOnly);
 
-    using InstanceList = boost::intrusive::list<
-        ResourceInst,
-        boost::intrusive::member_hook<ResourceInst, boost::intrusive::list_member_hook<>,
-                                      &ResourceInst::instanceHook_>>;
+    using InstanceList =
+        boost::intrusive::list<ResourceInst,
+                               boost::intrusive::member_hook<ResourceInst, boost::intrusive::list_member_hook<>,
+                                                             &ResourceInst::instanceHook_>>;
 
     // Where the resource sits in a work queue and the key it is ordered by
     // there; guarded by that queue's mutex.

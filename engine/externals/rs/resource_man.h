@@ -68,8 +68,7 @@ private:
     };
 
     using Tree = boost::intrusive::set<
-        Resource,
-        boost::intrusive::member_hook<Resource, boost::intrusive::set_member_hook<>, &Resource::managerHook_>,
+        Resource, boost::intrusive::member_hook<Resource, boost::intrusive::set_member_hook<>, &Resource::managerHook_>,
         boost::intrusive::key_of_value<KeyOfResource>>;
 
     // Both need the resource's manager mutex, which they take themselves.

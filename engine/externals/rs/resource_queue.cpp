@@ -21,8 +21,8 @@ bool ResourceQueue::goesBefore(const Resource& a, const Resource& b)
 void ResourceQueue::insert(Resource& resource, LoadingTask task, bool continued)
 {
     resource.queuePlace_ = {this, resource.getPriority(), task, continued || task == LT_Unloading};
-    const auto position = std::find_if(list_.begin(), list_.end(),
-                                       [&](const Resource& queued) { return goesBefore(resource, queued); });
+    const auto position =
+        std::find_if(list_.begin(), list_.end(), [&](const Resource& queued) { return goesBefore(resource, queued); });
     list_.insert(position, resource);
 }
 

@@ -220,10 +220,10 @@ private:
     std::optional<Budget> budget_ = Budget{};
     std::optional<Clock::time_point> previousPassEnd_;
     std::atomic<bool> suspended_{false};
-    bool stop_ = false; // under the asynchronous list's mutex
-    std::vector<Retired> retired_; // likewise
-    bool loadersHeld_ = false;     // likewise
-    std::size_t heldBytes_ = 0;    // likewise
+    bool stop_ = false;                         // under the asynchronous list's mutex
+    std::vector<Retired> retired_;              // likewise
+    bool loadersHeld_ = false;                  // likewise
+    std::size_t heldBytes_ = 0;                 // likewise
     std::optional<std::size_t> heldBytesBound_; // likewise
 };
 }

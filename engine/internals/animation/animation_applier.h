@@ -75,7 +75,8 @@ protected:
                                     AnimationMemberState& state, float t, float weight, bool isBase)
     {
         if constexpr (AnimationMemberState::fits<T>)
-            if (state.mover == AnimationMemberState::Keys && state.valueType == AnimationValueTraits<T>::type) {
+            if (state.mover == AnimationMemberState::Keys && state.valueType == AnimationValueTraits<T>::type)
+            {
                 static_cast<const AnimationKeys<T>&>(animation).moveState(state, t);
                 return applyAloneAs(applier, node, state.valueRef(), weight, isBase);
             }

@@ -18,7 +18,8 @@ public:
     {
         if constexpr (!AnimationMemberState::fits<T>)
             return false;
-        else {
+        else
+        {
             state.position = {};
             new (state.valueBytes) T(value_);
             state.valueType = std::int8_t(AnimationValueTraits<T>::type);

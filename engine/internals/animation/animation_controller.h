@@ -41,7 +41,8 @@ public:
         // visiting the instance; a replaced instance is looked up again.
         typename SetInst::State& state()
         {
-            if (stateOf_ != instance.get()) {
+            if (stateOf_ != instance.get())
+            {
                 state_ = &instance->getState();
                 stateOf_ = instance.get();
             }
@@ -69,7 +70,8 @@ public:
         owner_ = &newOwner;
         enabled_ = source.enabled_;
         slots_ = source.slots_;
-        for (Slot& slot : slots_) {
+        for (Slot& slot : slots_)
+        {
             if (!slot)
                 continue;
             const SetInst& original = *slot->instance;
@@ -140,7 +142,8 @@ public:
     void removeAnimationSet(const Set* animationSet)
     {
         for (Slot& slot : slots_)
-            if (slot && &slot->instance->getSet() == animationSet) {
+            if (slot && &slot->instance->getSet() == animationSet)
+            {
                 slot.reset();
                 return;
             }
@@ -175,7 +178,8 @@ public:
             return;
         // The usual node: one set, moved and applied in one walk of its
         // state in the pool.
-        if (slots_.size() == 1 && slots_[0] && slots_[0]->enabled) {
+        if (slots_.size() == 1 && slots_[0] && slots_[0]->enabled)
+        {
             Entry& entry = *slots_[0];
             if (SetInst::updateAndApplyAlone(entry.state(), dt, *owner_, entry.weight) ||
                 entry.instance->updateAndApplyAlone(dt, *owner_, entry.weight))
@@ -221,14 +225,16 @@ private:
         AnimationMixer& mixerFor(const Applier* applier, std::uint32_t priority)
         {
             auto it = mixers.begin();
-            for (; it != mixers.end(); ++it) {
+            for (; it != mixers.end(); ++it)
+            {
                 if (it->applier == applier && it->priority == priority)
                     return *it->mixer;
                 if (std::less<const Applier*>()(applier, it->applier) ||
                     (it->applier == applier && priority < it->priority))
                     break;
             }
-            return *mixers.insert(it, Entry{applier, priority, std::unique_ptr<AnimationMixer>(applier->createMixer())})
+            return *mixers
+                        .insert(it, Entry{applier, priority, std::unique_ptr<AnimationMixer>(applier->createMixer())})
                         ->mixer;
         }
 
@@ -238,7 +244,8 @@ private:
     static MixingTable& threadTable()
     {
         thread_local MixingTable* table = nullptr;
-        if (!table) {
+        if (!table)
+        {
             static std::mutex tablesMutex;
             static std::map<std::thread::id, std::unique_ptr<MixingTable>> tables;
             const std::lock_guard<std::mutex> lock(tablesMutex);
@@ -264,7 +271,8 @@ private:
         SetInst& instance = *entry.instance;
         instance.synchronize();
         const Set& set = instance.getSet();
-        for (std::uint32_t k = 0; k < set.getNumAnimations(); ++k) {
+        for (std::uint32_t k = 0; k < set.getNumAnimations(); ++k)
+        {
             const typename Set::Member& member = set.getMember(k);
             const AnimationValueRef value = instance.getMemberValue(k);
             if (!member.applier || !value.value)
@@ -281,7 +289,8 @@ private:
     {
         const Entry* alone = nullptr;
         for (const Slot& slot : slots_)
-            if (slot->enabled) {
+            if (slot->enabled)
+            {
                 if (alone)
                     return false;
                 alone = &*slot;
@@ -298,7 +307,8 @@ private:
     void applyMixed(MixingTable& table)
     {
         for (typename MixingTable::Entry& entry : table.mixers)
-            if (!entry.mixer->isEmpty()) {
+            if (!entry.mixer->isEmpty())
+            {
                 entry.applier->apply(*owner_, *entry.mixer, entry.priority == 0);
                 entry.mixer->reset();
             }

@@ -23,14 +23,20 @@ struct AnimationPlayFlags
 // looped and so wrapped.
 [[gnu::always_inline]] inline float placeInLength(float t, float length, bool looped, bool& playing)
 {
-    if (t < 0.0f || t > length) {
-        if (!looped) {
+    if (t < 0.0f || t > length)
+    {
+        if (!looped)
+        {
             playing = false;
             t = t < 0.0f ? 0.0f : length;
-        } else if (length <= 0.0f) {
+        }
+        else if (length <= 0.0f)
+        {
             // Nothing to wrap into: a looped instance of no length rests at its start.
             t = 0.0f;
-        } else {
+        }
+        else
+        {
             t = t >= 0.0f ? Math::periodicMod(t, length) : length - Math::periodicMod(-t, length);
         }
     }

@@ -87,7 +87,8 @@ public:
             ORB_LOG(LogLevel::Alert, "!!! animation: negative key time !!!");
         float remaining = time;
         std::size_t i = 0;
-        for (; i < keys_.size(); ++i) {
+        for (; i < keys_.size(); ++i)
+        {
             const float d = remaining - keys_[i].time;
             if (d < 0.0f)
                 break;
@@ -161,23 +162,27 @@ public:
         if (x == cursor.time && !hasFictiveKeys_)
             return;
         float a = x - cursor.time;
-        if (a < 0.0f) {
+        if (a < 0.0f)
+        {
             cursor.index = firstRealKey();
             cursor.localTime = 0.0f;
             cursor.time = 0.0f;
             a = x;
         }
         const std::uint32_t n = getNumKeys();
-        while (cursor.index < n) {
+        while (cursor.index < n)
+        {
             const Key& key = keys_[cursor.index];
-            if (key.fictive) {
+            if (key.fictive)
+            {
                 cursor.localTime = 0.0f;
                 cursor.time = length_;
                 return;
             }
             // Each segment is left 0.001 s before its full length.
             const float e = (key.time - 0.001f) - cursor.localTime;
-            if (e > a) {
+            if (e > a)
+            {
                 cursor.localTime += a;
                 cursor.time += a;
                 return;
@@ -200,7 +205,8 @@ public:
     {
         if constexpr (!AnimationValueTraits<T>::blendable)
             return false;
-        else {
+        else
+        {
             const float a = x - cursor.time;
             const std::uint32_t index = cursor.index;
             if (!linear_ || !(a > 0.0f) || index == 0 || index >= keys_.size())
@@ -223,7 +229,8 @@ public:
     {
         if constexpr (!AnimationMemberState::fits<T>)
             return false;
-        else {
+        else
+        {
             const AnimationKeysCursor start = startCursor();
             state.position = start;
             new (state.valueBytes) T(getValue(start));
@@ -238,7 +245,8 @@ public:
     // moveMemberState without the virtual call, for a state it started.
     [[gnu::always_inline]] void moveState(AnimationMemberState& state, float t) const
     {
-        if constexpr (AnimationMemberState::fits<T>) {
+        if constexpr (AnimationMemberState::fits<T>)
+        {
             const float x = placeInLength(t, length_, state.looped, state.playing);
             T& value = state.value<T>();
             if (!moveWithinSegment(state.position, x, value))
@@ -248,7 +256,8 @@ public:
 
     T getValue(const AnimationCursor& cursor) const final
     {
-        if (keys_.empty()) {
+        if (keys_.empty())
+        {
             // No key whose value could be given.
             ORB_CHECK(getNumKeys() > 0);
             return AnimationValueTraits<T>::zero();
@@ -260,7 +269,8 @@ public:
     {
         serializePlainContainer(arc, keys_);
         arc % cyclic_ % length_;
-        if (arc.isLoading()) {
+        if (arc.isLoading())
+        {
             hasFictiveKeys_ = false;
             for (const Key& key : keys_)
                 hasFictiveKeys_ = hasFictiveKeys_ || key.fictive;
@@ -387,7 +397,8 @@ public:
     {
         const auto* key0 = keys.getPrevKey(cursor.index);
         const auto* key1 = cursor.index < keys.getNumKeys() ? &keys.getKey(cursor.index) : nullptr;
-        if (!key0 && !key1) {
+        if (!key0 && !key1)
+        {
             ORB_CHECK(key1);
             return AnimationValueTraits<T>::zero();
         }
@@ -417,7 +428,8 @@ public:
         const std::uint32_t k0 = keys.getPrevOrSameKeyIndex(k1);
         const std::uint32_t k3 = keys.getNextOrSameKeyIndex(k2);
         float t = 1.0f;
-        if (keys.getKey(k2).time > 0.0f) {
+        if (keys.getKey(k2).time > 0.0f)
+        {
             t = cursor.localTime / keys.getKey(k2).time;
             ORB_CHECK(t >= 0.0f && t <= 1.0f);
         }

@@ -30,8 +30,9 @@ struct AnimationMemberState
     static constexpr unsigned valueRoom = 16;
 
     template <class T>
-    static constexpr bool fits = sizeof(T) <= valueRoom && alignof(T) <= alignof(float) &&
-                                 std::is_trivially_copyable_v<T> && std::is_trivially_destructible_v<T>;
+    static constexpr bool fits =
+        sizeof(T) <= valueRoom &&
+        alignof(T) <= alignof(float) && std::is_trivially_copyable_v<T>&& std::is_trivially_destructible_v<T>;
 
     template <class T>
     T& value()

@@ -38,7 +38,8 @@ public:
     // The value as a T; one of another value type is reported and gives null.
     static const T* valueOf(AnimationValueRef value)
     {
-        if (value.type != AnimationValueTraits<T>::type || !value.value) {
+        if (value.type != AnimationValueTraits<T>::type || !value.value)
+        {
             ORB_LOG_ERROR("AnimationMixer: an animation of another value type cannot be mixed here");
             return nullptr;
         }
@@ -54,7 +55,8 @@ public:
             return value;
         if constexpr (Traits::blendable)
             return Traits::lerp(value, Traits::zero(), 1.0f - weight);
-        else {
+        else
+        {
             Traits::reportUnblended();
             return value;
         }
@@ -94,14 +96,18 @@ public:
             return mixAlone(weightedValues_[0].weight, weightedValues_[0].value, isBase);
         std::array<std::uint8_t, maxMixedAnimations> order;
         sortByWeight(order);
-        if constexpr (!Traits::blendable) {
+        if constexpr (!Traits::blendable)
+        {
             for (std::uint32_t k = 1; k < n; ++k)
                 Traits::reportUnblended();
             return weightedValues_[order[0]].value;
-        } else {
+        }
+        else
+        {
             T result = weightedValues_[order[0]].value;
             float total = weightedValues_[order[0]].weight;
-            for (std::uint32_t k = 1; k < n; ++k) {
+            for (std::uint32_t k = 1; k < n; ++k)
+            {
                 const WeightedValue& next = weightedValues_[order[k]];
                 const float newTotal = total + next.weight;
                 const float share = total / newTotal;
@@ -123,9 +129,11 @@ private:
     void sortByWeight(std::array<std::uint8_t, maxMixedAnimations>& order) const
     {
         const std::uint32_t n = numWeightedValues_;
-        for (std::uint32_t i = 0; i < n; ++i) {
+        for (std::uint32_t i = 0; i < n; ++i)
+        {
             std::uint32_t j = i;
-            while (j > 0 && weightedValues_[order[j - 1]].weight > weightedValues_[i].weight) {
+            while (j > 0 && weightedValues_[order[j - 1]].weight > weightedValues_[i].weight)
+            {
                 order[j] = order[j - 1];
                 --j;
             }

@@ -81,21 +81,25 @@ public:
 
     void serialize(SerializeArchive& arc) override
     {
-        for (Track& track : tracks_) {
+        for (Track& track : tracks_)
+        {
             int typeId = track ? int(track->getTypeId()) : int(SAT_Unknown);
             arc % typeId;
-            if (typeId != SAT_KeysFloat) {
+            if (typeId != SAT_KeysFloat)
+            {
                 ORB_CHECK(false);
                 if (arc.isLoading())
                     track.reset();
                 continue;
             }
-            if (arc.isLoading()) {
+            if (arc.isLoading())
+            {
                 track = new AnimationKeysFloat;
                 track->setInterpolator(AnimationKeysInterpolatorLinear<float>::instance());
             }
             arc % static_cast<Serializable&>(*track);
-            if (arc.isLoading() && track->isEmpty()) {
+            if (arc.isLoading() && track->isEmpty())
+            {
                 ORB_LOG_ERROR("a stored key track has 0 keys; left out");
                 track.reset();
             }

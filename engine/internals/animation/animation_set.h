@@ -76,7 +76,8 @@ public:
     void addAnimation(const AnimationPtr& animation, std::uint32_t priority, bool looped, float start, float weight,
                       const Applier* applier)
     {
-        if (animation && applier && animation->getValueType() != applier->getValueType()) {
+        if (animation && applier && animation->getValueType() != applier->getValueType())
+        {
             ORB_LOG_ERROR("AnimationSet \"%s\": an animation does not fit its applier; left out", name_.text.c_str());
             return;
         }
@@ -167,9 +168,11 @@ public:
         arc % name_;
         std::uint32_t count = std::uint32_t(animations_.size());
         arc % count;
-        if (arc.isLoading()) {
+        if (arc.isLoading())
+        {
             // Each member takes several values: a larger count is damage.
-            if (count > arc.maxValuesLeft()) {
+            if (count > arc.maxValuesLeft())
+            {
                 ORB_LOG_ERROR("AnimationSet: %u members stored, more than the data can hold", count);
                 throw SerializeUtils::Exception();
             }
@@ -220,7 +223,8 @@ private:
 
     static AnimationPtr createStored(int typeId)
     {
-        switch (typeId) {
+        switch (typeId)
+        {
         case SAT_KeysVector3:
             return withLinear(new AnimationKeysVector3);
         case SAT_KeysQuaternion:
@@ -251,7 +255,8 @@ private:
         int applier = member.applier ? member.applier->getId() : int(SAA_Unknown);
         int animation = member.animation ? int(member.animation->getTypeId()) : int(SAT_Unknown);
         arc % applier % animation;
-        if (arc.isSaving()) {
+        if (arc.isSaving())
+        {
             ORB_CHECK(applier != SAA_Unknown);
             ORB_CHECK(animation != SAT_Unknown);
             if (hasBody(animation))
@@ -265,11 +270,13 @@ private:
         if (member.animation)
             arc % static_cast<Serializable&>(*member.animation);
         // It would fail a check at every frame it plays.
-        if (member.animation && member.animation->isEmpty()) {
+        if (member.animation && member.animation->isEmpty())
+        {
             ORB_LOG_ERROR("AnimationSet \"%s\": a stored key animation has 0 keys; left out", name_.text.c_str());
             member.animation = nullptr;
         }
-        if (member.animation && member.applier && member.animation->getValueType() != member.applier->getValueType()) {
+        if (member.animation && member.applier && member.animation->getValueType() != member.applier->getValueType())
+        {
             ORB_LOG_ERROR("AnimationSet \"%s\": a stored animation does not fit its applier; left out",
                           name_.text.c_str());
             member.animation = nullptr;
@@ -374,7 +381,8 @@ public:
 
     void update(float dt) override
     {
-        if (state_->finishPending) {
+        if (state_->finishPending)
+        {
             state_->finishPending = false;
             const boost::intrusive_ptr<AnimationSetInst> keepAlive(this);
             callbacks_.processCallbacks(&SetCallback::onAnimationFinished, *this, *node_);
@@ -403,14 +411,16 @@ public:
             return false;
         AnimationPlayFlags& flags = state.flags;
         const bool wasPlaying = flags.playing;
-        if (wasPlaying) {
+        if (wasPlaying)
+        {
             const float time = flags.forward ? state.time + dt : state.time - dt;
             state.time = ::placeInLength(time, set.getLength(), flags.looped, flags.playing);
         }
         const float time = state.time;
         AnimationMemberState* members = state.members();
         const std::vector<typename Set::Member>& definitions = set.getMembers();
-        for (const std::uint32_t k : set.getMixingOrder()) {
+        for (const std::uint32_t k : set.getMixingOrder())
+        {
             const typename Set::Member& member = definitions[k];
             AnimationMemberState& memberState = members[k];
             if (wasPlaying)
@@ -448,7 +458,8 @@ public:
         synchronize();
         const float time = state_->time;
         const std::vector<typename Set::Member>& members = set_->getMembers();
-        for (const std::uint32_t k : set_->getMixingOrder()) {
+        for (const std::uint32_t k : set_->getMixingOrder())
+        {
             const typename Set::Member& member = members[k];
             if (moveMembers)
                 moveMember(k, time - member.start);
@@ -530,15 +541,19 @@ private:
         children_.clear();
         const std::uint32_t count = set_->getNumAnimations();
         const bool inRun = count <= Run::roomInRun();
-        if (inRun) {
+        if (inRun)
+        {
             spill_.clear();
             members_ = state_->members();
-        } else {
+        }
+        else
+        {
             spill_.assign(count, AnimationMemberState{});
             members_ = spill_.data();
         }
         bool pooledOnly = inRun;
-        for (std::uint32_t k = 0; k < count; ++k) {
+        for (std::uint32_t k = 0; k < count; ++k)
+        {
             AnimationMemberState& memberState = members_[k];
             memberState = AnimationMemberState{};
             const typename Set::Member& member = set_->getMember(k);

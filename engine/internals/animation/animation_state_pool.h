@@ -39,9 +39,11 @@ public:
     {
         const std::uint64_t mask = count >= 64 ? ~std::uint64_t(0) : (std::uint64_t(1) << count) - 1;
         const std::lock_guard<std::mutex> lock(mutex_);
-        for (std::uint32_t c = firstOpen_; c < used_.size(); ++c) {
+        for (std::uint32_t c = firstOpen_; c < used_.size(); ++c)
+        {
             const std::uint64_t used = used_[c];
-            if (used == ~std::uint64_t(0)) {
+            if (used == ~std::uint64_t(0))
+            {
                 if (c == firstOpen_)
                     ++firstOpen_;
                 continue;

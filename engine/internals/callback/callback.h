@@ -25,7 +25,8 @@ public:
         using uint64 = std::uint64_t;
         // The subject calls the observer through its interface pointer, found
         // from the Callback part by a static cast: both must be one address.
-        ORB_CHECK(reinterpret_cast<uint64>(static_cast<typename Class::Type*>(&callback)) == reinterpret_cast<uint64>(dynamic_cast<typename Class::Type*>(&callback)));
+        ORB_CHECK(reinterpret_cast<uint64>(static_cast<typename Class::Type*>(&callback)) ==
+                  reinterpret_cast<uint64>(dynamic_cast<typename Class::Type*>(&callback)));
         if (managed_)
             ++callback.managedRefs_;
         callback.shells_.push_back(*this);
@@ -53,14 +54,14 @@ public:
 };
 
 template <class Shell>
-using CallbackShellSubjectList = boost::intrusive::list<
-    Shell, boost::intrusive::member_hook<Shell, typename Shell::Hook, &Shell::subjectNode_>,
-    boost::intrusive::constant_time_size<false>>;
+using CallbackShellSubjectList =
+    boost::intrusive::list<Shell, boost::intrusive::member_hook<Shell, typename Shell::Hook, &Shell::subjectNode_>,
+                           boost::intrusive::constant_time_size<false>>;
 
 template <class Shell>
-using CallbackShellObserverList = boost::intrusive::list<
-    Shell, boost::intrusive::member_hook<Shell, typename Shell::Hook, &Shell::observerNode_>,
-    boost::intrusive::constant_time_size<false>>;
+using CallbackShellObserverList =
+    boost::intrusive::list<Shell, boost::intrusive::member_hook<Shell, typename Shell::Hook, &Shell::observerNode_>,
+                           boost::intrusive::constant_time_size<false>>;
 
 // The observer half: the interface T derives Callback<T>. On destruction an
 // observer unlinks itself from every subject; the subjects drop the dead links

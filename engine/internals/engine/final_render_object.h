@@ -17,8 +17,8 @@ class FinalRenderObject
 public:
     // Makes the object for a window of the given logical size, showing the
     // texture with its top-left corner at the position.
-    using Factory = std::function<std::unique_ptr<FinalRenderObject>(
-        uint32_t logicalWidth, uint32_t logicalHeight, Texture& texture, const Vector3& position)>;
+    using Factory = std::function<std::unique_ptr<FinalRenderObject>(uint32_t logicalWidth, uint32_t logicalHeight,
+                                                                     Texture& texture, const Vector3& position)>;
 
     virtual ~FinalRenderObject() = default;
 

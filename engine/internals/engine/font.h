@@ -68,8 +68,8 @@ public:
     // Writes one quad per drawn character (none: only the box is computed)
     // and returns the box of all quads.
     Aabb fillMesh(Mesh* mesh, const std::wstring& text, std::uint32_t colour, TextAlignHor horAlign,
-                  TextAlignVert vertAlign, bool borders, std::optional<float> maxWidth,
-                  std::optional<float> boxHeight, std::optional<float> lineHeight, const Vector2& pivot);
+                  TextAlignVert vertAlign, bool borders, std::optional<float> maxWidth, std::optional<float> boxHeight,
+                  std::optional<float> lineHeight, const Vector2& pivot);
     void synchronizeTextures();
 
     float getSize() const { return size_; }
@@ -114,12 +114,9 @@ private:
     void createTextures(const std::string& name);
     // The caller holds the font lock.
     const GlyphDesc* glyphOf(wchar_t character) { return findOrRegister(charGlyphs_, charCache_, character); }
-    const GlyphDesc* borderGlyphOf(wchar_t character)
-    {
-        return findOrRegister(borderGlyphs_, borderCache_, character);
-    }
-    const GlyphDesc* findOrRegister(std::map<wchar_t, GlyphDesc>& glyphs,
-                                    std::array<const GlyphDesc*, 256>& cache, wchar_t character);
+    const GlyphDesc* borderGlyphOf(wchar_t character) { return findOrRegister(borderGlyphs_, borderCache_, character); }
+    const GlyphDesc* findOrRegister(std::map<wchar_t, GlyphDesc>& glyphs, std::array<const GlyphDesc*, 256>& cache,
+                                    wchar_t character);
     bool registerCharacter(wchar_t character);
     bool registerCharacterInner(FTFaceRegistrant& face, wchar_t character);
     // Reserves a place for a p2 by rows image; false when it does not fit.

@@ -116,7 +116,7 @@ public:
 
     struct Texture
     {
-        std::string id; // names a material-instance parameter when not empty
+        std::string id;                // names a material-instance parameter when not empty
         MaterialParams::Key idKey = 0; // the parameter's key, hashed once
         boost::intrusive_ptr<TextureInst> textureInst;
         AddressMode addressU = AM_Wrap;

@@ -141,9 +141,9 @@ private:
         uint32_t height;
         RenderWnd* window; // null: windowed
     };
-    using DeferredList = boost::intrusive::list<
-        DeferredResource,
-        boost::intrusive::member_hook<DeferredResource, DeferredResource::Hook, &DeferredResource::deferredHook_>>;
+    using DeferredList =
+        boost::intrusive::list<DeferredResource, boost::intrusive::member_hook<DeferredResource, DeferredResource::Hook,
+                                                                               &DeferredResource::deferredHook_>>;
 
     void applyPendingMode();
 

@@ -25,17 +25,16 @@ protected:
 
 // Each applier has one object, reached through instance(). Appliers for a
 // kind of node (2D objects, perspective cameras) leave other nodes alone.
-#define ORB_DECLARE_APPLIER(Class, Base, T, Id)                                                    \
-    class Class final : public Base<T>                                                             \
-    {                                                                                              \
-    public:                                                                                        \
-        static const Class& instance();                                                           \
-        int getId() const override { return Id; }                                                  \
-        void applyValue(SceneNode& node, const T& value, bool isBase) const override;             \
-        void applyAlone(SceneNode& node, AnimationValueRef value, float weight, bool isBase)       \
-            const override;                                                                        \
-        void moveAndApplyAlone(SceneNode& node, const Animation& animation, AnimationMemberState& state, \
-                               float t, float weight, bool isBase) const override;                 \
+#define ORB_DECLARE_APPLIER(Class, Base, T, Id)                                                                        \
+    class Class final : public Base<T>                                                                                 \
+    {                                                                                                                  \
+    public:                                                                                                            \
+        static const Class& instance();                                                                                \
+        int getId() const override { return Id; }                                                                      \
+        void applyValue(SceneNode& node, const T& value, bool isBase) const override;                                  \
+        void applyAlone(SceneNode& node, AnimationValueRef value, float weight, bool isBase) const override;           \
+        void moveAndApplyAlone(SceneNode& node, const Animation& animation, AnimationMemberState& state, float t,      \
+                               float weight, bool isBase) const override;                                              \
     }
 
 template <class T>

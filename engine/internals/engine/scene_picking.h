@@ -23,8 +23,8 @@ void screenToRay(float x, float y, const SceneCamera& camera, Vector3& origin, V
 
 // The subtree's node hit nearest (or, with firstHit, the first one hit, parent
 // before children), hidden and disabled nodes included; null when none.
-SceneNode* pickNearestNode(const Vector3& origin, const Vector3& direction, SceneNode& node, float limit,
-                           bool firstHit, bool noAlphaTest, float* distanceOut = nullptr);
+SceneNode* pickNearestNode(const Vector3& origin, const Vector3& direction, SceneNode& node, float limit, bool firstHit,
+                           bool noAlphaTest, float* distanceOut = nullptr);
 // Whether a mesh component of the node itself is hit; the distance is in world units.
 bool pickNode(const Vector3& origin, const Vector3& direction, SceneNode& node, float limit, bool noAlphaTest,
               float* distanceOut = nullptr);
@@ -41,8 +41,8 @@ bool rayMeshAlpha(const Vector3& origin, const Vector3& direction, const Mesh& m
 // An origin inside the box hits at 0; the distance may be negative for a box behind the origin.
 bool rayAabb(const Vector3& origin, const Vector3& direction, const Aabb& box, float* distanceOut = nullptr);
 // Both windings hit; edges count as inside.
-bool rayTriangle(const Vector3& a, const Vector3& b, const Vector3& c, const Vector3& origin,
-                 const Vector3& direction, float& distance);
+bool rayTriangle(const Vector3& a, const Vector3& b, const Vector3& c, const Vector3& origin, const Vector3& direction,
+                 float& distance);
 // Texture coordinates wrap; a frame without a mask accepts every hit.
 bool rayTriangleUv(const Vector3& a, const Vector3& b, const Vector3& c, const Vector2& uvA, const Vector2& uvB,
                    const Vector2& uvC, const Vector3& origin, const Vector3& direction, const TextureFrame* frame,

@@ -53,8 +53,8 @@ public:
     void finalize() override;
 
     // The platform half.
-    virtual void updateCommonImpl(std::uint32_t width, std::uint32_t height, TextureFormat format,
-                                  TextureUsage usage, const std::uint8_t* data, std::uint32_t dataSize) = 0;
+    virtual void updateCommonImpl(std::uint32_t width, std::uint32_t height, TextureFormat format, TextureUsage usage,
+                                  const std::uint8_t* data, std::uint32_t dataSize) = 0;
     virtual void updateFromDDSImpl(const std::uint8_t* data, std::uint32_t dataSize) = 0;
     // False when the pixels do not fit the frame or the region (the reason is logged).
     virtual bool updateContentImpl(const std::uint8_t* data, std::uint32_t dataSize,

@@ -77,7 +77,6 @@ public:
     void setAlphaTestState();
     void setAlphaTestOffState();
 
-
     // --- RenderSystem ---------------------------------------------------------
     uint32_t getDisplayModeCount() const override;
     DisplayMode getDisplayMode(uint32_t index) const override;

@@ -24,8 +24,7 @@ public:
     void updateCommonImpl(std::uint32_t width, std::uint32_t height, TextureFormat format, TextureUsage usage,
                           const std::uint8_t* data, std::uint32_t dataSize) override;
     void updateFromDDSImpl(const std::uint8_t* data, std::uint32_t dataSize) override;
-    bool updateContentImpl(const std::uint8_t* data, std::uint32_t dataSize,
-                           const std::optional<Rect>& rect) override;
+    bool updateContentImpl(const std::uint8_t* data, std::uint32_t dataSize, const std::optional<Rect>& rect) override;
     void synchronizeImpl() override;
 
     void beforeDeviceReset() override;

@@ -23,8 +23,7 @@ public:
 
     // Throws std::runtime_error "Failed to register window class: " and the
     // reason when no window can be made (logged too).
-    RenderWndWin32(const std::wstring& title, int32_t x, int32_t y, uint32_t width, uint32_t height,
-                   uint32_t iconId);
+    RenderWndWin32(const std::wstring& title, int32_t x, int32_t y, uint32_t width, uint32_t height, uint32_t iconId);
     ~RenderWndWin32() override;
 
     bool fitsWorkArea() const override;

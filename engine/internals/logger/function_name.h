@@ -26,7 +26,7 @@ constexpr std::size_t parameterListStart(const char* text, std::size_t length)
     for (std::size_t i = 0; i < length; ++i)
     {
         const bool operatorWord = startsWith(text, length, i, "operator") &&
-            (i == 0 || !isIdentifierChar(text[i - 1])) && !isIdentifierChar(text[i + 8]);
+                                  (i == 0 || !isIdentifierChar(text[i - 1])) && !isIdentifierChar(text[i + 8]);
         if (operatorWord)
         {
             i += 8;

@@ -45,8 +45,8 @@ void Logger::Head::message(const char* format, ...)
     if (!format)
     {
         // Reported as a failed check of the caller.
-        std::snprintf(text, textCapacity, "!!! debug check (format) failed at %s, line %d (function %s) !!!",
-                      fileName_, line_, functionName_);
+        std::snprintf(text, textCapacity, "!!! debug check (format) failed at %s, line %d (function %s) !!!", fileName_,
+                      line_, functionName_);
         logger_->deliver(LogLevel::Alert, line_, fileName_, functionName_, buffer);
         return;
     }

@@ -101,15 +101,15 @@ public:
     LoggerPrefix& operator=(const LoggerPrefix&) = delete;
 };
 
-#define ORB_LOGGER_HEAD(level)                                                                    \
-    static constexpr ::LoggerDetail::FunctionName orbLogFunctionName_(__PRETTY_FUNCTION__);      \
+#define ORB_LOGGER_HEAD(level)                                                                                         \
+    static constexpr ::LoggerDetail::FunctionName orbLogFunctionName_(__PRETTY_FUNCTION__);                            \
     ::Logger::instance().head((level), __LINE__, __FILE__, orbLogFunctionName_.text)
 
 // ORB_LOG(level, format, ...): one printf-style message.
-#define ORB_LOG(level, ...)                                                                       \
-    do                                                                                            \
-    {                                                                                             \
-        ORB_LOGGER_HEAD(level).message(__VA_ARGS__);                                              \
+#define ORB_LOG(level, ...)                                                                                            \
+    do                                                                                                                 \
+    {                                                                                                                  \
+        ORB_LOGGER_HEAD(level).message(__VA_ARGS__);                                                                   \
     } while (0)
 
 #define ORB_LOG_CRITICAL(...) ORB_LOG(::LogLevel::Critical, __VA_ARGS__)
@@ -124,22 +124,22 @@ public:
 
 // The same, reporting text for the condition: the check's established
 // wording where the code tests it in another form.
-#define ORB_CHECK_AS(condition, shown)                                                            \
-    do                                                                                            \
-    {                                                                                             \
-        if (!(condition))                                                                         \
-        {                                                                                         \
-            ORB_LOGGER_HEAD(::LogLevel::Alert)                                                    \
-                .message("!!! debug check (%s) failed at %s, line %d (function %s) !!!", shown,   \
-                         __FILE__, __LINE__, orbLogFunctionName_.text);                          \
-        }                                                                                         \
+#define ORB_CHECK_AS(condition, shown)                                                                                 \
+    do                                                                                                                 \
+    {                                                                                                                  \
+        if (!(condition))                                                                                              \
+        {                                                                                                              \
+            ORB_LOGGER_HEAD(::LogLevel::Alert)                                                                         \
+                .message("!!! debug check (%s) failed at %s, line %d (function %s) !!!", shown, __FILE__, __LINE__,    \
+                         orbLogFunctionName_.text);                                                                    \
+        }                                                                                                              \
     } while (0)
 
 // Marks a branch that must never be reached.
-#define ORB_NOENTRY()                                                                             \
-    do                                                                                            \
-    {                                                                                             \
-        ORB_LOGGER_HEAD(::LogLevel::Alert)                                                        \
-            .message("!!! debug check (noentry) failed at %s, line %d (function %s) !!!", __FILE__, \
-                     __LINE__, orbLogFunctionName_.text);                                         \
+#define ORB_NOENTRY()                                                                                                  \
+    do                                                                                                                 \
+    {                                                                                                                  \
+        ORB_LOGGER_HEAD(::LogLevel::Alert)                                                                             \
+            .message("!!! debug check (noentry) failed at %s, line %d (function %s) !!!", __FILE__, __LINE__,          \
+                     orbLogFunctionName_.text);                                                                        \
     } while (0)

@@ -14,10 +14,7 @@ constexpr const char* lightGrey = "\033[37m";
 constexpr const char* resetColour = "\033[0m";
 }
 
-LoggerClientCout::LoggerClientCout(std::FILE* stream)
-    : stream_(stream), colours_(stream && isatty(fileno(stream)))
-{
-}
+LoggerClientCout::LoggerClientCout(std::FILE* stream) : stream_(stream), colours_(stream && isatty(fileno(stream))) {}
 
 const char* LoggerClientCout::colourOf(int level)
 {

@@ -11,8 +11,7 @@ class LoggerClientCout : public LoggerClient
 public:
     explicit LoggerClientCout(std::FILE* stream = stdout);
 
-    void onMessage(int level, int line, const char* fileName, const char* functionName,
-                   const char* message) override;
+    void onMessage(int level, int line, const char* fileName, const char* functionName, const char* message) override;
 
     // ANSI colour sequence of a level.
     static const char* colourOf(int level);

@@ -13,8 +13,7 @@ class LoggerClientFile : public LoggerClient
 public:
     explicit LoggerClientFile(const char* path);
 
-    void onMessage(int level, int line, const char* fileName, const char* functionName,
-                   const char* message) override;
+    void onMessage(int level, int line, const char* fileName, const char* functionName, const char* message) override;
 
     static void writeLine(std::ostream& out, const std::tm& localTime, int level, const char* message);
 

@@ -24,8 +24,7 @@ void Aabb::addTransformedBox(const Matrix44& transform, const Aabb& box)
         return;
     for (int corner = 0; corner < 8; ++corner)
     {
-        const Vector3 p{(corner & 1) ? box.max_.x : box.min_.x,
-                        (corner & 2) ? box.max_.y : box.min_.y,
+        const Vector3 p{(corner & 1) ? box.max_.x : box.min_.x, (corner & 2) ? box.max_.y : box.min_.y,
                         (corner & 4) ? box.max_.z : box.min_.z};
         addPoint(transform.transformPoint(p));
     }

@@ -39,10 +39,22 @@ Matrix44 Matrix44::fromQuaternion(const Quaternion& q)
     const float y = q.y;
     const float z = q.z;
     const float w = q.w;
-    return {1.0f - 2.0f * y * y - 2.0f * z * z, 2.0f * (x * y + z * w), 2.0f * (x * z - y * w), 0.0f,
-            2.0f * (x * y - z * w), 1.0f - 2.0f * z * z - 2.0f * x * x, 2.0f * (x * w + y * z), 0.0f,
-            2.0f * (x * z + y * w), 2.0f * (y * z - x * w), 1.0f - 2.0f * x * x - 2.0f * y * y, 0.0f,
-            0.0f, 0.0f, 0.0f, 1.0f};
+    return {1.0f - 2.0f * y * y - 2.0f * z * z,
+            2.0f * (x * y + z * w),
+            2.0f * (x * z - y * w),
+            0.0f,
+            2.0f * (x * y - z * w),
+            1.0f - 2.0f * z * z - 2.0f * x * x,
+            2.0f * (x * w + y * z),
+            0.0f,
+            2.0f * (x * z + y * w),
+            2.0f * (y * z - x * w),
+            1.0f - 2.0f * x * x - 2.0f * y * y,
+            0.0f,
+            0.0f,
+            0.0f,
+            0.0f,
+            1.0f};
 }
 
 Quaternion Matrix44::toQuaternion() const
@@ -141,10 +153,7 @@ Matrix44 Matrix44::fromDirectionUp(const Vector3& a, const Vector3& b, const Vec
     Vector3 p = Math::cross(z, up);
     p.normalizeFast();
     const Vector3 y = Math::cross(p, z);
-    return {-p.x, -p.y, -p.z, 0.0f,
-            y.x, y.y, y.z, 0.0f,
-            z.x, z.y, z.z, 0.0f,
-            0.0f, 0.0f, 0.0f, 1.0f};
+    return {-p.x, -p.y, -p.z, 0.0f, y.x, y.y, y.z, 0.0f, z.x, z.y, z.z, 0.0f, 0.0f, 0.0f, 0.0f, 1.0f};
 }
 
 Matrix44 Matrix44::fromDirection(const Vector3& a, const Vector3& b)
@@ -166,17 +175,27 @@ Matrix44 Matrix44::perspective(float fieldOfView, float aspect, float nearPlane,
 {
     const float tangent = std::tan(fieldOfView * 0.5f);
     const float depth = farPlane - nearPlane;
-    return {1.0f / tangent, 0.0f, 0.0f, 0.0f,
-            0.0f, aspect / tangent, 0.0f, 0.0f,
-            0.0f, 0.0f, farPlane / depth, 1.0f,
-            0.0f, 0.0f, -nearPlane * farPlane / depth, 0.0f};
+    return {1.0f / tangent,
+            0.0f,
+            0.0f,
+            0.0f,
+            0.0f,
+            aspect / tangent,
+            0.0f,
+            0.0f,
+            0.0f,
+            0.0f,
+            farPlane / depth,
+            1.0f,
+            0.0f,
+            0.0f,
+            -nearPlane * farPlane / depth,
+            0.0f};
 }
 
 Matrix44 Matrix44::orthographic(float width, float height, float nearPlane, float farPlane)
 {
     const float depth = farPlane - nearPlane;
-    return {2.0f / width, 0.0f, 0.0f, 0.0f,
-            0.0f, 2.0f / height, 0.0f, 0.0f,
-            0.0f, 0.0f, 1.0f / depth, 0.0f,
-            0.0f, 0.0f, -nearPlane / depth, 1.0f};
+    return {2.0f / width, 0.0f,         0.0f, 0.0f, 0.0f, 2.0f / height,      0.0f, 0.0f, 0.0f,
+            0.0f,         1.0f / depth, 0.0f, 0.0f, 0.0f, -nearPlane / depth, 1.0f};
 }

@@ -24,10 +24,8 @@ bool isUnitLengthSquared(float lengthSquared)
 
 Quaternion Quaternion::multiply(const Quaternion& a, const Quaternion& b)
 {
-    return {a.x * b.w + a.w * b.x + a.z * b.y - a.y * b.z,
-            a.y * b.w + a.w * b.y + a.x * b.z - a.z * b.x,
-            a.z * b.w + a.w * b.z + a.y * b.x - a.x * b.y,
-            a.w * b.w - a.x * b.x - a.y * b.y - a.z * b.z};
+    return {a.x * b.w + a.w * b.x + a.z * b.y - a.y * b.z, a.y * b.w + a.w * b.y + a.x * b.z - a.z * b.x,
+            a.z * b.w + a.w * b.z + a.y * b.x - a.x * b.y, a.w * b.w - a.x * b.x - a.y * b.y - a.z * b.z};
 }
 
 Vector3 Quaternion::rotate(const Vector3& v) const
@@ -70,9 +68,7 @@ Quaternion Quaternion::fromEuler(float ax, float ay, float az)
     const float sy = std::sin(ay * 0.5f);
     const float cz = std::cos(az * 0.5f);
     const float sz = std::sin(az * 0.5f);
-    return {cz * cy * sx - sz * cx * sy,
-            cz * cx * sy + sz * cy * sx,
-            sz * cy * cx - cz * sx * sy,
+    return {cz * cy * sx - sz * cx * sy, cz * cx * sy + sz * cy * sx, sz * cy * cx - cz * sx * sy,
             cz * cy * cx + sz * sx * sy};
 }
 

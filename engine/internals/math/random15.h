@@ -9,7 +9,8 @@
 // distributions, playlists and mini-games draw from. The range is fixed by
 // the data: authored probabilities and unit values assume it on every
 // platform, whatever the C library's rand() gives.
-namespace Random15 {
+namespace Random15
+{
 
 constexpr int kMax = 32767;
 
@@ -38,4 +39,4 @@ void shuffle(RandomAccessRange& values)
         std::swap(values[i], values[std::size_t(next()) % (i + 1)]);
 }
 
-}  // namespace Random15
+} // namespace Random15

@@ -6,8 +6,8 @@ namespace
 {
 // A ray against the segment {along in [minAlong, maxAlong], across = segAcross};
 // both public tests map their axes onto this one.
-bool intersectRayWithAxisSegment(float originAlong, float originAcross, float directionAlong,
-                                 float directionAcross, float segAcross, float minAlong, float maxAlong, float& t)
+bool intersectRayWithAxisSegment(float originAlong, float originAcross, float directionAlong, float directionAcross,
+                                 float segAcross, float minAlong, float maxAlong, float& t)
 {
     if (originAcross == segAcross && originAlong >= minAlong && originAlong <= maxAlong)
     {

@@ -21,8 +21,7 @@ float signedDistanceFromLine(const Vector2& point, const Vector2& from, const Ve
 constexpr float onLineTolerance = 0.001f;
 }
 
-bool isPointInTriangle2d(const Vector2& point, const Vector2& a, const Vector2& b, const Vector2& c,
-                         float& distance)
+bool isPointInTriangle2d(const Vector2& point, const Vector2& a, const Vector2& b, const Vector2& c, float& distance)
 {
     const float ab = signedDistanceFromLine(point, a, b);
     const float bc = signedDistanceFromLine(point, b, c);

@@ -8,8 +8,7 @@ namespace Math
 // its signed distances from the three edge lines share one sign, and it lies
 // at least 0.001 from the line a→b. distance is set to the distance from the
 // nearest edge line (the line, not the segment).
-bool isPointInTriangle2d(const Vector2& point, const Vector2& a, const Vector2& b, const Vector2& c,
-                         float& distance);
+bool isPointInTriangle2d(const Vector2& point, const Vector2& a, const Vector2& b, const Vector2& c, float& distance);
 
 // The point with the same barycentric weights in (toA, toB, toC) as point has
 // in (a, b, c); points outside follow the same affine map. A source triangle

@@ -16,19 +16,41 @@ struct Vector1
     constexpr Vector1 operator-() const { return Vector1(-x); }
     constexpr Vector1 operator*(float s) const { return Vector1(x * s); }
     constexpr Vector1 operator/(float s) const { return Vector1(x / s); }
-    constexpr Vector1& operator+=(const Vector1& o) { x += o.x; return *this; }
-    constexpr Vector1& operator-=(const Vector1& o) { x -= o.x; return *this; }
-    constexpr Vector1& operator*=(float s) { x *= s; return *this; }
-    constexpr Vector1& operator/=(float s) { x /= s; return *this; }
+    constexpr Vector1& operator+=(const Vector1& o)
+    {
+        x += o.x;
+        return *this;
+    }
+    constexpr Vector1& operator-=(const Vector1& o)
+    {
+        x -= o.x;
+        return *this;
+    }
+    constexpr Vector1& operator*=(float s)
+    {
+        x *= s;
+        return *this;
+    }
+    constexpr Vector1& operator/=(float s)
+    {
+        x /= s;
+        return *this;
+    }
     constexpr bool operator==(const Vector1&) const = default;
 
     constexpr float lengthSquared() const { return x * x; }
     float length() const { return std::fabs(x); }
 };
 
-constexpr Vector1 operator*(float s, const Vector1& v) { return v * s; }
+constexpr Vector1 operator*(float s, const Vector1& v)
+{
+    return v * s;
+}
 
 namespace Math
 {
-constexpr float dot(const Vector1& a, const Vector1& b) { return a.x * b.x; }
+constexpr float dot(const Vector1& a, const Vector1& b)
+{
+    return a.x * b.x;
+}
 }

@@ -36,7 +36,8 @@ constexpr std::size_t kDampingPowers = 64;
 constexpr std::array<float, kDampingPowers> kDamping = [] {
     std::array<float, kDampingPowers> powers{};
     double power = 1.0;
-    for (float& entry : powers) {
+    for (float& entry : powers)
+    {
         entry = float(power);
         power *= 0.95;
     }
@@ -45,8 +46,7 @@ constexpr std::array<float, kDampingPowers> kDamping = [] {
 
 float dampingFor(std::int32_t seed)
 {
-    return seed >= 0 && std::size_t(seed) < kDampingPowers ? kDamping[std::size_t(seed)]
-                                                            : std::pow(0.95f, float(seed));
+    return seed >= 0 && std::size_t(seed) < kDampingPowers ? kDamping[std::size_t(seed)] : std::pow(0.95f, float(seed));
 }
 
 boost::intrusive_ptr<Mesh> createLightningStrip()
@@ -83,9 +83,7 @@ Lightning* Lightning::create(Scene& scene, const NoiseFunction::Settings& noiseS
 }
 
 Lightning::Lightning(Scene& scene, const NoiseFunction::Settings& noiseSettings, const CrcString& name)
-    : SceneNode(scene, name)
-    , textureOffset_(drawTextureOffset())
-    , noise_(noiseSettings)
+    : SceneNode(scene, name), textureOffset_(drawTextureOffset()), noise_(noiseSettings)
 {
     if (TextureMan* textures = TextureMan::instance())
         textureInst_ = textures->loadResource("engine/textures/lightning")->createInst();
@@ -100,9 +98,7 @@ Lightning::Lightning(Scene& scene, const NoiseFunction::Settings& noiseSettings,
 }
 
 Lightning::Lightning(const Lightning& source, Scene& scene)
-    : SceneNode(source, scene)
-    , textureOffset_(source.textureOffset_)
-    , noise_(kCopyNoise)
+    : SceneNode(source, scene), textureOffset_(source.textureOffset_), noise_(kCopyNoise)
 {
     ORB_NOENTRY();
     // The base copied the mesh component, which still shows the source's
@@ -138,7 +134,8 @@ void Lightning::setTexture(TextureInst* textureInst)
     if (!materialInst_)
         return;
     MaterialParams& params = materialInst_->getParams();
-    if (textureInst) {
+    if (textureInst)
+    {
         params.setTexture(MaterialParams::TextureDiffuse, textureInst);
         return;
     }
@@ -173,7 +170,8 @@ void Lightning::refresh()
 void Lightning::postUpdate(float dt)
 {
     flickerTimer_ += flickerSpeed_ * dt;
-    if (flickerTimer_ > kFlickerPeriod) {
+    if (flickerTimer_ > kFlickerPeriod)
+    {
         textureOffset_ = drawTextureOffset();
         flickerTimer_ = 0.0f;
     }
@@ -185,7 +183,8 @@ void Lightning::writeIndices(std::uint32_t count)
     // an unchanged strip keeps its index buffer on the device.
     if (mesh_->getIndexData().getNumIndices() == count)
         return;
-    if (indices_.size() < count) {
+    if (indices_.size() < count)
+    {
         indices_.resize(count);
         std::iota(indices_.begin(), indices_.end(), 0u);
     }
@@ -201,7 +200,8 @@ void Lightning::updateMesh()
     const Vector2 span = target_ - source_;
     std::uint32_t sections = 0;
     const bool drawn = isPositiveFinite(sectionLength_);
-    if (drawn) {
+    if (drawn)
+    {
         // NaN (a point that is not a number) gives no sections.
         const float ratio = span.length() / sectionLength_;
         sections = ratio >= float(kMaxSections) ? kMaxSections : (ratio >= 1.0f ? std::uint32_t(ratio) : 0u);
@@ -213,7 +213,8 @@ void Lightning::updateMesh()
     vertices.setFormat(MeshVertexData::VF_Colours, 1);
     vertices.setTexChannelDimensions(0, 2);
     vertices.setNumVertices(vertexCount);
-    if (drawn) {
+    if (drawn)
+    {
         Strip strip{vertices.getPositions(), vertices.getColours(), vertices.getTexChannelCoords(0),
                     width_ * 1.75f * frameAspect(textureInst_.get())};
         Vector2 direction = span;

@@ -5,9 +5,7 @@
 
 #include <cmath>
 
-NoiseFunction::NoiseFunction(const Settings& settings)
-    : min_(settings.min)
-    , max_(settings.max)
+NoiseFunction::NoiseFunction(const Settings& settings) : min_(settings.min), max_(settings.max)
 {
     samples_.front() = settings.start;
     samples_.back() = settings.start;
@@ -16,7 +14,8 @@ NoiseFunction::NoiseFunction(const Settings& settings)
 
 void NoiseFunction::subdivide(int first, int last, float value, float amplitude, float damping)
 {
-    while (last - first > 1) {
+    while (last - first > 1)
+    {
         // Clamped before the step, so a sample may leave [min, max] by one step.
         // Written without std::clamp: min above max must not be undefined.
         value = value < min_ ? min_ : (value > max_ ? max_ : value);

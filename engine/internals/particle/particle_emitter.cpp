@@ -19,7 +19,8 @@ void ParticleEmitter::spawn(unsigned count)
     {
         if (!refusalLogged_)
             ORB_LOG_ERROR("ParticleEmitter::spawn: refusing a burst of %u particles beside %u live ones "
-                          "(at most %u)", count, liveCount_, kMaxParticles);
+                          "(at most %u)",
+                          count, liveCount_, kMaxParticles);
         refusalLogged_ = true;
         return;
     }

@@ -10,8 +10,7 @@ template <class T>
 class ParticleFunctionDistributionTyped : public ParticleFunction, public ParticleFunctionOutput<T>
 {
 public:
-    explicit ParticleFunctionDistributionTyped(DistributionPtr<T> distribution)
-        : distribution_(std::move(distribution))
+    explicit ParticleFunctionDistributionTyped(DistributionPtr<T> distribution) : distribution_(std::move(distribution))
     {
     }
 

@@ -9,8 +9,8 @@
 class ParticleFunctionInterpTrack3 : public ParticleFunction, public ParticleFunctionOutput<Vector3>
 {
 public:
-    ParticleFunctionInterpTrack3(const Interp::Track& trackX, const Interp::Track& trackY,
-                                 const Interp::Track& trackZ, ParticleFunctionOutput<float>* inputX)
+    ParticleFunctionInterpTrack3(const Interp::Track& trackX, const Interp::Track& trackY, const Interp::Track& trackZ,
+                                 ParticleFunctionOutput<float>* inputX)
         : trackX_(trackX), trackY_(trackY), trackZ_(trackZ), inputX_(inputX)
     {
     }

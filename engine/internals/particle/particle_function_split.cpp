@@ -3,9 +3,7 @@
 #include "engine/internals/logger/logger.h"
 
 ParticleFunctionSplit::ParticleFunctionSplit(ParticleFunctionOutput<Vector3>* input)
-    : input_(input),
-      outputX_(*this, &ParticleFunctionSplit::getX),
-      outputY_(*this, &ParticleFunctionSplit::getY),
+    : input_(input), outputX_(*this, &ParticleFunctionSplit::getX), outputY_(*this, &ParticleFunctionSplit::getY),
       outputZ_(*this, &ParticleFunctionSplit::getZ)
 {
 }

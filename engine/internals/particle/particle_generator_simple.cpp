@@ -11,13 +11,9 @@ ParticleGeneratorSimple::ParticleGeneratorSimple()
 }
 
 ParticleGeneratorSimple::ParticleGeneratorSimple(DistributionPtr<float> phase, DistributionPtr<float> time,
-                                                 DistributionPtr<unsigned int> burst,
-                                                 DistributionPtr<float> activeTime,
+                                                 DistributionPtr<unsigned int> burst, DistributionPtr<float> activeTime,
                                                  DistributionPtr<float> inactiveTime)
-    : phase_(std::move(phase)),
-      time_(std::move(time)),
-      burst_(std::move(burst)),
-      activeTime_(std::move(activeTime)),
+    : phase_(std::move(phase)), time_(std::move(time)), burst_(std::move(burst)), activeTime_(std::move(activeTime)),
       inactiveTime_(std::move(inactiveTime))
 {
     // The first active-time draw is overwritten by the restart; it is made
@@ -64,8 +60,8 @@ void ParticleGeneratorSimple::update(ParticleEmitter& emitter, float dt)
         return;
 
     accumulator_ += dt;
-    for (unsigned bursts = 0;
-         interval_ <= accumulator_ && !(interval_ < kMinInterval) && bursts < kMaxBurstsPerUpdate; ++bursts)
+    for (unsigned bursts = 0; interval_ <= accumulator_ && !(interval_ < kMinInterval) && bursts < kMaxBurstsPerUpdate;
+         ++bursts)
     {
         accumulator_ -= interval_;
         emitter.spawn(burstSize_);

@@ -11,7 +11,8 @@ void ParticleModifierGravity::modifyParticlesImpl(ParticleEmitter& emitter, floa
         return;
     const Vector3 change = gravity_ * dt;
     if (modifyParticlesBySlot(
-            emitter, *velocityOutput_, [change](const Vector3& velocity) { return velocity + change; }, *velocityInput_))
+            emitter, *velocityOutput_, [change](const Vector3& velocity) { return velocity + change; },
+            *velocityInput_))
         return;
     for (ParticleIterator it = emitter.begin(); it; ++it)
         velocityOutput_->setValue(it, velocityInput_->getValue(it) + change);

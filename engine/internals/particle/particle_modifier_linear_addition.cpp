@@ -10,7 +10,8 @@ void ParticleModifierLinearAddition::modifyParticlesImpl(ParticleEmitter& emitte
     if (!(valueInput_ && valueOutput_))
         return;
     const float change = speed_ * dt;
-    if (modifyParticlesBySlot(emitter, *valueOutput_, [change](float value) { return value + change; }, *valueInput_))
+    if (modifyParticlesBySlot(
+            emitter, *valueOutput_, [change](float value) { return value + change; }, *valueInput_))
         return;
     for (ParticleIterator it = emitter.begin(); it; ++it)
         valueOutput_->setValue(it, valueInput_->getValue(it) + change);

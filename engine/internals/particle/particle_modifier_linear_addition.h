@@ -8,8 +8,8 @@
 class ParticleModifierLinearAddition : public ParticleModifier
 {
 public:
-    ParticleModifierLinearAddition(ParticleFunctionOutput<float>* valueInput,
-                                   ParticleStorageTyped<float>* valueOutput, float speed)
+    ParticleModifierLinearAddition(ParticleFunctionOutput<float>* valueInput, ParticleStorageTyped<float>* valueOutput,
+                                   float speed)
         : valueInput_(valueInput), valueOutput_(valueOutput), speed_(speed)
     {
     }

@@ -15,17 +15,11 @@ template <class T>
 class ParticleParameterTypedSimple : public ParticleParameterTyped<T>
 {
 public:
-    explicit ParticleParameterTypedSimple(DistributionPtr<T> distribution)
-        : distribution_(std::move(distribution))
-    {
-    }
+    explicit ParticleParameterTypedSimple(DistributionPtr<T> distribution) : distribution_(std::move(distribution)) {}
     ParticleParameterTypedSimple(const ParticleParameterTypedSimple&) = default;
 
     T getValue(const ParticleIterator& particle) const override { return values_[particle.index()]; }
-    void setValue(const ParticleIterator& particle, const T& value) override
-    {
-        values_[particle.index()] = value;
-    }
+    void setValue(const ParticleIterator& particle, const T& value) override { values_[particle.index()] = value; }
     std::span<const T> slotValues() const override { return values_; }
     std::span<T> mutableSlotValues() override { return values_; }
 

@@ -24,8 +24,7 @@ bool modifyParticlesBySlot(ParticleEmitter& emitter, ParticleStorageTyped<Out>& 
     if (values.size() != capacity || ((inputs.slotValues().size() != capacity) || ...))
         return false;
     Out* const out = values.data();
-    const auto pass = [&](const In*... in)
-    {
+    const auto pass = [&](const In*... in) {
         const unsigned end = emitter.usedSlotEnd();
         if (2 * emitter.liveCount() >= end)
         {

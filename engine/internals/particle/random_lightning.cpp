@@ -53,17 +53,10 @@ RandomLightning::RandomLightning(Scene& scene, const CrcString& name, const Nois
 }
 
 RandomLightning::RandomLightning(const RandomLightning& source, Scene& scene)
-    : SceneNode(source, scene)
-    , positions_(source.positions_)
-    , cyclic_(source.cyclic_)
-    , bag_(source.bag_)
-    , switchTimeMin_(source.switchTimeMin_)
-    , switchTimeMax_(source.switchTimeMax_)
-    , idleTimeMin_(source.idleTimeMin_)
-    , idleTimeMax_(source.idleTimeMax_)
-    , current_(source.current_)
-    , switchTimer_(source.switchTimer_)
-    , idleTimer_(source.idleTimer_)
+    : SceneNode(source, scene), positions_(source.positions_), cyclic_(source.cyclic_), bag_(source.bag_),
+      switchTimeMin_(source.switchTimeMin_), switchTimeMax_(source.switchTimeMax_), idleTimeMin_(source.idleTimeMin_),
+      idleTimeMax_(source.idleTimeMax_), current_(source.current_), switchTimer_(source.switchTimer_),
+      idleTimer_(source.idleTimer_)
 {
 }
 
@@ -80,7 +73,8 @@ Lightning& RandomLightning::getLightning()
         return *inner_;
     // A copy finds its bolt among the copied children.
     for (SceneNode& child : getChildren())
-        if (auto* lightning = dynamic_cast<Lightning*>(&child)) {
+        if (auto* lightning = dynamic_cast<Lightning*>(&child))
+        {
             inner_ = lightning;
             return *inner_;
         }
@@ -115,13 +109,15 @@ void RandomLightning::rebuildBag()
 
 void RandomLightning::pickNextPosition()
 {
-    if (positions_.empty()) {
+    if (positions_.empty())
+    {
         current_ = 0;
         return;
     }
     if (bag_.empty())
         rebuildBag();
-    if (!bag_.empty()) {
+    if (!bag_.empty())
+    {
         current_ = bag_.front();
         bag_.erase(bag_.begin());
         return;
@@ -147,8 +143,8 @@ float RandomLightning::generateIdleTimer() const
 {
     if (idleTimeMax_ >= idleTimeMin_ && idleTimeMax_ >= 0.0f)
         return randRange(idleTimeMin_, idleTimeMax_);
-    ORB_LOG_ERROR("%s::generateIdleTimer(): invalid idle time min/max: %f, %f", "RandomLightning",
-                  double(idleTimeMin_), double(idleTimeMax_));
+    ORB_LOG_ERROR("%s::generateIdleTimer(): invalid idle time min/max: %f, %f", "RandomLightning", double(idleTimeMin_),
+                  double(idleTimeMax_));
     return std::numeric_limits<float>::max();
 }
 
@@ -156,7 +152,8 @@ void RandomLightning::preAnimate(float dt)
 {
     if (positions_.empty())
         return;
-    if (idleTimer_ > 0.0f) {
+    if (idleTimer_ > 0.0f)
+    {
         idleTimer_ -= dt;
         return;
     }
@@ -175,7 +172,8 @@ void RandomLightning::preAnimate(float dt)
 
 void RandomLightning::refresh()
 {
-    if (!positions_.empty()) {
+    if (!positions_.empty())
+    {
         Lightning& lightning = getLightning();
         const Position& position = positions_[current_];
         lightning.setSource(position.source);

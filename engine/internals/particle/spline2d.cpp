@@ -38,8 +38,7 @@ Spline2d* Spline2d::create(Scene& scene, const CrcString& name)
     return spline;
 }
 
-Spline2d::Spline2d(Scene& scene, const CrcString& name)
-    : SceneNode(scene, name)
+Spline2d::Spline2d(Scene& scene, const CrcString& name) : SceneNode(scene, name)
 {
     if (TextureMan* textures = TextureMan::instance())
         textureInst_ = textures->loadResource("/common/white")->createInst();
@@ -53,16 +52,13 @@ Spline2d::Spline2d(Scene& scene, const CrcString& name)
 }
 
 Spline2d::Spline2d(const Spline2d& source, Scene& scene)
-    : SceneNode(source, scene)
-    , colour_(source.colour_)
-    , halfWidth_(source.halfWidth_)
-    , segments_(source.segments_)
-    , start_(source.start_)
-    , end_(source.end_)
+    : SceneNode(source, scene), colour_(source.colour_), halfWidth_(source.halfWidth_), segments_(source.segments_),
+      start_(source.start_), end_(source.end_)
 {
     if (source.textureInst_)
         textureInst_ = source.textureInst_->clone();
-    if (source.materialInst_) {
+    if (source.materialInst_)
+    {
         materialInst_ = source.materialInst_->clone();
         materialInst_->getParams().setTexture(MaterialParams::TextureDiffuse, textureInst_.get());
     }
@@ -70,7 +66,8 @@ Spline2d::Spline2d(const Spline2d& source, Scene& scene)
     // The base copied the mesh component with the source's mesh: it gets the copy's own.
     for (SceneNodeComponent* component : getComponents())
         if (MeshComponent* mesh = component->asMeshComponent())
-            if (mesh->getMeshInst() && mesh->getMeshInst()->getMesh() == source.mesh_.get()) {
+            if (mesh->getMeshInst() && mesh->getMeshInst()->getMesh() == source.mesh_.get())
+            {
                 meshComponent_ = mesh;
                 break;
             }
@@ -143,14 +140,15 @@ void Spline2d::updateMesh()
     const Vector3& p1 = end_.position;
     const Vector3 m0 = start_.tangent * start_.tangentScale;
     const Vector3 m1 = end_.tangent * end_.tangentScale;
-    for (std::uint32_t i = 0; i <= n; ++i) {
+    for (std::uint32_t i = 0; i <= n; ++i)
+    {
         const float t = float(i) / float(n);
         const float t2 = t * t;
         const float t3 = t2 * t;
-        const Vector3 point = p0 * (2 * t3 - 3 * t2 + 1) + m0 * (t3 - 2 * t2 + t) + p1 * (3 * t2 - 2 * t3) +
-                              m1 * (t3 - t2);
-        const Vector3 direction = p0 * (6 * t2 - 6 * t) + m0 * (3 * t2 - 4 * t + 1) + p1 * (6 * t - 6 * t2) +
-                                  m1 * (3 * t2 - 2 * t);
+        const Vector3 point =
+            p0 * (2 * t3 - 3 * t2 + 1) + m0 * (t3 - 2 * t2 + t) + p1 * (3 * t2 - 2 * t3) + m1 * (t3 - t2);
+        const Vector3 direction =
+            p0 * (6 * t2 - 6 * t) + m0 * (3 * t2 - 4 * t + 1) + p1 * (6 * t - 6 * t2) + m1 * (3 * t2 - 2 * t);
         Vector3 normal(-direction.y, direction.x, 0.0f);
         normal.normalizeFast();
         // Once per segment, mirrored every other one.

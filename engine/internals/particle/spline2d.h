@@ -59,7 +59,8 @@ private:
     template <class T>
     void store(T& field, const T& value)
     {
-        if (!(field == value)) {
+        if (!(field == value))
+        {
             field = value;
             changed_ = true;
         }

@@ -34,7 +34,8 @@ std::unique_ptr<Byte[]> readOpenFile(PHYSFS_File* file, std::uint64_t length, st
     count = 0;
     if (length > largestWholeFile)
     {
-        ORB_LOG_ERROR("PhysFsExt: a file of %llu bytes is too large to read whole", static_cast<unsigned long long>(length));
+        ORB_LOG_ERROR("PhysFsExt: a file of %llu bytes is too large to read whole",
+                      static_cast<unsigned long long>(length));
         return nullptr;
     }
     std::uint64_t capacity = std::min(length, firstRead);
@@ -59,7 +60,7 @@ std::unique_ptr<Byte[]> readOpenFile(PHYSFS_File* file, std::uint64_t length, st
 
 template std::unique_ptr<char[]> readOpenFile<char>(PHYSFS_File*, std::uint64_t, std::size_t, std::uint64_t&);
 template std::unique_ptr<std::uint8_t[]> readOpenFile<std::uint8_t>(PHYSFS_File*, std::uint64_t, std::size_t,
-                                                                     std::uint64_t&);
+                                                                    std::uint64_t&);
 
 namespace
 {
@@ -114,8 +115,7 @@ std::unique_ptr<char[]> stringFromFile(const char* filePath)
 std::optional<FileStamp> fileStamp(const char* filePath)
 {
     PHYSFS_Stat stat{};
-    if (!filePath || PHYSFS_stat(lowerCased(filePath).c_str(), &stat) == 0 ||
-        stat.filetype != PHYSFS_FILETYPE_REGULAR)
+    if (!filePath || PHYSFS_stat(lowerCased(filePath).c_str(), &stat) == 0 || stat.filetype != PHYSFS_FILETYPE_REGULAR)
         return std::nullopt;
     return FileStamp{stat.modtime, stat.filesize};
 }

@@ -6,9 +6,7 @@
 
 #include <physfs.h>
 
-SerializeArchiveBinFileLoading::SerializeArchiveBinFileLoading(PHYSFS_File* file) : file_(file)
-{
-}
+SerializeArchiveBinFileLoading::SerializeArchiveBinFileLoading(PHYSFS_File* file) : file_(file) {}
 
 std::uint64_t SerializeArchiveBinFileLoading::bytesLeft() const
 {
@@ -87,16 +85,46 @@ SerializeArchive& SerializeArchiveBinFileLoading::operator%(std::string& value)
     return *this;
 }
 
-SerializeArchive& SerializeArchiveBinFileLoading::operator%(double& value) { return readPlain(value); }
-SerializeArchive& SerializeArchiveBinFileLoading::operator%(float& value) { return readPlain(value); }
-SerializeArchive& SerializeArchiveBinFileLoading::operator%(std::uint64_t& value) { return readPlain(value); }
-SerializeArchive& SerializeArchiveBinFileLoading::operator%(std::int64_t& value) { return readPlain(value); }
-SerializeArchive& SerializeArchiveBinFileLoading::operator%(std::uint32_t& value) { return readPlain(value); }
-SerializeArchive& SerializeArchiveBinFileLoading::operator%(std::int32_t& value) { return readPlain(value); }
-SerializeArchive& SerializeArchiveBinFileLoading::operator%(std::uint16_t& value) { return readPlain(value); }
-SerializeArchive& SerializeArchiveBinFileLoading::operator%(std::int16_t& value) { return readPlain(value); }
-SerializeArchive& SerializeArchiveBinFileLoading::operator%(std::uint8_t& value) { return readPlain(value); }
-SerializeArchive& SerializeArchiveBinFileLoading::operator%(std::int8_t& value) { return readPlain(value); }
+SerializeArchive& SerializeArchiveBinFileLoading::operator%(double& value)
+{
+    return readPlain(value);
+}
+SerializeArchive& SerializeArchiveBinFileLoading::operator%(float& value)
+{
+    return readPlain(value);
+}
+SerializeArchive& SerializeArchiveBinFileLoading::operator%(std::uint64_t& value)
+{
+    return readPlain(value);
+}
+SerializeArchive& SerializeArchiveBinFileLoading::operator%(std::int64_t& value)
+{
+    return readPlain(value);
+}
+SerializeArchive& SerializeArchiveBinFileLoading::operator%(std::uint32_t& value)
+{
+    return readPlain(value);
+}
+SerializeArchive& SerializeArchiveBinFileLoading::operator%(std::int32_t& value)
+{
+    return readPlain(value);
+}
+SerializeArchive& SerializeArchiveBinFileLoading::operator%(std::uint16_t& value)
+{
+    return readPlain(value);
+}
+SerializeArchive& SerializeArchiveBinFileLoading::operator%(std::int16_t& value)
+{
+    return readPlain(value);
+}
+SerializeArchive& SerializeArchiveBinFileLoading::operator%(std::uint8_t& value)
+{
+    return readPlain(value);
+}
+SerializeArchive& SerializeArchiveBinFileLoading::operator%(std::int8_t& value)
+{
+    return readPlain(value);
+}
 
 SerializeArchive& SerializeArchiveBinFileLoading::operator%(bool& value)
 {

@@ -106,16 +106,46 @@ SerializeArchive& SerializeArchiveXmlLoading::operator%(std::string& value)
     return *this;
 }
 
-SerializeArchive& SerializeArchiveXmlLoading::operator%(double& value) { return loadNumber("double", value); }
-SerializeArchive& SerializeArchiveXmlLoading::operator%(float& value) { return loadNumber("float", value); }
-SerializeArchive& SerializeArchiveXmlLoading::operator%(std::uint64_t& value) { return loadNumber("uint64", value); }
-SerializeArchive& SerializeArchiveXmlLoading::operator%(std::int64_t& value) { return loadNumber("int64", value); }
-SerializeArchive& SerializeArchiveXmlLoading::operator%(std::uint32_t& value) { return loadNumber("uint", value); }
-SerializeArchive& SerializeArchiveXmlLoading::operator%(std::int32_t& value) { return loadNumber("int", value); }
-SerializeArchive& SerializeArchiveXmlLoading::operator%(std::uint16_t& value) { return loadNumber("uint16", value); }
-SerializeArchive& SerializeArchiveXmlLoading::operator%(std::int16_t& value) { return loadNumber("int16", value); }
-SerializeArchive& SerializeArchiveXmlLoading::operator%(std::uint8_t& value) { return loadByte("uint8", value); }
-SerializeArchive& SerializeArchiveXmlLoading::operator%(std::int8_t& value) { return loadByte("int8", value); }
+SerializeArchive& SerializeArchiveXmlLoading::operator%(double& value)
+{
+    return loadNumber("double", value);
+}
+SerializeArchive& SerializeArchiveXmlLoading::operator%(float& value)
+{
+    return loadNumber("float", value);
+}
+SerializeArchive& SerializeArchiveXmlLoading::operator%(std::uint64_t& value)
+{
+    return loadNumber("uint64", value);
+}
+SerializeArchive& SerializeArchiveXmlLoading::operator%(std::int64_t& value)
+{
+    return loadNumber("int64", value);
+}
+SerializeArchive& SerializeArchiveXmlLoading::operator%(std::uint32_t& value)
+{
+    return loadNumber("uint", value);
+}
+SerializeArchive& SerializeArchiveXmlLoading::operator%(std::int32_t& value)
+{
+    return loadNumber("int", value);
+}
+SerializeArchive& SerializeArchiveXmlLoading::operator%(std::uint16_t& value)
+{
+    return loadNumber("uint16", value);
+}
+SerializeArchive& SerializeArchiveXmlLoading::operator%(std::int16_t& value)
+{
+    return loadNumber("int16", value);
+}
+SerializeArchive& SerializeArchiveXmlLoading::operator%(std::uint8_t& value)
+{
+    return loadByte("uint8", value);
+}
+SerializeArchive& SerializeArchiveXmlLoading::operator%(std::int8_t& value)
+{
+    return loadByte("int8", value);
+}
 
 SerializeArchive& SerializeArchiveXmlLoading::operator%(bool& value)
 {

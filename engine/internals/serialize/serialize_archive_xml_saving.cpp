@@ -18,9 +18,7 @@ TiXmlElement* appendChild(TiXmlElement& parent, const char* name)
 }
 }
 
-SerializeArchiveXmlSaving::SerializeArchiveXmlSaving(TiXmlElement* archiveElement) : xmlCurrent_(archiveElement)
-{
-}
+SerializeArchiveXmlSaving::SerializeArchiveXmlSaving(TiXmlElement* archiveElement) : xmlCurrent_(archiveElement) {}
 
 SerializeArchive& SerializeArchiveXmlSaving::saveValue(const char* typeName, const std::string& text)
 {
@@ -74,14 +72,38 @@ SerializeArchive& SerializeArchiveXmlSaving::operator%(float& value)
     return saveValue("float", text);
 }
 
-SerializeArchive& SerializeArchiveXmlSaving::operator%(std::uint64_t& value) { return saveInteger("uint64", value); }
-SerializeArchive& SerializeArchiveXmlSaving::operator%(std::int64_t& value) { return saveInteger("int64", value); }
-SerializeArchive& SerializeArchiveXmlSaving::operator%(std::uint32_t& value) { return saveInteger("uint", value); }
-SerializeArchive& SerializeArchiveXmlSaving::operator%(std::int32_t& value) { return saveInteger("int", value); }
-SerializeArchive& SerializeArchiveXmlSaving::operator%(std::uint16_t& value) { return saveInteger("uint16", value); }
-SerializeArchive& SerializeArchiveXmlSaving::operator%(std::int16_t& value) { return saveInteger("int16", value); }
-SerializeArchive& SerializeArchiveXmlSaving::operator%(std::uint8_t& value) { return saveInteger("uint8", value); }
-SerializeArchive& SerializeArchiveXmlSaving::operator%(std::int8_t& value) { return saveInteger("int8", value); }
+SerializeArchive& SerializeArchiveXmlSaving::operator%(std::uint64_t& value)
+{
+    return saveInteger("uint64", value);
+}
+SerializeArchive& SerializeArchiveXmlSaving::operator%(std::int64_t& value)
+{
+    return saveInteger("int64", value);
+}
+SerializeArchive& SerializeArchiveXmlSaving::operator%(std::uint32_t& value)
+{
+    return saveInteger("uint", value);
+}
+SerializeArchive& SerializeArchiveXmlSaving::operator%(std::int32_t& value)
+{
+    return saveInteger("int", value);
+}
+SerializeArchive& SerializeArchiveXmlSaving::operator%(std::uint16_t& value)
+{
+    return saveInteger("uint16", value);
+}
+SerializeArchive& SerializeArchiveXmlSaving::operator%(std::int16_t& value)
+{
+    return saveInteger("int16", value);
+}
+SerializeArchive& SerializeArchiveXmlSaving::operator%(std::uint8_t& value)
+{
+    return saveInteger("uint8", value);
+}
+SerializeArchive& SerializeArchiveXmlSaving::operator%(std::int8_t& value)
+{
+    return saveInteger("int8", value);
+}
 
 SerializeArchive& SerializeArchiveXmlSaving::operator%(bool& ref)
 {

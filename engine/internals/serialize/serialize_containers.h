@@ -39,7 +39,10 @@ inline void saveCount(SerializeArchive& arc, std::size_t size)
 
 // A type whose values a container passes to the archive as one run.
 template <class T>
-concept RunValue = requires { SerializeUtils::TagOf<T>::value; };
+concept RunValue = requires
+{
+    SerializeUtils::TagOf<T>::value;
+};
 
 // Passes the values as one run, stored as one operator% call each stores them.
 template <RunValue T>

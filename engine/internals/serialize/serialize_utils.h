@@ -45,16 +45,56 @@ enum class Tag : std::int32_t
 // after its tag (bool aside: any non-zero byte reads as true).
 template <class T>
 struct TagOf;
-template <> struct TagOf<std::uint8_t> { static constexpr Tag value = Tag::Uint8; };
-template <> struct TagOf<std::int8_t> { static constexpr Tag value = Tag::Int8; };
-template <> struct TagOf<std::uint16_t> { static constexpr Tag value = Tag::Uint16; };
-template <> struct TagOf<std::int16_t> { static constexpr Tag value = Tag::Int16; };
-template <> struct TagOf<std::uint32_t> { static constexpr Tag value = Tag::Uint32; };
-template <> struct TagOf<std::int32_t> { static constexpr Tag value = Tag::Int32; };
-template <> struct TagOf<std::uint64_t> { static constexpr Tag value = Tag::Uint64; };
-template <> struct TagOf<std::int64_t> { static constexpr Tag value = Tag::Int64; };
-template <> struct TagOf<float> { static constexpr Tag value = Tag::Float; };
-template <> struct TagOf<double> { static constexpr Tag value = Tag::Double; };
+template <>
+struct TagOf<std::uint8_t>
+{
+    static constexpr Tag value = Tag::Uint8;
+};
+template <>
+struct TagOf<std::int8_t>
+{
+    static constexpr Tag value = Tag::Int8;
+};
+template <>
+struct TagOf<std::uint16_t>
+{
+    static constexpr Tag value = Tag::Uint16;
+};
+template <>
+struct TagOf<std::int16_t>
+{
+    static constexpr Tag value = Tag::Int16;
+};
+template <>
+struct TagOf<std::uint32_t>
+{
+    static constexpr Tag value = Tag::Uint32;
+};
+template <>
+struct TagOf<std::int32_t>
+{
+    static constexpr Tag value = Tag::Int32;
+};
+template <>
+struct TagOf<std::uint64_t>
+{
+    static constexpr Tag value = Tag::Uint64;
+};
+template <>
+struct TagOf<std::int64_t>
+{
+    static constexpr Tag value = Tag::Int64;
+};
+template <>
+struct TagOf<float>
+{
+    static constexpr Tag value = Tag::Float;
+};
+template <>
+struct TagOf<double>
+{
+    static constexpr Tag value = Tag::Double;
+};
 
 // Calls visit.template operator()<N>() with N the value size when it is one
 // of the sizes above (1, 2, 4 or 8); false, without calling it, otherwise.

@@ -58,8 +58,7 @@ ssize_t readFull(FileOperations& files, int fd, char* bytes, std::size_t count)
 }
 
 Serializer::Serializer(std::filesystem::path filePath, std::int32_t backupCount, FileOperations& files)
-    : filePath_(std::move(filePath)), basePath_(withoutExtension(filePath_)), files_(&files),
-      backupCount_(backupCount)
+    : filePath_(std::move(filePath)), basePath_(withoutExtension(filePath_)), files_(&files), backupCount_(backupCount)
 {
     temporaryPath_ = basePath_ + ".tmp";
     partialCopyPath_ = basePath_ + ".bak.tmp";
@@ -305,8 +304,7 @@ bool Serializer::flush()
 bool Serializer::keepDamagedFile()
 {
     const std::filesystem::path damaged = getDamagedPath();
-    ORB_LOG_WARNING("%s: keeping the damaged \"%s\" as \"%s\"", typeName().c_str(), filePath_.c_str(),
-                    damaged.c_str());
+    ORB_LOG_WARNING("%s: keeping the damaged \"%s\" as \"%s\"", typeName().c_str(), filePath_.c_str(), damaged.c_str());
     if (!DurableFile::exists(*files_, filePath_) ||
         (writePartialCopy() && DurableFile::replace(*files_, partialCopyPath_, damaged)))
     {
@@ -314,8 +312,7 @@ bool Serializer::keepDamagedFile()
         return true;
     }
     DurableFile::remove(*files_, partialCopyPath_);
-    ORB_LOG_ERROR("%s: can't keep the damaged \"%s\", so it is not overwritten", typeName().c_str(),
-                  filePath_.c_str());
+    ORB_LOG_ERROR("%s: can't keep the damaged \"%s\", so it is not overwritten", typeName().c_str(), filePath_.c_str());
     return false;
 }
 
@@ -369,7 +366,7 @@ bool Serializer::writePartialCopy()
 {
     const DurableFile::ReadResult current = DurableFile::read(*files_, filePath_);
     return current.status == DurableFile::ReadStatus::Read &&
-        DurableFile::write(*files_, partialCopyPath_, current.content());
+           DurableFile::write(*files_, partialCopyPath_, current.content());
 }
 
 bool Serializer::areFilesEqual(const std::filesystem::path& path1, const std::filesystem::path& path2,

@@ -122,8 +122,8 @@ std::unique_ptr<Serializer::ProfileArchives> SerializerBinary::readProfileArchiv
     return nullptr;
 }
 
-std::unique_ptr<Serializer::ProfileArchives>
-SerializerBinary::swapProfileArchivesImpl(std::uint32_t index, std::unique_ptr<ProfileArchives> archives)
+std::unique_ptr<Serializer::ProfileArchives> SerializerBinary::swapProfileArchivesImpl(
+    std::uint32_t index, std::unique_ptr<ProfileArchives> archives)
 {
     auto& incoming = static_cast<HeldArchives&>(*archives);
     std::swap(incoming.archives, profiles_[index]->archives);
@@ -188,9 +188,7 @@ std::span<const std::span<const std::uint8_t>> SerializerBinary::flushImpl()
     return chunks_;
 }
 
-void SerializerBinary::switchToProfileImpl(std::uint32_t)
-{
-}
+void SerializerBinary::switchToProfileImpl(std::uint32_t) {}
 
 void SerializerBinary::addProfileImpl(const std::string& name)
 {
@@ -204,8 +202,8 @@ void SerializerBinary::deleteProfileImpl(std::uint32_t index)
     profiles_.erase(profiles_.begin() + index);
 }
 
-SerializeArchivePtr SerializerBinary::getLoadArchiveImpl(const std::string& name,
-                                                         std::optional<std::int32_t> requested, std::int32_t& version)
+SerializeArchivePtr SerializerBinary::getLoadArchiveImpl(const std::string& name, std::optional<std::int32_t> requested,
+                                                         std::int32_t& version)
 {
     const ArchiveRecord* record = findArchive(name);
     if (!record || record->isEmpty())

@@ -27,8 +27,7 @@ std::optional<std::int32_t> leadingInteger(const char* text)
 }
 }
 
-SerializerXml::SerializerXml(const std::filesystem::path& filePath, std::int32_t backupCount,
-                             FileOperations& files)
+SerializerXml::SerializerXml(const std::filesystem::path& filePath, std::int32_t backupCount, FileOperations& files)
     : Serializer(filePath, backupCount, files)
 {
     LoggerPrefix prefix("%s (%s)", typeName().c_str(), filePath.c_str());
@@ -167,8 +166,8 @@ std::unique_ptr<Serializer::ProfileArchives> SerializerXml::readProfileArchivesI
     return nullptr;
 }
 
-std::unique_ptr<Serializer::ProfileArchives>
-SerializerXml::swapProfileArchivesImpl(std::uint32_t index, std::unique_ptr<ProfileArchives> archives)
+std::unique_ptr<Serializer::ProfileArchives> SerializerXml::swapProfileArchivesImpl(
+    std::uint32_t index, std::unique_ptr<ProfileArchives> archives)
 {
     auto& incoming = static_cast<HeldArchives&>(*archives);
     TiXmlElement* own = profileElements_[index];

@@ -20,7 +20,8 @@ namespace
 ov_callbacks fileCallbacks()
 {
     ov_callbacks callbacks;
-    callbacks.read_func = [](void* destination, std::size_t itemSize, std::size_t itemCount, void* source) -> std::size_t {
+    callbacks.read_func = [](void* destination, std::size_t itemSize, std::size_t itemCount,
+                             void* source) -> std::size_t {
         if (itemSize == 0)
             return 0;
         const PHYSFS_sint64 read =

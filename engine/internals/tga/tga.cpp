@@ -29,8 +29,8 @@ std::unique_ptr<Reader> openReader(void* userData, GetcFunc getc, ReadFunc read,
 
 const char* errorText(int code)
 {
-    static const char* const texts[] = {"Success",     "Error",      "Out of memory",      "Failed to open file",
-                                        "Seek failed", "Read failed", "Write failed", "Unknown sub-format"};
+    static const char* const texts[] = {"Success",     "Error",       "Out of memory", "Failed to open file",
+                                        "Seek failed", "Read failed", "Write failed",  "Unknown sub-format"};
     if (code < 0 || code >= int(sizeof(texts) / sizeof(texts[0])))
         return "Error";
     return texts[code];

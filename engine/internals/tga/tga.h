@@ -22,9 +22,9 @@ enum Error : int
 };
 
 // Flags of readScanlines.
-constexpr unsigned TGA_FLIP_ROWS = 0x02;   // the file's rows run from the bottom
-constexpr unsigned TGA_IMAGE_DATA = 0x40;  // read pixels (the image loader always sets it)
-constexpr unsigned TGA_RGB = 0x20;         // swap to red-green-blue order
+constexpr unsigned TGA_FLIP_ROWS = 0x02;  // the file's rows run from the bottom
+constexpr unsigned TGA_IMAGE_DATA = 0x40; // read pixels (the image loader always sets it)
+constexpr unsigned TGA_RGB = 0x20;        // swap to red-green-blue order
 
 constexpr std::size_t HeaderSize = 18;
 
@@ -53,7 +53,7 @@ struct Header
 struct Reader;
 
 // Callbacks work like their C stdio namesakes on the reader's user data.
-using GetcFunc = int (*)(Reader& reader);                                    // byte or -1
+using GetcFunc = int (*)(Reader& reader);                                                            // byte or -1
 using ReadFunc = std::size_t (*)(Reader& reader, void* buffer, std::size_t size, std::size_t count); // elements read
 using SeekFunc = int (*)(Reader& reader, long offset, int whence);
 using TellFunc = long (*)(Reader& reader);

@@ -9,13 +9,10 @@ CrcString::CrcString(const char* text) : crc(0), text(text ? text : "")
     crc = computeCrc(this->text);
 }
 
-CrcString::CrcString(const std::string& text) : crc(computeCrc(text)), text(text)
-{
-}
+CrcString::CrcString(const std::string& text) : crc(computeCrc(text)), text(text) {}
 
 std::uint32_t CrcString::computeCrc(std::string_view bytes)
 {
     const uLong initial = crc32_z(0L, Z_NULL, 0);
-    return static_cast<std::uint32_t>(
-        crc32_z(initial, reinterpret_cast<const Bytef*>(bytes.data()), bytes.size()));
+    return static_cast<std::uint32_t>(crc32_z(initial, reinterpret_cast<const Bytef*>(bytes.data()), bytes.size()));
 }

@@ -166,8 +166,8 @@ namespace
 
 [[noreturn]] void refuseBeyond(const TiXmlElement* element, const char* attrName, double bound, double value)
 {
-    ORB_LOG_ERROR("%s: attribute \"%s\" is beyond %g (%g)", getElementPath(element).c_str(), orUnnamed(attrName),
-                  bound, value);
+    ORB_LOG_ERROR("%s: attribute \"%s\" is beyond %g (%g)", getElementPath(element).c_str(), orUnnamed(attrName), bound,
+                  value);
     throwBadAttribute(element, attrName);
 }
 
@@ -261,8 +261,7 @@ std::unique_ptr<TiXmlDocument> loadDocumentFromFile(const char* path)
     auto document = std::make_unique<TiXmlDocument>();
     if (!parseDocument(*document, text.get()))
     {
-        ORB_LOG_ERROR("TiXmlExt::loadDocumentFromFile(): could not parse file \"%s\": %s", path,
-                      document->ErrorDesc());
+        ORB_LOG_ERROR("TiXmlExt::loadDocumentFromFile(): could not parse file \"%s\": %s", path, document->ErrorDesc());
         return nullptr;
     }
     return document;
@@ -293,8 +292,7 @@ Vector4 readColor(const TiXmlElement* element)
 int countChildElements(const TiXmlElement* element, const char* name)
 {
     int count = 0;
-    for (const TiXmlElement* child = element->FirstChildElement(name); child;
-         child = child->NextSiblingElement(name))
+    for (const TiXmlElement* child = element->FirstChildElement(name); child; child = child->NextSiblingElement(name))
         ++count;
     return count;
 }

@@ -14,8 +14,8 @@ VideoMan* instance_ = nullptr;
 
 // The render system drives the manager without linking this library.
 const bool hookInstalled = [] {
-    RenderSystem::setVideoHook({&VideoMan::initialize, [](float dt) { VideoMan::instance()->update(dt); },
-                                &VideoMan::shutdown});
+    RenderSystem::setVideoHook(
+        {&VideoMan::initialize, [](float dt) { VideoMan::instance()->update(dt); }, &VideoMan::shutdown});
     return true;
 }();
 }
@@ -42,7 +42,10 @@ VideoMan* VideoMan::instance()
     return instance_;
 }
 
-bool VideoMan::exists() { return instance_ != nullptr; }
+bool VideoMan::exists()
+{
+    return instance_ != nullptr;
+}
 
 VideoParameters VideoMan::registerTextureFrame(const std::string& fileName, TextureFramePlain* frame, bool looped)
 {
@@ -57,16 +60,16 @@ VideoParameters VideoMan::registerTextureFrame(const std::string& fileName, Text
 
 void VideoMan::unregisterTextureFrame(TextureFramePlain* frame)
 {
-    const auto found = std::find_if(entries_.begin(), entries_.end(),
-                                    [frame](const Entry& entry) { return entry.first == frame; });
+    const auto found =
+        std::find_if(entries_.begin(), entries_.end(), [frame](const Entry& entry) { return entry.first == frame; });
     if (found != entries_.end())
         entries_.erase(found);
 }
 
 bool VideoMan::isPlaying(TextureFramePlain* frame) const
 {
-    const auto found = std::find_if(entries_.begin(), entries_.end(),
-                                    [frame](const Entry& entry) { return entry.first == frame; });
+    const auto found =
+        std::find_if(entries_.begin(), entries_.end(), [frame](const Entry& entry) { return entry.first == frame; });
     return found != entries_.end() && found->second->isPlaying();
 }
 

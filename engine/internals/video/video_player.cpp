@@ -9,11 +9,11 @@
 #include <stdexcept>
 
 // Logged as an unreachable branch and raised to the caller.
-#define ORB_VIDEO_FAIL(text)                                                                      \
-    do                                                                                            \
-    {                                                                                             \
-        ORB_NOENTRY();                                                                            \
-        throw std::runtime_error(text);                                                           \
+#define ORB_VIDEO_FAIL(text)                                                                                           \
+    do                                                                                                                 \
+    {                                                                                                                  \
+        ORB_NOENTRY();                                                                                                 \
+        throw std::runtime_error(text);                                                                                \
     } while (0)
 
 namespace
@@ -158,8 +158,8 @@ void VideoPlayer::checkPicture() const
         throw std::runtime_error("video picture lies outside its frames");
     if (std::uint64_t(info.frame_width) * info.frame_height * 4 > MaxFrameBytes)
         throw std::runtime_error("video pictures of " + std::to_string(info.frame_width) + " x " +
-                                 std::to_string(info.frame_height) + " do not fit " +
-                                 std::to_string(MaxFrameBytes) + " bytes");
+                                 std::to_string(info.frame_height) + " do not fit " + std::to_string(MaxFrameBytes) +
+                                 " bytes");
     // Offsets reach 255 pixels; padding beyond them and a macroblock is no picture.
     if (info.width > info.frame_width + 271 || info.height > info.frame_height + 271)
         throw std::runtime_error("video frames padded far beyond their picture");
@@ -265,9 +265,15 @@ void VideoPlayer::convertLastFrame(std::uint8_t* destination)
     yuv_buffer& yuv = state_.frame;
     if (theora_decode_YUVout(&state_.decoder, &yuv) != 0)
         ORB_VIDEO_FAIL("error during theora_decode_YUVout...");
-    const YuvFrame frame{std::uint32_t(yuv.y_width),  std::uint32_t(yuv.y_height), yuv.y_stride,
-                         std::uint32_t(yuv.uv_width), std::uint32_t(yuv.uv_height), yuv.uv_stride,
-                         yuv.y,                       yuv.u,                        yuv.v};
+    const YuvFrame frame{std::uint32_t(yuv.y_width),
+                         std::uint32_t(yuv.y_height),
+                         yuv.y_stride,
+                         std::uint32_t(yuv.uv_width),
+                         std::uint32_t(yuv.uv_height),
+                         yuv.uv_stride,
+                         yuv.y,
+                         yuv.u,
+                         yuv.v};
     const PictureRect picture{state_.info.offset_x, state_.info.offset_y, state_.info.frame_width,
                               state_.info.frame_height};
     // Theora codes every picture in video range: its colour spaces differ in

@@ -56,7 +56,7 @@ private:
         theora_comment comment;
         theora_state decoder;
         yuv_buffer frame;
-        bool begun;          // sync, info and comment set up
+        bool begun; // sync, info and comment set up
         bool streamStarted;
         bool decoderStarted;
         // The decoder holds a picture: before its first frame it hands out

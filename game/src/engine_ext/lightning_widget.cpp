@@ -30,7 +30,8 @@ Vector2 readPoint(const TiXmlElement& element)
 NoiseFunction::Settings readNoise(const TiXmlElement& settings)
 {
     NoiseFunction::Settings noise = kWidgetNoise;
-    if (const TiXmlElement* curve = settings.FirstChildElement("curve")) {
+    if (const TiXmlElement* curve = settings.FirstChildElement("curve"))
+    {
         noise.start = TiXmlExt::readAttr<float>(curve, "start", kWidgetNoise.start);
         noise.amplitude = TiXmlExt::readAttr<float>(curve, "amp", kWidgetNoise.amplitude);
         noise.damping = TiXmlExt::readAttr<float>(curve, "dump", kWidgetNoise.damping);
@@ -121,9 +122,9 @@ void RenderableWidgetCoreSpecial<Lightning>::setAlpha(float alpha)
 namespace GuiExt
 {
 Lightning::Lightning(Gui::GuiManager& manager, const std::optional<CrcString>& id)
-    : Gui::RenderableWidget(manager, id,
-                            new Gui::RenderableWidgetCoreSpecial<::Lightning>(manager.getScene(),
-                                                                              id ? id->text : std::string()))
+    : Gui::RenderableWidget(
+          manager, id,
+          new Gui::RenderableWidgetCoreSpecial<::Lightning>(manager.getScene(), id ? id->text : std::string()))
 {
 }
 
@@ -143,7 +144,8 @@ void Lightning::load(const TiXmlElement& element, const std::string& layoutPath)
         bolt.setTarget(readPoint(*target));
     if (const TiXmlElement* source = element.FirstChildElement("source"))
         bolt.setSource(readPoint(*source));
-    if (const TiXmlElement* size = element.FirstChildElement("size")) {
+    if (const TiXmlElement* size = element.FirstChildElement("size"))
+    {
         bolt.setWidth(TiXmlExt::readAttr<float>(size, "width", 10.0f));
         bolt.setSectionLength(TiXmlExt::readAttr<float>(size, "section_length", 10.0f));
     }
@@ -153,7 +155,8 @@ void Lightning::load(const TiXmlElement& element, const std::string& layoutPath)
         bolt.setNoiseSettings(readNoise(*settings));
     if (const TiXmlElement* alpha = element.FirstChildElement("alpha"))
         setAlpha(TiXmlExt::readAttrChecked<float>(alpha, "value"));
-    if (const TiXmlElement* texture = element.FirstChildElement("texture")) {
+    if (const TiXmlElement* texture = element.FirstChildElement("texture"))
+    {
         const std::string source = TiXmlExt::readAttrChecked<std::string>(texture, "src");
         const std::string path = makeAbsoluteResourcePath(source.c_str(), layoutPath);
         bolt.setTexture(TextureMan::instance()->loadResource(path)->createInst().get());

@@ -45,10 +45,9 @@ const FsmConfigValues::Font& fontEntry(const FsmConfigValues::Credits& config, C
 
 CreditsCore::CreditsCore(const FsmConfigValues::Credits& config, bool startCovered,
                          const std::optional<std::string>& faderTexture)
-    : config_(config)
-    , scene_(std::make_unique<Scene2d>("scene_credits", static_cast<std::uint32_t>(sceneWidth),
-                                       static_cast<std::uint32_t>(sceneHeight)))
-    , opacity_(Vector1(startCovered ? 1.0f : 0.0f), Vector1(1.0f), config.fadeSpeed)
+    : config_(config), scene_(std::make_unique<Scene2d>("scene_credits", static_cast<std::uint32_t>(sceneWidth),
+                                                        static_cast<std::uint32_t>(sceneHeight))),
+      opacity_(Vector1(startCovered ? 1.0f : 0.0f), Vector1(1.0f), config.fadeSpeed)
 {
     SceneNode& world = scene_->getWorld();
     textContainer_ = scene_->createObject2d(CrcString("text_container"));

@@ -28,8 +28,10 @@ CursorDesc readCursor(const TiXmlElement& element, const std::string& filePath)
     cursor.src = pathAttribute(element, "src", filePath);
     if (TiXmlExt::attributeText(&element, "src_pressed"))
         cursor.srcPressed = pathAttribute(element, "src_pressed", filePath);
-    cursor.hotspot = Vector2(readAttrChecked<float>(&element, "hotspot_x"), readAttrChecked<float>(&element, "hotspot_y"));
-    if (TiXmlExt::attributeText(&element, "hotspot_pressed_x") && TiXmlExt::attributeText(&element, "hotspot_pressed_y"))
+    cursor.hotspot =
+        Vector2(readAttrChecked<float>(&element, "hotspot_x"), readAttrChecked<float>(&element, "hotspot_y"));
+    if (TiXmlExt::attributeText(&element, "hotspot_pressed_x") &&
+        TiXmlExt::attributeText(&element, "hotspot_pressed_y"))
         cursor.hotspotPressed = Vector2(readAttrChecked<float>(&element, "hotspot_pressed_x"),
                                         readAttrChecked<float>(&element, "hotspot_pressed_y"));
     if (TiXmlExt::attributeText(&element, "picked_item_effect"))
@@ -51,8 +53,7 @@ std::vector<CursorDesc> CursorFile::read(const std::string& owner)
 std::vector<CursorDesc> CursorFile::parse(const std::string& owner, const std::string& filePath, std::string_view text)
 {
     std::vector<CursorDesc> cursors;
-    visit(owner, filePath, text,
-          [&](const TiXmlElement& cursor) { cursors.push_back(readCursor(cursor, filePath)); });
+    visit(owner, filePath, text, [&](const TiXmlElement& cursor) { cursors.push_back(readCursor(cursor, filePath)); });
     return cursors;
 }
 

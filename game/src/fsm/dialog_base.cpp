@@ -61,14 +61,9 @@ private:
 }
 
 DialogBase::DialogBase(const Parameters& parameters, Fini::StateBase& owner)
-    : owner_(owner),
-      name_(parameters.name),
-      layoutPath_("dialogs/" + parameters.name + "/layout.gui"),
-      prompt_(parameters.prompt),
-      picture_(parameters.picture),
-      pictureSize_(parameters.pictureSize),
-      picturePivot_(parameters.picturePivot),
-      resultHandler_(parameters.resultHandler),
+    : owner_(owner), name_(parameters.name), layoutPath_("dialogs/" + parameters.name + "/layout.gui"),
+      prompt_(parameters.prompt), picture_(parameters.picture), pictureSize_(parameters.pictureSize),
+      picturePivot_(parameters.picturePivot), resultHandler_(parameters.resultHandler),
       promptValue_(parameters.promptValue)
 {
     const TexturesAtOnce atOnce;

@@ -50,7 +50,8 @@ float milliseconds(const TiXmlElement& element, const char* name)
 
 std::string path(const TiXmlElement& element, const char* name)
 {
-    return makeAbsoluteResourcePath(readAttrChecked<std::string>(&element, name).c_str(), std::string("/") + FsmConfig::fileName);
+    return makeAbsoluteResourcePath(readAttrChecked<std::string>(&element, name).c_str(),
+                                    std::string("/") + FsmConfig::fileName);
 }
 
 std::uint32_t color(const TiXmlElement& element, const char* name)
@@ -108,8 +109,8 @@ FsmConfigValues::Spring spring(const TiXmlElement& element)
     spring.timeMul = readAttr<float>(&element, "time_mul", 1.0f);
     if (!(spring.timeMul > 0.0f && spring.timeMul <= kMostTimeMul))
     {
-        ORB_LOG_ERROR("%s: invalid time_mul %g of spring \"%s\" (must be above 0 and at most %g)",
-                      FsmConfig::fileName, spring.timeMul, element.Value(), kMostTimeMul);
+        ORB_LOG_ERROR("%s: invalid time_mul %g of spring \"%s\" (must be above 0 and at most %g)", FsmConfig::fileName,
+                      spring.timeMul, element.Value(), kMostTimeMul);
         throw InvalidValue();
     }
     return spring;
@@ -394,7 +395,8 @@ void FsmConfig::readLocations(const TiXmlElement& locations)
     items.combineWaitsForMessageBox = readAttrChecked<bool>(&combine, "wait_for_message_box");
     items.cutsceneFadeTime = number(getFirstChildChecked(picked, "cutscene_fade"), "time");
 
-    locations_.objectGlintsPlayerIdleTime = number(getFirstChildChecked(getFirstChildChecked(locations, "explore"), "object_glints"), "player_idle_time");
+    locations_.objectGlintsPlayerIdleTime =
+        number(getFirstChildChecked(getFirstChildChecked(locations, "explore"), "object_glints"), "player_idle_time");
     const TiXmlElement& applyTo = getFirstChildChecked(getFirstChildChecked(locations, "screen_effects"), "apply_to");
     locations_.screenEffectsOnMain = readAttrChecked<bool>(&applyTo, "main");
     locations_.screenEffectsOnInset = readAttrChecked<bool>(&applyTo, "inset");

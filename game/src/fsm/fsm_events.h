@@ -117,7 +117,8 @@ struct WindowedModeChanged : Fini::EventTyped<WindowedModeChanged>
 
 struct ShowSystemDialog : Fini::EventTyped<ShowSystemDialog>
 {
-    ShowSystemDialog(std::string dialogName, std::string prompt, std::shared_ptr<DialogResultHandler> resultHandler = {},
+    ShowSystemDialog(std::string dialogName, std::string prompt,
+                     std::shared_ptr<DialogResultHandler> resultHandler = {},
                      std::optional<std::string> promptValue = std::nullopt)
         : dialogName(std::move(dialogName)), prompt(std::move(prompt)), resultHandler(std::move(resultHandler)),
           promptValue(std::move(promptValue))

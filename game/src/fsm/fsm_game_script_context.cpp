@@ -65,7 +65,7 @@ TypedFunctions buildTypedFunctions()
         .def<&C::playTopmostAnimset>("playTopmostAnimset");
     defFades<&C::fadeIn, &C::fadeIn, &C::fadeIn, &C::fadeIn, &C::fadeIn, &C::fadeIn>(functions, "fadeIn");
     defFades<&C::fadeInLoc, &C::fadeInLoc, &C::fadeInLoc, &C::fadeInLoc, &C::fadeInLoc, &C::fadeInLoc>(functions,
-                                                                                                        "fadeInLoc");
+                                                                                                       "fadeInLoc");
     defFades<&C::fadeOut, &C::fadeOut, &C::fadeOut, &C::fadeOut, &C::fadeOut, &C::fadeOut>(functions, "fadeOut");
     defFades<&C::fadeOutLoc, &C::fadeOutLoc, &C::fadeOutLoc, &C::fadeOutLoc, &C::fadeOutLoc, &C::fadeOutLoc>(
         functions, "fadeOutLoc");
@@ -77,8 +77,7 @@ TypedFunctions buildTypedFunctions()
         .def<&C::setHobObjectOverlapped>("setHobObjectOverlapped")
         .def<&C::clearHobObjectOverlapped>("clearHobObjectOverlapped")
         .def<&C::showReactiveTextInMousePos>("showReactiveTextInMousePos")
-        .def<static_cast<void (C::*)(const std::string&, const std::string&)>(&C::messageBoxYesNo)>(
-            "messageBoxYesNo")
+        .def<static_cast<void (C::*)(const std::string&, const std::string&)>(&C::messageBoxYesNo)>("messageBoxYesNo")
         .def<static_cast<void (C::*)(const std::string&, const std::string&, bool)>(&C::messageBoxYesNo)>(
             "messageBoxYesNo")
         .def<&C::getLastDialogResult>("getLastDialogResult")

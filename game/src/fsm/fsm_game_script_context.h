@@ -13,9 +13,9 @@
 // from the function. The _ARGS form takes a format of its own whose first two
 // fields are the script and the name, followed by the rest of its arguments.
 #define ORB_SCRIPT_FUNCTION_PREFIX() ORB_SCRIPT_FUNCTION_PREFIX_ARGS(functionPrefix)
-#define ORB_SCRIPT_FUNCTION_PREFIX_ARGS(format, ...)                                                   \
-    static constexpr ::LoggerDetail::FunctionName orbScriptFunctionName_(__PRETTY_FUNCTION__);         \
-    const LoggerPrefix orbScriptFunctionPrefix_((format), getCurrentScriptName().c_str(),               \
+#define ORB_SCRIPT_FUNCTION_PREFIX_ARGS(format, ...)                                                                   \
+    static constexpr ::LoggerDetail::FunctionName orbScriptFunctionName_(__PRETTY_FUNCTION__);                         \
+    const LoggerPrefix orbScriptFunctionPrefix_((format), getCurrentScriptName().c_str(),                              \
                                                 orbScriptFunctionName_.text __VA_OPT__(, ) __VA_ARGS__)
 
 namespace Gamecore

@@ -61,9 +61,8 @@ int GameScriptContext::addInventoryItem(lua_State* luaState)
         return 0;
     }
     // Even an empty second text asks for a replacement.
-    game_.postEvent(GameplayEvents::AddInventoryItem(ScriptBinding::textAt(luaState, 1),
-                                                     optionalTextArgument(luaState, 2),
-                                                     GameplayEvents::ItemSource::None));
+    game_.postEvent(GameplayEvents::AddInventoryItem(
+        ScriptBinding::textAt(luaState, 1), optionalTextArgument(luaState, 2), GameplayEvents::ItemSource::None));
     return 0;
 }
 
@@ -91,9 +90,8 @@ int GameScriptContext::addFlyingInventoryItem(lua_State* luaState, GameplayEvent
         flyReaction.reset();
     if (flyReaction)
         resolveScriptPath(*flyReaction);
-    game_.postEvent(GameplayEvents::AddInventoryItem(ScriptBinding::textAt(luaState, 1),
-                                                     optionalTextArgument(luaState, 3), source,
-                                                     std::move(flyReaction)));
+    game_.postEvent(GameplayEvents::AddInventoryItem(
+        ScriptBinding::textAt(luaState, 1), optionalTextArgument(luaState, 3), source, std::move(flyReaction)));
     return 0;
 }
 
@@ -237,24 +235,30 @@ void GameScriptContext::fade(FadeDirection direction, FadeTarget target, std::op
 
 // Six overloads for each of the four names: (), (time), (time, texture),
 // (time, texture, material), (texture), (texture, material).
-#define ORB_FADE_OVERLOADS(name, direction, target)                                                                  \
-    void GameScriptContext::name() { fade(direction, target, std::nullopt, std::nullopt, std::nullopt); }            \
-    void GameScriptContext::name(float seconds) { fade(direction, target, seconds, std::nullopt, std::nullopt); }    \
-    void GameScriptContext::name(float seconds, const std::string& texture)                                          \
-    {                                                                                                                \
-        fade(direction, target, seconds, texture, std::nullopt);                                                     \
-    }                                                                                                                \
-    void GameScriptContext::name(float seconds, const std::string& texture, const std::string& material)             \
-    {                                                                                                                \
-        fade(direction, target, seconds, texture, material);                                                         \
-    }                                                                                                                \
-    void GameScriptContext::name(const std::string& texture)                                                         \
-    {                                                                                                                \
-        fade(direction, target, std::nullopt, texture, std::nullopt);                                                \
-    }                                                                                                                \
-    void GameScriptContext::name(const std::string& texture, const std::string& material)                            \
-    {                                                                                                                \
-        fade(direction, target, std::nullopt, texture, material);                                                    \
+#define ORB_FADE_OVERLOADS(name, direction, target)                                                                    \
+    void GameScriptContext::name()                                                                                     \
+    {                                                                                                                  \
+        fade(direction, target, std::nullopt, std::nullopt, std::nullopt);                                             \
+    }                                                                                                                  \
+    void GameScriptContext::name(float seconds)                                                                        \
+    {                                                                                                                  \
+        fade(direction, target, seconds, std::nullopt, std::nullopt);                                                  \
+    }                                                                                                                  \
+    void GameScriptContext::name(float seconds, const std::string& texture)                                            \
+    {                                                                                                                  \
+        fade(direction, target, seconds, texture, std::nullopt);                                                       \
+    }                                                                                                                  \
+    void GameScriptContext::name(float seconds, const std::string& texture, const std::string& material)               \
+    {                                                                                                                  \
+        fade(direction, target, seconds, texture, material);                                                           \
+    }                                                                                                                  \
+    void GameScriptContext::name(const std::string& texture)                                                           \
+    {                                                                                                                  \
+        fade(direction, target, std::nullopt, texture, std::nullopt);                                                  \
+    }                                                                                                                  \
+    void GameScriptContext::name(const std::string& texture, const std::string& material)                              \
+    {                                                                                                                  \
+        fade(direction, target, std::nullopt, texture, material);                                                      \
     }
 
 ORB_FADE_OVERLOADS(fadeIn, FadeDirection::In, FadeTarget::Gameplay)

@@ -154,8 +154,8 @@ void GameScriptContext::messageBoxYesNo(const std::string& textId, const std::st
     // Even an empty reference is resolved and kept: the answer always has a script.
     std::string resolved = script;
     resolveScriptPath(resolved);
-    queueMessageBox(Gamecore::MessageBoxData("confirmation", textId, std::move(resolved), std::nullopt,
-                                             std::nullopt, std::nullopt, false, removeOnOpen));
+    queueMessageBox(Gamecore::MessageBoxData("confirmation", textId, std::move(resolved), std::nullopt, std::nullopt,
+                                             std::nullopt, false, removeOnOpen));
 }
 
 int GameScriptContext::messageBoxPicture(lua_State* luaState)
@@ -172,12 +172,10 @@ int GameScriptContext::messageBoxPicture(lua_State* luaState)
         script = ScriptBinding::textAt(luaState, 2);
         resolveScriptPath(*script);
     }
-    std::string picture =
-        makeAbsoluteResourcePath(ScriptBinding::textAt(luaState, 3).c_str(), getCurrentScriptName());
+    std::string picture = makeAbsoluteResourcePath(ScriptBinding::textAt(luaState, 3).c_str(), getCurrentScriptName());
     queueMessageBox(Gamecore::MessageBoxData("message_with_picture", ScriptBinding::textAt(luaState, 1),
-                                             std::move(script), std::move(picture),
-                                             messageNumberPairAt(luaState, 4), messageNumberPairAt(luaState, 6),
-                                             false, removeOnOpenFlagAt(luaState, 8)));
+                                             std::move(script), std::move(picture), messageNumberPairAt(luaState, 4),
+                                             messageNumberPairAt(luaState, 6), false, removeOnOpenFlagAt(luaState, 8)));
     return 0;
 }
 

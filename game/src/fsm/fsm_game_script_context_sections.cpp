@@ -143,7 +143,8 @@ void GameScriptContext::takeWholeHobTarget(Gamecore::Model& model, const std::st
     {
         const Gamecore::Sections::ExploreObjectState* state = piece->getCurrentStateIfStable();
         if (piece != clicked && state && state->getName() == "active")
-            game_.postEvent(GameEvents::GotoObjectState(Gamecore::Sections::ExploreObjectHandle(*piece), "active_clicked", false));
+            game_.postEvent(
+                GameEvents::GotoObjectState(Gamecore::Sections::ExploreObjectHandle(*piece), "active_clicked", false));
     }
 }
 

@@ -128,9 +128,7 @@ void ExploreCore::react(const LocationEvents::GotoSection&)
     dropItemPending_ = false;
 }
 
-void ExploreCore::react(const LocationEvents::NotifyHobObjectClicked&)
-{
-}
+void ExploreCore::react(const LocationEvents::NotifyHobObjectClicked&) {}
 
 bool ExploreCore::react(const LocationEvents::UpdateCursorTooltip& event)
 {

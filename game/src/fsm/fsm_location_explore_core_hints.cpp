@@ -59,8 +59,7 @@ bool ExploreCore::tryShowHint(Gamecore::Sections::ExploreObjectState* savedState
     }
     Gamecore::Sections::ExploreObjectState& first = *target.remoteHints_.front();
     ORB_LOG_NOTICE("%d remote glints exist in this direction, selecting first: object '%s', state '%s'",
-                   int(target.remoteHints_.size()), first.getObject().getFullPath().c_str(),
-                   first.getName().c_str());
+                   int(target.remoteHints_.size()), first.getObject().getFullPath().c_str(), first.getName().c_str());
     model.setWorldHintTarget(first.getObject().getFullPath(), first.getName());
     showWorldHint(target);
     return true;
@@ -96,8 +95,7 @@ void ExploreCore::showLocalHint(const HintSearch::HintTarget& target)
     location_.postEvent(HudEvents::PlayHintVfx(std::nullopt, screenPosition, effectTarget, searchableIndex, time));
     location_.postEvent(HudEvents::NotifyHintUsed());
     if (section_.isHobRoundActive())
-        if (std::optional<HudEvents::NotifyHobHintUsed> notice =
-                HintSearch::hobHintNotice(state.getObject().getName()))
+        if (std::optional<HudEvents::NotifyHobHintUsed> notice = HintSearch::hobHintNotice(state.getObject().getName()))
             location_.postEvent(*notice);
 }
 

@@ -14,10 +14,10 @@ namespace FsmStates::LocationStates
 {
 namespace
 {
-constexpr int hobFindAllKey = 112; // F1
+constexpr int hobFindAllKey = 112;          // F1
 constexpr int hobRestartForgettingKey = 82; // R
-constexpr int hobRestartKey = 84; // T
-constexpr int hobToggleWinKey = 89; // Y
+constexpr int hobRestartKey = 84;           // T
+constexpr int hobToggleWinKey = 89;         // Y
 constexpr const char* hobPenaltyCursor = "incorrect";
 }
 

@@ -66,8 +66,7 @@ std::vector<HintSearch::HintTarget> HintSearch::findCandidates(ObjectState* save
     return candidates;
 }
 
-void HintSearch::saveIfHintTarget(std::vector<HintTarget>& candidates, ExploreObject& object,
-                                  ObjectState* savedState)
+void HintSearch::saveIfHintTarget(std::vector<HintTarget>& candidates, ExploreObject& object, ObjectState* savedState)
 {
     ObjectState* state = object.getCurrentStateIfStable();
     if (!state)
@@ -97,9 +96,8 @@ void HintSearch::saveIfHintTarget(std::vector<HintTarget>& candidates, ExploreOb
     candidates.push_back(std::move(worldTarget));
 }
 
-bool HintSearch::checkForHintsBehindObject(ExploreObject& object, Visited& visited,
-                                           std::uint32_t& lowestPriority, std::vector<ObjectState*>& remoteHints,
-                                           ObjectState* savedState)
+bool HintSearch::checkForHintsBehindObject(ExploreObject& object, Visited& visited, std::uint32_t& lowestPriority,
+                                           std::vector<ObjectState*>& remoteHints, ObjectState* savedState)
 {
     ObjectState* state = object.getCurrentStateIfStable();
     if (!state || state->isNoWorldAutoHint())
@@ -144,9 +142,8 @@ void HintSearch::checkForHintsInSection(Gamecore::Section& section, std::uint32_
                                         std::vector<ObjectState*>& remoteHints, ObjectState* savedState)
 {
     if (Gamecore::Sections::Explore* explore = section.getExplore())
-        explore->forEachObject([&](ExploreObject& object) {
-            checkForLocalHintOnObject(object, lowestPriority, remoteHints, savedState);
-        });
+        explore->forEachObject(
+            [&](ExploreObject& object) { checkForLocalHintOnObject(object, lowestPriority, remoteHints, savedState); });
 }
 
 void HintSearch::checkForLocalHintOnObject(ExploreObject& object, std::uint32_t& lowestPriority,
@@ -170,10 +167,9 @@ void HintSearch::checkForLocalHintOnObject(ExploreObject& object, std::uint32_t&
 
 std::optional<std::int32_t> HintSearch::directionOfCursor(const CrcString& cursor)
 {
-    static const std::array<CrcString, 8> cursors{CrcString("go_left"),     CrcString("go_Lforward"),
-                                                  CrcString("go_forward"),  CrcString("go_Rforward"),
-                                                  CrcString("go_right"),    CrcString("exit_right"),
-                                                  CrcString("exit"),        CrcString("exit_left")};
+    static const std::array<CrcString, 8> cursors{
+        CrcString("go_left"),  CrcString("go_Lforward"), CrcString("go_forward"), CrcString("go_Rforward"),
+        CrcString("go_right"), CrcString("exit_right"),  CrcString("exit"),       CrcString("exit_left")};
     const auto found = std::find(cursors.begin(), cursors.end(), cursor);
     if (found == cursors.end())
         return std::nullopt;

@@ -37,17 +37,16 @@ Vector3 pickedItemPoint(const Vector2& value)
 }
 }
 
-PickedInventoryItem::PickedInventoryItem(PickedInventoryItems& items, std::string itemName, State startState,
-                                         Mode mode, std::optional<Vector3> startPos,
-                                         std::optional<std::string> startPosItemName, bool waitingForOtherItemsScroll)
+PickedInventoryItem::PickedInventoryItem(PickedInventoryItems& items, std::string itemName, State startState, Mode mode,
+                                         std::optional<Vector3> startPos, std::optional<std::string> startPosItemName,
+                                         bool waitingForOtherItemsScroll)
     : items_(items), config_(items.getConfig()), itemName_(std::move(itemName)),
-      quad_(items.getScene().createObject2d(CrcString("picked_inventory_item"))), mode_(mode),
-      startPos_(startPos), startPosItemName_(std::move(startPosItemName)), startState_(startState),
+      quad_(items.getScene().createObject2d(CrcString("picked_inventory_item"))), mode_(mode), startPos_(startPos),
+      startPosItemName_(std::move(startPosItemName)), startState_(startState),
       waitingForOtherItemsScroll_(waitingForOtherItemsScroll)
 {
     items.getScene().getWorld().attachChild(*quad_);
-    const Gamecore::InventoryItemDescription& description =
-        items.getInventory().getItemDescriptionOrDefault(itemName_);
+    const Gamecore::InventoryItemDescription& description = items.getInventory().getItemDescriptionOrDefault(itemName_);
     quad_->setTexture(TextureMan::instance()->loadResource(description.getUsageImage())->createInst().get());
     quad_->setPivot(description.getUsagePivot());
     inventoryOffset_ = pickedItemPoint(description.getUsageInventoryOffset());

@@ -63,8 +63,8 @@ void PickedInventoryItems::refreshInventoryNow()
 // ---- picking ----
 
 PickedInventoryItems::Item* PickedInventoryItems::pickItem(const std::string& name, std::optional<Vector3> startPos,
-                                     std::optional<std::string> startPosItemName, Item::State startState,
-                                     Item::Mode mode)
+                                                           std::optional<std::string> startPosItemName,
+                                                           Item::State startState, Item::Mode mode)
 {
     // Pictures come from the model's catalogue.
     ORB_CHECK(game_.hasModel());
@@ -90,8 +90,8 @@ PickedInventoryItems::Item* PickedInventoryItems::pickItem(const std::string& na
     }
     if (!picked)
     {
-        pickedItems_.push_back(std::make_unique<Item>(*this, name, startState, mode, startPos,
-                                                      std::move(startPosItemName), mustWait));
+        pickedItems_.push_back(
+            std::make_unique<Item>(*this, name, startState, mode, startPos, std::move(startPosItemName), mustWait));
         picked = pickedItems_.back().get();
     }
     owner_.postEvent(HudEvents::RefreshInventory(false));
@@ -135,8 +135,8 @@ void PickedInventoryItems::onItemAdded(const GameplayEvents::AddInventoryItem& e
     }
     else
     {
-        Item* a = pickItem(event.itemName, startPos, std::nullopt, Item::PIS_FlyingToCombine,
-                           Item::PIM_CombineComponent);
+        Item* a =
+            pickItem(event.itemName, startPos, std::nullopt, Item::PIS_FlyingToCombine, Item::PIM_CombineComponent);
         // The result now holds the other part's slot.
         Item* b = pickItem(combo->getOtherComponent(event.itemName), std::nullopt, combo->getResult(),
                            Item::PIS_FlyingToCombine, Item::PIM_CombineComponent);
@@ -150,8 +150,8 @@ void PickedInventoryItems::onItemAdded(const GameplayEvents::AddInventoryItem& e
             else
                 b->setSpeedFactor(timeB / timeA);
         }
-        Item* result = pickItem(combo->getResult(), config_.combinePosition, std::nullopt,
-                                Item::PIS_WaitingForCombine, Item::PIM_Found);
+        Item* result = pickItem(combo->getResult(), config_.combinePosition, std::nullopt, Item::PIS_WaitingForCombine,
+                                Item::PIM_Found);
         result->particlesDelay() = config_.combineParticlesDelay + std::min(timeA, timeB);
     }
 
@@ -218,14 +218,14 @@ void PickedInventoryItems::setCursorItemVisible(bool visible)
 
 bool PickedInventoryItems::hasHeldItem() const
 {
-    return std::any_of(pickedItems_.begin(), pickedItems_.end(), [](const auto& item) { return isPictureAtCursor(*item); });
+    return std::any_of(pickedItems_.begin(), pickedItems_.end(),
+                       [](const auto& item) { return isPictureAtCursor(*item); });
 }
 
 bool PickedInventoryItems::hasItemBoundForBar() const
 {
-    return std::any_of(pickedItems_.begin(), pickedItems_.end(), [](const auto& item) {
-        return item->getStateOrInitState() == Item::PIS_FlyingToInventory;
-    });
+    return std::any_of(pickedItems_.begin(), pickedItems_.end(),
+                       [](const auto& item) { return item->getStateOrInitState() == Item::PIS_FlyingToInventory; });
 }
 
 bool PickedInventoryItems::isHeldItemShown() const

@@ -75,8 +75,8 @@ GameBase::~GameBase()
 void GameBase::declare(Fini::StateDesc& desc)
 {
     Fini::addReactions<GameBase, FsmEvents::Quit, FsmEvents::Update, GameEvents::GotoObjectState,
-                       GameEvents::StartObjectTimer, GameEvents::DiscardObjectTimer,
-                       GameEvents::DiscardAllObjectTimers, GameEvents::SetObjectCursor, GameEvents::SetObjectTooltip,
+                       GameEvents::StartObjectTimer, GameEvents::DiscardObjectTimer, GameEvents::DiscardAllObjectTimers,
+                       GameEvents::SetObjectCursor, GameEvents::SetObjectTooltip,
                        GameEvents::GameResetChain_0_ShutdownGameplay, GameEvents::GameResetChain_1_ResetModel,
                        GameEvents::Pause, GameEvents::Unpause, GameEvents::CutsceneStarted,
                        GameEvents::CutsceneFinished, GameEvents::StartCutscene, GameEvents::LoadingFinished,
@@ -487,8 +487,7 @@ void GameBase::playNamedMusicPlaylist(const std::string& name, const boost::intr
         return;
     auto found = namedMusicPlayers_.find(name);
     if (found == namedMusicPlayers_.end())
-        found = namedMusicPlayers_.emplace(name, NamedMusicPlayer{new MusicPlayer(root_.getMusicThread(), 0.0f)})
-                    .first;
+        found = namedMusicPlayers_.emplace(name, NamedMusicPlayer{new MusicPlayer(root_.getMusicThread(), 0.0f)}).first;
     NamedMusicPlayer& named = found->second;
     named.player->setPlaylist(playlist);
     if (paused_ && !named.paused)
@@ -688,7 +687,8 @@ void GameBase::replaceModel(const std::string& rootPath)
     std::unique_ptr<Gamecore::Model> model = createModel(getEditionNumber(), rootPath);
     model_ = std::move(model);
     // The model checks the distance; a negative depth reads as 0 there.
-    model_->setLocationNeighboursToLoadMaxDistance(static_cast<unsigned>(std::max(root_.getNeighbourLoadingDepth(), 0)));
+    model_->setLocationNeighboursToLoadMaxDistance(
+        static_cast<unsigned>(std::max(root_.getNeighbourLoadingDepth(), 0)));
 }
 
 bool GameBase::loadGameFromBackup(const std::string& rootPath)

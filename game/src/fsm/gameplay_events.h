@@ -28,7 +28,8 @@ enum class ItemSource : int
 struct AddInventoryItem : Fini::EventTyped<AddInventoryItem>
 {
     explicit AddInventoryItem(std::string itemName, std::optional<std::string> itemNameToReplace = std::nullopt,
-                              ItemSource source = ItemSource::None, std::optional<std::string> flyReaction = std::nullopt)
+                              ItemSource source = ItemSource::None,
+                              std::optional<std::string> flyReaction = std::nullopt)
         : itemName(std::move(itemName)), itemNameToReplace(std::move(itemNameToReplace)), source(source),
           flyReaction(std::move(flyReaction))
     {

@@ -19,7 +19,6 @@ public:
 
     void onSfxFinished(int id) override;
 
-
 private:
     std::string soundName_;
     Gamecore::Sections::ExploreObject& object_;

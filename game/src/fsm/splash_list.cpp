@@ -22,8 +22,7 @@ std::vector<std::string> SplashList::read(const std::string& owner)
     return parse(owner, path, text.get());
 }
 
-std::vector<std::string> SplashList::parse(const std::string& owner, const std::string& filePath,
-                                           std::string_view text)
+std::vector<std::string> SplashList::parse(const std::string& owner, const std::string& filePath, std::string_view text)
 {
     std::vector<std::string> names;
     TiXmlDocument document;

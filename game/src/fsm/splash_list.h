@@ -15,7 +15,6 @@ public:
 
     static std::vector<std::string> read(const std::string& owner);
     // As read, from the text of a file at that path.
-    static std::vector<std::string> parse(const std::string& owner, const std::string& filePath,
-                                          std::string_view text);
+    static std::vector<std::string> parse(const std::string& owner, const std::string& filePath, std::string_view text);
 };
 }

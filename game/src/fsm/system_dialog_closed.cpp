@@ -19,9 +19,8 @@ void SystemDialogClosed::declare(Fini::StateDesc& desc)
 
 Fini::Result SystemDialogClosed::react(const FsmEvents::ShowSystemDialog& event)
 {
-    getFsm().setParameters(
-        SystemDialogOpen::Parameters{event.dialogName, event.prompt, std::nullopt, std::nullopt, std::nullopt,
-                                     event.resultHandler, event.promptValue});
+    getFsm().setParameters(SystemDialogOpen::Parameters{event.dialogName, event.prompt, std::nullopt, std::nullopt,
+                                                        std::nullopt, event.resultHandler, event.promptValue});
     return transit<SystemDialogOpen>();
 }
 }

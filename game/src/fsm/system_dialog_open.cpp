@@ -52,8 +52,7 @@ SystemDialogOpen::~SystemDialogOpen()
 void SystemDialogOpen::declare(Fini::StateDesc& desc)
 {
     Fini::addReactions<SystemDialogOpen, FsmEvents::Update, FsmEvents::Render, FsmEvents::UpdateCursor,
-                       FsmEvents::MouseEvent, FsmEvents::KeyboardEvent, FsmEvents::ShowSystemDialog, EventClose>(
-        desc);
+                       FsmEvents::MouseEvent, FsmEvents::KeyboardEvent, FsmEvents::ShowSystemDialog, EventClose>(desc);
 }
 
 Fini::Result SystemDialogOpen::react(const FsmEvents::Update& event)

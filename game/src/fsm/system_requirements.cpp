@@ -10,9 +10,9 @@ int SystemRequirements::toMegabytes(std::uint64_t bytes)
     return static_cast<int>((bytes + megabyte / 2) / megabyte);
 }
 
-SystemRequirements::Outcome SystemRequirements::evaluate(
-    const Figures& figures, const std::vector<FsmConfigValues::NeighbourPolicy>& policies,
-    int neighbourLoadingDepth) const
+SystemRequirements::Outcome SystemRequirements::evaluate(const Figures& figures,
+                                                         const std::vector<FsmConfigValues::NeighbourPolicy>& policies,
+                                                         int neighbourLoadingDepth) const
 {
     Outcome outcome;
     outcome.estimatedRam = (figures.totalRam + figures.freeRam) / 2;
@@ -24,7 +24,8 @@ SystemRequirements::Outcome SystemRequirements::evaluate(
     outcome.neighbourLoadingDepth = neighbourLoadingDepth;
     for (const FsmConfigValues::NeighbourPolicy& policy : policies)
         if (outcome.estimatedRam >= static_cast<int>(policy.memory))
-            outcome.neighbourLoadingDepth = std::max(outcome.neighbourLoadingDepth, static_cast<int>(policy.maxDistance));
+            outcome.neighbourLoadingDepth =
+                std::max(outcome.neighbourLoadingDepth, static_cast<int>(policy.maxDistance));
     ORB_LOG_INFO("Neighbour locations loading depth: %d", outcome.neighbourLoadingDepth);
 
     outcome.met = figures.totalRam >= requiredRam && figures.textureMemory >= requiredTextureMemory;

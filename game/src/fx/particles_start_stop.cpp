@@ -29,7 +29,8 @@ ParticlesStartStop::ParticlesStartStop(const std::string& layoutPath, SceneNode&
     // Attached first, so that each frame the stop is decided before the
     // particles are stepped.
     node.attachComponent(this);
-    if (particles_) {
+    if (particles_)
+    {
         node.attachComponent(particles_);
         setGeneratorActive(*particles_, true);
     }
@@ -39,13 +40,16 @@ void ParticlesStartStop::update(float dt)
 {
     if (isMarkedForDestruction())
         return;
-    if (!particles_) {
+    if (!particles_)
+    {
         markForDestruction();
         return;
     }
-    if (timeLeft_ >= 0.0f) {
+    if (timeLeft_ >= 0.0f)
+    {
         timeLeft_ -= dt;
-        if (timeLeft_ < 0.0f) {
+        if (timeLeft_ < 0.0f)
+        {
             setGeneratorActive(*particles_, false);
             stopped_ = true;
         }

@@ -218,7 +218,10 @@ Explore::~Explore()
     objects_.clear();
 }
 
-void Explore::IdleScript::serialize(SerializeArchive& arc) { arc % src % time; }
+void Explore::IdleScript::serialize(SerializeArchive& arc)
+{
+    arc % src % time;
+}
 
 ExploreObject& Explore::createObject(const std::string& name, std::unique_ptr<ExploreObject>& orphan)
 {
@@ -315,9 +318,9 @@ void Explore::loadTemplateObject(const TiXmlElement& element, const std::string&
         std::unique_ptr<ExploreObjectState> state;
         if (const TiXmlElement* view = viewOf[index])
         {
-            state = std::make_unique<ExploreObjectState>(fixedStates[index], object,
-                                                         std::make_unique<ExploreObjectStateXmlIniter>(*view, getFile()),
-                                                         true, ExploreObjectState::IM_Texture);
+            state = std::make_unique<ExploreObjectState>(
+                fixedStates[index], object, std::make_unique<ExploreObjectStateXmlIniter>(*view, getFile()), true,
+                ExploreObjectState::IM_Texture);
             readStateSettings(*view, *state, getFile());
         }
         else
@@ -499,21 +502,23 @@ ExploreObject* Explore::addObject(std::unique_ptr<ExploreObject> object)
     const std::string& name = object->getName();
     if (objects_.contains(name))
     {
-        ORB_LOG_ERROR("Explore::addObject: trying to add object with duplicate name '%s' to section '%s'",
-                      name.c_str(), getName().c_str());
+        ORB_LOG_ERROR("Explore::addObject: trying to add object with duplicate name '%s' to section '%s'", name.c_str(),
+                      getName().c_str());
         return nullptr;
     }
     ExploreObject* stored = object.get();
-    objectsInOrder_.insert(std::lower_bound(objectsInOrder_.begin(), objectsInOrder_.end(), name,
-                                            [](const ExploreObject* other, const std::string& key) {
-                                                return other->getName() < key;
-                                            }),
-                           stored);
+    objectsInOrder_.insert(
+        std::lower_bound(objectsInOrder_.begin(), objectsInOrder_.end(), name,
+                         [](const ExploreObject* other, const std::string& key) { return other->getName() < key; }),
+        stored);
     objects_.emplace(name, std::move(object));
     return stored;
 }
 
-bool Explore::isHobRoundActive() const { return hobLink_ && hobLink_->getCurrentStage(); }
+bool Explore::isHobRoundActive() const
+{
+    return hobLink_ && hobLink_->getCurrentStage();
+}
 
 bool Explore::hasObjectLeadingToSection(const std::string& name) const
 {

@@ -25,7 +25,7 @@ class Explore : public Section
 public:
     struct IdleScript : public Serializable
     {
-        std::string src; // absolute script reference
+        std::string src;   // absolute script reference
         float time = 0.0f; // idle seconds
         void serialize(SerializeArchive& arc) override;
     };

@@ -93,7 +93,8 @@ void ExploreHobLink::readTargetsFromXml(const TiXmlElement& hob)
     for (const TiXmlElement* element = groups->FirstChildElement("group"); element;
          element = element->NextSiblingElement("group"))
     {
-        auto group = std::make_unique<ExploreHobLinkGroup>(*this, TiXmlExt::readAttrChecked<std::string>(element, "id"));
+        auto group =
+            std::make_unique<ExploreHobLinkGroup>(*this, TiXmlExt::readAttrChecked<std::string>(element, "id"));
         for (const TiXmlElement* target = element->FirstChildElement(); target; target = target->NextSiblingElement())
             readTarget(*group, *target);
         const std::string id = group->getId();
@@ -384,9 +385,8 @@ std::size_t ExploreHobLink::findAllTargets()
 
 bool ExploreHobLink::hasUnfoundTarget(bool changingCountsAsFound) const
 {
-    return std::any_of(targets_.begin(), targets_.end(), [&](const ExploreHobLinkObject* target) {
-        return !target->isFound(changingCountsAsFound);
-    });
+    return std::any_of(targets_.begin(), targets_.end(),
+                       [&](const ExploreHobLinkObject* target) { return !target->isFound(changingCountsAsFound); });
 }
 
 ExploreHobLinkObject* ExploreHobLink::findTargetOfObject(const ExploreObject& object) const

@@ -8,9 +8,7 @@
 
 namespace Gamecore::Sections
 {
-ExploreHobLinkGroup::ExploreHobLinkGroup(ExploreHobLink& link, std::string id) : link_(link), id_(std::move(id))
-{
-}
+ExploreHobLinkGroup::ExploreHobLinkGroup(ExploreHobLink& link, std::string id) : link_(link), id_(std::move(id)) {}
 
 ExploreHobLinkGroup::~ExploreHobLinkGroup() = default;
 

@@ -45,10 +45,8 @@ void ExploreHobLinkObject::deactivate(bool hidden)
 
 bool ExploreHobLinkObject::isActive() const
 {
-    return active_ &&
-           std::any_of(pieces_.begin(), pieces_.end(), [](const ExploreObject* piece) {
-               return isSettledIn(*piece, "active");
-           });
+    return active_ && std::any_of(pieces_.begin(), pieces_.end(),
+                                  [](const ExploreObject* piece) { return isSettledIn(*piece, "active"); });
 }
 
 bool ExploreHobLinkObject::isFound(bool changingCountsAsFound) const

@@ -63,10 +63,8 @@ std::vector<ScriptPart> splitScript(const std::string& source)
 }
 
 ExploreObject::ExploreObject(Explore& section, std::string name)
-    : section_(section)
-    , name_(std::move(name))
-    , sectionPath_(section.getName() + "." + name_)
-    , fullPath_(section.getLocation().getName() + "." + sectionPath_)
+    : section_(section), name_(std::move(name)), sectionPath_(section.getName() + "." + name_),
+      fullPath_(section.getLocation().getName() + "." + sectionPath_)
 {
 }
 
@@ -106,8 +104,7 @@ void ExploreObject::addTransfer(const std::string& from, const std::string& to, 
     transfers_[{from, to}] = std::move(transfer);
 }
 
-ExploreObjectStateTransfers::Transfer* ExploreObject::findTransfer(const std::string& from,
-                                                                   const std::string& to) const
+ExploreObjectStateTransfers::Transfer* ExploreObject::findTransfer(const std::string& from, const std::string& to) const
 {
     const auto found = transfers_.find({from, to});
     return found == transfers_.end() ? nullptr : found->second.get();

@@ -23,11 +23,8 @@ namespace Gamecore::Sections
 ExploreObjectState::ExploreObjectState(std::string name, ExploreObject& object,
                                        std::unique_ptr<ExploreObjectStateIniter> initer, bool interactive,
                                        IntersectMode intersectMode)
-    : object_(object)
-    , name_(std::move(name))
-    , initer_(std::move(initer))
-    , interactive_(interactive)
-    , intersectMode_(intersectMode)
+    : object_(object), name_(std::move(name)), initer_(std::move(initer)), interactive_(interactive),
+      intersectMode_(intersectMode)
 {
 }
 

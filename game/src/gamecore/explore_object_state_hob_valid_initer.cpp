@@ -8,12 +8,10 @@
 
 namespace Gamecore::Sections
 {
-ExploreObjectStateHobValidIniter::ExploreObjectStateHobValidIniter(const TiXmlElement& element,
-                                                                   std::string sectionFile, float scale, bool found)
-    : element_(std::make_unique<TiXmlElement>(element))
-    , sectionFile_(std::move(sectionFile))
-    , scale_(scale)
-    , found_(found)
+ExploreObjectStateHobValidIniter::ExploreObjectStateHobValidIniter(const TiXmlElement& element, std::string sectionFile,
+                                                                   float scale, bool found)
+    : element_(std::make_unique<TiXmlElement>(element)), sectionFile_(std::move(sectionFile)), scale_(scale),
+      found_(found)
 {
     TiXmlElement* texture = element_->FirstChildElement("texture");
     if (!texture || TiXmlExt::readAttr<bool>(texture, "no_suffix", false))

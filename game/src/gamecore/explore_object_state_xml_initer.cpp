@@ -73,8 +73,7 @@ SceneNode* buildView(Scene& scene, const TiXmlElement& element, const std::strin
 }
 
 ExploreObjectStateXmlIniter::ExploreObjectStateXmlIniter(const TiXmlElement& element, std::string sectionFile)
-    : element_(std::make_unique<TiXmlElement>(element))
-    , sectionFile_(std::move(sectionFile))
+    : element_(std::make_unique<TiXmlElement>(element)), sectionFile_(std::move(sectionFile))
 {
 }
 

@@ -355,8 +355,8 @@ void Inventory::addCombo(InventoryItemCombo combo)
     {
         if (known.hasComponent(item1) && known.hasComponent(item2))
         {
-            ORB_LOG_ERROR("%s::loadCombinationsConfig: duplicate combo components: %s + %s",
-                          className(*this).c_str(), item1.c_str(), item2.c_str());
+            ORB_LOG_ERROR("%s::loadCombinationsConfig: duplicate combo components: %s + %s", className(*this).c_str(),
+                          item1.c_str(), item2.c_str());
             return;
         }
     }

@@ -354,9 +354,8 @@ bool LocationBase::hasNeighbour(const LocationBase& other, unsigned maxDistance)
                 reachable.push_back(neighbour);
         }
     }
-    return std::any_of(reachable.begin(), reachable.end(), [&](const LocationBase* neighbour) {
-        return neighbour->hasNeighbour(other, maxDistance - 1);
-    });
+    return std::any_of(reachable.begin(), reachable.end(),
+                       [&](const LocationBase* neighbour) { return neighbour->hasNeighbour(other, maxDistance - 1); });
 }
 
 std::unique_lock<std::mutex> LocationBase::lockUnlessMainThread() const
@@ -393,8 +392,7 @@ Section& LocationBase::addSection(std::unique_ptr<Section> section, bool isMain)
     const auto [it, inserted] = sections_.try_emplace(section->getName(), nullptr);
     if (!inserted)
     {
-        ORB_LOG_ERROR("Gamecore::Explore: trying to add a section with the same name '%s'",
-                      section->getName().c_str());
+        ORB_LOG_ERROR("Gamecore::Explore: trying to add a section with the same name '%s'", section->getName().c_str());
         return *it->second;
     }
     it->second = std::move(section);

@@ -11,9 +11,7 @@ namespace Gamecore::Sections
 {
 Minigame::Minigame(const TiXmlElement& element, LocationBase& location, std::string name, std::string file,
                    const PuzzleDescBase& desc, Model& owner)
-    : Section(element, location, true, std::move(name), file),
-      desc_(desc),
-      owner_(owner)
+    : Section(element, location, true, std::move(name), file), desc_(desc), owner_(owner)
 {
     std::optional<std::string> configPath;
     if (const TiXmlElement* config = element.FirstChildElement("config"))

@@ -57,12 +57,9 @@ Model::Model(std::string rootPath, int edition)
 
 Model::Model(std::string rootPath, int edition, const LocationFactory& createLocation,
              const JournalFactory& createJournal)
-    : rootPath_(std::move(rootPath)),
-      edition_(edition),
-      inventory_(std::make_unique<Inventory>()),
+    : rootPath_(std::move(rootPath)), edition_(edition), inventory_(std::make_unique<Inventory>()),
       journal_(createJournal ? createJournal() : std::make_unique<JournalBase>()),
-      tutorial_(std::make_unique<Tutorial>()),
-      cutscene_(std::make_unique<Cutscene>())
+      tutorial_(std::make_unique<Tutorial>()), cutscene_(std::make_unique<Cutscene>())
 {
     readGameConfig(createLocation);
 }
@@ -100,7 +97,8 @@ void Model::readGameConfig(const LocationFactory& createLocation)
         if (!config)
             throw TiXmlExt::ElementException(configPath, "game_config");
         playable_ = TiXmlExt::readAttr<int>(config, "playable", 1) != 0;
-        startLocation_ = TiXmlExt::attributeTextChecked(TiXmlExt::getFirstChildChecked(config, "start_location"), "src");
+        startLocation_ =
+            TiXmlExt::attributeTextChecked(TiXmlExt::getFirstChildChecked(config, "start_location"), "src");
         currentLocationName_ = fileStem(startLocation_);
         pauseable_ = config->FirstChildElement("pauseable") != nullptr;
         if (const TiXmlElement* groups = config->FirstChildElement("resources_groups"))
@@ -384,8 +382,9 @@ void Model::loadLocations(std::optional<unsigned> maxCount)
         loadingThread_.join();
     if (loadingForbidden_)
     {
-        ORB_LOG_WARNING("%s::loadLocations() - can't start loading locations because it is forbidden now (exiting game?",
-                        className(*this).c_str());
+        ORB_LOG_WARNING(
+            "%s::loadLocations() - can't start loading locations because it is forbidden now (exiting game?",
+            className(*this).c_str());
         return;
     }
     loadingLocations_ = true;

@@ -96,7 +96,7 @@ public:
     // "object", "section.object" or "location.section.object"; the short
     // forms are relative to the context object, else to the player.
     Sections::ExploreObject* getExploreObjectByPath(const std::string& path,
-                                                   const Sections::ExploreObject* context = nullptr);
+                                                    const Sections::ExploreObject* context = nullptr);
 
     std::optional<VariableVal> getVariable(const std::string& name) const;
     void setVariable(const std::string& name, const VariableVal& value);

@@ -19,10 +19,9 @@ namespace Gamecore
 namespace
 {
 // Sections and locations are what the scripts lead to, not what they show.
-constexpr unsigned scriptDependencyTypes = ScriptContext::DT_Texture | ScriptContext::DT_Sound |
-                                           ScriptContext::DT_AnimationSet | ScriptContext::DT_Particles |
-                                           ScriptContext::DT_ParticleSet | ScriptContext::DT_Script |
-                                           ScriptContext::DT_Cutscene;
+constexpr unsigned scriptDependencyTypes =
+    ScriptContext::DT_Texture | ScriptContext::DT_Sound | ScriptContext::DT_AnimationSet | ScriptContext::DT_Particles |
+    ScriptContext::DT_ParticleSet | ScriptContext::DT_Script | ScriptContext::DT_Cutscene;
 
 std::string folderOf(const std::string& path)
 {
@@ -123,8 +122,7 @@ bool PuzzleConfig::parse(std::string_view text, const std::string& path)
 
 bool PuzzleConfig::failed(const std::string& path, const std::type_info& caught)
 {
-    ORB_LOG_ERROR("could not parse file \"%s\": %s caught", path.c_str(),
-                  boost::core::demangle(caught.name()).c_str());
+    ORB_LOG_ERROR("could not parse file \"%s\": %s caught", path.c_str(), boost::core::demangle(caught.name()).c_str());
     clearImpl();
     return false;
 }

@@ -12,8 +12,7 @@ class PuzzleDesc : public PuzzleDescBase
 public:
     explicit PuzzleDesc(std::string name) : PuzzleDescBase(std::move(name)) {}
 
-    std::unique_ptr<PuzzleModel> createModel(Model& owner,
-                                             const std::optional<std::string>& configPath) const override
+    std::unique_ptr<PuzzleModel> createModel(Model& owner, const std::optional<std::string>& configPath) const override
     {
         return std::make_unique<M>(owner, configPath);
     }

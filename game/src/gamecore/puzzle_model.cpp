@@ -68,8 +68,7 @@ void PuzzleModel::resetUnlessFitting()
 {
     if (fitsConfig())
         return;
-    ORB_LOG_WARNING("%s does not fit its configuration: reset",
-                    boost::core::demangle(typeid(*this).name()).c_str());
+    ORB_LOG_WARNING("%s does not fit its configuration: reset", boost::core::demangle(typeid(*this).name()).c_str());
     reset();
 }
 

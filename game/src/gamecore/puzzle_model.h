@@ -19,9 +19,7 @@ class PuzzleConfig;
 // how far the skip progress has grown and how much of the idle time after
 // solving is left. A concrete model holds its configuration as its first
 // member and calls reset at the end of its constructor.
-class PuzzleModel : public Serializable,
-                    private boost::noncopyable,
-                    public CallbackSystem<MinigameReloadCallback>
+class PuzzleModel : public Serializable, private boost::noncopyable, public CallbackSystem<MinigameReloadCallback>
 {
 public:
     explicit PuzzleModel(Model& owner) : owner_(owner) {}

@@ -228,8 +228,7 @@ void ScriptContext::popExecutionRecord()
         --stack.depth;
 }
 
-ScriptContext::FileRead ScriptContext::FileRead::now(const std::string& path, bool script,
-                                                   const ScriptContext& context)
+ScriptContext::FileRead ScriptContext::FileRead::now(const std::string& path, bool script, const ScriptContext& context)
 {
     FileRead read{path, script, std::nullopt};
     if (script)
@@ -292,9 +291,8 @@ void ScriptContext::parseScriptForDependencies(const std::string& source, const 
         const auto kept = keptScans_.find(scriptPath);
         if (kept != keptScans_.end() && kept->second.source == source &&
             kept->second.dependencyTypesMask == dependencyTypesMask &&
-            std::all_of(kept->second.reads.begin(), kept->second.reads.end(), [this](const FileRead& read) {
-                return FileRead::now(read.path, read.script, *this) == read;
-            }))
+            std::all_of(kept->second.reads.begin(), kept->second.reads.end(),
+                        [this](const FileRead& read) { return FileRead::now(read.path, read.script, *this) == read; }))
         {
             addFound(kept->second.found);
             return;

@@ -58,7 +58,7 @@ public:
 
     struct DependentFunction
     {
-        std::string name; // the Lua name
+        std::string name;               // the Lua name
         std::vector<DependentArg> args; // sorted by index once the parser is set up
     };
 
@@ -189,8 +189,8 @@ private:
     static int include(lua_State* luaState);
     void run(const std::string& source, const std::string& scriptName, const std::string* functionName);
     void privateParseScriptForDependencies(const std::string& source, const std::string& scriptPath,
-                                           const Sections::ExploreObject* contextObject,
-                                           Helpers::ResourcePack& pack, unsigned dependencyTypesMask);
+                                           const Sections::ExploreObject* contextObject, Helpers::ResourcePack& pack,
+                                           unsigned dependencyTypesMask);
 
     void recordRead(const std::string& path, bool script, const std::optional<std::string>& text);
     void scan(const std::string& source, const std::string& scriptPath, const Sections::ExploreObject* contextObject,

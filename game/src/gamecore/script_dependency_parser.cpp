@@ -157,8 +157,8 @@ void ScriptDependencyParser::processArgument(std::string& argValue, const Script
     if (argValue.empty() || argValue.front() != '"')
     {
         if (argValue != "this" && argValue != "nil")
-            ORB_LOG_WARNING("could not parse argument #%d for function call '%s': %s", arg.index,
-                            function.name.c_str(), argValue.c_str());
+            ORB_LOG_WARNING("could not parse argument #%d for function call '%s': %s", arg.index, function.name.c_str(),
+                            argValue.c_str());
         return;
     }
     if ((arg.type & dependencyTypesMask_) == 0)

@@ -22,8 +22,7 @@ namespace
 {
 constexpr int screenWidth = 1024;
 constexpr int screenHeight = 768;
-constexpr unsigned sectionScriptDependencies =
-    ~unsigned(ScriptContext::DT_Section | ScriptContext::DT_Location);
+constexpr unsigned sectionScriptDependencies = ~unsigned(ScriptContext::DT_Section | ScriptContext::DT_Location);
 
 std::optional<int> parseContentMode(const std::string& text)
 {
@@ -39,10 +38,7 @@ std::optional<int> parseContentMode(const std::string& text)
 
 Section::Section(const TiXmlElement& element, LocationBase& location, bool contentModesAllowed, std::string name,
                  std::string file)
-    : location_(location),
-      name_(std::move(name)),
-      file_(std::move(file)),
-      contentModesAllowed_(contentModesAllowed),
+    : location_(location), name_(std::move(name)), file_(std::move(file)), contentModesAllowed_(contentModesAllowed),
       contentMode_(contentModesAllowed ? CM_FullScreen : CM_Location)
 {
     if (const TiXmlElement* hint = element.FirstChildElement("hint_unavailable_message"))

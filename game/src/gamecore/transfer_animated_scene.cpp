@@ -25,7 +25,8 @@ AnimatedScene::AnimatedScene(const TiXmlElement& gotoElement, std::string sectio
 
 AnimatedScene::~AnimatedScene()
 {
-    if (root_) {
+    if (root_)
+    {
         ORB_NOENTRY();
         deinitView();
     }
@@ -43,9 +44,12 @@ void AnimatedScene::initView(SceneNode& parent)
 void AnimatedScene::buildRoot()
 {
     root_ = viewParent_->getScene().createNode(CrcString(""));
-    try {
+    try
+    {
         Helpers::attachScenesFromXml(nullptr, *element_, *root_, sectionFile_);
-    } catch (const TiXmlExt::Exception&) {
+    }
+    catch (const TiXmlExt::Exception&)
+    {
         // Already logged by the reader; the scenes attached so far stay.
     }
 }
@@ -101,7 +105,8 @@ void AnimatedScene::doUpdate(float /*dt*/)
     ORB_CHECK(root_);
     if (!root_)
         return;
-    if (!animationsDone_) {
+    if (!animationsDone_)
+    {
         if (isAnyAnimationPlaying())
             return;
         ParticleMesh::setEmittingRecursive(*root_, false);

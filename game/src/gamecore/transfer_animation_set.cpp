@@ -47,7 +47,8 @@ void AnimationSetTransfer::doStart(ExploreObject& object, const std::string& fro
 
 void AnimationSetTransfer::playOnTopObjects(SceneNode& node)
 {
-    if (!node.isMarkedForDestruction() && node.getName() != kMaskName && node.asObject2d()) {
+    if (!node.isMarkedForDestruction() && node.getName() != kMaskName && node.asObject2d())
+    {
         SceneNode::Controller& controller = node.getAnimationController();
         controller.addAnimationSet(animSet_->createInst(node, this), 1.0f);
         controller.playAnimationSet(animSet_.get(), animSet_->isLooped());
@@ -76,7 +77,8 @@ void AnimationSetTransfer::doUpdate(float /*dt*/)
 void AnimationSetTransfer::doInterrupt()
 {
     ORB_CHECK(animRoot_);
-    if (animRoot_) {
+    if (animRoot_)
+    {
         // Hidden first: without a parent the flag deletes it at once.
         animRoot_->setEnabled(false);
         animRoot_->markForDestruction();

@@ -14,11 +14,13 @@ void CrossFade::doStart(ExploreObject& object, const std::string& from, const st
     remainingTime_ = duration_;
     fromNode_ = getStateRoot(object, from);
     toNode_ = getStateRoot(object, to);
-    if (fromNode_) {
+    if (fromNode_)
+    {
         fromNode_->setEnabled(true);
         fromNode_->setRenderableOpacityRecursive(1.0f);
     }
-    if (toNode_) {
+    if (toNode_)
+    {
         toNode_->setEnabled(true);
         toNode_->setRenderableOpacityRecursive(0.0f);
     }
@@ -31,12 +33,14 @@ void CrossFade::doUpdate(float dt)
         return;
     *remainingTime_ -= dt;
     ORB_CHECK(fromNode_ && toNode_);
-    if (fromNode_ && toNode_) {
+    if (fromNode_ && toNode_)
+    {
         const float t = std::clamp(*remainingTime_ / duration_, 0.0f, 1.0f);
         fromNode_->setRenderableOpacityRecursive(t);
         toNode_->setRenderableOpacityRecursive(1.0f - t);
     }
-    if (*remainingTime_ <= 0.0f) {
+    if (*remainingTime_ <= 0.0f)
+    {
         doInterrupt();
         onFinish();
     }
@@ -45,7 +49,8 @@ void CrossFade::doUpdate(float dt)
 void CrossFade::doInterrupt()
 {
     remainingTime_.reset();
-    for (SceneNode* node : {fromNode_, toNode_}) {
+    for (SceneNode* node : {fromNode_, toNode_})
+    {
         if (!node)
             continue;
         node->setRenderableOpacityRecursive(1.0f);

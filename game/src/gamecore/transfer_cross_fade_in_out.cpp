@@ -27,14 +27,19 @@ void CrossFadeInOut::doUpdate(float dt)
         return;
 
     const float stageTime = duration_ * 0.5f;
-    if (fadingIn_) {
+    if (fadingIn_)
+    {
         const float r = std::clamp(*remainingTime_, stageTime, duration_);
         const float opacity = 1.0f - (r - stageTime) / stageTime;
         toNode_->setRenderableOpacityRecursive(opacity);
-        if (opacity == 1.0f) {
+        if (opacity == 1.0f)
+        {
             fadingIn_ = false;
-        } else {
-            if (*remainingTime_ <= 0.0f) {
+        }
+        else
+        {
+            if (*remainingTime_ <= 0.0f)
+            {
                 doInterrupt();
                 onFinish();
             }
@@ -44,7 +49,8 @@ void CrossFadeInOut::doUpdate(float dt)
 
     ORB_CHECK(*remainingTime_ <= stageTime);
     fromNode_->setRenderableOpacityRecursive(std::clamp(*remainingTime_ / stageTime, 0.0f, 1.0f));
-    if (*remainingTime_ <= 0.0f) {
+    if (*remainingTime_ <= 0.0f)
+    {
         doInterrupt();
         onFinish();
     }

@@ -24,7 +24,8 @@ SceneNodeAnimationSetPtr buildAnimationSet()
     // A wobble around the object's scale that dies down over the fade.
     boost::intrusive_ptr<AnimationKeysFloat> wobble = new AnimationKeysFloat;
     wobble->setInterpolator(AnimationKeysInterpolatorCatmullRom<float>::instance());
-    for (int i = 0; i < kWobbleKeys; ++i) {
+    for (int i = 0; i < kWobbleKeys; ++i)
+    {
         const float fraction = float(i) / float(kWobbleKeys);
         const float sign = i % 2 == 0 ? -1.0f : 1.0f;
         wobble->insertKey(1.0f + sign * kWobbleAmplitude * (1.0f - fraction), fraction, false);

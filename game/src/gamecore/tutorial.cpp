@@ -33,8 +33,7 @@ void Tutorial::activate(std::uint32_t x, std::uint32_t y, const CrcString& textI
 }
 
 void Tutorial::activateJournalInfo(std::uint32_t x, std::uint32_t y, const CrcString& textId,
-                                   const std::optional<std::string>& closeScript,
-                                   const std::optional<Vector2>& anchor)
+                                   const std::optional<std::string>& closeScript, const std::optional<Vector2>& anchor)
 {
     activate(x, y, textId, closeScript, anchor, false);
     active_->journalButtonAllowed_ = true;

@@ -57,8 +57,7 @@ public:
     void activateJournalInfo(std::uint32_t x, std::uint32_t y, const CrcString& textId,
                              const std::optional<std::string>& closeScript, const std::optional<Vector2>& anchor);
     void activateHintBottleInfo(std::uint32_t x, std::uint32_t y, const CrcString& textId,
-                                const std::optional<std::string>& closeScript,
-                                const std::optional<Vector2>& anchor);
+                                const std::optional<std::string>& closeScript, const std::optional<Vector2>& anchor);
     // A step pointing at an explore object, with its arrow shown and no close script.
     void activateObject(std::uint32_t x, std::uint32_t y, const CrcString& textId,
                         const std::optional<Vector2>& anchor);

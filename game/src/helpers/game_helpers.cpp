@@ -23,7 +23,8 @@ void scanSources(const char* text, const char* tag, Found found)
 {
     static constexpr char srcOpening[] = "src=\"";
     const char* at = std::strstr(text, tag);
-    while (at) {
+    while (at)
+    {
         const char* src = std::strstr(at, srcOpening);
         if (!src)
             return;
@@ -75,7 +76,8 @@ void postGuiCallbackEvent(Gui::WidgetType widgetType, Fini::StateBase& state, Gu
 {
     using namespace FsmEvents::Callbacks;
     const bool slider = widgetType == Gui::WT_Slider;
-    switch (kind) {
+    switch (kind)
+    {
     case Gui::CE_Click:
         if (slider)
             state.postEvent(GuiSliderClick());

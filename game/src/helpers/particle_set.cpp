@@ -33,7 +33,8 @@ boost::intrusive_ptr<ParticleSet> ParticleSet::createFromFile(const std::string&
     if (!document)
         return nullptr;
     const TiXmlElement* root = document->FirstChildElement("particle_set");
-    if (!root) {
+    if (!root)
+    {
         ORB_LOG_ERROR("ParticleSet::createFromFile(): could not find <particle_set> root element in file %s!",
                       path.c_str());
         return nullptr;
@@ -43,22 +44,29 @@ boost::intrusive_ptr<ParticleSet> ParticleSet::createFromFile(const std::string&
 
 ParticleSet::ParticleSet(const TiXmlElement& element, const std::string& path)
 {
-    if (element.ValueStr() != "particle_set") {
-        ORB_LOG_ERROR("%s: <%s> is not a valid root element for particle set XML! (%s)", ClassName,
-                      element.Value(), path.c_str());
+    if (element.ValueStr() != "particle_set")
+    {
+        ORB_LOG_ERROR("%s: <%s> is not a valid root element for particle set XML! (%s)", ClassName, element.Value(),
+                      path.c_str());
         return;
     }
-    try {
+    try
+    {
         for (const TiXmlElement* particle = element.FirstChildElement("particle"); particle;
-             particle = particle->NextSiblingElement("particle")) {
+             particle = particle->NextSiblingElement("particle"))
+        {
             const char* src = TiXmlExt::attributeTextChecked(particle, "src");
             const std::string layoutPath = makeAbsoluteResourcePath(src, path);
             const float runTime = TiXmlExt::readAttrChecked<float>(particle, "run_time");
             entries_.push_back({layoutPath, runTime});
         }
-    } catch (const TiXmlExt::Exception& exception) {
+    }
+    catch (const TiXmlExt::Exception& exception)
+    {
         logParseFailure(path, typeid(exception));
-    } catch (const std::exception& exception) {
+    }
+    catch (const std::exception& exception)
+    {
         logParseFailure(path, typeid(exception));
     }
 }
@@ -76,7 +84,8 @@ void ParticleSet::spawn(const Vector3& position, Scene& scene) const
     node->setPosition(position);
     auto* setComponent = new ParticleSetComponent(true);
     node->attachComponent(setComponent);
-    for (const Entry& entry : entries_) {
+    for (const Entry& entry : entries_)
+    {
         // A layout that does not load has been reported by the particle code.
         std::unique_ptr<ParticleMesh::Component> particles =
             SceneUtils::loadParticlesComponent(entry.layoutPath.c_str(), 0.0f);

@@ -5,9 +5,7 @@
 #include "engine/internals/particle/particle_emitter.h"
 #include "engine/internals/particle/particle_generator.h"
 
-ParticleSetComponent::ParticleSetComponent(bool destroyNodeWhenDone) : destroyNodeWhenDone_(destroyNodeWhenDone)
-{
-}
+ParticleSetComponent::ParticleSetComponent(bool destroyNodeWhenDone) : destroyNodeWhenDone_(destroyNodeWhenDone) {}
 
 void ParticleSetComponent::addEntry(ParticleMesh::Component& particles, float runTime)
 {
@@ -18,9 +16,11 @@ void ParticleSetComponent::update(float dt)
 {
     if (isMarkedForDestruction())
         return;
-    for (auto entry = entries_.begin(); entry != entries_.end();) {
+    for (auto entry = entries_.begin(); entry != entries_.end();)
+    {
         entry->timeLeft -= dt;
-        if (entry->timeLeft >= 0.0f) {
+        if (entry->timeLeft >= 0.0f)
+        {
             ++entry;
             continue;
         }
@@ -28,7 +28,8 @@ void ParticleSetComponent::update(float dt)
         ParticleGenerator* generator = emitter ? emitter->generator() : nullptr;
         if (generator && generator->isActive())
             generator->setActive(false);
-        if (emitter && emitter->liveCount() > 0) {
+        if (emitter && emitter->liveCount() > 0)
+        {
             ++entry;
             continue;
         }

@@ -105,7 +105,8 @@ constexpr int maxFolderDepth = 32;
 void walkFolder(const std::string& folder, bool recursive, const std::function<void(const std::string&)>& onFile,
                 int depth = 0)
 {
-    if (depth > maxFolderDepth) {
+    if (depth > maxFolderDepth)
+    {
         ORB_LOG_ERROR("folder \"%s\" lies deeper than %d folders: not walked", folder.c_str(), maxFolderDepth);
         return;
     }
@@ -113,7 +114,8 @@ void walkFolder(const std::string& folder, bool recursive, const std::function<v
     if (!entries)
         return;
     const bool endsWithSlash = !folder.empty() && folder.back() == '/';
-    for (char** entry = entries; *entry; ++entry) {
+    for (char** entry = entries; *entry; ++entry)
+    {
         // An archive member named with "//" shows an empty name standing for
         // the folder itself: walking it would never end.
         if (!**entry)

@@ -43,7 +43,8 @@ void logNotFound(const CrcString& name)
 void attachParticlesTo(const TiXmlElement& owner, SceneNode& node, const std::string& path)
 {
     for (const TiXmlElement* particles = owner.FirstChildElement("particles"); particles;
-         particles = particles->NextSiblingElement("particles")) {
+         particles = particles->NextSiblingElement("particles"))
+    {
         const std::string layout = makeAbsoluteResourcePath(TiXmlExt::attributeTextChecked(particles, "src"), path);
         const float presim = TiXmlExt::readAttr<float>(particles, "presim", 0.0f);
         // A layout that does not load has been reported by the particle code.
@@ -55,17 +56,20 @@ void attachParticlesTo(const TiXmlElement& owner, SceneNode& node, const std::st
 
 void attachConnectedParticles(const TiXmlElement& element, SceneNode& copy, const std::string& path)
 {
-    if (const TiXmlElement* autoNodes = element.FirstChildElement("nodes_auto")) {
+    if (const TiXmlElement* autoNodes = element.FirstChildElement("nodes_auto"))
+    {
         std::vector<SceneNode*> masks;
         copy.collectNodesMatching("_", masks);
         for (SceneNode* mask : masks)
             attachParticlesTo(*autoNodes, *mask, path);
     }
     for (const TiXmlElement* nodeElement = element.FirstChildElement("node"); nodeElement;
-         nodeElement = nodeElement->NextSiblingElement("node")) {
+         nodeElement = nodeElement->NextSiblingElement("node"))
+    {
         const CrcString name(TiXmlExt::attributeTextChecked(nodeElement, "name"));
         SceneNode* node = copy.findNode(name);
-        if (!node) {
+        if (!node)
+        {
             ORB_LOG_ERROR("Can't find node '%s' for particles", name.text.c_str());
             continue;
         }
@@ -82,25 +86,32 @@ bool attachSceneFile(std::vector<std::string>* dependencies, const TiXmlElement&
         dependencies->push_back(file);
     std::size_t size = 0;
     const std::unique_ptr<std::uint8_t[]> data = PhysFsExt::bufferFromFile(file.c_str(), size);
-    if (!data) {
+    if (!data)
+    {
         ORB_LOG_ERROR("could not open file \"%s\"", file.c_str());
         return false;
     }
     TiXmlDocument document;
-    if (!TiXmlExt::parseDocument(document, std::string_view(reinterpret_cast<const char*>(data.get()), size))) {
+    if (!TiXmlExt::parseDocument(document, std::string_view(reinterpret_cast<const char*>(data.get()), size)))
+    {
         ORB_LOG_ERROR("could not parse file \"%s\": %s", file.c_str(), document.ErrorDesc());
         return false;
     }
     // A broken scene file must not keep the rest of the list from loading.
-    try {
+    try
+    {
         const TiXmlElement* root = document.FirstChildElement("scene");
         if (!root)
             throw TiXmlExt::ElementException(file, "scene");
         loadSceneNodeTreeFromXml(node, *root, file);
-    } catch (const TiXmlExt::Exception& exception) {
+    }
+    catch (const TiXmlExt::Exception& exception)
+    {
         ORB_LOG_ERROR("could not parse file \"%s\": %s caught", file.c_str(),
                       boost::core::demangle(typeid(exception).name()).c_str());
-    } catch (const std::exception& exception) {
+    }
+    catch (const std::exception& exception)
+    {
         ORB_LOG_ERROR("could not parse file \"%s\": %s caught", file.c_str(),
                       boost::core::demangle(typeid(exception).name()).c_str());
     }
@@ -112,7 +123,8 @@ SceneNode& getSceneNodeChecked(const CrcString& name, SceneNode& parent)
 {
     LoggerPrefix prefix("Helpers::getSceneNodeChecked()");
     SceneNode* node = parent.findNode(name);
-    if (!node) {
+    if (!node)
+    {
         logNotFound(name);
         throw std::runtime_error("scene node not found");
     }
@@ -157,13 +169,16 @@ void attachScenesFromXml(std::vector<std::string>* dependencies, const TiXmlElem
 {
     LoggerPrefix prefix("Helpers::attachScenesFromXml()");
     for (const TiXmlElement* scene = element.FirstChildElement("scene"); scene;
-         scene = scene->NextSiblingElement("scene")) {
+         scene = scene->NextSiblingElement("scene"))
+    {
         if (TiXmlExt::attributeText(scene, "dae"))
             attachDAESceneFromXml(path, *scene, node);
-        else if (TiXmlExt::attributeText(scene, "src")) {
+        else if (TiXmlExt::attributeText(scene, "src"))
+        {
             if (!attachSceneFile(dependencies, *scene, node, path))
                 return;
-        } else
+        }
+        else
             loadSceneNodeTreeFromXml(node, *scene, path);
     }
     hideMasks(node);
@@ -190,7 +205,8 @@ void attachDAESceneFromXml(const std::string& path, const TiXmlElement& sceneEle
     Scene& target = node.getScene();
     SceneNode* copy = temporary->getWorld().clone(target);
     SceneNode* parent = &node;
-    if (noHideMasks) {
+    if (noHideMasks)
+    {
         SceneNode* shield = target.createNode(CrcString("!"));
         node.attachChild(*shield);
         parent = shield;
@@ -211,7 +227,8 @@ void hideMasks(SceneNode& node)
     const std::string& name = node.getName().text;
     if (!name.empty() && name.front() == '!')
         return;
-    if (!name.empty() && name.front() == '_') {
+    if (!name.empty() && name.front() == '_')
+    {
         for (SceneNodeComponent* component : node.getComponents())
             if (RenderableComponent* renderable = component->asRenderable())
                 renderable->setVisible(false);
@@ -229,11 +246,13 @@ Vector3 getCenter(const SceneObject2d& object)
 
 bool hasUnloadedTextures(const SceneNode& node)
 {
-    for (SceneNodeComponent* component : node.getComponents()) {
+    for (SceneNodeComponent* component : node.getComponents())
+    {
         RenderableComponent* renderable = component->asRenderable();
         if (!renderable)
             continue;
-        for (std::uint32_t subset = 0; subset < renderable->getNumSubsets(); ++subset) {
+        for (std::uint32_t subset = 0; subset < renderable->getNumSubsets(); ++subset)
+        {
             const MaterialInst* material = renderable->getSubsetMaterial(subset);
             if (!material)
                 continue;
@@ -254,7 +273,8 @@ bool hasUnloadedTextures(const SceneNode& node)
 
 void killParticleComponents(SceneNode& node, bool recursive)
 {
-    for (SceneNodeComponent* component : node.getComponents()) {
+    for (SceneNodeComponent* component : node.getComponents())
+    {
         if (dynamic_cast<Fx::ParticlesStartStop*>(component) || dynamic_cast<ParticleMesh::Component*>(component) ||
             dynamic_cast<ParticleSetComponent*>(component))
             component->markForDestruction();

@@ -32,17 +32,19 @@ std::unique_ptr<TiXmlDocument> readSceneDocument(const std::string& path, const 
 {
     std::size_t size = 0;
     const std::unique_ptr<std::uint8_t[]> data = PhysFsExt::bufferFromFile(path.c_str(), size);
-    if (!data) {
+    if (!data)
+    {
         ORB_LOG_ERROR("%s(): could not open file \"%s\"!", caller, path.c_str());
         throw TiXmlExt::Exception();
     }
     auto document = std::make_unique<TiXmlDocument>();
-    if (!TiXmlExt::parseDocument(*document,
-                                 std::string_view(reinterpret_cast<const char*>(data.get()), size))) {
+    if (!TiXmlExt::parseDocument(*document, std::string_view(reinterpret_cast<const char*>(data.get()), size)))
+    {
         ORB_LOG_ERROR("%s(): could not parse file \"%s\": %s", caller, path.c_str(), document->ErrorDesc());
         throw TiXmlExt::Exception();
     }
-    if (!document->RootElement()) {
+    if (!document->RootElement())
+    {
         ORB_LOG_ERROR("%s(): could not parse file \"%s\": %s", caller, path.c_str(), "no root element");
         throw TiXmlExt::Exception();
     }
@@ -61,7 +63,8 @@ void attachParticles(const TiXmlElement& element, SceneNode& node, const std::st
     if (!connected)
         return;
     for (const TiXmlElement* particles = connected->FirstChildElement("particles"); particles;
-         particles = particles->NextSiblingElement("particles")) {
+         particles = particles->NextSiblingElement("particles"))
+    {
         const std::string layout = makeAbsoluteResourcePath(TiXmlExt::attributeTextChecked(particles, "src"), path);
         const float presim = TiXmlExt::readAttr<float>(particles, "presim", 0.0f);
         // A layout that does not load has been reported by the particle code.
@@ -79,42 +82,49 @@ SceneNode* createNode(const TiXmlElement& element, SceneNode& parent, const std:
     const std::string_view tag = element.ValueStr();
     Scene& scene = parent.getScene();
     const CrcString name(TiXmlExt::readAttr<std::string>(&element, "name", ""));
-    if (tag == "node") {
+    if (tag == "node")
+    {
         SceneNode* node = scene.createNode(name);
         parent.attachChild(*node);
         fillPropertiesFromXml(element, *node, path, observer, &hasFiniteAnimation);
         return node;
     }
-    if (tag == "object2d") {
+    if (tag == "object2d")
+    {
         SceneObject2d* object = scene.createObject2d(name);
         parent.attachChild(*object);
         fillPropertiesFromXml(element, *object, path, observer, &hasFiniteAnimation);
         return object;
     }
-    if (tag == "patch2d") {
+    if (tag == "patch2d")
+    {
         ScenePatch2d* patch = createPatch2dFromXml(scene, observer, element, path, &hasFiniteAnimation);
         parent.attachChild(*patch);
         return patch;
     }
-    if (tag == "text") {
+    if (tag == "text")
+    {
         SceneText* text = scene.createText(name);
         parent.attachChild(*text);
         fillPropertiesFromXml(element, *text, path);
         return text;
     }
-    if (tag == "text_ex") {
+    if (tag == "text_ex")
+    {
         SceneTextEx* text = scene.createTextEx(name);
         parent.attachChild(*text);
         fillPropertiesFromXml(element, *text, path);
         return text;
     }
-    if (tag == "lightning") {
+    if (tag == "lightning")
+    {
         Lightning* lightning = Lightning::create(scene, DefaultLightningNoise, name);
         parent.attachChild(*lightning);
         fillPropertiesFromXml(element, *lightning, path);
         return lightning;
     }
-    if (tag == "random_lightning") {
+    if (tag == "random_lightning")
+    {
         auto* lightning = new RandomLightning(scene, name, DefaultLightningNoise);
         parent.attachChild(*lightning);
         fillPropertiesFromXml(element, *lightning, path);
@@ -169,10 +179,12 @@ void loadSceneNodeTreeFromXml(SceneNode& parent, const TiXmlElement& element, co
         ORB_LOG_ERROR("loadSceneNodeTreeFromXml(): invalid tag <%s> for scene node tree (%s)", element.Value(),
                       path.c_str());
     unsigned count = 0;
-    for (const TiXmlElement* child = element.FirstChildElement(); child; child = child->NextSiblingElement()) {
+    for (const TiXmlElement* child = element.FirstChildElement(); child; child = child->NextSiblingElement())
+    {
         std::unique_ptr<TiXmlElement> expanded;
         const TiXmlElement* nodeElement = child;
-        if (child->ValueStr() == "include") {
+        if (child->ValueStr() == "include")
+        {
             expanded = expandInclude(nullptr, path, *child);
             if (!expanded)
                 continue;
@@ -180,7 +192,8 @@ void loadSceneNodeTreeFromXml(SceneNode& parent, const TiXmlElement& element, co
         }
         bool hasFiniteAnimation = false;
         SceneNode* node = createNode(*nodeElement, parent, path, observer, hasFiniteAnimation);
-        if (!node) {
+        if (!node)
+        {
             ORB_LOG_WARNING("loadSceneNodeTreeFromXml(): unrecognized tag <%s> (%s)", nodeElement->Value(),
                             path.c_str());
             continue;
@@ -190,7 +203,8 @@ void loadSceneNodeTreeFromXml(SceneNode& parent, const TiXmlElement& element, co
         attachParticles(*nodeElement, *node, path);
         if (const TiXmlElement* connectedDae = nodeElement->FirstChildElement("connected_dae"))
             attachScenesFromXml(nullptr, *connectedDae, *node, path);
-        if (const TiXmlElement* children = nodeElement->FirstChildElement("children")) {
+        if (const TiXmlElement* children = nodeElement->FirstChildElement("children"))
+        {
             unsigned childCount = 0;
             loadSceneNodeTreeFromXml(*node, *children, path, observer, &childCount);
             count += childCount;
@@ -200,22 +214,26 @@ void loadSceneNodeTreeFromXml(SceneNode& parent, const TiXmlElement& element, co
         *animatedNodeCount = count;
 }
 
-ScenePatch2d* createPatch2dFromXml(Scene& scene, SceneNodeAnimationSetCallback* observer,
-                                   const TiXmlElement& element, const std::string& path, bool* hasFiniteAnimation)
+ScenePatch2d* createPatch2dFromXml(Scene& scene, SceneNodeAnimationSetCallback* observer, const TiXmlElement& element,
+                                   const std::string& path, bool* hasFiniteAnimation)
 {
     unsigned segmentsX = 1;
     unsigned segmentsY = 1;
-    if (const TiXmlElement* discretization = element.FirstChildElement("discretization")) {
+    if (const TiXmlElement* discretization = element.FirstChildElement("discretization"))
+    {
         segmentsX = TiXmlExt::readAttrChecked<unsigned>(discretization, "segments_x");
         segmentsY = TiXmlExt::readAttrChecked<unsigned>(discretization, "segments_y");
-        if (!ScenePatch2d::isGridAllowed(segmentsX, segmentsY)) {
+        if (!ScenePatch2d::isGridAllowed(segmentsX, segmentsY))
+        {
             ORB_LOG_ERROR("createPatch2dFromXml(): %ux%u segments in \"%s\" refused (1 to %u a side, %u in all), "
                           "using 1x1",
                           segmentsX, segmentsY, path.c_str(), ScenePatch2d::MaxCellsPerSide, ScenePatch2d::MaxCells);
             segmentsX = 1;
             segmentsY = 1;
         }
-    } else {
+    }
+    else
+    {
         ORB_LOG_WARNING("createPatch2dFromXml(): no discretization specified, defaulting to %dx%d segments!", 1, 1);
     }
     float vertexAlpha = 1.0f;
@@ -227,9 +245,12 @@ ScenePatch2d* createPatch2dFromXml(Scene& scene, SceneNodeAnimationSetCallback* 
 
     const CrcString name(TiXmlExt::readAttr<std::string>(&element, "name", ""));
     std::unique_ptr<ScenePatch2d> patch(scene.createPatch2d(name, segmentsX, segmentsY, vertexAlpha));
-    try {
+    try
+    {
         fillPropertiesFromXml(element, *patch, path, observer, hasFiniteAnimation);
-    } catch (...) {
+    }
+    catch (...)
+    {
         ORB_LOG_ERROR("createPatch2dFromXml(): exception!!! deleting created object and rethrowing...");
         throw;
     }
@@ -243,33 +264,39 @@ std::unique_ptr<TiXmlElement> expandInclude(const char* requiredTag, const std::
     const std::string source = makeAbsoluteResourcePath(TiXmlExt::attributeTextChecked(&includeElement, "src"), path);
     std::size_t size = 0;
     const std::unique_ptr<std::uint8_t[]> data = PhysFsExt::bufferFromFile(source.c_str(), size);
-    if (!data) {
+    if (!data)
+    {
         ORB_LOG_ERROR("could not open file \"%s\"!", source.c_str());
         return nullptr;
     }
     std::string text(reinterpret_cast<const char*>(data.get()), size);
     for (const TiXmlElement* replace = includeElement.FirstChildElement("replace"); replace;
-         replace = replace->NextSiblingElement("replace")) {
+         replace = replace->NextSiblingElement("replace"))
+    {
         const std::string with = TiXmlExt::attributeTextChecked(replace, "with");
         const std::string what = TiXmlExt::attributeTextChecked(replace, "what");
         // Empty text is found at every position: the replacing would never end.
-        if (what.empty()) {
+        if (what.empty())
+        {
             ORB_LOG_WARNING("empty \"what\" in <replace> of \"%s\", skipped", source.c_str());
             continue;
         }
         replaceAll(text, what, with);
     }
     TiXmlDocument document;
-    if (!TiXmlExt::parseDocument(document, text)) {
+    if (!TiXmlExt::parseDocument(document, text))
+    {
         ORB_LOG_ERROR("could not parse included XML after replacements");
         return nullptr;
     }
     const TiXmlElement* root = document.RootElement();
-    if (!root) {
+    if (!root)
+    {
         ORB_LOG_ERROR("included XML is empty");
         return nullptr;
     }
-    if (requiredTag && root->ValueStr() != requiredTag) {
+    if (requiredTag && root->ValueStr() != requiredTag)
+    {
         ORB_LOG_ERROR("expanded XML root tag <%s> does not match required tag <%s>", root->Value(), requiredTag);
         return nullptr;
     }

@@ -47,8 +47,7 @@ void loadSceneFromXml(Scene& scene, const TiXmlElement& sceneElement, const std:
 // under parent. animatedNodeCount receives the number of created nodes that
 // got an animation set that does not loop.
 void loadSceneNodeTreeFromXml(SceneNode& parent, const TiXmlElement& element, const std::string& path,
-                              SceneNodeAnimationSetCallback* observer = nullptr,
-                              unsigned* animatedNodeCount = nullptr);
+                              SceneNodeAnimationSetCallback* observer = nullptr, unsigned* animatedNodeCount = nullptr);
 
 // Property readers, one per node kind; hasFiniteAnimation is set when the
 // node got an animation set that does not loop.
@@ -65,9 +64,8 @@ void fillPropertiesFromXml(const TiXmlElement& element, RandomLightning& lightni
 
 // A new patch, attached nowhere, created from `discretization` and
 // `vertex_alpha` and filled from the element; destroyed when filling throws.
-ScenePatch2d* createPatch2dFromXml(Scene& scene, SceneNodeAnimationSetCallback* observer,
-                                   const TiXmlElement& element, const std::string& path,
-                                   bool* hasFiniteAnimation = nullptr);
+ScenePatch2d* createPatch2dFromXml(Scene& scene, SceneNodeAnimationSetCallback* observer, const TiXmlElement& element,
+                                   const std::string& path, bool* hasFiniteAnimation = nullptr);
 
 // The root element of the file named by the element's `src`, after its
 // `replace` children were applied to the text; null (logged) when the file

@@ -74,8 +74,8 @@ boost::intrusive_ptr<Material> loadMaterial(const TiXmlElement& element, const s
 
 boost::intrusive_ptr<TextureInst> loadTextureInst(const TiXmlElement& element, const std::string& path)
 {
-    const boost::intrusive_ptr<Texture> texture = TextureMan::instance()->loadResource(
-        resolvedSource(element, path).c_str());
+    const boost::intrusive_ptr<Texture> texture =
+        TextureMan::instance()->loadResource(resolvedSource(element, path).c_str());
     return texture->createInst();
 }
 
@@ -106,7 +106,8 @@ void applyAnimations(const TiXmlElement& element, SceneNode& node, const std::st
                      SceneNodeAnimationSetCallback* observer, bool* hasFiniteAnimation)
 {
     for (const TiXmlElement* animation = child(element, "animation"); animation;
-         animation = animation->NextSiblingElement("animation")) {
+         animation = animation->NextSiblingElement("animation"))
+    {
         const std::string source = resolvedSource(*animation, path);
         const float startPos = readAttr<float>(animation, "start_pos", 0.0f);
         const bool forward = readAttr<bool>(animation, "forward", true);
@@ -193,7 +194,8 @@ void applyTextColours(const TiXmlElement* element, SceneText& text)
     if (const std::optional<std::uint32_t> colour = colourAttribute(*element, "text");
         colour && *colour != text.getColor())
         text.setColor(*colour);
-    if (const std::optional<std::uint32_t> border = colourAttribute(*element, "border")) {
+    if (const std::optional<std::uint32_t> border = colourAttribute(*element, "border"))
+    {
         text.setBorderColor(*border);
         text.setDrawBorders(true);
     }
@@ -205,7 +207,8 @@ void applyString(const TiXmlElement* element, SceneText& text)
         return;
     const char* content = element->GetText();
     const std::string written = content ? content : "";
-    if (!readAttr<bool>(element, "localize", true)) {
+    if (!readAttr<bool>(element, "localize", true))
+    {
         text.setText(written);
         return;
     }
@@ -221,7 +224,8 @@ void applyNoiseSettings(const TiXmlElement& element, Lightning& lightning)
     if (!init)
         return;
     NoiseFunction::Settings settings = DefaultLightningNoise;
-    if (const TiXmlElement* curve = init->FirstChildElement("curve")) {
+    if (const TiXmlElement* curve = init->FirstChildElement("curve"))
+    {
         settings.start = readAttr<float>(curve, "start", settings.start);
         settings.amplitude = readAttr<float>(curve, "amp", settings.amplitude);
         settings.damping = readAttr<float>(curve, "dump", settings.damping);
@@ -233,7 +237,8 @@ void applyNoiseSettings(const TiXmlElement& element, Lightning& lightning)
 
 void applyBoltShape(const TiXmlElement& element, Lightning& lightning)
 {
-    if (const TiXmlElement* size = child(element, "size")) {
+    if (const TiXmlElement* size = child(element, "size"))
+    {
         lightning.setWidth(readAttr<float>(size, "width", 10.0f));
         lightning.setSectionLength(readAttr<float>(size, "section_length", 10.0f));
     }
@@ -265,13 +270,15 @@ void fillPropertiesFromXml(const TiXmlElement& element, SceneObject2d& object, c
 {
     if (const TiXmlElement* texture = child(element, "texture"))
         object.setTexture(loadTextureInst(*texture, path).get());
-    if (const TiXmlElement* size = child(element, "size")) {
+    if (const TiXmlElement* size = child(element, "size"))
+    {
         if (const std::optional<float> width = rawNumber(*size, "width"))
             object.setWidth(*width);
         if (const std::optional<float> height = rawNumber(*size, "height"))
             object.setHeight(*height);
     }
-    if (const TiXmlElement* texCoords = child(element, "tex_coords")) {
+    if (const TiXmlElement* texCoords = child(element, "tex_coords"))
+    {
         if (const std::optional<float> left = rawNumber(*texCoords, "left"))
             object.setTexCoordLeft(*left);
         if (const std::optional<float> top = rawNumber(*texCoords, "top"))
@@ -282,16 +289,21 @@ void fillPropertiesFromXml(const TiXmlElement& element, SceneObject2d& object, c
             object.setTexCoordBottom(*bottom);
     }
     bool autoCenter = false;
-    if (const TiXmlElement* pivot = child(element, "pivot")) {
+    if (const TiXmlElement* pivot = child(element, "pivot"))
+    {
         autoCenter = readAttr<bool>(pivot, "auto_center", false);
         if (!autoCenter)
             object.setPivot(Vector2(readAttr<float>(pivot, "x", 0.0f), readAttr<float>(pivot, "y", 0.0f)));
     }
-    if (const TiXmlElement* position = child(element, "position")) {
+    if (const TiXmlElement* position = child(element, "position"))
+    {
         const bool addPivot = applyPosition(position, object);
-        if (autoCenter) {
+        if (autoCenter)
+        {
             object.centerPivot(addPivot);
-        } else if (addPivot) {
+        }
+        else if (addPivot)
+        {
             const Vector3& at = object.getPosition();
             object.setPosition(Vector3(at.x + object.getPivot().x, at.y + object.getPivot().y, at.z));
         }
@@ -309,7 +321,8 @@ void fillPropertiesFromXml(const TiXmlElement& element, SceneObject2d& object, c
     applyAlpha(child(element, "alpha"), object, [&](float value) { object.setAlphaBase(value); });
     if (const TiXmlElement* visible = child(element, "visible"))
         object.setVisible(readAttrChecked<bool>(visible, "value"));
-    if (const TiXmlElement* color = child(element, "color")) {
+    if (const TiXmlElement* color = child(element, "color"))
+    {
         if (const std::optional<std::uint32_t> colour = colourAttribute(*color, "value"))
             object.setColor(*colour);
     }
@@ -324,7 +337,8 @@ void fillPropertiesFromXml(const TiXmlElement& element, ScenePatch2d& patch, con
         patch.setTexture(loadTextureInst(*texture, path).get());
     if (const TiXmlElement* material = child(element, "material"))
         patch.getMaterialInst()->setMaterial(*loadMaterial(*material, path));
-    if (const TiXmlElement* size = child(element, "size")) {
+    if (const TiXmlElement* size = child(element, "size"))
+    {
         if (const std::optional<float> width = rawNumber(*size, "width"))
             patch.setWidth(*width);
         if (const std::optional<float> height = rawNumber(*size, "height"))
@@ -347,7 +361,8 @@ void fillPropertiesFromXml(const TiXmlElement& element, ScenePatch2d& patch, con
 void fillPropertiesFromXml(const TiXmlElement& element, SceneText& text, const std::string& path)
 {
     applyPosition(child(element, "position"), text);
-    if (const TiXmlElement* size = child(element, "size")) {
+    if (const TiXmlElement* size = child(element, "size"))
+    {
         if (const std::optional<float> width = rawNumber(*size, "width"))
             text.setWidth(*width);
         if (const std::optional<float> height = rawNumber(*size, "height"))
@@ -402,25 +417,29 @@ void fillPropertiesFromXml(const TiXmlElement& element, RandomLightning& lightni
     applyPosition(child(element, "position"), lightning);
     applyEnabled(child(element, "enabled"), lightning);
     applyBoltLook(element, lightning.getLightning(), path);
-    if (const TiXmlElement* positions = child(element, "possible_positions")) {
+    if (const TiXmlElement* positions = child(element, "possible_positions"))
+    {
         for (const TiXmlElement* pos = positions->FirstChildElement("pos"); pos; pos = pos->NextSiblingElement("pos"))
             lightning.addPosition(
                 Vector2(readAttr<float>(pos, "target_x", 0.0f), readAttr<float>(pos, "target_y", 0.0f)),
                 Vector2(readAttr<float>(pos, "source_x", 0.0f), readAttr<float>(pos, "source_y", 0.0f)),
                 readAttr<float>(pos, "z", 0.0f));
     }
-    if (const TiXmlElement* switchTime = child(element, "switch_time")) {
+    if (const TiXmlElement* switchTime = child(element, "switch_time"))
+    {
         const float min = readAttrChecked<float>(switchTime, "min");
         const float max = readAttrChecked<float>(switchTime, "max");
         lightning.setSwitchTimeRange(min, max);
         lightning.setSwitchTimer(lightning.generateNextSwitchTimer());
     }
-    if (const TiXmlElement* idleTime = child(element, "idle_time")) {
+    if (const TiXmlElement* idleTime = child(element, "idle_time"))
+    {
         const float min = readAttrChecked<float>(idleTime, "min");
         const float max = readAttrChecked<float>(idleTime, "max");
         lightning.setIdleTimeRange(min, max);
     }
-    if (const TiXmlElement* shuffle = child(element, "shuffle")) {
+    if (const TiXmlElement* shuffle = child(element, "shuffle"))
+    {
         const bool cyclic = readAttrChecked<bool>(shuffle, "cyclic");
         if (cyclic != lightning.isCyclic())
             lightning.setCyclic(cyclic);

@@ -51,8 +51,9 @@ std::string LocalizerStringBase::expandReferences(std::string text)
         if (std::any_of(expansions.begin(), expansions.end(),
                         [&id](const Expansion& expansion) { return expansion.idCrc == id.crc; }))
         {
-            ORB_LOG_ERROR("LocalizerStringBase: string \"%s\" refers back to itself, the reference is left as it stands",
-                          id.text.c_str());
+            ORB_LOG_ERROR(
+                "LocalizerStringBase: string \"%s\" refers back to itself, the reference is left as it stands",
+                id.text.c_str());
             from = end;
             continue;
         }

@@ -8,9 +8,7 @@
 
 #include <algorithm>
 
-MainLoop::MainLoop(FrameProcessor* frame) : frame_(frame)
-{
-}
+MainLoop::MainLoop(FrameProcessor* frame) : frame_(frame) {}
 
 void MainLoop::run()
 {

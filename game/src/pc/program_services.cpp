@@ -83,8 +83,7 @@ void takeCharacterClassesFromEnvironment()
     }
     catch (const std::runtime_error& error)
     {
-        ORB_LOG_WARNING("the environment's locale cannot be used (%s): only ASCII white space is known",
-                        error.what());
+        ORB_LOG_WARNING("the environment's locale cannot be used (%s): only ASCII white space is known", error.what());
     }
 }
 }

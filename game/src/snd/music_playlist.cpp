@@ -86,14 +86,14 @@ MusicPlaylist::MusicPlaylist(const TiXmlElement* root, const std::string& fileNa
         ++position;
         if (std::find(seen.begin(), seen.end(), id) != seen.end())
         {
-            ORB_LOG_ERROR("%s: duplicate track id %d", boost::core::demangle(typeid(*this).name()).c_str(),
-                          int(id));
+            ORB_LOG_ERROR("%s: duplicate track id %d", boost::core::demangle(typeid(*this).name()).c_str(), int(id));
             throw TiXmlExt::AttributeException(TiXmlExt::getElementPath(element), "id");
         }
         seen.push_back(id);
 
         Track track;
-        track.path = makeAbsoluteResourcePath(TiXmlExt::readAttrChecked<std::string>(element, "src").c_str(), fileName_);
+        track.path =
+            makeAbsoluteResourcePath(TiXmlExt::readAttrChecked<std::string>(element, "src").c_str(), fileName_);
         track.silenceBefore = TiXmlExt::readAttr<float>(element, "silence_before", 0.0f);
         track.silenceAfter = TiXmlExt::readAttr<float>(element, "silence_after", 0.0f);
         track.fadeInTime = TiXmlExt::readAttr<float>(element, "fade_in_time", 0.0f);
@@ -125,8 +125,7 @@ MusicPlaylist::MusicPlaylist(const TiXmlElement* root, const std::string& fileNa
                 continue;
             }
             ORB_LOG_ERROR("%s: track %d is followed by unknown track %d in \"%s\"",
-                          boost::core::demangle(typeid(*this).name()).c_str(), int(id),
-                          int(*it), fileName_.c_str());
+                          boost::core::demangle(typeid(*this).name()).c_str(), int(id), int(*it), fileName_.c_str());
             it = next.erase(it);
         }
     }

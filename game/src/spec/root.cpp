@@ -95,12 +95,9 @@ constexpr std::array choiceSounds{pictureMessageSound, popupSound, drawingItemSo
 const CrcString idleJournalCursor("idle_journal");
 }
 
-Root::Root() : Root(new SpecFsmConfig)
-{
-}
+Root::Root() : Root(new SpecFsmConfig) {}
 
-Root::Root(SpecFsmConfig* config)
-    : StateImpl(L"Orbelline", std::unique_ptr<FsmConfig>(config)), specConfig_(config)
+Root::Root(SpecFsmConfig* config) : StateImpl(L"Orbelline", std::unique_ptr<FsmConfig>(config)), specConfig_(config)
 {
     loadSpecificCursorSettings();
     loadInterfaceSounds();

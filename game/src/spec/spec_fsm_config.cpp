@@ -276,8 +276,8 @@ void SpecFsmConfig::loadSubConfig(const TiXmlElement& element, FlyVfxConfig& rec
 
 void SpecFsmConfig::loadSubConfig(const TiXmlElement& element, TransitHintsVfxConfig& record)
 {
-    static constexpr const char* directions[] = {"left",       "up_left", "up",   "up_right",
-                                                 "right",      "down_right", "down", "down_left"};
+    static constexpr const char* directions[] = {"left",  "up_left",    "up",   "up_right",
+                                                 "right", "down_right", "down", "down_left"};
     record.z = TiXmlExt::readFiniteAttr(element, "z", 0.0f);
     const TiXmlElement& textures = getFirstChildChecked(element, "textures");
     for (std::size_t i = 0; i < record.textures.size(); ++i)
@@ -302,7 +302,8 @@ void SpecFsmConfig::loadSubConfig(const TiXmlElement& element, ReactiveTextsConf
     record.strideTime = readFiniteAttrChecked(texts, "stride_time");
     record.appearingTime = readPositiveAttrChecked(getFirstChildChecked(element, "appearing"), "time");
     const TiXmlElement& floating = getFirstChildChecked(element, "floating");
-    const Vector2 velocity = readVector2(getFirstChildChecked(floating, "movement"), "velocity_x_per_sec", "velocity_y_per_sec");
+    const Vector2 velocity =
+        readVector2(getFirstChildChecked(floating, "movement"), "velocity_x_per_sec", "velocity_y_per_sec");
     record.velocity = {velocity.x, velocity.y, 0.0f};
     const TiXmlElement& offset = getFirstChildChecked(floating, "characters_offset");
     record.charactersOffsetStartTime = readPositiveAttrChecked(offset, "start_time");

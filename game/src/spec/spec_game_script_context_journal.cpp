@@ -295,7 +295,8 @@ void SpecGameScriptContext::debug_addMapMarkers(float start, float quantity)
     for (int i = s; i < s + q; ++i)
     {
         const std::size_t idx = static_cast<std::size_t>(i);
-        const Gamecore::MapMarkerConfig* markerCfg = journal->getMap(markers.mapOf(idx)).addMarker(markers.entries[idx]->name_);
+        const Gamecore::MapMarkerConfig* markerCfg =
+            journal->getMap(markers.mapOf(idx)).addMarker(markers.entries[idx]->name_);
         ORB_CHECK_AS(markerCfg == markers.entries[idx], "markerCfg == markers[idx]");
     }
     getGame().postEvent(JournalEvents::Refresh());

@@ -75,8 +75,7 @@ void addLabelTexts(const Gui::Widget& widget, std::vector<std::wstring>& texts)
 {
     if (!widget.isVisible())
         return;
-    if (const auto* label = dynamic_cast<const Gui::Label*>(&widget);
-        label && !label->getTextNode().getText().empty())
+    if (const auto* label = dynamic_cast<const Gui::Label*>(&widget); label && !label->getTextNode().getText().empty())
         texts.push_back(label->getTextNode().getText());
     for (const Gui::Widget* child : widget.getChildren())
         addLabelTexts(*child, texts);
@@ -364,7 +363,8 @@ std::vector<std::wstring> GameView::visibleTexts() const
     if (const auto* bubble = active<States::BubbleStates::FreeReactive>(game_))
         for (const auto& text : bubble->getTexts())
             texts.push_back(text.node_->getText());
-    if (const auto* banner = active<States::BubbleStates::NewGoalNotification>(game_); banner && !banner->getTexts().empty())
+    if (const auto* banner = active<States::BubbleStates::NewGoalNotification>(game_);
+        banner && !banner->getTexts().empty())
     {
         texts.push_back(banner->getHeader().getText());
         texts.push_back(banner->getTexts().front().node_->getText());
@@ -407,9 +407,9 @@ std::string GameView::describe() const
             text += "picture outside the bar: " + item->getItemName() + " (state " + std::to_string(item->getState()) +
                     ", mode " + std::to_string(item->getMode()) + ")\n";
     std::string shown;
-    const std::pair<Layout, const char*> layouts[] = {{Layout::Menu, "menu"},         {Layout::Hud, "hud"},
-                                                      {Layout::Dialog, "dialog"},     {Layout::Cutscene, "cutscene"},
-                                                      {Layout::Journal, "journal"},   {Layout::Tutorial, "tutorial"}};
+    const std::pair<Layout, const char*> layouts[] = {{Layout::Menu, "menu"},       {Layout::Hud, "hud"},
+                                                      {Layout::Dialog, "dialog"},   {Layout::Cutscene, "cutscene"},
+                                                      {Layout::Journal, "journal"}, {Layout::Tutorial, "tutorial"}};
     for (const auto& [which, name] : layouts)
         if (layout(which))
             shown += std::string(" ") + name;

@@ -567,8 +567,8 @@ void Runner::selectProfile(const std::string& name)
         const Gui::GuiManager* gui = view().layout(Layout::Menu);
         if (!gui || !gui->getRootWidget().findWidget(CrcString(button.c_str()), false))
             throw Failure("no slot of the profile screen shows '" + name + "'");
-        if (view().visibleWidget(Layout::Menu, button) &&
-            (labelShows(std::string("label_profile_") + suffix) || labelShows(std::string("label_profile_hl_") + suffix)))
+        if (view().visibleWidget(Layout::Menu, button) && (labelShows(std::string("label_profile_") + suffix) ||
+                                                           labelShows(std::string("label_profile_hl_") + suffix)))
             return clickWidget(Layout::Menu, button);
     }
 }
@@ -735,8 +735,7 @@ void Runner::takeFromBar(const std::string& item)
         return std::nullopt;
     };
     waitFor("the item '" + item + "' in the bar", [&] {
-        return view().model() && bar() && view().inventoryAtRest() && index() &&
-               bar()->getScroll().isResting(1e-4f);
+        return view().model() && bar() && view().inventoryAtRest() && index() && bar()->getScroll().isResting(1e-4f);
     });
     // Scrolls until the item's slot shows; each click moves the row by one.
     for (int scrolls = 0;; ++scrolls)
@@ -1045,8 +1044,8 @@ std::string Runner::report(const Step& step, const std::string& failure)
     if (!options_.output.empty() && !game_->quitRequested())
     {
         const GameHarness::Frame shot = game_->captureFrame(options_.frameTime);
-        const std::filesystem::path file =
-            options_.output / (std::filesystem::path(fileName_).stem().string() + "_line" + std::to_string(step.line) + ".png");
+        const std::filesystem::path file = options_.output / (std::filesystem::path(fileName_).stem().string() +
+                                                              "_line" + std::to_string(step.line) + ".png");
         std::filesystem::create_directories(options_.output);
         if (savePng(Picture{shot.width, shot.height, shot.pixels}, file))
             text << "frame: " << file.string() << "\n";
@@ -1059,9 +1058,9 @@ void Runner::hoverObject(const ObjectPath& path, const std::optional<SectionPoin
     std::optional<Harness::LayoutPoint> point;
     waitFor(path.location + "/" + path.section + " to show " + path.object + " to rest the pointer on", [&] {
         const GameView game = view();
-        const Gamecore::Sections::Explore* section =
-            game.location() == path.location && game.isSettledIn(path.section) ? game.exploreSection(path.section)
-                                                                               : nullptr;
+        const Gamecore::Sections::Explore* section = game.location() == path.location && game.isSettledIn(path.section)
+                                                         ? game.exploreSection(path.section)
+                                                         : nullptr;
         const Gamecore::Sections::ExploreObject* object = section ? game.object(path) : nullptr;
         if (section && !object)
             throw Failure("the section has no object '" + path.object + "'");

@@ -93,8 +93,8 @@ public:
         if (leading.empty() || leading[0].front() == '#')
             return std::nullopt;
         // Typed text, awaited log text and tooltips may hold "#".
-        const bool verbatim = leading[0] == "text" ||
-                              (leading[0] == "wait" && leading.size() > 1 && (leading[1] == "log" || leading[1] == "tooltip"));
+        const bool verbatim = leading[0] == "text" || (leading[0] == "wait" && leading.size() > 1 &&
+                                                       (leading[1] == "log" || leading[1] == "tooltip"));
         const std::string_view withoutComment = verbatim ? line_ : line_.substr(0, commentStart(leading));
         step_.source = std::string(trimmed(withoutComment));
         words_ = wordsOf(withoutComment);
@@ -221,7 +221,8 @@ private:
         for (const auto& [name, value] : layouts)
             if (word == name)
                 return value;
-        fail("unknown layout '" + std::string(word) + "': expected menu, hud, dialog, cutscene, journal, tutorial or minigame");
+        fail("unknown layout '" + std::string(word) +
+             "': expected menu, hud, dialog, cutscene, journal, tutorial or minigame");
     }
 
     // "<id> on|off" from word `at` on.
@@ -281,8 +282,7 @@ private:
     void readStep()
     {
         const std::string_view first = words_[0];
-        const auto withoutArguments = [&](StepKind kind)
-        {
+        const auto withoutArguments = [&](StepKind kind) {
             expectWords(1, first);
             step_.kind = kind;
         };
@@ -468,8 +468,7 @@ private:
     {
         step_.kind = StepKind::Wait;
         const std::string_view what = words_.size() > 1 ? words_[1] : std::string_view{};
-        const auto withName = [&](WaitKind kind, std::string_view form)
-        {
+        const auto withName = [&](WaitKind kind, std::string_view form) {
             expectWords(3, form);
             step_.wait = kind;
             step_.name = words_[2];

@@ -12,19 +12,19 @@ namespace Player
 {
 enum class StepKind
 {
-    NewGame,     // new_game
-    Continue,    // continue
-    ClickObject, // click object <location>/<section>/<object> [at <x> <y>]
-    ClickState,  // click state <location>/<section> <state>: the object that shows the state
-    ClickWidget, // click widget <layout> <id>
-    ClickExit,   // click exit: the full-screen section's exit zone
-    Use,         // use <item> on <location>/<section>/<object> [at <x> <y>]
-    Key,         // key <name>, an SDL scancode name such as Escape or Return
-    Text,        // text <characters>: the rest of the line
-    Wait,        // wait <condition>
-    HobRound,    // hob_round <section>
-    Screenshot,  // screenshot <name> [frames]: taken that many frames on, 10 unless given
-    Restart,     // restart: the program is closed and started again on the same profile
+    NewGame,       // new_game
+    Continue,      // continue
+    ClickObject,   // click object <location>/<section>/<object> [at <x> <y>]
+    ClickState,    // click state <location>/<section> <state>: the object that shows the state
+    ClickWidget,   // click widget <layout> <id>
+    ClickExit,     // click exit: the full-screen section's exit zone
+    Use,           // use <item> on <location>/<section>/<object> [at <x> <y>]
+    Key,           // key <name>, an SDL scancode name such as Escape or Return
+    Text,          // text <characters>: the rest of the line
+    Wait,          // wait <condition>
+    HobRound,      // hob_round <section>
+    Screenshot,    // screenshot <name> [frames]: taken that many frames on, 10 unless given
+    Restart,       // restart: the program is closed and started again on the same profile
     CreateProfile, // create_profile <name>: typed into the create screen, then its create button
     SelectProfile, // select_profile <name>: the select screen's slot that shows the name
     Check,         // check <id> on|off: a check box of the menu screen that shows
@@ -139,14 +139,14 @@ struct Step
     StepKind kind = StepKind::NewGame;
     WaitKind wait = WaitKind::Location;
     Layout layout = Layout::Hud;
-    ObjectPath object{};   // ClickObject, Use, wait state; ClickState without the object
+    ObjectPath object{}; // ClickObject, Use, wait state; ClickState without the object
     // ClickObject and Use: the point given with "at", which must pick the
     // object; without one the player finds a point that does. DragTo: where
     // the object's position ends.
     std::optional<SectionPoint> at{};
     // ClickNode: the offset clicked, at most one; Drag and MoveOver: the points passed.
     std::vector<Offset> offsets{};
-    bool right = false; // ClickNode: with the right button
+    bool right = false;               // ClickNode: with the right button
     std::vector<std::string> words{}; // CommandLine
     // Item, widget id, location, section, state, key, picture name, text, log
     // text, profile name, 2D object. A state to click ending in "*" stands for every state that begins

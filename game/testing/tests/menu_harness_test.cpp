@@ -47,8 +47,8 @@ std::vector<std::string> storedProfiles(const std::filesystem::path& dataHome)
 std::wstring profileLabel(const GameHarness& game)
 {
     const Gui::Widget* button = Harness::menuButton(game, "button_profiles");
-    const auto* label = button ? dynamic_cast<const Gui::Label*>(
-                                     const_cast<Gui::Widget*>(button)->findWidget(CrcString("label_profile_name"), false))
+    const auto* label = button ? dynamic_cast<const Gui::Label*>(const_cast<Gui::Widget*>(button)->findWidget(
+                                     CrcString("label_profile_name"), false))
                                : nullptr;
     return label ? label->getTextNode().getText() : L"(no label)";
 }
@@ -120,7 +120,8 @@ TEST(MenuHarness, TheSamplesEndRollsCreditsAndPostCreditsIntoTheLoadingWaitThenT
     GameHarness game;
     ASSERT_TRUE(Harness::reachMainMenu(game));
     Harness::clickMenuButton(game, "button_start_game");
-    ASSERT_TRUE(Harness::stepUntil(game, [&] { return Harness::active<FsmStates::Location>(game) != nullptr; }, 300));
+    ASSERT_TRUE(Harness::stepUntil(
+        game, [&] { return Harness::active<FsmStates::Location>(game) != nullptr; }, 300));
     ASSERT_TRUE(Harness::leaveOpeningCutscene(game));
 
     Harness::post(game, GameEvents::EndGame());
@@ -136,24 +137,27 @@ TEST(MenuHarness, TheSamplesEndRollsCreditsAndPostCreditsIntoTheLoadingWaitThenT
     };
     Harness::clickMenuWidget(game, "button_goto_main_menu");
     int frames = 0;
-    ASSERT_TRUE(Harness::stepUntil(game, [&] {
-        if (Harness::active<Credits>(game))
-            note("credits");
-        else if (Harness::active<PostCredits>(game))
-        {
-            note("post credits");
-            if (++frames % 10 == 0)
+    ASSERT_TRUE(Harness::stepUntil(
+        game,
+        [&] {
+            if (Harness::active<Credits>(game))
+                note("credits");
+            else if (Harness::active<PostCredits>(game))
             {
-                game.pushButton(true, SDL_BUTTON_LEFT, 512, 384);
-                game.pushButton(false, SDL_BUTTON_LEFT, 512, 384);
+                note("post credits");
+                if (++frames % 10 == 0)
+                {
+                    game.pushButton(true, SDL_BUTTON_LEFT, 512, 384);
+                    game.pushButton(false, SDL_BUTTON_LEFT, 512, 384);
+                }
             }
-        }
-        else if (Harness::active<LoadingWait>(game))
-            note("loading");
-        else if (Harness::active<Main>(game))
-            note("main");
-        return Harness::isMainMenuAtRest(game.root());
-    }, 1000));
+            else if (Harness::active<LoadingWait>(game))
+                note("loading");
+            else if (Harness::active<Main>(game))
+                note("main");
+            return Harness::isMainMenuAtRest(game.root());
+        },
+        1000));
     EXPECT_EQ(screens, (std::vector<std::string>{"credits", "post credits", "loading", "main"}));
     EXPECT_TRUE(Harness::gameState(game).isMainMenuGameLoaded()) << "the ended game gave way";
     EXPECT_EQ(Harness::errors(game), "");

@@ -82,8 +82,8 @@ TEST(BlendShortcutTest, FollowsTheAlphaThroughTheStages)
              s.set(0, S::AlphaArg2, TextureArg::TFactor);
          },
          true, true, false},
-        {"whole factor in place of the diffuse",
-         [](StateTables& s) { s.set(0, S::AlphaArg2, TextureArg::TFactor); }, true, false, true},
+        {"whole factor in place of the diffuse", [](StateTables& s) { s.set(0, S::AlphaArg2, TextureArg::TFactor); },
+         true, false, true},
         {"complemented texture alpha",
          [](StateTables& s) { s.set(0, S::AlphaArg1, TextureArg::Texture | TextureArg::Complement); }, true, true,
          false},

@@ -17,7 +17,7 @@ struct BatchedVertex
     Matrix transform;
 };
 
-template<typename V>
+template <typename V>
 std::span<const uint8_t> bytesOf(const std::vector<V>& vertices)
 {
     return {reinterpret_cast<const uint8_t*>(vertices.data()), vertices.size() * sizeof(V)};
@@ -129,7 +129,7 @@ TEST(DrawGeometryTest, MeasuresThePixelsItsTrianglesCover)
     behind.m[3][3] = -1.0f; // every w below 0
     std::vector<Vertex> leaning = quad(0, 0, 4, 4);
     Matrix perspective = pixelProjection(TargetSize, TargetSize);
-    perspective.m[2][3] = 1.0f; // w grows with z
+    perspective.m[2][3] = 1.0f;                        // w grows with z
     leaning[1].z = leaning[4].z = leaning[5].z = 1.0f; // the right side twice as far
     struct Case
     {
@@ -175,8 +175,8 @@ class PixelsReadingTest : public DeviceFixture
 protected:
     // The picture of a texture drawn over the vertices, filtered or not,
     // coordinates wrapping or clamped.
-    std::vector<uint8_t> draw(const std::shared_ptr<Texture>& texture, const std::vector<Vertex>& vertices,
-                              bool linear, bool wrap)
+    std::vector<uint8_t> draw(const std::shared_ptr<Texture>& texture, const std::vector<Vertex>& vertices, bool linear,
+                              bool wrap)
     {
         device_->setFrameReuse(false);
         device_->beginScene();
@@ -212,7 +212,12 @@ TEST_F(PixelsReadingTest, HoldsEveryPixelATexelChanges)
         {"magnified, filtered", 8, texturedQuad(0, 0, Width, Height), true, false, {3, 3, 4, 4}},
         {"magnified, filtered, at a corner", 8, texturedQuad(0, 0, Width, Height), true, false, {0, 0, 1, 1}},
         {"magnified, nearest", 8, texturedQuad(0, 0, Width, Height), false, false, {5, 2, 6, 3}},
-        {"magnified, filtered, wrapping from the right edge", 8, texturedQuad(0, 0, Width, Height), true, true, {7, 4, 8, 5}},
+        {"magnified, filtered, wrapping from the right edge",
+         8,
+         texturedQuad(0, 0, Width, Height),
+         true,
+         true,
+         {7, 4, 8, 5}},
         {"shrunk, filtered", 32, texturedQuad(2, 2, Width - 2, Height - 2), true, false, {10, 20, 11, 21}},
         {"shrunk, filtered, an area", 32, texturedQuad(2, 2, Width - 2, Height - 2), true, false, {4, 6, 9, 8}},
         {"mirrored, filtered", 8, texturedQuad(0, 0, Width, Height, 1, 0, 1, 0), true, false, {2, 5, 3, 6}},

@@ -90,8 +90,7 @@ TEST(FixedFunctionKeyTest, OnlyWhatChangesThePictureTellsKeysApart)
          false},
         {"a second stage", untouched,
          [](StateTables& s, auto&) { s.set(1, TextureStageState::ColorOp, op(TextureOp::SelectArg2)); }, false},
-        {"a plain and a cube texture", plainTexture, [](StateTables&, auto& t) { t[0] = StageTexture::Cube; },
-         false},
+        {"a plain and a cube texture", plainTexture, [](StateTables&, auto& t) { t[0] = StageTexture::Cube; }, false},
         {"the coordinate set of a sampled texture", plainTexture,
          [](StateTables& s, auto& t) {
              t[0] = StageTexture::Plain;
@@ -315,9 +314,9 @@ TEST_F(FixedFunctionDrawTest, AlphaTestComparesWholeSteps)
         bool drawn;
     };
     const Case cases[] = {
-        {Compare::Never, 0, false},        {Compare::Less, 129, true},       {Compare::Less, 128, false},
-        {Compare::Equal, 128, true},       {Compare::Equal, 127, false},     {Compare::LessEqual, 127, false},
-        {Compare::Greater, 127, true},     {Compare::Greater, 128, false},   {Compare::NotEqual, 128, false},
+        {Compare::Never, 0, false},         {Compare::Less, 129, true},     {Compare::Less, 128, false},
+        {Compare::Equal, 128, true},        {Compare::Equal, 127, false},   {Compare::LessEqual, 127, false},
+        {Compare::Greater, 127, true},      {Compare::Greater, 128, false}, {Compare::NotEqual, 128, false},
         {Compare::GreaterEqual, 128, true}, {Compare::Always, 255, true},
     };
     for (const Case& c : cases)

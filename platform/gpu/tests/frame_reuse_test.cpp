@@ -20,7 +20,7 @@ enum class Change
     RewriteSameBytes,
     RewriteOtherBytes,
     ChangeClearColour,
-    DrawTarget,   // from this frame on a texture is drawn and then shown
+    DrawTarget, // from this frame on a texture is drawn and then shown
     StopTarget,
     NotRasterised, // this frame only
     ReadMidFrame,  // the back buffer is read before the present
@@ -354,8 +354,8 @@ public:
     {
         picture_ = device.createTexture(4, 4, 1, Usage::None, Format::A8R8G8B8, Pool::Managed);
         fillGradient(*picture_, 60, 200);
-        buffer_ = device.createVertexBuffer(64 * sizeof(Vertex), Usage::Dynamic | Usage::WriteOnly, vertexFvf,
-                                            Pool::Managed);
+        buffer_ =
+            device.createVertexBuffer(64 * sizeof(Vertex), Usage::Dynamic | Usage::WriteOnly, vertexFvf, Pool::Managed);
         still_ = device.createVertexBuffer(6 * sizeof(Vertex), Usage::WriteOnly, vertexFvf, Pool::Managed);
         void* data = nullptr;
         EXPECT_EQ(still_->lock(0, 0, &data, 0), Result::Ok);
@@ -726,8 +726,8 @@ Playthrough animateTarget(const TargetAnimation& animation, bool reuse)
     const auto device = headlessDevice(reuse);
     if (!device)
         return run;
-    const auto target =
-        device->createTexture(DrawnTextureSize, DrawnTextureSize, 1, Usage::RenderTarget, Format::A8R8G8B8, Pool::Default);
+    const auto target = device->createTexture(DrawnTextureSize, DrawnTextureSize, 1, Usage::RenderTarget,
+                                              Format::A8R8G8B8, Pool::Default);
     const auto depth = device->createDepthStencilSurface(DrawnTextureSize, DrawnTextureSize, Format::D24S8);
     const auto screenDepth = device->getDepthStencilSurface();
     Painter painter(*device);

@@ -110,8 +110,7 @@ TEST_F(DeviceStatesTest, StagesAndAlphaTestFollowTheTables)
         {"complemented texture added to diffuse",
          [](Device& d) {
              d.setTextureStageState(0, TextureStageState::ColorOp, static_cast<uint32_t>(TextureOp::Add));
-             d.setTextureStageState(0, TextureStageState::ColorArg1,
-                                    TextureArg::Texture | TextureArg::Complement);
+             d.setTextureStageState(0, TextureStageState::ColorArg1, TextureArg::Texture | TextureArg::Complement);
          },
          0x4000FFFF},
         {"alpha test rejects 64 below 128",

@@ -116,8 +116,12 @@ TEST_F(RenderTargetTest, CullingFollowsTheWindingOnScreen)
             device_->setRenderState(RenderState::CullMode, static_cast<uint32_t>(c.mode));
             drawUntextured();
             // Left triangle clockwise on screen (y down), right one counter-clockwise.
-            drawTriangles({{0, 0, 0, Red, 0, 0}, {8, 0, 0, Red, 0, 0}, {0, 16, 0, Red, 0, 0},
-                           {8, 0, 0, Red, 0, 0}, {8, 16, 0, Red, 0, 0}, {16, 0, 0, Red, 0, 0}});
+            drawTriangles({{0, 0, 0, Red, 0, 0},
+                           {8, 0, 0, Red, 0, 0},
+                           {0, 16, 0, Red, 0, 0},
+                           {8, 0, 0, Red, 0, 0},
+                           {8, 16, 0, Red, 0, 0},
+                           {16, 0, 0, Red, 0, 0}});
             auto pixels = device_->readPixels({0, 0, 16, 16});
             EXPECT_EQ(pixelAt(pixels, 16, 1, 1) == Red, c.clockwiseDrawn);
             EXPECT_EQ(pixelAt(pixels, 16, 14, 1) == Red, c.counterClockwiseDrawn);

@@ -73,8 +73,8 @@ protected:
 TEST_F(VertexStorageTest, BuffersOfOtherLayoutsAndIndicesDrawInTurn)
 {
     auto left = vertexBuffer(plainQuad(0, 0, 16, 16, Red), plainFvf);
-    std::vector<Vertex> texturedRight = {{32, 0, 0, Green, 0, 0}, {32, 16, 0, Green, 0, 1},
-                                         {48, 0, 0, Green, 1, 0}, {48, 16, 0, Green, 1, 1}};
+    std::vector<Vertex> texturedRight = {
+        {32, 0, 0, Green, 0, 0}, {32, 16, 0, Green, 0, 1}, {48, 0, 0, Green, 1, 0}, {48, 16, 0, Green, 1, 1}};
     auto right = vertexBuffer(texturedRight, vertexFvf);
     auto quadIndices = indexBuffer({0, 2, 1, 2, 3, 1});
     auto upperHalf = indexBuffer({0, 2, 1, 0, 2, 1}); // one triangle twice
@@ -147,11 +147,10 @@ TEST_F(VertexStorageTest, BlockPoolGrowsWithoutLosingVertices)
 TEST_F(VertexStorageTest, DrawsBeforeAPartialDiscardKeepTheirVertices)
 {
     const uint32_t quadBytes = 4 * sizeof(PlainVertex);
-    auto buffer = device_->createVertexBuffer(4 * quadBytes, Usage::WriteOnly | Usage::Dynamic, plainFvf,
-                                              Pool::Default);
+    auto buffer =
+        device_->createVertexBuffer(4 * quadBytes, Usage::WriteOnly | Usage::Dynamic, plainFvf, Pool::Default);
     auto indices = indexBuffer({0, 2, 1, 2, 3, 1});
-    const std::vector<std::vector<PlainVertex>> runs = {plainQuad(0, 0, 16, 16, Red),
-                                                        plainQuad(24, 0, 40, 16, Green)};
+    const std::vector<std::vector<PlainVertex>> runs = {plainQuad(0, 0, 16, 16, Red), plainQuad(24, 0, 40, 16, Green)};
     for (const auto& run : runs)
     {
         void* data = nullptr;

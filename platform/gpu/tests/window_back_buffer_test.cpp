@@ -45,15 +45,20 @@ protected:
     std::vector<uint8_t> drawScene(const std::shared_ptr<Texture>& picture, bool depthAndStencil = true)
     {
         device_->setRenderState(RenderState::ZEnable, depthAndStencil ? 1 : 0);
-        device_->clear(depthAndStencil ? ClearFlag::Target | ClearFlag::ZBuffer | ClearFlag::Stencil : ClearFlag::Target,
+        device_->clear(depthAndStencil ? ClearFlag::Target | ClearFlag::ZBuffer | ClearFlag::Stencil
+                                       : ClearFlag::Target,
                        Black, 1.0f, 0);
         device_->setViewport({5, 3, 50, 40, 0.0f, 1.0f});
         device_->setTransform(TransformState::Projection, pixelProjection(50, 40));
         selectDiffuse();
         drawTriangles(quad(0, 0, 25, 20, Red, 0.5f));
         // Clockwise on screen, then the same corners counter-clockwise (culled).
-        drawTriangles({{10, 10, 0.2f, Green, 0, 0}, {30, 10, 0.2f, Green, 0, 0}, {10, 30, 0.2f, Green, 0, 0},
-                       {40, 5, 0.2f, Blue, 0, 0}, {40, 25, 0.2f, Blue, 0, 0}, {48, 5, 0.2f, Blue, 0, 0}});
+        drawTriangles({{10, 10, 0.2f, Green, 0, 0},
+                       {30, 10, 0.2f, Green, 0, 0},
+                       {10, 30, 0.2f, Green, 0, 0},
+                       {40, 5, 0.2f, Blue, 0, 0},
+                       {40, 25, 0.2f, Blue, 0, 0},
+                       {48, 5, 0.2f, Blue, 0, 0}});
         if (depthAndStencil)
         {
             // Behind the red quad where they overlap.
@@ -197,8 +202,8 @@ TEST_F(WindowBackBufferTest, OneColourFrameShowsOnTheWindowAsTheCopyShowsIt)
     };
     const Viewport corner{2, 2, 10, 10, 0.0f, 1.0f};
     const Case cases[] = {
-        {"a clear", Width, Height, [](Device& d) { d.clear(ClearFlag::Target | ClearFlag::ZBuffer, 0x00336699, 1.0f, 0); },
-         true},
+        {"a clear", Width, Height,
+         [](Device& d) { d.clear(ClearFlag::Target | ClearFlag::ZBuffer, 0x00336699, 1.0f, 0); }, true},
         {"stretched", 40, 30, [](Device& d) { d.clear(ClearFlag::Target, Green, 1.0f, 0); }, true},
         {"a corner cleared again alike", Width, Height,
          [&](Device& d) {

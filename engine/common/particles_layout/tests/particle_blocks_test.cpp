@@ -42,10 +42,9 @@ TEST(BlockFactoriesTest, ListEveryTypeOfItsKindInTableOrder)
     EXPECT_EQ(typeNames<BlockGenerator>(), (Names{L"Generator"}));
     EXPECT_EQ(typeNames<BlockTerminator>(), (Names{L"Terminator: v1 < v2"}));
     EXPECT_EQ(typeNames<BlockConstructor>(), (Names{L"Constructor"}));
-    EXPECT_EQ(typeNames<BlockFunction>(),
-              (Names{L"Distribution", L"Distribution3", L"Split", L"Join", L"Add", L"Sub", L"Mul", L"Div",
-                     L"Add (vector)", L"Sub (vector)", L"Scale (vector)", L"Scale", L"Clamp", L"InterpTrack",
-                     L"InterpTrack3", L"Angle"}));
+    EXPECT_EQ(typeNames<BlockFunction>(), (Names{L"Distribution", L"Distribution3", L"Split", L"Join", L"Add", L"Sub",
+                                                 L"Mul", L"Div", L"Add (vector)", L"Sub (vector)", L"Scale (vector)",
+                                                 L"Scale", L"Clamp", L"InterpTrack", L"InterpTrack3", L"Angle"}));
 }
 
 template <class Kind>
@@ -251,16 +250,18 @@ INSTANTIATE_TEST_SUITE_P(
     ::testing::Values(
         MissingContentCase{"InterpTrackWithoutTrack",
                            "<function type=\"InterpTrack\"><position x=\"0\" y=\"0\" /></function>"},
-        MissingContentCase{"InterpTrack3WithoutTrackZ",
-                           "<function type=\"InterpTrack3\"><position x=\"0\" y=\"0\" /><trackX /><trackY /></function>"},
+        MissingContentCase{
+            "InterpTrack3WithoutTrackZ",
+            "<function type=\"InterpTrack3\"><position x=\"0\" y=\"0\" /><trackX /><trackY /></function>"},
         MissingContentCase{"DistributionWithoutDistribution",
                            "<function type=\"Distribution\"><position x=\"0\" y=\"0\" /></function>"},
         MissingContentCase{"GeneratorWithoutTime",
                            "<generator type=\"Generator\"><position x=\"0\" y=\"0\" />"
                            "<burst_distribution type=\"fixed\"><fixed value=\"1\" /></burst_distribution></generator>"},
-        MissingContentCase{"BurstCollectiveWithoutValue",
-                           "<parameter type=\"Float\"><position x=\"0\" y=\"0\" /><name value=\"a\" /><burstCollective />"
-                           "<distribution type=\"fixed\"><fixed value=\"1\" /></distribution></parameter>"},
+        MissingContentCase{
+            "BurstCollectiveWithoutValue",
+            "<parameter type=\"Float\"><position x=\"0\" y=\"0\" /><name value=\"a\" /><burstCollective />"
+            "<distribution type=\"fixed\"><fixed value=\"1\" /></distribution></parameter>"},
         MissingContentCase{"VectorParameterWithFloatDistribution",
                            "<parameter type=\"Vector3\"><position x=\"0\" y=\"0\" /><name value=\"a\" />"
                            "<burstCollective value=\"0\" /><distribution type=\"fixed\"><fixed value=\"1\" />"

@@ -96,8 +96,9 @@ TEST_F(ParticlesLayoutExporterTest, ExportsOnlyWhatTheEmitterSideReadsInTheOrder
     ASSERT_TRUE(position && age);
     EXPECT_EQ(position->values().size(), ParticleEmitter::kInitialCapacity);
     // The runtime parameter shares the block's distribution.
-    EXPECT_EQ(position->distribution(),
-              dynamic_cast<BlockParameterTyped<Vector3>&>(*exported.layout_.parameters()[0]).parameter().distribution());
+    EXPECT_EQ(
+        position->distribution(),
+        dynamic_cast<BlockParameterTyped<Vector3>&>(*exported.layout_.parameters()[0]).parameter().distribution());
     // The lifetime function of the terminator.
     EXPECT_EQ(emitter->functions().size(), 1u);
     EXPECT_TRUE(log_.messagesAtLevel(LogLevel::Alert).empty());
@@ -227,11 +228,14 @@ INSTANTIATE_TEST_SUITE_P(
     Cases, ParticlesLayoutExporterUnvalidatedTest,
     ::testing::Values(
         // "Add" (5) reads "Div" (8), which depends on "Add" through "Mul" (7).
-        UnvalidatedCase{"Circle", "<connection input_block=\"5\" input_index=\"1\" output_block=\"3\" output_index=\"0\" />",
+        UnvalidatedCase{"Circle",
+                        "<connection input_block=\"5\" input_index=\"1\" output_block=\"3\" output_index=\"0\" />",
                         "<connection input_block=\"5\" input_index=\"1\" output_block=\"8\" output_index=\"0\" />"},
-        UnvalidatedCase{"OpenInput", "<connection input_block=\"19\" input_index=\"1\" output_block=\"14\" output_index=\"0\" />",
+        UnvalidatedCase{"OpenInput",
+                        "<connection input_block=\"19\" input_index=\"1\" output_block=\"14\" output_index=\"0\" />",
                         ""},
-        UnvalidatedCase{"FloatReadAsVector", "<connection input_block=\"13\" input_index=\"1\" output_block=\"2\" output_index=\"0\" />",
+        UnvalidatedCase{"FloatReadAsVector",
+                        "<connection input_block=\"13\" input_index=\"1\" output_block=\"2\" output_index=\"0\" />",
                         "<connection input_block=\"13\" input_index=\"1\" output_block=\"3\" output_index=\"0\" />"}),
     [](const ::testing::TestParamInfo<UnvalidatedCase>& info) { return std::string(info.param.name); });
 }

@@ -85,8 +85,8 @@ TEST_F(ParticlesLayoutTest, AFirstFormatSizeFromOneFloatIsJoinedIntoAVector)
 
 TEST_F(ParticlesLayoutTest, LaterFormatsConnectTheFloatAsWrittenAndFailValidation)
 {
-    layout_.loadText(replaced(layoutText("first_format_size.psysl"), "<particles_layout>",
-                              "<particles_layout version=\"1\">"));
+    layout_.loadText(
+        replaced(layoutText("first_format_size.psysl"), "<particles_layout>", "<particles_layout version=\"1\">"));
 
     EXPECT_EQ(layout_.functions().size(), 3u);
     EXPECT_EQ(&layout_.constructor().getInput(1).getOutput(0), &layout_.parameters()[1]->getOutput(0));
@@ -132,7 +132,7 @@ protected:
 };
 
 // Connection lines of moving_sparks.psysl, as they are written there.
-#define CONNECTION(ib, ii, ob, oi)                                                                  \
+#define CONNECTION(ib, ii, ob, oi)                                                                                     \
     "<connection input_block=\"" #ib "\" input_index=\"" #ii "\" output_block=\"" #ob "\" output_index=\"" #oi "\" />"
 
 TEST_P(ParticlesLayoutValidityTest, FeedsEverythingTheEffectReads)
@@ -167,8 +167,8 @@ INSTANTIATE_TEST_SUITE_P(
         ValidityCase{"ModifierWritesAFloatIntoAVector", CONNECTION(2, 0, 8, 0), CONNECTION(1, 0, 8, 0), false},
         // Block 10 becomes an "Add" with open inputs that feeds nothing.
         ValidityCase{"FunctionFeedingNothingIsNotChecked", kRotation,
-                     "<function type=\"Add\">\n            <position x=\"200\" y=\"260\" />",
-                     true, CONNECTION(13, 4, 10, 0), CONNECTION(13, 4, 5, 0)}),
+                     "<function type=\"Add\">\n            <position x=\"200\" y=\"260\" />", true,
+                     CONNECTION(13, 4, 10, 0), CONNECTION(13, 4, 5, 0)}),
     [](const ::testing::TestParamInfo<ValidityCase>& info) { return std::string(info.param.name); });
 
 // Cycles among function blocks: the walk must end and report them.
@@ -204,13 +204,13 @@ TEST_P(ParticlesLayoutCycleTest, IsInvalidWithAReason)
     EXPECT_TRUE(log_.contains("in a circle"));
 }
 
-INSTANTIATE_TEST_SUITE_P(
-    Cases, ParticlesLayoutCycleTest,
-    ::testing::Values(CycleCase{"ItsOwnInput", CONNECTION(9, 0, 9, 0) CONNECTION(9, 1, 2, 0)
-                                                   CONNECTION(10, 0, 2, 0) CONNECTION(10, 1, 2, 0)},
-                      CycleCase{"TwoBlocks", CONNECTION(9, 0, 10, 0) CONNECTION(9, 1, 2, 0)
-                                                 CONNECTION(10, 0, 9, 0) CONNECTION(10, 1, 2, 0)}),
-    [](const ::testing::TestParamInfo<CycleCase>& info) { return std::string(info.param.name); });
+INSTANTIATE_TEST_SUITE_P(Cases, ParticlesLayoutCycleTest,
+                         ::testing::Values(CycleCase{"ItsOwnInput",
+                                                     CONNECTION(9, 0, 9, 0) CONNECTION(9, 1, 2, 0)
+                                                         CONNECTION(10, 0, 2, 0) CONNECTION(10, 1, 2, 0)},
+                                           CycleCase{"TwoBlocks", CONNECTION(9, 0, 10, 0) CONNECTION(9, 1, 2, 0)
+                                                                      CONNECTION(10, 0, 9, 0) CONNECTION(10, 1, 2, 0)}),
+                         [](const ::testing::TestParamInfo<CycleCase>& info) { return std::string(info.param.name); });
 
 // Bad files: every one ends the load with a logged error and an exception
 // of one of the two families a loader catches.
@@ -297,7 +297,8 @@ TEST_F(ParticlesLayoutTest, TooManyBlocksAreRefused)
 {
     std::string parameters = "<parameters>";
     for (std::size_t i = 0; i <= ParticlesLayout::kMaxBlocks; ++i)
-        parameters += "<parameter type=\"Spawn Global Position\"><position x=\"0\" y=\"0\" /><name value=\"p\" /></parameter>";
+        parameters +=
+            "<parameter type=\"Spawn Global Position\"><position x=\"0\" y=\"0\" /><name value=\"p\" /></parameter>";
     const std::string text = replaced(layoutText("first_format_size.psysl"), "<parameters>", parameters);
 
     EXPECT_THROW(layout_.loadText(text), TiXmlExt::Exception);
@@ -334,11 +335,12 @@ std::string doublingChain(int depth)
         return "<connection input_block=\"" + std::to_string(ib) + "\" input_index=\"" + std::to_string(ii) +
                "\" output_block=\"" + std::to_string(ob) + "\" output_index=\"0\" />";
     };
-    std::string text = "<particles_layout version=\"1\"><parameters>"
-                       "<parameter type=\"Float\"><position x=\"0\" y=\"0\" /><name value=\"f\" />"
-                       "<burstCollective value=\"0\" /><distribution type=\"fixed\"><fixed value=\"1\" /></distribution>"
-                       "</parameter><parameter type=\"Spawn Global Position\"><position x=\"0\" y=\"0\" />"
-                       "<name value=\"v\" /></parameter></parameters><modifiers /><functions>";
+    std::string text =
+        "<particles_layout version=\"1\"><parameters>"
+        "<parameter type=\"Float\"><position x=\"0\" y=\"0\" /><name value=\"f\" />"
+        "<burstCollective value=\"0\" /><distribution type=\"fixed\"><fixed value=\"1\" /></distribution>"
+        "</parameter><parameter type=\"Spawn Global Position\"><position x=\"0\" y=\"0\" />"
+        "<name value=\"v\" /></parameter></parameters><modifiers /><functions>";
     for (int i = 1; i <= depth; ++i)
         text += "<function type=\"Add\"><position x=\"0\" y=\"0\" /></function>";
     text += "</functions><generator type=\"Generator\"><position x=\"0\" y=\"0\" />"

@@ -21,18 +21,13 @@ TEST_P(PathWithoutExtensionTest, DropsOnlyTheLastComponentsExtension)
 
 INSTANTIATE_TEST_SUITE_P(
     Paths, PathWithoutExtensionTest,
-    ::testing::Values(PathCase{"particles/fire/spark.png", "particles/fire/spark"},
-                      PathCase{"smoke.tga", "smoke"},
-                      PathCase{"a.b.c", "a.b"},
-                      PathCase{"default", "default"},
+    ::testing::Values(PathCase{"particles/fire/spark.png", "particles/fire/spark"}, PathCase{"smoke.tga", "smoke"},
+                      PathCase{"a.b.c", "a.b"}, PathCase{"default", "default"},
                       // A dot in a folder name is not an extension.
-                      PathCase{"fx.v2/glow", "fx.v2/glow"},
-                      PathCase{"/textures/glow.png", "/textures/glow"},
+                      PathCase{"fx.v2/glow", "fx.v2/glow"}, PathCase{"/textures/glow.png", "/textures/glow"},
                       PathCase{"/glow.png", "/glow"},
                       // Without "/", a backslash or a colon separates.
-                      PathCase{"fx\\fire\\spark.png", "fx\\fire/spark"},
-                      PathCase{"c:spark.png", "c:/spark"},
+                      PathCase{"fx\\fire\\spark.png", "fx\\fire/spark"}, PathCase{"c:spark.png", "c:/spark"},
                       // With a "/", backslashes belong to the names.
-                      PathCase{"fx/a\\b.png", "fx/a\\b"},
-                      PathCase{"", ""}));
+                      PathCase{"fx/a\\b.png", "fx/a\\b"}, PathCase{"", ""}));
 }

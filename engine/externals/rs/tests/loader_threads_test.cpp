@@ -173,11 +173,17 @@ TEST_F(LoaderThreadsTest, AStepThatThrowsFailsItsTaskAndWorkGoesOn)
     };
     const std::thread::id mainThread = std::this_thread::get_id();
     const Case cases[] = {
-        {"a loader-thread step", {{Rs::LIT_BackThread, Rs::IR_Done}}, false,
-         [] { throw std::runtime_error("truncated file"); }, "Resource '/thrower' load step threw: truncated file",
+        {"a loader-thread step",
+         {{Rs::LIT_BackThread, Rs::IR_Done}},
+         false,
+         [] { throw std::runtime_error("truncated file"); },
+         "Resource '/thrower' load step threw: truncated file",
          "Resource '/thrower' load failed -"},
-        {"a loader-thread step throwing no exception class", {{Rs::LIT_BackThread, Rs::IR_Done}}, false,
-         [] { throw 42; }, "Resource '/thrower' load step threw an unknown exception",
+        {"a loader-thread step throwing no exception class",
+         {{Rs::LIT_BackThread, Rs::IR_Done}},
+         false,
+         [] { throw 42; },
+         "Resource '/thrower' load step threw an unknown exception",
          "Resource '/thrower' load failed -"},
         {"a main-thread step", loaderThenMain_, true, [] { throw std::bad_alloc(); },
          "Resource '/thrower' load step threw: std::bad_alloc", "Resource '/thrower' load failed *"},

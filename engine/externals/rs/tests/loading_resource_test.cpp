@@ -66,33 +66,59 @@ TEST_F(LoadingResourceTest, JobsWaitForOrReplaceTheCurrentTask)
 {
     const JobCase cases[] = {
         {"unload during a running load waits for it",
-         [](ScriptedMan& m, ScriptedResource& r) { queueDuring(r, Rs::LT_Loading, Rs::PJ_Unload); m.loadResourceAsync(r); },
-         false, {"load /r", "unload /r"}, false},
+         [](ScriptedMan& m, ScriptedResource& r) {
+             queueDuring(r, Rs::LT_Loading, Rs::PJ_Unload);
+             m.loadResourceAsync(r);
+         },
+         false,
+         {"load /r", "unload /r"},
+         false},
         {"load during a running unload waits for it",
-         [](ScriptedMan& m, ScriptedResource& r) { queueDuring(r, Rs::LT_Unloading, Rs::PJ_Load); queueJob(r, Rs::PJ_Unload); },
-         true, {"unload /r", "load /r"}, true},
+         [](ScriptedMan& m, ScriptedResource& r) {
+             queueDuring(r, Rs::LT_Unloading, Rs::PJ_Load);
+             queueJob(r, Rs::PJ_Unload);
+         },
+         true,
+         {"unload /r", "load /r"},
+         true},
         {"load queued during a queued unload waits for it",
-         [](ScriptedMan& m, ScriptedResource& r) { queueJob(r, Rs::PJ_Unload); queueJob(r, Rs::PJ_Load); },
-         true, {"unload /r", "load /r"}, true},
+         [](ScriptedMan& m, ScriptedResource& r) {
+             queueJob(r, Rs::PJ_Unload);
+             queueJob(r, Rs::PJ_Load);
+         },
+         true,
+         {"unload /r", "load /r"},
+         true},
         {"unload replaces a queued load at once",
-         [](ScriptedMan& m, ScriptedResource& r) { m.loadResourceAsync(r); queueJob(r, Rs::PJ_Unload); },
-         false, {"unload /r"}, false},
+         [](ScriptedMan& m, ScriptedResource& r) {
+             m.loadResourceAsync(r);
+             queueJob(r, Rs::PJ_Unload);
+         },
+         false,
+         {"unload /r"},
+         false},
         {"reload unloads then loads",
          [](ScriptedMan& m, ScriptedResource& r) { queueJob(r, Rs::PJ_Reload); },
-         true, {"unload /r", "load /r"}, true},
+         true,
+         {"unload /r", "load /r"},
+         true},
         {"a reload whose unload fails still loads",
          [](ScriptedMan& m, ScriptedResource& r) {
              r.unloadSteps = {{Rs::LIT_MainThread, Rs::IR_Failed}};
              queueJob(r, Rs::PJ_Reload);
          },
-         true, {"unload /r", "load /r"}, true},
+         true,
+         {"unload /r", "load /r"},
+         true},
         {"a job queued while an iteration runs is not queued twice",
          [](ScriptedMan& m, ScriptedResource& r) {
              r.loadSteps = {{Rs::LIT_BackThread, Rs::IR_MoreIterations}, {Rs::LIT_MainThread, Rs::IR_Done}};
              queueDuring(r, Rs::LT_Loading, Rs::PJ_Reload);
              m.loadResourceAsync(r);
          },
-         false, {"load /r", "load /r", "unload /r", "load /r", "load /r"}, true},
+         false,
+         {"load /r", "load /r", "unload /r", "load /r", "load /r"},
+         true},
     };
     for (const JobCase& test : cases)
     {

@@ -104,12 +104,21 @@ TEST_F(ResourceManTest, AliasFilesAreFollowedOneLevel)
     };
     const Case cases[] = {
         {"an alias loads its target under both names", "/fonts/title", "main", {"/fonts/title", "/fonts/main"}, {}},
-        {"a relative target is found from the alias's folder", "/fonts/sub/caption", "main",
-         {"/fonts/sub/caption", "/fonts/main"}, {}},
-        {"a chain stops after one level", "/fonts/first", "second", {"/fonts/first", "/fonts/second"},
+        {"a relative target is found from the alias's folder",
+         "/fonts/sub/caption",
+         "main",
+         {"/fonts/sub/caption", "/fonts/main"},
+         {}},
+        {"a chain stops after one level",
+         "/fonts/first",
+         "second",
+         {"/fonts/first", "/fonts/second"},
          {"/fonts/third"}},
-        {"a target that fails falls back to the alias's own name", "/fonts/fallback", "own",
-         {"/fonts/fallback"}, {"/fonts/nowhere"}},
+        {"a target that fails falls back to the alias's own name",
+         "/fonts/fallback",
+         "own",
+         {"/fonts/fallback"},
+         {"/fonts/nowhere"}},
     };
     files_.write("/fonts/main.fnt", "main");
     files_.write("/fonts/title.alias", "main\r\n");
@@ -168,8 +177,7 @@ TEST_F(ResourceManTest, SettingATakenNameIsReportedAndReplacesIt)
     fonts().setResource("/fonts/x", first);
     EXPECT_FALSE(LogCapture::instance().contains("debug check"));
     fonts().setResource("/fonts/x", second);
-    EXPECT_TRUE(
-        LogCapture::instance().contains("debug check (resources_.find(name) == resources_.end()) failed"));
+    EXPECT_TRUE(LogCapture::instance().contains("debug check (resources_.find(name) == resources_.end()) failed"));
     EXPECT_EQ(fonts().getResource("/fonts/x"), second);
 }
 
@@ -187,8 +195,8 @@ TEST_F(ResourceManTest, AChangedFileUpdatesTheObjectHoldersAlreadyHave)
     fonts().resourceChanged("/fonts/main.fnt");
     EXPECT_EQ(held->text, "default");
     EXPECT_EQ(fonts().getDefaultResource()->text, "default");
-    EXPECT_TRUE(LogCapture::instance().contains(
-        "FontMan: resource \"/fonts/main\" reload failed. Replacing with default"));
+    EXPECT_TRUE(
+        LogCapture::instance().contains("FontMan: resource \"/fonts/main\" reload failed. Replacing with default"));
 
     files_.write("/fonts/main.fnt", "fixed");
     fonts().resourceChanged("/fonts/main.fnt");
@@ -200,8 +208,8 @@ TEST_F(ResourceManTest, AFailedReloadOfANameNeverLoadedStoresTheDefault)
 {
     fonts().resourceChanged("/fonts/unknown.fnt");
     EXPECT_EQ(fonts().getResource("/fonts/unknown"), fonts().getDefaultResource());
-    EXPECT_TRUE(LogCapture::instance().contains(
-        "FontMan: resource \"/fonts/unknown\" reload failed. Replacing with default"));
+    EXPECT_TRUE(
+        LogCapture::instance().contains("FontMan: resource \"/fonts/unknown\" reload failed. Replacing with default"));
 
     // The default itself is left as it is when the name reads later.
     files_.write("/fonts/unknown.fnt", "found");

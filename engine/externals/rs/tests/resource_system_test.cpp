@@ -203,9 +203,13 @@ TEST_F(ResourceSystemTest, FailedTasksAreLoggedWithTheThreadTheyFailedOn)
     const Case cases[] = {
         {"/load_back", {{Rs::LIT_BackThread, Rs::IR_Failed}}, onMainThread, "Resource '/load_back' load failed -"},
         {"/load_main", {{Rs::LIT_MainThread, Rs::IR_Failed}}, onMainThread, "Resource '/load_main' load failed *"},
-        {"/unload_main", {{Rs::LIT_BackThread, Rs::IR_Done}}, {{Rs::LIT_MainThread, Rs::IR_Failed}},
+        {"/unload_main",
+         {{Rs::LIT_BackThread, Rs::IR_Done}},
+         {{Rs::LIT_MainThread, Rs::IR_Failed}},
          "Resource '/unload_main' unload failed *"},
-        {"/unload_back", {{Rs::LIT_BackThread, Rs::IR_Done}}, {{Rs::LIT_BackThread, Rs::IR_Failed}},
+        {"/unload_back",
+         {{Rs::LIT_BackThread, Rs::IR_Done}},
+         {{Rs::LIT_BackThread, Rs::IR_Failed}},
          "Resource '/unload_back' unload failed -"},
     };
     for (const Case& test : cases)

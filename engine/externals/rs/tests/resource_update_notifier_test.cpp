@@ -24,12 +24,9 @@ TEST(ResourceUpdateNotifierTest, ListenersHearTheirFileUnderAnySpellingOfItsPath
         bool heard;
     };
     const Case cases[] = {
-        {"/notifier/a.xml", "/notifier/a.xml", true},
-        {"notifier/b.xml", "/notifier/b.xml", true},
-        {"/Notifier/C.XML", "notifier\\c.xml", true},
-        {"/notifier/./d.xml", "/notifier/x/../d.xml", true},
-        {"/notifier/e.xml", "/notifier/e.xm", false},
-        {"/notifier/f.xml", "/other/f.xml", false},
+        {"/notifier/a.xml", "/notifier/a.xml", true}, {"notifier/b.xml", "/notifier/b.xml", true},
+        {"/Notifier/C.XML", "notifier\\c.xml", true}, {"/notifier/./d.xml", "/notifier/x/../d.xml", true},
+        {"/notifier/e.xml", "/notifier/e.xm", false}, {"/notifier/f.xml", "/other/f.xml", false},
     };
     for (const Case& c : cases)
     {

@@ -55,7 +55,8 @@ public:
     // Tests end idle; their hooks refer to what the test body owned.
     ~ScriptedMan() override
     {
-        forEachResource([](Rs::Resource& resource) { static_cast<ScriptedResource&>(resource).duringIteration = nullptr; });
+        forEachResource(
+            [](Rs::Resource& resource) { static_cast<ScriptedResource&>(resource).duringIteration = nullptr; });
         removeAllResourcesNow();
     }
 

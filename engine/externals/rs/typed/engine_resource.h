@@ -22,8 +22,7 @@ public:
     using Loaders = EngineResourceLoaders<T, Core>;
 
     EngineResource(Rs::ResourceManTyped<T>& manager, const CrcString& name)
-        : Rs::Resource(manager, name),
-          loaders_(static_cast<Loaders&>(manager)),
+        : Rs::Resource(manager, name), loaders_(static_cast<Loaders&>(manager)),
           currentCore_(loaders_.getDefaultResourceCore())
     {
     }

@@ -94,4 +94,3 @@ std::string toLowerCopy(std::string text)
     toLowerInPlace(text);
     return text;
 }
-

@@ -23,8 +23,8 @@ struct KeySpec
 };
 
 boost::intrusive_ptr<AnimationKeysFloat> floatKeys(const std::vector<KeySpec>& keys,
-                                                  const AnimationKeysInterpolator<float>& interpolator,
-                                                  bool cyclic = false)
+                                                   const AnimationKeysInterpolator<float>& interpolator,
+                                                   bool cyclic = false)
 {
     boost::intrusive_ptr<AnimationKeysFloat> animation = new AnimationKeysFloat;
     animation->setInterpolator(interpolator);
@@ -71,7 +71,8 @@ TEST_F(AnimationKeysTest, InsertedKeysKeepTheirAbsoluteTimesAsSteps)
         {{{0, 1}, {1, 1}}, {1, 0}, 1, "same time: after the existing key, step 0"},
         {{{0, 1}, {5, 3, true}, {1, 4}}, {1, 2, 1}, 2, "fictive key at the end adds no length"},
     };
-    for (const auto& c : cases) {
+    for (const auto& c : cases)
+    {
         const auto animation = floatKeys(c.keys, linear);
         ASSERT_EQ(animation->getNumKeys(), c.steps.size()) << c.what;
         for (std::uint32_t i = 0; i < animation->getNumKeys(); ++i)
@@ -129,11 +130,17 @@ TEST_F(AnimationKeysTest, InterpolatorsBetweenAndBeyondKeys)
         {{{0, 1}, {10, 2}}, &hold, false, 0.5f, 0.0f, "hold before the first key: first key"},
         {{{0, 1}, {10, 2}}, &linear, true, 0.5f, 5.0f, "cyclic linear: from the last key over the first step"},
         {{{0, 1}, {10, 2}}, &hold, true, 0.5f, 10.0f, "cyclic hold before the first key: the last key"},
-        {{{0, 0}, {10, 1}, {20, 2}, {30, 3}}, &catmullRom, false, 1.5f, 15.02f, "catmull-rom on a line, two keys passed"},
+        {{{0, 0}, {10, 1}, {20, 2}, {30, 3}},
+         &catmullRom,
+         false,
+         1.5f,
+         15.02f,
+         "catmull-rom on a line, two keys passed"},
         {{{0, 0}, {10, 1}, {0, 2}}, &catmullRom, false, 1.0f, 10.0f, "catmull-rom at a key"},
         {{{0, 0}, {10, 1}, {0, 2}}, &catmullRom, false, 9.0f, 0.0f, "catmull-rom past the end"},
     };
-    for (const auto& c : cases) {
+    for (const auto& c : cases)
+    {
         const auto animation = floatKeys(c.keys, *c.interpolator, c.cyclic);
         EXPECT_NEAR(valueAfterMoves(*animation, {c.time}), c.expected, 1e-3f) << c.what;
     }
@@ -243,7 +250,8 @@ TEST_F(AnimationKeysTest, SetTimeClampsStopsOrWraps)
         {constant.get(), true, true, 0.0f, {0.5f, 0.5f}, 0.0f, true, "no length, looped: stays at 0"},
         {constant.get(), true, false, 0.0f, {0.5f}, 0.0f, true, "no length, looped backwards: stays at 0"},
     };
-    for (const auto& c : cases) {
+    for (const auto& c : cases)
+    {
         const AnimationInstPtr instance = c.animation->createInst();
         instance->setTime(c.start);
         instance->play(c.looped, c.forward);
@@ -298,16 +306,33 @@ TEST_F(AnimationKeysTest, LinearInstancesMoveAsTheFullWalk)
         const char* what;
         const AnimationKeysInterpolator<float>* interpolator = &linear;
     } cases[] = {
-        {{{0, 0}, {10, 1}, {4, 2.5f}}, false, true, {0.1f, 0.2f, 0.2f, 0.9985f, 0.9995f, 1.2f, 2.4f, 2.5f, 3}, "forward over keys to past the end"},
-        {{{0, 0}, {10, 1}, {4, 2.5f}}, true, true, {0.5f, 0.3f, 0.35f, 2.4f, 2.6f, 7.1f, -0.2f, 0.1f}, "back, and wrapped both ways"},
+        {{{0, 0}, {10, 1}, {4, 2.5f}},
+         false,
+         true,
+         {0.1f, 0.2f, 0.2f, 0.9985f, 0.9995f, 1.2f, 2.4f, 2.5f, 3},
+         "forward over keys to past the end"},
+        {{{0, 0}, {10, 1}, {4, 2.5f}},
+         true,
+         true,
+         {0.5f, 0.3f, 0.35f, 2.4f, 2.6f, 7.1f, -0.2f, 0.1f},
+         "back, and wrapped both ways"},
         {{{0, 0}, {10, 1}, {4, 2.5f}}, true, false, {0.5f}, "played backwards"},
-        {{{3, 0.5f}, {10, 1}, {4, 1}, {6, 2}}, false, true, {0.2f, 0.3f, 0.7f, 0.8f, 0.9995f, 1.0f, 1.5f}, "before the first key; a step of no length"},
-        {{{0, 0}, {10, 1}, {7, 1.5f, true}, {1, 2}}, true, true, {0.4f, 0.6f, 0.6f, 1.2f, 1.6f, 0.2f, 0.3f}, "a fictive key between"},
+        {{{3, 0.5f}, {10, 1}, {4, 1}, {6, 2}},
+         false,
+         true,
+         {0.2f, 0.3f, 0.7f, 0.8f, 0.9995f, 1.0f, 1.5f},
+         "before the first key; a step of no length"},
+        {{{0, 0}, {10, 1}, {7, 1.5f, true}, {1, 2}},
+         true,
+         true,
+         {0.4f, 0.6f, 0.6f, 1.2f, 1.6f, 0.2f, 0.3f},
+         "a fictive key between"},
         {{{-1, 0, true}, {0, 0}, {10, 1}, {20, 2, true}}, true, true, {0.3f, 0.3f, 0.6f, 1.5f}, "fictive keys around"},
         {{{0, 0}, {10, 1}}, true, true, {0.3f, nan, 0.4f, 0.2f, 0.6f}, "a time that is no number"},
         {{{0, 0}, {10, 1}, {4, 2.5f}}, true, true, {0.5f, 0.6f}, "held keys", &hold},
     };
-    for (const auto& c : cases) {
+    for (const auto& c : cases)
+    {
         const UnknownInterpolator unknown(*c.interpolator);
         const auto shortcut = floatKeys(c.keys, *c.interpolator);
         const auto fullWalk = floatKeys(c.keys, unknown);
@@ -334,7 +359,8 @@ TEST_F(AnimationKeysTest, LinearInstancesMoveAsTheFullWalk)
             EXPECT_EQ(std::bit_cast<std::uint32_t>(fastValue),
                       std::bit_cast<std::uint32_t>(static_cast<AnimationTypedInst<float>&>(*full).getValue()))
                 << c.what << when;
-            EXPECT_EQ(std::bit_cast<std::uint32_t>(fastValue), std::bit_cast<std::uint32_t>(shortcut->getValue(fastCursor)))
+            EXPECT_EQ(std::bit_cast<std::uint32_t>(fastValue),
+                      std::bit_cast<std::uint32_t>(shortcut->getValue(fastCursor)))
                 << c.what << when << ": the interpolator's value";
             EXPECT_EQ(fast->isPlaying(), full->isPlaying()) << c.what << when;
         };

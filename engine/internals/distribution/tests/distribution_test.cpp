@@ -29,15 +29,22 @@ struct ScalarCase
 TEST(DistributionDraws, ScalarRangesUseOneUnitDrawEach)
 {
     auto floatRange = [](float from, float to) {
-        return [d = DistributionPtr<float>(new DistributionRandomRange<float>(from, to))] { return double(d->generate()); };
+        return [d = DistributionPtr<float>(new DistributionRandomRange<float>(from, to))] {
+            return double(d->generate());
+        };
     };
     auto unsignedRange = [](unsigned from, unsigned to) {
-        return [d = DistributionPtr<unsigned>(new DistributionRandomRange<unsigned>(from, to))] { return double(d->generate()); };
+        return [d = DistributionPtr<unsigned>(new DistributionRandomRange<unsigned>(from, to))] {
+            return double(d->generate());
+        };
     };
     const std::vector<ScalarCase> cases = {
         {"float bottom", floatRange(2, 4), {0}, 2.0},
         {"float top", floatRange(2, 4), {kTop}, 4.0},
-        {"float middle", floatRange(2, 4), {16384}, double(float((1.0 - double(16384.0f / kTop)) * 2 + double(16384.0f / kTop) * 4))},
+        {"float middle",
+         floatRange(2, 4),
+         {16384},
+         double(float((1.0 - double(16384.0f / kTop)) * 2 + double(16384.0f / kTop) * 4))},
         {"float reversed bottom", floatRange(4, 2), {0}, 4.0},
         {"float reversed top", floatRange(4, 2), {kTop}, 2.0},
         {"unsigned top reaches to", unsignedRange(0, 3), {kTop}, 3.0},
@@ -45,7 +52,10 @@ TEST(DistributionDraws, ScalarRangesUseOneUnitDrawEach)
         {"unsigned bottom", unsignedRange(0, 3), {0}, 0.0},
         {"unsigned reversed", unsignedRange(10, 0), {kTop}, 0.0},
         {"unsigned large bounds stay exact", unsignedRange(4000000000u, 4000000000u), {12345}, 4000000000.0},
-        {"fixed draws nothing", [d = DistributionPtr<float>(new DistributionFixed<float>(7.5f))] { return double(d->generate()); }, {}, 7.5},
+        {"fixed draws nothing",
+         [d = DistributionPtr<float>(new DistributionFixed<float>(7.5f))] { return double(d->generate()); },
+         {},
+         7.5},
     };
     for (const ScalarCase& c : cases)
     {
@@ -72,9 +82,14 @@ TEST(DistributionDraws, VectorDistributionsDrawZThenYThenX)
         {"segment bottom", new DistributionRandomRange<Vector3>(from, to), {0}, {0, 0, 0}},
         {"box: first draw z, second y, third x", new DistributionBox(from, to), {kTop, 0, kTop}, {2, 0, 6}},
         {"box other corner", new DistributionBox(from, to), {0, kTop, 0}, {0, 4, 0}},
-        {"cube corner is not normalised", new DistributionRandomVector3(new DistributionFixed<float>(1)), {kTop, kTop, kTop}, {1, 1, 1}},
+        {"cube corner is not normalised",
+         new DistributionRandomVector3(new DistributionFixed<float>(1)),
+         {kTop, kTop, kTop},
+         {1, 1, 1}},
         {"cube draws z, y, x, then the length",
-         new DistributionRandomVector3(new DistributionRandomRange<float>(0, 2)), {0, kTop, kTop, kTop}, {2, 2, -2}},
+         new DistributionRandomVector3(new DistributionRandomRange<float>(0, 2)),
+         {0, kTop, kTop, kTop},
+         {2, 2, -2}},
     };
     for (const VectorCase& c : cases)
     {

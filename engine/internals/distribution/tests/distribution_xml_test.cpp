@@ -20,10 +20,7 @@ namespace
 class Snippet
 {
 public:
-    explicit Snippet(const std::string& xml)
-    {
-        EXPECT_TRUE(TiXmlExt::parseDocument(document_, xml)) << xml;
-    }
+    explicit Snippet(const std::string& xml) { EXPECT_TRUE(TiXmlExt::parseDocument(document_, xml)) << xml; }
     const TiXmlElement* root() const { return document_.RootElement(); }
 
 private:
@@ -34,24 +31,30 @@ TEST(DistributionXml, LoadsEachKindAndDrawsLikeIt)
 {
     ScriptedRandom random({Random15::kMax});
     EXPECT_EQ(loadDistribution<float>(Snippet(R"(<d type="fixed"><fixed value="2.5"/></d>)").root())->generate(), 2.5f);
-    EXPECT_EQ(loadDistribution<float>(
-                  Snippet(R"(<d type="linear_random"><linear_random><from value="1"/><to value="3"/></linear_random></d>)")
-                      .root())
-                  ->generate(),
-              3.0f);
+    EXPECT_EQ(
+        loadDistribution<float>(
+            Snippet(R"(<d type="linear_random"><linear_random><from value="1"/><to value="3"/></linear_random></d>)")
+                .root())
+            ->generate(),
+        3.0f);
     EXPECT_EQ(loadDistribution<unsigned>(Snippet(R"(<d type="fixed"><fixed value="7"/></d>)").root())->generate(), 7u);
 
-    const std::string segment = R"(<linear_random_vector><from x="0" y="0" z="0"/><to x="2" y="4" z="6"/></linear_random_vector>)";
-    const auto onSegment = loadDistributionVector3(Snippet(R"(<d type="linear_random_vector">)" + segment + "</d>").root());
+    const std::string segment =
+        R"(<linear_random_vector><from x="0" y="0" z="0"/><to x="2" y="4" z="6"/></linear_random_vector>)";
+    const auto onSegment =
+        loadDistributionVector3(Snippet(R"(<d type="linear_random_vector">)" + segment + "</d>").root());
     EXPECT_NE(dynamic_cast<DistributionRandomRange<Vector3>*>(onSegment.get()), nullptr);
     const auto box = loadDistributionVector3(
-        Snippet(R"(<d type="box_random"><box_random><from x="0" y="0" z="0"/><to x="2" y="4" z="6"/></box_random></d>)").root());
+        Snippet(R"(<d type="box_random"><box_random><from x="0" y="0" z="0"/><to x="2" y="4" z="6"/></box_random></d>)")
+            .root());
     EXPECT_NE(dynamic_cast<DistributionBox*>(box.get()), nullptr);
     const auto cube = loadDistributionVector3(
-        Snippet(R"(<d type="random_vector"><random_vector><length type="fixed"><fixed value="3"/></length></random_vector></d>)")
+        Snippet(
+            R"(<d type="random_vector"><random_vector><length type="fixed"><fixed value="3"/></length></random_vector></d>)")
             .root());
     EXPECT_EQ(cube->generate(), Vector3(3, 3, 3));
-    EXPECT_EQ(loadDistributionVector3(Snippet(R"(<d type="fixed_vector"><fixed_vector x="1" y="2" z="3"/></d>)").root())->generate(),
+    EXPECT_EQ(loadDistributionVector3(Snippet(R"(<d type="fixed_vector"><fixed_vector x="1" y="2" z="3"/></d>)").root())
+                  ->generate(),
               Vector3(1, 2, 3));
 }
 
@@ -77,19 +80,23 @@ TEST(DistributionXml, BadElementsThrowTheReaderExceptionsAfterLogging)
     const std::vector<BadCase> cases = {
         {"no type", scalar, R"(<d><fixed value="1"/></d>)", BadCase::Attribute, "absent attribute"},
         {"type without its child", scalar, R"(<d type="fixed"/>)", BadCase::Element, "absent tag"},
-        {"unknown type", scalar, R"(<d type="gauss"><gauss/></d>)", BadCase::Other, "Unknown distribution type 'gauss'"},
+        {"unknown type", scalar, R"(<d type="gauss"><gauss/></d>)", BadCase::Other,
+         "Unknown distribution type 'gauss'"},
         {"unknown type is checked after its child", scalar, R"(<d type="gauss"/>)", BadCase::Element, "absent tag"},
         {"range without to", scalar, R"(<d type="linear_random"><linear_random><from value="1"/></linear_random></d>)",
          BadCase::Element, "absent tag"},
-        {"value not a number", scalar, R"(<d type="fixed"><fixed value="lots"/></d>)", BadCase::Attribute, "Bad lexical cast"},
-        {"unsigned value not a number", whole, R"(<d type="fixed"><fixed value="x"/></d>)", BadCase::Attribute, "Bad lexical cast"},
+        {"value not a number", scalar, R"(<d type="fixed"><fixed value="lots"/></d>)", BadCase::Attribute,
+         "Bad lexical cast"},
+        {"unsigned value not a number", whole, R"(<d type="fixed"><fixed value="x"/></d>)", BadCase::Attribute,
+         "Bad lexical cast"},
         {"vector type of the scalar reader", scalar, R"(<d type="fixed_vector"><fixed_vector x="1" y="1" z="1"/></d>)",
          BadCase::Other, "Unknown distribution type 'fixed_vector'"},
         {"unknown vector type", vector, R"(<d type="sphere"><sphere/></d>)", BadCase::Other,
          "Unknown Vector3 distribution type 'sphere'"},
         {"vector without z", vector, R"(<d type="fixed_vector"><fixed_vector x="1" y="1"/></d>)", BadCase::Attribute,
          "absent attribute"},
-        {"cube without length", vector, R"(<d type="random_vector"><random_vector/></d>)", BadCase::Element, "absent tag"},
+        {"cube without length", vector, R"(<d type="random_vector"><random_vector/></d>)", BadCase::Element,
+         "absent tag"},
         {"cube with a bad length", vector,
          R"(<d type="random_vector"><random_vector><length type="huge"><huge/></length></random_vector></d>)",
          BadCase::Other, "Unknown distribution type 'huge'"},
@@ -153,9 +160,10 @@ TEST(DistributionXml, SavedDistributionsLoadBackExactly)
     expectRoundTrip(DistributionPtr<unsigned>(new DistributionRandomRange<unsigned>(3, 90)), saveUnsigned, loadUnsigned,
                     "unsigned range");
     const Vector3 a(0.1f, -1.0f / 3, 5), b(7, 8.25f, -9);
-    expectRoundTrip(DistributionPtr<Vector3>(new DistributionFixed<Vector3>(a)), saveVector, loadDistributionVector3, "fixed vector");
-    expectRoundTrip(DistributionPtr<Vector3>(new DistributionRandomRange<Vector3>(a, b)), saveVector, loadDistributionVector3,
-                    "segment");
+    expectRoundTrip(DistributionPtr<Vector3>(new DistributionFixed<Vector3>(a)), saveVector, loadDistributionVector3,
+                    "fixed vector");
+    expectRoundTrip(DistributionPtr<Vector3>(new DistributionRandomRange<Vector3>(a, b)), saveVector,
+                    loadDistributionVector3, "segment");
     expectRoundTrip(DistributionPtr<Vector3>(new DistributionBox(a, b)), saveVector, loadDistributionVector3, "box");
     expectRoundTrip(DistributionPtr<Vector3>(new DistributionRandomVector3(new DistributionRandomRange<float>(1, 2))),
                     saveVector, loadDistributionVector3, "cube");

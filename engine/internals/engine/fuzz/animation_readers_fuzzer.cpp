@@ -40,20 +40,28 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
     const std::uint8_t mode = data[0] % 3;
     ++data;
     --size;
-    try {
-        if (mode == 0) {
+    try
+    {
+        if (mode == 0)
+        {
             const std::string text = withoutPictures(data, size);
             AnimationMan::loadAnim("/fuzz/anim", text.data(), text.size());
-        } else if (mode == 1) {
+        }
+        else if (mode == 1)
+        {
             const std::string text = withoutPictures(data, size);
             AnimationSetMan::loadAnimationSetXml("/fuzz/set", text.data(), text.size());
-        } else {
+        }
+        else
+        {
             Scene scene("fuzz");
             SerializeArchiveBinVecLoading loading(data, size);
             scene.serialize(loading);
             SceneFuzzing::playAll(scene, {0.0f, 0.25f, 1.5f, -0.5f});
         }
-    } catch (const TiXmlExt::Exception&) {
+    }
+    catch (const TiXmlExt::Exception&)
+    {
     }
     return 0;
 }

@@ -23,8 +23,8 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
     (void)ready;
 
     const std::string text = SceneFuzzing::withoutMaterialBindings({reinterpret_cast<const char*>(data), size});
-    if (std::unique_ptr<Scene> scene = Collada::Import::fromMemory("loaded_anim", "/fuzz/scene.dae", text.data(),
-                                                                   text.size()))
+    if (std::unique_ptr<Scene> scene =
+            Collada::Import::fromMemory("loaded_anim", "/fuzz/scene.dae", text.data(), text.size()))
         SceneFuzzing::playAll(*scene);
     return 0;
 }

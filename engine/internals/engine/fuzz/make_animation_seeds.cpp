@@ -35,8 +35,8 @@ int main(int argc, char** argv)
     boost::intrusive_ptr<SceneNodeAnimationSet> set = new SceneNodeAnimationSet(CrcString("seed"));
     set->addAnimation(keys<AnimationKeysVector3>(Vector3{}, Vector3{1, 2, 3}), 0, false, 0.0f, 1.0f,
                       &SceneNodePositionAnimationApplier::instance());
-    set->addAnimation(keys<AnimationKeysQuaternion>(Quaternion(), Quaternion::fromRotationZ(1.0f)), 1, true, 0.5f,
-                      0.5f, &SceneNodeRotationAnimationApplier::instance());
+    set->addAnimation(keys<AnimationKeysQuaternion>(Quaternion(), Quaternion::fromRotationZ(1.0f)), 1, true, 0.5f, 0.5f,
+                      &SceneNodeRotationAnimationApplier::instance());
     boost::intrusive_ptr<AnimationVec3Separated> separated = new AnimationVec3Separated;
     for (int axis = 0; axis < 3; ++axis)
         separated->setTrack(axis, keys<AnimationKeysFloat>(0.0f, 1.0f));

@@ -23,8 +23,8 @@ class Frame : public TextureFramePlain
 public:
     using TextureFramePlain::TextureFramePlain;
     void bind(std::uint32_t) override {}
-    void updateCommonImpl(std::uint32_t width, std::uint32_t height, TextureFormat, TextureUsage,
-                          const std::uint8_t*, std::uint32_t) override
+    void updateCommonImpl(std::uint32_t width, std::uint32_t height, TextureFormat, TextureUsage, const std::uint8_t*,
+                          std::uint32_t) override
     {
         setSize(width, height);
     }

@@ -30,7 +30,8 @@ constexpr std::array<const char*, 5> kNamedFiles = {"a.dae", "b.dae", "a.animset
 std::vector<std::string_view> sections(std::string_view input)
 {
     std::vector<std::string_view> parts;
-    for (std::size_t at = input.find(kSeparator); at != std::string_view::npos; at = input.find(kSeparator)) {
+    for (std::size_t at = input.find(kSeparator); at != std::string_view::npos; at = input.find(kSeparator))
+    {
         parts.push_back(input.substr(0, at));
         input.remove_prefix(at + kSeparator.size());
     }
@@ -50,14 +51,18 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
     }();
     (void)ready;
     const std::vector<std::string_view> parts = sections({reinterpret_cast<const char*>(data), size});
-    for (std::size_t i = 0; i < kNamedFiles.size(); ++i) {
+    for (std::size_t i = 0; i < kNamedFiles.size(); ++i)
+    {
         const std::filesystem::path file = ScratchFolder::path() / kNamedFiles[i];
-        if (i + 1 < parts.size()) {
+        if (i + 1 < parts.size())
+        {
             const bool collada = file.extension() == ".dae";
-            const std::string content = collada ? SceneFuzzing::withoutMaterialBindings(parts[i + 1]) : std::string(parts[i + 1]);
+            const std::string content =
+                collada ? SceneFuzzing::withoutMaterialBindings(parts[i + 1]) : std::string(parts[i + 1]);
             std::ofstream(file, std::ios::binary | std::ios::trunc)
                 .write(content.data(), std::streamsize(content.size()));
-        } else
+        }
+        else
             std::filesystem::remove(file);
     }
 

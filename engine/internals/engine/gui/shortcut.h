@@ -18,10 +18,7 @@ struct Shortcut
     Kind kind = KeyCode;
     int value = 0;
 
-    bool operator<(const Shortcut& other) const
-    {
-        return kind != other.kind ? kind < other.kind : value < other.value;
-    }
+    bool operator<(const Shortcut& other) const { return kind != other.kind ? kind < other.kind : value < other.value; }
     bool operator==(const Shortcut& other) const { return kind == other.kind && value == other.value; }
 };
 

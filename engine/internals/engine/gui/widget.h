@@ -144,7 +144,8 @@ protected:
     template <class T>
     void storeAndRefresh(T& field, const std::type_identity_t<T>& value)
     {
-        if (value != field) {
+        if (value != field)
+        {
             field = value;
             raiseNeedsRefresh();
         }

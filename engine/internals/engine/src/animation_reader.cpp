@@ -71,21 +71,26 @@ std::array<float, ValueFormat<T>::tokens> parseTokens(const char* text)
     std::array<float, Format::tokens> values{};
     std::string_view rest = text ? text : "";
     std::size_t found = 0;
-    while (found < Format::tokens) {
+    while (found < Format::tokens)
+    {
         const std::size_t begin = rest.find_first_not_of(' ');
         if (begin == std::string_view::npos)
             break;
         rest.remove_prefix(begin);
         const std::size_t end = std::min(rest.find(' '), rest.size());
-        try {
+        try
+        {
             values[found++] = boost::lexical_cast<float>(std::string(rest.substr(0, end)));
-        } catch (const boost::bad_lexical_cast&) {
+        }
+        catch (const boost::bad_lexical_cast&)
+        {
             ORB_LOG_ERROR("parseStringValue<%s>(): wrong float value in one of tokens!", Format::typeName);
             throw;
         }
         rest.remove_prefix(end);
     }
-    if (found < Format::tokens) {
+    if (found < Format::tokens)
+    {
         if constexpr (Format::tokens == 5)
             ORB_LOG_ERROR("parseStringValue<ZoomValue>(): not enough tokens for ZoomValue! (5 floats expected)");
         else
@@ -130,7 +135,8 @@ void changeAnimInterpolator(const char* name, AnimationKeys<T>& keys)
         keys.setInterpolator(AnimationKeysInterpolatorCatmullRom<T>::instance());
     else if (std::strcmp(name, "const") == 0)
         keys.setInterpolator(AnimationKeysInterpolatorConst<T>::instance());
-    else {
+    else
+    {
         if (std::strcmp(name, "linear") != 0)
             ORB_LOG_ERROR("Unrecognized animation interpolator type: \"%s\"; using linear", name);
         keys.setInterpolator(AnimationKeysInterpolatorLinear<T>::instance());
@@ -147,13 +153,18 @@ AnimationPtr loadKeys(const TiXmlElement* values, bool cyclic, const char* inter
     boost::intrusive_ptr<Keys> keys = new Keys;
     keys->setCyclic(cyclic);
     changeAnimInterpolator(interp, *keys);
-    try {
-        for (const TiXmlElement* key = values->FirstChildElement("key"); key; key = key->NextSiblingElement("key")) {
+    try
+    {
+        for (const TiXmlElement* key = values->FirstChildElement("key"); key; key = key->NextSiblingElement("key"))
+        {
             const bool fictive = TiXmlExt::readAttr<bool>(key, "fictive", false);
-            if (std::is_same_v<T, Vector2> || TiXmlExt::attributeText(key, "relative_time")) {
+            if (std::is_same_v<T, Vector2> || TiXmlExt::attributeText(key, "relative_time"))
+            {
                 const float step = TiXmlExt::readAttr<float>(key, "relative_time", 0.0f);
                 keys->appendKey(parseValue<T>(key->GetText(), path), step, fictive);
-            } else {
+            }
+            else
+            {
                 const float time = TiXmlExt::readAttrChecked<float>(key, "time");
                 keys->insertKey(parseValue<T>(key->GetText(), path), time, fictive);
             }
@@ -161,7 +172,9 @@ AnimationPtr loadKeys(const TiXmlElement* values, bool cyclic, const char* inter
         // An animation is evaluated through its keys: none is no animation.
         if (keys->getNumKeys() == 0)
             throw boost::bad_lexical_cast();
-    } catch (const boost::bad_lexical_cast&) {
+    }
+    catch (const boost::bad_lexical_cast&)
+    {
         ORB_LOG_ERROR("loadKeys%sAnimationFromXml() failed - bad value format!", ValueFormat<T>::keysName);
         return nullptr;
     }
@@ -171,9 +184,12 @@ AnimationPtr loadKeys(const TiXmlElement* values, bool cyclic, const char* inter
 template <class T>
 AnimationPtr loadConst(const char* text, const std::string& path)
 {
-    try {
+    try
+    {
         return new AnimationConstant<T>(parseValue<T>(text, path));
-    } catch (const boost::bad_lexical_cast&) {
+    }
+    catch (const boost::bad_lexical_cast&)
+    {
         ORB_LOG_ERROR("loadConstAnimationFromXml() failed - bad value format!");
         return nullptr;
     }
@@ -221,12 +237,14 @@ ZoomValue parseStringValue<ZoomValue>(const char* text)
 AnimationPtr loadKeysAnimationFromXml(const TiXmlElement* element, const std::string& path)
 {
     const char* type = TiXmlExt::attributeText(element, "type");
-    if (!type) {
+    if (!type)
+    {
         ORB_LOG_ERROR("loadKeysAnimationFromXml(): type attribute not found!");
         return nullptr;
     }
     const TiXmlElement* values = element->FirstChildElement(type);
-    if (!values) {
+    if (!values)
+    {
         ORB_LOG_ERROR("loadKeysAnimationFromXml(): <%s> element not found!", type);
         return nullptr;
     }
@@ -252,12 +270,14 @@ AnimationPtr loadKeysAnimationFromXml(const TiXmlElement* element, const std::st
 AnimationPtr loadConstAnimationFromXml(const TiXmlElement* element, const std::string& path)
 {
     const char* type = TiXmlExt::attributeText(element, "type");
-    if (!type) {
+    if (!type)
+    {
         ORB_LOG_ERROR("loadConstAnimationFromXml(): type attribute not found!");
         return nullptr;
     }
     const char* text = element->GetText();
-    if (!text) {
+    if (!text)
+    {
         ORB_LOG_ERROR("loadConstAnimationFromXml(): <%s> element has no text inside!", element->Value());
         return nullptr;
     }

@@ -23,20 +23,21 @@ namespace
 // Applies the rules file's replacements to the set file's text.
 void applyReplacements(const TiXmlElement* replacement, const std::string& setPath, std::string& text)
 {
-    const std::string rulesPath =
-        makeAbsoluteResourcePath(TiXmlExt::attributeTextChecked(replacement, "src"), setPath);
+    const std::string rulesPath = makeAbsoluteResourcePath(TiXmlExt::attributeTextChecked(replacement, "src"), setPath);
     const std::unique_ptr<char[]> rules = PhysFsExt::stringFromFile(rulesPath.c_str());
     if (!rules)
         return;
     TiXmlDocument document;
     TiXmlExt::parseDocument(document, rules.get());
     const TiXmlElement* replacements = document.FirstChildElement("replacements");
-    if (!replacements) {
+    if (!replacements)
+    {
         ORB_LOG_ERROR("%s: <replacements> element not found", rulesPath.c_str());
         throw TiXmlExt::ElementException(rulesPath, "replacements");
     }
     for (const TiXmlElement* rule = replacements->FirstChildElement("replace"); rule;
-         rule = rule->NextSiblingElement("replace")) {
+         rule = rule->NextSiblingElement("replace"))
+    {
         const std::string_view search = TiXmlExt::attributeTextChecked(rule, "src");
         const char* replacement = TiXmlExt::attributeTextChecked(rule, "dest");
         // An empty search text occurs nowhere.
@@ -135,8 +136,10 @@ AnimationSetMan::SetPtr AnimationSetMan::loadAnimationSetXml(const std::string& 
     auto document = std::make_unique<TiXmlDocument>();
     if (!TiXmlExt::parseDocument(*document, text))
         return nullptr;
-    try {
-        if (const TiXmlElement* replacement = document->FirstChildElement("replacement")) {
+    try
+    {
+        if (const TiXmlElement* replacement = document->FirstChildElement("replacement"))
+        {
             applyReplacements(replacement, setPath, text);
             document = std::make_unique<TiXmlDocument>();
             if (!TiXmlExt::parseDocument(*document, text))
@@ -146,14 +149,16 @@ AnimationSetMan::SetPtr AnimationSetMan::loadAnimationSetXml(const std::string& 
         if (!root)
             return set;
         for (const TiXmlElement* member = root->FirstChildElement("animation"); member;
-             member = member->NextSiblingElement("animation")) {
+             member = member->NextSiblingElement("animation"))
+        {
             const std::string applierName = TiXmlExt::readAttrChecked<std::string>(member, "applier");
             const auto priority = TiXmlExt::readAttrChecked<unsigned int>(member, "priority");
             const auto weight = TiXmlExt::readAttrChecked<float>(member, "weight");
             const auto start = TiXmlExt::readAttrChecked<float>(member, "start");
             const auto looped = TiXmlExt::readAttrChecked<int>(member, "looped");
             const AnimationPtr animation = loadMemberAnimation(member, setPath);
-            if (!animation) {
+            if (!animation)
+            {
                 ORB_LOG_ERROR("AnimationSetMan::loadAnimationSetXml(): failed to load one of the animations in set!");
                 throw TiXmlExt::Exception();
             }
@@ -161,7 +166,9 @@ AnimationSetMan::SetPtr AnimationSetMan::loadAnimationSetXml(const std::string& 
                 set->addAnimation(animation, priority, looped != 0, start, weight, applier);
         }
         set->setLooped(TiXmlExt::readAttr<int>(root, "looped", 0) != 0);
-    } catch (const TiXmlExt::Exception&) {
+    }
+    catch (const TiXmlExt::Exception&)
+    {
         return nullptr;
     }
     return set;
@@ -180,7 +187,8 @@ void AnimationSetMan::walkFolder(const std::string& folder)
     char** entries = PHYSFS_enumerateFiles(folder.c_str());
     if (!entries)
         return;
-    for (char** entry = entries; *entry && !stopRequested_.load(); ++entry) {
+    for (char** entry = entries; *entry && !stopRequested_.load(); ++entry)
+    {
         // An archive member named with "//" shows an empty name standing for
         // the folder itself: walking it would never end.
         if (!**entry)
@@ -194,7 +202,8 @@ void AnimationSetMan::walkFolder(const std::string& folder)
                 c = '/';
         PHYSFS_Stat stat;
         const bool isFolder = PHYSFS_stat(path.c_str(), &stat) == 0 || stat.filetype == PHYSFS_FILETYPE_DIRECTORY;
-        if (isFolder) {
+        if (isFolder)
+        {
             walkFolder(path);
             continue;
         }

@@ -227,8 +227,8 @@ void DrawSignature::addReach(const MeshComponent& component)
                              (corner & 4) ? box.max_.z : box.min_.z};
         float out[4];
         for (int j = 0; j < 4; ++j)
-            out[j] = in[0] * transform.m[0][j] + in[1] * transform.m[1][j] + in[2] * transform.m[2][j] +
-                     transform.m[3][j];
+            out[j] =
+                in[0] * transform.m[0][j] + in[1] * transform.m[1][j] + in[2] * transform.m[2][j] + transform.m[3][j];
         if (!(out[3] > std::numeric_limits<float>::epsilon()) || !std::isfinite(out[0]) || !std::isfinite(out[1]))
         {
             reachesWhole_ = true;

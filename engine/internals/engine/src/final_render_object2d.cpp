@@ -10,8 +10,7 @@
 
 FinalRenderObject2d::FinalRenderObject2d(uint32_t logicalWidth, uint32_t logicalHeight, Texture& texture,
                                          const Vector3& position)
-    : scene_("", logicalWidth, logicalHeight)
-    , object_(new SceneObject2d(scene_, CrcString("final_object")))
+    : scene_("", logicalWidth, logicalHeight), object_(new SceneObject2d(scene_, CrcString("final_object")))
 {
     scene_.getWorld().attachChild(*object_);
     object_->setTexture(texture.createInst().get());

@@ -122,11 +122,9 @@ float roundHalfAway(float value)
 class Font::FTFaceRegistrant
 {
 public:
-    FTFaceRegistrant(const Font& font)
-        : library_(FontMan::instance()->getLibrary())
+    FTFaceRegistrant(const Font& font) : library_(FontMan::instance()->getLibrary())
     {
-        const FT_Error opened = FT_New_Memory_Face(library_, font.faceData_.get(), FT_Long(font.faceSize_),
-                                                   0, &face_);
+        const FT_Error opened = FT_New_Memory_Face(library_, font.faceData_.get(), FT_Long(font.faceSize_), 0, &face_);
         if (opened != 0)
         {
             face_ = nullptr;
@@ -450,8 +448,12 @@ bool Font::registerCharacterInner(FTFaceRegistrant& registrant, wchar_t characte
     std::vector<std::uint8_t>& pixels = registrant.pixels();
     if (!copyCoverage(registrant.library(), slot->bitmap, pixels, p2))
         return false;
-    charGlyphs_[character] = {std::uint16_t(charsPack_.x), std::uint16_t(charsPack_.y), std::uint16_t(w),
-                              std::uint16_t(h),          std::uint32_t(advance),        left,
+    charGlyphs_[character] = {std::uint16_t(charsPack_.x),
+                              std::uint16_t(charsPack_.y),
+                              std::uint16_t(w),
+                              std::uint16_t(h),
+                              std::uint32_t(advance),
+                              left,
                               negTop};
     charsPack_.rowHeight = std::max(charsPack_.rowHeight, h);
     uploadGlyph(charsFrame_.get(), charsPack_, p2, pixels, h);
@@ -486,8 +488,12 @@ bool Font::registerCharacterInner(FTFaceRegistrant& registrant, wchar_t characte
     if (!placeGlyph(bordersPack_, p2b, hb, "Font borders texture is full") ||
         !copyCoverage(registrant.library(), bitmap, pixels, p2b))
         return false;
-    borderGlyphs_[character] = {std::uint16_t(bordersPack_.x), std::uint16_t(bordersPack_.y), std::uint16_t(wb),
-                                std::uint16_t(hb),            std::uint32_t(advance),         left,
+    borderGlyphs_[character] = {std::uint16_t(bordersPack_.x),
+                                std::uint16_t(bordersPack_.y),
+                                std::uint16_t(wb),
+                                std::uint16_t(hb),
+                                std::uint32_t(advance),
+                                left,
                                 negTop};
     bordersPack_.rowHeight = std::max(bordersPack_.rowHeight, hb);
     uploadGlyph(bordersFrame_.get(), bordersPack_, p2b, pixels, hb);
@@ -691,8 +697,8 @@ Aabb Font::fillMesh(Mesh* mesh, const std::wstring& text, std::uint32_t colour, 
 
 Aabb Font::fillMeshImpl(Mesh* mesh, const std::wstring& text, std::optional<std::uint32_t> colour,
                         std::optional<TextAlignHor> horAlign, std::optional<TextAlignVert> vertAlign, bool borders,
-                        std::optional<float> maxWidth, std::optional<float> boxHeight,
-                        std::optional<float> lineHeight, const Vector2& pivot)
+                        std::optional<float> maxWidth, std::optional<float> boxHeight, std::optional<float> lineHeight,
+                        const Vector2& pivot)
 {
     const float height = lineHeight.value_or(lineIntervalMul_ * lineHeight_);
     const RenderSystem* renderSystem = RenderSystem::existingInstance();
@@ -802,8 +808,8 @@ Aabb Font::fillMeshImpl(Mesh* mesh, const std::wstring& text, std::optional<std:
             const float right = gx + float(glyph->width) - pivot.x - texel.x;
             const float top = gy - pivot.y - texel.y;
             const float bottom = gy + float(glyph->rows) - pivot.y - texel.y;
-            const Vector3 corners[4] = {{left, top, 0.0f}, {left, bottom, 0.0f}, {right, top, 0.0f},
-                                        {right, bottom, 0.0f}};
+            const Vector3 corners[4] = {
+                {left, top, 0.0f}, {left, bottom, 0.0f}, {right, top, 0.0f}, {right, bottom, 0.0f}};
             lowest.x = std::min(lowest.x, left);
             lowest.y = std::min(lowest.y, top);
             highest.x = std::max(highest.x, right);

@@ -66,7 +66,8 @@ bool decodePng(PngReadState& state, ImageData& image)
     int colourType = 0;
     png_get_IHDR(state.png, state.info, &width, &height, &bitDepth, &colourType, nullptr, nullptr, nullptr);
 
-    const std::uint64_t rawRowSize = (std::uint64_t(width) * png_get_channels(state.png, state.info) * bitDepth + 7) / 8 + 1;
+    const std::uint64_t rawRowSize =
+        (std::uint64_t(width) * png_get_channels(state.png, state.info) * bitDepth + 7) / 8 + 1;
     if (rawRowSize * height > MaxDeflateRatio * (std::uint64_t(state.stream.size) + 1))
     {
         ORB_LOG_ERROR("PNG '%s': a picture of %u x %u cannot come from %lld bytes", state.fileName, unsigned(width),
@@ -159,10 +160,9 @@ long tgaTell(Tga::Reader& reader)
 bool tgaFitsFile(const Tga::Header& header, std::size_t fileSize)
 {
     const std::uint64_t pixelSize = header.depth / 8;
-    const std::uint64_t needed =
-        header.isRunLengthEncoded()
-            ? std::uint64_t(header.height) * ((header.width + 127u) / 128u) * (1 + pixelSize)
-            : std::uint64_t(header.height) * header.width * pixelSize;
+    const std::uint64_t needed = header.isRunLengthEncoded()
+                                     ? std::uint64_t(header.height) * ((header.width + 127u) / 128u) * (1 + pixelSize)
+                                     : std::uint64_t(header.height) * header.width * pixelSize;
     return header.pixelDataOffset() + needed <= fileSize;
 }
 

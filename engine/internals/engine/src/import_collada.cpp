@@ -77,10 +77,12 @@ std::size_t longestElementName(const xmlNode* root)
 {
     std::size_t longest = 0;
     std::vector<const xmlNode*> pending{root};
-    while (!pending.empty()) {
+    while (!pending.empty())
+    {
         const xmlNode* node = pending.back();
         pending.pop_back();
-        for (; node; node = node->next) {
+        for (; node; node = node->next)
+        {
             if (node->type != XML_ELEMENT_NODE)
                 continue;
             longest = std::max(longest, std::strlen(reinterpret_cast<const char*>(node->name)));
@@ -96,10 +98,7 @@ class LoggingErrorHandler : public daeErrorHandler
 {
 public:
     void handleError(daeString message) override { ORB_LOG_ERROR("COLLADA DOM: %s", trimmed(message).c_str()); }
-    void handleWarning(daeString message) override
-    {
-        ORB_LOG_WARNING("COLLADA DOM: %s", trimmed(message).c_str());
-    }
+    void handleWarning(daeString message) override { ORB_LOG_WARNING("COLLADA DOM: %s", trimmed(message).c_str()); }
 };
 
 void prepareDom()
@@ -185,28 +184,41 @@ std::size_t readSource(daeElement* element, std::vector<T>& out)
     daeElement* array = accessor.getSource().getElement();
 
     std::vector<T> values;
-    if (domFloat_array* floats = as<domFloat_array>(array)) {
+    if (domFloat_array* floats = as<domFloat_array>(array))
+    {
         const domListOfFloats& list = floats->getValue();
         values.reserve(list.getCount());
         for (std::size_t i = 0; i < list.getCount(); ++i)
             values.push_back(convertValue<T>(double(list[i])));
-    } else if (domIDREF_array* refs = as<domIDREF_array>(array)) {
+    }
+    else if (domIDREF_array* refs = as<domIDREF_array>(array))
+    {
         const xsIDREFS& list = refs->getValue();
-        try {
+        try
+        {
             for (std::size_t i = 0; i < list.getCount(); ++i)
                 values.push_back(convertValue<T>(list[i].getID()));
-        } catch (const boost::bad_lexical_cast&) {
+        }
+        catch (const boost::bad_lexical_cast&)
+        {
             fail("Bad lexical_cast when reading from source");
         }
-    } else if (domName_array* names = as<domName_array>(array)) {
+    }
+    else if (domName_array* names = as<domName_array>(array))
+    {
         const domListOfNames& list = names->getValue();
-        try {
+        try
+        {
             for (std::size_t i = 0; i < list.getCount(); ++i)
                 values.push_back(convertValue<T>(list[i]));
-        } catch (const boost::bad_lexical_cast&) {
+        }
+        catch (const boost::bad_lexical_cast&)
+        {
             fail("Bad lexical_cast when reading from source");
         }
-    } else {
+    }
+    else
+    {
         fail("Unsupported source type: <" + std::string(array ? array->getElementName() : "nothing") +
              "> of source \"" + textOf(source->getId()) + "\"");
     }
@@ -227,9 +239,11 @@ std::size_t readSource(daeElement* element, std::vector<T>& out)
           "accessor inside its array");
 
     out.reserve(count * elementWidth);
-    for (std::size_t i = 0; i < count; ++i) {
+    for (std::size_t i = 0; i < count; ++i)
+    {
         std::size_t at = offset + i * stride;
-        for (std::size_t p = 0; p < params.getCount(); ++p) {
+        for (std::size_t p = 0; p < params.getCount(); ++p)
+        {
             const std::size_t width = equals(params[p]->getType(), "float4x4") ? 16 : 1;
             if (params[p]->getName())
                 out.insert(out.end(), values.begin() + std::ptrdiff_t(at), values.begin() + std::ptrdiff_t(at + width));
@@ -244,23 +258,28 @@ std::string normalizePath(const std::string& path)
 {
     std::vector<std::string> parts;
     std::size_t start = 0;
-    while (start <= path.size()) {
+    while (start <= path.size())
+    {
         std::size_t end = path.find('/', start);
         if (end == std::string::npos)
             end = path.size();
         std::string part = path.substr(start, end - start);
-        if (part == "..") {
+        if (part == "..")
+        {
             if (!parts.empty() && !parts.back().empty() && parts.back() != "..")
                 parts.pop_back();
             else
                 parts.push_back(part);
-        } else if (part != "." && !(part.empty() && !parts.empty())) {
+        }
+        else if (part != "." && !(part.empty() && !parts.empty()))
+        {
             parts.push_back(part);
         }
         start = end + 1;
     }
     std::string result;
-    for (std::size_t i = 0; i < parts.size(); ++i) {
+    for (std::size_t i = 0; i < parts.size(); ++i)
+    {
         if (i > 0)
             result += '/';
         result += parts[i];
@@ -290,8 +309,7 @@ boost::intrusive_ptr<AnimationKeys<T>> newKeys()
     return keys;
 }
 
-boost::intrusive_ptr<AnimationKeysFloat> floatKeys(const std::vector<Import::FloatKey>& keys, float scale,
-                                                   float offset)
+boost::intrusive_ptr<AnimationKeysFloat> floatKeys(const std::vector<Import::FloatKey>& keys, float scale, float offset)
 {
     boost::intrusive_ptr<AnimationKeysFloat> track = new AnimationKeysFloat;
     track->setInterpolator(AnimationKeysInterpolatorLinear<float>::instance());
@@ -352,7 +370,8 @@ std::string Import::utf8Document(const char* data, std::size_t size) const
     if (size > std::size_t(std::numeric_limits<int>::max()))
         fail("Error while opening DOM from DAE");
     xmlDocPtr document = xmlReadMemory(data, int(size), nullptr, nullptr, ParseOptions);
-    if (!document) {
+    if (!document)
+    {
         ORB_LOG_ERROR("%s: a UTF-16 document that cannot be read: %s", logName().c_str(), lastXmlError().c_str());
         fail("Error while opening DOM from DAE");
     }
@@ -362,7 +381,8 @@ std::string Import::utf8Document(const char* data, std::size_t size) const
     xmlFreeDoc(document);
     std::string text = utf8 ? std::string(reinterpret_cast<const char*>(utf8), std::size_t(utf8Size)) : "";
     xmlFree(utf8);
-    if (text.empty()) {
+    if (text.empty())
+    {
         ORB_LOG_ERROR("%s: a UTF-16 document that cannot be turned into UTF-8", logName().c_str());
         fail("Error while opening DOM from DAE");
     }
@@ -382,11 +402,15 @@ std::string urlDecode(std::string_view text)
     };
     std::string out;
     out.reserve(text.size());
-    for (std::size_t i = 0; i < text.size(); ++i) {
-        if (text[i] == '%' && i + 2 < text.size() && hex(text[i + 1]) >= 0 && hex(text[i + 2]) >= 0) {
+    for (std::size_t i = 0; i < text.size(); ++i)
+    {
+        if (text[i] == '%' && i + 2 < text.size() && hex(text[i + 1]) >= 0 && hex(text[i + 2]) >= 0)
+        {
             out += char(hex(text[i + 1]) * 16 + hex(text[i + 2]));
             i += 2;
-        } else {
+        }
+        else
+        {
             out += text[i];
         }
     }
@@ -394,8 +418,8 @@ std::string urlDecode(std::string_view text)
 }
 
 Import::Import(const std::string& animSetName, const std::string& documentPath, Scene& scene)
-    : baseFolder_(std::filesystem::path(documentPath).parent_path().generic_string()),
-      animationSetName_(animSetName), scene_(scene)
+    : baseFolder_(std::filesystem::path(documentPath).parent_path().generic_string()), animationSetName_(animSetName),
+      scene_(scene)
 {
 }
 
@@ -405,12 +429,15 @@ std::unique_ptr<Scene> Import::fromMemory(const std::string& animSetName, const 
                                           const char* data, std::size_t size)
 {
     auto scene = std::make_unique<Scene>(documentPath);
-    try {
+    try
+    {
         std::lock_guard lock(domMutex());
         prepareDom();
         Import import(animSetName, documentPath, *scene);
         import.run(data, size);
-    } catch (const std::exception& error) {
+    }
+    catch (const std::exception& error)
+    {
         ORB_LOG(LogLevel::Critical, "%s", error.what());
         ORB_LOG(LogLevel::Critical, "Collada file \"%s\" wasn't loaded", documentPath.c_str());
         return nullptr;
@@ -440,14 +467,16 @@ void Import::run(const char* data, std::size_t size)
     if (text.size() > std::size_t(std::numeric_limits<int>::max()))
         fail("Error while opening DOM from DAE");
     xmlDocPtr wellFormed = xmlReadMemory(text.data(), int(text.size()), nullptr, nullptr, ParseOptions);
-    if (!wellFormed) {
+    if (!wellFormed)
+    {
         ORB_LOG_ERROR("%s: %s", logName().c_str(), lastXmlError().c_str());
         fail("Error while opening DOM from DAE");
     }
     const std::size_t longestName = longestElementName(xmlDocGetRootElement(wellFormed));
     xmlFreeDoc(wellFormed);
     // The DOM copies the names of elements it does not know into 128 bytes.
-    if (longestName > longestColladaElementName) {
+    if (longestName > longestColladaElementName)
+    {
         ORB_LOG_ERROR("COLLADA document \"%s\": an element name of %zu characters", scene_.getName().c_str(),
                       longestName);
         fail("Error while opening DOM from DAE");
@@ -459,17 +488,27 @@ void Import::run(const char* data, std::size_t size)
         fail("Error while opening DOM from DAE");
 
     upAxis_ = 0;
-    if (domAsset* asset = document_->getAsset(); asset && asset->getUp_axis()) {
-        switch (asset->getUp_axis()->getValue()) {
-        case UPAXISTYPE_X_UP: upAxis_ = 2; break;
-        case UPAXISTYPE_Z_UP: upAxis_ = 1; break;
-        default: upAxis_ = 0; break;
+    if (domAsset* asset = document_->getAsset(); asset && asset->getUp_axis())
+    {
+        switch (asset->getUp_axis()->getValue())
+        {
+        case UPAXISTYPE_X_UP:
+            upAxis_ = 2;
+            break;
+        case UPAXISTYPE_Z_UP:
+            upAxis_ = 1;
+            break;
+        default:
+            upAxis_ = 0;
+            break;
         }
     }
 
-    for (std::size_t l = 0; l < document_->getLibrary_visual_scenes_array().getCount(); ++l) {
+    for (std::size_t l = 0; l < document_->getLibrary_visual_scenes_array().getCount(); ++l)
+    {
         domLibrary_visual_scenes& library = *document_->getLibrary_visual_scenes_array()[l];
-        for (std::size_t s = 0; s < library.getVisual_scene_array().getCount(); ++s) {
+        for (std::size_t s = 0; s < library.getVisual_scene_array().getCount(); ++s)
+        {
             domVisual_scene& visualScene = *library.getVisual_scene_array()[s];
             for (std::size_t n = 0; n < visualScene.getNode_array().getCount(); ++n)
                 loadSceneNode(*visualScene.getNode_array()[n], scene_.getWorld());
@@ -484,25 +523,33 @@ void Import::run(const char* data, std::size_t size)
 
 Vector3 Import::convertVector(const Vector3& v) const
 {
-    switch (upAxis_) {
-    case 0: return v;
-    case 1: return {v.x, v.z, v.y};
-    case 2: return {v.y, v.x, v.z};
-    default: fail("Unknown up axis");
+    switch (upAxis_)
+    {
+    case 0:
+        return v;
+    case 1:
+        return {v.x, v.z, v.y};
+    case 2:
+        return {v.y, v.x, v.z};
+    default:
+        fail("Unknown up axis");
     }
 }
 
 void Import::convertEuler(float& x, float& y, float& z) const
 {
-    switch (upAxis_) {
-    case 0: return;
+    switch (upAxis_)
+    {
+    case 0:
+        return;
     case 1:
         std::swap(y, z);
         break;
     case 2:
         std::swap(x, y);
         break;
-    default: fail("noentry (programmers specific)");
+    default:
+        fail("noentry (programmers specific)");
     }
     x = -x;
     y = -y;
@@ -543,22 +590,34 @@ void Import::loadSceneNode(domNode& element, SceneNode& parent)
     const std::string name = element.getName() ? element.getName() : "noname";
     SceneNode* node = nullptr;
     bool camera = false;
-    if (element.getType() == NODETYPE_JOINT) {
+    if (element.getType() == NODETYPE_JOINT)
+    {
         node = scene_.createBone(CrcString(name));
-    } else if (element.getType() == NODETYPE_NODE) {
-        if (element.getInstance_geometry_array().getCount() > 0) {
+    }
+    else if (element.getType() == NODETYPE_NODE)
+    {
+        if (element.getInstance_geometry_array().getCount() > 0)
+        {
             node = scene_.createNode(CrcString(name));
-        } else if (element.getInstance_controller_array().getCount() > 0) {
+        }
+        else if (element.getInstance_controller_array().getCount() > 0)
+        {
             node = scene_.createNode(CrcString(name));
             if (node)
                 pendingControllers_.emplace_back(node, &element);
-        } else if (element.getInstance_camera_array().getCount() > 0) {
+        }
+        else if (element.getInstance_camera_array().getCount() > 0)
+        {
             node = createCamera(element, name);
             camera = node && node->getType() != SNT_Node;
-        } else {
+        }
+        else
+        {
             node = scene_.createNode(CrcString(name));
         }
-    } else {
+    }
+    else
+    {
         fail("Unknown NODETYPE_");
     }
     check(node != nullptr, "sceneNode");
@@ -572,7 +631,8 @@ void Import::loadSceneNode(domNode& element, SceneNode& parent)
     record.instanced = instanceDepth_ > 0;
     registerRecord(element, nodeRecords_.size());
     readTransform(element, record);
-    if (camera) {
+    if (camera)
+    {
         Quaternion rotation = node->getRotation();
         rotation.rotateAroundX(1.5707964f);
         node->setRotation(rotation);
@@ -582,7 +642,8 @@ void Import::loadSceneNode(domNode& element, SceneNode& parent)
     loading_.push_back(&element);
     for (std::size_t c = 0; c < element.getNode_array().getCount(); ++c)
         loadSceneNode(*element.getNode_array()[c], *node);
-    for (std::size_t i = 0; i < element.getInstance_node_array().getCount(); ++i) {
+    for (std::size_t i = 0; i < element.getInstance_node_array().getCount(); ++i)
+    {
         domInstance_node& instance = *element.getInstance_node_array()[i];
         const std::string url = textOf(instance.getUrl().getOriginalURI());
         domNode* target = as<domNode>(instance.getUrl().getElement());
@@ -622,14 +683,18 @@ void Import::readTransform(domNode& element, NodeRecord& record)
 {
     Vector3 position;
     Quaternion rotation;
-    if (element.getMatrix_array().getCount() > 0) {
+    if (element.getMatrix_array().getCount() > 0)
+    {
         domMatrix& matrix = *element.getMatrix_array()[0];
         check(matrix.getValue().getCount() == 16, "matrixNode->getValue().getCount() == 16");
         convertMatrixToPositionRotation(matrixFrom(matrix.getValue(), 0), position, rotation);
         if (matrix.getSid())
             record.sids[matrix.getSid()] = 4;
-    } else {
-        if (element.getTranslate_array().getCount() > 0) {
+    }
+    else
+    {
+        if (element.getTranslate_array().getCount() > 0)
+        {
             domTranslate& translate = *element.getTranslate_array()[0];
             const domFloat3& v = translate.getValue();
             check(v.getCount() == 3, "translate->getValue().getCount() == 3");
@@ -638,7 +703,8 @@ void Import::readTransform(domNode& element, NodeRecord& record)
             if (translate.getSid())
                 record.sids[translate.getSid()] = 3;
         }
-        for (std::size_t r = 0; r < element.getRotate_array().getCount(); ++r) {
+        for (std::size_t r = 0; r < element.getRotate_array().getCount(); ++r)
+        {
             domRotate& rotate = *element.getRotate_array()[r];
             const domFloat4& v = rotate.getValue();
             check(v.getCount() == 4, "rotate->getValue().getCount() == 4");
@@ -654,7 +720,8 @@ void Import::readTransform(domNode& element, NodeRecord& record)
                 kind = 1;
             else if (v[0] == 0.0 && v[1] == 0.0 && v[2] == 1.0)
                 kind = 2;
-            if (kind < 0) {
+            if (kind < 0)
+            {
                 ORB_LOG(LogLevel::Critical, "Unknown rotation axis");
                 continue;
             }
@@ -672,38 +739,51 @@ SceneNode* Import::createCamera(domNode& element, const std::string& name)
     check(camera != nullptr, "domCameraPtr");
     domCamera::domOptics* optics = camera->getOptics();
     domCamera::domOptics::domTechnique_common* technique = optics ? optics->getTechnique_common() : nullptr;
-    if (technique && technique->getPerspective()) {
+    if (technique && technique->getPerspective())
+    {
         auto* perspective = technique->getPerspective().cast();
         float fov = 0.0f;
-        if (perspective->getXfov()) {
+        if (perspective->getXfov())
+        {
             fov = float(perspective->getXfov()->getValue());
-        } else if (perspective->getYfov()) {
+        }
+        else if (perspective->getYfov())
+        {
             // Without an aspect ratio the picture is the logical resolution's 4:3.
             const float aspect =
                 perspective->getAspect_ratio() ? float(perspective->getAspect_ratio()->getValue()) : 4.0f / 3.0f;
             const float halfY = float(perspective->getYfov()->getValue()) * DegreesToRadians / 2.0f;
             fov = 2.0f * std::atan(aspect * std::tan(halfY)) / DegreesToRadians;
-        } else {
+        }
+        else
+        {
             fail("Camera \"" + textOf(camera->getId()) + "\" has neither xfov nor yfov");
         }
         const float nearPlane = perspective->getZnear() ? float(perspective->getZnear()->getValue()) : 0.1f;
         const float farPlane = perspective->getZfar() ? float(perspective->getZfar()->getValue()) : 1000.0f;
         return scene_.createCameraPerspective(CrcString(name), fov, nearPlane, farPlane);
     }
-    if (technique && technique->getOrthographic()) {
+    if (technique && technique->getOrthographic())
+    {
         auto* ortho = technique->getOrthographic().cast();
         float width = 1.0f, height = 1.0f, nearPlane = 0.1f, farPlane = 1000.0f;
         int mode = 0;
-        if (ortho->getXmag() && ortho->getYmag()) {
+        if (ortho->getXmag() && ortho->getYmag())
+        {
             width = 2.0f * float(ortho->getXmag()->getValue());
             height = 2.0f * float(ortho->getYmag()->getValue());
-        } else if (ortho->getAspect_ratio()) {
+        }
+        else if (ortho->getAspect_ratio())
+        {
             const float aspect = float(ortho->getAspect_ratio()->getValue());
-            if (ortho->getXmag()) {
+            if (ortho->getXmag())
+            {
                 width = 2.0f * float(ortho->getXmag()->getValue());
                 height = width / aspect;
                 mode = 1;
-            } else if (ortho->getYmag()) {
+            }
+            else if (ortho->getYmag())
+            {
                 height = 2.0f * float(ortho->getYmag()->getValue());
                 width = aspect * height;
                 mode = 2;
@@ -723,10 +803,12 @@ SceneNode* Import::createCamera(domNode& element, const std::string& name)
 
 void Import::attachGeometries(domNode& element, SceneNode& node, const std::string& name)
 {
-    for (std::size_t g = 0; g < element.getInstance_geometry_array().getCount(); ++g) {
+    for (std::size_t g = 0; g < element.getInstance_geometry_array().getCount(); ++g)
+    {
         domInstance_geometry& instance = *element.getInstance_geometry_array()[g];
         const std::vector<MeshBlock>& blocks = loadGeometry(instance.getUrl().getElement(), nullptr);
-        for (const MeshBlock& block : blocks) {
+        for (const MeshBlock& block : blocks)
+        {
             check(block.mesh != nullptr, "mesh");
             boost::intrusive_ptr<MaterialInst> material =
                 boundMaterial(instance.getBind_material(), block.symbol, name);
@@ -806,7 +888,8 @@ const char* materialOf(daeElement* element)
 std::size_t strideOf(const domInputLocalOffset_Array& inputs)
 {
     std::size_t stride = 1;
-    for (std::size_t i = 0; i < inputs.getCount(); ++i) {
+    for (std::size_t i = 0; i < inputs.getCount(); ++i)
+    {
         const std::size_t offset = std::size_t(inputs[i]->getOffset());
         check(offset < 64, "input offset below 64");
         stride = std::max(stride, offset + 1);
@@ -834,7 +917,8 @@ public:
     // Convex polygons and fans: every triangle shares the first corner.
     void fan(std::size_t first, std::size_t count)
     {
-        for (std::size_t i = 1; i + 1 < count; ++i) {
+        for (std::size_t i = 1; i + 1 < count; ++i)
+        {
             corner(first);
             corner(first + i);
             corner(first + i + 1);
@@ -844,7 +928,8 @@ public:
     // Every second triangle of a strip is turned back to keep the strip's winding.
     void strip(std::size_t count)
     {
-        for (std::size_t i = 0; i + 2 < count; ++i) {
+        for (std::size_t i = 0; i + 2 < count; ++i)
+        {
             corner(i % 2 == 0 ? i : i + 1);
             corner(i % 2 == 0 ? i + 1 : i);
             corner(i + 2);
@@ -868,7 +953,8 @@ std::uint32_t indexAt(const std::vector<std::uint64_t>& corners, std::size_t at,
 
 const std::vector<Import::MeshBlock>& Import::loadGeometry(daeElement* element, const SkinData* skin)
 {
-    if (const auto cached = meshCache_.find(element); cached != meshCache_.end()) {
+    if (const auto cached = meshCache_.find(element); cached != meshCache_.end())
+    {
         // A mesh built for another skin must not name joints this one lacks.
         if (skin)
             check(cached->second.jointsUsed <= skin->jointCount, "v[indexV] < bones.size()");
@@ -881,7 +967,8 @@ const std::vector<Import::MeshBlock>& Import::loadGeometry(daeElement* element, 
 
     domMesh* mesh = geometry->getMesh();
     const std::size_t listCount = mesh ? mesh->getContents().getCount() : 0;
-    for (std::size_t l = 0; l < listCount; ++l) {
+    for (std::size_t l = 0; l < listCount; ++l)
+    {
         daeElement* list = mesh->getContents()[l];
         const domInputLocalOffset_Array* inputs = inputsOf(list);
         if (!inputs)
@@ -890,25 +977,32 @@ const std::vector<Import::MeshBlock>& Import::loadGeometry(daeElement* element, 
         faces.element = list;
         faces.geometry = textOf(geometry->getId());
         faces.stride = strideOf(*inputs);
-        if (auto* triangles = as<domTriangles>(list)) {
+        if (auto* triangles = as<domTriangles>(list))
+        {
             CornerWriter writer(triangles->getP(), faces.stride, faces.corners);
             const domUint count = triangles->getCount();
             check(count <= writer.available() / 3, "<p> holds every corner");
             for (std::size_t c = 0; c < std::size_t(count) * 3; ++c)
                 writer.corner(c);
-        } else if (auto* polylist = as<domPolylist>(list)) {
+        }
+        else if (auto* polylist = as<domPolylist>(list))
+        {
             CornerWriter writer(polylist->getP(), faces.stride, faces.corners);
             static const domListOfUInts noCounts;
             const domListOfUInts& vcount = polylist->getVcount() ? polylist->getVcount()->getValue() : noCounts;
             std::size_t used = 0;
-            for (std::size_t k = 0; k < vcount.getCount(); ++k) {
+            for (std::size_t k = 0; k < vcount.getCount(); ++k)
+            {
                 // Stops at absurd counts before the sum can wrap.
                 check(vcount[k] <= writer.available() - used, "<p> holds every corner");
                 writer.fan(used, std::size_t(vcount[k]));
                 used += std::size_t(vcount[k]);
             }
-        } else if (auto* polygons = as<domPolygons>(list)) {
-            for (std::size_t p = 0; p < polygons->getP_array().getCount(); ++p) {
+        }
+        else if (auto* polygons = as<domPolygons>(list))
+        {
+            for (std::size_t p = 0; p < polygons->getP_array().getCount(); ++p)
+            {
                 CornerWriter writer(polygons->getP_array()[p], faces.stride, faces.corners);
                 writer.fan(0, writer.available());
             }
@@ -916,13 +1010,19 @@ const std::vector<Import::MeshBlock>& Import::loadGeometry(daeElement* element, 
                 ORB_LOG_WARNING("%s: %zu polygons with holes of geometry \"%s\" left out (holes are not read)",
                                 logName().c_str(), std::size_t(polygons->getPh_array().getCount()),
                                 textOf(geometry->getId()).c_str());
-        } else if (auto* strips = as<domTristrips>(list)) {
-            for (std::size_t p = 0; p < strips->getP_array().getCount(); ++p) {
+        }
+        else if (auto* strips = as<domTristrips>(list))
+        {
+            for (std::size_t p = 0; p < strips->getP_array().getCount(); ++p)
+            {
                 CornerWriter writer(strips->getP_array()[p], faces.stride, faces.corners);
                 writer.strip(writer.available());
             }
-        } else if (auto* fans = as<domTrifans>(list)) {
-            for (std::size_t p = 0; p < fans->getP_array().getCount(); ++p) {
+        }
+        else if (auto* fans = as<domTrifans>(list))
+        {
+            for (std::size_t p = 0; p < fans->getP_array().getCount(); ++p)
+            {
                 CornerWriter writer(fans->getP_array()[p], faces.stride, faces.corners);
                 writer.fan(0, writer.available());
             }
@@ -930,7 +1030,8 @@ const std::vector<Import::MeshBlock>& Import::loadGeometry(daeElement* element, 
         MeshPtr built = buildMesh(faces, skin);
         entry.blocks.push_back({built, textOf(materialOf(list))});
     }
-    if (entry.blocks.empty()) {
+    if (entry.blocks.empty())
+    {
         ORB_LOG_WARNING("%s: geometry \"%s\" has no faces", logName().c_str(), textOf(geometry->getId()).c_str());
         entry.blocks.push_back({buildMesh(FaceList{}, skin), ""});
     }
@@ -984,31 +1085,43 @@ MeshPtr Import::buildMesh(const FaceList& faces, const SkinData* skin)
     };
 
     const domInputLocalOffset_Array& inputs = *inputsOf(const_cast<daeElement*>(faces.element));
-    for (std::size_t i = 0; i < inputs.getCount(); ++i) {
+    for (std::size_t i = 0; i < inputs.getCount(); ++i)
+    {
         domInputLocalOffset& input = *inputs[i];
         const std::size_t offset = std::size_t(input.getOffset());
-        if (equals(input.getSemantic(), "VERTEX")) {
+        if (equals(input.getSemantic(), "VERTEX"))
+        {
             domVertices* vertices = as<domVertices>(input.getSource().getElement());
             check(vertices != nullptr, "vertices");
             // The vertex inputs share the VERTEX index.
-            for (std::size_t v = 0; v < vertices->getInput_array().getCount(); ++v) {
+            for (std::size_t v = 0; v < vertices->getInput_array().getCount(); ++v)
+            {
                 domInputLocal& local = *vertices->getInput_array()[v];
-                if (equals(local.getSemantic(), "POSITION")) {
+                if (equals(local.getSemantic(), "POSITION"))
+                {
                     const std::size_t groupRead = readSource(local.getSource().getElement(), positionsRaw);
                     threeValues("Positions", valuesPerElement(positionsRaw.size(), groupRead));
                     positionsOffset = offset;
                     hasPositions = true;
-                } else if (equals(local.getSemantic(), "NORMAL")) {
+                }
+                else if (equals(local.getSemantic(), "NORMAL"))
+                {
                     readNormals(nullptr, &local, offset);
-                } else if (equals(local.getSemantic(), "TEXCOORD")) {
+                }
+                else if (equals(local.getSemantic(), "TEXCOORD"))
+                {
                     readTexCoords(local.getSource().getElement(), offset);
                 }
             }
             if (!hasPositions)
                 fail("Vertices \"" + textOf(vertices->getId()) + "\" have no POSITION input");
-        } else if (equals(input.getSemantic(), "NORMAL")) {
+        }
+        else if (equals(input.getSemantic(), "NORMAL"))
+        {
             readNormals(&input, nullptr, offset);
-        } else if (equals(input.getSemantic(), "TEXCOORD")) {
+        }
+        else if (equals(input.getSemantic(), "TEXCOORD"))
+        {
             readTexCoords(input.getSource().getElement(), offset);
         }
     }
@@ -1031,7 +1144,8 @@ MeshPtr Import::buildMesh(const FaceList& faces, const SkinData* skin)
     std::vector<CornerKey> vertices;
     std::vector<std::uint32_t> realIndices;
     realIndices.reserve(corners);
-    for (std::size_t c = 0; c < corners; ++c) {
+    for (std::size_t c = 0; c < corners; ++c)
+    {
         const std::size_t base = c * faces.stride;
         CornerKey key{};
         key[0] = indexAt(faces.corners, base + positionsOffset, positionLimit);
@@ -1057,7 +1171,8 @@ MeshPtr Import::buildMesh(const FaceList& faces, const SkinData* skin)
     std::uint32_t flags = 0;
     if (hasNormals)
         flags |= MeshVertexData::VF_Normals;
-    if (skin) {
+    if (skin)
+    {
         flags |= MeshVertexData::VF_BlendWeights;
         data.setNumWeights(skin->influenceCount);
     }
@@ -1069,21 +1184,25 @@ MeshPtr Import::buildMesh(const FaceList& faces, const SkinData* skin)
     Vector3* normals = data.getNormals();
     std::uint32_t* boneIndices = data.getBoneIndices();
     float* weights = data.getWeights();
-    for (std::size_t v = 0; v < vertices.size(); ++v) {
+    for (std::size_t v = 0; v < vertices.size(); ++v)
+    {
         const CornerKey& key = vertices[v];
         const float* p = &positionsRaw[std::size_t(key[0]) * 3];
         positions[v] = convertVector({p[0], p[1], p[2]});
-        if (skin) {
+        if (skin)
+        {
             boneIndices[v] = skin->boneIndices[key[0]];
             if (weights)
                 std::copy_n(&skin->weights[std::size_t(key[0]) * skin->influenceCount], skin->influenceCount,
                             &weights[v * skin->influenceCount]);
         }
-        if (normals) {
+        if (normals)
+        {
             const float* n = &normalsRaw[std::size_t(key[1]) * 3];
             normals[v] = convertVector({n[0], n[1], n[2]});
         }
-        for (std::size_t t = 0; t < texCoordsRaw.size(); ++t) {
+        for (std::size_t t = 0; t < texCoordsRaw.size(); ++t)
+        {
             const std::uint32_t dims = texCoordsDimensions[t];
             const float* source = &texCoordsRaw[t][std::size_t(key[2 + t]) * dims];
             float* target = data.getTexChannelCoords(std::uint32_t(t)) + v * dims;
@@ -1112,25 +1231,33 @@ boost::intrusive_ptr<MaterialInst> Import::loadMaterial(daeElement* element)
     domInstance_effect* instanceEffect = material->getInstance_effect();
     std::string reference;
     domEffect* effect = nullptr;
-    if (instanceEffect) {
+    if (instanceEffect)
+    {
         effect = as<domEffect>(instanceEffect->getUrl().getElement());
         check(effect != nullptr, "effect");
-        if (effect->getExtra_array().getCount() == 0) {
-            for (std::size_t p = 0; p < effect->getFx_profile_abstract_array().getCount(); ++p) {
+        if (effect->getExtra_array().getCount() == 0)
+        {
+            for (std::size_t p = 0; p < effect->getFx_profile_abstract_array().getCount(); ++p)
+            {
                 domProfile_CG* profile = as<domProfile_CG>(effect->getFx_profile_abstract_array()[p]);
                 if (!profile)
                     continue;
                 for (std::size_t i = 0; i < profile->getInclude_array().getCount(); ++i)
                     reference = urlDecode(textOf(profile->getInclude_array()[i]->getUrl().getOriginalURI()));
             }
-        } else {
-            for (std::size_t e = 0; e < effect->getExtra_array().getCount(); ++e) {
+        }
+        else
+        {
+            for (std::size_t e = 0; e < effect->getExtra_array().getCount(); ++e)
+            {
                 domExtra& extra = *effect->getExtra_array()[e];
-                for (std::size_t t = 0; t < extra.getTechnique_array().getCount(); ++t) {
+                for (std::size_t t = 0; t < extra.getTechnique_array().getCount(); ++t)
+                {
                     domTechnique& technique = *extra.getTechnique_array()[t];
                     if (!equals(technique.getProfile(), "NV_import"))
                         continue;
-                    for (std::size_t c = 0; c < technique.getContents().getCount(); ++c) {
+                    for (std::size_t c = 0; c < technique.getContents().getCount(); ++c)
+                    {
                         daeElement* child = technique.getContents()[c];
                         if (child && equals(child->getElementName(), "import"))
                             reference = urlDecode(child->getAttribute("url"));
@@ -1142,16 +1269,19 @@ boost::intrusive_ptr<MaterialInst> Import::loadMaterial(daeElement* element)
     if (reference.empty())
         return MaterialMan::instance()->loadResource("material_cannot_be_loaded")->createInst();
 
-    boost::intrusive_ptr<MaterialInst> instance = MaterialMan::instance()->loadResource(resolveReference(reference))->createInst();
+    boost::intrusive_ptr<MaterialInst> instance =
+        MaterialMan::instance()->loadResource(resolveReference(reference))->createInst();
     MaterialParams& params = instance->getParams();
     const auto& setparams = instanceEffect->getSetparam_array();
-    for (std::size_t s = 0; s < setparams.getCount(); ++s) {
+    for (std::size_t s = 0; s < setparams.getCount(); ++s)
+    {
         domInstance_effect::domSetparam& setparam = *setparams[s];
         const MaterialParams::Key key = MaterialParams::hashName(textOf(setparam.getRef()));
         domFx_basic_type_common* value = setparam.getFx_basic_type_common();
         if (!value)
             continue;
-        if (domFx_sampler2D_common* sampler = value->getSampler2D()) {
+        if (domFx_sampler2D_common* sampler = value->getSampler2D())
+        {
             const std::string surfaceName = sampler->getSource() ? textOf(sampler->getSource()->getValue()) : "";
             domFx_surface_common* surface = nullptr;
             for (std::size_t o = 0; o < setparams.getCount() && !surface; ++o)
@@ -1165,17 +1295,22 @@ boost::intrusive_ptr<MaterialInst> Import::loadMaterial(daeElement* element)
             domFx_surface_init_common* init = surface->getFx_surface_init_common();
             const std::size_t entries = init ? init->getInit_from_array().getCount() : 0;
             if (entries > 1)
-                ORB_LOG(LogLevel::Warning, "Count of init_from texture blocks are greater than 1 (programmer specific)");
-            domImage* image = entries > 0 ? as<domImage>(init->getInit_from_array()[0]->getValue().getElement())
-                                          : nullptr;
+                ORB_LOG(LogLevel::Warning,
+                        "Count of init_from texture blocks are greater than 1 (programmer specific)");
+            domImage* image =
+                entries > 0 ? as<domImage>(init->getInit_from_array()[0]->getValue().getElement()) : nullptr;
             check(image != nullptr, "image");
             check(image->getInit_from() != nullptr, "image->getInit_from()");
             const std::string textureName =
                 resolveReference(textOf(image->getInit_from()->getValue().getOriginalURI()));
             params.setTexture(key, TextureMan::instance()->loadResource(textureName)->createInst().get());
-        } else if (value->getFloat()) {
+        }
+        else if (value->getFloat())
+        {
             params.getFloats()[key] = float(value->getFloat()->getValue());
-        } else if (value->getFloat3()) {
+        }
+        else if (value->getFloat3())
+        {
             const domFloat3& v = value->getFloat3()->getValue();
             check(float(v.getCount()) == 3, "(float)float3Param->getValue().getCount() == 3");
             params.getVectors3()[key] = convertVector({float(v[0]), float(v[1]), float(v[2])});
@@ -1188,7 +1323,8 @@ boost::intrusive_ptr<MaterialInst> Import::loadMaterial(daeElement* element)
 
 void Import::attachController(SceneNode& node, domNode& element)
 {
-    for (std::size_t i = 0; i < element.getInstance_controller_array().getCount(); ++i) {
+    for (std::size_t i = 0; i < element.getInstance_controller_array().getCount(); ++i)
+    {
         domInstance_controller& instance = *element.getInstance_controller_array()[i];
         domController* controller = as<domController>(instance.getUrl().getElement());
         check(controller != nullptr, "controller");
@@ -1198,7 +1334,8 @@ void Import::attachController(SceneNode& node, domNode& element)
 
         // Without a bind-shape matrix the mesh is bound as it stands.
         Matrix44 bindShape;
-        if (skin->getBind_shape_matrix()) {
+        if (skin->getBind_shape_matrix())
+        {
             const domFloat4x4& values = skin->getBind_shape_matrix()->getValue();
             check(values.getCount() == 16, "bindShapeMatrix->getValue().getCount() == 16");
             bindShape = convertMatrix(matrixFrom(values, 0));
@@ -1207,19 +1344,24 @@ void Import::attachController(SceneNode& node, domNode& element)
         check(skin->getJoints() != nullptr, "joints");
         std::vector<SceneNode*> bones;
         std::vector<Matrix44> inverseBinds;
-        for (std::size_t j = 0; j < skin->getJoints()->getInput_array().getCount(); ++j) {
+        for (std::size_t j = 0; j < skin->getJoints()->getInput_array().getCount(); ++j)
+        {
             domInputLocal& input = *skin->getJoints()->getInput_array()[j];
-            if (equals(input.getSemantic(), "JOINT")) {
+            if (equals(input.getSemantic(), "JOINT"))
+            {
                 std::vector<std::string> names;
                 readSource(input.getSource().getElement(), names);
-                for (const std::string& name : names) {
+                for (const std::string& name : names)
+                {
                     auto it = sid2Nodes_.find(name);
                     if (it == sid2Nodes_.end())
                         it = name2Nodes_.find(name);
                     check(it != name2Nodes_.end(), "it != name2Nodes_.end()");
                     bones.push_back(nodeRecords_[it->second].sceneNode);
                 }
-            } else if (equals(input.getSemantic(), "INV_BIND_MATRIX")) {
+            }
+            else if (equals(input.getSemantic(), "INV_BIND_MATRIX"))
+            {
                 std::vector<float> raw;
                 const std::size_t groupsRead = readSource(input.getSource().getElement(), raw);
                 check(valuesPerElement(raw.size(), groupsRead) == 16, "invBindMatricesRaw.size() / groupsRead == 16");
@@ -1227,7 +1369,9 @@ void Import::attachController(SceneNode& node, domNode& element)
                 inverseBinds.clear();
                 for (std::size_t m = 0; m + 16 <= raw.size(); m += 16)
                     inverseBinds.push_back(convertMatrix(matrixFrom(raw, m).inverse()).inverse());
-            } else {
+            }
+            else
+            {
                 fail("Unknown input semantic in controller");
             }
         }
@@ -1250,8 +1394,10 @@ void Import::attachController(SceneNode& node, domNode& element)
 
         SkinData data;
         std::size_t pairs = 0;
-        for (std::size_t k = 0; k < vcount.getCount(); ++k) {
-            data.influenceCount = std::max<std::uint32_t>(data.influenceCount, std::uint32_t(std::min<domUint>(vcount[k], 4)));
+        for (std::size_t k = 0; k < vcount.getCount(); ++k)
+        {
+            data.influenceCount =
+                std::max<std::uint32_t>(data.influenceCount, std::uint32_t(std::min<domUint>(vcount[k], 4)));
             // Stops early at absurd counts before the sum can wrap.
             check(vcount[k] <= v.getCount() / 2 && pairs + vcount[k] <= v.getCount() / 2, "<v> holds every pair");
             pairs += std::size_t(vcount[k]);
@@ -1260,12 +1406,14 @@ void Import::attachController(SceneNode& node, domNode& element)
         data.boneIndices.assign(vcount.getCount(), 0);
         data.weights.assign(vcount.getCount() * data.influenceCount, 0.0f);
         std::size_t indexV = 0;
-        for (std::size_t vertex = 0; vertex < vcount.getCount(); ++vertex) {
+        for (std::size_t vertex = 0; vertex < vcount.getCount(); ++vertex)
+        {
             const std::size_t influences = std::size_t(vcount[vertex]);
             const std::size_t kept = std::min<std::size_t>(influences, 4);
             float* weights = &data.weights[vertex * data.influenceCount];
             float sum = 0.0f;
-            for (std::size_t k = 0; k < kept; ++k, indexV += 2) {
+            for (std::size_t k = 0; k < kept; ++k, indexV += 2)
+            {
                 // The skin indexes its bone matrices with these.
                 check(std::size_t(v[indexV]) < bones.size(), "v[indexV] < bones.size()");
                 check(std::size_t(v[indexV + 1]) < weightsRaw.size(), "v[indexV + 1] < weightsRaw.size()");
@@ -1283,14 +1431,16 @@ void Import::attachController(SceneNode& node, domNode& element)
         const std::vector<MeshBlock>& blocks = loadGeometry(skin->getSource().getElement(), &data);
 
         domBind_material* bind = instance.getBind_material();
-        if (!bind) {
+        if (!bind)
+        {
             ORB_LOG(LogLevel::Critical, "Import::Collada: bind material not found for skin controller");
             continue;
         }
         if (!bind->getTechnique_common())
             fail("Absent technique common in bind_material");
         // One skin per face list, all on the same bones.
-        for (const MeshBlock& block : blocks) {
+        for (const MeshBlock& block : blocks)
+        {
             boost::intrusive_ptr<MaterialInst> material = boundMaterial(bind, block.symbol, node.getName().text);
             auto* component = new SkinComponent(block.mesh->createInst(material.get()).get());
             node.attachComponent(component);
@@ -1306,24 +1456,29 @@ void Import::loadAnimations()
 {
     // Channels without keys would fail every evaluation; they are left out.
     std::size_t keyless = 0;
-    for (std::size_t l = 0; l < document_->getLibrary_animations_array().getCount(); ++l) {
+    for (std::size_t l = 0; l < document_->getLibrary_animations_array().getCount(); ++l)
+    {
         domLibrary_animations& library = *document_->getLibrary_animations_array()[l];
-        for (std::size_t a = 0; a < library.getAnimation_array().getCount(); ++a) {
+        for (std::size_t a = 0; a < library.getAnimation_array().getCount(); ++a)
+        {
             domAnimation& animation = *library.getAnimation_array()[a];
-            for (std::size_t c = 0; c < animation.getChannel_array().getCount(); ++c) {
+            for (std::size_t c = 0; c < animation.getChannel_array().getCount(); ++c)
+            {
                 domChannel& channel = *animation.getChannel_array()[c];
                 domSampler* sampler = as<domSampler>(channel.getSource().getElement());
                 check(sampler != nullptr, "sampler");
                 std::vector<float> times;
                 std::vector<float> values;
-                for (std::size_t i = 0; i < sampler->getInput_array().getCount(); ++i) {
+                for (std::size_t i = 0; i < sampler->getInput_array().getCount(); ++i)
+                {
                     domInputLocal& input = *sampler->getInput_array()[i];
                     if (equals(input.getSemantic(), "INPUT"))
                         readSource(input.getSource().getElement(), times);
                     else if (equals(input.getSemantic(), "OUTPUT"))
                         readSource(input.getSource().getElement(), values);
                 }
-                if (times.empty()) {
+                if (times.empty())
+                {
                     ++keyless;
                     continue;
                 }
@@ -1331,16 +1486,15 @@ void Import::loadAnimations()
                 std::vector<std::string> tokens;
                 const std::string target = textOf(channel.getTarget());
                 std::size_t start = 0;
-                while (start <= target.size()) {
+                while (start <= target.size())
+                {
                     const std::size_t end = std::min(target.find_first_of("/.()", start), target.size());
                     if (end > start)
                         tokens.push_back(target.substr(start, end - start));
                     start = end + 1;
                 }
                 // Parts of a transform other than these are not read.
-                const auto unread = [&](const char* what) {
-                    fail("Channel target \"" + target + "\" " + what);
-                };
+                const auto unread = [&](const char* what) { fail("Channel target \"" + target + "\" " + what); };
                 auto it = tokens.begin();
                 if (it == tokens.end())
                     unread("names no node");
@@ -1363,14 +1517,17 @@ void Import::loadAnimations()
                         track.keys.push_back({values[k], times[k]});
                     record.tracks[id] = std::move(track);
                 };
-                switch (sid->second) {
-                case 4: {
+                switch (sid->second)
+                {
+                case 4:
+                {
                     if (it != tokens.end())
                         unread("names a part of a matrix (whole matrices are read)");
                     check(valuesPerElement(values.size(), 16) == times.size(), "values.size() / 16 == times.size()");
                     auto positions = newKeys<Vector3>();
                     auto rotations = newKeys<Quaternion>();
-                    for (std::size_t k = 0; k < times.size(); ++k) {
+                    for (std::size_t k = 0; k < times.size(); ++k)
+                    {
                         Vector3 position;
                         Quaternion rotation;
                         convertMatrixToPositionRotation(matrixFrom(values, k * 16), position, rotation);
@@ -1389,20 +1546,26 @@ void Import::loadAnimations()
                     scalarTrack(1 + sid->second);
                     break;
                 case 3:
-                    if (it == tokens.end()) {
+                    if (it == tokens.end())
+                    {
                         check(valuesPerElement(values.size(), 3) == times.size(), "values.size() / 3 == times.size()");
                         auto positions = newKeys<Vector3>();
                         for (std::size_t k = 0; k < times.size(); ++k)
                             positions->insertKey(convertVector({values[k * 3], values[k * 3 + 1], values[k * 3 + 2]}),
                                                  times[k], false);
                         record.tracks[4] = Track{positions, {}};
-                    } else if (*it == "X" || *it == "Y" || *it == "Z") {
+                    }
+                    else if (*it == "X" || *it == "Y" || *it == "Z")
+                    {
                         scalarTrack(5 + (*it)[0] - 'X');
-                    } else {
+                    }
+                    else
+                    {
                         unread("names a part of a translation other than X, Y or Z");
                     }
                     break;
-                default: fail("Unknown track id (programmer specific)");
+                default:
+                    fail("Unknown track id (programmer specific)");
                 }
             }
         }
@@ -1426,30 +1589,38 @@ void Import::buildAnimationSet(NodeRecord& record)
     };
     const std::array<int, 3> order = axisOrder(upAxis_);
 
-    if (const Track* whole = track(4)) {
+    if (const Track* whole = track(4))
+    {
         add(whole->animation, SceneNodePositionAnimationApplier::instance());
-    } else if (track(5) || track(6) || track(7)) {
+    }
+    else if (track(5) || track(6) || track(7))
+    {
         boost::intrusive_ptr<AnimationVec3Separated> position = new AnimationVec3Separated;
         const float statics[3] = {record.position.x, record.position.y, record.position.z};
-        for (int axis = 0; axis < 3; ++axis) {
+        for (int axis = 0; axis < 3; ++axis)
+        {
             const Track* keys = track(5 + order[axis]);
             position->setTrack(axis, keys ? floatKeys(keys->keys, 1.0f, 0.0f) : constantKey(statics[axis]));
         }
         add(position, SceneNodePositionAnimationApplier::instance());
     }
 
-    if (const Track* whole = track(0)) {
+    if (const Track* whole = track(0))
+    {
         add(whole->animation, SceneNodeRotationAnimationApplier::instance());
-    } else if (track(1) || track(2) || track(3)) {
+    }
+    else if (track(1) || track(2) || track(3))
+    {
         const float s = angleSign();
-        const bool camera = record.sceneNode->getType() == SNT_CameraPerspective ||
-                            record.sceneNode->getType() == SNT_CameraOrtho;
+        const bool camera =
+            record.sceneNode->getType() == SNT_CameraPerspective || record.sceneNode->getType() == SNT_CameraOrtho;
         std::array<boost::intrusive_ptr<AnimationKeysFloat>, 3> angles;
-        for (int axis = 0; axis < 3; ++axis) {
+        for (int axis = 0; axis < 3; ++axis)
+        {
             const Track* keys = track(1 + axis);
             const float offset = camera && axis == 0 ? -90.0f : 0.0f;
-            angles[axis] = keys ? floatKeys(keys->keys, DegreesToRadians * s, offset)
-                                : constantKey(record.rotation[axis] * s);
+            angles[axis] =
+                keys ? floatKeys(keys->keys, DegreesToRadians * s, offset) : constantKey(record.rotation[axis] * s);
         }
         boost::intrusive_ptr<AnimationEulerSeparated> rotation = new AnimationEulerSeparated;
         for (int axis = 0; axis < 3; ++axis)

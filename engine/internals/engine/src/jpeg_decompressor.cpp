@@ -137,6 +137,4 @@ void JpegDecompressor::skipInputData(j_decompress_ptr info, long count)
     source->library.bytes_in_buffer = source->size - source->offset;
 }
 
-void JpegDecompressor::termSource(j_decompress_ptr)
-{
-}
+void JpegDecompressor::termSource(j_decompress_ptr) {}

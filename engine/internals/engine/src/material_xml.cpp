@@ -22,9 +22,12 @@ struct Keyword
 };
 
 const Keyword<MaterialXml::BlendFactor> BlendFactors[] = {
-    {"srcalpha", MaterialXml::BF_SrcAlpha}, {"invsrcalpha", MaterialXml::BF_InvSrcAlpha},
-    {"one", MaterialXml::BF_One},           {"srccolor", MaterialXml::BF_SrcColor},
-    {"destcolor", MaterialXml::BF_DestColor}, {"zero", MaterialXml::BF_Zero},
+    {"srcalpha", MaterialXml::BF_SrcAlpha},
+    {"invsrcalpha", MaterialXml::BF_InvSrcAlpha},
+    {"one", MaterialXml::BF_One},
+    {"srccolor", MaterialXml::BF_SrcColor},
+    {"destcolor", MaterialXml::BF_DestColor},
+    {"zero", MaterialXml::BF_Zero},
 };
 
 const Keyword<MaterialXml::CombineOp> CombineOps[] = {
@@ -77,8 +80,7 @@ T readKeyword(const TiXmlElement& element, const char* attrName, const Keyword<T
 }
 
 template <class T, std::size_t N>
-std::optional<T> readOptionalKeyword(const TiXmlElement& element, const char* attrName,
-                                     const Keyword<T> (&table)[N])
+std::optional<T> readOptionalKeyword(const TiXmlElement& element, const char* attrName, const Keyword<T> (&table)[N])
 {
     const char* text = TiXmlExt::attributeText(&element, attrName);
     if (!text)

@@ -21,7 +21,8 @@ void uploadOrDefer(PlatformMesh* platformMesh, Upload upload, Defer defer)
     if (!platformMesh)
         return;
     RenderSystem* renderSystem = RenderSystem::instance();
-    if (renderSystem && renderSystem->canResourcesBeUploaded()) {
+    if (renderSystem && renderSystem->canResourcesBeUploaded())
+    {
         upload();
         return;
     }
@@ -45,17 +46,12 @@ void PlatformMesh::finalize()
     }
 }
 
-Mesh::Mesh(PlatformMesh* platformMesh, int primitiveType)
-    : primitiveType_(primitiveType)
-    , platformMesh_(platformMesh)
+Mesh::Mesh(PlatformMesh* platformMesh, int primitiveType) : primitiveType_(primitiveType), platformMesh_(platformMesh)
 {
 }
 
 Mesh::Mesh(const Mesh& other)
-    : IntrusivePtrBase()
-    , Serializable(other)
-    , primitiveType_(other.primitiveType_)
-    , platformMesh_(nullptr)
+    : IntrusivePtrBase(), Serializable(other), primitiveType_(other.primitiveType_), platformMesh_(nullptr)
 {
     {
         std::shared_lock vertexLock(other.vertexMutex_);
@@ -83,11 +79,13 @@ void Mesh::cancelDeferredUploads()
 void Mesh::serialize(SerializeArchive& arc)
 {
     arc % vertexData_ % indexData_ % primitiveType_ % boundingBox_ % boundingSphere_;
-    if (arc.isLoading()) {
+    if (arc.isLoading())
+    {
         const uint32_t vertexCount = vertexData_.getNumVertices();
         const uint32_t* indices = indexData_.getIndices();
         if (indices && std::any_of(indices, indices + indexData_.getNumIndices(),
-                                   [vertexCount](uint32_t index) { return index >= vertexCount; })) {
+                                   [vertexCount](uint32_t index) { return index >= vertexCount; }))
+        {
             ORB_LOG_ERROR("Mesh::serialize - an index points past the %u vertices", vertexCount);
             throw SerializeUtils::Exception();
         }
@@ -152,7 +150,8 @@ void Mesh::uploadIndices()
 uint32_t Mesh::getNumPolygons() const
 {
     const uint32_t n = hasIndices() ? indexData_.getNumIndices() : vertexData_.getNumVertices();
-    switch (primitiveType_) {
+    switch (primitiveType_)
+    {
     case PT_TriangleList:
         return n / 3;
     case PT_TriangleStrip:
@@ -182,7 +181,8 @@ void Mesh::recomputeBounds()
     Aabb box;
     Vector3 lowest = box.min_;
     Vector3 highest = box.max_;
-    for (uint32_t i = 0; i < count; ++i) {
+    for (uint32_t i = 0; i < count; ++i)
+    {
         const Vector3& p = positions[i];
         lowest = {std::min(lowest.x, p.x), std::min(lowest.y, p.y), std::min(lowest.z, p.z)};
         highest = {std::max(highest.x, p.x), std::max(highest.y, p.y), std::max(highest.z, p.z)};

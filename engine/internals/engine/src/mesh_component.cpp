@@ -11,14 +11,10 @@
 
 MeshComponent::MeshComponent() = default;
 
-MeshComponent::MeshComponent(MeshInst* meshInst)
-    : meshInst_(meshInst)
-{
-}
+MeshComponent::MeshComponent(MeshInst* meshInst) : meshInst_(meshInst) {}
 
 MeshComponent::MeshComponent(const MeshComponent& other)
-    : RenderableComponent(other)
-    , meshInst_(other.meshInst_ ? other.meshInst_->clone() : nullptr)
+    : RenderableComponent(other), meshInst_(other.meshInst_ ? other.meshInst_->clone() : nullptr)
 {
 }
 
@@ -71,9 +67,11 @@ void MeshComponent::updateAabb()
 void MeshComponent::serialize(SerializeArchive& arc)
 {
     RenderableComponent::serialize(arc);
-    if (arc.isSaving()) {
+    if (arc.isSaving())
+    {
         ORB_CHECK(meshInst_);
-        if (meshInst_ && meshInst_->getMesh() && meshInst_->getMaterialInst()) {
+        if (meshInst_ && meshInst_->getMesh() && meshInst_->getMaterialInst())
+        {
             Mesh& mesh = *meshInst_->getMesh();
             MaterialInst& material = *meshInst_->getMaterialInst();
             int meshType = mesh.getMeshType();
@@ -82,7 +80,9 @@ void MeshComponent::serialize(SerializeArchive& arc)
             arc % meshType % primitiveType % static_cast<Serializable&>(mesh) % materialName;
             arc % static_cast<Serializable&>(material.getParams());
         }
-    } else {
+    }
+    else
+    {
         int meshType = 0;
         int primitiveType = 0;
         arc % meshType % primitiveType;
@@ -92,7 +92,8 @@ void MeshComponent::serialize(SerializeArchive& arc)
             mesh = renderSystem->createStaticMesh(primitiveType);
         else if (meshType == 2 && renderSystem)
             mesh = renderSystem->createDynamicMesh(primitiveType);
-        if (!mesh) {
+        if (!mesh)
+        {
             ORB_LOG(3, "MeshComponent::serialize - can't create mesh");
             ORB_NOENTRY();
             // The rest of the record cannot be read without its mesh.
@@ -103,7 +104,8 @@ void MeshComponent::serialize(SerializeArchive& arc)
         MaterialParams params;
         arc % materialName % static_cast<Serializable&>(params);
         boost::intrusive_ptr<MaterialInst> materialInst;
-        if (MaterialMan* materials = MaterialMan::instance()) {
+        if (MaterialMan* materials = MaterialMan::instance())
+        {
             materialInst = materials->loadResource(materialName.text)->createInst();
             materialInst->getParams() = params;
         }

@@ -3,11 +3,7 @@
 #include "engine/internals/engine/material_inst.h"
 #include "engine/internals/engine/mesh.h"
 
-MeshInst::MeshInst(Mesh* mesh, MaterialInst* materialInst)
-    : mesh_(mesh)
-    , materialInst_(materialInst)
-{
-}
+MeshInst::MeshInst(Mesh* mesh, MaterialInst* materialInst) : mesh_(mesh), materialInst_(materialInst) {}
 
 MeshInst::~MeshInst() = default;
 

@@ -61,7 +61,8 @@ void MeshVertexData::checkLoaded() const
         rejectRecord("a vertex array does not match the vertex count");
     if (!fitsVertices(weights_, n * size_t(numWeights_)) || (n > 0 && numWeights_ > 0 && !getWeights()))
         rejectRecord("the blend weights do not match the vertex count");
-    for (const TexChannel& channel : texChannels_) {
+    for (const TexChannel& channel : texChannels_)
+    {
         if (channel.dimensions_ < 1 || channel.dimensions_ > 4)
             rejectRecord("a texture channel has other than 1 to 4 dimensions");
         if (channel.coords_.size() != n * channel.dimensions_)

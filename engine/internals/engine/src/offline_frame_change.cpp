@@ -20,15 +20,9 @@ std::unique_ptr<std::uint8_t[]> copyOf(const std::uint8_t* data, std::uint32_t d
 } // namespace
 
 OfflineFrameChangeCommon::OfflineFrameChangeCommon(std::uint32_t width, std::uint32_t height, TextureFormat format,
-                                                   TextureUsage usage, const std::uint8_t* data,
-                                                   std::uint32_t dataSize)
-    : OfflineFrameChange(K_Common, data ? dataSize : 0)
-    , width_(width)
-    , height_(height)
-    , format_(format)
-    , usage_(usage)
-    , data_(copyOf(data, dataSize))
-    , dataSize_(data_ ? dataSize : 0)
+                                                   TextureUsage usage, const std::uint8_t* data, std::uint32_t dataSize)
+    : OfflineFrameChange(K_Common, data ? dataSize : 0), width_(width), height_(height), format_(format), usage_(usage),
+      data_(copyOf(data, dataSize)), dataSize_(data_ ? dataSize : 0)
 {
 }
 
@@ -104,10 +98,8 @@ void OfflineFrameChangeCommon::allocatePixels(std::uint64_t size)
 
 OfflineFrameChangeContent::OfflineFrameChangeContent(const std::uint8_t* data, std::uint32_t dataSize,
                                                      const std::optional<Rect>& rect)
-    : OfflineFrameChange(K_Content, data ? dataSize : 0)
-    , data_(copyOf(data, dataSize))
-    , dataSize_(data_ ? dataSize : 0)
-    , rect_(rect)
+    : OfflineFrameChange(K_Content, data ? dataSize : 0), data_(copyOf(data, dataSize)),
+      dataSize_(data_ ? dataSize : 0), rect_(rect)
 {
 }
 

@@ -65,8 +65,8 @@ void RenderQueue::renderSubset(MaterialCore& core, const SubsetRef& ref, const V
 {
     const Entry& entry = entries_[ref.entry];
     MaterialInst* inst = entry.component->getSubsetMaterial(ref.subset);
-    const RenderParams params{&view, entry.component, ref.subset, inst != nullptr ? &inst->getParams() : nullptr,
-                              entry.viewValue, 0, 0};
+    const RenderParams params{
+        &view, entry.component, ref.subset, inst != nullptr ? &inst->getParams() : nullptr, entry.viewValue, 0, 0};
     if (!run_.empty() && (runCore_ != &core || !core.canShareDraw(run_.front(), params)))
         flushRun();
     runCore_ = &core;

@@ -108,8 +108,9 @@ void RenderSystem::applyPendingMode()
         return;
     }
     // Found by address first: a window closed this frame may be gone already.
-    const auto found = std::find_if(renderWnds_.begin(), renderWnds_.end(),
-                                    [&](const boost::intrusive_ptr<RenderWnd>& window) { return window == mode.window; });
+    const auto found =
+        std::find_if(renderWnds_.begin(), renderWnds_.end(),
+                     [&](const boost::intrusive_ptr<RenderWnd>& window) { return window == mode.window; });
     if (found == renderWnds_.end())
         return;
     const boost::intrusive_ptr<RenderWnd> held = *found;

@@ -222,8 +222,8 @@ void RenderWnd::reinitRenderToWindowSettings()
 {
     if (!renderTargetFrame_)
         return;
-    aspectRatio_ = keepAspectRatio_ ? 4.0f / 3.0f
-                                    : static_cast<float>(logicalWidth_) / static_cast<float>(logicalHeight_);
+    aspectRatio_ =
+        keepAspectRatio_ ? 4.0f / 3.0f : static_cast<float>(logicalWidth_) / static_cast<float>(logicalHeight_);
     ORB_CHECK(logicalWidth_ > 0);
     ORB_CHECK(logicalHeight_ > 0);
     const float logicalAspect = static_cast<float>(logicalWidth_) / static_cast<float>(logicalHeight_);
@@ -284,8 +284,8 @@ void RenderWnd::adjustRenderObjectSize()
         else
         {
             const float pictureHeight = width / aspect;
-            finalRenderObject_->place(Vector3(0.0f, (height - pictureHeight) * 0.5f * scaleY, 0.0f),
-                                      width * scaleX, pictureHeight * scaleY);
+            finalRenderObject_->place(Vector3(0.0f, (height - pictureHeight) * 0.5f * scaleY, 0.0f), width * scaleX,
+                                      pictureHeight * scaleY);
         }
     }
 }
@@ -293,10 +293,10 @@ void RenderWnd::adjustRenderObjectSize()
 std::pair<uint32_t, uint32_t> RenderWnd::offsetOfPicture() const
 {
     const Vector3& position = finalRenderObject_->getPosition();
-    const auto offsetX = static_cast<uint32_t>(static_cast<float>(windowWidth_) * position.x /
-                                               static_cast<float>(logicalWidth_));
-    const auto offsetY = static_cast<uint32_t>(static_cast<float>(windowHeight_) * position.y /
-                                               static_cast<float>(logicalHeight_));
+    const auto offsetX =
+        static_cast<uint32_t>(static_cast<float>(windowWidth_) * position.x / static_cast<float>(logicalWidth_));
+    const auto offsetY =
+        static_cast<uint32_t>(static_cast<float>(windowHeight_) * position.y / static_cast<float>(logicalHeight_));
     return {offsetX, offsetY};
 }
 
@@ -335,8 +335,8 @@ void RenderWnd::setCursorClipRect(int32_t left, int32_t top, int32_t right, int3
 {
     const auto [windowLeft, windowTop] =
         transformToWindowSpace(static_cast<uint32_t>(std::max(left, 0)), static_cast<uint32_t>(std::max(top, 0)));
-    const auto [windowRight, windowBottom] = transformToWindowSpace(static_cast<uint32_t>(std::max(right, 0)),
-                                                                    static_cast<uint32_t>(std::max(bottom, 0)));
+    const auto [windowRight, windowBottom] =
+        transformToWindowSpace(static_cast<uint32_t>(std::max(right, 0)), static_cast<uint32_t>(std::max(bottom, 0)));
     clipRect_ = Rect(static_cast<int32_t>(windowLeft), static_cast<int32_t>(windowTop),
                      static_cast<int32_t>(windowRight), static_cast<int32_t>(windowBottom));
     updateCursorClipping();

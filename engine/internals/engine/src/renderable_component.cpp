@@ -26,12 +26,8 @@ RenderableComponent::RenderableComponent()
 }
 
 RenderableComponent::RenderableComponent(const RenderableComponent& other)
-    : SceneNodeComponent(other)
-    , Drawable(other)
-    , visible_(other.visible_)
-    , secondFlag_(other.secondFlag_)
-    , opacity_(other.opacity_)
-    , opacityFactor_(other.opacityFactor_)
+    : SceneNodeComponent(other), Drawable(other), visible_(other.visible_), secondFlag_(other.secondFlag_),
+      opacity_(other.opacity_), opacityFactor_(other.opacityFactor_)
 {
     lightsA_.reserve(kReservedLights);
     lightsB_.reserve(kReservedLights);

@@ -12,15 +12,12 @@
 
 #include <algorithm>
 
-Scene::Scene(const std::string& name)
-    : name_(name)
+Scene::Scene(const std::string& name) : name_(name)
 {
     world_ = createNode(CrcString("WORLD"));
 }
 
-Scene::Scene(const Scene& other)
-    : Serializable(other)
-    , name_(other.name_)
+Scene::Scene(const Scene& other) : Serializable(other), name_(other.name_)
 {
     world_ = other.world_->clone(*this);
 }
@@ -42,10 +39,13 @@ void Scene::serialize(SerializeArchive& arc)
 {
     int version = 1;
     arc % version;
-    if (arc.isLoading()) {
+    if (arc.isLoading())
+    {
         delete world_;
         world_ = createNode(CrcString("WORLD"));
-    } else {
+    }
+    else
+    {
         ORB_CHECK(world_->getType() == SNT_Node);
     }
     arc % static_cast<Serializable&>(*world_);
@@ -67,12 +67,14 @@ void Scene::update(float dt)
 bool Scene::deleteMarkedNodes(SceneNode& node)
 {
     // The world is never deleted, even when marked.
-    if (node.isMarkedForDestruction() && &node != world_) {
+    if (node.isMarkedForDestruction() && &node != world_)
+    {
         delete &node;
         return true;
     }
     auto& children = node.getChildren();
-    for (auto it = children.begin(); it != children.end();) {
+    for (auto it = children.begin(); it != children.end();)
+    {
         SceneNode& child = *it++;
         deleteMarkedNodes(child);
     }
@@ -96,7 +98,8 @@ void Scene::deleteMarkedLooseNodes()
 {
     // Each deletion takes the node and its marked descendants off the list; a
     // node attached since it was marked goes with its tree instead.
-    while (!markedLoose_.empty()) {
+    while (!markedLoose_.empty())
+    {
         SceneNode* node = markedLoose_.back();
         markedLoose_.pop_back();
         if (!node->getParent())
@@ -117,7 +120,8 @@ void Scene::updateRecursive(SceneNode& node, float dt)
 
 void Scene::updateDirtyRecursive(SceneNode& node)
 {
-    if (node.isDirty()) {
+    if (node.isDirty())
+    {
         updateRecursive(node, 0.0f);
         return;
     }
@@ -136,7 +140,8 @@ void Scene::updateDirtyAncestors(SceneNode& node)
 void Scene::forceRefresh(SceneNode* node)
 {
     SceneNode& start = node ? *node : *world_;
-    if (node) {
+    if (node)
+    {
         if (SceneNode* parent = node->getParent())
             updateDirtyAncestors(*parent);
         if (node->isDirty())
@@ -219,10 +224,13 @@ struct PickState
 // wins, and on equal z the one visited last.
 void pickRecursive(SceneNode& node, bool isRoot, PickState& state)
 {
-    if (!isRoot) {
-        if (SceneObject2d* object = node.asObject2d()) {
+    if (!isRoot)
+    {
+        if (SceneObject2d* object = node.asObject2d())
+        {
             const float z = object->getWorldPosition().z;
-            if (object->hitTest(state.x, state.y) && (!state.best || z <= state.bestZ)) {
+            if (object->hitTest(state.x, state.y) && (!state.best || z <= state.bestZ))
+            {
                 state.best = object;
                 state.bestZ = z;
             }

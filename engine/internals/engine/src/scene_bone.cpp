@@ -4,16 +4,10 @@
 
 #include <algorithm>
 
-SceneBone::SceneBone(Scene& scene, const CrcString& name)
-    : SceneNode(scene, name)
-{
-}
+SceneBone::SceneBone(Scene& scene, const CrcString& name) : SceneNode(scene, name) {}
 
 // A copy starts without skins: the copied skins register once they are linked to it.
-SceneBone::SceneBone(const SceneBone& source, Scene& scene)
-    : SceneNode(source, scene)
-{
-}
+SceneBone::SceneBone(const SceneBone& source, Scene& scene) : SceneNode(source, scene) {}
 
 SceneBone::~SceneBone()
 {

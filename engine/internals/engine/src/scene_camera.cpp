@@ -5,25 +5,16 @@
 #include "engine/internals/serialize/serialize_archive.h"
 
 SceneCamera::SceneCamera(Scene& scene, const CrcString& name, float nearPlane, float farPlane, bool depthSort)
-    : SceneNode(scene, name)
-    , view_(new ViewGeneric(this))
-    , nearPlane_(nearPlane)
-    , farPlane_(farPlane)
-    , depthSort_(depthSort)
+    : SceneNode(scene, name), view_(new ViewGeneric(this)), nearPlane_(nearPlane), farPlane_(farPlane),
+      depthSort_(depthSort)
 {
 }
 
-SceneCamera::SceneCamera(Scene& scene)
-    : SceneCamera(scene, CrcString(""), 0.0f, 0.0f, false)
-{
-}
+SceneCamera::SceneCamera(Scene& scene) : SceneCamera(scene, CrcString(""), 0.0f, 0.0f, false) {}
 
 SceneCamera::SceneCamera(const SceneCamera& source, Scene& scene, bool depthSort)
-    : SceneNode(source, scene)
-    , view_(source.view_->clone(this))
-    , nearPlane_(source.nearPlane_)
-    , farPlane_(source.farPlane_)
-    , depthSort_(depthSort)
+    : SceneNode(source, scene), view_(source.view_->clone(this)), nearPlane_(source.nearPlane_),
+      farPlane_(source.farPlane_), depthSort_(depthSort)
 {
 }
 

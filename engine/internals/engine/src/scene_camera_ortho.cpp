@@ -8,27 +8,17 @@
 
 SceneCameraOrtho::SceneCameraOrtho(Scene& scene, const CrcString& name, float width, float height, float nearPlane,
                                    float farPlane, int sizeMode)
-    : SceneCamera(scene, name, nearPlane, farPlane, true)
-    , width_(width)
-    , height_(height)
-    , sizeMode_(sizeMode)
+    : SceneCamera(scene, name, nearPlane, farPlane, true), width_(width), height_(height), sizeMode_(sizeMode)
 {
 }
 
 SceneCameraOrtho::SceneCameraOrtho(const SceneCameraOrtho& source, Scene& scene)
-    : SceneCamera(source, scene, true)
-    , width_(source.width_)
-    , height_(source.height_)
-    , yFlip_(source.yFlip_)
-    , sizeMode_(source.sizeMode_)
+    : SceneCamera(source, scene, true), width_(source.width_), height_(source.height_), yFlip_(source.yFlip_),
+      sizeMode_(source.sizeMode_)
 {
 }
 
-SceneCameraOrtho::SceneCameraOrtho(Scene& scene)
-    : SceneCamera(scene)
-    , width_(0.0f)
-    , height_(0.0f)
-    , sizeMode_(SM_AsSet)
+SceneCameraOrtho::SceneCameraOrtho(Scene& scene) : SceneCamera(scene), width_(0.0f), height_(0.0f), sizeMode_(SM_AsSet)
 {
 }
 

@@ -6,26 +6,19 @@
 
 #include <memory>
 
-SceneCameraPerspective::SceneCameraPerspective(Scene& scene, const CrcString& name, float fovDegrees,
-                                               float nearPlane, float farPlane)
-    : SceneCamera(scene, name, nearPlane, farPlane, false)
-    , fovDegrees_(fovDegrees)
+SceneCameraPerspective::SceneCameraPerspective(Scene& scene, const CrcString& name, float fovDegrees, float nearPlane,
+                                               float farPlane)
+    : SceneCamera(scene, name, nearPlane, farPlane, false), fovDegrees_(fovDegrees)
 {
 }
 
 SceneCameraPerspective::SceneCameraPerspective(const SceneCameraPerspective& source, Scene& scene)
-    : SceneCamera(source, scene, false)
-    , fovDegrees_(source.fovDegrees_)
-    , sizeMode_(source.sizeMode_)
-    , lastAspect_(source.lastAspect_)
+    : SceneCamera(source, scene, false), fovDegrees_(source.fovDegrees_), sizeMode_(source.sizeMode_),
+      lastAspect_(source.lastAspect_)
 {
 }
 
-SceneCameraPerspective::SceneCameraPerspective(Scene& scene)
-    : SceneCamera(scene)
-    , fovDegrees_(0.0f)
-{
-}
+SceneCameraPerspective::SceneCameraPerspective(Scene& scene) : SceneCamera(scene), fovDegrees_(0.0f) {}
 
 SceneCameraPerspective* SceneCameraPerspective::create(SerializeArchive& arc, Scene& scene)
 {
@@ -52,8 +45,7 @@ void SceneCameraPerspective::refresh()
 void SceneCameraPerspective::updateView(float aspect)
 {
     if (sizeMode_ == SM_FovAsSet)
-        getView().setPerspective(getWorldMatrix(), isDepthSorted(), fovDegrees_, aspect, getNearPlane(),
-                                 getFarPlane());
+        getView().setPerspective(getWorldMatrix(), isDepthSorted(), fovDegrees_, aspect, getNearPlane(), getFarPlane());
     else if (sizeMode_ == SM_FovByAspect)
         getView().setPerspective(getWorldMatrix(), isDepthSorted(), fovDegrees_ / aspect, aspect, getNearPlane(),
                                  getFarPlane());

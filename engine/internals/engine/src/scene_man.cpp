@@ -39,12 +39,13 @@ std::unique_ptr<Scene> importDae(const std::string& src, const std::string& anim
 void bindAnimationSets(const TiXmlElement& node, SceneNode& target, const std::string& xdaePath)
 {
     for (const TiXmlElement* animset = node.FirstChildElement("animset"); animset;
-         animset = animset->NextSiblingElement("animset")) {
+         animset = animset->NextSiblingElement("animset"))
+    {
         const auto setName = TiXmlExt::readAttrChecked<std::string>(animset, "name");
-        const std::string src =
-            makeAbsoluteResourcePath(TiXmlExt::attributeTextChecked(animset, "src"), xdaePath);
+        const std::string src = makeAbsoluteResourcePath(TiXmlExt::attributeTextChecked(animset, "src"), xdaePath);
         const SceneNodeAnimationSetPtr set = AnimationSetMan::loadAnimationSetFromFile(src, setName);
-        if (!set) {
+        if (!set)
+        {
             ORB_LOG_CRITICAL("loadXDAE: can't load animation set '%s'", src.c_str());
             continue;
         }
@@ -61,10 +62,12 @@ void addDae(Scene& result, const TiXmlElement& dae, const std::string& xdaePath)
         return;
     SceneNode* copy = imported->getWorld().clone(result);
     result.getWorld().attachChild(*copy);
-    for (const TiXmlElement* node = dae.FirstChildElement("node"); node; node = node->NextSiblingElement("node")) {
+    for (const TiXmlElement* node = dae.FirstChildElement("node"); node; node = node->NextSiblingElement("node"))
+    {
         const auto nodeName = TiXmlExt::readAttrChecked<std::string>(node, "name");
         SceneNode* target = copy->findNode(CrcString(nodeName));
-        if (!target) {
+        if (!target)
+        {
             ORB_LOG_CRITICAL("loadXDAE: can't find scene node '%s'", nodeName.c_str());
             continue;
         }
@@ -85,21 +88,26 @@ SceneMan::Pointer SceneMan::loadXDAE(const std::string& name, const char* data, 
 {
     const std::string path = name + ".xdae";
     TiXmlDocument document;
-    if (!TiXmlExt::parseDocument(document, std::string_view(data, size))) {
+    if (!TiXmlExt::parseDocument(document, std::string_view(data, size)))
+    {
         ORB_LOG_CRITICAL("loadXDAE: can't parse xml xdae file '%s'", name.c_str());
         return nullptr;
     }
-    try {
+    try
+    {
         auto result = std::make_unique<Scene>(path);
         const TiXmlElement* root = document.FirstChildElement("xdae");
-        if (!root) {
+        if (!root)
+        {
             ORB_LOG_ERROR("%s: absent tag \"%s\"", path.c_str(), "xdae");
             throw TiXmlExt::ElementException(path, "xdae");
         }
         for (const TiXmlElement* dae = root->FirstChildElement("dae"); dae; dae = dae->NextSiblingElement("dae"))
             addDae(*result, *dae, path);
         return new ResourceScene(std::move(result));
-    } catch (const TiXmlExt::Exception&) {
+    }
+    catch (const TiXmlExt::Exception&)
+    {
         ORB_LOG_CRITICAL("loadXDAE: error while loading '%s'", path.c_str());
         return nullptr;
     }
@@ -107,10 +115,13 @@ SceneMan::Pointer SceneMan::loadXDAE(const std::string& name, const char* data, 
 
 SceneMan::Pointer SceneMan::loadCbf(const std::string& name, const std::string& path)
 {
-    try {
+    try
+    {
         if (std::unique_ptr<Scene> scene = loadSceneArchive(name, path))
             return new ResourceScene(std::move(scene));
-    } catch (const TiXmlExt::Exception&) {
+    }
+    catch (const TiXmlExt::Exception&)
+    {
         ORB_LOG_CRITICAL("loadCbf: error while loading '%s'", path.c_str());
     }
     return nullptr;
@@ -132,7 +143,8 @@ std::unique_ptr<Scene> SceneMan::loadSceneArchive(const std::string& sceneName, 
 SceneMan::Pointer SceneMan::loadFromCollada(const std::string& name, const char* data, std::size_t size)
 {
     std::unique_ptr<Scene> scene = Collada::Import::fromMemory(ColladaAnimationName, name, data, size);
-    if (!scene) {
+    if (!scene)
+    {
         ORB_LOG_CRITICAL("loadFromCollada: error while loading '%s'", name.c_str());
         return nullptr;
     }
@@ -143,21 +155,23 @@ template <>
 void ResourceMan<ResourceScene, SceneMan>::reloadResource(const std::string& name)
 {
     Pointer resource = loadResourceUncoditional(name);
-    if (!resource) {
-        ORB_LOG_CRITICAL("%s: resource \"%s\" reload failed. Replacing with default", typeName().c_str(),
-                         name.c_str());
+    if (!resource)
+    {
+        ORB_LOG_CRITICAL("%s: resource \"%s\" reload failed. Replacing with default", typeName().c_str(), name.c_str());
         ORB_CHECK(defaultResource_);
         if (!defaultResource_)
             return;
         resource = defaultResource_;
     }
     const auto existing = resources_.find(name);
-    if (existing == resources_.end()) {
+    if (existing == resources_.end())
+    {
         setResource(name, std::move(resource));
         return;
     }
     // The default is shared by every failed name: it is never overwritten.
-    if (existing->second == defaultResource_) {
+    if (existing->second == defaultResource_)
+    {
         existing->second = std::move(resource);
         return;
     }

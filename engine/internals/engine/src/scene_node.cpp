@@ -54,31 +54,15 @@ uint32_t multiplyColourAlpha(uint32_t argb, float opacity)
     return (argb & 0x00FFFFFFu) | ((scaled & 0xFFu) << 24);
 }
 
-SceneNode::SceneNode(Scene& scene, const CrcString& name)
-    : scene_(&scene)
-    , name_(name)
-    , animationController_(*this)
-{
-}
+SceneNode::SceneNode(Scene& scene, const CrcString& name) : scene_(&scene), name_(name), animationController_(*this) {}
 
 SceneNode::SceneNode(const SceneNode& source, Scene& scene)
-    : SceneNodeListHook()
-    , Serializable()
-    , scene_(&scene)
-    , rotationAddition_(source.rotationAddition_)
-    , positionAddition_(source.positionAddition_)
-    , worldOffset_(source.worldOffset_)
-    , scale_(source.scale_)
-    , scaleAddition_(source.scaleAddition_)
-    , worldRotation_(source.worldRotation_)
-    , worldPosition_(source.worldPosition_)
-    , worldScale_(source.worldScale_)
-    , enabled_(source.enabled_)
-    , markedForDestruction_(source.markedForDestruction_)
-    , name_(source.name_)
-    , rotation_(source.rotation_)
-    , position_(source.position_)
-    , animationController_(*this)
+    : SceneNodeListHook(), Serializable(), scene_(&scene), rotationAddition_(source.rotationAddition_),
+      positionAddition_(source.positionAddition_), worldOffset_(source.worldOffset_), scale_(source.scale_),
+      scaleAddition_(source.scaleAddition_), worldRotation_(source.worldRotation_),
+      worldPosition_(source.worldPosition_), worldScale_(source.worldScale_), enabled_(source.enabled_),
+      markedForDestruction_(source.markedForDestruction_), name_(source.name_), rotation_(source.rotation_),
+      position_(source.position_), animationController_(*this)
 {
     if (markedForDestruction_)
         scene.countMarked();
@@ -90,7 +74,8 @@ SceneNode::SceneNode(const SceneNode& source, Scene& scene)
 
 SceneNode::~SceneNode()
 {
-    while (!children_.empty()) {
+    while (!children_.empty())
+    {
         SceneNode& child = children_.back();
         child.detach();
         delete &child;
@@ -141,17 +126,21 @@ void SceneNode::refresh()
         return;
     const Quaternion localRotation = Quaternion::multiply(rotationAddition_, rotation_);
     const Vector3 localPosition = position_ + positionAddition_;
-    if (parent_ && parent_ != &scene_->getWorld()) {
+    if (parent_ && parent_ != &scene_->getWorld())
+    {
         worldRotation_ = Quaternion::multiply(localRotation, parent_->worldRotation_);
         worldPosition_ = parent_->worldPosition_ + worldOffset_ +
                          parent_->worldRotation_.rotate(localPosition * parent_->worldScale_);
         worldScale_ = scaleAddition_ * scale_ * parent_->worldScale_;
-    } else {
+    }
+    else
+    {
         worldRotation_ = localRotation;
         worldPosition_ = localPosition + worldOffset_;
         worldScale_ = scaleAddition_ * scale_;
     }
-    if (roundWorldXY_) {
+    if (roundWorldXY_)
+    {
         worldPosition_.x = roundHalfAwayFromZero(worldPosition_.x);
         worldPosition_.y = roundHalfAwayFromZero(worldPosition_.y);
     }
@@ -174,7 +163,8 @@ void SceneNode::resetAnimAdditions()
     setRotationAddition(kIdentityRotation);
     setPositionAddition(kZero);
     setScaleAddition(1.0f);
-    for (SceneNodeComponent* component : components_) {
+    for (SceneNodeComponent* component : components_)
+    {
         ORB_CHECK(component);
         if (!component)
             continue;
@@ -196,7 +186,8 @@ void SceneNode::attachChild(SceneNode& child)
 SceneNode& SceneNode::detach()
 {
     ORB_CHECK(parent_);
-    if (parent_) {
+    if (parent_)
+    {
         unlink();
         clearParent();
     }
@@ -221,7 +212,8 @@ SceneNodeComponent* SceneNode::removeComponent(size_t index)
 void SceneNode::detachComponent(SceneNodeComponent* component)
 {
     const auto it = std::find(components_.begin(), components_.end(), component);
-    if (it == components_.end()) {
+    if (it == components_.end())
+    {
         ORB_NOENTRY();
         return;
     }
@@ -337,7 +329,8 @@ unsigned SceneNode::playAnimationSetRecursive(const CrcString& name, std::option
 unsigned SceneNode::stopAnimationSetRecursive(const CrcString& name)
 {
     unsigned count = 0;
-    if (AnimationEntry* entry = findAnimationSetEntry(name)) {
+    if (AnimationEntry* entry = findAnimationSetEntry(name))
+    {
         entry->instance->setPlaying(false);
         ++count;
     }
@@ -356,7 +349,8 @@ void SceneNode::removeAnimationSetsRecursive()
 unsigned SceneNode::setAnimationSetTime(const CrcString& name, float time)
 {
     unsigned count = 0;
-    if (AnimationEntry* entry = findAnimationSetEntry(name)) {
+    if (AnimationEntry* entry = findAnimationSetEntry(name))
+    {
         entry->instance->setTime(time);
         dirty_ = true;
         ++count;
@@ -484,8 +478,10 @@ void SceneNode::serializeComponents(SerializeArchive& arc)
 {
     uint32_t count = uint32_t(components_.size());
     arc % count;
-    if (arc.isSaving()) {
-        for (SceneNodeComponent* component : components_) {
+    if (arc.isSaving())
+    {
+        for (SceneNodeComponent* component : components_)
+        {
             int typeId = component->getTypeId();
             arc % typeId;
             if (typeId == 4)
@@ -496,10 +492,12 @@ void SceneNode::serializeComponents(SerializeArchive& arc)
         return;
     }
     checkEntryCount(arc, count, "components");
-    for (uint32_t i = 0; i < count; ++i) {
+    for (uint32_t i = 0; i < count; ++i)
+    {
         int typeId = 0;
         arc % typeId;
-        if (typeId != 4) {
+        if (typeId != 4)
+        {
             ORB_LOG(3, "Attempting to load unknown scene node component type. Skipping.");
             continue;
         }
@@ -516,16 +514,20 @@ void SceneNode::serializeAnimationController(SerializeArchive& arc)
     Controller::Slots& slots = animationController_.getSlots();
     uint32_t count = uint32_t(slots.size());
     arc % count;
-    if (arc.isLoading()) {
-        if (count > arc.maxValuesLeft()) {
+    if (arc.isLoading())
+    {
+        if (count > arc.maxValuesLeft())
+        {
             ORB_LOG_ERROR("SceneNode::serialize - %u animation slots stored, more than the data can hold", count);
             throw SerializeUtils::Exception();
         }
         slots.clear();
-        for (uint32_t i = 0; i < count; ++i) {
+        for (uint32_t i = 0; i < count; ++i)
+        {
             bool present = false;
             arc % present;
-            if (!present) {
+            if (!present)
+            {
                 slots.emplace_back();
                 continue;
             }
@@ -537,8 +539,11 @@ void SceneNode::serializeAnimationController(SerializeArchive& arc)
             entry.instance = set->createInst(*this, nullptr);
             slots.emplace_back(std::move(entry));
         }
-    } else {
-        for (Controller::Slot& slot : slots) {
+    }
+    else
+    {
+        for (Controller::Slot& slot : slots)
+        {
             bool present = slot.has_value();
             arc % present;
             if (!present)
@@ -559,8 +564,10 @@ void SceneNode::serializeChildren(SerializeArchive& arc)
     if (arc.isSaving())
         count = uint32_t(std::distance(children_.begin(), children_.end()));
     arc % count;
-    if (arc.isSaving()) {
-        for (SceneNode& child : children_) {
+    if (arc.isSaving())
+    {
+        for (SceneNode& child : children_)
+        {
             int typeId = child.getType();
             arc % typeId;
             if (typeId == SNT_Node || typeId == SNT_CameraPerspective || typeId == SNT_CameraOrtho)
@@ -571,11 +578,13 @@ void SceneNode::serializeChildren(SerializeArchive& arc)
         return;
     }
     checkEntryCount(arc, count, "children");
-    for (uint32_t i = 0; i < count; ++i) {
+    for (uint32_t i = 0; i < count; ++i)
+    {
         int typeId = 0;
         arc % typeId;
         SceneNode* child = nullptr;
-        switch (typeId) {
+        switch (typeId)
+        {
         case SNT_Node:
             child = SceneNode::create(*scene_, arc);
             break;

@@ -4,7 +4,8 @@
 
 const SceneNodeAnimationSet::Applier* SceneNodeAnimationSet::createApplier(int id) const
 {
-    switch (id) {
+    switch (id)
+    {
     case SAA_Position:
         return &SceneNodePositionAnimationApplier::instance();
     case SAA_Rotation:

@@ -11,22 +11,21 @@
 
 // applyAlone and moveAndApplyAlone are defined here, beside applyValue, so
 // that they take it in: they run for every animated member of every frame.
-#define ORB_DEFINE_APPLIER_INSTANCE(Class)                                                         \
-    const Class& Class::instance()                                                                 \
-    {                                                                                              \
-        static const Class applier;                                                                \
-        return applier;                                                                            \
-    }                                                                                              \
-    [[gnu::flatten]] void Class::applyAlone(SceneNode& node, AnimationValueRef value, float weight, \
-                                            bool isBase) const                                     \
-    {                                                                                              \
-        applyAloneAs(*this, node, value, weight, isBase);                                          \
-    }                                                                                              \
-    [[gnu::flatten]] void Class::moveAndApplyAlone(SceneNode& node, const Animation& animation,   \
-                                                   AnimationMemberState& state, float t, float weight, \
-                                                   bool isBase) const                              \
-    {                                                                                              \
-        moveAndApplyAloneAs(*this, node, animation, state, t, weight, isBase);                     \
+#define ORB_DEFINE_APPLIER_INSTANCE(Class)                                                                             \
+    const Class& Class::instance()                                                                                     \
+    {                                                                                                                  \
+        static const Class applier;                                                                                    \
+        return applier;                                                                                                \
+    }                                                                                                                  \
+    [[gnu::flatten]] void Class::applyAlone(SceneNode& node, AnimationValueRef value, float weight, bool isBase) const \
+    {                                                                                                                  \
+        applyAloneAs(*this, node, value, weight, isBase);                                                              \
+    }                                                                                                                  \
+    [[gnu::flatten]] void Class::moveAndApplyAlone(SceneNode& node, const Animation& animation,                        \
+                                                   AnimationMemberState& state, float t, float weight, bool isBase)    \
+        const                                                                                                          \
+    {                                                                                                                  \
+        moveAndApplyAloneAs(*this, node, animation, state, t, weight, isBase);                                         \
     }
 
 ORB_DEFINE_APPLIER_INSTANCE(SceneNodePositionAnimationApplier)
@@ -64,7 +63,8 @@ void SceneNodeRotationAnimationApplier::applyValue(SceneNode& node, const Quater
 void SceneNodeRenderableOpacityAnimationApplier::applyValue(SceneNode& node, const float& value, bool isBase) const
 {
     for (SceneNodeComponent* component : node.getComponents())
-        if (RenderableComponent* renderable = component->asRenderable()) {
+        if (RenderableComponent* renderable = component->asRenderable())
+        {
             if (isBase)
                 renderable->setOpacity(value);
             else
@@ -86,7 +86,8 @@ void SceneNodeTexCoordsAnimationApplier::applyValue(SceneNode& node, const Vecto
 
 void SceneCameraFovApplier::applyValue(SceneNode& node, const float& value, bool) const
 {
-    if (auto* camera = dynamic_cast<SceneCameraPerspective*>(&node)) {
+    if (auto* camera = dynamic_cast<SceneCameraPerspective*>(&node))
+    {
         camera->setFov(value);
         camera->onRefreshed();
     }
@@ -96,10 +97,13 @@ void SceneObject2dScaleApplier::applyValue(SceneNode& node, const float& value, 
 {
     if (!node.asObject2d())
         return;
-    if (isBase) {
+    if (isBase)
+    {
         if (node.getScale() != value)
             node.setScale(value);
-    } else {
+    }
+    else
+    {
         node.setScaleAddition(node.getScaleAddition() * value);
     }
 }

@@ -38,9 +38,7 @@ const TextureFramePlain* currentPlainFrame(const TextureInst& textureInst)
 } // namespace
 
 SceneObject2d::SceneObject2d(Scene& scene, const CrcString& name)
-    : SceneNode(scene, name)
-    , pivot_(0.0f, 0.0f)
-    , texCoords_(1, kFullTexture)
+    : SceneNode(scene, name), pivot_(0.0f, 0.0f), texCoords_(1, kFullTexture)
 {
     if (MaterialMan* materials = MaterialMan::instance())
         materialInst_ = materials->loadResource("/materials/quad_tex")->createInst();
@@ -51,30 +49,24 @@ SceneObject2d::SceneObject2d(Scene& scene, const CrcString& name)
 }
 
 SceneObject2d::SceneObject2d(const SceneObject2d& source, Scene& scene)
-    : SceneNode(source, scene)
-    , widthFromTexture_(source.widthFromTexture_)
-    , heightFromTexture_(source.heightFromTexture_)
-    , centerPivotPending_(source.centerPivotPending_)
-    , centerPivotMovesPosition_(source.centerPivotMovesPosition_)
-    , width_(source.width_)
-    , height_(source.height_)
-    , meshAlpha_(source.meshAlpha_)
-    , color_(source.color_)
-    , visible_(source.visible_)
-    , pickable_(source.pickable_)
-    , meshDirty_(true)
-    , pivot_(source.pivot_)
-    , texCoords_(source.texCoords_)
+    : SceneNode(source, scene), widthFromTexture_(source.widthFromTexture_),
+      heightFromTexture_(source.heightFromTexture_), centerPivotPending_(source.centerPivotPending_),
+      centerPivotMovesPosition_(source.centerPivotMovesPosition_), width_(source.width_), height_(source.height_),
+      meshAlpha_(source.meshAlpha_), color_(source.color_), visible_(source.visible_), pickable_(source.pickable_),
+      meshDirty_(true), pivot_(source.pivot_), texCoords_(source.texCoords_)
 {
     mesh_ = createQuadMesh();
-    for (SceneNodeComponent* component : getComponents()) {
-        if (component->asRenderable()) {
+    for (SceneNodeComponent* component : getComponents())
+    {
+        if (component->asRenderable())
+        {
             meshComponent_ = component->asMeshComponent();
             break;
         }
     }
     ORB_CHECK(meshComponent_);
-    if (meshComponent_) {
+    if (meshComponent_)
+    {
         MaterialInst* copied = meshComponent_->getSubsetMaterial(0);
         materialInst_ = copied ? copied->clone() : source.materialInst_->clone();
         meshComponent_->setMeshInst(mesh_->createInst(materialInst_.get()).get());
@@ -196,9 +188,10 @@ void SceneObject2d::centerPivot(bool movesPosition)
 {
     // A picture still loading shows the placeholder, whose size is not its
     // own: the request waits until the picture is there.
-    const bool waitsForTexture = textureInst_ ? !isTextureReady(*textureInst_)
-                                              : widthFromTexture_ && heightFromTexture_;
-    if (waitsForTexture) {
+    const bool waitsForTexture =
+        textureInst_ ? !isTextureReady(*textureInst_) : widthFromTexture_ && heightFromTexture_;
+    if (waitsForTexture)
+    {
         centerPivotPending_ = true;
         centerPivotMovesPosition_ = movesPosition;
         return;
@@ -215,7 +208,8 @@ void SceneObject2d::centerPivot(bool movesPosition)
 
 Vector4& SceneObject2d::texCoordsEntry()
 {
-    if (texCoords_.empty()) {
+    if (texCoords_.empty())
+    {
         texCoords_.resize(1, kFullTexture);
         meshDirty_ = true;
     }
@@ -370,14 +364,16 @@ void SceneObject2d::updateMeshVertices()
 
     ORB_CHECK(vd.getNumTexChannels() > 0);
     ORB_CHECK(vd.getTexChannelDimensions(0) == 2);
-    for (uint32_t c = 0; c < channels; ++c) {
+    for (uint32_t c = 0; c < channels; ++c)
+    {
         const Vector4& rect = texCoords_[c];
         float* uv = vd.getTexChannelCoords(c);
         const float coords[8] = {rect.x, rect.y, rect.x, rect.w, rect.z, rect.y, rect.z, rect.w};
         std::copy(coords, coords + 8, uv);
     }
 
-    if (uint32_t* colours = vd.getColours()) {
+    if (uint32_t* colours = vd.getColours())
+    {
         const uint32_t colour = multiplyColourAlpha(color_, meshAlpha_);
         std::fill(colours, colours + 4, colour);
     }
@@ -387,10 +383,12 @@ void SceneObject2d::updateMeshVertices()
 
 void SceneObject2d::refreshSize()
 {
-    if (textureInst_ && (widthFromTexture_ || heightFromTexture_)) {
+    if (textureInst_ && (widthFromTexture_ || heightFromTexture_))
+    {
         const TextureFramePlain* framePlain = currentPlainFrame(*textureInst_);
         ORB_CHECK(framePlain);
-        if (framePlain) {
+        if (framePlain)
+        {
             const Vector4& rect = texCoords_.front();
             if (widthFromTexture_)
                 width_ = (rect.z - rect.x) * float(framePlain->getWidth());

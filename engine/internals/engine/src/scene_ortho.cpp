@@ -3,8 +3,7 @@
 #include "engine/internals/engine/scene_camera_ortho.h"
 #include "engine/internals/logger/logger.h"
 
-SceneOrtho::SceneOrtho(const std::string& name)
-    : Scene(name)
+SceneOrtho::SceneOrtho(const std::string& name) : Scene(name)
 {
     camera_ = createCameraOrtho(CrcString("camera"), 1.0f, 1.0f, 1.0f, 1000.0f, SceneCameraOrtho::SM_AsSet);
     camera_->setYFlip(true);

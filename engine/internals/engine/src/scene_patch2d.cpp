@@ -51,11 +51,10 @@ ScenePatch2d* Scene::createPatch2d(const CrcString& name, unsigned cellsX, unsig
 
 ScenePatch2d::ScenePatch2d(Scene& scene, const CrcString& name, unsigned cellsX, unsigned cellsY,
                            float defaultVertexAlpha)
-    : SceneNode(scene, name)
-    , texRect_(0.0f, 0.0f, 1.0f, 1.0f)
-    , discretizationX_(allowedOrOne(isGridAllowed(cellsX, cellsY), cellsX))
-    , discretizationY_(allowedOrOne(isGridAllowed(cellsX, cellsY), cellsY))
-    , defaultVertexAlpha_(clampUnit(defaultVertexAlpha))
+    : SceneNode(scene, name), texRect_(0.0f, 0.0f, 1.0f, 1.0f),
+      discretizationX_(allowedOrOne(isGridAllowed(cellsX, cellsY), cellsX)),
+      discretizationY_(allowedOrOne(isGridAllowed(cellsX, cellsY), cellsY)),
+      defaultVertexAlpha_(clampUnit(defaultVertexAlpha))
 {
     ORB_CHECK(isGridAllowed(cellsX, cellsY));
     if (MaterialMan* materials = MaterialMan::instance())
@@ -68,24 +67,17 @@ ScenePatch2d::ScenePatch2d(Scene& scene, const CrcString& name, unsigned cellsX,
 }
 
 ScenePatch2d::ScenePatch2d(const ScenePatch2d& source, Scene& scene)
-    : SceneNode(source, scene)
-    , widthFromTexture_(source.widthFromTexture_)
-    , heightFromTexture_(source.heightFromTexture_)
-    , width_(source.width_)
-    , height_(source.height_)
-    , sizeScale_(source.sizeScale_)
-    , sizeScaleAddition_(source.sizeScaleAddition_)
-    , textureInst_(source.textureInst_)
-    , visible_(source.visible_)
-    , pivot_(source.pivot_)
-    , texRect_(source.texRect_)
-    , discretizationX_(source.discretizationX_)
-    , discretizationY_(source.discretizationY_)
-    , defaultVertexAlpha_(source.defaultVertexAlpha_)
-    , useTexelOffset_(source.useTexelOffset_)
+    : SceneNode(source, scene), widthFromTexture_(source.widthFromTexture_),
+      heightFromTexture_(source.heightFromTexture_), width_(source.width_), height_(source.height_),
+      sizeScale_(source.sizeScale_), sizeScaleAddition_(source.sizeScaleAddition_), textureInst_(source.textureInst_),
+      visible_(source.visible_), pivot_(source.pivot_), texRect_(source.texRect_),
+      discretizationX_(source.discretizationX_), discretizationY_(source.discretizationY_),
+      defaultVertexAlpha_(source.defaultVertexAlpha_), useTexelOffset_(source.useTexelOffset_)
 {
-    for (SceneNodeComponent* component : getComponents()) {
-        if (component->asRenderable()) {
+    for (SceneNodeComponent* component : getComponents())
+    {
+        if (component->asRenderable())
+        {
             meshComponent_ = component->asMeshComponent();
             break;
         }
@@ -94,7 +86,8 @@ ScenePatch2d::ScenePatch2d(const ScenePatch2d& source, Scene& scene)
     // A mesh and material instance of its own: shared ones would let every
     // rebuild or retexturing of one patch show on the other.
     mesh_ = createPatchMesh();
-    if (meshComponent_) {
+    if (meshComponent_)
+    {
         MaterialInst* copied = meshComponent_->getSubsetMaterial(0);
         materialInst_ = copied ? copied : (source.materialInst_ ? source.materialInst_->clone() : nullptr);
         meshComponent_->setMeshInst(mesh_->createInst(materialInst_.get()).get());
@@ -215,7 +208,8 @@ float ScenePatch2d::finalOpacity() const
 
 void ScenePatch2d::refreshSize()
 {
-    if (!textureInst_) {
+    if (!textureInst_)
+    {
         storeGeometry(width_, 0.0f);
         storeGeometry(height_, 0.0f);
         return;
@@ -242,7 +236,8 @@ void ScenePatch2d::initMesh()
     std::vector<uint32_t> indices;
     indices.reserve(size_t(discretizationX_) * discretizationY_ * 6);
     for (uint32_t r = 0; r < discretizationY_; ++r)
-        for (uint32_t c = 0; c < discretizationX_; ++c) {
+        for (uint32_t c = 0; c < discretizationX_; ++c)
+        {
             const uint32_t b = r * columns + c;
             const uint32_t n = (r + 1) * columns + c;
             indices.insert(indices.end(), {b, b + 1, n, b + 1, n + 1, n});
@@ -283,9 +278,11 @@ void ScenePatch2d::updateMeshVertices()
     Vector3* positions = vd.getPositions();
     float* uv = vd.getTexChannelCoords(0);
     uint32_t* colours = vd.getColours();
-    for (uint32_t r = 0; r < rows; ++r) {
+    for (uint32_t r = 0; r < rows; ++r)
+    {
         const float v = float(r) * dv;
-        for (uint32_t c = 0; c < columns; ++c) {
+        for (uint32_t c = 0; c < columns; ++c)
+        {
             const float u = float(c) * du;
             const uint32_t i = r * columns + c;
             positions[i] = Vector3(p0.x * (1.0f - u) + p1.x * u, p0.y * (1.0f - v) + p1.y * v, 0.0f);

@@ -45,7 +45,8 @@ void forEachTriangle(const Mesh& mesh, TriangleTest test)
     const bool indexed = id.getNumIndices() >= 1;
     const uint32_t available = indexed ? id.getNumIndices() : numVertices;
     const uint32_t numTriangles = std::min(mesh.getNumPolygons(), available / 3);
-    for (uint32_t t = 0; t < numTriangles; ++t) {
+    for (uint32_t t = 0; t < numTriangles; ++t)
+    {
         const uint32_t ia = indexed ? indices[3 * t] : 3 * t;
         const uint32_t ib = indexed ? indices[3 * t + 1] : 3 * t + 1;
         const uint32_t ic = indexed ? indices[3 * t + 2] : 3 * t + 2;
@@ -85,19 +86,21 @@ void screenToRay(float x, float y, const SceneCamera& camera, Vector3& origin, V
     origin = eye + direction * (camera.getNearPlane() / Math::dot(forward, direction));
 }
 
-SceneNode* pickNearestNode(const Vector3& origin, const Vector3& direction, SceneNode& node, float limit,
-                           bool firstHit, bool noAlphaTest, float* distanceOut)
+SceneNode* pickNearestNode(const Vector3& origin, const Vector3& direction, SceneNode& node, float limit, bool firstHit,
+                           bool noAlphaTest, float* distanceOut)
 {
     SceneNode* result = nullptr;
     float distance = 0.0f;
-    if (pickNode(origin, direction, node, limit, noAlphaTest, &distance)) {
+    if (pickNode(origin, direction, node, limit, noAlphaTest, &distance))
+    {
         result = &node;
         limit = distance;
     }
-    if (!(result && firstHit)) {
-        for (SceneNode& child : node.getChildren()) {
-            SceneNode* childResult =
-                pickNearestNode(origin, direction, child, limit, firstHit, noAlphaTest, &distance);
+    if (!(result && firstHit))
+    {
+        for (SceneNode& child : node.getChildren())
+        {
+            SceneNode* childResult = pickNearestNode(origin, direction, child, limit, firstHit, noAlphaTest, &distance);
             if (!childResult)
                 continue;
             result = childResult;
@@ -121,13 +124,15 @@ bool pickNode(const Vector3& origin, const Vector3& direction, SceneNode& node, 
 
     bool hit = false;
     float best = limit;
-    for (SceneNodeComponent* component : node.getComponents()) {
+    for (SceneNodeComponent* component : node.getComponents())
+    {
         if (!component->asRenderable())
             continue;
         const MeshComponent* mesh = component->asMeshComponent();
         float distance = 0.0f;
         if (mesh && pickMeshComponent(localOrigin, localDirection, *mesh, limit, noAlphaTest, &distance) &&
-            (!hit || distance < best)) {
+            (!hit || distance < best))
+        {
             hit = true;
             best = distance;
             limit = distance;
@@ -149,8 +154,7 @@ bool pickMeshComponent(const Vector3& origin, const Vector3& direction, const Me
     if (!boxWithinLimit(origin, dir, *mesh, limit))
         return false;
     const MaterialInst* material = inst->getMaterialInst();
-    const TextureInst* texture =
-        material ? material->getParams().getTexture(MaterialParams::TextureDiffuse) : nullptr;
+    const TextureInst* texture = material ? material->getParams().getTexture(MaterialParams::TextureDiffuse) : nullptr;
     if (!texture || noAlphaTest)
         return rayMesh(origin, dir, *mesh, limit, distanceOut);
     return rayMeshAlpha(origin, dir, *mesh, limit, texture->getCurrentFrame(), distanceOut);
@@ -166,7 +170,8 @@ bool rayMesh(const Vector3& origin, const Vector3& direction, const Mesh& mesh, 
     forEachTriangle(mesh, [&](const MeshVertexData&, const Vector3& a, const Vector3& b, const Vector3& c, uint32_t,
                               uint32_t, uint32_t) {
         float t = 0.0f;
-        if (rayTriangle(a, b, c, origin, dir, t) && t < best) {
+        if (rayTriangle(a, b, c, origin, dir, t) && t < best)
+        {
             best = t;
             hit = true;
         }
@@ -198,7 +203,8 @@ bool rayMeshAlpha(const Vector3& origin, const Vector3& direction, const Mesh& m
         const uint32_t dims = vd.getTexChannelDimensions(0);
         const auto at = [&](uint32_t i) { return Vector2(uv[size_t(i) * dims], uv[size_t(i) * dims + 1]); };
         float t = 0.0f;
-        if (rayTriangleUv(a, b, c, at(ia), at(ib), at(ic), origin, dir, frame, t) && t < best) {
+        if (rayTriangleUv(a, b, c, at(ia), at(ib), at(ic), origin, dir, frame, t) && t < best)
+        {
             best = t;
             hit = true;
         }
@@ -210,12 +216,14 @@ bool rayMeshAlpha(const Vector3& origin, const Vector3& direction, const Mesh& m
 
 bool rayAabb(const Vector3& origin, const Vector3& direction, const Aabb& box, float* distanceOut)
 {
-    if (box.contains(origin)) {
+    if (box.contains(origin))
+    {
         if (distanceOut)
             *distanceOut = 0.0f;
         return true;
     }
-    for (unsigned axis = 0; axis < 3; ++axis) {
+    for (unsigned axis = 0; axis < 3; ++axis)
+    {
         const float component = direction[axis];
         if (component == 0.0f)
             continue;
@@ -224,7 +232,8 @@ bool rayAabb(const Vector3& origin, const Vector3& direction, const Aabb& box, f
         const Vector3 p = origin + direction * t;
         const unsigned u = (axis + 1) % 3;
         const unsigned v = (axis + 2) % 3;
-        if (p[u] >= box.min_[u] && p[u] <= box.max_[u] && p[v] >= box.min_[v] && p[v] <= box.max_[v]) {
+        if (p[u] >= box.min_[u] && p[u] <= box.max_[u] && p[v] >= box.min_[v] && p[v] <= box.max_[v])
+        {
             if (distanceOut)
                 *distanceOut = t;
             return true;
@@ -233,8 +242,8 @@ bool rayAabb(const Vector3& origin, const Vector3& direction, const Aabb& box, f
     return false;
 }
 
-bool rayTriangle(const Vector3& a, const Vector3& b, const Vector3& c, const Vector3& origin,
-                 const Vector3& direction, float& distance)
+bool rayTriangle(const Vector3& a, const Vector3& b, const Vector3& c, const Vector3& origin, const Vector3& direction,
+                 float& distance)
 {
     const Vector3 n = normalized(Math::cross(b - a, c - a));
     if (n.lengthSquared() == 0.0f)
@@ -264,7 +273,8 @@ bool rayTriangleUv(const Vector3& a, const Vector3& b, const Vector3& c, const V
     if (!rayTriangle(a, b, c, origin, direction, t))
         return false;
     const TextureFramePlain* plain = frame ? frame->asPlain() : nullptr;
-    if (plain) {
+    if (plain)
+    {
         // Barycentric weights of the hit point give the affine map into texture space.
         const Vector3 p = origin + direction * t;
         const Vector3 e0 = b - a;

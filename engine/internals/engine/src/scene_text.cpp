@@ -48,8 +48,7 @@ void setDiffuse(MaterialInst& inst, Texture* texture)
 } // namespace
 
 SceneText::SceneText(Scene& scene, const CrcString& name, Material& material)
-    : SceneNode(scene, name)
-    , pivot_(0.0f, 0.0f)
+    : SceneNode(scene, name), pivot_(0.0f, 0.0f)
 {
     charsMaterialInst_ = material.createInst();
     bordersMaterialInst_ = material.createInst();
@@ -62,20 +61,10 @@ SceneText::SceneText(Scene& scene, const CrcString& name, Material& material)
 }
 
 SceneText::SceneText(const SceneText& source, Scene& scene)
-    : SceneNode(source, scene)
-    , colour_(source.colour_)
-    , meshAlpha_(source.meshAlpha_)
-    , width_(source.width_)
-    , height_(source.height_)
-    , autoWidth_(source.autoWidth_)
-    , autoHeight_(source.autoHeight_)
-    , interval_(source.interval_)
-    , pivot_(source.pivot_)
-    , drawBorders_(source.drawBorders_)
-    , borderColour_(source.borderColour_)
-    , textDirty_(true)
-    , horAlign_(source.horAlign_)
-    , vertAlign_(source.vertAlign_)
+    : SceneNode(source, scene), colour_(source.colour_), meshAlpha_(source.meshAlpha_), width_(source.width_),
+      height_(source.height_), autoWidth_(source.autoWidth_), autoHeight_(source.autoHeight_),
+      interval_(source.interval_), pivot_(source.pivot_), drawBorders_(source.drawBorders_),
+      borderColour_(source.borderColour_), textDirty_(true), horAlign_(source.horAlign_), vertAlign_(source.vertAlign_)
 {
     // The copied components still draw the source's meshes: they get new
     // meshes and material instances of their own, so a font set on the copy

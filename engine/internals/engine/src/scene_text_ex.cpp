@@ -8,23 +8,13 @@
 #include <boost/core/demangle.hpp>
 #include <typeinfo>
 
-SceneTextEx::SceneTextEx(Scene& scene, const CrcString& name, Material& material)
-    : SceneText(scene, name, material)
-{
-}
+SceneTextEx::SceneTextEx(Scene& scene, const CrcString& name, Material& material) : SceneText(scene, name, material) {}
 
 SceneTextEx::SceneTextEx(const SceneTextEx& source, Scene& scene)
-    : SceneText(source, scene)
-    , alphas_(source.alphas_)
-    , offsets_(source.offsets_)
-    , fadingIn_(source.fadingIn_)
-    , fadingOut_(source.fadingOut_)
-    , paused_(source.paused_)
-    , timePerChar_(source.timePerChar_)
-    , nextCharDelay_(source.nextCharDelay_)
-    , firstActive_(source.firstActive_)
-    , lastStarted_(source.lastStarted_)
-    , timeToNextStart_(source.timeToNextStart_)
+    : SceneText(source, scene), alphas_(source.alphas_), offsets_(source.offsets_), fadingIn_(source.fadingIn_),
+      fadingOut_(source.fadingOut_), paused_(source.paused_), timePerChar_(source.timePerChar_),
+      nextCharDelay_(source.nextCharDelay_), firstActive_(source.firstActive_), lastStarted_(source.lastStarted_),
+      timeToNextStart_(source.timeToNextStart_)
 {
 }
 

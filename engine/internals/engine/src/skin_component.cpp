@@ -13,16 +13,12 @@ constexpr uint32_t kMaxWeights = 4;
 } // namespace
 
 SkinComponent::SkinComponent(MeshInst* meshInst)
-    : MeshComponent(meshInst)
-    , restMesh_(meshInst && meshInst->getMesh() ? new Mesh(*meshInst->getMesh()) : nullptr)
+    : MeshComponent(meshInst), restMesh_(meshInst && meshInst->getMesh() ? new Mesh(*meshInst->getMesh()) : nullptr)
 {
 }
 
 SkinComponent::SkinComponent(const SkinComponent& other)
-    : MeshComponent(other)
-    , bones_(other.bones_)
-    , skinningMatrices_(other.skinningMatrices_)
-    , restMesh_(other.restMesh_)
+    : MeshComponent(other), bones_(other.bones_), skinningMatrices_(other.skinningMatrices_), restMesh_(other.restMesh_)
 {
     for (const BoneEntry& entry : bones_)
         watch(entry.bone);
@@ -62,7 +58,8 @@ void SkinComponent::onBoneDestroyed(const SceneBone* bone)
 
 void SkinComponent::link(const SceneNode::ClonePairs& pairs)
 {
-    for (BoneEntry& entry : bones_) {
+    for (BoneEntry& entry : bones_)
+    {
         if (!entry.bone)
             continue;
         auto it = std::find_if(pairs.begin(), pairs.end(), [&](const auto& pair) { return pair.first == entry.bone; });
@@ -102,12 +99,15 @@ void SkinComponent::update(float dt)
     const uint32_t numVertices = std::min(rest.getNumVertices(), target.getNumVertices());
     const bool hasBlendData = usedWeights == 0 || (boneIndices && weights);
 
-    if (positions && restPositions && hasBlendData) {
+    if (positions && restPositions && hasBlendData)
+    {
         const size_t numBones = bones_.size();
-        for (uint32_t i = 0; i < numVertices; ++i) {
+        for (uint32_t i = 0; i < numVertices; ++i)
+        {
             const Vector3& p = restPositions[i];
             Vector3 blended;
-            for (uint32_t k = 0; k < usedWeights; ++k) {
+            for (uint32_t k = 0; k < usedWeights; ++k)
+            {
                 const uint32_t b = (boneIndices[i] >> (8 * k)) & 255u;
                 // Missing and destroyed bones do not contribute.
                 if (b >= numBones || !bones_[b].bone)

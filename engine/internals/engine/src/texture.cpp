@@ -2,9 +2,7 @@
 
 #include "engine/internals/engine/texture_inst.h"
 
-Texture::Texture(Rs::ResourceManTyped<Texture>& manager, const CrcString& name) : EngineResource(manager, name)
-{
-}
+Texture::Texture(Rs::ResourceManTyped<Texture>& manager, const CrcString& name) : EngineResource(manager, name) {}
 
 boost::intrusive_ptr<TextureInst> Texture::createInst()
 {

@@ -16,9 +16,7 @@ float clampUnit(float t)
 
 } // namespace
 
-TextureFramePlain::TextureFramePlain(const CrcString& name) : TextureFrame(name)
-{
-}
+TextureFramePlain::TextureFramePlain(const CrcString& name) : TextureFrame(name) {}
 
 TextureFramePlain::~TextureFramePlain() = default;
 
@@ -52,8 +50,7 @@ void TextureFramePlain::updateCommon(TextureUsage usage, std::uint32_t width, st
     RenderSystem::instance()->addDeferredResource(this);
 }
 
-bool TextureFramePlain::updateContent(const std::uint8_t* data, std::uint32_t dataSize,
-                                      const std::optional<Rect>& rect)
+bool TextureFramePlain::updateContent(const std::uint8_t* data, std::uint32_t dataSize, const std::optional<Rect>& rect)
 {
     ORB_CHECK(this->getUsage() == TU_Dynamic);
     if (canUploadNow())

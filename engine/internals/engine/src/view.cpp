@@ -12,10 +12,7 @@ Vector3 row(const Matrix44& m, unsigned r)
 }
 } // namespace
 
-View::View(SceneCamera* camera)
-    : camera_(camera)
-{
-}
+View::View(SceneCamera* camera) : camera_(camera) {}
 
 void View::serialize(SerializeArchive& arc)
 {

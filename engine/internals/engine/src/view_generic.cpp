@@ -14,7 +14,8 @@ constexpr float kLightWeightThreshold = 0.01f;
 
 void addLights(const Scene& scene, RenderableComponent& renderable)
 {
-    for (const SceneLight* light : scene.getLights()) {
+    for (const SceneLight* light : scene.getLights())
+    {
         const Vector3 colour = light->getColour();
         const float intensity = light->getIntensityAt(renderable.getWorldAabb());
         const float weight = (0.5f * colour.x + 0.3f * colour.y + 0.2f * colour.z) * intensity;
@@ -29,10 +30,7 @@ void addLights(const Scene& scene, RenderableComponent& renderable)
 }
 } // namespace
 
-ViewGeneric::ViewGeneric(SceneCamera* camera)
-    : View(camera)
-{
-}
+ViewGeneric::ViewGeneric(SceneCamera* camera) : View(camera) {}
 
 void ViewGeneric::render()
 {
@@ -55,9 +53,11 @@ void ViewGeneric::collectRenderables(SceneNode& node)
 {
     if (!node.isEnabled())
         return;
-    if (&node != getCamera()) {
+    if (&node != getCamera())
+    {
         const Scene& scene = node.getScene();
-        for (SceneNodeComponent* component : node.getComponents()) {
+        for (SceneNodeComponent* component : node.getComponents())
+        {
             RenderableComponent* renderable = component->asRenderable();
             if (!renderable || !renderable->isVisible() ||
                 renderable->getFinalOpacity() <= std::numeric_limits<float>::min())

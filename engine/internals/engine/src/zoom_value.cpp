@@ -24,7 +24,8 @@ ZoomValue AnimationKeysInterpolatorLinear2dZoom::computeValue(const AnimationKey
 {
     const auto* key0 = keys.getPrevKey(cursor.index);
     const auto* key1 = cursor.index < keys.getNumKeys() ? &keys.getKey(cursor.index) : nullptr;
-    if (!key0 && !key1) {
+    if (!key0 && !key1)
+    {
         ORB_CHECK(key1);
         return ZoomValue();
     }

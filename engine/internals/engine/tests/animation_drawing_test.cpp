@@ -71,12 +71,13 @@ TEST_F(AnimationDrawingTest, PlayedSetMovesFadesAndSwapsThePicture)
     set->addAnimation(keys<AnimationKeysVector3, Vector3>(AnimationKeysInterpolatorLinear<Vector3>::instance(),
                                                           {{0.0f, {100, 100, 0}}, {2.0f, {300, 100, 0}}}),
                       0, false, 0.0f, 1.0f, findSceneNodeApplier("position"));
+    set->addAnimation(keys<AnimationKeysFloat, float>(AnimationKeysInterpolatorLinear<float>::instance(),
+                                                      {{0.0f, 1.0f}, {2.0f, 0.0f}}),
+                      0, false, 0.0f, 1.0f, findSceneNodeApplier("alpha"));
     set->addAnimation(
-        keys<AnimationKeysFloat, float>(AnimationKeysInterpolatorLinear<float>::instance(), {{0.0f, 1.0f}, {2.0f, 0.0f}}),
-        0, false, 0.0f, 1.0f, findSceneNodeApplier("alpha"));
-    set->addAnimation(keys<AnimationKeysPicture, TextureInstPtr>(AnimationKeysInterpolatorConst<TextureInstPtr>::instance(),
-                                                                 {{0.0f, red_->createInst()}, {1.0f, blue_->createInst()}}),
-                      0, false, 0.0f, 1.0f, findSceneNodeApplier("picture"));
+        keys<AnimationKeysPicture, TextureInstPtr>(AnimationKeysInterpolatorConst<TextureInstPtr>::instance(),
+                                                   {{0.0f, red_->createInst()}, {1.0f, blue_->createInst()}}),
+        0, false, 0.0f, 1.0f, findSceneNodeApplier("picture"));
     object.getAnimationController().addAnimationSet(set->createInst(object, nullptr), 1.0f);
     object.getAnimationController().playAnimationSet(set.get(), std::nullopt);
 
@@ -92,7 +93,8 @@ TEST_F(AnimationDrawingTest, PlayedSetMovesFadesAndSwapsThePicture)
         {1.0f, 200.1f, 0.4995f, 0x0000FFu, "one second: blue, half faded, halfway"},
         {0.5f, 250.1f, 0.2495f, 0x0000FFu, "one and a half"},
     };
-    for (const auto& f : frames) {
+    for (const auto& f : frames)
+    {
         scene.update(f.dt);
         const std::shared_ptr<SceneCaptureStage> frame = drawFrame(scene);
         const uint32_t inside = uint32_t(f.x + 32.0f);
@@ -160,7 +162,8 @@ TEST_F(AnimationDrawingTest, PictureAnimationsLoadTheirTextures)
         EXPECT_EQ(pictures.getKey(i).value->getTextureResource().getName(), CrcString("/engine/icons/101"));
     keys->preloadResources();
 
-    const std::string constText = R"(<animation type="const"><const type="picture">../engine/icons/101</const></animation>)";
+    const std::string constText =
+        R"(<animation type="const"><const type="picture">../engine/icons/101</const></animation>)";
     const AnimationPtr constant = AnimationMan::loadAnim("/anims/icon", constText.data(), constText.size());
     ASSERT_TRUE(constant);
     AnimationCursorTime cursor;

@@ -88,48 +88,78 @@ TEST_F(AnimationManagersTest, KeyFilesReadEveryValueType)
         float length;
         const char* what;
     } cases[] = {
-        {R"(<keys type="float"><float><key time="0">0</key><key time="2">10</key></float></keys>)", 1.0f, {5.005f}, 2,
+        {R"(<keys type="float"><float><key time="0">0</key><key time="2">10</key></float></keys>)",
+         1.0f,
+         {5.005f},
+         2,
          "float, absolute times"},
         {R"(<keys type="float"><float><key relative_time="0">0</key><key relative_time="2">10</key></float></keys>)",
-         1.0f, {5.005f}, 2, "float, relative times"},
-        {R"(<keys type="float"><float><key time="2">10</key><key time="0">0</key></float></keys>)", 1.0f, {5.005f}, 2,
+         1.0f,
+         {5.005f},
+         2,
+         "float, relative times"},
+        {R"(<keys type="float"><float><key time="2">10</key><key time="0">0</key></float></keys>)",
+         1.0f,
+         {5.005f},
+         2,
          "float, out of order"},
         {R"(<keys type="vector3" interp="const"><vector3><key time="0">1  2   3</key><key time="1">4 5 6</key></vector3></keys>)",
-         0.5f, {1, 2, 3}, 1, "vector3 with runs of spaces, hold"},
-        {R"(<keys type="vector2"><vector2><key time="5">1 2</key></vector2></keys>)", 0.0f, {1, 2}, 0,
+         0.5f,
+         {1, 2, 3},
+         1,
+         "vector3 with runs of spaces, hold"},
+        {R"(<keys type="vector2"><vector2><key time="5">1 2</key></vector2></keys>)",
+         0.0f,
+         {1, 2},
+         0,
          "vector2 ignores time"},
-        {R"(<keys type="vector4"><vector4><key time="0">1 2 3 4 99</key></vector4></keys>)", 0.0f, {1, 2, 3, 4}, 0,
+        {R"(<keys type="vector4"><vector4><key time="0">1 2 3 4 99</key></vector4></keys>)",
+         0.0f,
+         {1, 2, 3, 4},
+         0,
          "vector4, extra tokens ignored"},
-        {R"(<keys type="zoom"><zoom><key time="0">100 50 10 10 2</key></zoom></keys>)", 0.0f, {100, 50, 10, 10, 2}, 0,
+        {R"(<keys type="zoom"><zoom><key time="0">100 50 10 10 2</key></zoom></keys>)",
+         0.0f,
+         {100, 50, 10, 10, 2},
+         0,
          "zoom"},
         {R"(<keys type="float" interp="catmull-rom"><cyclic value="1"/><float><key time="1">0</key><key time="2">10</key></float></keys>)",
-         0.5f, {5.0f}, 2, "cyclic"},
+         0.5f,
+         {5.0f},
+         2,
+         "cyclic"},
     };
-    for (const auto& c : cases) {
+    for (const auto& c : cases)
+    {
         AnimationPtr animation = readAnim("<animation type=\"keys\">" + c.keys + "</animation>");
         ASSERT_TRUE(animation) << c.what;
         EXPECT_FLOAT_EQ(animation->getLength(), c.length) << c.what;
         std::vector<float> actual;
-        switch (c.expected.size()) {
+        switch (c.expected.size())
+        {
         case 1:
             actual = {valueAt<float>(*animation, c.time)};
             break;
-        case 2: {
+        case 2:
+        {
             const Vector2 v = valueAt<Vector2>(*animation, c.time);
             actual = {v.x, v.y};
             break;
         }
-        case 3: {
+        case 3:
+        {
             const Vector3 v = valueAt<Vector3>(*animation, c.time);
             actual = {v.x, v.y, v.z};
             break;
         }
-        case 4: {
+        case 4:
+        {
             const Vector4 v = valueAt<Vector4>(*animation, c.time);
             actual = {v.x, v.y, v.z, v.w};
             break;
         }
-        default: {
+        default:
+        {
             const ZoomValue v = valueAt<ZoomValue>(*animation, c.time);
             actual = {v.target.x, v.target.y, v.pivot.x, v.pivot.y, v.zoom};
         }
@@ -138,9 +168,10 @@ TEST_F(AnimationManagersTest, KeyFilesReadEveryValueType)
         for (size_t i = 0; i < actual.size(); ++i)
             EXPECT_NEAR(actual[i], c.expected[i], 1e-3f) << c.what << " component " << i;
     }
-    EXPECT_EQ(readAnim(R"(<animation type="keys"><keys type="float"><float><key time="0">0</key></float></keys></animation>)")
-                  ->getTypeId(),
-              unsigned(SAT_KeysFloat));
+    EXPECT_EQ(
+        readAnim(R"(<animation type="keys"><keys type="float"><float><key time="0">0</key></float></keys></animation>)")
+            ->getTypeId(),
+        unsigned(SAT_KeysFloat));
 }
 
 TEST_F(AnimationManagersTest, BadAnimFilesFailWithTheirMessages)
@@ -152,9 +183,11 @@ TEST_F(AnimationManagersTest, BadAnimFilesFailWithTheirMessages)
         const char* what;
     } cases[] = {
         {R"(<animation type="keys"><keys><float/></keys></animation>)",
-         {"loadKeysAnimationFromXml(): type attribute not found!"}, "keys without type"},
+         {"loadKeysAnimationFromXml(): type attribute not found!"},
+         "keys without type"},
         {R"(<animation type="keys"><keys type="float"/></animation>)",
-         {"loadKeysAnimationFromXml(): <float> element not found!"}, "no values element"},
+         {"loadKeysAnimationFromXml(): <float> element not found!"},
+         "no values element"},
         {R"(<animation type="keys"><keys type="vector3"><vector3><key time="0">1 2</key></vector3></keys></animation>)",
          {"parseStringValue<Vector3>(): not enough tokens for Vector3!",
           "loadKeysVector3AnimationFromXml() failed - bad value format!"},
@@ -168,36 +201,46 @@ TEST_F(AnimationManagersTest, BadAnimFilesFailWithTheirMessages)
           "loadKeysZoomAnimationFromXml() failed - bad value format!"},
          "zoom of four numbers"},
         {R"(<animation type="keys"><keys type="float"><float><key time="0">1x</key></float></keys></animation>)",
-         {"loadKeysFloatAnimationFromXml() failed - bad value format!"}, "a character after a float"},
+         {"loadKeysFloatAnimationFromXml() failed - bad value format!"},
+         "a character after a float"},
         // Nothing to evaluate: no keys, or a key without a value.
         {R"(<animation type="keys"><keys type="float"><float/></keys></animation>)",
-         {"loadKeysFloatAnimationFromXml() failed - bad value format!"}, "no keys"},
+         {"loadKeysFloatAnimationFromXml() failed - bad value format!"},
+         "no keys"},
         {R"(<animation type="keys"><keys type="vector4"><vector4/></keys></animation>)",
-         {"loadKeysVector4AnimationFromXml() failed - bad value format!"}, "no vector4 keys"},
+         {"loadKeysVector4AnimationFromXml() failed - bad value format!"},
+         "no vector4 keys"},
         {R"(<animation type="keys"><keys type="float"><float><key time="0"/></float></keys></animation>)",
-         {"(str) failed", "loadKeysFloatAnimationFromXml() failed - bad value format!"}, "key without text"},
+         {"(str) failed", "loadKeysFloatAnimationFromXml() failed - bad value format!"},
+         "key without text"},
         {R"(<animation type="keys"><keys type="vector3"><vector3><key time="0"/></vector3></keys></animation>)",
-         {"loadKeysVector3AnimationFromXml() failed - bad value format!"}, "vector key without text"},
+         {"loadKeysVector3AnimationFromXml() failed - bad value format!"},
+         "vector key without text"},
         {R"(<animation type="const"><const type="float"/></animation>)",
-         {"loadConstAnimationFromXml(): <const> element has no text inside!"}, "const without text"},
+         {"loadConstAnimationFromXml(): <const> element has no text inside!"},
+         "const without text"},
         {R"(<animation type="const"><const>1</const></animation>)",
-         {"loadConstAnimationFromXml(): type attribute not found!"}, "const without type"},
+         {"loadConstAnimationFromXml(): type attribute not found!"},
+         "const without type"},
         {R"(<animation type="const"><const type="vector3">1 2</const></animation>)",
-         {"loadConstAnimationFromXml() failed - bad value format!"}, "const too short"},
+         {"loadConstAnimationFromXml() failed - bad value format!"},
+         "const too short"},
         {R"(<animation type="const"><const type="vector4">1 2 3 4</const></animation>)", {}, "no vector4 constants"},
         {R"(<animation type="loop"><loop/></animation>)", {}, "unknown kind"},
         {R"(<animation type="keys">)", {}, "not XML"},
         {R"(<other/>)", {}, "no animation element"},
     };
-    for (const auto& c : cases) {
+    for (const auto& c : cases)
+    {
         LogCapture::instance().clear();
         EXPECT_FALSE(readAnim(c.text)) << c.what;
         for (const std::string& message : c.messages)
             EXPECT_TRUE(LogCapture::instance().contains(message)) << c.what << ": " << message;
     }
     // A key without its time raises the reader's exception for the set reader to catch.
-    EXPECT_THROW(readAnim(R"(<animation type="keys"><keys type="float"><float><key>1</key></float></keys></animation>)"),
-                 TiXmlExt::AttributeException);
+    EXPECT_THROW(
+        readAnim(R"(<animation type="keys"><keys type="float"><float><key>1</key></float></keys></animation>)"),
+        TiXmlExt::AttributeException);
 
     LogCapture::instance().clear();
     AnimationPtr fallback = readAnim(
@@ -228,8 +271,9 @@ TEST_F(AnimationManagersTest, AnimationManagerSharesLoadsAndGivesNullForFailures
 TEST_F(AnimationManagersTest, SetFilesWithMembersFromFilesAndInline)
 {
     files_.write("/anims/rise.anim", floatKeysFile(10));
-    files_.write("/anims/slide.anim",
-                 R"(<animation type="keys"><keys type="vector3"><vector3><key time="0">0 0 0</key><key time="1">10 0 0</key></vector3></keys></animation>)");
+    files_.write(
+        "/anims/slide.anim",
+        R"(<animation type="keys"><keys type="vector3"><vector3><key time="0">0 0 0</key><key time="1">10 0 0</key></vector3></keys></animation>)");
     files_.write("/sets/walk.animset", R"(<animation_set looped="1">
         <animation applier="position" priority="0" weight="1" start="0" looped="0" src="/anims/slide.anim"/>
         <animation applier="alpha3d" priority="2" weight="0.5" start="1" looped="1" src="../anims/rise"/>
@@ -271,13 +315,15 @@ TEST_F(AnimationManagersTest, DamagedSetFilesGiveTheDefaultSet)
          "time", "inline key without time"},
         {R"(<animation_set><animation applier="alpha" priority="0" weight="1" start="0" looped="0" type="curve"/></animation_set>)",
          "failed to load one of the animations", "unknown inline type"},
-        {R"(<replacement src="rules.xml"/><animation_set/>)", "<replacements> element not found", "rules without replacements"},
+        {R"(<replacement src="rules.xml"/><animation_set/>)", "<replacements> element not found",
+         "rules without replacements"},
         {R"(<animation_set>)", "load failed", "not XML"},
     };
     files_.write("/sets/rules.xml", "<other/>");
     AnimationSetMan& manager = sets(false);
     int serial = 0;
-    for (const auto& c : cases) {
+    for (const auto& c : cases)
+    {
         LogCapture::instance().clear();
         const std::string name = "/sets/bad" + std::to_string(serial++);
         files_.write(name + ".animset", c.text);
@@ -350,7 +396,8 @@ TEST_F(AnimationManagersTest, PreloadingRacesMainThreadLoadsLookupsAndReloads)
     constexpr int kSets = 60;
     for (int a = 0; a < 4; ++a)
         files_.write("/anims/a" + std::to_string(a) + ".anim", floatKeysFile(float(a)));
-    for (int i = 0; i < kSets; ++i) {
+    for (int i = 0; i < kSets; ++i)
+    {
         std::string text = "<animation_set>";
         for (int a = 0; a < 4; ++a)
             text += R"(<animation applier="alpha3d" priority=")" + std::to_string(a) +
@@ -362,7 +409,8 @@ TEST_F(AnimationManagersTest, PreloadingRacesMainThreadLoadsLookupsAndReloads)
     Scene scene("race");
     SceneNode* node = scene.createNode("node");
     scene.getWorld().attachChild(*node);
-    for (int i = kSets - 1; i >= 0; --i) {
+    for (int i = kSets - 1; i >= 0; --i)
+    {
         const std::string name = "/sets/s" + std::to_string(i % 7) + "/set" + std::to_string(i);
         const SetPtr set = (i % 2) ? manager.loadAnimationSet(name) : manager.findAnimationSet(name);
         if (!set)
@@ -370,14 +418,16 @@ TEST_F(AnimationManagersTest, PreloadingRacesMainThreadLoadsLookupsAndReloads)
         node->getAnimationController().addAnimationSet(set->createInst(*node, nullptr), 1.0f);
         node->playAnimationSetRecursive(set->getName(), true);
         scene.update(0.01f);
-        if (i % 10 == 0) {
+        if (i % 10 == 0)
+        {
             manager.resourceChanged(name + ".animset");
             AnimationMan::instance()->resourceChanged("/anims/a1.anim");
             AnimationMan::instance()->loadResource("/anims/a2");
         }
     }
     waitForPreloading(manager);
-    for (int i = 0; i < kSets; ++i) {
+    for (int i = 0; i < kSets; ++i)
+    {
         const SetPtr set = manager.findAnimationSet("/sets/s" + std::to_string(i % 7) + "/set" + std::to_string(i));
         ASSERT_TRUE(set) << i;
         EXPECT_EQ(set->getNumAnimations(), 4u) << i;

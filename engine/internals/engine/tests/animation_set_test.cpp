@@ -238,7 +238,8 @@ TEST_F(AnimationSetTest, MixingByWeightFavoursEarlierValues)
         {{{0.5f, 8}}, true, 8.0f, "one base value: unweighted"},
         {{{0.5f, 8}}, false, 4.0f, "one additive value: scaled by its weight"},
     };
-    for (const auto& c : cases) {
+    for (const auto& c : cases)
+    {
         AnimationMixerTyped<float> mixer;
         for (const auto& [weight, value] : c.weightedValues)
             mixer.add(weight, value);
@@ -312,13 +313,19 @@ TEST_F(AnimationSetTest, OneSetAloneEndsAsThroughTheMixers)
         std::vector<Member> members;
         float slotWeight;
     } cases[] = {
-        {"base and additive", {{constantPosition({1, 2, 3}), &positionApplier, 0, 1}, {constantPosition({10, 0, 0}), &positionApplier, 1, 0.5f}}, 0.5f},
-        {"one target twice", {{constantPosition({}), &positionApplier, 0, 1}, {constantPosition({10, 0, 0}), &positionApplier, 0, 3}}, 1},
+        {"base and additive",
+         {{constantPosition({1, 2, 3}), &positionApplier, 0, 1},
+          {constantPosition({10, 0, 0}), &positionApplier, 1, 0.5f}},
+         0.5f},
+        {"one target twice",
+         {{constantPosition({}), &positionApplier, 0, 1}, {constantPosition({10, 0, 0}), &positionApplier, 0, 3}},
+         1},
         {"two rotations", {{turn, &rotationApplier, 0, 1}, {degrees, turnZ, 0, 1}}, 1},
         {"two rotations, other order", {{degrees, turnZ, 0, 1}, {turn, &rotationApplier, 0, 1}}, 1},
         {"two additive rotations", {{degrees, turnZ, 1, 0.5f}, {turn, &rotationApplier, 1, 0.25f}}, 0.5f},
     };
-    for (const auto& c : cases) {
+    for (const auto& c : cases)
+    {
         SetPtr set = new SceneNodeAnimationSet(CrcString(c.what));
         for (const Member& member : c.members)
             set->addAnimation(member.animation, member.priority, false, 0.0f, member.weight, member.applier);
@@ -377,23 +384,37 @@ TEST_F(AnimationSetTest, LoneSetMovedAndAppliedInOneWalkAsInTwo)
         bool grows = false;
     } cases[] = {
         {"to the end", {{walk, &positionApplier}, {turn, &rotationApplier}, {rise, &opacityApplier}}, false, true, 0},
-        {"looped", {{rise, &opacityApplier}, {walk, &positionApplier}, {turn, &rotationApplier, 0, 1}}, true, true, 0.3f},
+        {"looped",
+         {{rise, &opacityApplier}, {walk, &positionApplier}, {turn, &rotationApplier, 0, 1}},
+         true,
+         true,
+         0.3f},
         {"backwards", {{turn, &rotationApplier}, {walk, &positionApplier, 0.25f}}, false, false, 1.1f},
         {"not played", {{walk, &positionApplier}, {rise, &opacityApplier}}, false, std::nullopt, 0.4f},
-        {"starts and an applier missing", {{walk, &positionApplier, 0.5f}, {rise, nullptr}, {rise, &opacityApplier, 0.2f}}, true, true, 0},
+        {"starts and an applier missing",
+         {{walk, &positionApplier, 0.5f}, {rise, nullptr}, {rise, &opacityApplier, 0.2f}},
+         true,
+         true,
+         0},
         {"two rotations", {{degrees, turnZ}, {turn, &rotationApplier}}, true, true, 0},
         {"two rotations, other order", {{turn, &rotationApplier}, {degrees, turnZ}}, true, true, 0},
         {"a member added", {{walk, &positionApplier}}, true, true, 0, true},
-        {"a member with an instance", {{walk, &positionApplier}, {tilt, &rotationApplier}, {rise, &opacityApplier}}, false, true, 0.1f},
+        {"a member with an instance",
+         {{walk, &positionApplier}, {tilt, &rotationApplier}, {rise, &opacityApplier}},
+         false,
+         true,
+         0.1f},
     };
-    for (const auto& c : cases) {
+    for (const auto& c : cases)
+    {
         SetPtr set = new SceneNodeAnimationSet(CrcString(c.what));
         for (const Member& member : c.members)
             set->addAnimation(member.animation, member.priority, false, member.start, 1.0f, member.applier);
         set->setLooped(c.looped);
         SceneObject2d* nodes[] = {scene_.createObject2d("one walk"), scene_.createObject2d("two walks")};
         RecordingCallback callbacks[2];
-        for (int i = 0; i < 2; ++i) {
+        for (int i = 0; i < 2; ++i)
+        {
             scene_.getWorld().attachChild(*nodes[i]);
             nodes[i]->attachComponent(new OpacityComponent);
             bind(*nodes[i], set, 0.75f, &callbacks[i]);
@@ -406,7 +427,8 @@ TEST_F(AnimationSetTest, LoneSetMovedAndAppliedInOneWalkAsInTwo)
         bind(*nodes[1], unused);
         nodes[1]->getAnimationController().findAnimationSet(unused.get())->enabled = false;
         LogCapture::instance().clear(); // objects without a device report it
-        for (int frame = 0; frame < 90; ++frame) {
+        for (int frame = 0; frame < 90; ++frame)
+        {
             if (c.grows && frame == 20)
                 set->addAnimation(rise, 0, false, 0.1f, 1.0f, &opacityApplier);
             for (SceneObject2d* node : nodes)
@@ -486,7 +508,8 @@ TEST_F(AnimationSetTest, StatesStayWithTheirInstancesWhileOthersComeAndGo)
         target.getAnimationController().playAnimationSet(set.get(), std::nullopt);
     };
     std::vector<SceneNode*> walkers;
-    for (int i = 0; i < 8; ++i) {
+    for (int i = 0; i < 8; ++i)
+    {
         walkers.push_back(&node("walker"));
         start(*walkers.back(), walk, 0.1f * float(i));
     }
@@ -498,9 +521,11 @@ TEST_F(AnimationSetTest, StatesStayWithTheirInstancesWhileOthersComeAndGo)
         hopper.getAnimationController().removeAnimationSet(hop.get());
         start(hopper, hop, 0.0f, &callback);
     };
-    for (int frame = 0; frame < 60; ++frame) {
+    for (int frame = 0; frame < 60; ++frame)
+    {
         if (frame % 10 == 5)
-            for (std::size_t i = 1; i < walkers.size(); i += 2) {
+            for (std::size_t i = 1; i < walkers.size(); i += 2)
+            {
                 walkers[i]->getAnimationController().removeAnimationSet(walk.get());
                 walkers[i]->getAnimationController().update(0.0f);
                 start(*walkers[i], walk, 0.05f * float(frame));
@@ -649,7 +674,8 @@ TEST_F(AnimationSetTest, KeywordsAndStoredIdsFindTheirAppliers)
     EXPECT_EQ(findSceneNodeApplier("Position"), nullptr) << "keywords are case-sensitive";
     SceneNodeAnimationSet stored(CrcString("stored"));
     const int ids[] = {SAA_Position, SAA_Rotation, SAA_Alpha3d, SAA_CameraFov};
-    for (int id : ids) {
+    for (int id : ids)
+    {
         ASSERT_NE(stored.createApplier(id), nullptr) << id;
         EXPECT_EQ(stored.createApplier(id)->getId(), id);
     }
@@ -776,12 +802,14 @@ TEST_F(NodeRecordTest, DamagedSlotCountIsRefusedBeforeAllocating)
     auto at = std::search(bytes.begin(), bytes.end(), name.begin(), name.end());
     ASSERT_NE(at, bytes.end());
     bool patched = false;
-    for (auto it = at + name.size(); it + 16 <= bytes.begin() + size; ++it) {
+    for (auto it = at + name.size(); it + 16 <= bytes.begin() + size; ++it)
+    {
         // component count 0 then slot count 1, each an Uint32 tag (6) and its
         // value; copied, as the bytes need not be aligned.
         uint32_t words[4];
         std::memcpy(words, &*it, sizeof(words));
-        if (words[0] == 6 && words[1] == 0 && words[2] == 6 && words[3] == 1) {
+        if (words[0] == 6 && words[1] == 0 && words[2] == 6 && words[3] == 1)
+        {
             const uint32_t huge = 0x7FFFFFFF;
             std::memcpy(&*(it + 12), &huge, sizeof(huge));
             patched = true;

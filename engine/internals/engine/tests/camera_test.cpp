@@ -70,7 +70,8 @@ TEST_F(CameraTest, OrthoSizeModesFollowTheAspect)
         {SceneCameraOrtho::SM_WidthFromAspect, 1024.0f, 768.0f, 2.0f, 1536.0f, 768.0f},
     };
     Scene scene("s");
-    for (const auto& c : cases) {
+    for (const auto& c : cases)
+    {
         SceneCameraOrtho* camera = scene.createCameraOrtho("cam", c.width, c.height, 1.0f, 10.0f, c.mode);
         camera->refresh();
         camera->updateView(c.aspect);

@@ -25,20 +25,23 @@ Writer& Writer::nodeFields(const Node& node)
     quat(0, 0, 0, 1).vec3(Vector3(0, 0, 0)).f32(1.0f);
     flag(true).flag(node.enabled).flag(false);
     text(node.name);
-    u32(node.storedComponentCount.value_or(static_cast<std::uint32_t>(node.meshes.size() + node.foreignComponents.size())));
+    u32(node.storedComponentCount.value_or(
+        static_cast<std::uint32_t>(node.meshes.size() + node.foreignComponents.size())));
     for (int type : node.foreignComponents)
         i32(type);
     for (const Mesh& component : node.meshes)
         i32(4).mesh(component);
     u32(node.storedSlotCount.value_or(static_cast<std::uint32_t>(node.sets.size())));
-    for (const std::optional<AnimationSet>& set : node.sets) {
+    for (const std::optional<AnimationSet>& set : node.sets)
+    {
         flag(set.has_value());
         if (set)
             flag(true).animationSet(*set).f32(1.0f);
     }
     flag(true);
     u32(node.storedChildCount.value_or(static_cast<std::uint32_t>(node.children.size())));
-    for (const Child& child : node.children) {
+    for (const Child& child : node.children)
+    {
         i32(child.type);
         if (child.node.empty())
             continue;
@@ -74,7 +77,8 @@ Writer& Writer::mesh(const Mesh& mesh)
     flag(false).flag(true).flag(false).f32(mesh.opacity).f32(1.0f);
     i32(mesh.kind).i32(mesh.primitive);
     // Vertex data.
-    vector(mesh.positions, [this](const Vector3& v) { vec3(v); }, mesh.storedPositionCount);
+    vector(
+        mesh.positions, [this](const Vector3& v) { vec3(v); }, mesh.storedPositionCount);
     vector(std::vector<std::uint32_t>(), [this](std::uint32_t v) { u32(v); });
     vector(mesh.normals, [this](const Vector3& v) { vec3(v); });
     vector(mesh.colours, [this](std::uint32_t v) { u32(v); });
@@ -95,7 +99,8 @@ Writer& Writer::mesh(const Mesh& mesh)
     // Material and its parameters: no textures, no vectors.
     text(mesh.material);
     u32(0).i32(0).i32(0);
-    vector(mesh.floatParams, [this](const std::pair<std::uint32_t, float>& entry) { u32(entry.first).f32(entry.second); });
+    vector(mesh.floatParams,
+           [this](const std::pair<std::uint32_t, float>& entry) { u32(entry.first).f32(entry.second); });
     // The component's box and sphere.
     return vec3(Vector3(0, 0, 0)).vec3(Vector3(0, 0, 0)).vec3(Vector3(0, 0, 0)).f32(0.0f);
 }
@@ -105,18 +110,23 @@ Writer& Writer::animationSet(const AnimationSet& set)
     text(set.name);
     u32(static_cast<std::uint32_t>(set.members.size()));
     float length = 0.0f;
-    for (const Member& member : set.members) {
+    for (const Member& member : set.members)
+    {
         f32(member.start).u32(member.priority).f32(member.weight).flag(member.looped).i32(member.applier);
-        if (member.keys.empty() && !member.positionKeys) {
+        if (member.keys.empty() && !member.positionKeys)
+        {
             i32(4);
             continue;
         }
         i32(1);
         float keysLength = 0.0f;
-        vector(member.keys, [this, &keysLength](const std::pair<Vector3, float>& key) {
-            vec3(key.first).f32(key.second).flag(false);
-            keysLength += key.second;
-        }, member.storedKeyCount);
+        vector(
+            member.keys,
+            [this, &keysLength](const std::pair<Vector3, float>& key) {
+                vec3(key.first).f32(key.second).flag(false);
+                keysLength += key.second;
+            },
+            member.storedKeyCount);
         flag(false).f32(keysLength);
         length = std::max(length, member.start + keysLength);
     }

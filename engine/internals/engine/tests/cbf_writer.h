@@ -77,7 +77,7 @@ struct Node
     float scale = 1.0f;
     bool enabled = true;
     std::vector<Mesh> meshes;
-    std::vector<int> foreignComponents; // type ids written alone, before the meshes
+    std::vector<int> foreignComponents;            // type ids written alone, before the meshes
     std::vector<std::optional<AnimationSet>> sets; // empty controller slots stay
     std::vector<Child> children;
     float cameraFov = 45.0f; // for type 3 children

@@ -28,7 +28,8 @@ public:
     DrawSignatureReachTest()
     {
         LogCapture::instance().clear();
-        solid_ = RenderTestWorld::makeTexture("test/reach_solid", 64, 64, [](uint32_t, uint32_t) { return 0xFFFFFFFFu; });
+        solid_ =
+            RenderTestWorld::makeTexture("test/reach_solid", 64, 64, [](uint32_t, uint32_t) { return 0xFFFFFFFFu; });
     }
 
     SceneObject2d& sprite(Scene2d& scene, const char* name, float x, float y)

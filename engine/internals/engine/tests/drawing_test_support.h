@@ -45,5 +45,8 @@ bool closeRgb(std::uint32_t a, std::uint32_t b);
 
 // Channel by channel, over * alpha + under * (1 - alpha), rounded.
 std::uint32_t blendRgb(std::uint32_t over, std::uint32_t under, float alpha);
-inline std::uint32_t blendOverBlack(std::uint32_t rgb, float alpha) { return blendRgb(rgb, 0, alpha); }
+inline std::uint32_t blendOverBlack(std::uint32_t rgb, float alpha)
+{
+    return blendRgb(rgb, 0, alpha);
+}
 } // namespace DrawingTest

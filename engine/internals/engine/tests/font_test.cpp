@@ -209,7 +209,8 @@ TEST(FontManTest, ThreadsShareFontsAndLoadNewOnesAtOnce)
         for (int round = 0; round < kRounds; ++round)
         {
             if (round % (kRounds / kFontsPerThread) == 0)
-                FontMan::instance()->getFont("/test/shared" + std::to_string(first + round / (kRounds / kFontsPerThread)));
+                FontMan::instance()->getFont("/test/shared" +
+                                             std::to_string(first + round / (kRounds / kFontsPerThread)));
             FontPtr held = shared;
             held.reset();
         }
@@ -354,8 +355,8 @@ TEST_F(FontTest, GlyphsArePackedApartUntilTheTextureIsFull)
             for (std::size_t j = 0; j < i; ++j)
             {
                 const Font::GlyphDesc& b = *(*set)[j];
-                const bool apart = a.x >= b.x + b.width + 2 || b.x >= a.x + a.width + 2 ||
-                                   a.y >= b.y + b.rows + 2 || b.y >= a.y + a.rows + 2;
+                const bool apart = a.x >= b.x + b.width + 2 || b.x >= a.x + a.width + 2 || a.y >= b.y + b.rows + 2 ||
+                                   b.y >= a.y + a.rows + 2;
                 EXPECT_TRUE(apart) << i << " overlaps " << j;
             }
         }
@@ -495,8 +496,7 @@ TEST_F(FontTest, OneQuadPerDrawnCharacterPlacedFromItsGlyph)
     // Centred in the box, and nothing for a borders fill of a plain font.
     const Aabb centred = font_->fillMesh(nullptr, L"a\nb\nc", 0, TAH_Left, TAV_Center, false, std::nullopt, boxHeight,
                                          std::nullopt, Vector2(0.0f, 0.0f));
-    EXPECT_FLOAT_EQ(centred.min_.y,
-                    std::floor((boxHeight - 3.0f * line) * 0.5f - float(reference_.glyph(L'a').top)));
+    EXPECT_FLOAT_EQ(centred.min_.y, std::floor((boxHeight - 3.0f * line) * 0.5f - float(reference_.glyph(L'a').top)));
     LogCapture::instance().clear();
     const Aabb none = font_->fillMesh(mesh.get(), text, 0xFFFFFFFFu, TAH_Left, TAV_Top, true, std::nullopt,
                                       std::nullopt, std::nullopt, Vector2(0.0f, 0.0f));
@@ -520,8 +520,8 @@ TEST_F(FontTest, ThreadsLayOutTheSameFontTogether)
             for (int i = 0; i < 20; ++i)
             {
                 shared->measureText(text, false, &results[t], 150.0f);
-                shared->fillMesh(mesh.get(), text, 0xFFFFFFFFu, TAH_Center, TAV_Top, i % 2 == 1, 150.0f,
-                                 std::nullopt, std::nullopt, Vector2(0.0f, 0.0f));
+                shared->fillMesh(mesh.get(), text, 0xFFFFFFFFu, TAH_Center, TAV_Top, i % 2 == 1, 150.0f, std::nullopt,
+                                 std::nullopt, Vector2(0.0f, 0.0f));
             }
         });
     for (std::thread& thread : threads)

@@ -97,8 +97,8 @@ private:
         result.rows = int(bitmap.rows);
         result.coverage.resize(std::size_t(result.width) * result.rows);
         for (int y = 0; y < result.rows; ++y)
-            std::memcpy(&result.coverage[std::size_t(y) * result.width], bitmap.buffer + std::ptrdiff_t(y) * bitmap.pitch,
-                        std::size_t(result.width));
+            std::memcpy(&result.coverage[std::size_t(y) * result.width],
+                        bitmap.buffer + std::ptrdiff_t(y) * bitmap.pitch, std::size_t(result.width));
         return result;
     }
 

@@ -59,7 +59,8 @@ TEST(PointInTriangleTest, InsideOnlyStrictlyWithinAllEdgesAndNeverNearTheFirst)
         {"0.0005 inside the third edge", kRight, {0.0005f, 3}, true, 0.0005f},
         {"degenerate", {{0, 0}, {10, 0}, {20, 0}}, {5, 5}, false, 5},
     };
-    for (const auto& c : cases) {
+    for (const auto& c : cases)
+    {
         SCOPED_TRACE(c.what);
         EXPECT_EQ(pointInTriangle(c.triangle, c.point), c.inside);
         float distance = -1.0f;
@@ -80,12 +81,17 @@ TEST(MapPointBetweenTrianglesTest, KeepsBarycentricCoordinates)
         Vector2 point;
         Vector2 expected;
     } cases[] = {
-        {turned, {0, 0}, {100, 50}},   {turned, {10, 0}, {100, 60}},    {turned, {0, 10}, {90, 50}},
-        {turned, {2, 3}, {97, 52}},    {stretched, {2, 3}, {8, 6}},     {stretched, {5, 5}, {20, 10}},
+        {turned, {0, 0}, {100, 50}},
+        {turned, {10, 0}, {100, 60}},
+        {turned, {0, 10}, {90, 50}},
+        {turned, {2, 3}, {97, 52}},
+        {stretched, {2, 3}, {8, 6}},
+        {stretched, {5, 5}, {20, 10}},
         {stretched, {-10, 0}, {-40, 0}}, // outside maps outside
         {kRight, {3.25f, 1.5f}, {3.25f, 1.5f}},
     };
-    for (const auto& c : cases) {
+    for (const auto& c : cases)
+    {
         SCOPED_TRACE(testing::Message() << c.point.x << "," << c.point.y);
         const Vector2 mapped = mapPointBetweenTriangles(kRight, c.target, c.point);
         EXPECT_NEAR(mapped.x, c.expected.x, 1e-4f);

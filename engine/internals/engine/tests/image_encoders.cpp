@@ -19,9 +19,7 @@ void appendPngBytes(png_structp png, png_bytep data, png_size_t length)
     out->insert(out->end(), data, data + length);
 }
 
-void flushNothing(png_structp)
-{
-}
+void flushNothing(png_structp) {}
 
 std::size_t pngRowSize(const PngPicture& p)
 {

@@ -14,7 +14,7 @@ struct PngPicture
     std::uint32_t width = 0;
     std::uint32_t height = 0;
     int bitDepth = 8;
-    int colourType = 0;           // PNG_COLOR_TYPE_*
+    int colourType = 0; // PNG_COLOR_TYPE_*
     bool interlaced = false;
     std::vector<std::uint8_t> palette;      // red, green, blue triples
     std::vector<std::uint8_t> transparency; // tRNS alphas of the palette entries

@@ -67,26 +67,48 @@ PngPicture png(std::uint32_t w, std::uint32_t h, int bitDepth, int colourType, s
 std::vector<DecodeCase> pngCases()
 {
     std::vector<DecodeCase> cases;
-    cases.push_back({"rgb", encodePng(png(2, 1, 8, PNG_COLOR_TYPE_RGB, {10, 20, 30, 40, 50, 60})), TF_R8G8B8, 2, 1,
+    cases.push_back({"rgb",
+                     encodePng(png(2, 1, 8, PNG_COLOR_TYPE_RGB, {10, 20, 30, 40, 50, 60})),
+                     TF_R8G8B8,
+                     2,
+                     1,
                      {30, 20, 10, 60, 50, 40}});
-    cases.push_back({"rgba", encodePng(png(1, 2, 8, PNG_COLOR_TYPE_RGB_ALPHA, {1, 2, 3, 4, 5, 6, 7, 8})), TF_A8R8G8B8,
-                     1, 2, {3, 2, 1, 4, 7, 6, 5, 8}});
+    cases.push_back({"rgba",
+                     encodePng(png(1, 2, 8, PNG_COLOR_TYPE_RGB_ALPHA, {1, 2, 3, 4, 5, 6, 7, 8})),
+                     TF_A8R8G8B8,
+                     1,
+                     2,
+                     {3, 2, 1, 4, 7, 6, 5, 8}});
     cases.push_back({"grey", encodePng(png(3, 1, 8, PNG_COLOR_TYPE_GRAY, {0, 128, 255})), TF_L8, 3, 1, {0, 128, 255}});
-    cases.push_back({"1-bit grey scales to 0 and 255", encodePng(png(4, 1, 1, PNG_COLOR_TYPE_GRAY, {0b10100000})),
-                     TF_L8, 4, 1, {255, 0, 255, 0}});
+    cases.push_back({"1-bit grey scales to 0 and 255",
+                     encodePng(png(4, 1, 1, PNG_COLOR_TYPE_GRAY, {0b10100000})),
+                     TF_L8,
+                     4,
+                     1,
+                     {255, 0, 255, 0}});
     cases.push_back({"16-bit rgb keeps the high bytes",
-                     encodePng(png(1, 1, 16, PNG_COLOR_TYPE_RGB, {0x12, 0xFF, 0x34, 0x00, 0x56, 0x80})), TF_R8G8B8, 1,
-                     1, {0x56, 0x34, 0x12}});
+                     encodePng(png(1, 1, 16, PNG_COLOR_TYPE_RGB, {0x12, 0xFF, 0x34, 0x00, 0x56, 0x80})),
+                     TF_R8G8B8,
+                     1,
+                     1,
+                     {0x56, 0x34, 0x12}});
     cases.push_back({"grey with alpha becomes bgra",
-                     encodePng(png(2, 1, 8, PNG_COLOR_TYPE_GRAY_ALPHA, {100, 200, 50, 0})), TF_A8R8G8B8, 2, 1,
+                     encodePng(png(2, 1, 8, PNG_COLOR_TYPE_GRAY_ALPHA, {100, 200, 50, 0})),
+                     TF_A8R8G8B8,
+                     2,
+                     1,
                      {100, 100, 100, 200, 50, 50, 50, 0}});
 
     PngPicture paletted = png(3, 1, 8, PNG_COLOR_TYPE_PALETTE, {0, 1, 2});
     paletted.palette = {255, 0, 0, 0, 255, 0, 0, 0, 255};
-    cases.push_back({"palette without transparency", encodePng(paletted), TF_R8G8B8, 3, 1,
-                     {0, 0, 255, 0, 255, 0, 255, 0, 0}});
+    cases.push_back(
+        {"palette without transparency", encodePng(paletted), TF_R8G8B8, 3, 1, {0, 0, 255, 0, 255, 0, 255, 0, 0}});
     paletted.transparency = {0, 128};
-    cases.push_back({"palette with transparency", encodePng(paletted), TF_A8R8G8B8, 3, 1,
+    cases.push_back({"palette with transparency",
+                     encodePng(paletted),
+                     TF_A8R8G8B8,
+                     3,
+                     1,
                      {0, 0, 255, 0, 0, 255, 0, 128, 255, 0, 0, 255}});
 
     PngPicture interlaced = png(3, 3, 8, PNG_COLOR_TYPE_GRAY, {1, 2, 3, 4, 5, 6, 7, 8, 9});
@@ -110,7 +132,8 @@ std::vector<DecodeCase> tgaCases()
     // 3x2 pictures: a run of equal pixels and distinct ones, so run-length
     // files hold both packet kinds.
     const std::vector<std::uint8_t> bgr = {1, 2, 3, 1, 2, 3, 4, 5, 6, 7, 8, 9, 10, 11, 12, 10, 11, 12};
-    const std::vector<std::uint8_t> bgra = {1, 2, 3, 4, 1, 2, 3, 4, 5, 6, 7, 8, 9, 10, 11, 12, 9, 10, 11, 12, 13, 14, 15, 16};
+    const std::vector<std::uint8_t> bgra = {1, 2,  3,  4,  1, 2,  3,  4,  5,  6,  7,  8,
+                                            9, 10, 11, 12, 9, 10, 11, 12, 13, 14, 15, 16};
     const std::vector<std::uint8_t> grey = {7, 7, 8, 9, 10, 10};
 
     std::vector<DecodeCase> cases;
@@ -118,8 +141,8 @@ std::vector<DecodeCase> tgaCases()
     {
         for (bool runLength : {false, true})
         {
-            const std::string variant = std::string(fromTop ? " from the top" : " from the bottom") +
-                                        (runLength ? " run-length" : "");
+            const std::string variant =
+                std::string(fromTop ? " from the top" : " from the bottom") + (runLength ? " run-length" : "");
             TgaPicture p = tga(3, 2, 24, bgr);
             p.rowsFromTop = fromTop;
             p.runLength = runLength;
@@ -397,8 +420,8 @@ TEST(ImageLoaderJpeg, AlphaCompanionFillsTheFourthByte)
     for (const Case& c : cases)
     {
         ImageData image;
-        ASSERT_TRUE(ImageLoader::loadJPEGWithAlpha(image, c.colour.data(), c.colour.size(), c.alpha.data(),
-                                                   c.alpha.size()))
+        ASSERT_TRUE(
+            ImageLoader::loadJPEGWithAlpha(image, c.colour.data(), c.colour.size(), c.alpha.data(), c.alpha.size()))
             << c.what;
         EXPECT_EQ(image.format, TF_A8R8G8B8) << c.what;
         expectNear(pixelsOf(image), c.pixels, 4, c.what);

@@ -56,8 +56,7 @@ std::string source(const std::string& id, const std::string& values, int count, 
     return R"(<source id=")" + id + R"("><)" + arrayKind + R"( id=")" + id + R"(-array" count=")" +
            std::to_string(valueCount) + R"(">)" + values + "</" + arrayKind +
            R"(><technique_common><accessor source="#)" + id + R"(-array" count=")" + std::to_string(count) +
-           R"(" stride=")" + std::to_string(stride) + R"(">)" + paramXml +
-           "</accessor></technique_common></source>";
+           R"(" stride=")" + std::to_string(stride) + R"(">)" + paramXml + "</accessor></technique_common></source>";
 }
 
 // A geometry with positions (and whatever extra sources) and one triangle list.
@@ -174,7 +173,8 @@ TEST_F(ColladaImportTest, TranslationsFollowTheDocumentsUpAxis)
         {"Z_UP", {1, 3, 2}},
         {"X_UP", {2, 1, 3}},
     };
-    for (const auto& c : cases) {
+    for (const auto& c : cases)
+    {
         auto scene = load(document(visualScene(R"(<node name="n"><translate>1 2 3</translate></node>)"), c.upAxis));
         ASSERT_NE(scene, nullptr) << c.upAxis;
         expectVector(node(*scene, "n").getPosition(), c.expected, c.upAxis);
@@ -253,7 +253,8 @@ TEST_F(ColladaImportTest, CamerasAreBuiltFromTheirOptics)
         {"yaspect", 16, 8, 0.1f, 2},
         {"xonly", 1, 1, 0.1f, 0},
     };
-    for (const auto& o : orthos) {
+    for (const auto& o : orthos)
+    {
         auto* ortho = dynamic_cast<SceneCameraOrtho*>(&node(*scene, o.name));
         ASSERT_NE(ortho, nullptr) << o.name;
         EXPECT_FLOAT_EQ(ortho->getWidth(), o.width) << o.name;
@@ -323,8 +324,14 @@ TEST_F(ColladaImportTest, PositionsAloneGiveAPlainMeshAndZUpReversesTheWinding)
     expectVector(mesh->getVertexData().getPositions()[2], {0, 0, 1}, "Z up position");
     ASSERT_EQ(node(*scene, "none").getComponents().size(), 1u) << "no bind_material: the default material";
     EXPECT_EQ(meshOf(node(*scene, "none")), mesh);
-    EXPECT_EQ(node(*scene, "none").getComponents()[0]->asMeshComponent()->getMeshInst()->getMaterialInst()
-                  ->getMaterial()->getName().text,
+    EXPECT_EQ(node(*scene, "none")
+                  .getComponents()[0]
+                  ->asMeshComponent()
+                  ->getMeshInst()
+                  ->getMaterialInst()
+                  ->getMaterial()
+                  ->getName()
+                  .text,
               "/material_cannot_be_loaded");
 }
 
@@ -334,8 +341,8 @@ TEST_F(ColladaImportTest, IndicesOutsideTheirSourcesFailTheImport)
     const auto withTriangles = [](const std::string& p, const std::string& extra = "", int count = 1) {
         return document(materials() +
                         geometry("g", TrianglePositions, 3, source("g-uv", "0 0  1 1", 2, "S T"),
-                                 R"(<triangles count=")" + std::to_string(count) + R"(">)" + vertexInput("g") +
-                                     extra + "<p>" + p + "</p></triangles>") +
+                                 R"(<triangles count=")" + std::to_string(count) + R"(">)" + vertexInput("g") + extra +
+                                     "<p>" + p + "</p></triangles>") +
                         visualScene(R"(<node name="n">)" + geometryInstance() + "</node>"));
     };
     const std::string uv = R"(<input semantic="TEXCOORD" source="#g-uv" offset="1"/>)";
@@ -343,7 +350,8 @@ TEST_F(ColladaImportTest, IndicesOutsideTheirSourcesFailTheImport)
     expectFailure(withTriangles("0 0 1 1 2 2", uv), "index inside its source");
     expectFailure(withTriangles("0 1 2", "", 2), "<p> holds every corner");
     std::string pastTheArray = withTriangles("0 1 2");
-    replaceOnce(pastTheArray, R"(accessor source="#g-pos-array" count="3")", R"(accessor source="#g-pos-array" count="4")");
+    replaceOnce(pastTheArray, R"(accessor source="#g-pos-array" count="3")",
+                R"(accessor source="#g-pos-array" count="4")");
     expectFailure(pastTheArray, "accessor inside its array");
 }
 
@@ -466,7 +474,8 @@ void ColladaImportTest::expectSkin(const std::string& text)
         {0x00000100u, {0.6666667f, 0.3333333f, 0, 0}},
         {0x00000001u, {1, 0, 0, 0}}, // kept weights summing to 0 are shared out evenly
     };
-    for (int v = 0; v < 3; ++v) {
+    for (int v = 0; v < 3; ++v)
+    {
         EXPECT_EQ(data.getBoneIndices()[v], expected[v].bones) << v;
         for (int k = 0; k < 4; ++k)
             EXPECT_NEAR(data.getWeights()[v * 4 + k], expected[v].weights[k], 1e-5f) << v << " " << k;
@@ -504,8 +513,9 @@ TEST_F(ColladaImportTest, SkinsWithoutBindMaterialAreSkippedAndABindShapeMatrixI
 {
     std::string text = readFixture("skinned.dae");
     replaceOnce(text, "<!-- no bind_shape_matrix: bound as it stands -->", "");
-    replaceOnce(text, R"(<skin source="#triangle">)",
-                R"(<skin source="#triangle"><bind_shape_matrix>1 0 0 0  0 1 0 5  0 0 1 0  0 0 0 1</bind_shape_matrix>)");
+    replaceOnce(
+        text, R"(<skin source="#triangle">)",
+        R"(<skin source="#triangle"><bind_shape_matrix>1 0 0 0  0 1 0 5  0 0 1 0  0 0 0 1</bind_shape_matrix>)");
     auto scene = load(text);
     ASSERT_NE(scene, nullptr);
     auto* skin = dynamic_cast<SkinComponent*>(node(*scene, "Body").getComponents().at(0));
@@ -522,12 +532,16 @@ TEST_F(ColladaImportTest, SkinsWithoutBindMaterialAreSkippedAndABindShapeMatrixI
     EXPECT_TRUE(LogCapture::instance().contains("Import::Collada: bind material not found for skin controller"));
 }
 
-
 // --- hand-written models -----------------------------------------------------------
 
 std::string materialName(SceneNode& node, std::size_t component)
 {
-    return node.getComponents().at(component)->asMeshComponent()->getMeshInst()->getMaterialInst()->getMaterial()
+    return node.getComponents()
+        .at(component)
+        ->asMeshComponent()
+        ->getMeshInst()
+        ->getMaterialInst()
+        ->getMaterial()
         ->getName()
         .text;
 }
@@ -537,7 +551,8 @@ void expectOutwardCube(const Mesh& mesh, const std::string& what)
 {
     const Vector3* p = mesh.getVertexData().getPositions();
     const MeshIndexData& indices = mesh.getIndexData();
-    for (uint32_t t = 0; t + 2 < indices.getNumIndices(); t += 3) {
+    for (uint32_t t = 0; t + 2 < indices.getNumIndices(); t += 3)
+    {
         const Vector3 a = p[indices.getIndices()[t]], b = p[indices.getIndices()[t + 1]],
                       c = p[indices.getIndices()[t + 2]];
         const Vector3 u = b - a, v = c - a;
@@ -554,14 +569,12 @@ TEST_F(ColladaImportTest, FaceListsOfEveryKindBecomeTriangles)
         const char* node;
         uint32_t vertices;
     } cases[] = {
-        {"cube_polylist.dae", "Cube", 24},
-        {"cube_tristrips.dae", "Cube", 8},
-        {"cube_trifans.dae", "Cube", 8},
-        {"cube_polygons.dae", "Cube", 8},
-        {"cube_vertices_normal.dae", "Cube", 8},
-        {"cube_utf16.dae", "W\u00fcrfel", 24},
+        {"cube_polylist.dae", "Cube", 24},       {"cube_tristrips.dae", "Cube", 8},
+        {"cube_trifans.dae", "Cube", 8},         {"cube_polygons.dae", "Cube", 8},
+        {"cube_vertices_normal.dae", "Cube", 8}, {"cube_utf16.dae", "W\u00fcrfel", 24},
     };
-    for (const auto& c : cases) {
+    for (const auto& c : cases)
+    {
         SCOPED_TRACE(c.file);
         LogCapture::instance().clear();
         auto scene = load(readFixture(c.file));
@@ -603,7 +616,8 @@ TEST_F(ColladaImportTest, EveryFaceListTakesTheMaterialItsSymbolBinds)
     ASSERT_EQ(cube.getComponents().size(), 2u);
     EXPECT_EQ(materialName(cube, 0), "/scenes/red");
     EXPECT_EQ(materialName(cube, 1), "/scenes/blue");
-    for (std::size_t c = 0; c < 2; ++c) {
+    for (std::size_t c = 0; c < 2; ++c)
+    {
         EXPECT_EQ(meshOf(cube, c)->getVertexData().getNumVertices(), 12u) << c;
         EXPECT_EQ(meshOf(cube, c)->getIndexData().getNumIndices(), 6u * 3) << c;
     }
@@ -625,7 +639,8 @@ TEST_F(ColladaImportTest, InstancedNodesArePlacedUnderEveryInstance)
     scene->getWorld().findAllNodes(CrcString("Crate"), crates);
     ASSERT_EQ(crates.size(), 2u);
     EXPECT_NE(crates[0]->getParent(), crates[1]->getParent());
-    for (SceneNode* crate : crates) {
+    for (SceneNode* crate : crates)
+    {
         expectVector(crate->getPosition(), {0, 0, 5}, "library node's own transform");
         ASSERT_EQ(crate->getComponents().size(), 1u);
         EXPECT_EQ(meshOf(*crate)->getVertexData().getNumVertices(), 24u);
@@ -668,7 +683,8 @@ TEST_F(ColladaImportTest, PerspectiveCamerasDeriveTheHorizontalAngle)
         {"tall", xfov(45, 4.0 / 3.0), 0.1f, 1000},
         {"given", 50, 0.1f, 1000},
     };
-    for (const auto& c : cases) {
+    for (const auto& c : cases)
+    {
         auto* camera = dynamic_cast<SceneCameraPerspective*>(&node(*scene, c.name));
         ASSERT_NE(camera, nullptr) << c.name;
         EXPECT_NEAR(camera->getFov(), c.fov, 1e-3f) << c.name;
@@ -691,10 +707,11 @@ std::string channel(const std::string& id, const std::string& target, const std:
 
 std::string animatedBox(const std::string& channels, const std::string& upAxis = "")
 {
-    return document("<library_animations>" + channels + "</library_animations>" +
-                        visualScene(R"(<node id="Box01" name="Box01"><translate sid="translate">1 2 3</translate>)"
-                                    R"(<rotate sid="rotateZ">0 0 1 30</rotate><rotate sid="rotateX">1 0 0 10</rotate></node>)"),
-                    upAxis);
+    return document(
+        "<library_animations>" + channels + "</library_animations>" +
+            visualScene(R"(<node id="Box01" name="Box01"><translate sid="translate">1 2 3</translate>)"
+                        R"(<rotate sid="rotateZ">0 0 1 30</rotate><rotate sid="rotateX">1 0 0 10</rotate></node>)"),
+        upAxis);
 }
 
 const AnimationSet<SceneNode>& onlySet(SceneNode& node)

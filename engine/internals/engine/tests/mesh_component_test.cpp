@@ -54,7 +54,8 @@ TEST_F(MeshComponentTest, FinalOpacityIsClampedProductOfBaseAndFactor)
         {1.5f, 1.0f, 1.0f},
     };
     std::unique_ptr<MeshComponent> c(component(PT_TriangleList));
-    for (const auto& k : cases) {
+    for (const auto& k : cases)
+    {
         c->setOpacity(k.base);
         c->setOpacityFactor(k.factor);
         EXPECT_FLOAT_EQ(c->getFinalOpacity(), k.expected) << k.base << " x " << k.factor;

@@ -43,14 +43,10 @@ TEST_F(MeshTest, PolygonCountFollowsPrimitiveTypeAndIndices)
         std::vector<uint32_t> indices;
         uint32_t expected;
     } cases[] = {
-        {PT_TriangleList, 6, {}, 2},
-        {PT_TriangleList, 4, {0, 2, 1, 2, 3, 1}, 2},
-        {PT_LineList, 9, {0, 1, 2, 3}, 2},
-        {PT_TriangleStrip, 1, {}, 0},
-        {PT_TriangleStrip, 5, {}, 3},
-        {PT_LineStrip, 1, {}, 0},
-        {PT_LineStrip, 4, {}, 3},
-        {PT_PointList, 7, {}, 7},
+        {PT_TriangleList, 6, {}, 2},       {PT_TriangleList, 4, {0, 2, 1, 2, 3, 1}, 2},
+        {PT_LineList, 9, {0, 1, 2, 3}, 2}, {PT_TriangleStrip, 1, {}, 0},
+        {PT_TriangleStrip, 5, {}, 3},      {PT_LineStrip, 1, {}, 0},
+        {PT_LineStrip, 4, {}, 3},          {PT_PointList, 7, {}, 7},
     };
     for (const auto& c : cases)
         EXPECT_EQ(makeMesh(c.type, c.vertices, c.indices)->getNumPolygons(), c.expected) << "type " << c.type;

@@ -31,9 +31,8 @@ int wrongPixels(const SceneCaptureStage& frame, int left, int top, int right, in
 TEST(PatchDrawingTest, VertexAlphasFadeThePictureAcrossItsCells)
 {
     // Green on the left half, white on the right.
-    auto texture = RenderTestWorld::makeTexture("test/patch_halves", 64, 32, [](uint32_t x, uint32_t) {
-        return x < 32 ? 0xFF00FF00u : 0xFFFFFFFFu;
-    });
+    auto texture = RenderTestWorld::makeTexture(
+        "test/patch_halves", 64, 32, [](uint32_t x, uint32_t) { return x < 32 ? 0xFF00FF00u : 0xFFFFFFFFu; });
     auto white = RenderTestWorld::makeTexture("test/patch_white", 64, 32, [](uint32_t, uint32_t) { return ~0u; });
     Scene2d scene("patch", RenderTestWorld::window());
 
@@ -84,7 +83,8 @@ TEST(PatchDrawingTest, AFadeScalesThePatchAlphaWithoutWearingItDown)
     const int quarter = int(blendOverBlack(0xFFFFFFu, 63.0f / 255.0f) & 0xFF);
     // An opacity animation on the additive layer, and a factor set between
     // the update and the drawing, as the inventory bar sets it.
-    for (const bool byAnimation : {true, false}) {
+    for (const bool byAnimation : {true, false})
+    {
         SCOPED_TRACE(byAnimation ? "animated fade" : "fade set before drawing");
         Scene2d scene("patch_fade", RenderTestWorld::window());
         ScenePatch2d* patch = scene.createPatch2d("faded", 1, 1, 1.0f);
@@ -98,7 +98,8 @@ TEST(PatchDrawingTest, AFadeScalesThePatchAlphaWithoutWearingItDown)
         if (byAnimation)
             patch->getAnimationController().addAnimationSet(fade->createInst(*patch, nullptr), 1.0f);
 
-        for (int frame = 0; frame < 6; ++frame) {
+        for (int frame = 0; frame < 6; ++frame)
+        {
             scene.update(1.0f / 60.0f);
             if (!byAnimation)
                 patch->setRenderableOpacityAdditionRecursive(0.5f);

@@ -79,8 +79,7 @@ public:
 class RecordingWindow : public RenderWnd
 {
 public:
-    RecordingWindow(std::vector<std::string>& journal, std::string name, uint32_t width = 1024,
-                    uint32_t height = 768)
+    RecordingWindow(std::vector<std::string>& journal, std::string name, uint32_t width = 1024, uint32_t height = 768)
         : RenderWnd(width, height), journal_(journal), name_(std::move(name))
     {
     }
@@ -135,8 +134,7 @@ private:
 class JournalFrameStage : public FrameRenderStage
 {
 public:
-    JournalFrameStage(std::vector<std::string>& journal, std::string name)
-        : journal_(journal), name_(std::move(name))
+    JournalFrameStage(std::vector<std::string>& journal, std::string name) : journal_(journal), name_(std::move(name))
     {
     }
     void execute() override { journal_.push_back(name_); }

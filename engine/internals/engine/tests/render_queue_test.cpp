@@ -16,8 +16,7 @@ class JournalCore : public MaterialCore
 {
 public:
     JournalCore(std::vector<std::string>& journal, std::string name, int kind, uint32_t passes = 1)
-        : MaterialCore(CrcString(name.c_str())), kind(kind), journal_(journal), name_(std::move(name)),
-          passes_(passes)
+        : MaterialCore(CrcString(name.c_str())), kind(kind), journal_(journal), name_(std::move(name)), passes_(passes)
     {
     }
     int getRenderQueueKind() const override { return kind; }
@@ -30,10 +29,7 @@ public:
                            std::to_string(int(pivot.x)) + "," + std::to_string(int(pivot.y)) + "," +
                            std::to_string(int(pivot.z)) + ")");
     }
-    void renderPass(uint32_t pass, const RenderParams&) override
-    {
-        journal_.push_back("pass " + std::to_string(pass));
-    }
+    void renderPass(uint32_t pass, const RenderParams&) override { journal_.push_back("pass " + std::to_string(pass)); }
     void postProcess(const View&) override { journal_.push_back("post " + name_); }
 
     int kind;
@@ -115,9 +111,11 @@ TEST_F(RenderQueueTest, BlendedSubsetsAreDrawnFarToNearWithTiesInRegistrationOrd
     queue_.render(view_);
 
     // Distances 1, 5, 3, 3: drawn 5, 3 (registered first), 3, 1, under one set-up.
-    const std::vector<std::string> expected = {
-        "pre blend", "setup blend #0 (0,0,5)", "pass 0", "setup blend #0 (0,3,0)", "pass 0",
-        "setup blend #0 (3,0,0)", "pass 0", "setup blend #0 (0,0,1)", "pass 0", "post blend"};
+    const std::vector<std::string> expected = {"pre blend", "setup blend #0 (0,0,5)",
+                                               "pass 0",    "setup blend #0 (0,3,0)",
+                                               "pass 0",    "setup blend #0 (3,0,0)",
+                                               "pass 0",    "setup blend #0 (0,0,1)",
+                                               "pass 0",    "post blend"};
     EXPECT_EQ(journal_, expected);
 }
 

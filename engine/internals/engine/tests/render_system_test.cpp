@@ -75,9 +75,9 @@ TEST_F(RenderSystemTest, FrameRunsStagesAndWindowsInOrder)
 
     renderSystem_.update(1.0f);
 
-    const std::vector<std::string> expected = {
-        "begin scene", "to texture", "end scene", "A update", "B update", "A before", "A stage 1", "A stage 2",
-        "A after",     "B before",   "B stage 1", "B after",  "frame end"};
+    const std::vector<std::string> expected = {"begin scene", "to texture", "end scene", "A update", "B update",
+                                               "A before",    "A stage 1",  "A stage 2", "A after",  "B before",
+                                               "B stage 1",   "B after",    "frame end"};
     EXPECT_EQ(journal_, expected);
     EXPECT_FALSE(MainLoopState::instance().quit_);
 }
@@ -144,9 +144,10 @@ TEST_F(RenderSystemTest, ModeRequestsApplyAtTheEndOfTheFrame)
         EXPECT_EQ(applied, c.applied);
         journal.clear();
         renderSystem.update(0.0f);
-        EXPECT_EQ(std::count_if(journal.begin(), journal.end(),
-                                [](const std::string& l) { return l.starts_with("full") || l.starts_with("windowed"); }),
-                  0);
+        EXPECT_EQ(
+            std::count_if(journal.begin(), journal.end(),
+                          [](const std::string& l) { return l.starts_with("full") || l.starts_with("windowed"); }),
+            0);
     }
 }
 

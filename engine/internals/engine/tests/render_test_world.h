@@ -58,7 +58,8 @@ public:
     {
         std::vector<uint8_t> bgra(size_t(width) * height * 4);
         for (uint32_t y = 0; y < height; ++y)
-            for (uint32_t x = 0; x < width; ++x) {
+            for (uint32_t x = 0; x < width; ++x)
+            {
                 const uint32_t c = argb(x, y);
                 uint8_t* p = &bgra[(size_t(y) * width + x) * 4];
                 p[0] = uint8_t(c);

@@ -83,8 +83,8 @@ TEST_F(RenderWndTest, FocusReturnPutsAFullScreenWindowBackToFullScreen)
         window_->update(0.1f);
         EXPECT_TRUE(journal_.empty());
         window_->setActive(true);
-        EXPECT_EQ(journal_, fullScreen ? std::vector<std::string>{"main back to full screen"}
-                                       : std::vector<std::string>{});
+        EXPECT_EQ(journal_,
+                  fullScreen ? std::vector<std::string>{"main back to full screen"} : std::vector<std::string>{});
     }
 }
 
@@ -95,8 +95,8 @@ TEST_F(RenderWndTest, MousePositionsOutsideTheClientAreaAreIgnored)
         uint32_t x, y;
         bool delivered;
     };
-    const Case cases[] = {{0, 0, true}, {1023, 767, true}, {1024, 10, false}, {10, 768, false},
-                          {0xFFFFFFF0u, 5, false}};
+    const Case cases[] = {
+        {0, 0, true}, {1023, 767, true}, {1024, 10, false}, {10, 768, false}, {0xFFFFFFF0u, 5, false}};
     for (const Case& c : cases)
     {
         input_.lines.clear();

@@ -257,7 +257,8 @@ public:
     // Runs frames until the loader threads and the main thread are done.
     bool waitUntilLoaded(Scene2d& scene)
     {
-        for (int frame = 0; frame < 500 && !texture_->isLoaded(); ++frame) {
+        for (int frame = 0; frame < 500 && !texture_->isLoaded(); ++frame)
+        {
             std::this_thread::sleep_for(std::chrono::milliseconds(10));
             RenderTestWorld::renderSystem().update(0.0f);
         }
@@ -280,7 +281,8 @@ TEST_F(Scene2dTest, CenterPivotWaitsForALoadingPictureWhateverDimensionFollowsIt
         Vector2 pivot;
         const char* name;
     } cases[] = {{true, {50.0f, 15.0f}, "width_fixed"}, {false, {20.0f, 50.0f}, "height_fixed"}};
-    for (const auto& c : cases) {
+    for (const auto& c : cases)
+    {
         SCOPED_TRACE(c.name);
         LoadingPicture picture(c.name);
         Scene2d scene("loading", 1024, 768);
@@ -352,8 +354,10 @@ TEST_F(Scene2dTest, ASceneDrawnAtAnOpacityScalesEveryObjectsOwn)
     {
         auto frame = std::make_shared<SceneCaptureStage>(scene, c.opacity);
         drawFrameWith(frame);
-        EXPECT_TRUE(closeRgb(frame->rgbAt(130, 130), c.white)) << c.opacity << ": " << std::hex << frame->rgbAt(130, 130);
-        EXPECT_TRUE(closeRgb(frame->rgbAt(330, 130), c.half)) << c.opacity << ": " << std::hex << frame->rgbAt(330, 130);
+        EXPECT_TRUE(closeRgb(frame->rgbAt(130, 130), c.white))
+            << c.opacity << ": " << std::hex << frame->rgbAt(130, 130);
+        EXPECT_TRUE(closeRgb(frame->rgbAt(330, 130), c.half))
+            << c.opacity << ": " << std::hex << frame->rgbAt(330, 130);
     }
     EXPECT_EQ(scene.getDrawOpacity(), 1.0f) << "only while drawing";
 }
@@ -374,7 +378,8 @@ TEST_F(Scene2dTest, PickabilityFollowsVisibilityUnlessOverridden)
         {false, true, true},
         {true, false, false},
     };
-    for (const auto& c : cases) {
+    for (const auto& c : cases)
+    {
         object.setVisible(c.visible);
         object.setPickableOverride(c.override);
         EXPECT_EQ(object.hitTest(10.0f, 10.0f), c.hit) << c.visible << " " << c.override.value_or(-1);

@@ -84,9 +84,11 @@ std::string minimalDae(const std::string& outer, const std::string& inner)
   <asset><unit meter="1" name="meter"/><up_axis>Y_UP</up_axis></asset>
   <library_visual_scenes>
     <visual_scene id="scene" name="scene">
-      <node id=")" + outer + R"(" name=")" + outer + R"(" type="NODE">
+      <node id=")" +
+           outer + R"(" name=")" + outer + R"(" type="NODE">
         <translate sid="translate">1 2 3</translate>
-        <node id=")" + inner + R"(" name=")" + inner + R"(" type="NODE"/>
+        <node id=")" +
+           inner + R"(" name=")" + inner + R"(" type="NODE"/>
       </node>
     </visual_scene>
   </library_visual_scenes>
@@ -222,7 +224,8 @@ TEST_F(SceneManTest, TruncatedArchiveGivesTheDefaultScene)
 {
     const Cbf::Bytes whole = Cbf::sceneFile(roomWorld());
     const std::size_t cuts[] = {0, 3, 60, whole.size() / 3, whole.size() / 2, whole.size() - 1};
-    for (std::size_t cut : cuts) {
+    for (std::size_t cut : cuts)
+    {
         log_.clear();
         const std::string name = "/scenes/cut" + std::to_string(cut);
         files_.write(name + ".cbf", whole.substr(0, cut));
@@ -252,8 +255,7 @@ TEST_F(SceneManTest, DamagedOrForeignArchivesAreRefusedBeforeTheyAllocate)
     const Case cases[] = {
         {"components", withNode([&](Cbf::Node& node) { node.storedComponentCount = huge; }),
          "SceneNode::serialize - 1073741824 components stored, more than the data can hold"},
-        {"slots", withNode([&](Cbf::Node& node) { node.storedSlotCount = huge; }),
-         "1073741824 animation slots stored"},
+        {"slots", withNode([&](Cbf::Node& node) { node.storedSlotCount = huge; }), "1073741824 animation slots stored"},
         {"children", withNode([&](Cbf::Node& node) { node.storedChildCount = huge; }),
          "SceneNode::serialize - 1073741824 children stored, more than the data can hold"},
         {"keys", withNode([&](Cbf::Node& node) {
@@ -269,9 +271,13 @@ TEST_F(SceneManTest, DamagedOrForeignArchivesAreRefusedBeforeTheyAllocate)
              node.meshes[0].format = 1;
          }),
          "a vertex array does not match the vertex count"},
-        {"colours", withNode([](Cbf::Node& node) { node.meshes[0].colours = {1, 2, 3, 4}; }),
+        {"colours", withNode([](Cbf::Node& node) {
+             node.meshes[0].colours = {1, 2, 3, 4};
+         }),
          "a vertex array does not match the vertex count"},
-        {"no dimensions", withNode([](Cbf::Node& node) { node.meshes[0].channels[0] = {{}, 0}; }),
+        {"no dimensions", withNode([](Cbf::Node& node) {
+             node.meshes[0].channels[0] = {{}, 0};
+         }),
          "other than 1 to 4 dimensions"},
         {"five dimensions", withNode([](Cbf::Node& node) {
              node.meshes[0].channels[0] = {std::vector<float>(15, 0.0f), 5};
@@ -283,13 +289,15 @@ TEST_F(SceneManTest, DamagedOrForeignArchivesAreRefusedBeforeTheyAllocate)
              node.meshes[0].channels.assign(9, {std::vector<float>(3, 0.0f), 1});
          }),
          "more coordinate sets than a vertex can carry"},
-        {"index", withNode([](Cbf::Node& node) { node.meshes[0].indices = {0, 1, 3}; }),
+        {"index", withNode([](Cbf::Node& node) {
+             node.meshes[0].indices = {0, 1, 3};
+         }),
          "an index points past the 3 vertices"},
-        {"picture", Cbf::Bytes("\x89PNG\r\n\x1a\n\0\0\0\rIHDR\0\0\0\x10\0\0\0\x10\x08\x06\0\0\0", 29),
-         "Serialize:"},
+        {"picture", Cbf::Bytes("\x89PNG\r\n\x1a\n\0\0\0\rIHDR\0\0\0\x10\0\0\0\x10\x08\x06\0\0\0", 29), "Serialize:"},
         {"text", "<scene><node name=\"a\"/></scene>", "Serialize:"},
     };
-    for (const Case& c : cases) {
+    for (const Case& c : cases)
+    {
         log_.clear();
         const std::string name = std::string("/scenes/") + c.name;
         files_.write(name + ".cbf", c.bytes);
@@ -387,7 +395,8 @@ TEST_F(SceneManTest, CompositionsThatCannotBeReadGiveTheDefaultScene)
         {"nosrc", "<xdae><dae anim_name=\"a\"/></xdae>", "absent attribute \"src\""},
         {"noanim", "<xdae><dae src=\"a.dae\"/></xdae>", "absent attribute \"anim_name\""},
     };
-    for (const Case& c : cases) {
+    for (const Case& c : cases)
+    {
         log_.clear();
         const std::string name = std::string("/scenes/") + c.name;
         files_.write(name + ".xdae", c.xdae);

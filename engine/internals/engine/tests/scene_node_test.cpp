@@ -46,10 +46,7 @@ public:
     }
     void postUpdate(float dt) override { journal_.push_back("post " + getName().text); }
     void linkClone(const ClonePairs& pairs) override { linkedPairs_ = pairs.size(); }
-    SceneNode* cloneSelf(Scene& scene) const override
-    {
-        return new JournalNode(*this, scene);
-    }
+    SceneNode* cloneSelf(Scene& scene) const override { return new JournalNode(*this, scene); }
 
     size_t linkedPairs_ = 0;
 
@@ -160,7 +157,8 @@ TEST_F(SceneNodeTest, RoundingNodeRoundsWorldXYHalfAwayFromZero)
         {{0.49f, -0.49f, 0.0f}, {0.0f, 0.0f, 0.0f}},
         {{2.5f, -2.51f, -0.5f}, {3.0f, -3.0f, -0.5f}},
     };
-    for (const auto& c : cases) {
+    for (const auto& c : cases)
+    {
         SceneNode& n = node("rounded");
         n.setRoundWorldXY(true);
         n.setPosition(c.position);
@@ -316,13 +314,15 @@ TEST_F(SceneNodeTest, MarkedNodesCopiedOrLoadedIntoASceneDieAtItsUpdate)
 {
     node("marked", &node("holder")).markForDestruction();
     const std::vector<std::pair<const char*, std::function<std::unique_ptr<Scene>()>>> ways = {
-        {"cloned", [&] {
+        {"cloned",
+         [&] {
              auto target = std::make_unique<Scene>("target");
              target->getWorld().attachChild(*scene_.getWorld().findNode("holder")->clone(*target));
              return target;
          }},
         {"scene copied", [&] { return std::make_unique<Scene>(scene_); }},
-        {"loaded", [&] {
+        {"loaded",
+         [&] {
              SerializeUtils::Bytes bytes;
              uint32_t position = 0;
              {

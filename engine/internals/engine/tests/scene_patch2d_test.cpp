@@ -25,8 +25,10 @@ protected:
     Patch2dTest()
     {
         LogCapture::instance().clear();
-        wide_ = RenderTestWorld::makeTexture("test/patch_wide", 64, 32, [](uint32_t, uint32_t) { return kOpaqueWhite; });
-        small_ = RenderTestWorld::makeTexture("test/patch_small", 16, 8, [](uint32_t, uint32_t) { return kOpaqueWhite; });
+        wide_ =
+            RenderTestWorld::makeTexture("test/patch_wide", 64, 32, [](uint32_t, uint32_t) { return kOpaqueWhite; });
+        small_ =
+            RenderTestWorld::makeTexture("test/patch_small", 16, 8, [](uint32_t, uint32_t) { return kOpaqueWhite; });
     }
 
     ScenePatch2d& patch(unsigned cellsX, unsigned cellsY, float alpha = 1.0f)
@@ -62,7 +64,8 @@ TEST_F(Patch2dTest, GridHasAVertexPerCornerAndTwoTrianglesPerCell)
         unsigned cellsX, cellsY;
         uint32_t vertices, indices;
     } cases[] = {{1, 1, 4, 6}, {3, 2, 12, 36}, {1, 4, 10, 24}};
-    for (const auto& c : cases) {
+    for (const auto& c : cases)
+    {
         SCOPED_TRACE(testing::Message() << c.cellsX << " x " << c.cellsY);
         const ScenePatch2d& node = patch(c.cellsX, c.cellsY);
         EXPECT_EQ(node.getMesh()->getVertexData().getNumVertices(), c.vertices);
@@ -70,7 +73,8 @@ TEST_F(Patch2dTest, GridHasAVertexPerCornerAndTwoTrianglesPerCell)
     }
     // Row-major vertices, both triangles of a cell wound alike.
     const uint32_t* indices = patch(2, 1).getMesh()->getIndexData().getIndices();
-    EXPECT_EQ(std::vector<uint32_t>(indices, indices + 12), (std::vector<uint32_t>{0, 1, 3, 1, 4, 3, 1, 2, 4, 2, 5, 4}));
+    EXPECT_EQ(std::vector<uint32_t>(indices, indices + 12),
+              (std::vector<uint32_t>{0, 1, 3, 1, 4, 3, 1, 2, 4, 2, 5, 4}));
     EXPECT_TRUE(LogCapture::instance().messagesAtLevel(1).empty());
 }
 
@@ -112,11 +116,12 @@ TEST_F(Patch2dTest, AlphasAreClampedAndMultiplyIntoTheVertexColours)
         float storedPatchAlpha;
         uint32_t byte;
     } cases[] = {
-        {1.0f, 1.5f, 1.0f, 1.0f, 255},  {2.0f, 1.0f, 1.0f, 1.0f, 255}, {1.0f, -0.5f, 1.0f, 0.0f, 0},
-        {-1.0f, 1.0f, 1.0f, 1.0f, 0},   {0.5f, 1.0f, 1.0f, 1.0f, 127}, {1.0f, 0.5f, 0.5f, 0.5f, 63},
+        {1.0f, 1.5f, 1.0f, 1.0f, 255}, {2.0f, 1.0f, 1.0f, 1.0f, 255}, {1.0f, -0.5f, 1.0f, 0.0f, 0},
+        {-1.0f, 1.0f, 1.0f, 1.0f, 0},  {0.5f, 1.0f, 1.0f, 1.0f, 127}, {1.0f, 0.5f, 0.5f, 0.5f, 63},
         {0.75f, 0.5f, 1.0f, 0.5f, 95},
     };
-    for (const auto& c : cases) {
+    for (const auto& c : cases)
+    {
         SCOPED_TRACE(testing::Message() << c.defaultAlpha << " " << c.patchAlpha << " " << c.factor);
         ScenePatch2d& node = patch(1, 1, c.defaultAlpha);
         node.setPatchAlpha(c.patchAlpha);
@@ -202,7 +207,8 @@ TEST_F(Patch2dTest, TexturedLineRunsFromStartToEndThroughTheMiddleOfItsTexture)
         {{10, 20}, {10, 70}, 50, {0, 1, 0}},
         {{0, 0}, {-30, -40}, 50, {-0.6f, -0.8f, 0}},
     };
-    for (const auto& c : cases) {
+    for (const auto& c : cases)
+    {
         SCOPED_TRACE(testing::Message() << c.end.x << "," << c.end.y);
         SceneTexturedLine2d* line = scene_.createTexturedLine2d("line");
         scene_.getWorld().attachChild(*line);

@@ -63,14 +63,16 @@ protected:
         vd.setFormat(0, 1);
         vd.setTexChannelDimensions(0, 2);
         vd.setNumVertices(indexed ? 4 : 6);
-        for (uint32_t i = 0; i < vd.getNumVertices(); ++i) {
+        for (uint32_t i = 0; i < vd.getNumVertices(); ++i)
+        {
             const uint32_t corner = indexed ? i : order[i];
             vd.getPositions()[i] = corners[corner];
             vd.getTexChannelCoords(0)[2 * i] = uvs[corner][0];
             vd.getTexChannelCoords(0)[2 * i + 1] = uvs[corner][1];
         }
         mesh->unlockVertices();
-        if (indexed) {
+        if (indexed)
+        {
             mesh->lockIndices().setIndices(order, 6);
             mesh->unlockIndices();
         }
@@ -79,7 +81,8 @@ protected:
 
     boost::intrusive_ptr<MaterialInst> material(bool textured)
     {
-        boost::intrusive_ptr<MaterialInst> inst = MaterialMan::instance()->loadResource("/materials/quad_tex")->createInst();
+        boost::intrusive_ptr<MaterialInst> inst =
+            MaterialMan::instance()->loadResource("/materials/quad_tex")->createInst();
         MaterialParams& params = inst->getParams();
         if (textured)
             params.setTexture(MaterialParams::TextureDiffuse, halfTransparentTexture()->createInst().get());
@@ -118,10 +121,12 @@ TEST_F(ScenePickingTest, BoxTestHitsFromInsideAtZeroAndReportsThePlaneDistance)
         {{0.0f, 3.0f, -5.0f}, {0.0f, 0.0f, 1.0f}, false, 0.0f},
         {{0.0f, 0.0f, 5.0f}, {0.0f, 0.0f, 1.0f}, true, -6.0f}, // behind: the triangle tests reject it
     };
-    for (const auto& c : cases) {
+    for (const auto& c : cases)
+    {
         float distance = 123.0f;
         EXPECT_EQ(ScenePicking::rayAabb(c.origin, c.direction, box, &distance), c.hit) << c.origin.x << c.origin.z;
-        if (c.hit) {
+        if (c.hit)
+        {
             EXPECT_FLOAT_EQ(distance, c.distance) << c.origin.x << c.origin.z;
         }
     }
@@ -144,12 +149,14 @@ TEST_F(ScenePickingTest, TrianglesAreHitFromBothSidesWhateverTheWinding)
         {{0.25f, 0.25f, -2.0f}, {1.0f, 0.0f, 0.0f}, false}, // parallel
     };
     for (const auto& k : cases)
-        for (bool reversed : {false, true}) {
+        for (bool reversed : {false, true})
+        {
             float distance = -1.0f;
             const bool hit = reversed ? ScenePicking::rayTriangle(a, c, b, k.origin, k.direction, distance)
                                       : ScenePicking::rayTriangle(a, b, c, k.origin, k.direction, distance);
             EXPECT_EQ(hit, k.hit) << k.origin.x << "," << k.origin.z << " reversed " << reversed;
-            if (hit) {
+            if (hit)
+            {
                 EXPECT_FLOAT_EQ(distance, 2.0f);
             }
         }
@@ -169,11 +176,12 @@ TEST_F(ScenePickingTest, TexelTestWrapsCoordinatesAndSkipsTransparentTexels)
         float offset;
         bool hit;
     } cases[] = {
-        {0.25f, 0.0f, false}, {0.25f, 1.0f, false}, {0.75f, 1.0f, true},
-        {0.75f, 0.0f, true},  {0.75f, -1.0f, true}, {0.75f, -2.0f, true}, // -1.25 wraps to 0.75
+        {0.25f, 0.0f, false},  {0.25f, 1.0f, false}, {0.75f, 1.0f, true},
+        {0.75f, 0.0f, true},   {0.75f, -1.0f, true}, {0.75f, -2.0f, true}, // -1.25 wraps to 0.75
         {0.25f, -3.0f, false},
     };
-    for (const auto& k : cases) {
+    for (const auto& k : cases)
+    {
         const Vector2 uvA{k.offset, 0.1f}, uvB{1.0f + k.offset, 0.1f}, uvC{k.offset, 0.1f};
         float distance = 0.0f;
         EXPECT_EQ(ScenePicking::rayTriangleUv(a, b, c, uvA, uvB, uvC, {k.x, 0.1f, -1.0f}, kForward, frame, distance),
@@ -192,15 +200,17 @@ TEST_F(ScenePickingTest, OnlyTriangleListsAreHitIndexedOrNot)
         bool indexed;
         bool hit;
     } cases[] = {
-        {PT_TriangleList, true, true},   {PT_TriangleList, false, true}, {PT_TriangleStrip, true, false},
-        {PT_LineList, true, false},      {PT_LineStrip, false, false},   {PT_PointList, false, false},
+        {PT_TriangleList, true, true}, {PT_TriangleList, false, true}, {PT_TriangleStrip, true, false},
+        {PT_LineList, true, false},    {PT_LineStrip, false, false},   {PT_PointList, false, false},
     };
-    for (const auto& k : cases) {
+    for (const auto& k : cases)
+    {
         MeshPtr mesh = quadMesh(k.primitiveType, k.indexed);
         float distance = 0.0f;
         EXPECT_EQ(ScenePicking::rayMesh({-0.9f, -0.8f, -3.0f}, kForward, *mesh, kFar, &distance), k.hit)
             << k.primitiveType << (k.indexed ? " indexed" : "");
-        if (k.hit) {
+        if (k.hit)
+        {
             EXPECT_FLOAT_EQ(distance, 3.0f);
         }
         // The limit is a strict bound on the triangles and an inclusive one on the box.
@@ -224,11 +234,13 @@ TEST_F(ScenePickingTest, TransparentTexelsAreSeenThroughUnlessTheAlphaTestIsOff)
         {&textured, -0.5f, false, false}, {&textured, -0.5f, true, true}, {&textured, 0.5f, false, true},
         {&plain, -0.5f, false, true},     {&plain, 0.5f, false, true},
     };
-    for (const auto& k : cases) {
+    for (const auto& k : cases)
+    {
         float distance = 0.0f;
         EXPECT_EQ(ScenePicking::pickNode({k.x, 0.0f, -4.0f}, kForward, *k.node, kFar, k.noAlpha, &distance), k.hit)
             << k.node->getName().text << " x " << k.x << " noAlpha " << k.noAlpha;
-        if (k.hit) {
+        if (k.hit)
+        {
             EXPECT_FLOAT_EQ(distance, 4.0f);
         }
     }
@@ -237,8 +249,8 @@ TEST_F(ScenePickingTest, TransparentTexelsAreSeenThroughUnlessTheAlphaTestIsOff)
 TEST_F(ScenePickingTest, NearestNodeOrFirstHitParentBeforeChildren)
 {
     SceneNode& parent = quadNode("parent", {0.0f, 0.0f, 10.0f});
-    SceneNode& child = quadNode("child", {0.0f, 0.0f, -5.0f}, &parent);     // world z 5
-    quadNode("sibling", {0.0f, 0.0f, -5.0f}, &parent); // same distance as child
+    SceneNode& child = quadNode("child", {0.0f, 0.0f, -5.0f}, &parent); // world z 5
+    quadNode("sibling", {0.0f, 0.0f, -5.0f}, &parent);                  // same distance as child
     quadNode("far", {0.0f, 0.0f, 30.0f});
     scene_.update(0.0f);
     child.setEnabled(false);
@@ -247,10 +259,12 @@ TEST_F(ScenePickingTest, NearestNodeOrFirstHitParentBeforeChildren)
 
     const Vector3 origin{0.5f, 0.0f, 0.0f};
     float distance = 0.0f;
-    EXPECT_EQ(ScenePicking::pickNearestNode(origin, kForward, scene_.getWorld(), kFar, true, false, &distance), &parent);
+    EXPECT_EQ(ScenePicking::pickNearestNode(origin, kForward, scene_.getWorld(), kFar, true, false, &distance),
+              &parent);
     EXPECT_FLOAT_EQ(distance, 10.0f);
     // The nearest is the hidden, disabled child; its sibling at the same distance does not replace it.
-    EXPECT_EQ(ScenePicking::pickNearestNode(origin, kForward, scene_.getWorld(), kFar, false, false, &distance), &child);
+    EXPECT_EQ(ScenePicking::pickNearestNode(origin, kForward, scene_.getWorld(), kFar, false, false, &distance),
+              &child);
     EXPECT_FLOAT_EQ(distance, 5.0f);
     // Through the transparent half only the alpha-free test hits.
     EXPECT_EQ(ScenePicking::pickNearestNode({-0.5f, 0.0f, 0.0f}, kForward, scene_.getWorld(), kFar, false, false),
@@ -293,7 +307,8 @@ TEST_F(ScenePickingTest, ScreenPointsPickThroughBothCameraKinds)
     SceneCamera* cameras[] = {scene_.createCameraOrtho("ortho", 8.0f, 8.0f, 1.0f, 10.0f, 0),
                               scene_.createCameraPerspective("perspective", 90.0f, 1.0f, 100.0f)};
     SceneNode& quad = quadNode("quad", {});
-    for (SceneCamera* camera : cameras) {
+    for (SceneCamera* camera : cameras)
+    {
         scene_.getWorld().attachChild(*camera);
         camera->setPosition({0.0f, 0.0f, -10.0f});
     }
@@ -304,7 +319,8 @@ TEST_F(ScenePickingTest, ScreenPointsPickThroughBothCameraKinds)
         bool hit;
     } cases[] = {{-0.5f, false, true}, {0.5f, false, false}, {0.5f, true, true}, {3.0f, true, false}};
     for (SceneCamera* camera : cameras)
-        for (const auto& k : cases) {
+        for (const auto& k : cases)
+        {
             quad.setPosition({k.quadX, 0.0f, 0.0f});
             scene_.update(0.0f);
             camera->updateView(1.0f);
@@ -312,10 +328,11 @@ TEST_F(ScenePickingTest, ScreenPointsPickThroughBothCameraKinds)
             ScenePicking::screenToRay(0.0f, 0.0f, *camera, origin, direction);
             expectNear(origin, {0.0f, 0.0f, -9.0f});
             float distance = 0.0f;
-            SceneNode* picked = ScenePicking::pickNearestNode(origin, direction, scene_.getWorld(), kFar, true,
-                                                              k.noAlpha, &distance);
+            SceneNode* picked =
+                ScenePicking::pickNearestNode(origin, direction, scene_.getWorld(), kFar, true, k.noAlpha, &distance);
             EXPECT_EQ(picked, k.hit ? &quad : nullptr) << camera->getName().text << " quad x " << k.quadX;
-            if (picked) {
+            if (picked)
+            {
                 EXPECT_NEAR(distance, 9.0f, 1e-4f);
             }
         }

@@ -55,7 +55,8 @@ protected:
         vd.setFormat(MeshVertexData::VF_BlendWeights, 0);
         vd.setNumWeights(numWeights);
         vd.setNumVertices(uint32_t(vertices.size()));
-        for (size_t i = 0; i < vertices.size(); ++i) {
+        for (size_t i = 0; i < vertices.size(); ++i)
+        {
             vd.getPositions()[i] = vertices[i].position;
             vd.getBoneIndices()[i] = vertices[i].boneIndices;
             for (uint32_t k = 0; k < numWeights; ++k)

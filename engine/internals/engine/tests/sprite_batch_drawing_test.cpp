@@ -75,7 +75,8 @@ protected:
         // are drawn one by one.
         pattern_ = RenderTestWorld::makeTexture("test/batch_pattern", 32, 32, pattern);
         patternTwin_ = RenderTestWorld::makeTexture("test/batch_pattern_twin", 32, 32, pattern);
-        white_ = RenderTestWorld::makeTexture("test/batch_white", 32, 32, [](uint32_t, uint32_t) { return kBatchWhite; });
+        white_ =
+            RenderTestWorld::makeTexture("test/batch_white", 32, 32, [](uint32_t, uint32_t) { return kBatchWhite; });
         red_ = RenderTestWorld::makeTexture("test/batch_red", 32, 32, [](uint32_t, uint32_t) { return 0xFFFF0000u; });
     }
 
@@ -112,7 +113,8 @@ TEST_F(SpriteBatchDrawingTest, ABatchDrawsExactlyWhatItsQuadsDrawOneByOne)
 {
     Scene2d scene("batch", RenderTestWorld::window());
     std::vector<SceneObject2d*> sprites;
-    for (int i = 0; i < 60; ++i) {
+    for (int i = 0; i < 60; ++i)
+    {
         // Overlapping, off the pixel grid, turned and scaled, tinted and translucent.
         SceneObject2d& object = sprite(scene, *pattern_, 40.0f + float(i % 12) * 71.3f, 60.0f + float(i / 12) * 97.7f);
         object.setRotation(Quaternion::fromRotationZ(0.11f * float(i)));
@@ -151,10 +153,10 @@ TEST_F(SpriteBatchDrawingTest, OrderIsKeptAcrossMaterials)
     const std::shared_ptr<BatchCaptureStage> frame = drawBatchFrame(scene);
 
     EXPECT_TRUE(closeRgb(rgbAt(*frame, 110, 110), 0xFF0000u)) << std::hex << rgbAt(*frame, 110, 110);
-    EXPECT_TRUE(closeRgb(rgbAt(*frame, 120, 110), 0xFFFF00u)) << "green added over red: " << std::hex
-                                                               << rgbAt(*frame, 120, 110);
-    EXPECT_TRUE(closeRgb(rgbAt(*frame, 130, 110), 0x0000FFu)) << "blue drawn last: " << std::hex
-                                                               << rgbAt(*frame, 130, 110);
+    EXPECT_TRUE(closeRgb(rgbAt(*frame, 120, 110), 0xFFFF00u))
+        << "green added over red: " << std::hex << rgbAt(*frame, 120, 110);
+    EXPECT_TRUE(closeRgb(rgbAt(*frame, 130, 110), 0x0000FFu))
+        << "blue drawn last: " << std::hex << rgbAt(*frame, 130, 110);
 }
 
 TEST_F(SpriteBatchDrawingTest, ATextureChangeSplitsTheBatch)
@@ -186,12 +188,13 @@ TEST_F(SpriteBatchDrawingTest, ATextureFactorChangeSplitsTheBatch)
     </material>)";
     BatchMaterialLoaders loaders;
     boost::intrusive_ptr<Material> objectAlpha = new Material(loaders, CrcString("/test/object_alpha"));
-    objectAlpha->setCore(
-        MaterialXmlDX::create(CrcString("/test/object_alpha"), reinterpret_cast<const uint8_t*>(xml.data()), xml.size()));
+    objectAlpha->setCore(MaterialXmlDX::create(CrcString("/test/object_alpha"),
+                                               reinterpret_cast<const uint8_t*>(xml.data()), xml.size()));
 
     Scene2d scene("batch", RenderTestWorld::window());
     const float opacities[] = {1.0f, 1.0f, 0.5f};
-    for (int i = 0; i < 3; ++i) {
+    for (int i = 0; i < 3; ++i)
+    {
         SceneObject2d& object = sprite(scene, *white_, 100.0f + 40.0f * float(i), 100.0f);
         object.getMaterialInst()->setMaterial(*objectAlpha);
         object.setAlphaBase(opacities[i]);
@@ -219,10 +222,10 @@ TEST_F(SpriteBatchDrawingTest, ASpriteChangedBetweenFramesIsSeen)
     const std::shared_ptr<BatchCaptureStage> frame = drawBatchFrame(scene);
 
     EXPECT_TRUE(frame->lastDrawWasBatch);
-    EXPECT_TRUE(closeRgb(rgbAt(*frame, 150, 110), 0x000000u)) << "left its old place: " << std::hex
-                                                               << rgbAt(*frame, 150, 110);
-    EXPECT_TRUE(closeRgb(rgbAt(*frame, 150, 210), 0x00FF00u)) << "green in its new place: " << std::hex
-                                                               << rgbAt(*frame, 150, 210);
+    EXPECT_TRUE(closeRgb(rgbAt(*frame, 150, 110), 0x000000u))
+        << "left its old place: " << std::hex << rgbAt(*frame, 150, 110);
+    EXPECT_TRUE(closeRgb(rgbAt(*frame, 150, 210), 0x00FF00u))
+        << "green in its new place: " << std::hex << rgbAt(*frame, 150, 210);
     EXPECT_TRUE(closeRgb(rgbAt(*frame, 190, 110), 0xFFFFFFu)) << std::hex << rgbAt(*frame, 190, 110);
 }
 } // namespace

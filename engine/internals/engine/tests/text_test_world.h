@@ -23,8 +23,8 @@ public:
     // A font of the sample face at another size, made from a description in memory.
     static FontPtr sampleFont(const std::string& name, int size, float border)
     {
-        const std::string xml = "<font><ttf src=\"dejavusans.ttf\" size=\"" + std::to_string(size) +
-                                "\" border=\"" + std::to_string(border) + "\"/></font>";
+        const std::string xml = "<font><ttf src=\"dejavusans.ttf\" size=\"" + std::to_string(size) + "\" border=\"" +
+                                std::to_string(border) + "\"/></font>";
         return new Font("/engine/fonts/" + name, xml.data(), xml.size());
     }
 };

@@ -82,11 +82,11 @@ TEST(TextureFramePlain, AlphaMaskHitTests)
         bool hit;
     };
     const Case cases[] = {
-        {1.0f, 1.0f, true},    // bit 3 + 4 * 1 = 7
-        {0.0f, 0.0f, false},   // bit 0
-        {0.99f, 0.0f, false},  // trunc(2.97) = 2
-        {1.0f, 0.0f, true},    // bit 3
-        {5.0f, -3.0f, true},   // outside: the nearest edge
+        {1.0f, 1.0f, true},   // bit 3 + 4 * 1 = 7
+        {0.0f, 0.0f, false},  // bit 0
+        {0.99f, 0.0f, false}, // trunc(2.97) = 2
+        {1.0f, 0.0f, true},   // bit 3
+        {5.0f, -3.0f, true},  // outside: the nearest edge
         {-1.0f, 2.0f, false},
     };
     for (const Case& c : cases)

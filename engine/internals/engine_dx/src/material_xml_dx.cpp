@@ -147,8 +147,7 @@ MaterialXmlDX::~MaterialXmlDX()
         currentMaterial_ = nullptr;
 }
 
-std::unique_ptr<MaterialXmlDX> MaterialXmlDX::create(const CrcString& name, const std::uint8_t* data,
-                                                     std::size_t size)
+std::unique_ptr<MaterialXmlDX> MaterialXmlDX::create(const CrcString& name, const std::uint8_t* data, std::size_t size)
 {
     try
     {
@@ -298,8 +297,7 @@ void MaterialXmlDX::preProcess(const View& view)
         dev.setRenderState(Gpu::RenderState::AlphaTestEnable, 0);
     }
 
-    dev.setRenderState(Gpu::RenderState::DepthBias,
-                       Gpu::floatState(zBias_ ? -(float(*zBias_) / 65536.0f) : 0.0f));
+    dev.setRenderState(Gpu::RenderState::DepthBias, Gpu::floatState(zBias_ ? -(float(*zBias_) / 65536.0f) : 0.0f));
     if (culling_)
         dev.setRenderState(Gpu::RenderState::CullMode, *culling_ ? CullCcw : CullNone);
 }
@@ -325,7 +323,8 @@ std::optional<std::uint32_t> MaterialXmlDX::objectFactor(const RenderParams& par
 void MaterialXmlDX::setupObject(const RenderParams& params)
 {
     if (params.viewValue && params.view)
-        RenderSystem::instance()->setWorldTransform(Matrix44::multiply(*params.viewValue, params.view->getViewMatrix()));
+        RenderSystem::instance()->setWorldTransform(
+            Matrix44::multiply(*params.viewValue, params.view->getViewMatrix()));
 
     if (const std::optional<std::uint32_t> factor = objectFactor(params))
         materialDevice().setRenderState(Gpu::RenderState::TextureFactor, *factor);

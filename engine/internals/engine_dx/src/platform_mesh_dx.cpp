@@ -23,8 +23,7 @@ Gpu::Device* device()
 uint32_t positionFormat(uint32_t weights, bool boneIndices)
 {
     static const uint32_t withIndices[] = {Gpu::Fvf::XyzB1, Gpu::Fvf::XyzB2, Gpu::Fvf::XyzB3, Gpu::Fvf::XyzB4};
-    static const uint32_t plain[] = {Gpu::Fvf::Xyz, Gpu::Fvf::XyzB1, Gpu::Fvf::XyzB2, Gpu::Fvf::XyzB3,
-                                     Gpu::Fvf::XyzB4};
+    static const uint32_t plain[] = {Gpu::Fvf::Xyz, Gpu::Fvf::XyzB1, Gpu::Fvf::XyzB2, Gpu::Fvf::XyzB3, Gpu::Fvf::XyzB4};
     if (boneIndices)
         return withIndices[weights < 3 ? weights : 3] | Gpu::Fvf::LastBetaUByte4;
     return plain[weights < 4 ? weights : 4];
@@ -72,7 +71,8 @@ private:
     // Fixed sizes become plain moves.
     static void copyValues(uint8_t* out, const uint8_t* values, uint32_t bytes)
     {
-        switch (bytes) {
+        switch (bytes)
+        {
         case 4:
             std::memcpy(out, values, 4);
             break;
@@ -117,7 +117,8 @@ VertexStreams streamsOf(const MeshVertexData& vd, uint32_t vertices)
 
 Gpu::PrimitiveType devicePrimitive(int primitiveType)
 {
-    switch (primitiveType) {
+    switch (primitiveType)
+    {
     case PT_TriangleList:
         return Gpu::PrimitiveType::TriangleList;
     case PT_TriangleStrip:
@@ -183,25 +184,29 @@ void PlatformMeshDX::releaseBlock()
 void* PlatformMeshDX::lockVertexStorage(Gpu::Device* gpu, uint32_t n, uint32_t capacity, DynamicMesh* dynamicMesh)
 {
     void* data = nullptr;
-    if (dynamicMesh && dynamicMesh->maxVertices_ > 0 && dynamicMesh->maxVertices_ <= kQuadVertices) {
+    if (dynamicMesh && dynamicMesh->maxVertices_ > 0 && dynamicMesh->maxVertices_ <= kQuadVertices)
+    {
         vertexBuffer_.reset();
-        if (!takeBlock(gpu) || !Gpu::succeeded(blockPool_->lock(block_, &data))) {
+        if (!takeBlock(gpu) || !Gpu::succeeded(blockPool_->lock(block_, &data)))
+        {
             releaseBlock();
             return nullptr;
         }
         return data;
     }
     releaseBlock();
-    if (!vertexBuffer_) {
+    if (!vertexBuffer_)
+    {
         if (capacity * vertexSize_ == 0 || !gpu)
             return nullptr;
         const uint32_t usage = Gpu::Usage::WriteOnly | (dynamicMesh ? Gpu::Usage::Dynamic : 0);
         vertexBuffer_ = gpu->createVertexBuffer(capacity * vertexSize_, usage, vertexFormat_,
-                                               dynamicMesh ? Gpu::Pool::Default : Gpu::Pool::Managed);
+                                                dynamicMesh ? Gpu::Pool::Default : Gpu::Pool::Managed);
         if (!vertexBuffer_)
             return nullptr;
     }
-    if (!Gpu::succeeded(vertexBuffer_->lock(0, 0, &data, dynamicMesh ? Gpu::Lock::Discard : Gpu::Lock::None))) {
+    if (!Gpu::succeeded(vertexBuffer_->lock(0, 0, &data, dynamicMesh ? Gpu::Lock::Discard : Gpu::Lock::None)))
+    {
         vertexBuffer_.reset();
         return nullptr;
     }
@@ -220,16 +225,19 @@ void PlatformMeshDX::buildVertexFormat(const MeshVertexData& vd, uint32_t& forma
     const bool boneIndices = vd.getBoneIndices() != nullptr;
     format = positionFormat(weights, boneIndices);
     size = 12 + 4 * weights + (boneIndices ? 4 : 0);
-    if (vd.getNormals()) {
+    if (vd.getNormals())
+    {
         format |= Gpu::Fvf::Normal;
         size += 12;
     }
-    if (vd.getColours()) {
+    if (vd.getColours())
+    {
         format |= Gpu::Fvf::Diffuse;
         size += 4;
     }
     const uint32_t channels = vd.getNumTexChannels();
-    for (uint32_t i = 0; i < channels; ++i) {
+    for (uint32_t i = 0; i < channels; ++i)
+    {
         const uint32_t dims = vd.getTexChannelDimensions(i);
         if (dims == 1)
             format |= Gpu::Fvf::texCoordSize1(i);
@@ -240,7 +248,8 @@ void PlatformMeshDX::buildVertexFormat(const MeshVertexData& vd, uint32_t& forma
         size += 4 * dims;
     }
     uint32_t texCount = channels;
-    for (const Vector3* extra : {vd.getExtraVectorsA(), vd.getExtraVectorsB(), vd.getExtraVectorsC()}) {
+    for (const Vector3* extra : {vd.getExtraVectorsA(), vd.getExtraVectorsB(), vd.getExtraVectorsC()})
+    {
         if (!extra)
             continue;
         format |= Gpu::Fvf::texCoordSize3(texCount++);
@@ -285,13 +294,15 @@ void PlatformMeshDX::updateVertexBufferImpl(Mesh& mesh)
     const uint32_t n = vd.getNumVertices();
     DynamicMesh* dynamicMesh = mesh.asDynamicMesh();
     uint32_t capacity = n;
-    if (dynamicMesh) {
+    if (dynamicMesh)
+    {
         dynamicMesh->maxVertices_ = std::max(dynamicMesh->maxVertices_, n);
         capacity = dynamicCapacity(dynamicMesh->maxVertices_, dynamicMesh->vertexReservePercent_);
     }
     buildVertexFormat(vd, vertexFormat_, vertexSize_);
 
-    if (vertexBuffer_) {
+    if (vertexBuffer_)
+    {
         const Gpu::BufferDescription& desc = vertexBuffer_->description();
         const bool fits = dynamicMesh ? desc.size >= n * vertexSize_ : desc.size == n * vertexSize_;
         if (!fits || desc.fvf != vertexFormat_)
@@ -301,7 +312,8 @@ void PlatformMeshDX::updateVertexBufferImpl(Mesh& mesh)
     if (!vertexBuffer_ && !isInSharedVertexBuffer())
         return;
     ORB_CHECK(data);
-    if (!data) {
+    if (!data)
+    {
         if (isInSharedVertexBuffer())
             blockPool_->unlock();
         else
@@ -312,10 +324,13 @@ void PlatformMeshDX::updateVertexBufferImpl(Mesh& mesh)
     }
 
     streamsOf(vd, n).interleave(static_cast<uint8_t*>(data), n);
-    if (isInSharedVertexBuffer()) {
+    if (isInSharedVertexBuffer())
+    {
         if (!Gpu::succeeded(blockPool_->unlock()))
             releaseBlock();
-    } else if (!Gpu::succeeded(vertexBuffer_->unlock())) {
+    }
+    else if (!Gpu::succeeded(vertexBuffer_->unlock()))
+    {
         vertexBuffer_.reset();
     }
 }
@@ -353,7 +368,8 @@ void PlatformMeshDX::fillIndexBuffer(const Mesh& mesh, DynamicMesh* dynamicMesh,
     const MeshIndexData& indices = mesh.getIndexData();
     const uint32_t m = indices.getNumIndices();
     uint32_t capacity = m;
-    if (dynamicMesh) {
+    if (dynamicMesh)
+    {
         dynamicMesh->maxIndices_ = std::max(dynamicMesh->maxIndices_, m);
         capacity = dynamicCapacity(dynamicMesh->maxIndices_, dynamicMesh->indexReservePercent_);
     }
@@ -363,7 +379,8 @@ void PlatformMeshDX::fillIndexBuffer(const Mesh& mesh, DynamicMesh* dynamicMesh,
 
     // A buffer is kept only when its size and its index width both still fit;
     // the window's shared quad buffer is never written into.
-    if (indexBuffer_) {
+    if (indexBuffer_)
+    {
         RenderSystemDX* renderSystem = RenderSystemDX::instance();
         RenderWndDX* window = renderSystem ? renderSystem->getRenderWnd() : nullptr;
         const bool shared = window && indexBuffer_ == window->ibQuad_;
@@ -373,7 +390,8 @@ void PlatformMeshDX::fillIndexBuffer(const Mesh& mesh, DynamicMesh* dynamicMesh,
             indexBuffer_.reset();
     }
     Gpu::Device* gpu = device();
-    if (!indexBuffer_) {
+    if (!indexBuffer_)
+    {
         if (capacity * indexSize == 0 || !gpu)
             return;
         const uint32_t usage = Gpu::Usage::WriteOnly | (dynamicMesh ? Gpu::Usage::Dynamic : 0);
@@ -384,13 +402,17 @@ void PlatformMeshDX::fillIndexBuffer(const Mesh& mesh, DynamicMesh* dynamicMesh,
     }
 
     void* data = nullptr;
-    if (!Gpu::succeeded(indexBuffer_->lock(0, 0, &data, Gpu::Lock::None)) || !data) {
+    if (!Gpu::succeeded(indexBuffer_->lock(0, 0, &data, Gpu::Lock::None)) || !data)
+    {
         indexBuffer_.reset();
         return;
     }
-    if (indexBuffer_->description().format == Gpu::Format::Index32) {
+    if (indexBuffer_->description().format == Gpu::Format::Index32)
+    {
         std::memcpy(data, indices.getIndices(), size_t(m) * 4);
-    } else {
+    }
+    else
+    {
         auto* out = static_cast<uint16_t*>(data);
         for (uint32_t i = 0; i < m; ++i)
             out[i] = static_cast<uint16_t>(indices.getIndices()[i]);
@@ -417,12 +439,15 @@ void PlatformMeshDX::renderImpl(Mesh& mesh)
     const uint32_t primitives = mesh.getNumPolygons();
     if (primitives == 0)
         return;
-    if (indexBuffer_) {
+    if (indexBuffer_)
+    {
         gpu->setIndices(indexBuffer_);
         const uint32_t vertexCount = mesh.getVertexData().getNumVertices();
         if (vertexCount != 0)
             gpu->drawIndexedPrimitive(type, int32_t(firstVertex), 0, vertexCount, 0, primitives);
-    } else {
+    }
+    else
+    {
         gpu->drawPrimitive(type, firstVertex, primitives);
     }
 }
@@ -445,7 +470,8 @@ void PlatformMeshDX::afterDeviceReset()
     if (!lastSource_)
         return;
     RenderSystemDX* renderSystem = RenderSystemDX::instance();
-    if (renderSystem && renderSystem->canResourcesBeUploaded()) {
+    if (renderSystem && renderSystem->canResourcesBeUploaded())
+    {
         updateVertexBufferImpl(*lastSource_);
         updateIndexBufferImpl(*lastSource_);
         return;

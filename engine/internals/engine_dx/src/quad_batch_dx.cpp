@@ -53,7 +53,7 @@ bool QuadBatchDX::reserve(uint32_t quads, uint32_t stride)
     {
         const uint32_t capacity = std::max(quads, std::min(quadCapacity_ * 2, kMostQuads));
         indices_ = device.createIndexBuffer(capacity * window->quadIndices_.getNumIndices() * 2, Gpu::Usage::WriteOnly,
-                                             Gpu::Format::Index16, Gpu::Pool::Managed);
+                                            Gpu::Format::Index16, Gpu::Pool::Managed);
         void* data = nullptr;
         if (!indices_ || !Gpu::succeeded(indices_->lock(0, 0, &data, Gpu::Lock::None)))
         {
@@ -76,8 +76,8 @@ bool QuadBatchDX::reserve(uint32_t quads, uint32_t stride)
     }
     const uint32_t bytes = quadCapacity_ * PlatformMeshDX::kQuadVertices * stride;
     if (!vertices_ || vertices_->description().size < bytes)
-        vertices_ = device.createVertexBuffer(bytes, Gpu::Usage::WriteOnly | Gpu::Usage::Dynamic, 0,
-                                               Gpu::Pool::Default);
+        vertices_ =
+            device.createVertexBuffer(bytes, Gpu::Usage::WriteOnly | Gpu::Usage::Dynamic, 0, Gpu::Pool::Default);
     return vertices_ != nullptr;
 }
 
@@ -94,8 +94,8 @@ void QuadBatchDX::draw(const std::vector<RenderParams>& run)
         const auto quads = static_cast<uint32_t>(std::min<size_t>(run.size() - first, kMostQuads));
         void* data = nullptr;
         if (!reserve(quads, stride) ||
-            !Gpu::succeeded(vertices_->lock(0, quads * PlatformMeshDX::kQuadVertices * stride, &data,
-                                            Gpu::Lock::Discard)))
+            !Gpu::succeeded(
+                vertices_->lock(0, quads * PlatformMeshDX::kQuadVertices * stride, &data, Gpu::Lock::Discard)))
             return;
         auto* out = static_cast<uint8_t*>(data);
         for (size_t i = first; i < first + quads; ++i)

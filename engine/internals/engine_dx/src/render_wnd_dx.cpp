@@ -18,8 +18,8 @@ void sleepMilliseconds(int milliseconds)
 }
 }
 
-RenderWndDX::RenderWndDX(RenderSystemDX& renderSystem, const std::wstring& title, int32_t x, int32_t y,
-                         uint32_t width, uint32_t height, uint32_t iconId)
+RenderWndDX::RenderWndDX(RenderSystemDX& renderSystem, const std::wstring& title, int32_t x, int32_t y, uint32_t width,
+                         uint32_t height, uint32_t iconId)
     : RenderWndWin32(title, x, y, width, height, iconId), renderSystem_(renderSystem)
 {
     presentParameters_ = fillPresentParameters({width, height}, false);

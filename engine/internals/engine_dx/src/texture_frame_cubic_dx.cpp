@@ -6,9 +6,7 @@
 
 namespace Gpu = Platform::Gpu;
 
-TextureFrameCubicDX::TextureFrameCubicDX(const CrcString& name) : TextureFrameCubic(name)
-{
-}
+TextureFrameCubicDX::TextureFrameCubicDX(const CrcString& name) : TextureFrameCubic(name) {}
 
 void TextureFrameCubicDX::bind(std::uint32_t stage)
 {

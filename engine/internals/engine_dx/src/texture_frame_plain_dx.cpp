@@ -99,8 +99,7 @@ void TextureFramePlainDX::updateCommonImpl(std::uint32_t width, std::uint32_t he
 
     tex_ = textureDevice().createTexture(width, height, 1, platformUsage(usage), platformFormat(creationFormat), pool);
     if (!tex_)
-        ORB_LOG_ERROR("Error while creating texture \"%s\" (%d x %d)", getName().text.c_str(), int(width),
-                      int(height));
+        ORB_LOG_ERROR("Error while creating texture \"%s\" (%d x %d)", getName().text.c_str(), int(width), int(height));
     else
         setFormat(creationFormat);
 
@@ -117,7 +116,7 @@ void TextureFramePlainDX::updateCommonImpl(std::uint32_t width, std::uint32_t he
     if (usage == TU_Dynamic)
     {
         sysmemTex_ = textureDevice().createTexture(width, height, 1, Gpu::Usage::None, platformFormat(creationFormat),
-                                            Gpu::Pool::SystemMem);
+                                                   Gpu::Pool::SystemMem);
         if (!sysmemTex_)
             ORB_LOG_ERROR("Error while system memory buffer for dynamic texture \"%s\" (%d x %d)",
                           getName().text.c_str(), int(width), int(height));
@@ -139,8 +138,9 @@ void TextureFramePlainDX::updateFromDDSImpl(const std::uint8_t* data, std::uint3
     // refuses a file.
     static constexpr std::uint8_t pngSignature[] = {0x89, 'P', 'N', 'G', '\r', '\n', 0x1A, '\n'};
     const bool png = dataSize >= sizeof pngSignature && std::memcmp(data, pngSignature, sizeof pngSignature) == 0;
-    const bool decoded = png ? ImageLoader::loadPNG(data, dataSize, image, getName().text.c_str())
-                             : ImageLoader::loadJPEG(image, data, dataSize) || ImageLoader::loadTGA(data, dataSize, image);
+    const bool decoded =
+        png ? ImageLoader::loadPNG(data, dataSize, image, getName().text.c_str())
+            : ImageLoader::loadJPEG(image, data, dataSize) || ImageLoader::loadTGA(data, dataSize, image);
     if (!decoded)
     {
         ORB_LOG_ERROR("DX Texture '%s' wasn't loaded for a some reason", getName().text.c_str());
@@ -233,12 +233,12 @@ void TextureFramePlainDX::afterDeviceReset()
     }
     if (getUsage() != TU_Dynamic || !validatedFormat_)
         return;
-    tex_ = textureDevice().createTexture(getWidth(), getHeight(), 1, Gpu::Usage::Dynamic, platformFormat(*validatedFormat_),
-                                  Gpu::Pool::Default);
+    tex_ = textureDevice().createTexture(getWidth(), getHeight(), 1, Gpu::Usage::Dynamic,
+                                         platformFormat(*validatedFormat_), Gpu::Pool::Default);
     if (!tex_)
     {
-        ORB_LOG_ERROR("Error while system memory buffer for dynamic texture \"%s\" (%d x %d)",
-                      getName().text.c_str(), int(getWidth()), int(getHeight()));
+        ORB_LOG_ERROR("Error while system memory buffer for dynamic texture \"%s\" (%d x %d)", getName().text.c_str(),
+                      int(getWidth()), int(getHeight()));
         return;
     }
     if (sysmemTex_)
@@ -289,20 +289,19 @@ bool TextureFramePlainDX::matches(const ImageData& imageData) const
     ORB_CHECK(validatedFormat_);
     if (!tex_ || !validatedFormat_)
         return false;
-    if (imageData.width != tex_->width() || imageData.height != tex_->height() ||
-        imageData.format != *validatedFormat_)
+    if (imageData.width != tex_->width() || imageData.height != tex_->height() || imageData.format != *validatedFormat_)
     {
         ORB_LOG_ERROR("Picture of %u x %u in format %d does not match texture \"%s\" (%u x %u in format %d)",
-                      imageData.width, imageData.height, int(imageData.format), getName().text.c_str(),
-                      tex_->width(), tex_->height(), int(*validatedFormat_));
+                      imageData.width, imageData.height, int(imageData.format), getName().text.c_str(), tex_->width(),
+                      tex_->height(), int(*validatedFormat_));
         return false;
     }
     const std::uint64_t needed = std::uint64_t(imageData.width) * getPixelSize(imageData.format) * imageData.height;
     if (!imageData.data || imageData.dataSize < needed)
     {
-        ORB_LOG_ERROR("Picture for texture \"%s\" holds %u bytes, its %u x %u pixels take %llu",
-                      getName().text.c_str(), imageData.data ? imageData.dataSize : 0u, imageData.width,
-                      imageData.height, static_cast<unsigned long long>(needed));
+        ORB_LOG_ERROR("Picture for texture \"%s\" holds %u bytes, its %u x %u pixels take %llu", getName().text.c_str(),
+                      imageData.data ? imageData.dataSize : 0u, imageData.width, imageData.height,
+                      static_cast<unsigned long long>(needed));
         return false;
     }
     return true;
@@ -316,8 +315,8 @@ bool TextureFramePlainDX::upload(const ImageData& imageData)
     const std::size_t rowSize = std::size_t(imageData.width) * getPixelSize(imageData.format);
     if (!Gpu::succeeded(tex_->upload(imageData.data.get(), rowSize)))
     {
-        ORB_LOG_ERROR("Error while uploading texture \"%s\" (%d x %d)", getName().text.c_str(),
-                      int(imageData.width), int(imageData.height));
+        ORB_LOG_ERROR("Error while uploading texture \"%s\" (%d x %d)", getName().text.c_str(), int(imageData.width),
+                      int(imageData.height));
         releaseDeviceObjects();
         return false;
     }

@@ -92,12 +92,12 @@ protected:
         Gpu::Device& device = RenderTestWorld::device();
         device.setTransform(Gpu::TransformState::Projection,
                             Gpu::Testing::pixelProjection(viewportWidth, viewportHeight));
-        const std::vector<Vertex> quad = {{left, top, 0.5f, argb, 0, 0},     {right, top, 0.5f, argb, 1, 0},
-                                          {left, bottom, 0.5f, argb, 0, 1},  {left, bottom, 0.5f, argb, 0, 1},
-                                          {right, top, 0.5f, argb, 1, 0},    {right, bottom, 0.5f, argb, 1, 1}};
+        const std::vector<Vertex> quad = {{left, top, 0.5f, argb, 0, 0},    {right, top, 0.5f, argb, 1, 0},
+                                          {left, bottom, 0.5f, argb, 0, 1}, {left, bottom, 0.5f, argb, 0, 1},
+                                          {right, top, 0.5f, argb, 1, 0},   {right, bottom, 0.5f, argb, 1, 1}};
         const auto size = std::uint32_t(quad.size() * sizeof(Vertex));
-        auto buffer = device.createVertexBuffer(size, Gpu::Usage::WriteOnly, Gpu::Testing::vertexFvf,
-                                                Gpu::Pool::Managed);
+        auto buffer =
+            device.createVertexBuffer(size, Gpu::Usage::WriteOnly, Gpu::Testing::vertexFvf, Gpu::Pool::Managed);
         ASSERT_TRUE(buffer);
         void* data = nullptr;
         buffer->lock(0, 0, &data, 0);

@@ -37,11 +37,11 @@ protected:
         Gpu::Device& device = RenderTestWorld::device();
         device.reset(device.presentParameters());
         MaterialXmlDX::forgetCurrentMaterial();
-        texture_ = RenderTestWorld::makeTexture("solid", 2, 2, [](std::uint32_t, std::uint32_t) { return TextureColour; });
+        texture_ =
+            RenderTestWorld::makeTexture("solid", 2, 2, [](std::uint32_t, std::uint32_t) { return TextureColour; });
     }
 
-    std::uint32_t draw(const std::string& body, std::uint32_t vertexColour = VertexColour,
-                       Texture* texture = nullptr)
+    std::uint32_t draw(const std::string& body, std::uint32_t vertexColour = VertexColour, Texture* texture = nullptr)
     {
         return drawDocument("<material><culling enabled=\"false\"/>" + body + "</material>", vertexColour, texture);
     }
@@ -72,9 +72,9 @@ protected:
         device.setTransform(Gpu::TransformState::View, Gpu::Matrix::identity());
         device.setTransform(Gpu::TransformState::Projection,
                             Gpu::Testing::pixelProjection(viewport.width, viewport.height));
-        const std::vector<Vertex> quad = {{0, 0, 0.5f, vertexColour, 0, 0},       {Size, 0, 0.5f, vertexColour, 1, 0},
-                                          {0, Size, 0.5f, vertexColour, 0, 1},    {0, Size, 0.5f, vertexColour, 0, 1},
-                                          {Size, 0, 0.5f, vertexColour, 1, 0},    {Size, Size, 0.5f, vertexColour, 1, 1}};
+        const std::vector<Vertex> quad = {{0, 0, 0.5f, vertexColour, 0, 0},    {Size, 0, 0.5f, vertexColour, 1, 0},
+                                          {0, Size, 0.5f, vertexColour, 0, 1}, {0, Size, 0.5f, vertexColour, 0, 1},
+                                          {Size, 0, 0.5f, vertexColour, 1, 0}, {Size, Size, 0.5f, vertexColour, 1, 1}};
         auto buffer = device.createVertexBuffer(std::uint32_t(quad.size() * sizeof(Vertex)), Gpu::Usage::WriteOnly,
                                                 Gpu::Testing::vertexFvf, Gpu::Pool::Managed);
         void* data = nullptr;
@@ -165,8 +165,9 @@ TEST_F(MaterialDrawingTest, TextureStageOperations)
     const int tr = 0xC0, tg = 0x80, tb = 0x40, ta = 0x80;
     const int dr = 0x80, dg = 0x80, db = 0xFF, da = 0xFF;
     const auto dot = [&] {
-        const float d = 4.0f * ((tr / 255.0f - 0.5f) * (dr / 255.0f - 0.5f) + (tg / 255.0f - 0.5f) * (dg / 255.0f - 0.5f) +
-                                (tb / 255.0f - 0.5f) * (db / 255.0f - 0.5f));
+        const float d =
+            4.0f * ((tr / 255.0f - 0.5f) * (dr / 255.0f - 0.5f) + (tg / 255.0f - 0.5f) * (dg / 255.0f - 0.5f) +
+                    (tb / 255.0f - 0.5f) * (db / 255.0f - 0.5f));
         const int v = int(std::clamp(d, 0.0f, 1.0f) * 255.0f + 0.5f);
         return rgb(v, v, v);
     };
@@ -229,8 +230,7 @@ TEST_F(MaterialDrawingTest, AlphaOperationsFeedTheBlending)
         const std::string combine = std::string("color=\"replace\" alpha=\"") + c.operation + "\"";
         const std::string args = std::string("<color arg1=\"texture\"/><alpha ") + c.args + "/>";
         const std::uint32_t drawn = draw(stage(combine, args) + blend, 0x808080FFu);
-        EXPECT_TRUE(sameColour(drawn, rgb(mix(tr, br, c.alpha), mix(tg, bg, c.alpha), mix(tb, bb, c.alpha))))
-            << c.what;
+        EXPECT_TRUE(sameColour(drawn, rgb(mix(tr, br, c.alpha), mix(tg, bg, c.alpha), mix(tb, bb, c.alpha)))) << c.what;
     }
 }
 
@@ -276,9 +276,9 @@ TEST_F(MaterialDrawingTest, GrayMaterialsGrayTheTexelsUnderTheQuad)
         std::size_t size = 0;
         const std::unique_ptr<std::uint8_t[]> bytes = PhysFsExt::bufferFromFile(c.file, size);
         ASSERT_TRUE(bytes) << c.file;
-        EXPECT_TRUE(sameColour(drawDocument(std::string(reinterpret_cast<const char*>(bytes.get()), size),
-                                            0xFFFFFFFFu, picture.get()),
-                               c.expected))
+        EXPECT_TRUE(sameColour(
+            drawDocument(std::string(reinterpret_cast<const char*>(bytes.get()), size), 0xFFFFFFFFu, picture.get()),
+            c.expected))
             << c.file;
     }
 }

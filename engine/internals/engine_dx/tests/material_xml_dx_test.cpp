@@ -145,14 +145,24 @@ TEST_F(MaterialXmlDXTest, FilesThatAreNoMaterialFail)
         {"no root", "<materials/>", nullptr},
         {"not xml", "\x01\x02 garbage <", nullptr},
         {"blending without factors", R"(<material><alphablend enabled="true"/></material>)", "srcfactor"},
-        {"one alpha factor", R"(<material><alphablend enabled="1" srcfactor="one" destfactor="one" alpha_destfactor="one"/></material>)", "alpha_srcfactor"},
-        {"unknown factor", R"(<material><alphablend enabled="1" srcfactor="two" destfactor="one"/></material>)", nullptr},
-        {"duplicated channel", R"(<material><samplers><sampler channel="0"/><sampler channel="0"/></samplers></material>)", "MaterialXml: duplicating sampler channels"},
-        {"unknown constant", R"(<material><constant type="sparkle"><sparkle/></constant></material>)", "MaterialXml: unknown constant type"},
+        {"one alpha factor",
+         R"(<material><alphablend enabled="1" srcfactor="one" destfactor="one" alpha_destfactor="one"/></material>)",
+         "alpha_srcfactor"},
+        {"unknown factor", R"(<material><alphablend enabled="1" srcfactor="two" destfactor="one"/></material>)",
+         nullptr},
+        {"duplicated channel",
+         R"(<material><samplers><sampler channel="0"/><sampler channel="0"/></samplers></material>)",
+         "MaterialXml: duplicating sampler channels"},
+        {"unknown constant", R"(<material><constant type="sparkle"><sparkle/></constant></material>)",
+         "MaterialXml: unknown constant type"},
         {"constant without its element", R"(<material><constant type="objectalpha"/></material>)", "objectalpha"},
-        {"colour without digits", R"(<material><constant type="fixedrgb"><fixedrgb value="xyz"/></constant></material>)", nullptr},
-        {"dot as alpha operation", R"(<material><samplers><sampler channel="0"><combine alpha="dot"/></sampler></samplers></material>)", nullptr},
-        {"unknown argument", R"(<material><samplers><sampler channel="0"><args><color arg1="texture9"/></args></sampler></samplers></material>)", nullptr},
+        {"colour without digits",
+         R"(<material><constant type="fixedrgb"><fixedrgb value="xyz"/></constant></material>)", nullptr},
+        {"dot as alpha operation",
+         R"(<material><samplers><sampler channel="0"><combine alpha="dot"/></sampler></samplers></material>)", nullptr},
+        {"unknown argument",
+         R"(<material><samplers><sampler channel="0"><args><color arg1="texture9"/></args></sampler></samplers></material>)",
+         nullptr},
         {"alpha test without a function", R"(<material><alphatest enabled="true" ref="3"/></material>)", "func"},
     };
     for (const Case& c : cases)
@@ -174,12 +184,15 @@ TEST_F(MaterialXmlDXTest, FilesThatAreNoMaterialFail)
 
 TEST_F(MaterialXmlDXTest, BlendingMakesTheMaterialTranslucent)
 {
-    EXPECT_EQ(parse(R"(<material><alphablend enabled="true" srcfactor="srcalpha" destfactor="invsrcalpha"/></material>)")
-                  ->getRenderQueueKind(),
-              2);
-    EXPECT_EQ(parse(R"(<material><aftertranslucent/><alphablend enabled="true" srcfactor="srcalpha" destfactor="one"/></material>)")
-                  ->getRenderQueueKind(),
-              3);
+    EXPECT_EQ(
+        parse(R"(<material><alphablend enabled="true" srcfactor="srcalpha" destfactor="invsrcalpha"/></material>)")
+            ->getRenderQueueKind(),
+        2);
+    EXPECT_EQ(
+        parse(
+            R"(<material><aftertranslucent/><alphablend enabled="true" srcfactor="srcalpha" destfactor="one"/></material>)")
+            ->getRenderQueueKind(),
+        3);
 }
 
 TEST_F(MaterialXmlDXTest, FrameBiasWrapsBothWays)
@@ -202,8 +215,9 @@ TEST_F(MaterialXmlDXTest, FrameBiasWrapsBothWays)
     };
     for (const Case& c : {Case{"4", 1}, Case{"4294967295", 2}, Case{"0", 0}})
     {
-        auto material = parse(std::string(R"(<material><samplers><sampler channel="0"><texture id="t"><framebias bias=")") +
-                              c.bias + R"("/></texture></sampler></samplers></material>)");
+        auto material =
+            parse(std::string(R"(<material><samplers><sampler channel="0"><texture id="t"><framebias bias=")") +
+                  c.bias + R"("/></texture></sampler></samplers></material>)");
         ASSERT_TRUE(material);
         MaterialParams params;
         params.setTexture(MaterialParams::hashName("t"), texture->createInst().get());
@@ -232,7 +246,8 @@ TEST_F(MaterialXmlDXTest, QuadMaterialsShareTheirStageStates)
 
 TEST_F(MaterialXmlDXTest, SwitchingMaterialsResetsThePreviousStages)
 {
-    auto first = parse(R"(<material><samplers><sampler channel="2"><texcoordindex channel="0"/><combine color="add"/><texture id="x"/></sampler></samplers></material>)");
+    auto first = parse(
+        R"(<material><samplers><sampler channel="2"><texcoordindex channel="0"/><combine color="add"/><texture id="x"/></sampler></samplers></material>)");
     auto second = parse("<material/>");
     apply(*first);
     EXPECT_EQ(stageState(2, Gpu::TextureStageState::ColorOp), 7u);

@@ -46,7 +46,10 @@ class PlatformMeshDXTest : public ::testing::Test
 protected:
     PlatformMeshDXTest() { LogCapture::instance().clear(); }
 
-    boost::intrusive_ptr<Mesh> staticMesh() { return RenderTestWorld::renderSystem().createStaticMesh(PT_TriangleList); }
+    boost::intrusive_ptr<Mesh> staticMesh()
+    {
+        return RenderTestWorld::renderSystem().createStaticMesh(PT_TriangleList);
+    }
     boost::intrusive_ptr<DynamicMesh> dynamicMesh(uint32_t vertexReserve = 0, uint32_t indexReserve = 0)
     {
         boost::intrusive_ptr<DynamicMesh> mesh = RenderTestWorld::renderSystem().createDynamicMesh(PT_TriangleList);
@@ -89,15 +92,15 @@ TEST_F(PlatformMeshDXTest, VertexFormatFollowsTheArraysPresent)
     } cases[] = {
         {normalsAndUv, Gpu::Fvf::Xyz | Gpu::Fvf::Normal | Gpu::Fvf::tex(1), 32, "normal and uv"},
         {skinned, Gpu::Fvf::XyzB4 | Gpu::Fvf::LastBetaUByte4, 28, "three weights and bone indices"},
-        {weightsOnly,
-         Gpu::Fvf::XyzB2 | Gpu::Fvf::tex(2) | Gpu::Fvf::texCoordSize1(0) | Gpu::Fvf::texCoordSize4(1), 12 + 8 + 4 + 16,
-         "two weights, 1D and 4D channels"},
+        {weightsOnly, Gpu::Fvf::XyzB2 | Gpu::Fvf::tex(2) | Gpu::Fvf::texCoordSize1(0) | Gpu::Fvf::texCoordSize4(1),
+         12 + 8 + 4 + 16, "two weights, 1D and 4D channels"},
         {extras,
          Gpu::Fvf::Xyz | Gpu::Fvf::Diffuse | Gpu::Fvf::tex(4) | Gpu::Fvf::texCoordSize3(0) |
              Gpu::Fvf::texCoordSize3(1) | Gpu::Fvf::texCoordSize3(2) | Gpu::Fvf::texCoordSize3(3),
          12 + 4 + 12 + 36, "extra vectors after the channels"},
     };
-    for (const auto& c : cases) {
+    for (const auto& c : cases)
+    {
         uint32_t format = 0;
         uint32_t size = 0;
         PlatformMeshDX::buildVertexFormat(c.data, format, size);
@@ -123,17 +126,19 @@ TEST_F(PlatformMeshDXTest, VerticesInterleaveEveryArrayInTheOrderOfTheFormat)
         void* values;
         uint32_t words;
     };
-    const Field fields[] = {{vd.getPositions(), 3},        {vd.getWeights(), 2},         {vd.getBoneIndices(), 1},
-                            {vd.getNormals(), 3},          {vd.getColours(), 1},         {vd.getTexChannelCoords(0), 1},
+    const Field fields[] = {{vd.getPositions(), 3},         {vd.getWeights(), 2},       {vd.getBoneIndices(), 1},
+                            {vd.getNormals(), 3},           {vd.getColours(), 1},       {vd.getTexChannelCoords(0), 1},
                             {vd.getTexChannelCoords(1), 2}, {vd.getExtraVectorsA(), 3}, {vd.getExtraVectorsB(), 3},
                             {vd.getExtraVectorsC(), 3}};
     const uint32_t wordsPerVertex = 22;
     // Word k of vertex v holds v * 22 + k: interleaved, the buffer counts up from 0.
     uint32_t fieldStart = 0;
-    for (const Field& field : fields) {
+    for (const Field& field : fields)
+    {
         ASSERT_NE(field.values, nullptr);
         for (uint32_t v = 0; v < vertices; ++v)
-            for (uint32_t k = 0; k < field.words; ++k) {
+            for (uint32_t k = 0; k < field.words; ++k)
+            {
                 const uint32_t value = v * wordsPerVertex + fieldStart + k;
                 std::memcpy(static_cast<uint8_t*>(field.values) + (size_t(v) * field.words + k) * 4, &value, 4);
             }
@@ -210,7 +215,8 @@ TEST_F(PlatformMeshDXTest, IndexWidthFollowsTheVertexCount)
         {65535, Gpu::Format::Index16},
         {70000, Gpu::Format::Index32},
     };
-    for (const auto& c : cases) {
+    for (const auto& c : cases)
+    {
         boost::intrusive_ptr<Mesh> mesh = staticMesh();
         setVertexCount(*mesh, c.vertices);
         setIndices(*mesh, {0, 1, c.vertices - 1});

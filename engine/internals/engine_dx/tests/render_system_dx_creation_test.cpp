@@ -123,7 +123,7 @@ TEST_F(RenderSystemDXCreationTest, HeadlessDriversServeOnlyWhenAskedFor)
         bool display;
     };
     const Case cases[] = {
-        {std::nullopt, false}, {"offscreen", true}, {"dummy", true},
+        {std::nullopt, false},   {"offscreen", true}, {"dummy", true},
         {"x11,offscreen", true}, {"OFFSCREEN", true}, {"x11", false},
     };
     for (const Case& c : cases)

@@ -64,7 +64,7 @@ protected:
 
 TEST_F(RenderSystemDXTest, EachDisplaySizeIsKeptOnceWithItsHighestRefreshRate)
 {
-    std::vector<DisplayMode> modes = {{1024, 768, 60, 22}, {800, 600, 60, 22}, {800, 600, 85, 22},
+    std::vector<DisplayMode> modes = {{1024, 768, 60, 22}, {800, 600, 60, 22},  {800, 600, 85, 22},
                                       {800, 600, 75, 22},  {1024, 600, 70, 22}, {640, 480, 60, 22}};
     RenderSystemDX::normalizeDisplayModes(modes);
     ASSERT_EQ(modes.size(), 4u);
@@ -99,7 +99,7 @@ TEST_F(RenderSystemDXTest, FullScreenKeepsTheAspectWithBarsAtTheSides)
         Point window;
         Point logical;
     };
-    const Case cases[] = {{{100, 500}, {0, 355}},    {{240, 0}, {0, 0}},       {{960, 540}, {512, 384}},
+    const Case cases[] = {{{100, 500}, {0, 355}},      {{240, 0}, {0, 0}},      {{960, 540}, {512, 384}},
                           {{1679, 1079}, {1023, 767}}, {{1700, 10}, {1024, 7}}, {{1919, 1079}, {1024, 767}}};
     for (const Case& c : cases)
         EXPECT_EQ(window_.transformToLogicalSpace(c.window.first, c.window.second), c.logical)

@@ -51,8 +51,9 @@ protected:
         device.setTransform(Gpu::TransformState::View, Gpu::Matrix::identity());
         device.setTransform(Gpu::TransformState::Projection, Gpu::Testing::pixelProjection(1024, 768));
         const std::vector<Gpu::Testing::Vertex> quad = {
-            {0, 0, 0.5f, TargetGreen, 0, 0},   {1024, 0, 0.5f, TargetGreen, 1, 0},   {0, 768, 0.5f, TargetGreen, 0, 1},
-            {0, 768, 0.5f, TargetGreen, 0, 1}, {1024, 0, 0.5f, TargetGreen, 1, 0},   {1024, 768, 0.5f, TargetGreen, 1, 1}};
+            {0, 0, 0.5f, TargetGreen, 0, 0},    {1024, 0, 0.5f, TargetGreen, 1, 0},
+            {0, 768, 0.5f, TargetGreen, 0, 1},  {0, 768, 0.5f, TargetGreen, 0, 1},
+            {1024, 0, 0.5f, TargetGreen, 1, 0}, {1024, 768, 0.5f, TargetGreen, 1, 1}};
         const auto size = std::uint32_t(quad.size() * sizeof(Gpu::Testing::Vertex));
         auto buffer =
             device.createVertexBuffer(size, Gpu::Usage::WriteOnly, Gpu::Testing::vertexFvf, Gpu::Pool::Managed);
@@ -81,8 +82,7 @@ TEST_F(RenderTargetDepthTest, APlainTextureCarriesADepthBufferOfItsOwnSize)
     ASSERT_NE(frame_->getDepthStencil(), nullptr);
     EXPECT_EQ(frame_->getDepthStencil()->width(), 1024u);
     EXPECT_EQ(frame_->getDepthStencil()->height(), 768u);
-    EXPECT_NE(frame_->getDepthStencil(), RenderTestWorld::device().getDepthStencilSurface())
-        << "not the window's";
+    EXPECT_NE(frame_->getDepthStencil(), RenderTestWorld::device().getDepthStencilSurface()) << "not the window's";
 }
 
 TEST_F(RenderTargetDepthTest, ClearingColourAndDepthOrDepthAloneReachesTheTargetsOwnBuffers)

@@ -51,8 +51,8 @@ protected:
 
     static void write(const std::string& name, const std::vector<std::uint8_t>& bytes)
     {
-        std::ofstream(folder_ / name, std::ios::binary).write(reinterpret_cast<const char*>(bytes.data()),
-                                                               std::streamsize(bytes.size()));
+        std::ofstream(folder_ / name, std::ios::binary)
+            .write(reinterpret_cast<const char*>(bytes.data()), std::streamsize(bytes.size()));
     }
 
     static void write(const std::string& name, const std::string& text)
@@ -162,8 +162,9 @@ TEST_F(TextureLoaderTest, FailedLoadsShowTheDefaultTexture)
     write("nothing.ifl", std::string(";\n"));
     LogCapture::instance().clear();
     load("nothing");
-    EXPECT_EQ(LogCapture::instance().count("TextureMan::loadTextureIFL: ifl texture \"/loader/nothing.ifl\" has no frames"),
-              1u);
+    EXPECT_EQ(
+        LogCapture::instance().count("TextureMan::loadTextureIFL: ifl texture \"/loader/nothing.ifl\" has no frames"),
+        1u);
 }
 
 TEST_F(TextureLoaderTest, DamagedPngIsLoggedUnderItsPath)
@@ -315,12 +316,27 @@ TEST_F(TextureFallbackTest, FramesTakeTheFallbackOnlyWhenTheReportLacksTheirForm
         std::vector<std::uint8_t> expectedPixels;
     };
     const Case cases[] = {
-        {"alpha becomes white with its alpha", TF_A8, TF_A8, {0x00, 0x80}, TF_A8R8G8B8, Gpu::Format::A8R8G8B8,
+        {"alpha becomes white with its alpha",
+         TF_A8,
+         TF_A8,
+         {0x00, 0x80},
+         TF_A8R8G8B8,
+         Gpu::Format::A8R8G8B8,
          {0xFF, 0xFF, 0xFF, 0x00, 0xFF, 0xFF, 0xFF, 0x80}},
-        {"colour gains an opaque fourth byte", TF_R8G8B8, TF_R8G8B8, {1, 2, 3, 4, 5, 6}, TF_X8R8G8B8,
-         Gpu::Format::X8R8G8B8, {1, 2, 3, 0xFF, 4, 5, 6, 0xFF}},
+        {"colour gains an opaque fourth byte",
+         TF_R8G8B8,
+         TF_R8G8B8,
+         {1, 2, 3, 4, 5, 6},
+         TF_X8R8G8B8,
+         Gpu::Format::X8R8G8B8,
+         {1, 2, 3, 0xFF, 4, 5, 6, 0xFF}},
         {"supported alpha stays as it is", TF_R8G8B8, TF_A8, {0x00, 0x80}, TF_A8, Gpu::Format::A8, {0x00, 0x80}},
-        {"supported colour stays as it is", TF_A8, TF_R8G8B8, {1, 2, 3, 4, 5, 6}, TF_R8G8B8, Gpu::Format::R8G8B8,
+        {"supported colour stays as it is",
+         TF_A8,
+         TF_R8G8B8,
+         {1, 2, 3, 4, 5, 6},
+         TF_R8G8B8,
+         Gpu::Format::R8G8B8,
          {1, 2, 3, 4, 5, 6}},
     };
     for (const Case& c : cases)
@@ -447,8 +463,8 @@ TEST_F(TextureLoaderTest, PictureReachesTheDeviceWithoutACopyOfItsPixels)
         }
     }
     ASSERT_EQ(result, Rs::IR_Done);
-    EXPECT_EQ(steps, (std::vector<Rs::LoadIterationType>{Rs::LIT_BackThread, Rs::LIT_MainThread,
-                                                          Rs::LIT_BackThread, Rs::LIT_MainThread}))
+    EXPECT_EQ(steps, (std::vector<Rs::LoadIterationType>{Rs::LIT_BackThread, Rs::LIT_MainThread, Rs::LIT_BackThread,
+                                                         Rs::LIT_MainThread}))
         << "the main thread's two short steps, as a frame's loading budget counts them";
     TextureFramePlainDX* frame = plainFrame(*texture);
     ASSERT_NE(frame, nullptr);

@@ -108,8 +108,7 @@ void PrivateXServer::startServer(int width, int height)
     try
     {
         server_ = spawn({"Xvfb", "-displayfd", std::to_string(pipe[1]), "-screen", "0",
-                         std::to_string(width) + "x" + std::to_string(height) + "x24", "-nolisten", "tcp",
-                         "-noreset"});
+                         std::to_string(width) + "x" + std::to_string(height) + "x24", "-nolisten", "tcp", "-noreset"});
     }
     catch (...)
     {

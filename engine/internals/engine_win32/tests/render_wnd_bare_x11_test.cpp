@@ -79,9 +79,7 @@ TEST_F(RenderWndBareX11Test, FullScreenCoversTheScreenFromItsCorner)
     renderSystem_.requestWindowedMode();
     EXPECT_TRUE(frameUntil([&] { return geometry() == windowed; })) << geometry() << " instead of " << windowed;
     EXPECT_FALSE(window_.getPlatformWindow().isFullscreen());
-    ASSERT_TRUE(frameUntil([&] {
-        return x_.screenPixel(windowed.x + 2, windowed.y + 2) == MarkedPictureStage::mark;
-    }));
+    ASSERT_TRUE(frameUntil([&] { return x_.screenPixel(windowed.x + 2, windowed.y + 2) == MarkedPictureStage::mark; }));
     EXPECT_EQ(x_.screenPixel(windowed.x + 512, windowed.y + 384), MarkedPictureStage::picture);
 }
 }

@@ -196,7 +196,9 @@ TEST_F(RenderWndX11Test, MousePositionFollowsTheModeSwitchWithoutAMove)
         std::function<bool()> reached;
     } switches[] = {
         {"full screen", [&] { renderSystem_.requestFullscreenMode(&window_, desktop.width, desktop.height); },
-         [&] { return geometry() == Geometry{0, 0, screenWidth, screenHeight}; }},
+         [&] {
+             return geometry() == Geometry{0, 0, screenWidth, screenHeight};
+         }},
         {"windowed", [&] { renderSystem_.requestWindowedMode(); },
          [&] { return geometry().width == windowed.width && geometry().height == windowed.height; }},
     };

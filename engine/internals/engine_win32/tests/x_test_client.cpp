@@ -109,8 +109,8 @@ bool XTestClient::hasWindowState(WindowId window, const char* state)
     unsigned long count = 0;
     unsigned long remaining = 0;
     unsigned char* data = nullptr;
-    const int status = XGetWindowProperty(display_, window, XInternAtom(display_, "_NET_WM_STATE", False), 0, 64,
-                                          False, XA_ATOM, &type, &format, &count, &remaining, &data);
+    const int status = XGetWindowProperty(display_, window, XInternAtom(display_, "_NET_WM_STATE", False), 0, 64, False,
+                                          XA_ATOM, &type, &format, &count, &remaining, &data);
     bool found = false;
     if (status == Success && data != nullptr && format == 32)
     {
@@ -133,8 +133,7 @@ void XTestClient::setFullScreenState(WindowId window, bool fullScreen)
     event.xclient.data.l[0] = fullScreen ? 1 : 0; // add or remove
     event.xclient.data.l[1] = static_cast<long>(XInternAtom(display_, "_NET_WM_STATE_FULLSCREEN", False));
     event.xclient.data.l[3] = 2; // from a pager, on the user's behalf
-    XSendEvent(display_, DefaultRootWindow(display_), False, SubstructureRedirectMask | SubstructureNotifyMask,
-               &event);
+    XSendEvent(display_, DefaultRootWindow(display_), False, SubstructureRedirectMask | SubstructureNotifyMask, &event);
     sync();
 }
 

@@ -81,8 +81,8 @@ TEST(TrackTest, SingleKeyGivesInValueBeforeAndOutValueFromItsTimeOn)
 
 TEST(TrackTest, LinearSegmentWithoutCycling)
 {
-    expectSamples(rampFromOneToThree(), {{-1.0f, 1.0f}, {0.0f, 1.0f}, {0.5f, 2.0f}, {0.75f, 2.5f},
-                                         {1.0f, 5.0f}, {10.0f, 5.0f}});
+    expectSamples(rampFromOneToThree(),
+                  {{-1.0f, 1.0f}, {0.0f, 1.0f}, {0.5f, 2.0f}, {0.75f, 2.5f}, {1.0f, 5.0f}, {10.0f, 5.0f}});
 }
 
 TEST(TrackTest, CyclingRepeatsTheCurveOnEachSideThatAsksForIt)
@@ -138,8 +138,7 @@ TEST(TrackTest, BezierSegmentFollowsItsTwoQuadraticHalves)
     ease.addKey(key(TrackKey::Linear, 1.0f, 1.0f, 1.0f, {-1.0f / 3.0f, 0.0f}, {}));
     // At 0.25 the first half is s² - 4s + 1.5 = 0 in its parameter, value s²/2.
     const float s = (4.0f - std::sqrt(10.0f)) / 2.0f;
-    expectSamples(ease, {{0.0f, 0.0f}, {0.25f, s * s / 2.0f}, {0.5f, 0.5f}, {0.75f, 1.0f - s * s / 2.0f},
-                         {1.0f, 1.0f}},
+    expectSamples(ease, {{0.0f, 0.0f}, {0.25f, s * s / 2.0f}, {0.5f, 0.5f}, {0.75f, 1.0f - s * s / 2.0f}, {1.0f, 1.0f}},
                   1e-5f);
 
     // Control points on one line make a straight segment.

@@ -24,8 +24,7 @@ public:
 
     static CapturingClient& atLevel(int maximumLevel);
 
-    void onMessage(int level, int line, const char* fileName, const char* functionName,
-                   const char* message) override;
+    void onMessage(int level, int line, const char* fileName, const char* functionName, const char* message) override;
 
     std::vector<Line> lines() const;
     std::vector<std::string> messages() const;

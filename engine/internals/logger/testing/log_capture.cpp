@@ -14,9 +14,7 @@ CapturingClient& clientWithLoggingOn()
 }
 }
 
-LogCapture::LogCapture() : client_(clientWithLoggingOn()), mark_(client_.received())
-{
-}
+LogCapture::LogCapture() : client_(clientWithLoggingOn()), mark_(client_.received()) {}
 
 LogCapture& LogCapture::instance()
 {
@@ -26,9 +24,12 @@ LogCapture& LogCapture::instance()
 
 void LogCapture::switchLoggingOn()
 {
-    try {
+    try
+    {
         GlobalConfig::initialize(false, true);
-    } catch (int) {
+    }
+    catch (int)
+    {
         // Already set up by another part of the test program.
     }
 }

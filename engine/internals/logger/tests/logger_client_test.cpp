@@ -116,8 +116,8 @@ TEST(LoggerClientCoutTest, ColoursByLevel)
     const char* cyan = "\033[96m";
     const char* darkGrey = "\033[90m";
     const char* lightGrey = "\033[37m";
-    const std::vector<std::pair<int, const char*>> cases = {{-1, darkGrey}, {0, red}, {1, red},      {2, yellow},
-                                                            {3, red},       {4, cyan}, {5, darkGrey}, {6, lightGrey},
+    const std::vector<std::pair<int, const char*>> cases = {{-1, darkGrey}, {0, red},     {1, red},      {2, yellow},
+                                                            {3, red},       {4, cyan},    {5, darkGrey}, {6, lightGrey},
                                                             {7, darkGrey},  {9, darkGrey}};
     for (const auto& [level, colour] : cases)
         EXPECT_STREQ(LoggerClientCout::colourOf(level), colour) << "level " << level;

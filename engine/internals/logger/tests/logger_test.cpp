@@ -13,8 +13,8 @@ using Lines = std::vector<std::string>;
 
 TEST(LoggerLevelTest, LettersByLevel)
 {
-    const std::vector<std::pair<int, char>> cases = {
-        {-1, 'D'}, {0, 'M'}, {1, 'A'}, {2, 'C'}, {3, 'E'}, {4, 'W'}, {5, 'N'}, {6, 'I'}, {7, 'D'}, {8, 'D'}};
+    const std::vector<std::pair<int, char>> cases = {{-1, 'D'}, {0, 'M'}, {1, 'A'}, {2, 'C'}, {3, 'E'},
+                                                     {4, 'W'},  {5, 'N'}, {6, 'I'}, {7, 'D'}, {8, 'D'}};
     for (const auto& [level, letter] : cases)
         EXPECT_EQ(Logger::levelLetter(level), letter) << "level " << level;
 }
@@ -86,11 +86,10 @@ TEST_F(LoggerTest, FailedChecksNameConditionPlaceAndFunction)
     ORB_NOENTRY();
     ORB_CHECK(2 + 2 == 4);
     const std::string function = "LoggerTest_FailedChecksNameConditionPlaceAndFunction_Test::TestBody";
-    const Lines expected = {
-        "!!! debug check (1 + 1 == 3) failed at " __FILE__ ", line " + std::to_string(checkLine) + " (function " +
-            function + ") !!!",
-        "!!! debug check (noentry) failed at " __FILE__ ", line " + std::to_string(noEntryLine) + " (function " +
-            function + ") !!!"};
+    const Lines expected = {"!!! debug check (1 + 1 == 3) failed at " __FILE__ ", line " + std::to_string(checkLine) +
+                                " (function " + function + ") !!!",
+                            "!!! debug check (noentry) failed at " __FILE__ ", line " + std::to_string(noEntryLine) +
+                                " (function " + function + ") !!!"};
     EXPECT_EQ(client().messages(), expected);
     ASSERT_EQ(client().lines().size(), 2u);
     EXPECT_EQ(client().lines()[0].level, LogLevel::Alert);
@@ -112,9 +111,9 @@ TEST_F(LoggerTest, NullFormatIsReportedWithoutDeadlock)
     const char* noFormat = nullptr;
     Logger::instance().head(LogLevel::Info, 12, "caller.cpp", "Caller::run").message(noFormat);
     ORB_LOG_INFO("still logging");
-    EXPECT_EQ(client().messages(),
-              (Lines{"!!! debug check (format) failed at caller.cpp, line 12 (function Caller::run) !!!",
-                     "still logging"}));
+    EXPECT_EQ(
+        client().messages(),
+        (Lines{"!!! debug check (format) failed at caller.cpp, line 12 (function Caller::run) !!!", "still logging"}));
     EXPECT_EQ(client().lines()[0].level, LogLevel::Alert);
 }
 
@@ -245,8 +244,7 @@ TEST_F(LoggerTest, LinesOfConcurrentThreadsNeverMix)
     for (const std::string& message : client().messages())
     {
         int thread = -1, index = -1, owner = -1;
-        ASSERT_EQ(std::sscanf(message.c_str(), "thread %d : message %d of %d", &thread, &index, &owner), 3)
-            << message;
+        ASSERT_EQ(std::sscanf(message.c_str(), "thread %d : message %d of %d", &thread, &index, &owner), 3) << message;
         EXPECT_EQ(thread, owner);
         EXPECT_EQ(index, nextOfThread[thread]++);
     }

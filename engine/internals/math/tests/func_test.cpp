@@ -120,8 +120,8 @@ TEST(FuncArc2dTest, TheArcTakesTheShorterWayRoundAndKeepsExactlyHalfATurn)
          -190.0f * degree, -170.0f * degree, 1e-5f},
         {"-170 to 170 degrees: back through 180", onCircle(c, r, -170.0f * degree), onCircle(c, r, 170.0f * degree),
          -170.0f * degree, -190.0f * degree, 1e-5f},
-        {"10 to 80 degrees: as found", onCircle(c, r, 10.0f * degree), onCircle(c, r, 80.0f * degree),
-         10.0f * degree, 80.0f * degree, 1e-5f},
+        {"10 to 80 degrees: as found", onCircle(c, r, 10.0f * degree), onCircle(c, r, 80.0f * degree), 10.0f * degree,
+         80.0f * degree, 1e-5f},
         {"-80 to 80 degrees: through 0", onCircle(c, r, -80.0f * degree), onCircle(c, r, 80.0f * degree),
          -80.0f * degree, 80.0f * degree, 1e-5f},
         {"-100 to 100 degrees: through 180", onCircle(c, r, -100.0f * degree), onCircle(c, r, 100.0f * degree),
@@ -158,7 +158,8 @@ TEST(FuncArc2dTest, PointsStraightBesideOrOnTheCentreGiveTheirAnglesWithoutNaN)
         {69.3531265f, {-1.0f, 0.0f}, pi},
         {60.0f, {1.0f, 0.0f}, 0.0f},
         {1e-3f, {-1.0f, 0.0f}, pi},
-        {1e-30f, {1.0f, 0.0f}, pi / 2.0f}, // too close to square: taken as on the centre
+        {1e-30f, {1.0f, 0.0f}, pi / 2.0f}, // too close to square: taken as on the
+                                           // centre
         {0.0f, {1.0f, 0.0f}, pi / 2.0f},
     };
     LogCapture capture;

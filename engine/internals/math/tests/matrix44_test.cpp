@@ -80,10 +80,10 @@ TEST(Matrix44Test, ToQuaternionInvertsFromQuaternionOnEveryBranch)
 {
     const Quaternion rotations[] = {
         Quaternion(),
-        Quaternion::fromEuler(0.3f, -0.2f, 0.5f),                          // positive trace
-        Quaternion::fromAxisAngle(Math::axisX, 3.0f),                      // largest diagonal 0
-        Quaternion::fromAxisAngle(Math::axisY, 3.0f),                      // largest diagonal 1
-        Quaternion::fromAxisAngle(Math::axisZ, 3.0f),                      // largest diagonal 2
+        Quaternion::fromEuler(0.3f, -0.2f, 0.5f),     // positive trace
+        Quaternion::fromAxisAngle(Math::axisX, 3.0f), // largest diagonal 0
+        Quaternion::fromAxisAngle(Math::axisY, 3.0f), // largest diagonal 1
+        Quaternion::fromAxisAngle(Math::axisZ, 3.0f), // largest diagonal 2
         Quaternion::fromAxisAngle(Vector3(0.6f, 0.0f, -0.8f), 3.1f),
         Quaternion::fromAxisAngle(Vector3(0.0f, 0.8f, 0.6f), -2.8f),
     };
@@ -98,10 +98,10 @@ TEST(Matrix44Test, ToQuaternionInvertsFromQuaternionOnEveryBranch)
 
 TEST(Matrix44Test, InverseUndoesTheTransform)
 {
-    const Matrix44 affine = Matrix44::multiply(
-        Matrix44::multiply(Matrix44(2, 0, 0, 0, 0, 0.5f, 0, 0, 0, 0, 3, 0, 0, 0, 0, 1),
-                           Matrix44::fromQuaternion(Quaternion::fromEuler(0.4f, 1.0f, -2.0f))),
-        translation(5, -7, 11));
+    const Matrix44 affine =
+        Matrix44::multiply(Matrix44::multiply(Matrix44(2, 0, 0, 0, 0, 0.5f, 0, 0, 0, 0, 3, 0, 0, 0, 0, 1),
+                                              Matrix44::fromQuaternion(Quaternion::fromEuler(0.4f, 1.0f, -2.0f))),
+                           translation(5, -7, 11));
     const Matrix44 general(4, 7, 2, 3, 0, 5, 0, 1, 1, 2, 6, 0, 3, 0, 1, 2);
     const Matrix44 projection = Matrix44::perspective(1.2f, 4.0f / 3.0f, 1.0f, 100.0f);
 

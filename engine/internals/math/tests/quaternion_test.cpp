@@ -9,11 +9,23 @@
 
 namespace
 {
-Quaternion rotationX(float angle) { return Quaternion::fromAxisAngle(Math::axisX, angle); }
-Quaternion rotationY(float angle) { return Quaternion::fromAxisAngle(Math::axisY, angle); }
-Quaternion rotationZ(float angle) { return Quaternion::fromAxisAngle(Math::axisZ, angle); }
+Quaternion rotationX(float angle)
+{
+    return Quaternion::fromAxisAngle(Math::axisX, angle);
+}
+Quaternion rotationY(float angle)
+{
+    return Quaternion::fromAxisAngle(Math::axisY, angle);
+}
+Quaternion rotationZ(float angle)
+{
+    return Quaternion::fromAxisAngle(Math::axisZ, angle);
+}
 
-Quaternion negated(const Quaternion& q) { return {-q.x, -q.y, -q.z, -q.w}; }
+Quaternion negated(const Quaternion& q)
+{
+    return {-q.x, -q.y, -q.z, -q.w};
+}
 
 TEST(QuaternionTest, PositiveTurnAboutZCarriesXOntoY)
 {
@@ -66,8 +78,8 @@ struct EulerCase
 };
 
 constexpr EulerCase eulerCases[] = {
-    {0.0f, 0.0f, 0.0f},   {0.5f, 0.0f, 0.0f},    {0.0f, -0.7f, 0.0f}, {0.0f, 0.0f, 2.5f},
-    {0.3f, 0.4f, 0.5f},   {-2.0f, 1.2f, -3.0f},  {3.0f, -1.5f, 1.0f}, {-0.1f, 0.2f, -0.3f},
+    {0.0f, 0.0f, 0.0f}, {0.5f, 0.0f, 0.0f},   {0.0f, -0.7f, 0.0f}, {0.0f, 0.0f, 2.5f},
+    {0.3f, 0.4f, 0.5f}, {-2.0f, 1.2f, -3.0f}, {3.0f, -1.5f, 1.0f}, {-0.1f, 0.2f, -0.3f},
 };
 
 TEST(QuaternionTest, FromEulerAppliesXThenYThenZ)

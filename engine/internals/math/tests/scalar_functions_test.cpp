@@ -17,23 +17,15 @@ struct ModCase
 TEST(PeriodicModTest, LandsInZeroToThePeriodForAnyFiniteValue)
 {
     const float largest = std::numeric_limits<float>::max();
-    const ModCase cases[] = {
-        {7.5f, 2.0f, 1.5f},
-        {-0.5f, 2.0f, 1.5f},
-        {4.0f, 2.0f, 0.0f},
-        {0.0f, 2.0f, 0.0f},
-        {-2.0f, 2.0f, 0.0f},
-        {1.25f, 2.0f, 1.25f},
-        {-7.75f, 0.5f, 0.25f},
-        {16777216.0f, 10.0f, 6.0f},  // 2^24
-        {-16777216.0f, 10.0f, 4.0f},
-        {1e10f, 7.0f, 4.0f},
-        {-1e10f, 7.0f, 3.0f},
-        {largest, 1.0f, 0.0f},
-        {-largest, 3.0f, 0.0f},
-        {1e-30f, 2.0f, 1e-30f},
-        {-1e-30f, 2.0f, 0.0f},  // just below 2, which rounds onto the period itself
-    };
+    const ModCase cases[] =
+        {
+            {7.5f, 2.0f, 1.5f},          {-0.5f, 2.0f, 1.5f},        {4.0f, 2.0f, 0.0f},
+            {0.0f, 2.0f, 0.0f},          {-2.0f, 2.0f, 0.0f},        {1.25f, 2.0f, 1.25f},
+            {-7.75f, 0.5f, 0.25f},       {16777216.0f, 10.0f, 6.0f}, // 2^24
+            {-16777216.0f, 10.0f, 4.0f}, {1e10f, 7.0f, 4.0f},        {-1e10f, 7.0f, 3.0f},
+            {largest, 1.0f, 0.0f},       {-largest, 3.0f, 0.0f},     {1e-30f, 2.0f, 1e-30f},
+            {-1e-30f, 2.0f, 0.0f}, // just below 2, which rounds onto the period itself
+        };
     for (const ModCase& c : cases)
     {
         const float r = Math::periodicMod(c.x, c.y);
@@ -66,11 +58,11 @@ struct QuadraticCase
 TEST(SolveQuadraticTest, CountsAndOrdersTheRoots)
 {
     const QuadraticCase cases[] = {
-        {1.0f, -3.0f, 2.0f, 2, 2.0f, 1.0f},    // (s - 1)(s - 2)
-        {-2.0f, 0.0f, 8.0f, 2, -2.0f, 2.0f},   // with a negative a the order flips
-        {1.0f, -2.0f, 1.0f, 1, 1.0f, 0.0f},    // a double root
-        {1.0f, 0.0f, 1.0f, 0, 0.0f, 0.0f},     // no real root
-        {0.0f, 2.0f, -4.0f, 1, 2.0f, 0.0f},    // linear
+        {1.0f, -3.0f, 2.0f, 2, 2.0f, 1.0f},     // (s - 1)(s - 2)
+        {-2.0f, 0.0f, 8.0f, 2, -2.0f, 2.0f},    // with a negative a the order flips
+        {1.0f, -2.0f, 1.0f, 1, 1.0f, 0.0f},     // a double root
+        {1.0f, 0.0f, 1.0f, 0, 0.0f, 0.0f},      // no real root
+        {0.0f, 2.0f, -4.0f, 1, 2.0f, 0.0f},     // linear
         {0.00001f, 4.0f, 2.0f, 1, -0.5f, 0.0f}, // small enough to count as linear
     };
     for (const QuadraticCase& c : cases)

@@ -115,12 +115,9 @@ TEST(ColourTest, ToArgbRoundsHalfAwayFromZeroAndLimitsEachByte)
     const float nan = std::numeric_limits<float>::quiet_NaN();
     const float huge = std::numeric_limits<float>::max();
     const ArgbCase cases[] = {
-        {{255.4f, 64.5f, -0.4f, 128.0f}, 0x80FF4100u},
-        {{300.0f, 0.0f, 0.0f, 0.0f}, 0x00FF0000u},
-        {{-3.0f, 0.0f, 0.0f, 0.0f}, 0x00FF0000u},
-        {{0.0f, 254.5f, 0.49f, 255.49f}, 0xFF00FF00u},
-        {{255.5f, -0.5f, 0.0f, 0.0f}, 0x00FFFF00u},
-        {{huge, -huge, 1e10f, -1e10f}, 0xFFFFFFFFu},
+        {{255.4f, 64.5f, -0.4f, 128.0f}, 0x80FF4100u}, {{300.0f, 0.0f, 0.0f, 0.0f}, 0x00FF0000u},
+        {{-3.0f, 0.0f, 0.0f, 0.0f}, 0x00FF0000u},      {{0.0f, 254.5f, 0.49f, 255.49f}, 0xFF00FF00u},
+        {{255.5f, -0.5f, 0.0f, 0.0f}, 0x00FFFF00u},    {{huge, -huge, 1e10f, -1e10f}, 0xFFFFFFFFu},
         {{nan, 1.0f, 2.0f, 3.0f}, 0x03000102u},
     };
     for (const ArgbCase& c : cases)

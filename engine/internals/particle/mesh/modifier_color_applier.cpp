@@ -11,7 +11,10 @@ namespace ParticleMesh
 {
 namespace
 {
-std::uint32_t toByte(float unit) { return std::uint32_t(std::clamp(unit, 0.0f, 1.0f) * 255.0f); }
+std::uint32_t toByte(float unit)
+{
+    return std::uint32_t(std::clamp(unit, 0.0f, 1.0f) * 255.0f);
+}
 }
 
 void ModifierColorApplier::modifyMesh(ModifierContext& context)

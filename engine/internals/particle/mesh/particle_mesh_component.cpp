@@ -36,8 +36,7 @@ Component::Component(std::unique_ptr<ParticleEmitter> emitter, MaterialInst* mat
     ready_ = emitter_ && meshInst_;
 }
 
-Component::Component(const Component& other)
-    : RenderableComponent(other)
+Component::Component(const Component& other) : RenderableComponent(other)
 {
     ORB_LOG_ERROR("ParticleMesh::Component::Component");
     ORB_NOENTRY();
@@ -45,7 +44,10 @@ Component::Component(const Component& other)
 
 Component::~Component() = default;
 
-SceneNodeComponent* Component::clone() const { return new Component(*this); }
+SceneNodeComponent* Component::clone() const
+{
+    return new Component(*this);
+}
 
 void Component::presimulate(float t)
 {
@@ -157,8 +159,7 @@ void Component::serialize(SerializeArchive& arc)
 
 Component* asParticleComponent(SceneNodeComponent& component)
 {
-    return component.getTypeId() == SceneNodeComponent::CT_ParticleMesh ? static_cast<Component*>(&component)
-                                                                         : nullptr;
+    return component.getTypeId() == SceneNodeComponent::CT_ParticleMesh ? static_cast<Component*>(&component) : nullptr;
 }
 
 namespace

@@ -50,20 +50,21 @@ TEST(LightningDrawingTest, AStraightBoltInWhiteFadesInAndOutOverOneSectionAtEach
 
     const auto picture = drawFrame(scene);
     int compared = 0;
-    for (uint32_t y = uint32_t(kY) - 16; y < uint32_t(kY) + 16; ++y) {
+    for (uint32_t y = uint32_t(kY) - 16; y < uint32_t(kY) + 16; ++y)
+    {
         // The 2D camera puts pixel centres on whole scene units.
         const float dy = std::abs(float(y) - kY);
         if (std::abs(dy - kWidth) < 1.0f)
             continue; // the strip's edges
-        for (uint32_t x = uint32_t(kX0) - 16; x < uint32_t(kX1) + 16; ++x) {
+        for (uint32_t x = uint32_t(kX0) - 16; x < uint32_t(kX1) + 16; ++x)
+        {
             const float cx = float(x);
             if (std::abs(cx - kX0) < 1.0f || std::abs(cx - kX1) < 1.0f)
                 continue;
             const float alpha = dy < kWidth ? alongAlpha(cx) : 0.0f;
             const uint32_t expected = blendOverBlack(0xFFFFFF, alpha);
-            ASSERT_TRUE(closeRgb(picture->rgbAt(x, y), expected))
-                << std::hex << picture->rgbAt(x, y) << " instead of " << expected << std::dec << " at " << x << ","
-                << y;
+            ASSERT_TRUE(closeRgb(picture->rgbAt(x, y), expected)) << std::hex << picture->rgbAt(x, y) << " instead of "
+                                                                  << expected << std::dec << " at " << x << "," << y;
             ++compared;
         }
     }
@@ -76,7 +77,8 @@ TEST(LightningDrawingTest, TheSampleTextureGlowsInTheMiddleAndFadesTowardsTheEdg
     Scene2d scene("lightning", RenderTestWorld::window());
     straightBolt(scene);
     const auto picture = drawFrame(scene);
-    for (const float x : {400.0f, 512.0f, 600.0f}) {
+    for (const float x : {400.0f, 512.0f, 600.0f})
+    {
         const auto core = picture->channelsAt(uint32_t(x), uint32_t(kY));
         const auto edge = picture->channelsAt(uint32_t(x), uint32_t(kY + 6));
         EXPECT_GT(core[0], 140) << x;

@@ -64,7 +64,8 @@ TEST(NoiseFunctionTest, InterpolatesBetweenSamplesAndGuardsItsRange)
     EXPECT_FLOAT_EQ(noise(1.0f), s[99]);
 
     LogCapture log;
-    for (const float bad : {-0.5f, 1.5f, kNaN}) {
+    for (const float bad : {-0.5f, 1.5f, kNaN})
+    {
         log.clear();
         const float value = noise(bad);
         EXPECT_TRUE(log.hasFailedCheck("interp >= 0.f && interp <= 1.f")) << bad;
@@ -84,10 +85,7 @@ protected:
         return *lightning;
     }
 
-    static const MeshVertexData& vertices(const Lightning& lightning)
-    {
-        return lightning.getMesh()->getVertexData();
-    }
+    static const MeshVertexData& vertices(const Lightning& lightning) { return lightning.getMesh()->getVertexData(); }
     static Vector3 position(const Lightning& lightning, std::uint32_t i)
     {
         return vertices(lightning).getPositions()[i];
@@ -116,9 +114,11 @@ TEST_F(LightningTest, ASectionIsPlacedAtEachMidpointInDepthFirstOrderWithTranspa
     const float x[6] = {0.0f, 12.5f, 25.0f, 37.5f, 43.75f, 50.0f};
     // The lightning texture is twice as wide as high: one repeat per 10 x 1.75 x 2 units.
     const float repeat = 35.0f;
-    for (std::uint32_t j = 0; j < 6; ++j) {
+    for (std::uint32_t j = 0; j < 6; ++j)
+    {
         const bool end = j == 0 || j == 5;
-        for (std::uint32_t k = 0; k < 2; ++k) {
+        for (std::uint32_t k = 0; k < 2; ++k)
+        {
             const std::uint32_t v = 2 * j + k;
             EXPECT_NEAR(position(bolt, v).x, x[j], 1e-4f) << v;
             EXPECT_NEAR(position(bolt, v).y, k == 0 ? -10.0f : 10.0f, 2e-2f) << v;
@@ -177,7 +177,8 @@ TEST_P(LightningDegenerateTest, BuildsABoundedStripOrNone)
     EXPECT_EQ(bolt.getMesh()->getIndexData().getNumIndices(), c.vertices);
     EXPECT_EQ(bolt.getMesh()->getNumPolygons(), c.vertices < 3 ? 0u : c.vertices - 2);
     EXPECT_EQ(log_.count("is not a positive number; the bolt is not drawn"), c.logged ? 1u : 0u);
-    if (c.vertices == 2) {
+    if (c.vertices == 2)
+    {
         // One cross-section, transparent, at the target: nothing to see.
         for (std::uint32_t v = 0; v < 2; ++v)
             EXPECT_EQ(vertices(bolt).getColours()[v] >> 24, 0u);
@@ -199,10 +200,9 @@ INSTANTIATE_TEST_SUITE_P(
                       DegenerateBolt{"NegativeSectionLength", {100, 0}, -10.0f, 0, true},
                       DegenerateBolt{"SectionLengthNotANumber", {100, 0}, kNaN, 0, true},
                       DegenerateBolt{"InfiniteSectionLength", {100, 0}, kInf, 0, true},
-                      DegenerateBolt{"TinySectionLengthIsCapped", {100, 0}, 1e-6f,
-                                     2 * Lightning::kMaxSections + 2, false},
-                      DegenerateBolt{"HugeBoltIsCapped", {1e30f, 0}, 10.0f, 2 * Lightning::kMaxSections + 2,
-                                     false}),
+                      DegenerateBolt{
+                          "TinySectionLengthIsCapped", {100, 0}, 1e-6f, 2 * Lightning::kMaxSections + 2, false},
+                      DegenerateBolt{"HugeBoltIsCapped", {1e30f, 0}, 10.0f, 2 * Lightning::kMaxSections + 2, false}),
     [](const ::testing::TestParamInfo<DegenerateBolt>& info) { return info.param.name; });
 
 TEST_F(LightningTest, ASourceOnItsTargetPutsEveryVertexOnTheSource)
@@ -212,7 +212,8 @@ TEST_F(LightningTest, ASourceOnItsTargetPutsEveryVertexOnTheSource)
     bolt.setTarget({7, 8});
     bolt.refresh();
     ASSERT_EQ(vertices(bolt).getNumVertices(), 2u);
-    for (std::uint32_t v = 0; v < 2; ++v) {
+    for (std::uint32_t v = 0; v < 2; ++v)
+    {
         EXPECT_EQ(position(bolt, v).x, 7.0f);
         EXPECT_EQ(position(bolt, v).y, 8.0f);
     }
@@ -235,15 +236,19 @@ TEST_P(LightningFlickerTest, DrawsANewOffsetOncePastTheFlickerPeriod)
     Lightning& bolt = make(flat(0.0f));
     bolt.setFlickerSpeed(c.speed);
     int next = 1;
-    for (std::size_t i = 0; i < c.steps.size(); ++i) {
+    for (std::size_t i = 0; i < c.steps.size(); ++i)
+    {
         const float before = bolt.getTextureOffset();
         random_.script({next});
         bolt.postUpdate(c.steps[i]);
-        if (c.redrawn[i]) {
+        if (c.redrawn[i])
+        {
             EXPECT_EQ(random_.drawn(), 1u) << "step " << i;
             EXPECT_FLOAT_EQ(bolt.getTextureOffset(), float(next) / 100.0f) << "step " << i;
             ++next;
-        } else {
+        }
+        else
+        {
             EXPECT_EQ(random_.drawn(), 0u) << "step " << i;
             EXPECT_EQ(bolt.getTextureOffset(), before) << "step " << i;
         }

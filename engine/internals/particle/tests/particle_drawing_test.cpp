@@ -148,7 +148,7 @@ protected:
         ParticleMesh::Component* component = SceneUtils::loadParticlesComponent("/drawing/still.psysl", 0.1f).release();
         EXPECT_TRUE(component);
         component->getMeshInst()->getMaterialInst()->getParams().setTexture(MaterialParams::TextureDiffuse,
-                                                                           sheet_->createInst().get());
+                                                                            sheet_->createInst().get());
         SceneNode* node = new SceneNode(scene, "effect");
         scene.getWorld().attachChild(*node);
         node->setPosition(Vector3(x, y, z));
@@ -176,7 +176,10 @@ TEST_F(ParticleDrawingTest, EachParticleShowsItsCellTintedByItsColour)
         ParticleMesh::TextureLayoutPos cell;
         uint32_t rgb; // the cell's colour times (1, 0.5, 1)
     } cases[] = {
-        {{0, 0}, 0xFF0000}, {{1, 0}, 0x007F00}, {{0, 1}, 0x0000FF}, {{1, 1}, 0xFF7FFF},
+        {{0, 0}, 0xFF0000},
+        {{1, 0}, 0x007F00},
+        {{0, 1}, 0x0000FF},
+        {{1, 1}, 0xFF7FFF},
     };
     Scene2d scene("particles", RenderTestWorld::window());
     float x = 128;

@@ -135,7 +135,7 @@ TEST(ParticleEmitter, ErasingRelinksAndRecyclesTheSlot)
     {
         int erasedPosition; // in the live chain 2, 1, 0
         std::vector<int> liveAfter;
-        int nextIndex;      // where the returned iterator stands
+        int nextIndex; // where the returned iterator stands
         int nextPrevious;
     };
     for (const Case& c : {Case{0, {1, 0}, 1, -1}, Case{1, {2, 0}, 0, 2}, Case{2, {2, 1}, -1, 1}})

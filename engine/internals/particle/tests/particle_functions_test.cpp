@@ -55,7 +55,7 @@ TEST_F(FunctionTest, FloatFormulas)
         std::string name;
         float x, y;
         std::function<std::unique_ptr<ParticleFunctionOutput<float>>(ParticleFunctionOutput<float>*,
-                                                                    ParticleFunctionOutput<float>*)>
+                                                                     ParticleFunctionOutput<float>*)>
             make;
         float expected;
     };

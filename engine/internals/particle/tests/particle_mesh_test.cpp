@@ -41,7 +41,8 @@ private:
 template <class T>
 ParticleParameterTypedSimple<T>& addParameter(ParticleEmitter& emitter, const T& value)
 {
-    auto parameter = std::make_unique<ParticleParameterTypedSimple<T>>(DistributionPtr<T>(new DistributionFixed<T>(value)));
+    auto parameter =
+        std::make_unique<ParticleParameterTypedSimple<T>>(DistributionPtr<T>(new DistributionFixed<T>(value)));
     auto& result = *parameter;
     emitter.addParameter(std::move(parameter));
     return result;
@@ -79,10 +80,7 @@ protected:
     }
 
     // One particle per value, the first value on the newest particle.
-    void spawn(std::size_t count)
-    {
-        emitter_->spawn(unsigned(count));
-    }
+    void spawn(std::size_t count) { emitter_->spawn(unsigned(count)); }
     template <class T>
     void setEach(ParticleParameterTypedSimple<T>& parameter, const std::vector<T>& values)
     {
@@ -96,7 +94,7 @@ protected:
     {
         ModifierQuadBuilder quads(*position_, *rotations_, *size_, *ranges_);
         Mesh& mesh = *component_->getMeshInst()->getMesh();
-        ModifierContext context{*component_, camera_->getView(), *emitter_, *component_->getMeshInst(),
+        ModifierContext context{*component_,         camera_->getView(), *emitter_, *component_->getMeshInst(),
                                 mesh.lockVertices(), mesh.lockIndices()};
         quads.modifyMesh(context);
         modifier.modifyMesh(context);
@@ -196,9 +194,15 @@ TEST_F(ParticleMeshTest, QuadCornersFollowSizeRotationAndPosition)
     setEach(*rotations_, {Quaternion(), Quaternion::fromAxisAngle(Math::axisZ, 3.14159265f / 2)});
     const MeshVertexData& vertices = drawOnce();
     ASSERT_EQ(vertices.getNumVertices(), 8u);
-    const Vector3 expected[8] = {{-1, -2, 0}, {-1, 2, 0}, {1, 2, 0},  {1, -2, 0},
+    const Vector3 expected[8] = {{-1, -2, 0},
+                                 {-1, 2, 0},
+                                 {1, 2, 0},
+                                 {1, -2, 0},
                                  // turned a quarter about z: right is +y, up is -x
-                                 {12, 19, 30}, {8, 19, 30}, {8, 21, 30}, {12, 21, 30}};
+                                 {12, 19, 30},
+                                 {8, 19, 30},
+                                 {8, 21, 30},
+                                 {12, 21, 30}};
     for (int i = 0; i < 8; ++i)
         expectNear(vertices.getPositions()[i], expected[i]);
     const MeshIndexData& indices = component_->getMeshInst()->getMesh()->getIndexData();
@@ -303,7 +307,7 @@ TEST_F(ParticleMeshTest, BillboardsFaceTheCamera)
     eye->updateView(1.0f);
     ASSERT_FALSE(eye->getView().isOrthographic());
     Mesh& mesh = *component_->getMeshInst()->getMesh();
-    ModifierContext context{*component_, eye->getView(), *emitter_, *component_->getMeshInst(),
+    ModifierContext context{*component_,         eye->getView(),    *emitter_, *component_->getMeshInst(),
                             mesh.lockVertices(), mesh.lockIndices()};
     facing.modifyMesh(context);
     mesh.unlockVertices();

@@ -41,7 +41,8 @@ TEST(RandSymmetricTest, SpansMinusOneUpToButNotIncludingOne)
     EXPECT_EQ(randSymmetric(), 1.0f - std::ldexp(1.0f, -22));
 
     setRandSymmetricState(12345u);
-    for (int i = 0; i < 10000; ++i) {
+    for (int i = 0; i < 10000; ++i)
+    {
         const float r = randSymmetric();
         ASSERT_GE(r, -1.0f);
         ASSERT_LT(r, 1.0f);
@@ -55,7 +56,8 @@ TEST(RandSymmetricTest, RangesIncludeTheirMaximumButNotTheirMinimum)
     setRandSymmetricState(stateBefore(0xFFFFFFFFu));
     EXPECT_GT(randRange(0.5f, 1.5f), 0.5f);
     setRandSymmetricState(777u);
-    for (int i = 0; i < 10000; ++i) {
+    for (int i = 0; i < 10000; ++i)
+    {
         const float value = randRange(0.5f, 1.5f);
         ASSERT_GT(value, 0.5f);
         ASSERT_LE(value, 1.5f);
@@ -147,9 +149,11 @@ TEST_F(RandomLightningTest, InCyclicModeEveryPositionIsShownOncePerCycle)
     node_->setSwitchTimeRange(1.0f, 1.0f);
     node_->setCyclic(true);
     EXPECT_EQ(node_->getBag().size(), 2u);
-    for (int cycle = 0; cycle < 4; ++cycle) {
+    for (int cycle = 0; cycle < 4; ++cycle)
+    {
         std::set<unsigned> shown{node_->getCurrentIndex()};
-        for (int i = 0; i < 2; ++i) {
+        for (int i = 0; i < 2; ++i)
+        {
             frame(1.0f);
             shown.insert(node_->getCurrentIndex());
         }
@@ -165,7 +169,8 @@ TEST_F(RandomLightningTest, OutsideCyclicModeEverySwitchShowsAnotherPosition)
     node_->setSwitchTimeRange(0.5f, 1.5f);
     std::set<unsigned> seen;
     unsigned previous = node_->getCurrentIndex();
-    for (int i = 0; i < 60; ++i) {
+    for (int i = 0; i < 60; ++i)
+    {
         node_->preAnimate(2.0f); // always past the switch time
         EXPECT_NE(node_->getCurrentIndex(), previous);
         EXPECT_GT(node_->getSwitchTimer(), 0.0f);
@@ -218,11 +223,16 @@ TEST_P(RandomLightningRangeTest, AnInvalidRangeIsLoggedAndNeverEnds)
 INSTANTIATE_TEST_SUITE_P(
     Ranges, RandomLightningRangeTest,
     ::testing::Values(
-        BadRange{false, 2.0f, 1.0f, "RandomLightning::generateNextSwitchTimer(): invalid switch time min/max: 2.000000, 1.000000"},
-        BadRange{false, 0.0f, 0.0f, "RandomLightning::generateNextSwitchTimer(): invalid switch time min/max: 0.000000, 0.000000"},
-        BadRange{false, -3.0f, -1.0f, "RandomLightning::generateNextSwitchTimer(): invalid switch time min/max: -3.000000, -1.000000"},
-        BadRange{true, 1.0f, 0.5f, "RandomLightning::generateIdleTimer(): invalid idle time min/max: 1.000000, 0.500000"},
-        BadRange{true, -2.0f, -1.0f, "RandomLightning::generateIdleTimer(): invalid idle time min/max: -2.000000, -1.000000"}));
+        BadRange{false, 2.0f, 1.0f,
+                 "RandomLightning::generateNextSwitchTimer(): invalid switch time min/max: 2.000000, 1.000000"},
+        BadRange{false, 0.0f, 0.0f,
+                 "RandomLightning::generateNextSwitchTimer(): invalid switch time min/max: 0.000000, 0.000000"},
+        BadRange{false, -3.0f, -1.0f,
+                 "RandomLightning::generateNextSwitchTimer(): invalid switch time min/max: -3.000000, -1.000000"},
+        BadRange{true, 1.0f, 0.5f,
+                 "RandomLightning::generateIdleTimer(): invalid idle time min/max: 1.000000, 0.500000"},
+        BadRange{true, -2.0f, -1.0f,
+                 "RandomLightning::generateIdleTimer(): invalid idle time min/max: -2.000000, -1.000000"}));
 
 TEST_F(RandomLightningTest, AnInvalidSwitchRangeStopsTheSwitching)
 {
@@ -242,7 +252,8 @@ TEST_F(RandomLightningTest, ValidRangesGiveTimesWithinThem)
 {
     node_->setSwitchTimeRange(0.5f, 1.5f);
     node_->setIdleTimeRange(0.0f, 0.0f);
-    for (int i = 0; i < 1000; ++i) {
+    for (int i = 0; i < 1000; ++i)
+    {
         const float time = node_->generateNextSwitchTimer();
         ASSERT_GT(time, 0.5f);
         ASSERT_LE(time, 1.5f);

@@ -36,14 +36,17 @@ TEST_F(LoadParticlesTest, ExportsTheComponentWithItsParametersAndModifiersInOrde
     const std::string text = layoutText("moving_sparks.psysl");
     for (bool is3D : {true, false})
     {
-        folder_.write("fx/sparks.psysl", is3D ? text : replaced(text, "<is_3D value=\"1\" />", "<is_3D value=\"0\" />"));
-        std::unique_ptr<ParticleMesh::Component> component = SceneUtils::loadParticlesComponent("/fx/sparks.psysl", 0.0f);
+        folder_.write("fx/sparks.psysl",
+                      is3D ? text : replaced(text, "<is_3D value=\"1\" />", "<is_3D value=\"0\" />"));
+        std::unique_ptr<ParticleMesh::Component> component =
+            SceneUtils::loadParticlesComponent("/fx/sparks.psysl", 0.0f);
         ASSERT_TRUE(component);
         EXPECT_TRUE(component->isReady());
         const auto& parameters = component->getEmitter()->parameters();
         ASSERT_GE(parameters.size(), 3u);
         const std::size_t n = parameters.size();
-        EXPECT_NE(dynamic_cast<ParticleParameterTypedSimple<ParticleMesh::IndexRange>*>(parameters[n - 3].get()), nullptr);
+        EXPECT_NE(dynamic_cast<ParticleParameterTypedSimple<ParticleMesh::IndexRange>*>(parameters[n - 3].get()),
+                  nullptr);
         EXPECT_NE(dynamic_cast<ParticleParameterTypedSimple<ParticleMesh::TextureLayoutPos>*>(parameters[n - 2].get()),
                   nullptr);
         EXPECT_NE(dynamic_cast<ParticleParameterTypedSimple<Quaternion>*>(parameters[n - 1].get()), nullptr);
@@ -55,7 +58,7 @@ TEST_F(LoadParticlesTest, ExportsTheComponentWithItsParametersAndModifiersInOrde
         EXPECT_EQ(typeid(*modifiers[0]), typeid(ParticleMesh::ModifierComputeBillboardRotation));
         EXPECT_EQ(typeid(*modifiers[1]), typeid(ParticleMesh::ModifierQuadBuilder));
         EXPECT_EQ(typeid(*modifiers[2]), is3D ? typeid(ParticleMesh::ModifierTexChannelQuadMapper3D)
-                                               : typeid(ParticleMesh::ModifierTexChannelQuadMapper2D));
+                                              : typeid(ParticleMesh::ModifierTexChannelQuadMapper2D));
         EXPECT_EQ(typeid(*modifiers[3]), typeid(ParticleMesh::ModifierColorApplier));
         EXPECT_EQ(typeid(*modifiers[4]), typeid(ParticleMesh::ModifierRotateAboutLocalZ));
     }

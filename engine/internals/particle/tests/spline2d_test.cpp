@@ -54,7 +54,8 @@ TEST_F(Spline2dTest, AStraightWireIsARibbonOfTwentySegmentsWithTheTextureMirrore
     ASSERT_EQ(data.getNumVertices(), 42u);
     const MeshIndexData& indices = spline.getMesh()->getIndexData();
     ASSERT_EQ(indices.getNumIndices(), 42u);
-    for (std::uint32_t i = 0; i < 42; ++i) {
+    for (std::uint32_t i = 0; i < 42; ++i)
+    {
         EXPECT_EQ(indices.getIndices()[i], i);
         const Vector3& p = data.getPositions()[i];
         EXPECT_NEAR(p.x, 5.0f * float(i / 2), 1e-3f) << i;
@@ -84,12 +85,19 @@ TEST_F(Spline2dTest, OnlyAChangedValueRebuildsTheStrip)
         const char* what;
         void (*change)(Spline2d&);
     } changes[] = {
-        {"start", [](Spline2d& s) { s.setStartPoint({{0, 1, 0}, {100, 0, 0}, 1.0f}); }},
-        {"end tangent scale", [](Spline2d& s) { s.setEndPoint({{100, 0, 0}, {100, 0, 0}, 2.0f}); }},
+        {"start",
+         [](Spline2d& s) {
+             s.setStartPoint({{0, 1, 0}, {100, 0, 0}, 1.0f});
+         }},
+        {"end tangent scale",
+         [](Spline2d& s) {
+             s.setEndPoint({{100, 0, 0}, {100, 0, 0}, 2.0f});
+         }},
         {"half width", [](Spline2d& s) { s.setHalfWidth(8.0f); }},
         {"colour", [](Spline2d& s) { s.setColour(0x12345678u); }},
     };
-    for (const auto& c : changes) {
+    for (const auto& c : changes)
+    {
         c.change(spline);
         EXPECT_TRUE(spline.isChanged()) << c.what;
         spline.refresh();
@@ -110,7 +118,8 @@ TEST_F(Spline2dTest, DoublingATangentScaleBendsLikeDoublingTheTangent)
     scaled.refresh();
     doubled.refresh();
     bool bent = false;
-    for (std::uint32_t i = 0; i < 42; ++i) {
+    for (std::uint32_t i = 0; i < 42; ++i)
+    {
         const Vector3& a = vertices(scaled).getPositions()[i];
         const Vector3& b = vertices(doubled).getPositions()[i];
         EXPECT_NEAR(a.x, b.x, 1e-3f) << i;
@@ -148,7 +157,8 @@ TEST_F(Spline2dTest, ACopyHasItsOwnStripAndMaterialWithTheSameTexture)
     EXPECT_EQ(copy.getMaterialInst()->getParams().getTexture(MaterialParams::TextureDiffuse), copy.getTexture());
     std::size_t meshComponents = 0;
     for (SceneNodeComponent* component : copy.getComponents())
-        if (MeshComponent* mesh = component->asMeshComponent()) {
+        if (MeshComponent* mesh = component->asMeshComponent())
+        {
             ++meshComponents;
             EXPECT_EQ(mesh->getMeshInst()->getMesh(), copy.getMesh());
             EXPECT_EQ(mesh->getMeshInst()->getMaterialInst(), copy.getMaterialInst());

@@ -62,8 +62,8 @@ public:
     {
         // Memory-backed when there is one, since a store with a profile to switch to flushes as it closes.
         const std::filesystem::path base = std::filesystem::is_directory("/dev/shm")
-            ? std::filesystem::path("/dev/shm")
-            : std::filesystem::temp_directory_path();
+                                               ? std::filesystem::path("/dev/shm")
+                                               : std::filesystem::temp_directory_path();
         path_ = base / ("orb_fuzz_profile_store_" + std::to_string(::getpid()));
         std::filesystem::create_directories(path_);
     }

@@ -42,15 +42,9 @@ struct Progress : Serializable
 class CrashSafety : public testing::TestWithParam<Store>
 {
 protected:
-    std::filesystem::path storePath() const
-    {
-        return folder_ / storeFileName(GetParam());
-    }
+    std::filesystem::path storePath() const { return folder_ / storeFileName(GetParam()); }
 
-    std::unique_ptr<Serializer> open(const std::filesystem::path& path) const
-    {
-        return openStore(GetParam(), path, 2);
-    }
+    std::unique_ptr<Serializer> open(const std::filesystem::path& path) const { return openStore(GetParam(), path, 2); }
 
     static void save(Serializer& store, std::int32_t generation)
     {

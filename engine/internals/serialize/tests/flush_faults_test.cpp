@@ -166,6 +166,6 @@ INSTANTIATE_TEST_SUITE_P(BothStoresWithAndWithoutBackups, FlushFaults,
                          testing::Combine(testing::Values(Store::Binary, Store::Xml), testing::Values(0, 2)),
                          [](const auto& info) {
                              return storeLabel(std::get<0>(info.param)) +
-                                 (std::get<1>(info.param) == 0 ? "NoBackups" : "TwoBackups");
+                                    (std::get<1>(info.param) == 0 ? "NoBackups" : "TwoBackups");
                          });
 }

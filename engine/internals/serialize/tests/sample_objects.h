@@ -129,10 +129,10 @@ struct EveryField : Serializable
 inline bool sameFields(const EveryField& a, const EveryField& b)
 {
     return a.flag == b.flag && a.i8 == b.i8 && a.u8 == b.u8 && a.i16 == b.i16 && a.u16 == b.u16 && a.i32 == b.i32 &&
-        a.u32 == b.u32 && a.i64 == b.i64 && a.u64 == b.u64 && a.f == b.f && a.d == b.d && a.text == b.text &&
-        a.wide == b.wide && a.inner == b.inner && a.objects == b.objects && a.points == b.points &&
-        a.weights == b.weights && a.offsets == b.offsets && a.visited == b.visited && a.v2 == b.v2 &&
-        a.v3 == b.v3 && a.v4 == b.v4 && a.rotation == b.rotation && a.box.min_ == b.box.min_ &&
-        a.box.max_ == b.box.max_ && a.sphere == b.sphere && a.matrix == b.matrix && a.name.text == b.name.text &&
-        a.name.crc == b.name.crc && a.file == b.file;
+           a.u32 == b.u32 && a.i64 == b.i64 && a.u64 == b.u64 && a.f == b.f && a.d == b.d && a.text == b.text &&
+           a.wide == b.wide && a.inner == b.inner && a.objects == b.objects && a.points == b.points &&
+           a.weights == b.weights && a.offsets == b.offsets && a.visited == b.visited && a.v2 == b.v2 && a.v3 == b.v3 &&
+           a.v4 == b.v4 && a.rotation == b.rotation && a.box.min_ == b.box.min_ && a.box.max_ == b.box.max_ &&
+           a.sphere == b.sphere && a.matrix == b.matrix && a.name.text == b.name.text && a.name.crc == b.name.crc &&
+           a.file == b.file;
 }

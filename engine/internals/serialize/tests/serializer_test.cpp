@@ -16,20 +16,14 @@ namespace
 class SerializerTest : public testing::TestWithParam<Store>
 {
 protected:
-    std::filesystem::path storePath() const
-    {
-        return folder_ / storeFileName(GetParam());
-    }
+    std::filesystem::path storePath() const { return folder_ / storeFileName(GetParam()); }
 
     std::filesystem::path backupPath(int slot) const
     {
         return folder_ / ("profiles.0" + std::to_string(slot) + ".bak");
     }
 
-    std::filesystem::path damagedPath() const
-    {
-        return folder_ / (storeFileName(GetParam()) + ".damaged");
-    }
+    std::filesystem::path damagedPath() const { return folder_ / (storeFileName(GetParam()) + ".damaged"); }
 
     std::unique_ptr<Serializer> open(std::int32_t backups = 0) const
     {
@@ -148,9 +142,9 @@ TEST_P(SerializerTest, DeletingProfilesRepairsTheCurrentOne)
         const char* currentNameAfter;
     };
     const Case cases[] = {
-        {1, 1, 1, "c"},       // the one that took its index becomes current
+        {1, 1, 1, "c"},           // the one that took its index becomes current
         {2, 2, std::nullopt, ""}, // the last one leaves none current
-        {2, 0, 1, "c"},       // an index above the deleted one moves down
+        {2, 0, 1, "c"},           // an index above the deleted one moves down
         {0, 2, 0, "a"},
     };
     for (const Case& c : cases)
@@ -408,8 +402,8 @@ TEST_P(SerializerTest, ChangesNotYetFlushedAreWrittenWhenTheStoreCloses)
     {
         const char* name;
         std::function<void(Serializer&)> change;
-        std::int32_t n;           // "n" of the current profile when the store opens again
-        std::uint32_t profiles;   // and the profile count
+        std::int32_t n;         // "n" of the current profile when the store opens again
+        std::uint32_t profiles; // and the profile count
     };
     const Case cases[] = {
         {"saved archive", [](Serializer& store) { save(store, "n", 7); }, 7, 2},

@@ -254,7 +254,12 @@ TEST_F(StoreFiles, ResavedArchiveMovesToTheEndOnlyInXml)
         }
     }
     const std::string binary = readText(bin_);
-    EXPECT_LT(binary.find("\x01\x00\x00\x00" "a", 0, 5), binary.find("\x01\x00\x00\x00" "b", 0, 5));
+    EXPECT_LT(binary.find("\x01\x00\x00\x00"
+                          "a",
+                          0, 5),
+              binary.find("\x01\x00\x00\x00"
+                          "b",
+                          0, 5));
     const std::string xml = readText(dat_);
     EXPECT_LT(xml.find("name=\"b\""), xml.find("name=\"a\""));
 }

@@ -25,10 +25,10 @@ TEST(WideText, Utf8Conversions)
         {"abc", L"abc"},
         {"\xC3\xA9t\xC3\xA9", L"\u00E9t\u00E9"},
         {"\xF0\x9F\x98\x80", L"\U0001F600"},
-        {"\xFF", L"\uFFFD"},                   // not a lead byte
-        {"\xC3", L"\uFFFD"},                   // cut short
-        {"\xC0\xAF", L"\uFFFD\uFFFD"},         // overlong
-        {"\xED\xA0\x80", L"\uFFFD\uFFFD\uFFFD"}, // an encoded surrogate
+        {"\xFF", L"\uFFFD"},                               // not a lead byte
+        {"\xC3", L"\uFFFD"},                               // cut short
+        {"\xC0\xAF", L"\uFFFD\uFFFD"},                     // overlong
+        {"\xED\xA0\x80", L"\uFFFD\uFFFD\uFFFD"},           // an encoded surrogate
         {"\xF4\x90\x80\x80", L"\uFFFD\uFFFD\uFFFD\uFFFD"}, // beyond U+10FFFF
     };
     for (const Case& c : cases)

@@ -48,8 +48,7 @@ private:
 TEST(XmlArchive, ExampleObjectGivesTheDocumentedText)
 {
     ExampleObject example;
-    EXPECT_EQ(saved([&](SerializeArchive& arc) { example.serialize(arc); }),
-              readText(goldenFile("xml_example.xml")));
+    EXPECT_EQ(saved([&](SerializeArchive& arc) { example.serialize(arc); }), readText(goldenFile("xml_example.xml")));
 }
 
 TEST(XmlArchive, ValuesAreWrittenInTheirTextForms)

@@ -192,7 +192,8 @@ TEST(SoundWithoutDevice, InstancesAreSilentAndAnswerFalse)
         LogCapture::instance().clear();
         std::unique_ptr<SoundInst> inst = SoundMan::instance()->loadResource("anything")->createInst(thread);
         EXPECT_FALSE(LogCapture::instance().hasFailedCheck(
-            "(&getResourceCore() != SoundMan::instance()->getDefaultResourceCore()) || !SoundSystem::instance().isAvailable()"));
+            "(&getResourceCore() != SoundMan::instance()->getDefaultResourceCore()) || "
+            "!SoundSystem::instance().isAvailable()"));
         SoundCoreInst& core = inst->getCoreInst();
         core.setLooped(true);
         core.play();

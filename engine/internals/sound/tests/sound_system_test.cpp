@@ -45,7 +45,8 @@ TEST_F(SoundSystemStart, FallsBackToTheDefaultDeviceAndPoolsSources)
     EXPECT_EQ(requested, (std::vector<std::string>{"Generic Software", "(default)"}));
     const std::vector<std::string> lines = log().lines();
     const auto at = [&](const std::string& text) {
-        return std::find_if(lines.begin(), lines.end(), [&](const std::string& l) { return l.find(text) != std::string::npos; });
+        return std::find_if(lines.begin(), lines.end(),
+                            [&](const std::string& l) { return l.find(text) != std::string::npos; });
     };
     ASSERT_NE(at("can't open software device"), lines.end());
     ASSERT_NE(at("SoundSystemAL: device '"), lines.end());
@@ -127,9 +128,9 @@ TEST(OggMemoryReader, SeeksStayInsideTheData)
         long positionAfter; // from position 4
     };
     const Case cases[] = {
-        {SEEK_SET, 0, 0, 0},     {SEEK_SET, 9, 0, 9},     {SEEK_SET, 10, -1, 4},  {SEEK_SET, -1, -1, 4},
-        {SEEK_CUR, 5, 0, 9},     {SEEK_CUR, -4, 0, 0},    {SEEK_CUR, 6, -1, 4},   {SEEK_CUR, -5, -1, 4},
-        {SEEK_END, 0, 0, 10},    {SEEK_END, -10, 0, 0},   {SEEK_END, 1, -1, 4},   {SEEK_END, -11, -1, 4},
+        {SEEK_SET, 0, 0, 0},  {SEEK_SET, 9, 0, 9},   {SEEK_SET, 10, -1, 4}, {SEEK_SET, -1, -1, 4},
+        {SEEK_CUR, 5, 0, 9},  {SEEK_CUR, -4, 0, 0},  {SEEK_CUR, 6, -1, 4},  {SEEK_CUR, -5, -1, 4},
+        {SEEK_END, 0, 0, 10}, {SEEK_END, -10, 0, 0}, {SEEK_END, 1, -1, 4},  {SEEK_END, -11, -1, 4},
         {7, 0, -1, 4},
     };
     for (const Case& c : cases)
@@ -204,7 +205,8 @@ TEST_F(LoadFromOgg, BrokenDataIsLoggedAndGivesNothing)
     const std::size_t cut = pages.size() - 2;
     const std::string damaged = clip.substr(0, pages[cut]) + clip.substr(pages[cut + 1]);
     log().clear();
-    EXPECT_EQ(system().loadFromOgg("bad", reinterpret_cast<const std::uint8_t*>(damaged.data()), damaged.size()), nullptr);
+    EXPECT_EQ(system().loadFromOgg("bad", reinterpret_cast<const std::uint8_t*>(damaged.data()), damaged.size()),
+              nullptr);
     EXPECT_EQ(log().count("Error while decoding ogg file 'bad'"), 1u);
 
     // Not Ogg at all: no stream to decode, nothing to say.
@@ -219,7 +221,8 @@ TEST_F(LoadFromOgg, AChainedClipWithACutLinkIsLoggedAndGivesNothing)
 {
     const std::string clip = OggTestClips::toneFile(440, 0.2) + OggTestClips::cutLink(OggTestClips::toneFile(660, 0.2));
     log().clear();
-    EXPECT_EQ(system().loadFromOgg("chained", reinterpret_cast<const std::uint8_t*>(clip.data()), clip.size()), nullptr);
+    EXPECT_EQ(system().loadFromOgg("chained", reinterpret_cast<const std::uint8_t*>(clip.data()), clip.size()),
+              nullptr);
     EXPECT_EQ(log().count("Error while decoding ogg file 'chained'"), 1u);
 }
 

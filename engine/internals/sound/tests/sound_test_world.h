@@ -42,6 +42,7 @@ public:
             return nullptr;
         return AlDeviceOpener::open(nullptr);
     }
+
 private:
     bool refuseDefault_;
     std::vector<std::string>* requested_;

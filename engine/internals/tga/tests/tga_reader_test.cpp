@@ -53,8 +53,23 @@ long sourceTell(Tga::Reader& reader)
 std::vector<std::uint8_t> header(std::uint8_t imageType, std::uint16_t width, std::uint16_t height, std::uint8_t depth,
                                  std::uint8_t descriptor = 0x20, std::uint8_t colourMapType = 0)
 {
-    return {0, colourMapType, imageType, 0, 0, 0, 0, 0, 0, 0, 0, 0,
-            std::uint8_t(width), std::uint8_t(width >> 8), std::uint8_t(height), std::uint8_t(height >> 8), depth,
+    return {0,
+            colourMapType,
+            imageType,
+            0,
+            0,
+            0,
+            0,
+            0,
+            0,
+            0,
+            0,
+            0,
+            std::uint8_t(width),
+            std::uint8_t(width >> 8),
+            std::uint8_t(height),
+            std::uint8_t(height >> 8),
+            depth,
             descriptor};
 }
 

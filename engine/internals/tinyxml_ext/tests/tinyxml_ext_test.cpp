@@ -92,12 +92,25 @@ TEST_F(TiXmlExtTest, BadNumbersAreLoggedAndNeverInvented)
 TEST_F(TiXmlExtTest, FloatsReadAsTheCLibraryRoundsThem)
 {
     const char* const read[] = {
-        "0", "-0", "2.5", "-1000000", "007.25", "0.1", "16777217", "16777219",
-        "1.000000059604644775390625",                  // halfway to the next float: stays
-        "1.000000059604644775390625000000000000000001", // beyond halfway: up
-        "340282356779733661637539395458142568447",      // just under where floats end
+        "0",
+        "-0",
+        "2.5",
+        "-1000000",
+        "007.25",
+        "0.1",
+        "16777217",
+        "16777219",
+        "1.000000059604644775390625",                      // halfway to the next float: stays
+        "1.000000059604644775390625000000000000000001",    // beyond halfway: up
+        "340282356779733661637539395458142568447",         // just under where floats end
         "0.000000000000000000000000000000000000000000001", // below the normal floats
-        "+1.5", "1.", ".5", "2.5e5", "1e-3", "inf", "-nan",
+        "+1.5",
+        "1.",
+        ".5",
+        "2.5e5",
+        "1e-3",
+        "inf",
+        "-nan",
     };
     for (const char* text : read)
     {
@@ -110,8 +123,8 @@ TEST_F(TiXmlExtTest, FloatsReadAsTheCLibraryRoundsThem)
         else
             EXPECT_EQ(std::bit_cast<uint32_t>(value), std::bit_cast<uint32_t>(expected));
     }
-    for (const char* text : {"", "-", "1.2.3", "1,5", "12a", " 1", "1 ", "--1", "1e", "0x10",
-                             "340282366920938463463374607431768211456"})
+    for (const char* text :
+         {"", "-", "1.2.3", "1,5", "12a", " 1", "1 ", "--1", "1e", "0x10", "340282366920938463463374607431768211456"})
     {
         SCOPED_TRACE(text);
         float value = 42.0f;
@@ -129,9 +142,9 @@ TEST_F(TiXmlExtTest, BoolReadsTheFirstCharacter)
         bool logged;
     };
     const std::vector<Case> cases = {
-        {"1", true, false},  {"true", true, false}, {"True", true, false}, {"yes", true, false},
-        {"Yes", true, false}, {"Yellow", true, false}, {"0", false, false}, {"false", false, false},
-        {"F", false, false}, {"no", false, false},   {"N", false, false},  {"maybe", false, true},
+        {"1", true, false},   {"true", true, false},   {"True", true, false}, {"yes", true, false},
+        {"Yes", true, false}, {"Yellow", true, false}, {"0", false, false},   {"false", false, false},
+        {"F", false, false},  {"no", false, false},    {"N", false, false},   {"maybe", false, true},
         {"", false, true},
     };
     for (const Case& c : cases)
@@ -250,21 +263,11 @@ TEST_F(TiXmlExtTest, NumberReadersRefuseWhatTheyCannotUse)
         std::optional<float> value;
     };
     const Case cases[] = {
-        {Finite, "-2.5", -2.5f},
-        {Finite, "0", 0.0f},
-        {Finite, "1e30", 1e30f},
-        {Finite, "nan", {}},
-        {Finite, "inf", {}},
-        {Finite, "-inf", {}},
-        {FiniteOptional, "0.5", 0.5f},
-        {FiniteOptional, "nan", {}},
-        {FiniteOptional, "-inf", {}},
-        {Positive, "0.25", 0.25f},
-        {Positive, "1e30", 1e30f},
-        {Positive, "0", {}},
-        {Positive, "-0", {}},
-        {Positive, "-1", {}},
-        {Positive, "nan", {}},
+        {Finite, "-2.5", -2.5f},       {Finite, "0", 0.0f},         {Finite, "1e30", 1e30f},
+        {Finite, "nan", {}},           {Finite, "inf", {}},         {Finite, "-inf", {}},
+        {FiniteOptional, "0.5", 0.5f}, {FiniteOptional, "nan", {}}, {FiniteOptional, "-inf", {}},
+        {Positive, "0.25", 0.25f},     {Positive, "1e30", 1e30f},   {Positive, "0", {}},
+        {Positive, "-0", {}},          {Positive, "-1", {}},        {Positive, "nan", {}},
         {Positive, "inf", {}},
     };
     for (const Case& c : cases)
@@ -338,7 +341,8 @@ TEST_F(LoadDocumentTest, UnreadableOrBrokenFilesAreLoggedAndGiveNothing)
     EXPECT_EQ(messages[1], "TiXmlExt::loadDocumentFromFile(): Could not open file \"missing.xml\"!");
     EXPECT_EQ(messages[2].rfind("TiXmlExt::loadDocumentFromFile(): could not parse file \"broken.xml\": ", 0), 0u)
         << messages[2];
-    EXPECT_GT(messages[2].size(), std::string("TiXmlExt::loadDocumentFromFile(): could not parse file \"broken.xml\": ").size());
+    EXPECT_GT(messages[2].size(),
+              std::string("TiXmlExt::loadDocumentFromFile(): could not parse file \"broken.xml\": ").size());
 }
 
 TEST(ParseDocumentTest, ReadsOnlyTheGivenBytes)

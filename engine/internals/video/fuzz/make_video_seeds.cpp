@@ -13,7 +13,8 @@ namespace
 void save(const std::string& path, const TheoraTestVideo::Clip& clip)
 {
     const std::vector<std::uint8_t> bytes = TheoraTestVideo::encode(clip);
-    std::ofstream(path, std::ios::binary).write(reinterpret_cast<const char*>(bytes.data()), std::streamsize(bytes.size()));
+    std::ofstream(path, std::ios::binary)
+        .write(reinterpret_cast<const char*>(bytes.data()), std::streamsize(bytes.size()));
 }
 
 } // namespace

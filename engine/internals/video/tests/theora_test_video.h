@@ -14,7 +14,7 @@ using Yuv = std::array<std::uint8_t, 3>;
 
 struct Clip
 {
-    std::uint32_t width = 32;  // the picture
+    std::uint32_t width = 32; // the picture
     std::uint32_t height = 32;
     std::uint32_t offsetX = 0; // the picture's place in the coded frame, from its top left
     std::uint32_t offsetY = 0;

@@ -173,7 +173,8 @@ TEST_F(VideoManTest, RegistrationRefusesFramesLargerThanTheBuffer)
     clip.width = 1024;
     clip.height = 768;
     boost::intrusive_ptr<TextureFramePlain> largest = RenderTestWorld::renderSystem().createTextureFramePlain("l");
-    const VideoParameters parameters = videos().registerTextureFrame(files_.add("largest.ogv", clip), largest.get(), false);
+    const VideoParameters parameters =
+        videos().registerTextureFrame(files_.add("largest.ogv", clip), largest.get(), false);
     EXPECT_EQ(parameters.width, 1024u);
     EXPECT_EQ(parameters.height, 768u);
     videos().unregisterTextureFrame(largest.get());

@@ -258,7 +258,8 @@ TEST_F(VideoPlayerTest, AVideoCutShortIsLoggedOnceByName)
     // Where the last two pages start: each page begins with its capture pattern.
     const std::string pattern = "OggS";
     std::vector<std::size_t> pages;
-    for (auto at = whole.begin(); (at = std::search(at, whole.end(), pattern.begin(), pattern.end())) != whole.end(); ++at)
+    for (auto at = whole.begin(); (at = std::search(at, whole.end(), pattern.begin(), pattern.end())) != whole.end();
+         ++at)
         pages.push_back(std::size_t(at - whole.begin()));
     ASSERT_GT(pages.size(), 4u);
     const std::size_t lastPage = pages.back();
@@ -280,13 +281,15 @@ TEST_F(VideoPlayerTest, AVideoCutShortIsLoggedOnceByName)
     {
         LogCapture::instance().clear();
         boost::intrusive_ptr<VideoPlayer> player(new VideoPlayer);
-        player->init(files_.add("lens.ogv", std::vector<std::uint8_t>(whole.begin(), whole.begin() + c.keep)), c.looped);
+        player->init(files_.add("lens.ogv", std::vector<std::uint8_t>(whole.begin(), whole.begin() + c.keep)),
+                     c.looped);
         const VideoParameters size = player->getVideoParameters();
         std::vector<std::uint8_t> frame(std::size_t(size.width) * size.height * 4);
         for (int update = 0; update < 200 && (update == 0 || player->isPlaying()); ++update)
             player->readData(frame.data(), frame.size(), 0.1f);
         EXPECT_EQ(player->isPlaying(), c.looped) << c.what;
-        EXPECT_EQ(LogCapture::instance().count("VideoPlayer: video 'videos/lens.ogv' is cut short"), c.errors) << c.what;
+        EXPECT_EQ(LogCapture::instance().count("VideoPlayer: video 'videos/lens.ogv' is cut short"), c.errors)
+            << c.what;
     }
 }
 
@@ -319,7 +322,8 @@ TEST_F(VideoPlayerTest, AGarbledVideoEndsAtItsDamageLoggedOnceByName)
             EXPECT_GT(played, 0.5f);
             EXPECT_LT(played, 3.0f) << "played on past the damage";
         }
-        const std::vector<std::string> logged{"VideoPlayer: video 'videos/lens.ogv' is damaged: pages are missing or garbled"};
+        const std::vector<std::string> logged{
+            "VideoPlayer: video 'videos/lens.ogv' is damaged: pages are missing or garbled"};
         EXPECT_EQ(LogCapture::instance().errors(), logged) << looped;
     }
 }

@@ -17,15 +17,12 @@ struct Planes
     std::uint32_t height;
     std::vector<std::uint8_t> y, u, v;
 
-    Planes(std::uint32_t w, std::uint32_t h)
-        : width(w), height(h), y(w * h), u(w * h / 4, 128), v(w * h / 4, 128)
-    {
-    }
+    Planes(std::uint32_t w, std::uint32_t h) : width(w), height(h), y(w * h), u(w * h / 4, 128), v(w * h / 4, 128) {}
 
     YuvFrame frame() const
     {
-        return {width, height, std::int32_t(width), width / 2, height / 2, std::int32_t(width / 2),
-                y.data(), u.data(), v.data()};
+        return {width,    height,  std::int32_t(width), width / 2, height / 2, std::int32_t(width / 2), y.data(),
+                u.data(), v.data()};
     }
 };
 
@@ -57,11 +54,10 @@ TEST(YuvToBgraTest, ConvertsFullRangeWithTruncatedIntegerTermsAndClamps)
     };
     // c = 222U/128, d = (43U + 89V)/128, e = 175V/128 with U, V offsets from 128.
     const Case cases[] = {
-        {100, 128, 128, {100, 100, 100}},
-        {255, 255, 128, {255, 255 - 42, 255}},       // blue clamps; d = 43*127/128 = 42
-        {0, 0, 0, {0, 132, 0}},                      // c = -222, d = -132, e = -175
-        {128, 129, 127, {129, 128, 127}},            // c = 1, d = (43 - 89)/128 = 0, e = -1
-        {60, 140, 100, {80, 75, 22}},                // c = 20, d = (516 - 2492)/128 = -15, e = -38
+        {100, 128, 128, {100, 100, 100}}, {255, 255, 128, {255, 255 - 42, 255}}, // blue clamps; d = 43*127/128 = 42
+        {0, 0, 0, {0, 132, 0}},                                                  // c = -222, d = -132, e = -175
+        {128, 129, 127, {129, 128, 127}},                                        // c = 1, d = (43 - 89)/128 = 0, e = -1
+        {60, 140, 100, {80, 75, 22}}, // c = 20, d = (516 - 2492)/128 = -15, e = -38
     };
     for (const Case& c : cases)
     {
@@ -141,8 +137,8 @@ TEST(YuvToBgraTest, RefusesAPictureOutsideTheFrame)
 {
     Planes planes(8, 6);
     std::vector<std::uint8_t> out(16 * 16 * 4, 0x55);
-    for (const PictureRect picture : {PictureRect{1, 0, 8, 6}, PictureRect{0, 1, 8, 6}, PictureRect{0, 0, 9, 2},
-                                      PictureRect{0xFFFFFFFFu, 0, 2, 2}})
+    for (const PictureRect picture :
+         {PictureRect{1, 0, 8, 6}, PictureRect{0, 1, 8, 6}, PictureRect{0, 0, 9, 2}, PictureRect{0xFFFFFFFFu, 0, 2, 2}})
         EXPECT_FALSE(YuvToBgra::convert(planes.frame(), picture, YuvRange::Full, out.data()));
 
     YuvFrame narrowChroma = planes.frame();

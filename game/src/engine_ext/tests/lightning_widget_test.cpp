@@ -49,8 +49,8 @@ TEST_F(LightningWidgetTest, TheElementIsSkippedUntilItIsRegistered)
     write("menu.gui", R"(<gui><lightning id="bolt"><target x="100" y="0"/></lightning><box id="after"/></gui>)");
     std::unique_ptr<Gui::GuiManager> before = load("/menu.gui");
     EXPECT_EQ(childIds(before->getRootWidget()), std::vector<std::string>{"after"});
-    EXPECT_EQ(errors(), std::vector<std::string>{
-                            "GuiManager::privateLoadFromXml(): unknown or invalid widget <lightning>"});
+    EXPECT_EQ(errors(),
+              std::vector<std::string>{"GuiManager::privateLoadFromXml(): unknown or invalid widget <lightning>"});
 
     LogCapture::instance().clear();
     registerLightningWidget();
@@ -124,8 +124,8 @@ TEST_F(LightningWidgetTest, InitSettingsWithoutACurveApplyTheConstructorsSetting
 TEST_F(LightningWidgetTest, ATemplateIsReadFirstAndTheElementOverridesIt)
 {
     write("templates.gui", R"(<gui><wide><size width="30"/><target x="50" y="60"/></wide></gui>)");
-    std::unique_ptr<Gui::GuiManager> manager = loadBolt(R"(<target x="70" y="80"/>)",
-                                                        R"( template="/templates.gui#wide")");
+    std::unique_ptr<Gui::GuiManager> manager =
+        loadBolt(R"(<target x="70" y="80"/>)", R"( template="/templates.gui#wide")");
     ASSERT_TRUE(errors().empty()) << errors().front();
     EXPECT_EQ(bolt(*manager).getWidth(), 30.0f);
     EXPECT_EQ(bolt(*manager).getTarget(), Vector2(70, 80));
@@ -138,7 +138,8 @@ TEST_F(LightningWidgetTest, AMissingRequiredAttributeFailsTheLayout)
         const char* child;
         const char* attribute;
     } cases[] = {{"<alpha/>", "value"}, {R"(<texture name="x"/>)", "src"}};
-    for (const auto& c : cases) {
+    for (const auto& c : cases)
+    {
         LogCapture::instance().clear();
         write("bolt.gui", std::string("<gui><lightning id=\"bolt\">") + c.child + "</lightning></gui>");
         std::unique_ptr<Gui::GuiManager> manager = load("/bolt.gui");

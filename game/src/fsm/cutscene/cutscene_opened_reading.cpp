@@ -143,8 +143,7 @@ void CutsceneOpened::readTexts(const TiXmlElement& subtitles, const std::string&
 {
     // A text shown during reading must keep its place while others are appended.
     texts_.reserve(static_cast<std::size_t>(TiXmlExt::countChildElements(&subtitles, "text")));
-    for (const TiXmlElement* text = subtitles.FirstChildElement("text"); text;
-         text = text->NextSiblingElement("text"))
+    for (const TiXmlElement* text = subtitles.FirstChildElement("text"); text; text = text->NextSiblingElement("text"))
     {
         std::optional<float> time;
         if (TiXmlExt::attributeText(text, "time"))

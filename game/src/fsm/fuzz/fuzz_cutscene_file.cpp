@@ -69,7 +69,8 @@ struct Game
     {
         if (run.startHeadless(ORB_GAME_DATA_DIR))
             std::abort();
-        media.emplace(FuzzSupport::MemoryFiles{{"cutscenes/fuzz/voice.ogg", voice}, {"cutscenes/fuzz/video.ogv", video}});
+        media.emplace(
+            FuzzSupport::MemoryFiles{{"cutscenes/fuzz/voice.ogg", voice}, {"cutscenes/fuzz/video.ogv", video}});
         if (run.clickMenuButton("button_start_game"))
             std::abort();
         stepUntil([this] { return run.active<FsmStates::LocationStates::Empty>() != nullptr; });

@@ -41,12 +41,12 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
         config.loadFromTexts(input, product);
     GlobalConfig::shutdown();
     // Loaded or not, nothing may stand still or run backwards for ever.
-    for (const float speed : {config.menuButtonsFadeSpeed_, config.journal_.openCloseSpeed,
-                              config.journal_.switchModeSpeed, config.transitHintsVfx_.appearSpeed,
-                              config.transitHintsVfx_.disappearSpeed, config.commonReactives_.appearingTime,
-                              config.commonReactives_.hidingTime, config.newGoalNotifications_.appearingTime,
-                              config.newGoalNotifications_.hidingTime, config.credits_.fadeSpeed,
-                              config.credits_.scrollPxPerSec, config.hud_.inventoryItemsReplaceFadeSpeed})
+    for (const float speed :
+         {config.menuButtonsFadeSpeed_, config.journal_.openCloseSpeed, config.journal_.switchModeSpeed,
+          config.transitHintsVfx_.appearSpeed, config.transitHintsVfx_.disappearSpeed,
+          config.commonReactives_.appearingTime, config.commonReactives_.hidingTime,
+          config.newGoalNotifications_.appearingTime, config.newGoalNotifications_.hidingTime,
+          config.credits_.fadeSpeed, config.credits_.scrollPxPerSec, config.hud_.inventoryItemsReplaceFadeSpeed})
         if (!(speed > 0.0f && std::isfinite(speed)))
             std::abort();
     for (const float volume : {config.sfxDefaultVolume_, config.environmentDefaultVolume_, config.musicDefaultVolume_})

@@ -16,7 +16,6 @@
 #include "engine/internals/engine/gui/widget.h"
 #include "fini/fsm.h"
 
-
 #include <cstddef>
 #include <cstdint>
 #include <cstdlib>

@@ -51,11 +51,44 @@ namespace
 constexpr const char* gateScript = "/scenes/yard/gate.lua";
 
 const std::vector<std::string> words = {
-    "",       "gate",  "yard.gate",  "yard",          "open",  "closed", "t",        "/sfx/gate_creak",
-    "sfx/x",  "wind",  "music",      "roof.playlist", "var",   "1",      "stdafx",   "/script_templates/stdafx",
-    "active", "idle",  "nothing.no", "yard.nothing",  "onTimer", "\"",   "getObjectVar(this, \"",
-    "rope",   "hook",  "lens_shard", "/particles/sample_sparks.psysl", "x.lua#f", "/common/black",
-    "present_days", "city_lab", "none", "goal_gate", "story_letter", "attic", "pipes", "happy", "velto/hi:voice",
+    "",
+    "gate",
+    "yard.gate",
+    "yard",
+    "open",
+    "closed",
+    "t",
+    "/sfx/gate_creak",
+    "sfx/x",
+    "wind",
+    "music",
+    "roof.playlist",
+    "var",
+    "1",
+    "stdafx",
+    "/script_templates/stdafx",
+    "active",
+    "idle",
+    "nothing.no",
+    "yard.nothing",
+    "onTimer",
+    "\"",
+    "getObjectVar(this, \"",
+    "rope",
+    "hook",
+    "lens_shard",
+    "/particles/sample_sparks.psysl",
+    "x.lua#f",
+    "/common/black",
+    "present_days",
+    "city_lab",
+    "none",
+    "goal_gate",
+    "story_letter",
+    "attic",
+    "pipes",
+    "happy",
+    "velto/hi:voice",
 };
 
 constexpr const char* mapFile = R"(<map><background src="picture.png"/><mask src="mask.png"/><locations>
@@ -133,10 +166,7 @@ private:
 class Game
 {
 public:
-    Game()
-    {
-        startInYard();
-    }
+    Game() { startInYard(); }
 
     Gamecore::Sections::ExploreObject& gate()
     {
@@ -279,8 +309,8 @@ const ScriptBinding::TypedFunctionTable::Function* typedFunction(lua_State* luaS
     return function;
 }
 
-bool matchesSomeSignature(lua_State* luaState, const ScriptBinding::TypedFunctionTable::Function& function,
-                          int first, int count)
+bool matchesSomeSignature(lua_State* luaState, const ScriptBinding::TypedFunctionTable::Function& function, int first,
+                          int count)
 {
     for (const auto& overload : function.overloads)
         if (ScriptBinding::TypedFunctionTable::matches(luaState, overload, first, count))

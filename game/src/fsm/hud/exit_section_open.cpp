@@ -28,8 +28,8 @@ const Fini::StateRegistration<ExitSectionOpen> exitSectionOpenRegistration;
 ExitSectionOpen::ExitSectionOpen()
     : gameplay_(ancestor<Gameplay>()), model_(Fini::requireAncestor<HudBase>(*this).getModel()),
       hudSettings_(Fini::requireAncestor<HudBase>(*this).getRoot().getConfig().hud_),
-      exitSign_(Fini::requireAncestor<HudBase>(*this).getGui().getRootWidget().findWidget(CrcString(exitSignName),
-                                                                                            false))
+      exitSign_(
+          Fini::requireAncestor<HudBase>(*this).getGui().getRootWidget().findWidget(CrcString(exitSignName), false))
 {
     if (exitSign_)
         exitSign_->setVisible(true);

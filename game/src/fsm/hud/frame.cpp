@@ -45,9 +45,9 @@ std::unique_ptr<Gamecore::ReversibleAnimation> Frame::initGuiImpl()
         ORB_LOG_ERROR("%s: can't find widget '%s'", className().c_str(), frameWidgetName);
     const FsmConfigValues::Hud& config = Fini::requireAncestor<HudBase>(*this).getRoot().getConfig().hud_;
     const Vector3 slide(0.0f, config.frameY.hidden - config.frameY.visible, 0.0f);
-    return std::make_unique<Gamecore::ReversibleWidgetMovementDamped>(
-        slide, frameWidget_, config.frame.stiffness, config.frame.damping, config.frame.mass, config.frame.eps,
-        config.frame.timeMul, true);
+    return std::make_unique<Gamecore::ReversibleWidgetMovementDamped>(slide, frameWidget_, config.frame.stiffness,
+                                                                      config.frame.damping, config.frame.mass,
+                                                                      config.frame.eps, config.frame.timeMul, true);
 }
 
 void Frame::update(float dt)

@@ -15,9 +15,7 @@
 
 namespace FsmStates::HudStates
 {
-HintsBase::HintsBase() : hud_(Fini::requireAncestor<HudBase>(*this)), model_(hud_.getModel())
-{
-}
+HintsBase::HintsBase() : hud_(Fini::requireAncestor<HudBase>(*this)), model_(hud_.getModel()) {}
 
 void HintsBase::declare(Fini::StateDesc& desc)
 {

@@ -11,9 +11,8 @@ namespace FsmStates::HudStates
 class HintsClosed;
 
 // The bottle in play: only now does its button take clicks and hovering.
-class HintsOpen
-    : public Fini::Ex::DefaultState<Hints, HintsOpen, 0,
-                                    SectionOpenBase<HudEvents::HideHints, HintsOpen, HintsClosed, Hints>>
+class HintsOpen : public Fini::Ex::DefaultState<Hints, HintsOpen, 0,
+                                                SectionOpenBase<HudEvents::HideHints, HintsOpen, HintsClosed, Hints>>
 {
 public:
     HintsOpen();

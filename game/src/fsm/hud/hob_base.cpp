@@ -111,8 +111,8 @@ std::unique_ptr<Gamecore::ReversibleAnimation> HobBase::createHider()
         return nullptr;
     const FsmConfigValues::Spring& spring = settings_.hobPanel;
     const Vector3 slide(0.0f, settings_.hobPanelY.hidden - settings_.hobPanelY.visible, 0.0f);
-    return std::make_unique<Gamecore::ReversibleWidgetMovementDamped>(
-        slide, panel_, spring.stiffness, spring.damping, spring.mass, spring.eps, spring.timeMul, true);
+    return std::make_unique<Gamecore::ReversibleWidgetMovementDamped>(slide, panel_, spring.stiffness, spring.damping,
+                                                                      spring.mass, spring.eps, spring.timeMul, true);
 }
 
 Fini::Result HobBase::react(const HudEvents::ResetHob&)

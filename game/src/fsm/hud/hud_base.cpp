@@ -36,8 +36,7 @@ const CrcString idleCursor("idle");
 
 HudBase::HudBase()
     : root_(Fini::requireAncestor<RootBase>(*this)), game_(Fini::requireAncestor<GameBase>(*this)),
-      model_(game_.getModel()), appliedVisible_(model_.isHudEnabled()),
-      guiManager_(loadLayoutAtOnce(layout, guiName))
+      model_(game_.getModel()), appliedVisible_(model_.isHudEnabled()), guiManager_(loadLayoutAtOnce(layout, guiName))
 {
     // Posted before the sections' own first events: sections that open by
     // default show and are hidden again before the first frame.

@@ -134,8 +134,8 @@ std::unique_ptr<Gamecore::ReversibleAnimation> InventoryBase::createHider()
 {
     const FsmConfigValues::Spring& spring = panelSettings_.inventoryPanel;
     const Vector3 slide(0.0f, panelSettings_.inventoryPanelY.hidden - panelSettings_.inventoryPanelY.visible, 0.0f);
-    return std::make_unique<Gamecore::ReversibleWidgetMovementDamped>(
-        slide, panel_, spring.stiffness, spring.damping, spring.mass, spring.eps, spring.timeMul, true);
+    return std::make_unique<Gamecore::ReversibleWidgetMovementDamped>(slide, panel_, spring.stiffness, spring.damping,
+                                                                      spring.mass, spring.eps, spring.timeMul, true);
 }
 
 void InventoryBase::onGuiInitialized()
@@ -247,8 +247,7 @@ void InventoryBase::pullBackFromEnds(std::int32_t cellSize)
     const float halfCell = float(cellSize / 2);
     if (scroll_.getTarget() <= -float(cellSize) && position <= -halfCell)
         scroll_.setTarget(0.0f);
-    const std::int64_t last =
-        std::max<std::int64_t>(0, std::int64_t(inventory_.getSlotCount()) - visibleSlotCount_);
+    const std::int64_t last = std::max<std::int64_t>(0, std::int64_t(inventory_.getSlotCount()) - visibleSlotCount_);
     const float top = float(double(cellSize) * double(last));
     if (scroll_.getTarget() > top && position > top + halfCell)
         scroll_.setTarget(top);

@@ -32,10 +32,9 @@ class InventoryClosed;
 // it back, its buttons scroll the row, its check box switches auto-hide, and
 // while auto-hide is on the bar hides once the cursor has left it for a while.
 // Closing it drops the carried item at once.
-class InventoryOpen
-    : public Fini::Ex::State<
-          Inventory, InventoryOpen, 0,
-          ExclusiveSectionOpenBase<HudEvents::HideInventory, InventoryOpen, InventoryClosed, Inventory>>
+class InventoryOpen : public Fini::Ex::State<
+                          Inventory, InventoryOpen, 0,
+                          ExclusiveSectionOpenBase<HudEvents::HideInventory, InventoryOpen, InventoryClosed, Inventory>>
 {
 public:
     // Attaches the widget callbacks of the open state whose id it carries.

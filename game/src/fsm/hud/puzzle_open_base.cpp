@@ -107,9 +107,8 @@ void PuzzleOpenBase::onSkipClicked()
     if (!mayAct())
         return;
     const std::string text = StringBase::instance()->getString(CrcString(skipConfirmationText));
-    Fini::requireAncestor<HudBase>(*this).getModel().pushMessage(
-        Gamecore::MessageBoxData("confirmation", text, std::nullopt, std::nullopt, std::nullopt, std::nullopt, true,
-                                 false));
+    Fini::requireAncestor<HudBase>(*this).getModel().pushMessage(Gamecore::MessageBoxData(
+        "confirmation", text, std::nullopt, std::nullopt, std::nullopt, std::nullopt, true, false));
     postEvent(GameEvents::ShowIngameDialog());
 }
 

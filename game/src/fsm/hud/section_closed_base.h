@@ -47,8 +47,7 @@ protected:
 };
 
 template <class ShowEvent, class OpenState>
-class IndependentSectionClosedBase
-    : public Fini::Ex::AbstractState<IndependentSectionClosedBase<ShowEvent, OpenState>>
+class IndependentSectionClosedBase : public Fini::Ex::AbstractState<IndependentSectionClosedBase<ShowEvent, OpenState>>
 {
 public:
     static void declare(Fini::StateDesc& desc) { Fini::addReactions<IndependentSectionClosedBase, ShowEvent>(desc); }

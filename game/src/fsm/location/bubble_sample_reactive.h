@@ -19,7 +19,6 @@ public:
 
     static void declare(Fini::StateDesc& desc);
 
-
     Fini::Result react(const FsmEvents::Update& event);
     Fini::Result react(const FsmEvents::Render& event);
     Fini::Result react(const LocationBubbleEvents::ForceHideAllBubbles& event);

@@ -18,17 +18,15 @@ void FadeHidden::declare(Fini::StateDesc& desc)
 
 Fini::Result FadeHidden::react(const LocationEvents::FadeIn& event)
 {
-    getFsm().setParameters(FadeVisible::Parameters{FadeVisible::fadeInKind, event.duration,
-                                                   event.texture.value_or(FadeVisible::defaultTexture),
-                                                   event.material});
+    getFsm().setParameters(FadeVisible::Parameters{
+        FadeVisible::fadeInKind, event.duration, event.texture.value_or(FadeVisible::defaultTexture), event.material});
     return transit<FadeVisible>();
 }
 
 Fini::Result FadeHidden::react(const LocationEvents::FadeOut& event)
 {
-    getFsm().setParameters(FadeVisible::Parameters{FadeVisible::fadeOutKind, event.duration,
-                                                   event.texture.value_or(FadeVisible::defaultTexture),
-                                                   event.material});
+    getFsm().setParameters(FadeVisible::Parameters{
+        FadeVisible::fadeOutKind, event.duration, event.texture.value_or(FadeVisible::defaultTexture), event.material});
     return transit<FadeVisible>();
 }
 }

@@ -47,9 +47,9 @@ std::string promptOf(const Gamecore::MessageBoxData& message)
 
 DialogBase::Parameters parametersOf(const Gamecore::MessageBoxData& message, Fini::Fsm& fsm)
 {
-    DialogBase::Parameters parameters{message.getKind(),        promptOf(message),          message.getPicture(),
-                                      message.getPictureSize(), message.getPicturePivot(), nullptr,
-                                      std::nullopt};
+    DialogBase::Parameters parameters{
+        message.getKind(),         promptOf(message), message.getPicture(), message.getPictureSize(),
+        message.getPicturePivot(), nullptr,           std::nullopt};
     // The box asking whether to skip the mini-game.
     if (message.isAnsweredByHandler())
     {
@@ -70,8 +70,7 @@ int effectiveHeight(const Gui::Widget& widget)
 }
 }
 
-IngameDialogOpen::IngameDialogOpen()
-    : model_(ancestor<Location>().getModel()), message_(model_.getFirstMessage())
+IngameDialogOpen::IngameDialogOpen() : model_(ancestor<Location>().getModel()), message_(model_.getFirstMessage())
 {
     dialog_ = std::make_unique<IngameDialog>(parametersOf(message_, getFsm()), *this, model_);
     if (message_.isRemovedOnOpen())

@@ -28,7 +28,6 @@ public:
 
     static void declare(Fini::StateDesc& desc);
 
-
     Fini::Result react(const EventGotoInitialExplore& event);
     Fini::Result react(const LocationEvents::GotoSection& event);
 

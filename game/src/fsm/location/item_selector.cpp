@@ -67,8 +67,7 @@ TexturePtr loadPictureAtOnce(const std::string& path)
 }
 }
 
-ItemSelector::ItemSelector()
-    : inventory_(ancestor<Game>().getModel().getInventory()), gui_(loadLayoutAtOnce(layout))
+ItemSelector::ItemSelector() : inventory_(ancestor<Game>().getModel().getInventory()), gui_(loadLayoutAtOnce(layout))
 {
     layOutCells();
     prevButton_ = findLayoutButton("prev");

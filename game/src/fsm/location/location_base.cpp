@@ -176,8 +176,7 @@ private:
 
 LocationBase::LocationBase()
     : root_(Fini::requireAncestor<RootBase>(*this)), game_(Fini::requireAncestor<GameBase>(*this)),
-      model_(game_.getModel()), locationsConfig_(root_.getConfig().locations_),
-      loadLocationsDelay_(0.0f)
+      model_(game_.getModel()), locationsConfig_(root_.getConfig().locations_), loadLocationsDelay_(0.0f)
 {
     game_.setScriptSfxOwner(this);
     enter();
@@ -264,18 +263,16 @@ LocationBase::~LocationBase()
 
 void LocationBase::declare(Fini::StateDesc& desc)
 {
-    Fini::addReactions<LocationBase, FsmEvents::Update, FsmEvents::Render, FsmEvents::KeyboardEvent,
-                       FsmEvents::DragAndDrop, FsmEvents::MouseEvent, FsmEvents::UpdateCursor,
-                       FsmEvents::UpdateCursorTooltip, LocationEvents::DragAndDrop, LocationEvents::MouseEvent,
-                       LocationEvents::UpdateCursor, LocationEvents::UpdateCursorTooltip, LocationEvents::GotoSection,
-                       LocationEvents::ApplyTransit, LocationEvents::ExitCurrentSection, LocationEvents::GotoLocation,
-                       LocationEvents::RefreshHudExclusiveSection, LocationEvents::LockControls,
-                       LocationEvents::StartHobRound, LocationEvents::NotifyHobObjectClicked,
-                       LocationEvents::NotifyHobObjectFound, LocationEvents::FadeOutFinished,
-                       LocationEvents::RenderMainExplore, LocationEvents::RenderFrontExplore,
-                       LocationEvents::RestartCrossfade, GameplayEvents::InitHudSectionStates, GameEvents::Pause,
-                       GameEvents::Unpause, GameEvents::SkipMinigame, GameEvents::HelpMinigame,
-                       GameEvents::FillSkipProgress, EventReset>(desc);
+    Fini::addReactions<
+        LocationBase, FsmEvents::Update, FsmEvents::Render, FsmEvents::KeyboardEvent, FsmEvents::DragAndDrop,
+        FsmEvents::MouseEvent, FsmEvents::UpdateCursor, FsmEvents::UpdateCursorTooltip, LocationEvents::DragAndDrop,
+        LocationEvents::MouseEvent, LocationEvents::UpdateCursor, LocationEvents::UpdateCursorTooltip,
+        LocationEvents::GotoSection, LocationEvents::ApplyTransit, LocationEvents::ExitCurrentSection,
+        LocationEvents::GotoLocation, LocationEvents::RefreshHudExclusiveSection, LocationEvents::LockControls,
+        LocationEvents::StartHobRound, LocationEvents::NotifyHobObjectClicked, LocationEvents::NotifyHobObjectFound,
+        LocationEvents::FadeOutFinished, LocationEvents::RenderMainExplore, LocationEvents::RenderFrontExplore,
+        LocationEvents::RestartCrossfade, GameplayEvents::InitHudSectionStates, GameEvents::Pause, GameEvents::Unpause,
+        GameEvents::SkipMinigame, GameEvents::HelpMinigame, GameEvents::FillSkipProgress, EventReset>(desc);
 
     Fini::addRoute<FsmEvents::Update, &LocationBase::routeUpdate>(desc);
     Fini::addRoute<FsmEvents::Render, &LocationBase::routeRender>(desc);
@@ -389,8 +386,7 @@ Fini::Result LocationBase::gotoSection(const std::string& name, Fini::StateBase&
         model_.resetPreviousSectionName();
     model_.setCurrentSectionName(name);
 
-    const std::optional<std::string> onEnterScript =
-        noScripts ? std::nullopt : section->getOnEnterScript();
+    const std::optional<std::string> onEnterScript = noScripts ? std::nullopt : section->getOnEnterScript();
 
     // A transit frames an inset shown from a full-screen section or another
     // inset itself; an immediate change has no transit to do it.
@@ -399,8 +395,8 @@ Fini::Result LocationBase::gotoSection(const std::string& name, Fini::StateBase&
     if (section->getContentMode() == Gamecore::Section::CM_Inset && (overMainView || (immediate && !framedBefore)))
     {
         const Gamecore::Section::Rect& rect = section->getRect();
-        postEvent(LocationEvents::CreateInsetFrame(section->getInsetGuiPath(), rect.left, rect.top, rect.right,
-                                                   rect.bottom));
+        postEvent(
+            LocationEvents::CreateInsetFrame(section->getInsetGuiPath(), rect.left, rect.top, rect.right, rect.bottom));
     }
 
     if (!immediate)

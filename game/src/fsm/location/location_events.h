@@ -112,8 +112,7 @@ struct SetInsetInputEnabled : Fini::EventTyped<SetInsetInputEnabled>
 
 struct CreateInsetFrame : Fini::EventTyped<CreateInsetFrame>
 {
-    CreateInsetFrame(std::string guiPath, std::int32_t left, std::int32_t top, std::int32_t right,
-                     std::int32_t bottom)
+    CreateInsetFrame(std::string guiPath, std::int32_t left, std::int32_t top, std::int32_t right, std::int32_t bottom)
         : guiPath(std::move(guiPath)), left(left), top(top), right(right), bottom(bottom)
     {
     }

@@ -26,7 +26,6 @@
 #include "engine/internals/logger/logger.h"
 #include "engine/internals/tinyxml_ext/tinyxml_ext.h"
 
-
 #include <utility>
 
 namespace FsmStates::LocationStates
@@ -58,8 +57,7 @@ float Render::fadeSpeed(float seconds)
 }
 
 Render::Render()
-    : location_(ancestor<Location>()),
-      gameplay_(ancestor<Gameplay>()),
+    : location_(ancestor<Location>()), gameplay_(ancestor<Gameplay>()),
       crossfadeOpacity_(Vector1(1.0f), Vector1(0.0f), crossfadeSpeed())
 {
     insetBackScene_ = makeScene();
@@ -88,8 +86,8 @@ void Render::declare(Fini::StateDesc& desc)
     Fini::addReactions<Render, FsmEvents::Update, FsmEvents::RenderToTexture, FsmEvents::Render, FsmEvents::MouseEvent,
                        FsmEvents::KeyboardEvent, FsmEvents::UpdateCursor, FsmEvents::UpdateCursorTooltip,
                        LocationEvents::RenderToTexture, LocationEvents::ActivateSection, LocationEvents::InsetIn,
-                       LocationEvents::InsetOut, LocationEvents::SwitchScreenEffect,
-                       LocationEvents::RestartCrossfade>(desc);
+                       LocationEvents::InsetOut, LocationEvents::SwitchScreenEffect, LocationEvents::RestartCrossfade>(
+        desc);
 }
 
 float Render::crossfadeSpeed() const

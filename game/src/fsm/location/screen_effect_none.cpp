@@ -14,18 +14,14 @@ const bool screenEffectNoneRegistered = ScreenEffectSwitcher::instance().registe
     ScreenEffectNone::effectType, std::make_unique<FsmTransiterTyped<ScreenEffectNone>>());
 }
 
-ScreenEffectNone::ScreenEffectNone() : StateImpl(effectType), picture_(sceneName, material)
-{
-}
+ScreenEffectNone::ScreenEffectNone() : StateImpl(effectType), picture_(sceneName, material) {}
 
 void ScreenEffectNone::update(float dt)
 {
     picture_.update(dt);
 }
 
-void ScreenEffectNone::renderToTexture(Texture&)
-{
-}
+void ScreenEffectNone::renderToTexture(Texture&) {}
 
 void ScreenEffectNone::render(Texture& view)
 {

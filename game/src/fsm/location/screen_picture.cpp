@@ -19,8 +19,8 @@ boost::intrusive_ptr<Material> loadScreenMaterialAtOnce(const char* name)
     MaterialMan& materials = *MaterialMan::instance();
     const bool async = materials.isAsyncLoading();
     materials.setAsyncLoading(false);
-    boost::intrusive_ptr<Material> material = loadAtOnce([&] { return materials.loadResource(name); },
-                                                         Rs::ResourceSystem::instance().getThreadGroups());
+    boost::intrusive_ptr<Material> material =
+        loadAtOnce([&] { return materials.loadResource(name); }, Rs::ResourceSystem::instance().getThreadGroups());
     materials.setAsyncLoading(async);
     return material;
 }

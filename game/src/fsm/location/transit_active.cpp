@@ -76,10 +76,9 @@ Active::~Active()
 void Active::declare(Fini::StateDesc& desc)
 {
     Fini::addReactions<Active, EventContinue, FsmEvents::KeyboardEvent, FsmEvents::UpdateCursor, FsmEvents::MouseEvent,
-                       LocationEvents::FadeInFinished, LocationEvents::FadeOutFinished,
-                       LocationEvents::InsetInFinished, LocationEvents::InsetOutFinished,
-                       LocationEvents::SwitchScreenEffect, LocationEvents::GotoSection,
-                       LocationEvents::GotoLocation>(desc);
+                       LocationEvents::FadeInFinished, LocationEvents::FadeOutFinished, LocationEvents::InsetInFinished,
+                       LocationEvents::InsetOutFinished, LocationEvents::SwitchScreenEffect,
+                       LocationEvents::GotoSection, LocationEvents::GotoLocation>(desc);
 }
 
 std::string Active::className() const
@@ -122,8 +121,8 @@ void Active::postCreateInsetFrame()
     if (!section)
         return;
     const Gamecore::Section::Rect& rect = section->getRect();
-    postEvent(LocationEvents::CreateInsetFrame(section->getInsetGuiPath(), rect.left, rect.top, rect.right,
-                                               rect.bottom));
+    postEvent(
+        LocationEvents::CreateInsetFrame(section->getInsetGuiPath(), rect.left, rect.top, rect.right, rect.bottom));
 }
 
 void Active::postApplyTransit()

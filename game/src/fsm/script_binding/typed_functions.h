@@ -147,15 +147,15 @@ int invoke(lua_State* luaState, void* target, std::index_sequence<I...>)
 template <class Target, auto Member>
 int invokeMember(lua_State* luaState, void* target)
 {
-    return invoke<Target, Member>(luaState, target,
-                                  std::make_index_sequence<MemberTraits<decltype(Member)>::arity>());
+    return invoke<Target, Member>(luaState, target, std::make_index_sequence<MemberTraits<decltype(Member)>::arity>());
 }
 
 template <auto Member, std::size_t... I>
 std::vector<TypedFunctionTable::Argument> arguments(std::index_sequence<I...>)
 {
     using Traits = MemberTraits<decltype(Member)>;
-    return {{Parameter<typename Traits::template Arg<I>>::luaType, Parameter<typename Traits::template Arg<I>>::typeName,
+    return {{Parameter<typename Traits::template Arg<I>>::luaType,
+             Parameter<typename Traits::template Arg<I>>::typeName,
              Parameter<typename Traits::template Arg<I>>::accepts}...};
 }
 }
@@ -174,7 +174,8 @@ public:
         using Traits = Detail::MemberTraits<decltype(Member)>;
         static_assert(std::is_base_of_v<Target, typename Traits::Class>, "a member of the target");
         add(name, Detail::resultTypeName<std::remove_cv_t<std::remove_reference_t<typename Traits::Result>>>(),
-            Detail::arguments<Member>(std::make_index_sequence<Traits::arity>()), &Detail::invokeMember<Target, Member>);
+            Detail::arguments<Member>(std::make_index_sequence<Traits::arity>()),
+            &Detail::invokeMember<Target, Member>);
         return *this;
     }
 

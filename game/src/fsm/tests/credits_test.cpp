@@ -174,8 +174,8 @@ TEST_F(CreditsScroller, EachLineStartsBelowTheOneBeforeWhateverItsFont)
     {
         const DrawnRows above = drawnRows(*nodes[i - 1]);
         const DrawnRows line = drawnRows(*nodes[i]);
-        EXPECT_GE(line.top, above.bottom) << "line " << i << " from " << line.top << ", the one before to "
-                                          << above.bottom;
+        EXPECT_GE(line.top, above.bottom)
+            << "line " << i << " from " << line.top << ", the one before to " << above.bottom;
     }
     EXPECT_EQ(failedChecks(), "");
 }
@@ -198,12 +198,11 @@ TEST_F(CreditsScroller, ALineShowsAndMovesSidewaysOnlyWhileInsideTheBandAndFinis
         bool finished;
     };
     const Row rows[] = {
-        {0, 200.0f, 510.0f, false, false}, // below the band
-        {1, 215.0f, 490.0f, true, false},  // inside: moves sideways too
-        {2, 230.0f, 470.0f, true, false},
-        {20, 500.0f, 110.0f, true, false}, // last step inside
-        {21, 500.0f, 90.0f, false, true},  // above: finished, no more sideways motion
-        {22, 500.0f, 90.0f, false, true},  // the finished lines rest
+        {0, 200.0f, 510.0f, false, false},                                    // below the band
+        {1, 215.0f, 490.0f, true, false},                                     // inside: moves sideways too
+        {2, 230.0f, 470.0f, true, false},  {20, 500.0f, 110.0f, true, false}, // last step inside
+        {21, 500.0f, 90.0f, false, true}, // above: finished, no more sideways motion
+        {22, 500.0f, 90.0f, false, true}, // the finished lines rest
     };
     int step = 0;
     for (const Row& row : rows)
@@ -283,19 +282,47 @@ TEST_F(CreditsScroller, TheFaderCoversAndUncoversTheScreenAroundTheTexts)
         bool failedCheck;
     };
     const Case cases[] = {
-        {"covered, out with fade-in", true, 4, {true},
-         {{1.0f, true, false}, {0.5f, true, false}, {0.0f, true, false}, {0.5f, true, false}, {1.0f, false, false},
-          {0.5f, false, false}, {0.0f, false, true}, {0.0f, false, true}},
+        {"covered, out with fade-in",
+         true,
+         4,
+         {true},
+         {{1.0f, true, false},
+          {0.5f, true, false},
+          {0.0f, true, false},
+          {0.5f, true, false},
+          {1.0f, false, false},
+          {0.5f, false, false},
+          {0.0f, false, true},
+          {0.0f, false, true}},
          false},
-        {"over the screen, out without fade-in", false, 5, {false},
-         {{0.5f, false, false}, {1.0f, true, false}, {0.5f, true, false}, {0.0f, true, false}, {0.5f, true, false},
-          {1.0f, false, true}, {1.0f, false, true}},
+        {"over the screen, out without fade-in",
+         false,
+         5,
+         {false},
+         {{0.5f, false, false},
+          {1.0f, true, false},
+          {0.5f, true, false},
+          {0.0f, true, false},
+          {0.5f, true, false},
+          {1.0f, false, true},
+          {1.0f, false, true}},
          false},
-        {"a second call changes nothing", true, 4, {true, false},
-         {{1.0f, true, false}, {0.5f, true, false}, {0.0f, true, false}, {0.5f, true, false}, {1.0f, false, false},
-          {0.5f, false, false}, {0.0f, false, true}},
+        {"a second call changes nothing",
+         true,
+         4,
+         {true, false},
+         {{1.0f, true, false},
+          {0.5f, true, false},
+          {0.0f, true, false},
+          {0.5f, true, false},
+          {1.0f, false, false},
+          {0.5f, false, false},
+          {0.0f, false, true}},
          false},
-        {"out without fade-in while still covered uncovers", true, 1, {false},
+        {"out without fade-in while still covered uncovers",
+         true,
+         1,
+         {false},
          {{0.5f, false, false}, {0.0f, false, true}, {0.0f, false, true}},
          true},
     };
@@ -333,7 +360,8 @@ TEST(CreditsFlow, TheEndOfTheGameRollsTheCreditsFromUnderAWhiteCover)
     GameHarness game;
     ASSERT_TRUE(Harness::reachMainMenu(game));
     Harness::clickMenuButton(game, "button_start_game");
-    ASSERT_TRUE(Harness::stepUntil(game, [&] { return Harness::active<FsmStates::Location>(game) != nullptr; }, 300));
+    ASSERT_TRUE(Harness::stepUntil(
+        game, [&] { return Harness::active<FsmStates::Location>(game) != nullptr; }, 300));
 
     Harness::post(game, GameEvents::EndGame());
     const GameHarness::Frame covered = game.captureFrame(Harness::frame);
@@ -343,7 +371,8 @@ TEST(CreditsFlow, TheEndOfTheGameRollsTheCreditsFromUnderAWhiteCover)
 
     // The first heading enters the band from below and moves up.
     const SceneText* first = credits->getCore().getLineNodes().at(0);
-    ASSERT_TRUE(Harness::stepUntil(game, [&] { return first->isVisible(); }, 100));
+    ASSERT_TRUE(Harness::stepUntil(
+        game, [&] { return first->isVisible(); }, 100));
     const float y = first->getPosition().y;
     game.step(Harness::frame, 5);
     EXPECT_LT(first->getPosition().y, y);
@@ -372,7 +401,8 @@ TEST(CreditsFlow, TheRollShowsOverItsOwnBackgroundWithTheClosingLineBelowTheLast
     GameHarness game;
     ASSERT_TRUE(Harness::reachMainMenu(game));
     Harness::clickMenuButton(game, "button_start_game");
-    ASSERT_TRUE(Harness::stepUntil(game, [&] { return Harness::active<FsmStates::Location>(game) != nullptr; }, 300));
+    ASSERT_TRUE(Harness::stepUntil(
+        game, [&] { return Harness::active<FsmStates::Location>(game) != nullptr; }, 300));
     ASSERT_TRUE(Harness::leaveOpeningCutscene(game));
 
     Harness::post(game, GameEvents::EndGame());
@@ -383,14 +413,15 @@ TEST(CreditsFlow, TheRollShowsOverItsOwnBackgroundWithTheClosingLineBelowTheLast
     ASSERT_GE(lines.size(), 2u);
     const SceneText& last = *lines[lines.size() - 2];
     const SceneText& closing = *lines.back();
-    ASSERT_TRUE(Harness::stepUntil(game, [&] {
-        return last.isVisible() && closing.isVisible() && credits->getCore().getFaderOpacity() == 0.0f;
-    }, 300)) << "the last credit line and the closing line show together";
+    ASSERT_TRUE(Harness::stepUntil(
+        game, [&] { return last.isVisible() && closing.isVisible() && credits->getCore().getFaderOpacity() == 0.0f; },
+        300))
+        << "the last credit line and the closing line show together";
 
     const DrawnRows lastRows = drawnRows(last);
     const DrawnRows closingRows = drawnRows(closing);
-    EXPECT_GE(closingRows.top, lastRows.bottom) << "the closing line from " << closingRows.top
-                                                << ", the last credit line to " << lastRows.bottom;
+    EXPECT_GE(closingRows.top, lastRows.bottom)
+        << "the closing line from " << closingRows.top << ", the last credit line to " << lastRows.bottom;
 
     // Every pixel away from the lines' boxes, above the back button's row, is
     // the background's; the pointer rests in that row.

@@ -14,8 +14,8 @@ namespace DialogSteps
 {
 std::string describe(const FsmStates::DialogBase& dialog)
 {
-    const auto* prompt = dynamic_cast<const Gui::Label*>(
-        dialog.getGuiManager().getRootWidget().findWidget(CrcString("prompt"), false));
+    const auto* prompt =
+        dynamic_cast<const Gui::Label*>(dialog.getGuiManager().getRootWidget().findWidget(CrcString("prompt"), false));
     if (!prompt)
         return dialog.getName() + ": (no prompt)";
     return dialog.getName() + ": " +

@@ -186,13 +186,13 @@ TEST_F(FsmConfigTest, FragmentsConvertCheckAndFailAsAWhole)
          }},
         {"milliseconds in seconds", "<fade_in_time ms=\"400\"/>", "<fade_in_time ms=\"250\"/>", false, true, "",
          [](const FsmConfig& c) { EXPECT_FLOAT_EQ(c.locations_.fadeInTime, 0.25f); }},
-        {"layouts after the default", layouts, "<layout>a</layout><layout>b</layout><layout>c</layout>", false,
-         true, "",
+        {"layouts after the default", layouts, "<layout>a</layout><layout>b</layout><layout>c</layout>", false, true,
+         "",
          [](const FsmConfig& c) {
              EXPECT_EQ(c.keyboardLayouts_, (std::vector<std::string>{"00000409", "a", "b", "c"}));
          }},
-        {"clipper with its position", clipper, "clipper_texture=\"common/clip\" clipper_x=\"5\" clipper_y=\"6\"",
-         false, true, "",
+        {"clipper with its position", clipper, "clipper_texture=\"common/clip\" clipper_x=\"5\" clipper_y=\"6\"", false,
+         true, "",
          [](const FsmConfig& c) {
              EXPECT_EQ(c.credits_.clipperTexture, "/common/clip");
              EXPECT_EQ(c.credits_.clipperPosition, Vector2(5, 6));
@@ -213,17 +213,15 @@ TEST_F(FsmConfigTest, FragmentsConvertCheckAndFailAsAWhole)
          "invalid inventory cell size 0 (must be above 0)", expectDefaults},
         {"negative cell size", "cell_size=\"67\"", "cell_size=\"-67\"", false, false,
          "invalid inventory cell size -67 (must be above 0)", expectDefaults},
-        {"scroll spring without mass", scrollSpring,
-         scrollSpringOf("stiffness=\"150\" damping=\"18\" mass=\"0\""), false, false,
-         "invalid mass 0 of spring \"inventory_scroll\" (must be above 0)", expectDefaults},
+        {"scroll spring without mass", scrollSpring, scrollSpringOf("stiffness=\"150\" damping=\"18\" mass=\"0\""),
+         false, false, "invalid mass 0 of spring \"inventory_scroll\" (must be above 0)", expectDefaults},
         {"negative mass of a picked item's spring", "<attach stiffness=\"120\" damping=\"14\" mass=\"1\"/>",
          "<attach stiffness=\"120\" damping=\"14\" mass=\"-1\"/>", false, false,
          "invalid mass -1 of spring \"attach\" (must be above 0)", expectDefaults},
-        {"mass that is no number", scrollSpring,
-         scrollSpringOf("stiffness=\"150\" damping=\"18\" mass=\"nan\""), false, false,
-         "<inventory_scroll>: attribute \"mass\" is not a finite number (nan)", expectDefaults},
-        {"huge spring values load", scrollSpring,
-         scrollSpringOf("stiffness=\"1e30\" damping=\"1e30\" mass=\"1e30\""), false, true, "",
+        {"mass that is no number", scrollSpring, scrollSpringOf("stiffness=\"150\" damping=\"18\" mass=\"nan\""), false,
+         false, "<inventory_scroll>: attribute \"mass\" is not a finite number (nan)", expectDefaults},
+        {"huge spring values load", scrollSpring, scrollSpringOf("stiffness=\"1e30\" damping=\"1e30\" mass=\"1e30\""),
+         false, true, "",
          [](const FsmConfig& c) {
              EXPECT_FLOAT_EQ(c.hud_.inventoryScroll.mass, 1e30f);
              EXPECT_EQ(c.hud_.inventoryCellSize, 67);
@@ -232,12 +230,11 @@ TEST_F(FsmConfigTest, FragmentsConvertCheckAndFailAsAWhole)
          "SpecFsmConfig: could not parse file \"config.xml\": TiXmlExt::AttributeException caught", expectDefaults},
         {"required element missing", "<skip_puzzle fade_time=\"0.5\"/>", "", false, false,
          "SpecFsmConfig: could not parse file \"config.xml\": TiXmlExt::ElementException caught", expectDefaults},
-        {"required attribute missing", "clicks=\"3\"", "", false, false, "absent attribute \"clicks\"",
-         expectDefaults},
+        {"required attribute missing", "clicks=\"3\"", "", false, false, "absent attribute \"clicks\"", expectDefaults},
         {"another root element", "<config>", "<settings>", false, false, "SpecFsmConfig: could not parse file",
          expectDefaults},
-        {"not XML at all", "</config>", "", false, false, "SpecFsmConfig: could not parse file \"config.xml\": ",
-         expectDefaults},
+        {"not XML at all", "</config>", "", false, false,
+         "SpecFsmConfig: could not parse file \"config.xml\": ", expectDefaults},
     };
     for (const Case& c : cases)
     {
@@ -310,8 +307,7 @@ TEST_F(FsmConfigTest, SpringsThatNeverSettleStillFadesAndNumbersOutOfRangeAreRef
          "<fade>: attribute \"speed" + above0 + "-1.5)"},
         {"credits that never scroll", scrollSpeed, "px_per_sec=\"0\"",
          "<credits><scroll>: attribute \"px_per_sec" + above0 + "0)"},
-        {"credits scrolling backwards", scrollSpeed, "px_per_sec=\"-60\"",
-         "<scroll>: attribute \"px_per_sec" + above0},
+        {"credits scrolling backwards", scrollSpeed, "px_per_sec=\"-60\"", "<scroll>: attribute \"px_per_sec" + above0},
         {"credits scrolling past at once", scrollSpeed, "px_per_sec=\"inf\"",
          "<scroll>: attribute \"px_per_sec" + above0 + "inf)"},
         {"a volume above 1", "<sfx default_volume=\"0.8\"/>", "<sfx default_volume=\"1.5\"/>",

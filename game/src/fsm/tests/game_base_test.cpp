@@ -33,18 +33,17 @@ protected:
     void start(const std::string& edition = "original")
     {
         harness_.reset();
-        data_.emplace(
-            RootTestData::Edits{{"<game_root_path src=\"scenes\"/>", "<game_root_path src=\"testgame\"/>"},
-                                {"<enable_auto_pause release=\"0\" final=\"1\"/>",
-                                 "<enable_auto_pause release=\"1\" final=\"1\"/>"},
-                                {"<edition type=\"original\"/>", "<edition type=\"" + edition + "\"/>"}},
-            RootTestData::Edits{
-                {"splashes/splashes.xml", "<splashes/>"},
-                {"testgame/game_config.xml",
-                 "<game_config playable=\"1\"><start_location src=\"room.loc\"/><pauseable/></game_config>"},
-                {"testgame/room.loc", "<location><sections/></location>"},
-                {"testgame/hall.loc", "<location><sections/></location>"},
-                {"testgame/scripts/helper.lua", "included = string.upper('yes')"}});
+        data_.emplace(RootTestData::Edits{{"<game_root_path src=\"scenes\"/>", "<game_root_path src=\"testgame\"/>"},
+                                          {"<enable_auto_pause release=\"0\" final=\"1\"/>",
+                                           "<enable_auto_pause release=\"1\" final=\"1\"/>"},
+                                          {"<edition type=\"original\"/>", "<edition type=\"" + edition + "\"/>"}},
+                      RootTestData::Edits{
+                          {"splashes/splashes.xml", "<splashes/>"},
+                          {"testgame/game_config.xml",
+                           "<game_config playable=\"1\"><start_location src=\"room.loc\"/><pauseable/></game_config>"},
+                          {"testgame/room.loc", "<location><sections/></location>"},
+                          {"testgame/hall.loc", "<location><sections/></location>"},
+                          {"testgame/scripts/helper.lua", "included = string.upper('yes')"}});
         startHarness();
     }
 
@@ -153,8 +152,8 @@ TEST_F(GameState, SaveGameWritesTheArchiveSet)
         std::string name;
         std::int32_t version;
     };
-    const Expected expected[] = {{"last_played_edition", 0}, {gameRoot(), 1792}, {"room", 32}, {"hall", 32},
-                                 {"looped_sounds", 0}};
+    const Expected expected[] = {
+        {"last_played_edition", 0}, {gameRoot(), 1792}, {"room", 32}, {"hall", 32}, {"looped_sounds", 0}};
     for (const Expected& archive : expected)
     {
         SCOPED_TRACE(archive.name);
@@ -187,7 +186,7 @@ TEST_F(GameState, TheEditionCheck)
     {
         const char* name;
         std::optional<std::int32_t> stored; // none: no "last_played_edition"
-        bool damaged;                      // the archive holds no number
+        bool damaged;                       // the archive holds no number
         bool compatible;
         bool unreadable;
     };
@@ -364,8 +363,8 @@ TEST_F(GameState, ScriptsHaveThreeOfLuasLibrariesAndNoWayPastTheVirtualFiles)
     const Case cases[] = {
         {"base, string and math", "assert(string.rep('a', 2) .. math.floor(1.5) == 'aa1')", false},
         {"no table", "table.concat({'a'})", true},
-        {"include through the virtual file system",
-         "include('/testgame/scripts/helper.lua') assert(included == 'YES')", false},
+        {"include through the virtual file system", "include('/testgame/scripts/helper.lua') assert(included == 'YES')",
+         false},
         {"no io", "io.open('/etc/passwd')", true},
         {"no os", "os.execute('true')", true},
         {"no dofile", "dofile('/etc/passwd')", true},

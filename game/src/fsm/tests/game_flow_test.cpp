@@ -77,7 +77,9 @@ bool offersResume(const GameHarness& game)
 // Waits through the loading screen into the location; the frames it showed.
 int loadIntoLocation(GameHarness& game)
 {
-    EXPECT_TRUE(stepUntil(game, [&] { return active<Loading>(game) != nullptr; }, 10)) << "the loading screen shows";
+    EXPECT_TRUE(stepUntil(
+        game, [&] { return active<Loading>(game) != nullptr; }, 10))
+        << "the loading screen shows";
     int shown = 0;
     // Frames spent waiting for the loader threads depend on the machine's load, not on the game.
     if (active<Loading>(game))
@@ -207,9 +209,9 @@ std::vector<SaveDamage> saveDamages()
 void damageSavedGame(GameHarness& game, const SaveDamage& damage)
 {
     Serializer& serializer = game.root().getSerializer();
-    SerializeArchivePtr archive = damage.archive.empty()
-        ? serializer.getSaveArchive(savedGameRoot(game), GameBase::mainArchiveVersion)
-        : serializer.getSaveArchive(damage.archive, Gamecore::LocationBase::archiveVersion);
+    SerializeArchivePtr archive =
+        damage.archive.empty() ? serializer.getSaveArchive(savedGameRoot(game), GameBase::mainArchiveVersion)
+                               : serializer.getSaveArchive(damage.archive, Gamecore::LocationBase::archiveVersion);
     ASSERT_NE(archive, nullptr);
     damage.write(*archive);
     archive.reset();
@@ -250,7 +252,8 @@ TEST(GameFlow, ANewGameIsSavedOnQuitAndContinuedInTheNextRun)
         EXPECT_GT(shown * frame, Loading::minimumShowTime) << "the loading screen stays its three seconds";
         Gamecore::Model& model = gameState(game).getModel();
         EXPECT_EQ(model.getRootPath(), savedGameRoot(game));
-        EXPECT_EQ(model.getCurrentLocationName(), model.getStartLocation().substr(0, model.getStartLocation().find('.')));
+        EXPECT_EQ(model.getCurrentLocationName(),
+                  model.getStartLocation().substr(0, model.getStartLocation().find('.')));
         // A quit during the intro would save nothing.
         ASSERT_TRUE(Harness::leaveOpeningCutscene(game));
         // Where the player has gone is what the next run must find.
@@ -298,7 +301,8 @@ TEST(GameFlow, ADamagedSaveWithoutAWholeCopyShowsTheCorruptedSaveMessageAndItsOk
         const std::vector<std::uint8_t> damaged = readFile(serializer.getFilePath());
 
         Harness::clickMenuButton(game, "button_resume_game");
-        ASSERT_TRUE(stepUntil(game, [&] { return !DialogSteps::shownSystemDialog(game).empty(); }, 20));
+        ASSERT_TRUE(stepUntil(
+            game, [&] { return !DialogSteps::shownSystemDialog(game).empty(); }, 20));
         EXPECT_EQ(DialogSteps::shownSystemDialog(game), corruptedSaveMessage());
         EXPECT_EQ(active<Location>(game), nullptr) << "the damage is found before play";
         EXPECT_EQ(active<Main>(game), nullptr);
@@ -359,7 +363,8 @@ TEST(GameFlow, ADamagedSaveContinuesFromTheNewestCopyInTheBackupsWhoseArchivesAl
         ASSERT_TRUE(readFile(wholeBackup) == whole);
 
         Harness::clickMenuButton(game, "button_resume_game");
-        ASSERT_TRUE(stepUntil(game, [&] { return !DialogSteps::shownSystemDialog(game).empty(); }, 20));
+        ASSERT_TRUE(stepUntil(
+            game, [&] { return !DialogSteps::shownSystemDialog(game).empty(); }, 20));
         EXPECT_EQ(DialogSteps::shownSystemDialog(game), messageOf("ui/messages/save_restored"));
         EXPECT_EQ(active<Location>(game), nullptr) << "the damage is found before play";
         // The loading screen behind the message is laid out as without it.
@@ -369,11 +374,13 @@ TEST(GameFlow, ADamagedSaveContinuesFromTheNewestCopyInTheBackupsWhoseArchivesAl
         // What is logged from here on is not the damaged copy's.
         game.log().clear();
         DialogSteps::answerSystemDialog(game, "button_ok");
-        ASSERT_TRUE(stepUntil(game, [&] { return DialogSteps::shownSystemDialog(game).empty(); }, 5));
+        ASSERT_TRUE(stepUntil(
+            game, [&] { return DialogSteps::shownSystemDialog(game).empty(); }, 5));
         game.step(frame);
         loadIntoLocation(game);
         EXPECT_EQ(gameState(game).getModel().getCurrentLocationName(), "workshop") << "the saved game goes on";
-        EXPECT_TRUE(stepUntil(game, [&] { return !Harness::loadingInBackground(game.root()); }, 10));
+        EXPECT_TRUE(stepUntil(
+            game, [&] { return !Harness::loadingInBackground(game.root()); }, 10));
         EXPECT_FALSE(gameState(game).getModel().isLoadingFailed()) << "every location takes its archive";
         EXPECT_EQ(DialogSteps::shownSystemDialog(game), "") << "told once";
         EXPECT_TRUE(readFile(serializer.getDamagedPath()) == damaged) << "the damaged store is kept aside";
@@ -393,11 +400,13 @@ TEST(GameFlow, ASaveNamingALocationTheGameNoLongerHasShowsTheCorruptedSaveMessag
     GameHarness game(withHome(home));
     reachMainMenu(game);
     Harness::clickMenuButton(game, "button_resume_game");
-    ASSERT_TRUE(stepUntil(game, [&] { return !DialogSteps::shownSystemDialog(game).empty(); }, 80))
+    ASSERT_TRUE(stepUntil(
+        game, [&] { return !DialogSteps::shownSystemDialog(game).empty(); }, 80))
         << "the loading screen does not wait for a location that does not exist";
     EXPECT_EQ(DialogSteps::shownSystemDialog(game), corruptedSaveMessage());
     DialogSteps::answerSystemDialog(game, "button_ok");
-    EXPECT_TRUE(stepUntil(game, [&] { return gameState(game).isMainMenuGameLoaded(); }, 10));
+    EXPECT_TRUE(stepUntil(
+        game, [&] { return gameState(game).isMainMenuGameLoaded(); }, 10));
     EXPECT_TRUE(stepUntil(game, [&] { return active<Main>(game) != nullptr; })) << "OK opens the main menu";
     EXPECT_NE(game.root().getSerializer().getLoadArchive(savedGameRoot(game), GameBase::mainArchiveVersion), nullptr)
         << "the save is kept";
@@ -410,14 +419,17 @@ TEST(GameFlow, AResetDuringTheLoadingScreenLoadsTheNewModelBehindAFreshLoadingSc
     reachMainMenu(game);
     ASSERT_NE(active<Main>(game), nullptr);
     Harness::clickMenuButton(game, "button_start_game");
-    ASSERT_TRUE(stepUntil(game, [&] { return active<Loading>(game) != nullptr; }, 10));
+    ASSERT_TRUE(stepUntil(
+        game, [&] { return active<Loading>(game) != nullptr; }, 10));
     // Most of the first screen's three seconds are over when the reset comes.
     game.step(frame, 25);
     ASSERT_NE(active<Loading>(game), nullptr);
     const Gamecore::Model* first = &gameState(game).getModel();
 
     gameState(game).resetGame(savedGameRoot(game), true);
-    ASSERT_TRUE(stepUntil(game, [&] { return &gameState(game).getModel() != first; }, 5)) << "a new model";
+    ASSERT_TRUE(stepUntil(
+        game, [&] { return &gameState(game).getModel() != first; }, 5))
+        << "a new model";
     const int shown = loadIntoLocation(game);
     EXPECT_GT(shown * frame, Loading::minimumShowTime - 2 * frame) << "the new model's loading screen starts afresh";
     EXPECT_EQ(errors(game), "");
@@ -512,7 +524,8 @@ TEST(GameFlow, DamagedGameFilesAreReportedAsSuchAndTheSaveIsKeptWhateverThePlaye
             reachMainMenu(game);
             ASSERT_TRUE(offersResume(game));
             Harness::clickMenuButton(game, button);
-            ASSERT_TRUE(stepUntil(game, [&] { return !DialogSteps::shownSystemDialog(game).empty(); }, 200));
+            ASSERT_TRUE(stepUntil(
+                game, [&] { return !DialogSteps::shownSystemDialog(game).empty(); }, 200));
             EXPECT_EQ(DialogSteps::shownSystemDialog(game), messageOf("ui/messages/game_data_damaged"));
             DialogSteps::answerSystemDialog(game, "button_ok");
             EXPECT_TRUE(stepUntil(game, [&] { return active<Main>(game) != nullptr; })) << "OK opens the main menu";
@@ -545,7 +558,8 @@ TEST(GameFlow, ADamagedProfilesFileIsReadFromItsNewestWholeBackupAndThePlayerIsT
         .write(reinterpret_cast<const char*>(damaged.data()), static_cast<std::streamsize>(damaged.size()));
     {
         GameHarness game(withHome(home));
-        ASSERT_TRUE(stepUntil(game, [&] { return !DialogSteps::shownSystemDialog(game).empty(); }, 20));
+        ASSERT_TRUE(stepUntil(
+            game, [&] { return !DialogSteps::shownSystemDialog(game).empty(); }, 20));
         EXPECT_EQ(DialogSteps::shownSystemDialog(game), messageOf("ui/messages/profiles_restored"));
         DialogSteps::answerSystemDialog(game, "button_ok");
         reachMainMenu(game);

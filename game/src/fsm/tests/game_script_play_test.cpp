@@ -93,12 +93,13 @@ TEST(GameScriptPlayTest, AClickOpensTheGateAndTheCreaksEndRunsItsHandlerWhichRea
     Harness::clickAt(game, gateX, gateY);
     // The creak plays in real time: on a busy machine it may end before the gate stands open.
     bool creakHeard = false;
-    ASSERT_TRUE(stepUntil(game,
-                          [&] {
-                              creakHeard = creakHeard || location(game).findNamedSfx("gate_creak");
-                              return stateOf(*gate) == "open";
-                          },
-                          20))
+    ASSERT_TRUE(stepUntil(
+        game,
+        [&] {
+            creakHeard = creakHeard || location(game).findNamedSfx("gate_creak");
+            return stateOf(*gate) == "open";
+        },
+        20))
         << Harness::errors(game);
     // The click's run counted the opening in a game variable and started the creak.
     EXPECT_EQ(globalText(game, "gate_opened"), "1");
@@ -162,7 +163,6 @@ TEST(GameScriptPlayTest, TheWindBlowsInTheYardOnceHoweverOftenItIsEntered)
     EXPECT_EQ(Harness::errors(game), "") << "no second wind was asked for";
 }
 
-
 // The attic's enter script plays a named playlist beside the location's
 // music and its exit script stops it; the cellar's pipe drips on a timer
 // that its own handler starts again, until the cellar is left.
@@ -206,7 +206,8 @@ TEST(GameScriptPlayTest, ACheatWordTypedInDevelopmentModeRunsItsScript)
     ASSERT_NE(gate, nullptr);
 
     game.pushText("openup");
-    EXPECT_TRUE(stepUntil(game, [&] { return stateOf(*gate) == "open"; }, 20));
+    EXPECT_TRUE(stepUntil(
+        game, [&] { return stateOf(*gate) == "open"; }, 20));
     EXPECT_EQ(variableOf(*gate, "creaks"), "1") << "opened by the cheat, not by a click";
     EXPECT_FALSE(location(game).findNamedSfx("gate_creak"));
     // Objects move only in the location shown: the cabinet opens once the

@@ -71,7 +71,6 @@ protected:
     {
         request(GameplayEvents::FadeOut(duration, std::move(texture)));
     }
-
 };
 
 struct FadeCase
@@ -157,8 +156,7 @@ TEST_F(GameplayFadeTest, ARequestTheOtherWayTurnsTheFadeRoundFromTheOpacityReach
         EXPECT_EQ(fadeEvents(), Events{c.events.front()}) << "the cut fade is finished at once, once";
         EXPECT_NEAR(opacity(), c.reached, 1e-6f);
         EXPECT_EQ(fade()->getOverlay().getQuad()->getAlphaBase(), opacity());
-        EXPECT_EQ(fade()->getOverlay().getQuad()->getName().text,
-                  std::string(c.firstFadeIn ? "fade_out" : "fade_in"));
+        EXPECT_EQ(fade()->getOverlay().getQuad()->getName().text, std::string(c.firstFadeIn ? "fade_out" : "fade_in"));
 
         game().step(step, c.framesAfter);
         EXPECT_EQ(fadeEvents(), c.events) << "the rest of the way took the share of the time left";
@@ -193,8 +191,8 @@ TEST_F(GameplayFadeTest, ARequestTheWayTheFadeAlreadyGoesIsRefusedAndChangesNoth
         const float reached = opacity();
         GameplayTest::Recorder::seen().clear();
 
-        const Fini::Result result = c.fadeIn ? fade()->dispatch(GameplayEvents::FadeIn(0.0f))
-                                             : fade()->dispatch(GameplayEvents::FadeOut(0.0f));
+        const Fini::Result result =
+            c.fadeIn ? fade()->dispatch(GameplayEvents::FadeIn(0.0f)) : fade()->dispatch(GameplayEvents::FadeOut(0.0f));
         EXPECT_EQ(result.kind, Fini::Result::Kind::Unhandled);
         EXPECT_EQ(game().log().count(c.warning), 1u);
         EXPECT_EQ(fade()->getOverlay().getQuad(), quad);

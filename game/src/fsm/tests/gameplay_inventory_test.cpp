@@ -125,8 +125,7 @@ TEST_P(InventoryAddition, CombinesReplacesOrRefuses)
     post(GameplayEvents::AddInventoryItem(addition.added, addition.replacing));
 
     EXPECT_EQ(slots(), addition.slotsAfter);
-    const Strings announced =
-        addition.accepted ? Strings{"added " + addition.added, "refresh"} : Strings{};
+    const Strings announced = addition.accepted ? Strings{"added " + addition.added, "refresh"} : Strings{};
     EXPECT_EQ(sent(), announced);
     EXPECT_EQ(game_.log().contains("Combining newly found item \"" + addition.added + "\""), addition.combinedInLog);
 }
@@ -135,21 +134,31 @@ INSTANTIATE_TEST_SUITE_P(
     Gameplay, InventoryAddition,
     ::testing::Values(
         AdditionCase{"into_an_empty_inventory", {}, "rope", std::nullopt, {"rope"}, true, false},
-        AdditionCase{"combines_in_the_held_items_slot", {"key", "hook", "velto_note"}, "rope", std::nullopt,
-                     {"key", "grapple", "velto_note"}, true, true},
+        AdditionCase{"combines_in_the_held_items_slot",
+                     {"key", "hook", "velto_note"},
+                     "rope",
+                     std::nullopt,
+                     {"key", "grapple", "velto_note"},
+                     true,
+                     true},
         AdditionCase{"either_component_combines", {"rope"}, "hook", std::nullopt, {"grapple"}, true, true},
-        AdditionCase{"naming_the_other_component_replaces_it", {"key", "hook"}, "rope", "hook", {"key", "rope"}, true,
-                     false},
-        AdditionCase{"replaces_another_item", {"key", "hook"}, "velto_note", "key", {"velto_note", "hook"}, true,
-                     false},
+        AdditionCase{
+            "naming_the_other_component_replaces_it", {"key", "hook"}, "rope", "hook", {"key", "rope"}, true, false},
+        AdditionCase{
+            "replaces_another_item", {"key", "hook"}, "velto_note", "key", {"velto_note", "hook"}, true, false},
         AdditionCase{"without_its_partner_it_is_added", {"key"}, "rope", std::nullopt, {"key", "rope"}, true, false},
         AdditionCase{"a_held_item_is_refused", {"rope", "key"}, "key", std::nullopt, {"rope", "key"}, false, false},
         AdditionCase{"an_unknown_item_is_refused", {"key"}, "spoon", std::nullopt, {"key"}, false, false},
         AdditionCase{"replacing_what_is_not_held_is_refused", {"key"}, "rope", "velto_note", {"key"}, false, false},
-        AdditionCase{"a_counted_item_gains_one", {"lens_shard"}, "lens_shard", std::nullopt, {"lens_shard x2"}, true,
-                     false},
-        AdditionCase{"a_counted_item_at_its_maximum_is_refused", {"lens_shard", "lens_shard", "lens_shard"},
-                     "lens_shard", std::nullopt, {"lens_shard x3"}, false, false}),
+        AdditionCase{
+            "a_counted_item_gains_one", {"lens_shard"}, "lens_shard", std::nullopt, {"lens_shard x2"}, true, false},
+        AdditionCase{"a_counted_item_at_its_maximum_is_refused",
+                     {"lens_shard", "lens_shard", "lens_shard"},
+                     "lens_shard",
+                     std::nullopt,
+                     {"lens_shard x3"},
+                     false,
+                     false}),
     [](const auto& info) { return std::string(info.param.name); });
 
 TEST_F(GameplayState, RemovalTakesTheWholeSlotAndTheHeldItem)

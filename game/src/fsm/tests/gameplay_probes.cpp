@@ -90,9 +90,9 @@ void Recorder::declare(Fini::StateDesc& desc)
                        HudEvents::RefreshInventory, HudEvents::IncrementHintProgress,
                        GameplayEvents::QueryExitCurrentSection, GameplayEvents::QueryOpenInventory,
                        GameplayEvents::QueryIncrementSkipPuzzleProgress, GameplayEvents::QueryPuzzleSkipOrHint,
-                       GameplayEvents::FadeInFinished, GameplayEvents::FadeOutFinished,
-                       GameplayEvents::ForceRemoveFade, GameplayEvents::OpenJournal, GameplayEvents::CloseJournal,
-                       GameEvents::ShowIngameDialog, GameEvents::HelpMinigame>(desc);
+                       GameplayEvents::FadeInFinished, GameplayEvents::FadeOutFinished, GameplayEvents::ForceRemoveFade,
+                       GameplayEvents::OpenJournal, GameplayEvents::CloseJournal, GameEvents::ShowIngameDialog,
+                       GameEvents::HelpMinigame>(desc);
 }
 
 Fini::Result Recorder::react(const FsmEvents::Callbacks::InventoryItemAdded& event)

@@ -88,7 +88,8 @@ protected:
             ASSERT_TRUE(game_.root().getConfig().autoPauseEnabled_);
             // The window reports a lost focus some frames late.
             game_.pushWindowEvent(SDL_WINDOWEVENT_FOCUS_LOST);
-            ASSERT_TRUE(Harness::stepUntil(game_, [&] { return !game_.root().isActive(); }, 40));
+            ASSERT_TRUE(Harness::stepUntil(
+                game_, [&] { return !game_.root().isActive(); }, 40));
             break;
         }
         ASSERT_TRUE(gameState.getModel().isPauseable()) << "the sample game may pause";
@@ -116,10 +117,7 @@ protected:
 // The probes answer handled in the handling region.
 struct HandlerInstall
 {
-    HandlerInstall()
-    {
-        install(std::make_index_sequence<FsmStates::Gameplay::regionCount>());
-    }
+    HandlerInstall() { install(std::make_index_sequence<FsmStates::Gameplay::regionCount>()); }
     template <std::size_t... R>
     static void install(std::index_sequence<R...>)
     {
@@ -215,13 +213,12 @@ TEST_P(RenderRouting, DrawsTheSelectorAloneAndCoversTheLocationWithAVideo)
     EXPECT_EQ(reached("render"), GetParam().expected);
 }
 
-INSTANTIATE_TEST_SUITE_P(
-    Gameplay, RenderRouting,
-    ::testing::Values(RoutingCase{"running", Halt::None, std::nullopt, "01234567"},
-                      RoutingCase{"the_hud_takes_it", Halt::None, 1, "01"},
-                      RoutingCase{"selector_open", Halt::SelectorOpen, std::nullopt, "8"},
-                      RoutingCase{"video", Halt::VideoShown, std::nullopt, "127"},
-                      RoutingCase{"video_and_the_hud_takes_it", Halt::VideoShown, 1, "1"},
-                      RoutingCase{"paused", Halt::PauseFlag, std::nullopt, "01234567"}),
-    [](const auto& info) { return std::string(info.param.name); });
+INSTANTIATE_TEST_SUITE_P(Gameplay, RenderRouting,
+                         ::testing::Values(RoutingCase{"running", Halt::None, std::nullopt, "01234567"},
+                                           RoutingCase{"the_hud_takes_it", Halt::None, 1, "01"},
+                                           RoutingCase{"selector_open", Halt::SelectorOpen, std::nullopt, "8"},
+                                           RoutingCase{"video", Halt::VideoShown, std::nullopt, "127"},
+                                           RoutingCase{"video_and_the_hud_takes_it", Halt::VideoShown, 1, "1"},
+                                           RoutingCase{"paused", Halt::PauseFlag, std::nullopt, "01234567"}),
+                         [](const auto& info) { return std::string(info.param.name); });
 }

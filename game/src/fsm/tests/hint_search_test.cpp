@@ -253,8 +253,8 @@ TEST_F(HintSearchTest, ASavedTargetIsKeptOnlyWhileItIsItsObjectsCurrentState)
 TEST(HintSearchNames, CursorsNameTransitDirections)
 {
     const std::pair<const char*, std::optional<std::int32_t>> cases[] = {
-        {"go_left", 0}, {"go_Lforward", 1}, {"go_forward", 2}, {"go_Rforward", 3}, {"go_right", 4},
-        {"exit_right", 5}, {"exit", 6}, {"exit_left", 7}, {"goto", std::nullopt}, {"Go_left", std::nullopt},
+        {"go_left", 0},    {"go_Lforward", 1}, {"go_forward", 2}, {"go_Rforward", 3},     {"go_right", 4},
+        {"exit_right", 5}, {"exit", 6},        {"exit_left", 7},  {"goto", std::nullopt}, {"Go_left", std::nullopt},
     };
     for (const auto& [cursor, direction] : cases)
         EXPECT_EQ(HintSearch::directionOfCursor(CrcString(cursor)), direction) << cursor;

@@ -67,7 +67,8 @@ std::string place(const GameHarness& game)
 
 bool reaches(GameHarness& game, const std::string& where)
 {
-    return stepUntil(game, [&] { return place(game) == where; }, 400);
+    return stepUntil(
+        game, [&] { return place(game) == where; }, 400);
 }
 
 // A count the entry scripts keep; scripts store numbers as their text.
@@ -77,7 +78,7 @@ std::string visits(const GameHarness& game, const std::string& name)
     if (!value)
         return "unset";
     return value->getType() == Gamecore::VariableVal::VVT_Number ? std::to_string(int(value->getNumber()))
-                                                                  : value->getString();
+                                                                 : value->getString();
 }
 
 // Clicks the button of the in-game dialog that shows.
@@ -139,7 +140,8 @@ TEST(HotspotWalk, TheSampleGameIsWalkedByClicksAndContinuedInTheSavedSection)
         ASSERT_TRUE(reaches(game, "workshop/workshop")) << place(game);
 
         click(workshopToDesk);
-        EXPECT_TRUE(stepUntil(game, [&] { return active<States::FadeVisible>(game) != nullptr; }, 100))
+        EXPECT_TRUE(stepUntil(
+            game, [&] { return active<States::FadeVisible>(game) != nullptr; }, 100))
             << "the workshop fades out before the desk shows";
         ASSERT_TRUE(reaches(game, "workshop/desk")) << place(game);
         EXPECT_TRUE(active<Location>(game)->getCurrentSection()->getExplore()->isHobRoundActive())

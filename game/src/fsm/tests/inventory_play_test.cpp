@@ -129,17 +129,19 @@ TEST(InventoryPlay, RopeAndHookMakeTheGrappleThatPullsTheShardOffTheAtticBeam)
     EXPECT_FALSE(inventory(game).hasItem("hook"));
 
     Harness::post(game, LocationEvents::GotoLocation("attic", true, false));
-    ASSERT_TRUE(stepUntil(
-        game, [&] { return inSection(game, "attic") && stateOf(game, "attic.attic.beam") == "holding"; }));
+    ASSERT_TRUE(
+        stepUntil(game, [&] { return inSection(game, "attic") && stateOf(game, "attic.attic.beam") == "holding"; }));
     const std::optional<std::int32_t> grappleSlot = slotShowing(game, "/inventory/grapple");
     ASSERT_TRUE(grappleSlot);
     Harness::click(game, active<FsmStates::HudStates::Inventory>(game)->getSlots().at(*grappleSlot).getItem());
-    ASSERT_TRUE(stepUntil(game, [&] { return pickedItems(game).getActiveItemName() == "grapple"; }, 20))
+    ASSERT_TRUE(stepUntil(
+        game, [&] { return pickedItems(game).getActiveItemName() == "grapple"; }, 20))
         << "the grapple is carried at the cursor; " << describeInventory(game);
 
     // The shard on the beam, 24 by 24 at (608, 116).
     Harness::clickAt(game, 620, 128, 5);
-    ASSERT_TRUE(stepUntil(game, [&] { return stateOf(game, "attic.attic.shard") == "lying"; }, 50))
+    ASSERT_TRUE(stepUntil(
+        game, [&] { return stateOf(game, "attic.attic.shard") == "lying"; }, 50))
         << LocationPlay::errors(game);
     EXPECT_EQ(stateOf(game, "attic.attic.beam"), "empty");
     EXPECT_FALSE(inventory(game).hasItem("grapple")) << "the grapple stays up on the beam";

@@ -144,9 +144,11 @@ protected:
         else if (action == "close")
             Harness::post(game(), GameplayEvents::CloseJournal());
         if (action == "opened")
-            ASSERT_TRUE(LocationPlay::stepUntil(game(), [] { return active<JournalOpen>(game()) != nullptr; }, 20));
+            ASSERT_TRUE(LocationPlay::stepUntil(
+                game(), [] { return active<JournalOpen>(game()) != nullptr; }, 20));
         else if (action == "closed")
-            ASSERT_TRUE(LocationPlay::stepUntil(game(), [] { return active<JournalClosed>(game()) != nullptr; }, 20));
+            ASSERT_TRUE(LocationPlay::stepUntil(
+                game(), [] { return active<JournalClosed>(game()) != nullptr; }, 20));
         else
             game().step(frame);
     }
@@ -269,7 +271,6 @@ TEST_F(JournalTest, AClosedJournalIsNeitherUpdatedNorDrawn)
     page.setPosition(x, page.getY());
     game().step(frame);
     EXPECT_EQ(nodeX(), x);
-
 }
 
 // Input at a point in one state of the journal and the answer it gets.
@@ -285,8 +286,8 @@ struct PointAnswer
 TEST_F(JournalTest, InputOverTheFadingBookStopsThereAndTheOpenBookKeepsAll)
 {
     const PointAnswer answers[] = {
-        {"opening", PageX, PageY, true},  {"opening", BesideX, BesideY, false}, {"open", PageX, PageY, true},
-        {"open", CloseX, CloseY, true},   {"open", BesideX, BesideY, true},     {"closing", PageX, PageY, true},
+        {"opening", PageX, PageY, true},      {"opening", BesideX, BesideY, false}, {"open", PageX, PageY, true},
+        {"open", CloseX, CloseY, true},       {"open", BesideX, BesideY, true},     {"closing", PageX, PageY, true},
         {"closing", BesideX, BesideY, false},
     };
     const auto answer = [](const FsmEvents::MouseEvent& event) -> std::optional<bool> {
@@ -310,8 +311,7 @@ TEST_F(JournalTest, InputOverTheFadingBookStopsThereAndTheOpenBookKeepsAll)
         else if (state == "closing" && !active<JournalClosing>(game()))
             request("close");
         ASSERT_STREQ(currentState(), expected.state);
-        EXPECT_EQ(answer(FsmEvents::MouseEvent(FsmEvents::MouseEvent::Move, expected.x, expected.y)),
-                  expected.handled);
+        EXPECT_EQ(answer(FsmEvents::MouseEvent(FsmEvents::MouseEvent::Move, expected.x, expected.y)), expected.handled);
     }
 }
 
@@ -329,8 +329,7 @@ TEST_F(JournalTest, TheOpenJournalAnswersCursorAndTooltipOverItsWidgetsOnly)
         std::optional<CrcString> tooltip = CrcString("before");
         std::string text = "some text";
         EXPECT_EQ(open.react(FsmEvents::UpdateCursor(x, y, &cursor)).kind == Fini::Result::Kind::Handled, over);
-        EXPECT_EQ(open.react(FsmEvents::UpdateCursorTooltip(x, y, &tooltip, &text)).kind ==
-                      Fini::Result::Kind::Handled,
+        EXPECT_EQ(open.react(FsmEvents::UpdateCursorTooltip(x, y, &tooltip, &text)).kind == Fini::Result::Kind::Handled,
                   over);
         EXPECT_EQ(cursor, CrcString(over ? JournalOpen::idleCursor : "before"));
         EXPECT_EQ(tooltip, over ? std::nullopt : std::optional<CrcString>(CrcString("before")));
@@ -404,8 +403,8 @@ TEST_F(JournalTest, MisuseLogsItsCheckAndTheJournalWorksOn)
     } cases[] = {
         {"an update request outside an update",
          [] { game().root().getFsm().processEvent(JournalEvents::RequestUpdate()); }, "requestDiscarded_"},
-        {"a render request outside a draw",
-         [] { game().root().getFsm().processEvent(JournalEvents::RequestRender()); }, "requestDiscarded_"},
+        {"a render request outside a draw", [] { game().root().getFsm().processEvent(JournalEvents::RequestRender()); },
+         "requestDiscarded_"},
         {"the close button attached twice", [] { active<JournalOpen>(game())->attachGuiCallbacks(); },
          "!callbacksAttached_"},
     };
@@ -438,8 +437,7 @@ using Harness::colourNear;
 
 std::uint32_t at(const GameHarness::Frame& picture, int x, int y)
 {
-    return picture.pixel(std::uint32_t(x) * picture.width / 1024, std::uint32_t(y) * picture.height / 768) &
-           0xffffffu;
+    return picture.pixel(std::uint32_t(x) * picture.width / 1024, std::uint32_t(y) * picture.height / 768) & 0xffffffu;
 }
 
 TEST_F(JournalTest, ThePageIsDrawnOverTheLocationAndFadesIn)
@@ -476,22 +474,23 @@ TEST_F(JournalTest, TheHudJournalButtonOpensTheJournalWhileTheGameWaitsAndItsClo
     ASSERT_NE(active<FsmStates::HudStates::JournalOpen>(game()), nullptr);
 
     Harness::click(game(), *button);
-    ASSERT_TRUE(LocationPlay::stepUntil(game(), [] { return active<JournalOpen>(game()) != nullptr; }, 20));
+    ASSERT_TRUE(LocationPlay::stepUntil(
+        game(), [] { return active<JournalOpen>(game()) != nullptr; }, 20));
     EXPECT_TRUE(Harness::gameState(game()).isPaused());
     EXPECT_TRUE(Harness::gameState(game()).isPauseFlagSet());
 
     const Gui::Widget* close = journal().getCloseButton();
     ASSERT_NE(close, nullptr);
     Harness::click(game(), *close);
-    ASSERT_TRUE(LocationPlay::stepUntil(game(), [] { return active<JournalClosed>(game()) != nullptr; }, 20));
+    ASSERT_TRUE(LocationPlay::stepUntil(
+        game(), [] { return active<JournalClosed>(game()) != nullptr; }, 20));
     EXPECT_FALSE(Harness::gameState(game()).isPaused());
     // The button's own click sound is the HUD's business.
     std::vector<std::string> journalLines;
     for (const std::string& line : JournalRecorder::seen())
         if (line != "GuiButtonClick")
             journalLines.push_back(line);
-    EXPECT_EQ(journalLines, (std::vector<std::string>{"Drop immediate", "JournalOpening", "Pause",
-                                                      "JournalOpened", "JournalClosing", "JournalClosed",
-                                                      "Unpause"}));
+    EXPECT_EQ(journalLines, (std::vector<std::string>{"Drop immediate", "JournalOpening", "Pause", "JournalOpened",
+                                                      "JournalClosing", "JournalClosed", "Unpause"}));
 }
 }

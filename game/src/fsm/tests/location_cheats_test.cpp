@@ -60,8 +60,8 @@ protected:
 
     std::unique_ptr<GameHarness> startGame(std::vector<std::string> words)
     {
-        auto game = std::make_unique<GameHarness>(
-            GameHarness::Options{.dataFolder = data().path(), .words = std::move(words)});
+        auto game =
+            std::make_unique<GameHarness>(GameHarness::Options{.dataFolder = data().path(), .words = std::move(words)});
         LocationPlay::enterNewGame(*game);
         return game;
     }
@@ -113,15 +113,9 @@ TEST_F(LocationCheatsTest, TypedWordsRunTheirScripts)
 
     // Each case starts after characters that end no word and fill the tail.
     const TypedCase cases[] = {
-        {"openup", {"openup"}},
-        {"OPENup", {"openup"}},
-        {"xyzopenupxyz", {"openup"}},
-        {"openu", {}},
-        {"allshards", {"shards"}},
-        {"abc", {"ab"}},
-        {"bc", {"bc"}},
-        {"gates", {"gate"}},
-        {"open up", {}},
+        {"openup", {"openup"}}, {"OPENup", {"openup"}},    {"xyzopenupxyz", {"openup"}},
+        {"openu", {}},          {"allshards", {"shards"}}, {"abc", {"ab"}},
+        {"bc", {"bc"}},         {"gates", {"gate"}},       {"open up", {}},
     };
     for (const TypedCase& c : cases)
     {

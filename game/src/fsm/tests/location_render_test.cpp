@@ -80,7 +80,9 @@ bool startInYard(GameHarness& game)
     if (!reachMainMenu(game))
         return false;
     post(game, Main::EventStartNewGame());
-    return stepUntil(game, [&] { return showsSection(game, "yard"); }, 300) && Harness::leaveOpeningCutscene(game);
+    return stepUntil(
+               game, [&] { return showsSection(game, "yard"); }, 300) &&
+           Harness::leaveOpeningCutscene(game);
 }
 
 using Harness::colourNear;
@@ -130,10 +132,13 @@ Box boxOf(const GameHarness::Frame& picture, std::uint32_t colour, const Box& ar
 // in the background; until it has, nothing of the inset shows).
 bool showsInsetThroughItsOpening(GameHarness& game, GameHarness::Frame& picture)
 {
-    return stepUntil(game, [&] {
-        picture = game.captureFrame(frame);
-        return colourNear(at(picture, InsetCentreX, InsetCentreY), WellBottom);
-    }, 100);
+    return stepUntil(
+        game,
+        [&] {
+            picture = game.captureFrame(frame);
+            return colourNear(at(picture, InsetCentreX, InsetCentreY), WellBottom);
+        },
+        100);
 }
 
 // The sample data with another cross-fade time in its configuration.
@@ -284,10 +289,13 @@ TEST(LocationRender, ACrossfadeTimeOfZeroEndsTheCrossfadeOnTheNextFrame)
     GameHarness game(data.options());
     ASSERT_TRUE(startInYard(game));
     post(game, LocationEvents::GotoLocation("workshop", true, false));
-    ASSERT_TRUE(stepUntil(game, [&] {
-        const Location* location = active<Location>(game);
-        return location && location->getLocation() && location->getLocation()->getName() == "workshop";
-    }, 100));
+    ASSERT_TRUE(stepUntil(
+        game,
+        [&] {
+            const Location* location = active<Location>(game);
+            return location && location->getLocation() && location->getLocation()->getName() == "workshop";
+        },
+        100));
     const States::Render* render = active<States::Render>(game);
     ASSERT_NE(render, nullptr);
     // A paused frame steps by 0 seconds.
@@ -341,7 +349,8 @@ TEST(LocationRender, TheSavedScreenEffectIsRestoredOnEntryAndAnUnknownOneIsLogge
     // The location read again finds effect 7 in the model, as a saved game would leave it.
     active<FsmStates::Game>(game)->getModel().setScreenEffect(7);
     post(game, Location::EventReset());
-    ASSERT_TRUE(stepUntil(game, [&] { return game.log().count(ignored) == 1; }, 20));
+    ASSERT_TRUE(stepUntil(
+        game, [&] { return game.log().count(ignored) == 1; }, 20));
     EXPECT_NE(active<States::ScreenEffectNone>(game), nullptr);
     EXPECT_NE(active<States::Render>(game)->getScreenEffect(), nullptr);
 }
@@ -535,7 +544,8 @@ TEST(LocationRender, TheEffectOfASavedGameComesBackWhenTheGameIsContinued)
     GameHarness game(options);
     ASSERT_TRUE(reachMainMenu(game));
     post(game, Main::EventResumeGame());
-    ASSERT_TRUE(stepUntil(game, [&] { return showsSection(game, "yard"); }, 300));
+    ASSERT_TRUE(stepUntil(
+        game, [&] { return showsSection(game, "yard"); }, 300));
     EXPECT_NE(active<States::ScreenEffectGray>(game), nullptr);
     EXPECT_EQ(active<States::Render>(game)->getScreenEffect()->getType(), States::ScreenEffectGray::effectType);
     EXPECT_TRUE(colourNear(at(game.captureFrame(frame), 100, 100), halfGrayOf(YardSky)));

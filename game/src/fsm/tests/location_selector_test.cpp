@@ -74,7 +74,6 @@ protected:
 
     static LocationSelectorOpen* selector() { return active<LocationSelectorOpen>(game()); }
     static FsmStates::Gameplay& gameplay() { return *active<FsmStates::Gameplay>(game()); }
-
 };
 
 TEST_F(LocationSelectorTest, F5ListsEveryLocationInOrderWithThePlayersMarkedAndF5ClosesIt)
@@ -83,9 +82,8 @@ TEST_F(LocationSelectorTest, F5ListsEveryLocationInOrderWithThePlayersMarkedAndF
     ASSERT_NE(selector(), nullptr);
     EXPECT_TRUE(gameplay().isLocationSelectorOpen());
 
-    const char* const shown[] = {"13_main_room_3.loc",   "attic.loc",        "ether_world/drift.loc",
-                                 "ether_world/hall.loc", "lower/cellar.loc", "workshop.loc",
-                                 "(*) yard.loc"};
+    const char* const shown[] = {"13_main_room_3.loc", "attic.loc",    "ether_world/drift.loc", "ether_world/hall.loc",
+                                 "lower/cellar.loc",   "workshop.loc", "(*) yard.loc"};
     const int count = int(std::size(shown));
     for (int i = 0; i < 40; ++i)
     {
@@ -184,8 +182,8 @@ TEST_F(LocationSelectorTest, AClickOnALocationClosesTheListAndCrossFadesToIt)
         crossfaded = crossfaded || (render && render->isCrossfading());
         faded = faded || active<FsmStates::LocationStates::FadeVisible>(game());
         const FsmStates::Location* location = active<FsmStates::Location>(game());
-        return location && location->getLocation() && location->getLocation()->getName() == "workshop" &&
-               render && !render->isCrossfading();
+        return location && location->getLocation() && location->getLocation()->getName() == "workshop" && render &&
+               !render->isCrossfading();
     }));
     EXPECT_TRUE(crossfaded);
     EXPECT_FALSE(faded) << "a cross-fade, not a fade through black";

@@ -46,7 +46,8 @@ template <class Request>
 bool playFromMenu(GameHarness& game)
 {
     post(game, Request());
-    return stepUntil(game, [&] { return active<FsmStates::Loading>(game) != nullptr; }, 10) &&
+    return stepUntil(
+               game, [&] { return active<FsmStates::Loading>(game) != nullptr; }, 10) &&
            stepUntil(game, [&] { return active<Location>(game) != nullptr; });
 }
 
@@ -63,8 +64,7 @@ std::string place(const GameHarness& game)
     text += section ? section->getName() : "-";
     const bool isMain = section && section == location->getLocation()->getMainSection();
     const States::Explore* front = active<States::Explore>(game);
-    const bool regionShows = isMain ? active<States::Empty>(game) != nullptr
-                                    : front && front->getSection() == section;
+    const bool regionShows = isMain ? active<States::Empty>(game) != nullptr : front && front->getSection() == section;
     const States::Render* render = active<States::Render>(game);
     if (!regionShows || !active<States::TransitStates::Inactive>(game) || !active<States::FadeHidden>(game) ||
         !render || render->isCrossfading())
@@ -125,7 +125,8 @@ TEST(LocationWalk, TheSampleGameIsWalkedByPostedRequestsAndContinuedWhereItWasLe
         post(game, LocationEvents::ExitCurrentSection());
         ASSERT_TRUE(reaches(game, "yard/yard")) << place(game);
         EXPECT_EQ(active<States::Render>(game)->getContentMode(), Gamecore::Section::CM_Location);
-        EXPECT_TRUE(stepUntil(game, [&] { return active<States::InsetNoFrame>(game) != nullptr; }, 20))
+        EXPECT_TRUE(stepUntil(
+            game, [&] { return active<States::InsetNoFrame>(game) != nullptr; }, 20))
             << "region 2 keeps the well's frame after the inset closed";
         EXPECT_EQ(model(game).getCurrentSectionName(), "yard");
 

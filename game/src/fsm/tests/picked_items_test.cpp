@@ -73,7 +73,8 @@ public:
 
     Fini::Result react(const HudEvents::PreparePosForInventoryItem& event)
     {
-        const Gamecore::Inventory& inventory = Fini::requireAncestor<FsmStates::GameBase>(*this).getModel().getInventory();
+        const Gamecore::Inventory& inventory =
+            Fini::requireAncestor<FsmStates::GameBase>(*this).getModel().getInventory();
         for (std::size_t i = 0; i < inventory.getSlotCount(); ++i)
             if (inventory.getActiveItemName(i) == event.itemName)
             {
@@ -117,8 +118,9 @@ const Fini::StateRegistration<BarStandIn> barStandInRegistration;
 
 const char* stateName(Item::State state)
 {
-    static const char* const names[] = {"Attaching",        "Held",          "FlyingToInventory",   "Arrived",
-                                        "FlyingToCombine", "WaitingForCombine", "WaitingForMessageBox"};
+    static const char* const names[] = {
+        "Attaching",           "Held", "FlyingToInventory", "Arrived", "FlyingToCombine", "WaitingForCombine",
+        "WaitingForMessageBox"};
     return state >= 0 && state <= Item::PIS_WaitingForMessageBox ? names[state] : "None";
 }
 
@@ -311,7 +313,8 @@ INSTANTIATE_TEST_SUITE_P(
                      {{Step::Add, "rope"}, {Step::Pick, "key"}, {Step::DropAtOnce, ""}},
                      {},
                      std::nullopt},
-        SequenceCase{"a_found_item_flies_in", {}, {{Step::Add, "rope"}}, {"rope FlyingToInventory Found"}, std::nullopt},
+        SequenceCase{
+            "a_found_item_flies_in", {}, {{Step::Add, "rope"}}, {"rope FlyingToInventory Found"}, std::nullopt},
         SequenceCase{"a_refused_addition_flies_nothing",
                      {"key"},
                      {{Step::Add, "key"}},
@@ -339,12 +342,12 @@ INSTANTIATE_TEST_SUITE_P(
                      {"rope FlyingToCombine CombineComponent", "hook FlyingToCombine CombineComponent",
                       "grapple WaitingForCombine Found"},
                      std::nullopt},
-        SequenceCase{"a_carried_part_joins_the_combination_in_its_mode",
-                     {"hook"},
-                     {{Step::Pick, "hook"}, {Step::Add, "rope"}},
-                     {"hook FlyingToCombine Picked", "rope FlyingToCombine CombineComponent",
-                      "grapple WaitingForCombine Found"},
-                     std::nullopt}),
+        SequenceCase{
+            "a_carried_part_joins_the_combination_in_its_mode",
+            {"hook"},
+            {{Step::Pick, "hook"}, {Step::Add, "rope"}},
+            {"hook FlyingToCombine Picked", "rope FlyingToCombine CombineComponent", "grapple WaitingForCombine Found"},
+            std::nullopt}),
     [](const auto& info) { return std::string(info.param.name); });
 
 float distance(const Vector3& a, const Vector3& b)
@@ -387,7 +390,8 @@ TEST_F(PickedItems, StiffConfiguredSpringsSettleOnTheirTargets)
     };
     const SpringCase cases[] = {
         {"stiff", R"(<detach stiffness="600" damping="40" mass="1" eps="0.01" time_mul="1"/>)"},
-        {"stiff and heavy, time doubled", R"(<detach stiffness="2400" damping="60" mass="4" eps="0.01" time_mul="2"/>)"},
+        {"stiff and heavy, time doubled",
+         R"(<detach stiffness="2400" damping="60" mass="4" eps="0.01" time_mul="2"/>)"},
     };
     for (const SpringCase& spring : cases)
     {
@@ -493,8 +497,8 @@ TEST_P(Combination, PartsMeetTogetherThenTheResultFliesAfterItsDelays)
             ropeGone = frame;
         if (!hookGone && !item("hook"))
             hookGone = frame;
-        if (!particlesAt && picked().getScene().getWorld().getChildren().size() > scenery - (ropeGone ? 1 : 0) -
-                                                                                  (hookGone ? 1 : 0))
+        if (!particlesAt &&
+            picked().getScene().getWorld().getChildren().size() > scenery - (ropeGone ? 1 : 0) - (hookGone ? 1 : 0))
             particlesAt = frame;
         const Item* result = item("grapple");
         ASSERT_NE(result, nullptr);

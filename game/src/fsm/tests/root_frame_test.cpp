@@ -42,9 +42,9 @@ TEST_F(RootFrameTest, PhasesRunInOrderAndEmptyEventsDrainWhatWasPosted)
 
     EXPECT_TRUE(game.step(0.25f));
 
-    const Lines expected = {"r0 update 0.250000", "r0 cursor?", "r0 tooltip?", "r0 set tooltip -",
-                            "r0 open options", "r0 dummy", "r0 render to texture", "r0 render",
-                            "r0 dummy", "r0 dummy", "r0 quit"};
+    const Lines expected = {
+        "r0 update 0.250000",   "r0 cursor?", "r0 tooltip?", "r0 set tooltip -", "r0 open options", "r0 dummy",
+        "r0 render to texture", "r0 render",  "r0 dummy",    "r0 dummy",         "r0 quit"};
     EXPECT_EQ(seen("r0 "), expected);
     EXPECT_TRUE(game.quitRequested());
     EXPECT_FALSE(game.step(0.25f));

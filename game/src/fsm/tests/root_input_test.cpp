@@ -90,9 +90,9 @@ TEST_F(RootInputTest, SdlInputArrivesAsEvents)
     game.pushButton(false, SDL_BUTTON_MIDDLE, 310, 205);
     GameHarness::events().clear();
     game.step(0.01f);
-    const Lines expected = {"key 0 65",        "key 2 233",       "key 1 65",        "mouse 6 300 200",
-                            "drag offer 300 200", "mouse 0 300 200", "mouse 1 310 205",
-                            "mouse 2 310 205", "mouse 3 310 205", "mouse 4 310 205", "mouse 5 310 205"};
+    const Lines expected = {"key 0 65",           "key 2 233",       "key 1 65",        "mouse 6 300 200",
+                            "drag offer 300 200", "mouse 0 300 200", "mouse 1 310 205", "mouse 2 310 205",
+                            "mouse 3 310 205",    "mouse 4 310 205", "mouse 5 310 205"};
     EXPECT_EQ(seen({"key", "mouse", "drag"}), expected);
 }
 
@@ -109,15 +109,27 @@ TEST_F(RootInputTest, HeldPressOnADraggableBecomesPickUpAndDrop)
         Lines expected;
     };
     const Case cases[] = {
-        {"held still for the short delay", true, 0, 2,
+        {"held still for the short delay",
+         true,
+         0,
+         2,
          {"drag offer 100 100", "mouse 0 100 100", "mouse 1 100 100", "mouse 0 200 150", "mouse 1 200 150"}},
         {"released before the delay", true, 0, 1, {"drag offer 100 100", "mouse 0 100 100", "mouse 1 200 150"}},
-        {"moved waits the long delay", true, 4, 2,
+        {"moved waits the long delay",
+         true,
+         4,
+         2,
          {"drag offer 100 100", "mouse 0 100 100", "mouse 6 104 100", "mouse 1 200 150"}},
-        {"moved and held the long delay", true, 4, 4,
+        {"moved and held the long delay",
+         true,
+         4,
+         4,
          {"drag offer 100 100", "mouse 0 100 100", "mouse 6 104 100", "mouse 1 100 100", "mouse 0 200 150",
           "mouse 1 200 150"}},
-        {"a move under the threshold is no move", true, 1.9f, 2,
+        {"a move under the threshold is no move",
+         true,
+         1.9f,
+         2,
          {"drag offer 100 100", "mouse 0 100 100", "mouse 6 101 100", "mouse 1 100 100", "mouse 0 200 150",
           "mouse 1 200 150"}},
         {"offer not taken", false, 0, 4, {"drag offer 100 100", "mouse 0 100 100", "mouse 1 200 150"}},
@@ -226,10 +238,8 @@ TEST_F(RootInputTest, ShortcutsActAndTheirKeysStillArrive)
         bool switches;
     };
     const Case cases[] = {
-        {"shift released under control", control, shift, true},
-        {"shift released under alt", alt, shift, false},
-        {"alt released under shift", shift, alt, true},
-        {"control released under shift", shift, control, true},
+        {"shift released under control", control, shift, true}, {"shift released under alt", alt, shift, false},
+        {"alt released under shift", shift, alt, true},         {"control released under shift", shift, control, true},
         {"control released alone", f4, control, false},
     };
     GameHarness game;

@@ -79,7 +79,8 @@ TEST_F(CursorFileTest, DamageKeepsWhatWasReadBeforeIt)
         {"a duplicate id is read twice; the root keeps the first",
          R"(<cursors><cursor id="a" src="1.png" hotspot_x="0" hotspot_y="0"/>
                      <cursor id="a" src="2.png" hotspot_x="0" hotspot_y="0"/></cursors>)",
-         {"a", "a"}, nullptr},
+         {"a", "a"},
+         nullptr},
         {"a missing attribute ends the list",
          R"(<cursors><cursor id="a" src="a.png" hotspot_x="0" hotspot_y="0"/>
                      <cursor id="b" src="b.png" hotspot_x="0"/>
@@ -90,12 +91,19 @@ TEST_F(CursorFileTest, DamageKeepsWhatWasReadBeforeIt)
         {"particles without a source",
          R"(<cursors><cursor id="a" src="a.png" hotspot_x="0" hotspot_y="0"/>
                      <cursor id="b" src="b.png" hotspot_x="0" hotspot_y="0"><particles/></cursor></cursors>)",
-         {"a"}, "TiXmlExt::AttributeException caught"},
-        {"a hotspot that is no number", R"(<cursors><cursor id="a" src="a.png" hotspot_x="left" hotspot_y="0"/></cursors>)",
-         {}, "TiXmlExt::AttributeException caught"},
-        {"another root element", R"(<pointers><cursor id="a" src="a.png" hotspot_x="0" hotspot_y="0"/></pointers>)",
-         {}, "TiXmlExt::ElementException caught"},
-        {"no XML", "<cursors><cursor id=", {},
+         {"a"},
+         "TiXmlExt::AttributeException caught"},
+        {"a hotspot that is no number",
+         R"(<cursors><cursor id="a" src="a.png" hotspot_x="left" hotspot_y="0"/></cursors>)",
+         {},
+         "TiXmlExt::AttributeException caught"},
+        {"another root element",
+         R"(<pointers><cursor id="a" src="a.png" hotspot_x="0" hotspot_y="0"/></pointers>)",
+         {},
+         "TiXmlExt::ElementException caught"},
+        {"no XML",
+         "<cursors><cursor id=",
+         {},
          "FsmStates::Root::initCursor(): could not parse file \"/cursors/cursors.xml\": "},
     };
     for (const Case& c : cases)
@@ -123,13 +131,11 @@ TEST(SystemRequirementsTest, EstimateRaisesTheNeighbourDepthAndDecidesTheWarning
     const std::vector<FsmConfigValues::NeighbourPolicy> policies = {{256, 1}, {512, 2}};
     const SystemRequirements product{750, 600};
     const Case cases[] = {
-        {{1024, 512, 600}, 768, 2, true},
-        {{1024, 512, 599}, 768, 2, false}, // texture memory short
-        {{749, 749, 4096}, 749, 2, false}, // total RAM short
-        {{1024, 0, 600}, 512, 2, true},    // the estimate reaches a policy exactly
-        {{1023, 0, 600}, 511, 1, true},
-        {{300, 100, 600}, 200, 1, false},  // no policy: the depth stays
-        {{1025, 0, 600}, 512, 2, true},    // the estimate is truncated
+        {{1024, 512, 600}, 768, 2, true},  {{1024, 512, 599}, 768, 2, false}, // texture memory short
+        {{749, 749, 4096}, 749, 2, false},                                    // total RAM short
+        {{1024, 0, 600}, 512, 2, true},                                       // the estimate reaches a policy exactly
+        {{1023, 0, 600}, 511, 1, true},    {{300, 100, 600}, 200, 1, false},  // no policy: the depth stays
+        {{1025, 0, 600}, 512, 2, true},                                       // the estimate is truncated
     };
     for (const Case& c : cases)
     {

@@ -69,8 +69,7 @@ public:
                            FsmEvents::Callbacks::HudJournalEnabled, FsmEvents::Callbacks::HudHintsEnabled,
                            FsmEvents::CursorItemVisible, GameEvents::StartCutscene, CutsceneEvents::FinishCutscene,
                            CutsceneEvents::MoveToNextSubtitles, GameplayEvents::RefreshTutorial,
-                           GameplayEvents::ForceCloseTutorial, FsmEvents::OpenSurveyScreen, GameEvents::EndGame>(
-            desc);
+                           GameplayEvents::ForceCloseTutorial, FsmEvents::OpenSurveyScreen, GameEvents::EndGame>(desc);
     }
 
     template <class E>
@@ -142,10 +141,7 @@ protected:
     static Gamecore::Model& model() { return world_->game().model(); }
     static LogCapture& log() { return world_->game().harness().log(); }
     static Lines errors(const Lines& expected = {}) { return world_->errors(expected); }
-    static bool isError(const Results& results)
-    {
-        return results.size() == 1 && results[0].rfind("error: ", 0) == 0;
-    }
+    static bool isError(const Results& results) { return results.size() == 1 && results[0].rfind("error: ", 0) == 0; }
 
     static std::unique_ptr<ScriptGame> world_;
 };
@@ -260,16 +256,22 @@ TEST_F(FlowFunctionsTest, AScriptedPuzzleStartsFromTheProgressAScriptSaved)
         Results progress;
     };
     const Case cases[] = {
-        {"global.lever = nil startScriptPuzzle('gate', 'lever', 4)", {"ShowPuzzle 0", "UpdateSkipPuzzleProgress 0"},
-         {}, {"0"}},
+        {"global.lever = nil startScriptPuzzle('gate', 'lever', 4)",
+         {"ShowPuzzle 0", "UpdateSkipPuzzleProgress 0"},
+         {},
+         {"0"}},
         // Scripts store numbers as text: a saved half counts as a half.
         {"global.lever = 0.5 startScriptPuzzle('gate', 'lever', 4)",
          {"ShowPuzzle 0", "UpdateSkipPuzzleProgress 0.5"},
          {},
          {"'0.5'"}},
-        {"global.lever = 0.25 startScriptPuzzle('gate', 'lever', 0)", {}, {"Invalid fill time 0.000000 (must be > 0)"},
+        {"global.lever = 0.25 startScriptPuzzle('gate', 'lever', 0)",
+         {},
+         {"Invalid fill time 0.000000 (must be > 0)"},
          {"'0.25'"}},
-        {"global.lever = nil startScriptPuzzle('gate', 'lever', -1)", {}, {"Invalid fill time -1.000000 (must be > 0)"},
+        {"global.lever = nil startScriptPuzzle('gate', 'lever', -1)",
+         {},
+         {"Invalid fill time -1.000000 (must be > 0)"},
          {"nil"}},
         {"global.lever = nil startScriptPuzzle('no_such_object', 'lever', 4)",
          {},

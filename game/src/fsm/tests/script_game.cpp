@@ -112,8 +112,7 @@ void ScriptGame::recordHandler(const char* name)
         }
         lua_State* luaState = state.getLuaState();
         luaL_dostring(luaState, recorderSource);
-        const std::string handler =
-            std::string("function ") + name + "(...) recordCall(\"" + name + "\", ...) end";
+        const std::string handler = std::string("function ") + name + "(...) recordCall(\"" + name + "\", ...) end";
         luaL_dostring(luaState, handler.c_str());
     });
 }

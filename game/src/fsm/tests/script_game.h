@@ -37,8 +37,7 @@ public:
     static constexpr const char* gateScript = "/scenes/yard/gate.lua";
 
     // prepare may add files to the data before the game starts.
-    explicit ScriptGame(bool dev = false,
-                        const std::function<void(const LocationTesting::DataCopy&)>& prepare = {});
+    explicit ScriptGame(bool dev = false, const std::function<void(const LocationTesting::DataCopy&)>& prepare = {});
 
     LocationTesting::LocationGame& game() { return *game_; }
     const LocationTesting::DataCopy& data() const { return data_; }

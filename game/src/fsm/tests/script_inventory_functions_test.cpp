@@ -71,9 +71,9 @@ public:
     static void declare(Fini::StateDesc& desc)
     {
         Fini::addReactions<PostedEventProbe, GameplayEvents::AddInventoryItem, GameplayEvents::RemoveInventoryItem,
-                           GameplayEvents::PickInventoryItem, GameplayEvents::DropInventoryItem,
-                           GameplayEvents::FadeIn, GameplayEvents::FadeOut, LocationEvents::FadeIn,
-                           LocationEvents::FadeOut, HudEvents::PlayTopmostAnimset>(desc);
+                           GameplayEvents::PickInventoryItem, GameplayEvents::DropInventoryItem, GameplayEvents::FadeIn,
+                           GameplayEvents::FadeOut, LocationEvents::FadeIn, LocationEvents::FadeOut,
+                           HudEvents::PlayTopmostAnimset>(desc);
     }
 
     static bool& keepFromGameplay()
@@ -85,7 +85,7 @@ public:
     Fini::Result react(const GameplayEvents::AddInventoryItem& e)
     {
         return noteForGameplay("add " + e.itemName + " replacing " + quoted(e.itemNameToReplace) + " source " +
-                    std::to_string(static_cast<int>(e.source)) + " reaction " + quoted(e.flyReaction));
+                               std::to_string(static_cast<int>(e.source)) + " reaction " + quoted(e.flyReaction));
     }
     Fini::Result react(const GameplayEvents::RemoveInventoryItem& e)
     {

@@ -73,9 +73,8 @@ public:
 
     Fini::Result react(const LocationBubbleEvents::ShowFreeReactiveText& e)
     {
-        const std::string at = e.position ? number(e.position->x) + "," + number(e.position->y) + "," +
-                                                number(e.position->z)
-                                          : "-";
+        const std::string at =
+            e.position ? number(e.position->x) + "," + number(e.position->y) + "," + number(e.position->z) : "-";
         return note("free " + e.textId.text + " time " + optionalNumber(e.hideDelay) + " font " +
                     (e.font ? "'" + *e.font + "'" : "-") + " at " + at);
     }
@@ -83,10 +82,11 @@ public:
     Fini::Result react(const LocationBubbleEvents::ForceHideAllBubbles&) { return note("hide all"); }
     Fini::Result react(const TopmostBubbleEvents::ShowReactiveTooltip& e)
     {
-        return note("tooltip " + e.textId.text + " of " + e.ownerName + " width " + optionalNumber(e.width) +
-                    " hide " + optionalNumber(e.minMouseMoveHideTime) + " object " +
-                    (e.owner ? e.owner->getName() : std::string("-")) + " state " + e.ownerState.value_or("-") + " journal " +
-                    (e.journalUpdatePending ? "pending" : "quiet") + " " + std::to_string(e.queuedNewGoals));
+        return note("tooltip " + e.textId.text + " of " + e.ownerName + " width " + optionalNumber(e.width) + " hide " +
+                    optionalNumber(e.minMouseMoveHideTime) + " object " +
+                    (e.owner ? e.owner->getName() : std::string("-")) + " state " + e.ownerState.value_or("-") +
+                    " journal " + (e.journalUpdatePending ? "pending" : "quiet") + " " +
+                    std::to_string(e.queuedNewGoals));
     }
     Fini::Result react(const GameEvents::ShowIngameDialog&) { return note("dialog"); }
 
@@ -168,7 +168,10 @@ TEST_F(MessageFunctionsTest, TextsReachTheBubblesWithWhatTheArgumentsGive)
     // Real ids and fonts only: the bubbles showing them must find them.
     const std::vector<PostingCase> cases = {
         {"showReactiveText('hints/idle_well')", {}, {"free hints/idle_well time - font - at -"}, {}},
-        {"showReactiveText('hints/idle_well', 100, 200.5)", {}, {"free hints/idle_well time - font - at 100,200.5,0"}, {}},
+        {"showReactiveText('hints/idle_well', 100, 200.5)",
+         {},
+         {"free hints/idle_well time - font - at 100,200.5,0"},
+         {}},
         // A position needs both numbers; numeric strings are numbers.
         {"showReactiveText('hints/idle_well', 100)", {}, {"free hints/idle_well time - font - at -"}, {}},
         {"showReactiveText('hints/idle_well', 100, 'up')", {}, {"free hints/idle_well time - font - at -"}, {}},
@@ -178,7 +181,10 @@ TEST_F(MessageFunctionsTest, TextsReachTheBubblesWithWhatTheArgumentsGive)
          {},
          {"free hints/idle_well time - font '/fonts/heading.font' at -"},
          {}},
-        {"showReactiveText('hints/idle_well', 1, 2, nil, 4.5)", {}, {"free hints/idle_well time 4.5 font - at 1,2,0"}, {}},
+        {"showReactiveText('hints/idle_well', 1, 2, nil, 4.5)",
+         {},
+         {"free hints/idle_well time 4.5 font - at 1,2,0"},
+         {}},
         {"showReactiveText('hints/idle_well', 1, 2, '/fonts/body.font', 'long')",
          {},
          {"free hints/idle_well time - font '/fonts/body.font' at 1,2,0"},
@@ -318,7 +324,9 @@ TEST_F(MessageFunctionsTest, MessageBoxesQueueTheirRecordsFieldByFieldAndAskForT
          {}},
         // An empty reference is resolved as any other.
         {"messageBox('notes/stool', '')", {{.kind = "message", .text = "notes/stool", .script = yard}}, {}},
-        {"messageBox('notes/stool', nil, true)", {{.kind = "message", .text = "notes/stool", .removeOnOpen = true}}, {}},
+        {"messageBox('notes/stool', nil, true)",
+         {{.kind = "message", .text = "notes/stool", .removeOnOpen = true}},
+         {}},
         // Only a boolean sets the flag.
         {"messageBox('notes/stool', '/read.lua', 1)",
          {{.kind = "message", .text = "notes/stool", .script = "/read.lua"}},
@@ -527,9 +535,8 @@ protected:
     {
         Gamecore::Sections::ExploreObject* object = game_.section("workshop").getExplore()->getObject(objectName);
         ASSERT_NE(object, nullptr) << objectName;
-        game_.inDispatch([object] {
-            object->getCurrentStateIfStable()->executeEvent("onLMouseUp", {object->getSectionPath()});
-        });
+        game_.inDispatch(
+            [object] { object->getCurrentStateIfStable()->executeEvent("onLMouseUp", {object->getSectionPath()}); });
         game_.step();
     }
 

@@ -30,9 +30,9 @@ using ScriptTesting::ScriptGame;
 using TransitTesting::TransitProbe;
 using Lines = std::vector<std::string>;
 
-const std::set<std::string> postedByScripts = {"GotoSection",          "GotoLocation",   "StartHobRound",
-                                               "NotifyHobObjectClicked", "NotifyHobObjectFound", "HobItemFound",
-                                               "UpdateHob",            "LockControls"};
+const std::set<std::string> postedByScripts = {
+    "GotoSection",          "GotoLocation", "StartHobRound", "NotifyHobObjectClicked",
+    "NotifyHobObjectFound", "HobItemFound", "UpdateHob",     "LockControls"};
 
 class SectionFunctionsTest : public testing::Test
 {
@@ -151,8 +151,7 @@ TEST_F(SectionFunctionsTest, WhereThePlayerIsAnswersForEveryFormOfTheName)
                   "'), isInLocation('workshop'), isInLocation('" + root() + "/workshop.loc')"),
               (Results{"true", "true", "true", "false", "false"}));
     // A change is posted: the same run still answers for the old place.
-    EXPECT_EQ(run("gotoSection('well') return isInSection('yard'), isInSection('well')"),
-              (Results{"true", "false"}));
+    EXPECT_EQ(run("gotoSection('well') return isInSection('yard'), isInSection('well')"), (Results{"true", "false"}));
     ASSERT_TRUE(world_->game().settleIn("well"));
     EXPECT_EQ(run("return isInSection('well')"), Results{"true"});
 

@@ -181,19 +181,29 @@ TEST_F(ScriptSoundTest, SoundArgumentsAreTestedOneByOneAndLoopedPathsResolveAgai
         {"playEnvSfx('/sound/test/long.ogg', 'n', 'nowhere')", {}, {noObject}, "sfx '/sound/test/long.ogg' looped -"},
         {"playSfx(5, 'n')", {}, {}, "sfx '5' looped -"},
         {"playSfx('/sound/test/long.ogg', 7) return isSfxPlaying(7), isSfxPlaying('7'), isSfxPlaying('n')",
-         {"true", "true", "false"}, {}, "sfx - looped -"},
+         {"true", "true", "false"},
+         {},
+         "sfx - looped -"},
         {"return isSfxPlaying()", {}, {invalidParameters("isSfxPlaying")}, "sfx - looped -"},
         {"return isSfxPlaying('never')", {"false"}, {}, "sfx - looped -"},
         {"stopSfx()", {}, {invalidParameters("stopSfx")}, "sfx - looped -"},
-        {"stopSfx('never')", {}, {{LogLevel::Warning, prefixed("stopSfx", "sfx \"never\" is not playing")}},
+        {"stopSfx('never')",
+         {},
+         {{LogLevel::Warning, prefixed("stopSfx", "sfx \"never\" is not playing")}},
          "sfx - looped -"},
-        {"playLoopedSound('/sound/sfx/wind.ogg', 'w', 1)", {}, {invalidParameters("playLoopedSound")},
+        {"playLoopedSound('/sound/sfx/wind.ogg', 'w', 1)",
+         {},
+         {invalidParameters("playLoopedSound")},
          "sfx - looped -"},
-        {"playLoopedSound('/sound/sfx/wind.ogg', 'w', 'true')", {}, {invalidParameters("playLoopedSound")},
+        {"playLoopedSound('/sound/sfx/wind.ogg', 'w', 'true')",
+         {},
+         {invalidParameters("playLoopedSound")},
          "sfx - looped -"},
         {"playLoopedSound('/sound/sfx/wind.ogg', 'w')", {}, {invalidParameters("playLoopedSound")}, "sfx - looped -"},
         {"playLoopedSound('/sound/sfx/wind.ogg', 'w', false, 'soon') return isLoopedSoundPlaying('w')",
-         {"true"}, {}, "sfx - looped '/sound/sfx/wind.ogg'"},
+         {"true"},
+         {},
+         "sfx - looped '/sound/sfx/wind.ogg'"},
         {"playLoopedSound('../../sound/sfx/wind.ogg', 'w', true, 0.5)", {}, {}, "sfx - looped '/sound/sfx/wind.ogg'"},
         {"playLoopedSound('\\\\sound\\\\sfx\\\\wind.ogg', 'w', true)", {}, {}, "sfx - looped '/sound/sfx/wind.ogg'"},
         {"stopLoopedSound()", {}, {invalidParameters("stopLoopedSound")}, "sfx - looped -"},
@@ -230,13 +240,15 @@ TEST_F(ScriptSoundTest, VariableArgumentsAreTestedAndObjectVariablesAnswerTextAt
         {"return getObjectVar('gate', 'never')", {"''"}, {}, "global - var -"},
         {"setObjectVar('nowhere', 'v', 'x')",
          {},
-         {{LogLevel::Error, std::string(ScriptGame::gateScript) +
-                                ": FsmStates::GameScriptContext::setObjectVar('nowhere', 'v') : " +
-                                ScriptGame::gateScript +
-                                ": FsmStates::GameScriptContext::getLoggedExploreObject() : Can't find object "
-                                "\"nowhere\""}},
+         {{LogLevel::Error,
+           std::string(ScriptGame::gateScript) +
+               ": FsmStates::GameScriptContext::setObjectVar('nowhere', 'v') : " + ScriptGame::gateScript +
+               ": FsmStates::GameScriptContext::getLoggedExploreObject() : Can't find object "
+               "\"nowhere\""}},
          "global - var -"},
-        {"return getObjectVar('nowhere', 'v')", {"''"}, {{LogLevel::Error, "Can't find object \"nowhere\""}},
+        {"return getObjectVar('nowhere', 'v')",
+         {"''"},
+         {{LogLevel::Error, "Can't find object \"nowhere\""}},
          "global - var -"},
     };
     Gamecore::Model& model = world_->game().model();
@@ -283,10 +295,13 @@ TEST_F(ScriptSoundTest, IncludeResolvesAgainstTheIncludingScriptAndLogsWhatItCan
           {LogLevel::Warning, "File '/scenes/yard/missing.lua' doesn't exist"}},
          ""},
         {"include('broken') return 1", {"1"}, {{LogLevel::Error, "near 'is'"}}, ""},
-        {"include('failing') return before, after", {"true", "nil"}, {{LogLevel::Error, prefixed("include", "failed here")}},
+        {"include('failing') return before, after",
+         {"true", "nil"},
+         {{LogLevel::Error, prefixed("include", "failed here")}},
          ""},
     };
-    runCases(cases, [] {}, [] { return std::string(); });
+    runCases(
+        cases, [] {}, [] { return std::string(); });
 }
 
 TEST_F(ScriptSoundTest, ANameUsedTwiceAddressesTheLaterEffectOnly)
@@ -316,14 +331,15 @@ TEST_F(ScriptSoundTest, AnEffectsEndRunsTheObjectsHandlerWithItsNameAsAValue)
     world_->recordHandler("onSfxFinished");
     // Built into Lua source, this name would end the string and run the rest.
     const std::string name = "it's \"a\"]]'); handled_ = 'ran' --";
-    world_->run("local name = [==[" + name + "]==]\n"
+    world_->run("local name = [==[" + name +
+                "]==]\n"
                 "playSfx('/sound/test/blip.ogg', name, 'gate')\n"
                 "playSfx('/sound/test/blip.ogg', 'unheard', 'nowhere')\n"
                 "playSfx('/sound/test/blip.ogg', 'unnamed')\n");
     const std::string expected = "closed: onSfxFinished(yard.gate, " + name + ")";
     EXPECT_TRUE(stepFor([this] { return !world_->handled().empty(); }, std::chrono::seconds(5)));
-    EXPECT_TRUE(stepFor([this] { return !root().isSfxPlaying(*location().findNamedSfx("unnamed")); },
-                        std::chrono::seconds(5)));
+    EXPECT_TRUE(
+        stepFor([this] { return !root().isSfxPlaying(*location().findNamedSfx("unnamed")); }, std::chrono::seconds(5)));
     EXPECT_EQ(world_->handled(), std::vector<std::string>{expected});
 }
 

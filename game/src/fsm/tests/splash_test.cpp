@@ -45,8 +45,7 @@ int shownIndex(const GameHarness& game)
 std::string scene(const std::string& animation = {})
 {
     return R"(<scene><object2d name="picture"><texture src="/common/white.png"/>)" +
-           (animation.empty() ? std::string() : "<animation src=\"" + animation + "\"/>") +
-           "</object2d></scene>";
+           (animation.empty() ? std::string() : "<animation src=\"" + animation + "\"/>") + "</object2d></scene>";
 }
 
 // A set that moves its node for a second, looped or not.
@@ -182,7 +181,8 @@ TEST(Splash, WithoutSplashesTheGameStartsAtOnce)
         GameHarness game({data.path(), {}});
         EXPECT_EQ(shownIndex(game), -1);
         EXPECT_TRUE(inGame(game));
-        if (!c.logged.empty()) {
+        if (!c.logged.empty())
+        {
             EXPECT_TRUE(game.log().contains(c.logged)) << c.logged;
         }
     }

@@ -87,27 +87,34 @@ const Gui::Widget* slotShowing(const GameHarness& game, const std::string& pictu
 void answerVelto(GameHarness& game)
 {
     using namespace FsmStates::HudStates;
-    ASSERT_TRUE(stepUntil(game, [&] {
-        return active<VeltoSpeechOpen>(game) && active<VeltoSpeech>(game)->isFullyShown();
-    }, 30)) << "Velto calls";
+    ASSERT_TRUE(stepUntil(
+        game, [&] { return active<VeltoSpeechOpen>(game) && active<VeltoSpeech>(game)->isFullyShown(); }, 30))
+        << "Velto calls";
     // Each message takes two clicks; the last one closes both panels.
     for (int click = 0; click < 6 && active<VeltoSpeechOpen>(game); ++click)
     {
         game.step(LocationPlay::frame);
         Harness::clickAt(game, 460, 735);
     }
-    ASSERT_TRUE(stepUntil(game, [&] { return active<VeltoEmotionClosed>(game) != nullptr; }, 20));
+    ASSERT_TRUE(stepUntil(
+        game, [&] { return active<VeltoEmotionClosed>(game) != nullptr; }, 20));
     // The bar comes back half a second later.
-    ASSERT_TRUE(stepUntil(game, [&] {
-        const auto* bar = active<FsmStates::HudStates::Inventory>(game);
-        return active<InventoryOpen>(game) && bar->getHider()->getProgress() == 0.0f;
-    }, 30)) << "the bar is back";
+    ASSERT_TRUE(stepUntil(
+        game,
+        [&] {
+            const auto* bar = active<FsmStates::HudStates::Inventory>(game);
+            return active<InventoryOpen>(game) && bar->getHider()->getProgress() == 0.0f;
+        },
+        30))
+        << "the bar is back";
 }
 
 // Takes the item from the bar to the cursor.
 void pickFromBar(GameHarness& game, const char* item, const std::string& picture)
 {
-    ASSERT_TRUE(stepUntil(game, [&] { return slotShowing(game, picture) != nullptr; }, 50)) << item;
+    ASSERT_TRUE(stepUntil(
+        game, [&] { return slotShowing(game, picture) != nullptr; }, 50))
+        << item;
     Harness::click(game, *slotShowing(game, picture));
     ASSERT_TRUE(stepUntil(
         game, [&] { return active<FsmStates::Gameplay>(game)->getPickedItems().getActiveItemName() == item; }, 20))
@@ -124,7 +131,8 @@ TEST(StoryWalk, FromTheYardToTheCredits)
     GameHarness game;
     ASSERT_TRUE(Harness::reachMainMenu(game));
     Harness::clickMenuButton(game, "button_start_game");
-    ASSERT_TRUE(stepUntil(game, [&] { return active<FsmStates::Loading>(game) != nullptr; }, 10));
+    ASSERT_TRUE(stepUntil(
+        game, [&] { return active<FsmStates::Loading>(game) != nullptr; }, 10));
 
     // The intro plays over the yard; its skip button ends it and hands over the HUD.
     ASSERT_TRUE(stepUntil(game, [&] { return active<FsmStates::CutsceneOpened>(game) != nullptr; }));
@@ -133,7 +141,8 @@ TEST(StoryWalk, FromTheYardToTheCredits)
     ASSERT_NE(intro, nullptr);
     ASSERT_NE(widgetOf(*intro, "skip"), nullptr);
     Harness::click(game, *widgetOf(*intro, "skip"));
-    ASSERT_TRUE(stepUntil(game, [&] { return active<FsmStates::CutsceneOpened>(game) == nullptr; }, 20));
+    ASSERT_TRUE(stepUntil(
+        game, [&] { return active<FsmStates::CutsceneOpened>(game) == nullptr; }, 20));
     EXPECT_TRUE(model(game).getInventory().isEnabled());
     EXPECT_TRUE(model(game).getJournal().isEnabled());
     EXPECT_TRUE(model(game).isHintBottleEnabled());
@@ -142,14 +151,18 @@ TEST(StoryWalk, FromTheYardToTheCredits)
     answerVelto(game);
 
     // The bottle's step closes with its button and points at the gate; the gate's click ends that one.
-    ASSERT_TRUE(stepUntil(game, [&] { return active<FsmStates::TutorialOpenedInfo>(game) != nullptr; }, 20));
+    ASSERT_TRUE(stepUntil(
+        game, [&] { return active<FsmStates::TutorialOpenedInfo>(game) != nullptr; }, 20));
     const Gui::Widget* ok = widgetOf(active<FsmStates::TutorialOpenedInfo>(game)->getGui(), "button_ok");
     ASSERT_NE(ok, nullptr);
     Harness::click(game, *ok);
-    ASSERT_TRUE(stepUntil(game, [&] { return active<FsmStates::TutorialOpenedObject>(game) != nullptr; }, 20));
+    ASSERT_TRUE(stepUntil(
+        game, [&] { return active<FsmStates::TutorialOpenedObject>(game) != nullptr; }, 20));
     Harness::clickAt(game, 780, 430, 5);
-    ASSERT_TRUE(stepUntil(game, [&] { return active<FsmStates::TutorialOpenedObject>(game) == nullptr; }, 20));
-    EXPECT_TRUE(stepUntil(game, [&] { return stateOf(game, "yard.yard.gate") == "open"; }, 20));
+    ASSERT_TRUE(stepUntil(
+        game, [&] { return active<FsmStates::TutorialOpenedObject>(game) == nullptr; }, 20));
+    EXPECT_TRUE(stepUntil(
+        game, [&] { return stateOf(game, "yard.yard.gate") == "open"; }, 20));
 
     Harness::post(game, GameplayEvents::AddInventoryItem("lens_shard"));
     Harness::post(game, GameplayEvents::AddInventoryItem("lens_shard"));
@@ -163,7 +176,8 @@ TEST(StoryWalk, FromTheYardToTheCredits)
     pickFromBar(game, "key", "/inventory/key");
     ASSERT_FALSE(testing::Test::HasFatalFailure());
     Harness::clickAt(game, 510, 400, 5);
-    ASSERT_TRUE(stepUntil(game, [&] { return stateOf(game, "workshop.workshop.cabinet") == "empty"; }, 50));
+    ASSERT_TRUE(stepUntil(
+        game, [&] { return stateOf(game, "workshop.workshop.cabinet") == "empty"; }, 50));
     EXPECT_FALSE(model(game).getInventory().hasItem("key"));
 
     // Down in the cellar the fuse box's levers are a puzzle; two clicks put all three up.
@@ -175,20 +189,25 @@ TEST(StoryWalk, FromTheYardToTheCredits)
     answerVelto(game);
     Harness::clickAt(game, 670, 350, 5);
     ASSERT_TRUE(stepUntil(game, [&] { return inSection(game, "fusebox"); })) << LocationPlay::errors(game);
-    EXPECT_TRUE(stepUntil(game, [&] { return active<FsmStates::HudStates::PuzzleOpen>(game) != nullptr; }, 20))
+    EXPECT_TRUE(stepUntil(
+        game, [&] { return active<FsmStates::HudStates::PuzzleOpen>(game) != nullptr; }, 20))
         << "the HUD's puzzle panel shows";
     EXPECT_EQ(model(game).getScriptedPuzzleCallbackObject(), "cellar.fusebox.panel");
     Harness::clickAt(game, 290, 260, 5);
-    ASSERT_TRUE(stepUntil(game, [&] { return stateOf(game, "cellar.fusebox.fuse2") == "up"; }, 20));
+    ASSERT_TRUE(stepUntil(
+        game, [&] { return stateOf(game, "cellar.fusebox.fuse2") == "up"; }, 20));
     EXPECT_EQ(stateOf(game, "cellar.fusebox.fuse1"), "up");
     EXPECT_EQ(stateOf(game, "cellar.fusebox.shard"), "hidden");
     Harness::clickAt(game, 530, 260, 5);
-    ASSERT_TRUE(stepUntil(game, [&] { return stateOf(game, "cellar.fusebox.shard") == "lying"; }, 20));
+    ASSERT_TRUE(stepUntil(
+        game, [&] { return stateOf(game, "cellar.fusebox.shard") == "lying"; }, 20));
     EXPECT_EQ(stateOf(game, "cellar.fusebox.panel"), "open");
     EXPECT_FALSE(model(game).getScriptedPuzzleCallbackObject()) << "the solved puzzle ended itself";
     Harness::clickAt(game, 720, 500, 5);
-    ASSERT_TRUE(stepUntil(game, [&] { return model(game).getInventory().isItemAssembled("lens_shard"); }, 50));
-    EXPECT_TRUE(stepUntil(game, [&] { return stateOf(game, "workshop.workshop.cabinet") == "open"; }, 20))
+    ASSERT_TRUE(stepUntil(
+        game, [&] { return model(game).getInventory().isItemAssembled("lens_shard"); }, 50));
+    EXPECT_TRUE(stepUntil(
+        game, [&] { return stateOf(game, "workshop.workshop.cabinet") == "open"; }, 20))
         << "the whole lens is awaited";
 
     // The whole lens in the open cabinet plays its video, then Velto's last note shows.
@@ -200,12 +219,15 @@ TEST(StoryWalk, FromTheYardToTheCredits)
     ASSERT_FALSE(testing::Test::HasFatalFailure());
     // The shards go into the middle of the open cabinet, its dark inside.
     Harness::clickAt(game, 510, 410, 5);
-    ASSERT_TRUE(stepUntil(game, [&] { return active<FsmStates::CutsceneOpened>(game) != nullptr; }, 20))
+    ASSERT_TRUE(stepUntil(
+        game, [&] { return active<FsmStates::CutsceneOpened>(game) != nullptr; }, 20))
         << LocationPlay::errors(game);
     EXPECT_EQ(model(game).getCutscene().getName(), "/cutscenes/lens.xml");
-    ASSERT_TRUE(stepUntil(game, [&] { return active<FsmStates::CutsceneOpened>(game) == nullptr; }, 300))
+    ASSERT_TRUE(stepUntil(
+        game, [&] { return active<FsmStates::CutsceneOpened>(game) == nullptr; }, 300))
         << "the video ends by itself";
-    ASSERT_TRUE(stepUntil(game, [&] { return active<FsmStates::IngameDialogOpen>(game) != nullptr; }, 20));
+    ASSERT_TRUE(stepUntil(
+        game, [&] { return active<FsmStates::IngameDialogOpen>(game) != nullptr; }, 20));
     EXPECT_EQ(active<FsmStates::IngameDialogOpen>(game)->getMessage().getTextId(), "notes/last");
     DialogSteps::clickButton(game, active<FsmStates::IngameDialogOpen>(game)->getDialog(), "button_ok");
 

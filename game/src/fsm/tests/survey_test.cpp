@@ -121,7 +121,8 @@ TEST_F(SurveyScreen, TheCloseButtonQuitsOnlyOnceTheScreenHasFadedIn)
         EXPECT_FALSE(game_->quitRequested()) << "click " << i;
     }
     EXPECT_TRUE(opened_.empty());
-    ASSERT_TRUE(Harness::stepUntil(*game_, [&] { return active<SurveyOpen>(*game_)->getOpacity() == 1.0f; }, 20));
+    ASSERT_TRUE(Harness::stepUntil(
+        *game_, [&] { return active<SurveyOpen>(*game_)->getOpacity() == 1.0f; }, 20));
     game_->pushMouseMove(5, 5);
     game_->step(Harness::frame);
     const GameHarness::Frame shown = game_->captureFrame(Harness::frame);

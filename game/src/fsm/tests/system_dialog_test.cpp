@@ -32,8 +32,8 @@
 
 namespace
 {
-using FsmStates::MenuStates::ActiveStates::Main;
 using FsmStates::SystemDialogOpen;
+using FsmStates::MenuStates::ActiveStates::Main;
 using Harness::active;
 using Harness::frame;
 using LocationTesting::recordedOf;
@@ -90,9 +90,9 @@ TEST(ConfirmationDialogResultHandler, OnlyOkAndYesPostTheEventOrADefaultOne)
         std::vector<int> posted;
     };
     const Case cases[] = {
-        {DR_Ok, Confirmed(7), {7}},       {DR_Yes, Confirmed(7), {7}},  {DR_No, Confirmed(7), {}},
-        {DR_None, Confirmed(7), {}},      {DR_Ok, std::nullopt, {-1}},  {DR_Yes, std::nullopt, {-1}},
-        {DR_No, std::nullopt, {}},        {DR_None, std::nullopt, {}},
+        {DR_Ok, Confirmed(7), {7}},  {DR_Yes, Confirmed(7), {7}}, {DR_No, Confirmed(7), {}},
+        {DR_None, Confirmed(7), {}}, {DR_Ok, std::nullopt, {-1}}, {DR_Yes, std::nullopt, {-1}},
+        {DR_No, std::nullopt, {}},   {DR_None, std::nullopt, {}},
     };
     Fini::Fsm fsm(&ConfirmationListener::getStateDescriptor());
     fsm.start();
@@ -146,7 +146,8 @@ TEST(SystemDialog, RequestsShowOneAtATimeInTheirOrderAndTellTheirHandlers)
 
     // With the dialogs gone the menu hears the player again.
     Harness::clickMenuButton(game, "button_start_game");
-    EXPECT_TRUE(Harness::stepUntil(game, [&] { return active<FsmStates::Loading>(game) != nullptr; }, 10));
+    EXPECT_TRUE(Harness::stepUntil(
+        game, [&] { return active<FsmStates::Loading>(game) != nullptr; }, 10));
     EXPECT_EQ(Harness::errors(game), "");
 }
 
@@ -166,7 +167,8 @@ TEST(SystemDialog, ABrokenConfigurationShowsItsMessageBeforeTheGameGoesOn)
         GameHarness::Options options;
         options.dataFolder = data.folder();
         GameHarness game(options);
-        ASSERT_TRUE(Harness::stepUntil(game, [&] { return !DialogSteps::shownSystemDialog(game).empty(); }, 5));
+        ASSERT_TRUE(Harness::stepUntil(
+            game, [&] { return !DialogSteps::shownSystemDialog(game).empty(); }, 5));
         EXPECT_EQ(DialogSteps::shownSystemDialog(game),
                   "message: You have an invalid config.xml\n\nDo not play the game until this problem is solved!");
         const auto& config = dynamic_cast<const SpecFsmConfig&>(game.root().getConfig());

@@ -10,8 +10,7 @@ namespace FsmStates
 // A journal tutorial step pointing at a place of the journal screen; it
 // closes when the journal drops the step. The HUD stays locked meanwhile.
 class TutorialOpenedJournalButton
-    : public Fini::Ex::State<Gameplay, TutorialOpenedJournalButton, Gameplay::JournalTutorialRegion,
-                             TutorialOpenedBase>
+    : public Fini::Ex::State<Gameplay, TutorialOpenedJournalButton, Gameplay::JournalTutorialRegion, TutorialOpenedBase>
 {
 public:
     TutorialOpenedJournalButton();

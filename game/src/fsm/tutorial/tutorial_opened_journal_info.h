@@ -11,8 +11,7 @@ namespace FsmStates
 // whole click (press and release while it shows) or a key it leaves unused
 // closes it; the journal below still gets every mouse event.
 class TutorialOpenedJournalInfo
-    : public Fini::Ex::State<Gameplay, TutorialOpenedJournalInfo, Gameplay::JournalTutorialRegion,
-                             TutorialOpenedBase>
+    : public Fini::Ex::State<Gameplay, TutorialOpenedJournalInfo, Gameplay::JournalTutorialRegion, TutorialOpenedBase>
 {
 public:
     struct EventClose : Fini::EventTyped<EventClose>

@@ -59,9 +59,11 @@ TEST_P(ParticlesStartStopRunTest, StopsAfterTheRunTimeAndGoesWhenTheLastParticle
     EXPECT_TRUE(generator.isActive());
 
     unsigned liveBefore = 0;
-    for (int update = 1; update <= 20; ++update) {
+    for (int update = 1; update <= 20; ++update)
+    {
         node_->updateComponents(0.5f);
-        if (node_->getComponents().empty()) {
+        if (node_->getComponents().empty())
+        {
             EXPECT_GE(update, run.stopUpdate);
             EXPECT_EQ(liveBefore, 0u) << "removed only once no particle is alive";
             EXPECT_EQ(node_->isEnabled(), !run.disableNode);
@@ -70,7 +72,8 @@ TEST_P(ParticlesStartStopRunTest, StopsAfterTheRunTimeAndGoesWhenTheLastParticle
         EXPECT_EQ(generator.isActive(), update < run.stopUpdate) << "update " << update;
         EXPECT_EQ(effect->isStopped(), update >= run.stopUpdate) << "update " << update;
         EXPECT_TRUE(node_->isEnabled()) << "disabled only at the end";
-        if (update >= run.stopUpdate) {
+        if (update >= run.stopUpdate)
+        {
             EXPECT_GT(liveBefore, 0u) << "should have gone at update " << update;
         }
         liveBefore = particles->getEmitter()->liveCount();
@@ -78,11 +81,11 @@ TEST_P(ParticlesStartStopRunTest, StopsAfterTheRunTimeAndGoesWhenTheLastParticle
     FAIL() << "never removed";
 }
 
-INSTANTIATE_TEST_SUITE_P(
-    Cases, ParticlesStartStopRunTest,
-    ::testing::Values(EffectRun{2.0f, 5, false}, // time left 0 after four updates is not below 0
-                      EffectRun{2.0f, 5, true}, EffectRun{0.0f, 1, true}, EffectRun{-3.0f, 1, false},
-                      EffectRun{0.2f, 1, false}, EffectRun{0.7f, 2, false}));
+INSTANTIATE_TEST_SUITE_P(Cases, ParticlesStartStopRunTest,
+                         ::testing::Values(EffectRun{2.0f, 5, false}, // time left 0 after four updates is not below 0
+                                           EffectRun{2.0f, 5, true}, EffectRun{0.0f, 1, true},
+                                           EffectRun{-3.0f, 1, false}, EffectRun{0.2f, 1, false},
+                                           EffectRun{0.7f, 2, false}));
 
 TEST_F(ParticlesStartStopTest, ARunTimeOfZeroGoesAtTheFirstUpdateWithoutABirth)
 {

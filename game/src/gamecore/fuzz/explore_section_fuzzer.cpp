@@ -40,8 +40,7 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
     {
         GamecoreTest::TestModel world("/fuzz/place.loc");
         Gamecore::Section& section = world.location->addSection(
-            std::make_unique<Gamecore::Sections::Explore>(*root, *world.location, true, "section",
-                                                          "/fuzz/section.xml"),
+            std::make_unique<Gamecore::Sections::Explore>(*root, *world.location, true, "section", "/fuzz/section.xml"),
             false);
         Gamecore::Sections::Explore& explore = *section.getExplore();
         explore.hasObjectLeadingToSection("well");

@@ -61,7 +61,10 @@ int streamSeek(PHYSFS_Io* io, PHYSFS_uint64 offset)
     return 1;
 }
 
-PHYSFS_sint64 streamTell(PHYSFS_Io* io) { return PHYSFS_sint64(static_cast<MemoryStream*>(io->opaque)->position); }
+PHYSFS_sint64 streamTell(PHYSFS_Io* io)
+{
+    return PHYSFS_sint64(static_cast<MemoryStream*>(io->opaque)->position);
+}
 
 PHYSFS_sint64 streamLength(PHYSFS_Io* io)
 {
@@ -70,7 +73,10 @@ PHYSFS_sint64 streamLength(PHYSFS_Io* io)
 
 PHYSFS_Io* makeStream(std::string_view data);
 
-PHYSFS_Io* streamDuplicate(PHYSFS_Io* io) { return makeStream(static_cast<MemoryStream*>(io->opaque)->data); }
+PHYSFS_Io* streamDuplicate(PHYSFS_Io* io)
+{
+    return makeStream(static_cast<MemoryStream*>(io->opaque)->data);
+}
 
 void streamDestroy(PHYSFS_Io* io)
 {
@@ -80,16 +86,8 @@ void streamDestroy(PHYSFS_Io* io)
 
 PHYSFS_Io* makeStream(std::string_view data)
 {
-    return new PHYSFS_Io{0,
-                         new MemoryStream{data},
-                         streamRead,
-                         nullptr,
-                         streamSeek,
-                         streamTell,
-                         streamLength,
-                         streamDuplicate,
-                         nullptr,
-                         streamDestroy};
+    return new PHYSFS_Io{0,          new MemoryStream{data}, streamRead,      nullptr, streamSeek,
+                         streamTell, streamLength,           streamDuplicate, nullptr, streamDestroy};
 }
 
 // Stored (uncompressed) entries, the form PhysicsFS reads straight from memory.

@@ -92,7 +92,8 @@ void trapUnlessFitted(Gamecore::SpecModel& model)
             __builtin_trap();
     const std::vector<Gamecore::EtherSymbol>& symbols = ether.getSymbols();
     for (std::size_t index = 0; index < symbols.size(); ++index)
-        if (symbols[index].id_ != index || (symbols[index].animProgress_ && !inUnitRange(*symbols[index].animProgress_)) ||
+        if (symbols[index].id_ != index ||
+            (symbols[index].animProgress_ && !inUnitRange(*symbols[index].animProgress_)) ||
             !inUnitRange(symbols[index].foundFade_))
             __builtin_trap();
     if (ether.getActiveSymbolId() && *ether.getActiveSymbolId() >= symbols.size())
@@ -153,8 +154,9 @@ void trapUnlessJournalFitted(Gamecore::SpecModel& model)
         journal.getFirstUnreadStory(mapId, name);
         journal.refreshCurrentGoalIndex(true);
         if (!journal.getNewGoals().empty())
-            journal.getMap(journal.getNewGoals().front().mapId_).getConfig().getMarkerChecked(
-                journal.getNewGoals().front().markerName_);
+            journal.getMap(journal.getNewGoals().front().mapId_)
+                .getConfig()
+                .getMarkerChecked(journal.getNewGoals().front().markerName_);
     }
     catch (const std::exception&)
     {

@@ -94,21 +94,15 @@ TEST(DamperTest, SettlesExactlyWhenItsStepsComeToRest)
         float mass;
         bool settles;
     } springs[] = {
-        {120.0f, 14.0f, 1.0f, true}, // the sample's
-        {1.0f, 1.0f, 1.0f, true},    // the default
-        {1e30f, 1e30f, 1e30f, true},
-        {3000.0f, 10.0f, 1.0f, true}, // stiffness alone decides
-        {3400.0f, 10.0f, 1.0f, false},
-        {100.0f, 58.0f, 1.0f, true}, // damping alone decides
-        {100.0f, 62.0f, 1.0f, false},
-        {10.0f, 59.0f, 1.0f, true},
-        {10.0f, 61.0f, 1.0f, false},
-        {2400.0f, 60.0f, 4.0f, true}, // mass allows more of both
-        {7000.0f, 20.0f, 2.0f, false},
-        {0.0f, 10.0f, 1.0f, false}, // never pulled to its target
-        {100.0f, 0.0f, 1.0f, false}, // swings for ever
-        {100.0f, -1.0f, 1.0f, false},
-        {-5.0f, 10.0f, 1.0f, false},
+        {120.0f, 14.0f, 1.0f, true},                                 // the sample's
+        {1.0f, 1.0f, 1.0f, true},                                    // the default
+        {1e30f, 1e30f, 1e30f, true},   {3000.0f, 10.0f, 1.0f, true}, // stiffness alone decides
+        {3400.0f, 10.0f, 1.0f, false}, {100.0f, 58.0f, 1.0f, true},  // damping alone decides
+        {100.0f, 62.0f, 1.0f, false},  {10.0f, 59.0f, 1.0f, true},
+        {10.0f, 61.0f, 1.0f, false},   {2400.0f, 60.0f, 4.0f, true}, // mass allows more of both
+        {7000.0f, 20.0f, 2.0f, false}, {0.0f, 10.0f, 1.0f, false},   // never pulled to its target
+        {100.0f, 0.0f, 1.0f, false},                                 // swings for ever
+        {100.0f, -1.0f, 1.0f, false},  {-5.0f, 10.0f, 1.0f, false},
     };
     for (const auto& spring : springs)
     {
@@ -145,4 +139,3 @@ TEST(DamperTest, AHugeTimeIsCutToTheLongestUpdateWithAWarning)
     }
 }
 }
-

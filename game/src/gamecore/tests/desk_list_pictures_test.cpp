@@ -133,8 +133,7 @@ std::vector<Target> deskTargets()
     const TiXmlElement* groups = desk.RootElement()->FirstChildElement("hob")->FirstChildElement("groups");
     for (const TiXmlElement* group = groups->FirstChildElement("group"); group;
          group = group->NextSiblingElement("group"))
-        for (const TiXmlElement* element = group->FirstChildElement(); element;
-             element = element->NextSiblingElement())
+        for (const TiXmlElement* element = group->FirstChildElement(); element; element = element->NextSiblingElement())
             targets.push_back(targetOf(*element));
     return targets;
 }
@@ -142,7 +141,8 @@ std::vector<Target> deskTargets()
 TEST(DeskListPictures, StretchedOverTheListsCellTheyKeepTheProportionsOfTheirPieces)
 {
     const TiXmlDocument templates = readXml(data / "hud/common/hob.tgui");
-    const TiXmlElement* size = templates.RootElement()->FirstChildElement("target_image_active")->FirstChildElement("size");
+    const TiXmlElement* size =
+        templates.RootElement()->FirstChildElement("target_image_active")->FirstChildElement("size");
     ASSERT_NE(size, nullptr);
     double cellWidth = 0;
     double cellHeight = 0;

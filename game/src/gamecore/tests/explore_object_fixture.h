@@ -32,8 +32,7 @@ class CountingTransfer : public Gamecore::Sections::ExploreObjectStateTransfers:
 public:
     explicit CountingTransfer(int updatesToFinish) : updatesToFinish_(updatesToFinish) {}
 
-    void doStart(Gamecore::Sections::ExploreObject& /*object*/, const std::string& from,
-                 const std::string& to) override
+    void doStart(Gamecore::Sections::ExploreObject& /*object*/, const std::string& from, const std::string& to) override
     {
         calls.push_back("start " + from + ">" + to);
         updates_ = 0;
@@ -61,9 +60,8 @@ class ExploreObjectFixture : public ::testing::Test
 {
 protected:
     ExploreObjectFixture()
-        : world("/test/manor.loc")
-        , section(std::make_unique<Gamecore::Sections::Explore>(sectionElement("hall"), *world.location, false,
-                                                                "hall", "/test/manor.loc"))
+        : world("/test/manor.loc"), section(std::make_unique<Gamecore::Sections::Explore>(
+                                        sectionElement("hall"), *world.location, false, "hall", "/test/manor.loc"))
     {
         LogCapture::instance().clear();
         object = std::make_unique<Gamecore::Sections::ExploreObject>(*section, "door");

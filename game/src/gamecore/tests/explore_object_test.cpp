@@ -53,8 +53,7 @@ TEST_F(ExploreObjectScriptTest, APartOfAnUnknownStateIsSkippedWithAWarning)
 {
     addState("open");
     compileScript(DoorScript);
-    EXPECT_EQ(LogCapture::instance().count(
-                  "Location::loadObjectScript: state 'closed' not described in object 'door'"),
+    EXPECT_EQ(LogCapture::instance().count("Location::loadObjectScript: state 'closed' not described in object 'door'"),
               2u)
         << "once while scanning, once while compiling";
     EXPECT_NE(object->findState("open")->getLuaState(), nullptr);

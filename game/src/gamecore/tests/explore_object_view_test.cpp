@@ -190,17 +190,16 @@ TEST_P(HobViewTest, TheTextureGetsItsSuffixAndTheObjectItsPivotScaleAndPosition)
     EXPECT_EQ(cup->getTexture()->getTextureResource().getName().text, hob.expectedTexture);
     EXPECT_EQ(cup->getPivot(), Vector2(20.0f, 10.0f));
     EXPECT_EQ(cup->getScale(), 0.97f);
-    EXPECT_EQ(cup->getPosition(),
-              hob.found ? Vector3(520.0f, 610.0f, -200.0f) : Vector3(120.0f, 60.0f, 7.0f));
+    EXPECT_EQ(cup->getPosition(), hob.found ? Vector3(520.0f, 610.0f, -200.0f) : Vector3(120.0f, 60.0f, 7.0f));
     EXPECT_TRUE(loggedErrors(LogCapture::instance()).empty());
     cup->markForDestruction();
 }
 
-INSTANTIATE_TEST_SUITE_P(
-    Suffixes, HobViewTest,
-    ::testing::Values(HobCase{true, R"(<texture src="img/cup"/>)", "/scratch/img/cup_fx"},
-                      HobCase{false, R"(<texture src="img/cup"/>)", "/scratch/img/cup_scene"},
-                      HobCase{true, R"(<texture src="img/cup" no_suffix="1"/>)", "/scratch/img/cup"}));
+INSTANTIATE_TEST_SUITE_P(Suffixes, HobViewTest,
+                         ::testing::Values(HobCase{true, R"(<texture src="img/cup"/>)", "/scratch/img/cup_fx"},
+                                           HobCase{false, R"(<texture src="img/cup"/>)", "/scratch/img/cup_scene"},
+                                           HobCase{true, R"(<texture src="img/cup" no_suffix="1"/>)",
+                                                   "/scratch/img/cup"}));
 
 // Views are built on the loader thread, where pictures only queue: the view
 // centres itself once its picture is there.

@@ -50,8 +50,7 @@ protected:
         const std::string text = "<main_explore name=\"" + name + "\">" + children + "</main_explore>";
         document.Parse(text.c_str());
         EXPECT_FALSE(document.Error()) << document.ErrorDesc();
-        auto section =
-            std::make_unique<Explore>(*document.RootElement(), *world_.location, false, name, sectionFile);
+        auto section = std::make_unique<Explore>(*document.RootElement(), *world_.location, false, name, sectionFile);
         return *world_.location->addSection(std::move(section), false).getExplore();
     }
 
@@ -383,11 +382,11 @@ TEST_F(ExplorePickingTest, TheNearestInteractiveObjectUnderThePointIsPicked)
         "<object name='b'><state name='s'>" + sprite("solid.tga", 100, 100, 1) + "</state></object>" +
         "<object name='c'><state name='s'>" + sprite("half.tga", 300, 100, 1) + "</state></object>" +
         "<object name='d'><state name='s'><intersect with='geometry'/>" + sprite("half.tga", 500, 100, 1) +
-        "</state></object>" + "<object name='e'><state name='s' interactive='false'>" + sprite("solid.tga", 700, 100, 1) +
-        "</state></object>" + "<object name='f'><state name='s'>" + sprite("solid.tga", 100, 300, 1) + "<mask>" +
-        sprite("half.tga", 300, 300, 1) + "</mask></state></object>" + "<object name='g'><state name='s'>" +
-        sprite("solid.tga", 500, 300, 5) + "</state></object>" + "<object name='h'><state name='s'>" +
-        sprite("solid.tga", 500, 300, 2) + "</state></object>");
+        "</state></object>" + "<object name='e'><state name='s' interactive='false'>" +
+        sprite("solid.tga", 700, 100, 1) + "</state></object>" + "<object name='f'><state name='s'>" +
+        sprite("solid.tga", 100, 300, 1) + "<mask>" + sprite("half.tga", 300, 300, 1) + "</mask></state></object>" +
+        "<object name='g'><state name='s'>" + sprite("solid.tga", 500, 300, 5) + "</state></object>" +
+        "<object name='h'><state name='s'>" + sprite("solid.tga", 500, 300, 2) + "</state></object>");
     load(section);
     for (const std::string& error : loggedErrors(log_))
         ADD_FAILURE() << error;
@@ -398,15 +397,13 @@ TEST_F(ExplorePickingTest, TheNearestInteractiveObjectUnderThePointIsPicked)
         const char* picked;
     };
     const Case cases[] = {
-        {120, 120, "b"},    // a tie goes to the later name
-        {310, 120, "c"},    // an opaque texel
-        {350, 120, "none"}, // a clear texel in texture mode
-        {550, 120, "d"},    // geometry mode ignores the texels
-        {720, 120, "none"}, // not interactive
-        {120, 320, "none"}, // the view is not the mask
-        {310, 320, "f"},
-        {350, 320, "none"},
-        {520, 320, "h"}, // nearer, though earlier in name order
+        {120, 120, "b"},                                         // a tie goes to the later name
+        {310, 120, "c"},                                         // an opaque texel
+        {350, 120, "none"},                                      // a clear texel in texture mode
+        {550, 120, "d"},                                         // geometry mode ignores the texels
+        {720, 120, "none"},                                      // not interactive
+        {120, 320, "none"},                                      // the view is not the mask
+        {310, 320, "f"},    {350, 320, "none"}, {520, 320, "h"}, // nearer, though earlier in name order
         {900, 600, "none"},
     };
     for (const Case& testCase : cases)
@@ -416,11 +413,10 @@ TEST_F(ExplorePickingTest, TheNearestInteractiveObjectUnderThePointIsPicked)
 
 TEST_F(ExplorePickingTest, AnObjectInATransferIsNeverPicked)
 {
-    Explore& section = build("<object name='front'><state name='s'>" + sprite("solid.tga", 100, 100, 0) +
-                             "</state><state name='t'>" + sprite("solid.tga", 100, 100, 0) +
-                             "</state><goto from='s' to='t'><cross_fade seconds='10'/></goto></object>" +
-                             "<object name='back'><state name='s'>" + sprite("solid.tga", 100, 100, 5) +
-                             "</state></object>");
+    Explore& section = build(
+        "<object name='front'><state name='s'>" + sprite("solid.tga", 100, 100, 0) + "</state><state name='t'>" +
+        sprite("solid.tga", 100, 100, 0) + "</state><goto from='s' to='t'><cross_fade seconds='10'/></goto></object>" +
+        "<object name='back'><state name='s'>" + sprite("solid.tga", 100, 100, 5) + "</state></object>");
     load(section);
     ExploreObject* front = section.getObject("front");
     EXPECT_EQ(object(section.pickObject(120, 120)), "front");

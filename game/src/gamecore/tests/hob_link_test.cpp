@@ -99,8 +99,8 @@ protected:
                    const std::string& hobAttributes = "", Gamecore::LocationBase* location = nullptr)
     {
         TiXmlDocument document;
-        const std::string text = "<main_explore name=\"" + name + "\"><hob" + hobAttributes + ">" + rounds +
-                                 hobGroups + "</hob></main_explore>";
+        const std::string text = "<main_explore name=\"" + name + "\"><hob" + hobAttributes + ">" + rounds + hobGroups +
+                                 "</hob></main_explore>";
         document.Parse(text.c_str());
         EXPECT_FALSE(document.Error()) << document.ErrorDesc();
         Gamecore::LocationBase& into = location ? *location : *world_.location;
@@ -196,9 +196,8 @@ TEST_F(HobTest, TheHobChildBuildsGroupsOfTargetsWhosePiecesHaveTheFiveHobStates)
         SCOPED_TRACE(name);
         ExploreObject* piece = section.getObject(name);
         ASSERT_TRUE(piece);
-        EXPECT_EQ(stateNames(*piece),
-                  (std::vector<std::string>{"active", "active_clicked", "found", "inactive_invisible",
-                                            "inactive_visible"}));
+        EXPECT_EQ(stateNames(*piece), (std::vector<std::string>{"active", "active_clicked", "found",
+                                                                "inactive_invisible", "inactive_visible"}));
         EXPECT_EQ(stateOf(*piece), "inactive_invisible");
         EXPECT_EQ(piece->getScriptPath(), "/script_templates/default_explore_hob.lua");
         EXPECT_TRUE(dynamic_cast<Gamecore::Sections::ExploreObjectStateTransfers::HobDisappear*>(
@@ -223,7 +222,9 @@ TEST_F(HobTest, TheTypeChoosesTheListAndLinkedHobsNameLocationFiles)
         bool imageMode;
         bool error;
     };
-    const Case cases[] = {{"", false, false}, {" type='text'", false, false}, {" type='image'", true, false},
+    const Case cases[] = {{"", false, false},
+                          {" type='text'", false, false},
+                          {" type='image'", true, false},
                           {" type='photo'", false, true}};
     int index = 0;
     for (const Case& each : cases)
@@ -242,11 +243,11 @@ TEST_F(HobTest, TheTypeChoosesTheListAndLinkedHobsNameLocationFiles)
 
     Explore& linked = build(twoStages, R"(<linked_hobs><hob location="attic" section="s1"/>
         <hob location="/test/lower/cellar.loc" section="s2"/><hob location="/elsewhere/yard" section="s3"/>
-        </linked_hobs>)" + groups(), "linked");
+        </linked_hobs>)" + groups(),
+                            "linked");
     EXPECT_EQ(linked.getHobLink()->getLinkedHobs(),
-              (std::vector<ExploreHobLink::LinkedHob>{{"/test/attic.loc", "s1"},
-                                                      {"/test/lower/cellar.loc", "s2"},
-                                                      {"/test//elsewhere/yard.loc", "s3"}}));
+              (std::vector<ExploreHobLink::LinkedHob>{
+                  {"/test/attic.loc", "s1"}, {"/test/lower/cellar.loc", "s2"}, {"/test//elsewhere/yard.loc", "s3"}}));
 }
 
 TEST_F(HobTest, MissingRoundsOrGroupsEndTheReadingOfTheSection)
@@ -255,7 +256,8 @@ TEST_F(HobTest, MissingRoundsOrGroupsEndTheReadingOfTheSection)
     {
         TiXmlDocument document;
         document.Parse(("<main_explore name='x'><hob>" + groups() + "</hob>" + idle + "</main_explore>").c_str());
-        auto section = std::make_unique<Explore>(*document.RootElement(), *world_.location, false, "x", "/scratch/x.xml");
+        auto section =
+            std::make_unique<Explore>(*document.RootElement(), *world_.location, false, "x", "/scratch/x.xml");
         EXPECT_TRUE(log_.contains("Error while parsing xml '/scratch/x.xml'"));
         EXPECT_FALSE(section->getHobLink());
         EXPECT_FALSE(section->getIdleScript());
@@ -501,7 +503,8 @@ TEST_F(LinkedHobTest, LinkedSectionsThatCannotBeReachedAreLoggedAndPassedOver)
     attic.addSection(std::make_unique<Explore>(*plain.RootElement(), attic, true, "plain", "/scratch/p.xml"));
     Explore& section = build(twoStages, R"(<linked_hobs>
         <hob location="cellar" section="s"/><hob location="attic" section="none"/>
-        <hob location="attic" section="plain"/><hob location="attic" section="loft"/></linked_hobs>)" + groups());
+        <hob location="attic" section="plain"/><hob location="attic" section="loft"/></linked_hobs>)" +
+                                            groups());
     EXPECT_TRUE(section.getHobLink()->hasLinkedFoundObject("b"));
     EXPECT_TRUE(log_.contains("location '/test/cellar.loc' not found"));
     EXPECT_TRUE(log_.contains("section 'none' not found in location '/test/attic.loc'"));
@@ -531,10 +534,10 @@ TEST_F(HobTest, RestartingForgetsExactlyTheFindsOfTheRound)
 
 TEST_F(HobTest, AComplexTargetIsFoundWhenAllItsPiecesAre)
 {
-    Explore& section = build(R"(<rounds><round id="r"><stage><target group="h" object="trio"/></stage></round></rounds>)",
-                             "<groups><group id='h'><complex_object id='trio' name='t'><object>" + view(0) +
-                                 "</object><object>" + view(30) + "</object><object>" + view(60) +
-                                 "</object></complex_object></group></groups>");
+    Explore& section =
+        build(R"(<rounds><round id="r"><stage><target group="h" object="trio"/></stage></round></rounds>)",
+              "<groups><group id='h'><complex_object id='trio' name='t'><object>" + view(0) + "</object><object>" +
+                  view(30) + "</object><object>" + view(60) + "</object></complex_object></group></groups>");
     ExploreHobLink& link = *section.getHobLink();
     link.initHobRound("r", 0);
     EXPECT_EQ(link.getCurrentStage()->pieceNames, std::vector<std::string>{"h-trio-0"});
@@ -621,7 +624,8 @@ TEST_P(HobRecordTest, AGroupRecordOfAnotherSizeKeepsTheRestOfTheSaveInStep)
     const std::string three = "<group id='g'>" + target("a", 0) + target("b", 0) + target("c", 0) + "</group>";
     const std::string two = "<group id='g'>" + target("a", 0) + target("b", 0) + "</group>";
     const std::string tail = "<group id='h'>" + target("x", 0) + "</group>";
-    const std::string rounds = R"(<rounds><round id="r"><stage><target group="h" object="x"/></stage></round></rounds>)";
+    const std::string rounds =
+        R"(<rounds><round id="r"><stage><target group="h" object="x"/></stage></round></rounds>)";
     struct Case
     {
         const std::string* savedGroup;

@@ -23,11 +23,10 @@ HobScriptContext& hobContextOf(lua_State* luaState)
 void HobScriptContext::registerScriptInterface(lua_State* luaState)
 {
     TestScriptContext::registerScriptInterface(luaState);
-    for (const auto& [name, function] : {std::pair{"gotoState", &gotoState},
-                                         std::pair{"notifyHobObjectFound", &notifyHobObjectFound},
-                                         std::pair{"notifyHobObjectClicked", &notifyHobObjectClicked},
-                                         std::pair{"addInventoryItem", &addInventoryItem},
-                                         std::pair{"showInfoTutorial", &showInfoTutorial}})
+    for (const auto& [name, function] :
+         {std::pair{"gotoState", &gotoState}, std::pair{"notifyHobObjectFound", &notifyHobObjectFound},
+          std::pair{"notifyHobObjectClicked", &notifyHobObjectClicked},
+          std::pair{"addInventoryItem", &addInventoryItem}, std::pair{"showInfoTutorial", &showInfoTutorial}})
     {
         lua_pushlightuserdata(luaState, this);
         lua_pushcclosure(luaState, function, 1);

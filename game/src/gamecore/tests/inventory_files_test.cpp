@@ -110,13 +110,14 @@ TEST_F(InventoryFilesTest, BrokenFilesLeaveBothListsEmpty)
 
 TEST_F(InventoryFilesTest, ItemReadsItsOptionalPartsAndMakesPathsAbsolute)
 {
-    folder_.writeItems(inventoryOf(
-        "<item name=\"lens_shard\" pickable=\"false\" max_count=\"3\">"
-        "<inventory_image src=\"pictures/shard.png\"/><usage_image src=\"/cursor/shard.png\"/>"
-        "<usage_pivot x=\"12.5\" y=\"-3\"/><usage_inventory_offset x=\"4\" y=\"5\"/>"
-        "<tooltip_text id=\"items/shard\"/><tooltip_image src=\"../tips/shard.png\"/></item>" +
-        item("rope", " pickable=\"1\"") + item("hook") + "<item name=\"plain\"><tooltip_image src=\"\"/>"
-        "<inventory_image src=\"p.png\"/><usage_image src=\"u.png\"/><tooltip_text id=\"t\"/></item>"));
+    folder_.writeItems(
+        inventoryOf("<item name=\"lens_shard\" pickable=\"false\" max_count=\"3\">"
+                    "<inventory_image src=\"pictures/shard.png\"/><usage_image src=\"/cursor/shard.png\"/>"
+                    "<usage_pivot x=\"12.5\" y=\"-3\"/><usage_inventory_offset x=\"4\" y=\"5\"/>"
+                    "<tooltip_text id=\"items/shard\"/><tooltip_image src=\"../tips/shard.png\"/></item>" +
+                    item("rope", " pickable=\"1\"") + item("hook") +
+                    "<item name=\"plain\"><tooltip_image src=\"\"/>"
+                    "<inventory_image src=\"p.png\"/><usage_image src=\"u.png\"/><tooltip_text id=\"t\"/></item>"));
     const Inventory inventory;
     EXPECT_TRUE(errors().empty());
 
@@ -182,21 +183,20 @@ TEST_F(InventoryFilesTest, ValueThatDoesNotConvertIsOnlyLogged)
 
 TEST_F(InventoryFilesTest, CombinationsTheListMayNotHoldAreSkipped)
 {
-    folder_.writeCombinations(combinationsOf(
-        combo("a", "b", "c") + combo("e", "e", "f") + combo("g", "h", "g") + combo("h", "g", "h") +
-        combo("b", "a", "d") + combo("x", "y", "c") + combo("p", "q", "r")));
+    folder_.writeCombinations(combinationsOf(combo("a", "b", "c") + combo("e", "e", "f") + combo("g", "h", "g") +
+                                             combo("h", "g", "h") + combo("b", "a", "d") + combo("x", "y", "c") +
+                                             combo("p", "q", "r")));
     const Inventory inventory;
     EXPECT_EQ(combos(inventory, {"c", "d", "f", "g", "h", "r"}), (std::vector<std::string>{"a+b=c", "p+q=r"}));
     EXPECT_EQ(inventory.findComboWithComponent("x")->getResult(), "c");
     EXPECT_EQ(inventory.findComboWithComponent("b")->getResult(), "c");
-    EXPECT_EQ(errors(),
-              (std::vector<std::string>{
-                  "Gamecore::Inventory::loadCombinationsConfig: invalid combo: e + e = f",
-                  "Gamecore::Inventory::loadCombinationsConfig: invalid combo: g + h = g",
-                  "Gamecore::Inventory::loadCombinationsConfig: invalid combo: h + g = h",
-                  "Gamecore::Inventory::loadCombinationsConfig: duplicate combo components: b + a",
-                  "Gamecore::Inventory::loadCombinationsConfig: duplicate combo result: c",
-              }));
+    EXPECT_EQ(errors(), (std::vector<std::string>{
+                            "Gamecore::Inventory::loadCombinationsConfig: invalid combo: e + e = f",
+                            "Gamecore::Inventory::loadCombinationsConfig: invalid combo: g + h = g",
+                            "Gamecore::Inventory::loadCombinationsConfig: invalid combo: h + g = h",
+                            "Gamecore::Inventory::loadCombinationsConfig: duplicate combo components: b + a",
+                            "Gamecore::Inventory::loadCombinationsConfig: duplicate combo result: c",
+                        }));
 }
 
 TEST_F(InventoryFilesTest, MissingComboAttributeEndsReadingAndKeepsEarlierCombinations)

@@ -189,7 +189,12 @@ TEST_F(InventoryTest, RemovingTakesOneUnitOrTheSlot)
         {"all units", {"shard", "shard", "key"}, "shard", true, true, {"key"}, nullptr},
         {"the last unit", {"shard", "key"}, "shard", false, true, {"key"}, nullptr},
         {"a plain item", {"rope", "key", "hook"}, "key", false, true, {"rope", "hook"}, nullptr},
-        {"an item not held", {"rope"}, "key", false, false, {"rope"},
+        {"an item not held",
+         {"rope"},
+         "key",
+         false,
+         false,
+         {"rope"},
          "Gamecore::Inventory::removeItem 'key' failed. There is no such item in inventory."},
     };
     for (const RemoveCase& removal : cases)

@@ -212,9 +212,10 @@ TEST_F(LocationTest, SectionsOfEveryKindWithSrcDuplicatesAndASecondMain)
     LocationBase& a = location(model, "/game/a.loc");
     a.loadFromXmlFile();
     ASSERT_TRUE(a.isLoaded());
-    EXPECT_EQ(errors(), (Strings{"/game/a.loc : a/side.xml : Can't find root tag 'explore'",
-                                 "/game/a.loc : Gamecore::LocationBase::loadConfig: main explore section is already set",
-                                 "/game/a.loc : Gamecore::Explore: trying to add a section with the same name 'side'"}));
+    EXPECT_EQ(errors(),
+              (Strings{"/game/a.loc : a/side.xml : Can't find root tag 'explore'",
+                       "/game/a.loc : Gamecore::LocationBase::loadConfig: main explore section is already set",
+                       "/game/a.loc : Gamecore::Explore: trying to add a section with the same name 'side'"}));
 
     // The main section comes from its own file, under that file's name.
     ASSERT_EQ(a.getMainSection(), a.getSection("a"));
@@ -361,8 +362,8 @@ protected:
         return a;
     }
 
-    const std::filesystem::path scratch_ = std::filesystem::temp_directory_path() /
-                                           ("location_test_" + std::to_string(::getpid()));
+    const std::filesystem::path scratch_ =
+        std::filesystem::temp_directory_path() / ("location_test_" + std::to_string(::getpid()));
     SerializerBinary store_;
 };
 
@@ -522,7 +523,8 @@ class ViewLockProbeModel : public Gamecore::Model
 {
 public:
     ViewLockProbeModel()
-        : Model("/game", 0, [](const std::string& path, Model& model) { return std::make_unique<LocationBase>(path, model); })
+        : Model("/game", 0,
+                [](const std::string& path, Model& model) { return std::make_unique<LocationBase>(path, model); })
     {
     }
 

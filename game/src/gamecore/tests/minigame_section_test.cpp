@@ -33,7 +33,8 @@ std::string config(int dial)
     return "<config><scripts><on_enter src='enter.lua'/><on_exit src=''/><on_finish src=''/>"
            "<on_help src=''/></scripts><skip allow_after_seconds='10'/>"
            "<after_solved_idle_time value='1'/><extra_resource_dependencies/>"
-           "<dial value='" + std::to_string(dial) + "'/></config>";
+           "<dial value='" +
+           std::to_string(dial) + "'/></config>";
 }
 
 class MinigameSectionTest : public MinigameTest
@@ -53,8 +54,8 @@ protected:
     {
         TiXmlDocument document;
         EXPECT_TRUE(TiXmlExt::parseDocument(document, xml));
-        return std::make_unique<Minigame>(*document.RootElement(), *game_->location, "safe", "/test/place.loc",
-                                          desc, game_->model);
+        return std::make_unique<Minigame>(*document.RootElement(), *game_->location, "safe", "/test/place.loc", desc,
+                                          game_->model);
     }
 
     static TestPuzzleModel& modelOf(const Minigame& section)

@@ -270,8 +270,9 @@ void fillRecord(Model& model)
     model.setVariable("count", Gamecore::VariableVal(7.0f));
     model.setVariable("name", Gamecore::VariableVal(std::string("velto")));
     model.setVariable("seen", Gamecore::VariableVal(true));
-    model.pushMessage(Gamecore::MessageBoxData("message_with_picture", "messages/found", "after.lua", "/pictures/map.png",
-                                               Vector2(64.0f, 32.0f), Vector2(0.5f, 1.0f), true, true));
+    model.pushMessage(Gamecore::MessageBoxData("message_with_picture", "messages/found", "after.lua",
+                                               "/pictures/map.png", Vector2(64.0f, 32.0f), Vector2(0.5f, 1.0f), true,
+                                               true));
     model.pushMessage(Gamecore::MessageBoxData("confirmation", "messages/sure", std::nullopt, std::nullopt,
                                                std::nullopt, std::nullopt, false, false));
     model.setLastDialogAnswer(2);

@@ -272,8 +272,7 @@ private:
     class GatedLocation : public Gamecore::LocationBase
     {
     public:
-        GatedLocation(const std::string& path, Model& model, GatedModel& gate)
-            : LocationBase(path, model), gate_(gate)
+        GatedLocation(const std::string& path, Model& model, GatedModel& gate) : LocationBase(path, model), gate_(gate)
         {
         }
 

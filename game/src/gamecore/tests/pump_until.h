@@ -10,8 +10,7 @@ namespace GamecoreTest
 {
 // Runs the main thread's resource work until done() or the timeout; false on
 // the timeout.
-inline bool pumpUntil(const std::function<bool()>& done,
-                      std::chrono::milliseconds timeout = std::chrono::seconds(20))
+inline bool pumpUntil(const std::function<bool()>& done, std::chrono::milliseconds timeout = std::chrono::seconds(20))
 {
     const auto deadline = std::chrono::steady_clock::now() + timeout;
     while (!done())

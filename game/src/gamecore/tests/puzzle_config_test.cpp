@@ -30,15 +30,21 @@ std::string configText(const Common& common = {})
            "    <on_finish src='/shared/finish.lua'/>\n"
            "    <on_help src='scripts/help.lua#onHelp'/>\n"
            "  </scripts>\n"
-           "  <skip allow_after_seconds='" + common.skipSeconds + "'/>\n"
-           "  <after_solved_idle_time value='" + common.idleTime + "'/>\n"
+           "  <skip allow_after_seconds='" +
+           common.skipSeconds +
+           "'/>\n"
+           "  <after_solved_idle_time value='" +
+           common.idleTime +
+           "'/>\n"
            "  <extra_resource_dependencies>\n"
            "    <dir src='common/safe'/>\n"
            "    <sound src='ignored.ogg'/>\n"
            "    <file src='sfx/click.ogg'/>\n"
            "    <dir src='../Other\\Folder'/>\n"
            "  </extra_resource_dependencies>\n"
-           "  <dial value='" + common.dial + "'/>\n"
+           "  <dial value='" +
+           common.dial +
+           "'/>\n"
            "</config>\n";
 }
 
@@ -75,8 +81,8 @@ TEST_F(PuzzleConfigTest, ReadsTheCommonPartThenTheMinigamesOwn)
     EXPECT_EQ(config.getExtraFiles(), Strings{"sfx/click.ogg"});
 
     // What the four scripts show, but not where they lead.
-    EXPECT_EQ(config.getDependencies().getTextures(),
-              (Strings{"/minigames/test_puzzle/scripts/pics/dial.png", "/minigames/test_puzzle/scripts/pics/hint.png"}));
+    EXPECT_EQ(config.getDependencies().getTextures(), (Strings{"/minigames/test_puzzle/scripts/pics/dial.png",
+                                                               "/minigames/test_puzzle/scripts/pics/hint.png"}));
     EXPECT_EQ(config.getDependencies().getSounds(), Strings{"/sfx/open.ogg"});
     EXPECT_EQ(config.getDependencies().getSections(), Strings{});
     EXPECT_EQ(config.getDependencies().getLocations(), Strings{});
@@ -139,22 +145,23 @@ TEST_F(PuzzleConfigTest, ABrokenFileLeavesTheSettingsAndTheModelAlone)
     } cases[] = {
         {"missing", "/minigames/test_puzzle/gone.xml", "", "could not open file \"/minigames/test_puzzle/gone.xml\"",
          0.25f, 2.0f},
-        {"not XML", testPuzzleConfigPath, "<config><scripts>", "could not parse file \"/minigames/test_puzzle/config.xml\": ",
-         0.25f, 2.0f},
+        {"not XML", testPuzzleConfigPath, "<config><scripts>",
+         "could not parse file \"/minigames/test_puzzle/config.xml\": ", 0.25f, 2.0f},
         {"another root", testPuzzleConfigPath, with(with(newer, "<config>", "<settings>"), "</config>", "</settings>"),
-         "could not parse file \"/minigames/test_puzzle/config.xml\": TiXmlExt::ElementException caught", 0.25f,
-         2.0f},
-        {"no script", testPuzzleConfigPath, with(newer, "<on_help", "<on_hlep"), "TiXmlExt::ElementException caught", 0.25f,
-         2.0f},
-        {"no idle time", testPuzzleConfigPath, with(newer, "<after_solved", "<afer_solved"), "TiXmlExt::ElementException caught",
-         0.1f, 2.0f},
-        {"no idle value", testPuzzleConfigPath, with(newer, "value='7'", "vaule='7'"), "TiXmlExt::AttributeException caught",
-         0.1f, 2.0f},
+         "could not parse file \"/minigames/test_puzzle/config.xml\": TiXmlExt::ElementException caught", 0.25f, 2.0f},
+        {"no script", testPuzzleConfigPath, with(newer, "<on_help", "<on_hlep"), "TiXmlExt::ElementException caught",
+         0.25f, 2.0f},
+        {"no idle time", testPuzzleConfigPath, with(newer, "<after_solved", "<afer_solved"),
+         "TiXmlExt::ElementException caught", 0.1f, 2.0f},
+        {"no idle value", testPuzzleConfigPath, with(newer, "value='7'", "vaule='7'"),
+         "TiXmlExt::AttributeException caught", 0.1f, 2.0f},
         {"no extra resources", testPuzzleConfigPath,
          with(with(newer, "<extra_resource_dependencies>", "<extras>"), "</extra_resource_dependencies>", "</extras>"),
          "TiXmlExt::ElementException caught", 0.1f, 7.0f},
-        {"no dial", testPuzzleConfigPath, with(newer, "<dial", "<dail"), "TiXmlExt::ElementException caught", 0.1f, 7.0f},
-        {"a value its own reader cannot convert", testPuzzleConfigPath, with(newer, "<dial", "<lexical value='x'/><dial"),
+        {"no dial", testPuzzleConfigPath, with(newer, "<dial", "<dail"), "TiXmlExt::ElementException caught", 0.1f,
+         7.0f},
+        {"a value its own reader cannot convert", testPuzzleConfigPath,
+         with(newer, "<dial", "<lexical value='x'/><dial"),
          "could not parse file \"/minigames/test_puzzle/config.xml\": boost::bad_lexical_cast caught", 0.1f, 7.0f},
     };
     for (const auto& c : cases)

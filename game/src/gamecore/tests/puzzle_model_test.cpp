@@ -14,8 +14,8 @@
 #include <vector>
 
 using GamecoreTest::MinigameTest;
-using GamecoreTest::TestPuzzleModel;
 using GamecoreTest::testPuzzleConfigPath;
+using GamecoreTest::TestPuzzleModel;
 using SerializeTest::ArchiveForm;
 using SerializeTest::FunctionSerializable;
 using SerializeTest::StoredArchive;
@@ -29,9 +29,9 @@ protected:
     PuzzleModelTest()
     {
         folder_.write(testPuzzleConfigPath, "<config><scripts><on_enter src=''/><on_exit src=''/><on_finish src=''/>"
-                                  "<on_help src=''/></scripts><skip allow_after_seconds='10'/>"
-                                  "<after_solved_idle_time value='1.5'/><extra_resource_dependencies/>"
-                                  "<dial value='5'/></config>");
+                                            "<on_help src=''/></scripts><skip allow_after_seconds='10'/>"
+                                            "<after_solved_idle_time value='1.5'/><extra_resource_dependencies/>"
+                                            "<dial value='5'/></config>");
     }
 
     // Saves one model and loads the record into another, followed by a

@@ -66,10 +66,10 @@ std::string describe(const Tutorial& tutorial)
     std::ostringstream out;
     out << "enabled " << tutorial.isEnabled();
     if (const auto& step = tutorial.getActive())
-        out << " kind " << step->kind_ << " at " << step->x_ << "," << step->y_ << " anchor "
-            << describe(step->anchor_) << " arrow hidden " << step->arrowHidden_ << " text " << step->textId_.text
-            << "/" << step->textId_.crc << " close " << describe(step->closeScript_) << " journal "
-            << step->journalButtonAllowed_ << " hint " << step->hintButtonAllowed_;
+        out << " kind " << step->kind_ << " at " << step->x_ << "," << step->y_ << " anchor " << describe(step->anchor_)
+            << " arrow hidden " << step->arrowHidden_ << " text " << step->textId_.text << "/" << step->textId_.crc
+            << " close " << describe(step->closeScript_) << " journal " << step->journalButtonAllowed_ << " hint "
+            << step->hintButtonAllowed_;
     else
         out << " no step";
     return out.str();
@@ -116,8 +116,7 @@ std::string describe(const Cutscene& cutscene)
 MessageBoxData pictureMessage()
 {
     return MessageBoxData("message_with_picture", "notes/velto_2", std::string("/scripts/notes.lua#onClosed"),
-                          std::string("/notes/velto.png"), Vector2(320.5f, 200.0f), Vector2(-4.0f, 7.25f), true,
-                          true);
+                          std::string("/notes/velto.png"), Vector2(320.5f, 200.0f), Vector2(-4.0f, 7.25f), true, true);
 }
 
 void setInformationStep(Tutorial& tutorial)
@@ -135,8 +134,8 @@ struct RoundTripCase
 };
 
 template <class Record>
-RoundTripCase roundTrip(std::string name, std::function<void(Record&)> fillSaved,
-                        std::function<void(Record&)> fillLoading = [](Record&) {})
+RoundTripCase roundTrip(
+    std::string name, std::function<void(Record&)> fillSaved, std::function<void(Record&)> fillLoading = [](Record&) {})
 {
     return {std::move(name), [fillSaved, fillLoading](ArchiveForm form) {
                 Record saved;
@@ -154,8 +153,9 @@ const std::vector<RoundTripCase>& roundTripCases()
 {
     static const std::vector<RoundTripCase> cases{
         roundTrip<VariableVal>("StringVariable", [](VariableVal& v) { v = VariableVal("gate_open"); }),
-        roundTrip<VariableVal>("NumberVariable", [](VariableVal& v) { v = VariableVal(2.75f); },
-                               [](VariableVal& v) { v = VariableVal("old text"); }),
+        roundTrip<VariableVal>(
+            "NumberVariable", [](VariableVal& v) { v = VariableVal(2.75f); },
+            [](VariableVal& v) { v = VariableVal("old text"); }),
         roundTrip<VariableVal>("BoolVariable", [](VariableVal& v) { v = VariableVal(true); }),
         roundTrip<Tutorial>("TutorialWithoutStep", [](Tutorial& t) { t.setEnabled(false); }),
         roundTrip<Tutorial>("TutorialInformationStep", setInformationStep,
@@ -166,18 +166,20 @@ const std::vector<RoundTripCase>& roundTripCases()
                                            true);
                             }),
         // An empty optional read back empties a record that held a step.
-        roundTrip<Tutorial>("TutorialStepDisappears", [](Tutorial&) {}, setInformationStep),
+        roundTrip<Tutorial>(
+            "TutorialStepDisappears", [](Tutorial&) {}, setInformationStep),
         roundTrip<JournalBase>("Journal",
                                [](JournalBase& j) {
                                    j.setEnabled(true);
                                    j.getTutorial().activateHintBottleInfo(512, 384, CrcString("tutorial/hint"),
                                                                           std::nullopt, std::nullopt);
                                }),
-        roundTrip<JournalBase>("JournalDisabled", [](JournalBase& j) { j.getTutorial().setEnabled(false); },
-                               [](JournalBase& j) { setInformationStep(j.getTutorial()); }),
+        roundTrip<JournalBase>(
+            "JournalDisabled", [](JournalBase& j) { j.getTutorial().setEnabled(false); },
+            [](JournalBase& j) { setInformationStep(j.getTutorial()); }),
         roundTrip<MessageBoxData>("MessageWithPicture", [](MessageBoxData& m) { m = pictureMessage(); }),
-        roundTrip<MessageBoxData>("PlainMessage", [](MessageBoxData&) {},
-                                  [](MessageBoxData& m) { m = pictureMessage(); }),
+        roundTrip<MessageBoxData>(
+            "PlainMessage", [](MessageBoxData&) {}, [](MessageBoxData& m) { m = pictureMessage(); }),
         roundTrip<MessageQueue>("QueueOfThree",
                                 [](MessageQueue& q) {
                                     q.messages.emplace_back("message", "notes/velto_1", std::nullopt, std::nullopt,
@@ -187,12 +189,13 @@ const std::vector<RoundTripCase>& roundTripCases()
                                                             std::nullopt, Vector2(1.0f, 2.0f), std::nullopt, true,
                                                             false);
                                 }),
-        roundTrip<MessageQueue>("EmptyQueue", [](MessageQueue&) {},
-                                [](MessageQueue& q) { q.messages.push_back(pictureMessage()); }),
+        roundTrip<MessageQueue>(
+            "EmptyQueue", [](MessageQueue&) {}, [](MessageQueue& q) { q.messages.push_back(pictureMessage()); }),
         roundTrip<WorldHintTarget>("WorldHintTarget",
                                    [](WorldHintTarget& t) { t = WorldHintTarget("workshop/cabinet", "open"); }),
         roundTrip<Cutscene>("RunningCutscene", [](Cutscene& c) { c.setName("intro"); }),
-        roundTrip<Cutscene>("NoCutscene", [](Cutscene&) {}, [](Cutscene& c) { c.setName("lens"); }),
+        roundTrip<Cutscene>(
+            "NoCutscene", [](Cutscene&) {}, [](Cutscene& c) { c.setName("lens"); }),
     };
     return cases;
 }
@@ -242,8 +245,8 @@ TEST(RecordLayout, StepAndMessageStoreTheirFieldsInOrderWithPlainPoints)
             float anchorX = 1.5f, anchorY = -2.0f;
             CrcString text("tutorial/journal");
             std::string close = "/tutorial/close.lua#done";
-            a % kind % x % y % anchorPresent % anchorX % anchorY % arrowHidden % text % closePresent % close %
-                journal % hint;
+            a % kind % x % y % anchorPresent % anchorX % anchorY % arrowHidden % text % closePresent % close % journal %
+                hint;
         });
         arc % step;
     });

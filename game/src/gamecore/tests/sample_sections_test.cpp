@@ -50,11 +50,21 @@ struct Expected
 
 const std::map<std::string, Expected> expectedSections{
     {"yard",
-     {{"gate", "rope", "to_shed_lock", "to_well", "to_workshop"}, {0, 0, 1024, 768}, Section::CM_Location, 780, 430,
+     {{"gate", "rope", "to_shed_lock", "to_well", "to_workshop"},
+      {0, 0, 1024, 768},
+      Section::CM_Location,
+      780,
+      430,
       "gate"}},
     // The whole hook takes clicks: its eye, its shaft, the bottom of its bow and its barb.
     {"well",
-     {{"hook"}, {312, 184, 712, 584}, Section::CM_Inset, 196, 288, "hook", {{217, 212}, {217, 240}, {199, 300}, {178, 256}}}},
+     {{"hook"},
+      {312, 184, 712, 584},
+      Section::CM_Inset,
+      196,
+      288,
+      "hook",
+      {{217, 212}, {217, 240}, {199, 300}, {178, 256}}}},
     {"workshop",
      {{"cabinet", "stool", "to_attic", "to_cellar", "to_desk", "to_mirror", "to_spare_parts_box", "to_wall_safe",
        "to_yard"},
@@ -108,10 +118,14 @@ const std::map<std::string, Expected> expectedSections{
       "to_fusebox"}},
     // Velto's laboratory behind the cellar.
     {"main_room",
-     {{"control_panel_fx", "nest_lamp", "note", "tap", "to_address", "to_boltbar", "to_cellar", "to_crypto",
-       "to_gears", "to_hatch", "to_lock", "to_music_box", "to_pigeon_catch", "to_pigeons_nest", "to_pipes", "to_pole",
+     {{"control_panel_fx", "nest_lamp", "note", "tap", "to_address", "to_boltbar", "to_cellar", "to_crypto", "to_gears",
+       "to_hatch", "to_lock", "to_music_box", "to_pigeon_catch", "to_pigeons_nest", "to_pipes", "to_pole",
        "to_telephone", "to_xray"},
-      {0, 0, 1024, 768}, Section::CM_Location, 230, 340, "to_pigeons_nest"}},
+      {0, 0, 1024, 768},
+      Section::CM_Location,
+      230,
+      340,
+      "to_pigeons_nest"}},
     // The opened music box with Velto's note: a picture only.
     {"music_box_explore", {{}, {0, 0, 1024, 768}, Section::CM_FullScreen, 500, 400, "nothing"}},
     // The opened assembly-room door: a picture only.
@@ -233,8 +247,7 @@ TEST(SampleSections, TheCellarsNookBelongsToTheCollectorsEdition)
             Gamecore::LocationBase::loadLocationXml("/scenes/lower/cellar.loc", edition);
         ASSERT_TRUE(document) << edition;
         std::set<std::string> names;
-        for (const TiXmlElement* section =
-                 document->RootElement()->FirstChildElement("sections")->FirstChildElement();
+        for (const TiXmlElement* section = document->RootElement()->FirstChildElement("sections")->FirstChildElement();
              section; section = section->NextSiblingElement())
             names.insert(section->Attribute("name"));
         EXPECT_EQ(names.contains("nook"), edition == 1) << edition;

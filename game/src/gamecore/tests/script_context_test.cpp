@@ -66,12 +66,8 @@ TEST(ScriptReferenceTest, SplitsAtTheLastHashAndJoinsBack)
         const char* function;
     };
     const Case cases[] = {
-        {"/a/b.lua#onClick", "/a/b.lua", "onClick"},
-        {"/a/b#onClick", "/a/b", "onClick"},
-        {"/a/b.lua", "/a/b.lua", ""},
-        {"/a#b/c.lua#f", "/a#b/c.lua", "f"},
-        {"/a/b.lua#", "/a/b.lua", ""},
-        {"", "", ""},
+        {"/a/b.lua#onClick", "/a/b.lua", "onClick"}, {"/a/b#onClick", "/a/b", "onClick"}, {"/a/b.lua", "/a/b.lua", ""},
+        {"/a#b/c.lua#f", "/a#b/c.lua", "f"},         {"/a/b.lua#", "/a/b.lua", ""},       {"", "", ""},
     };
     for (const Case& c : cases)
     {
@@ -128,14 +124,21 @@ TEST_F(ScriptContextTest, BrokenScriptsAreLoggedWithTheirNameAndTheNextRunWorks)
         const char* logged; // prefix and Lua's message
     };
     const Case cases[] = {
-        {"syntax error in a file", [](NestingContext& c) { c.executeLuaScriptFromFile("/broken/syntax.lua"); }, {},
+        {"syntax error in a file",
+         [](NestingContext& c) { c.executeLuaScriptFromFile("/broken/syntax.lua"); },
+         {},
          "/broken/syntax.lua : /broken/syntax.lua:3: ')' expected"},
-        {"run-time error in a file", [](NestingContext& c) { c.executeLuaScriptFromFile("/broken/runtime"); },
-         {"before"}, "/broken/runtime.lua : /broken/runtime.lua:3: boom"},
-        {"run-time error in a string", [](NestingContext& c) { c.executeLuaScriptFromString("local x = nil + 1"); },
-         {}, "<from_string> : <from_string>:2: attempt to perform arithmetic on a nil value"},
+        {"run-time error in a file",
+         [](NestingContext& c) { c.executeLuaScriptFromFile("/broken/runtime"); },
+         {"before"},
+         "/broken/runtime.lua : /broken/runtime.lua:3: boom"},
+        {"run-time error in a string",
+         [](NestingContext& c) { c.executeLuaScriptFromString("local x = nil + 1"); },
+         {},
+         "<from_string> : <from_string>:2: attempt to perform arithmetic on a nil value"},
         {"error in the called function",
-         [](NestingContext& c) { c.executeLuaScriptFunctionFromFile("/broken/runtime", "print"); }, {"before"},
+         [](NestingContext& c) { c.executeLuaScriptFunctionFromFile("/broken/runtime", "print"); },
+         {"before"},
          "/broken/runtime.lua : /broken/runtime.lua:3: boom"},
     };
     for (const Case& c : cases)
@@ -200,7 +203,8 @@ TEST_F(ScriptContextTest, ARunAgainTakesTheFilesAsTheyReadNow)
 TEST_F(ScriptContextTest, AMissingFileRunsNothing)
 {
     context_.executeLuaScriptFromFile("/nope.lua");
-    EXPECT_TRUE(log_.contains("::prepareFullScriptSource() : PhysFsExt::stringFromFile: File '/nope.lua' doesn't exist"));
+    EXPECT_TRUE(
+        log_.contains("::prepareFullScriptSource() : PhysFsExt::stringFromFile: File '/nope.lua' doesn't exist"));
     EXPECT_EQ(errors(), std::vector<std::string>{});
 
     context_.executeLuaScriptReference("/nope#onClick");
@@ -358,8 +362,8 @@ TEST_F(ScriptContextTest, EachThreadKeepsItsOwnRecordsAndParsedScripts)
         const Outcome& outcome = outcomes[folder == "/t1" ? 0 : 1];
         std::vector<std::string> expectedPrinted;
         for (int i = 0; i < runs; ++i)
-            for (const char* line : {"/outer.lua outer", "/inner.lua inner top", "/inner.lua inner go",
-                                     "/outer.lua back"})
+            for (const char* line :
+                 {"/outer.lua outer", "/inner.lua inner top", "/inner.lua inner go", "/outer.lua back"})
                 expectedPrinted.push_back(folder + line);
         EXPECT_EQ(outcome.printed, expectedPrinted);
         const std::string name = folder.substr(1);

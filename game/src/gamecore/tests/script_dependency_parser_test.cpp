@@ -123,7 +123,8 @@ TEST_F(ScriptDependencyParserTest, CallsFileTheResourcesTheirQuotedArgumentsName
 {
     folder_.write("/scripts/room/note.lua", "playSfx(\"sfx/paper\")\n");
     folder_.write("/scripts/room/fx/glow.psysl", R"(<constructor><texture src="fx/glow.png"/></constructor>)");
-    folder_.write("/scripts/room/fx/puff.pset", R"(<particle_set><particle src="glow.psysl" run_time="1"/></particle_set>)");
+    folder_.write("/scripts/room/fx/puff.pset",
+                  R"(<particle_set><particle src="glow.psysl" run_time="1"/></particle_set>)");
     struct Case
     {
         const char* source;
@@ -162,12 +163,15 @@ TEST_F(ScriptDependencyParserTest, CallsFileTheResourcesTheirQuotedArgumentsName
         // Arguments that name nothing.
         {"showPicture(this) showPicture(nil)", {}},
         {"showPicture(name)", {}, {"could not parse argument #0 for function call 'showPicture': name"}},
-        {"showPicture('single.png')", {},
+        {"showPicture('single.png')",
+         {},
          {"could not parse argument #0 for function call 'showPicture': 'single.png'"}},
         {"showPicture(\"a\" .. suffix)", {}, {"argValue.back() == '\"'"}},
-        {"showPicture()\nshowPicture(\"a.png\")", {},
+        {"showPicture()\nshowPicture(\"a.png\")",
+         {},
          {"syntax error while parsing function call 'showPicture': empty argument #0"}},
-        {"playTopmostAnimset(1, , \"a.animset\")", {},
+        {"playTopmostAnimset(1, , \"a.animset\")",
+         {},
          {"syntax error while parsing function call 'playTopmostAnimset': empty argument #1"}},
         {"showPicture(\"a.png\"", {.textures = {"/scripts/room/a.png"}}},
         {"showPicture", {}},
@@ -230,10 +234,12 @@ TEST_F(ScriptDependencyParserTest, EachFileIsScannedOnceAndChainsAreBounded)
          {{"/scripts/room/lib/util.lua", "showPicture(\"util.png\")\n"},
           {"/scripts/room/intro.xml", "<cutscene><skip_script src=\"main.lua#/></x\"/></cutscene>"}},
          {.textures = {"/scripts/room/lib/util.png", "/scripts/room/main.png"}}},
-        {"cycle a -> b -> a", "include(\"b.lua\") showPicture(\"main.png\")\n",
+        {"cycle a -> b -> a",
+         "include(\"b.lua\") showPicture(\"main.png\")\n",
          {{"/scripts/room/b.lua", "include(\"main.lua\") showPicture(\"b.png\")\n"}},
          {.textures = {"/scripts/room/b.png", "/scripts/room/main.png"}}},
-        {"cycle closed by a name without .lua", "include(\"c.lua\") showPicture(\"main.png\")\n",
+        {"cycle closed by a name without .lua",
+         "include(\"c.lua\") showPicture(\"main.png\")\n",
          {{"/scripts/room/c.lua", "include(\"main\") showPicture(\"c.png\")\n"}},
          {.textures = {"/scripts/room/c.png", "/scripts/room/main.png"}}},
         {"two ways to one script, and a cutscene's next script with a function part",
@@ -293,22 +299,42 @@ TEST_F(ScriptDependencyParserTest, AKeptScanFollowsEveryFileItRead)
         std::string source;
         Lists lists;
     } steps[] = {
-        {"first scan", nullptr, nullptr, source,
+        {"first scan",
+         nullptr,
+         nullptr,
+         source,
          {.textures = {"/scripts/room/a.png", "/scripts/room/main.png"}, .sounds = {"/sfx/one"}}},
-        {"nothing changed", nullptr, nullptr, source,
+        {"nothing changed",
+         nullptr,
+         nullptr,
+         source,
          {.textures = {"/scripts/room/a.png", "/scripts/room/main.png"}, .sounds = {"/sfx/one"}}},
-        {"included script edited", "/scripts/room/common.lua", "showPicture(\"b.png\")\n", source,
+        {"included script edited",
+         "/scripts/room/common.lua",
+         "showPicture(\"b.png\")\n",
+         source,
          {.textures = {"/scripts/room/b.png", "/scripts/room/main.png"}, .sounds = {"/sfx/one"}}},
-        {"cutscene's script edited", "/cutscenes/next.lua", "playSfx(\"sfx/two\")\n", source,
+        {"cutscene's script edited",
+         "/cutscenes/next.lua",
+         "playSfx(\"sfx/two\")\n",
+         source,
          {.textures = {"/scripts/room/b.png", "/scripts/room/main.png"}, .sounds = {"/sfx/two"}}},
-        {"cutscene edited", "/cutscenes/intro.xml", "<cutscene/>", source,
+        {"cutscene edited",
+         "/cutscenes/intro.xml",
+         "<cutscene/>",
+         source,
          {.textures = {"/scripts/room/b.png", "/scripts/room/main.png"}}},
-        {"prelude edited", ScriptContext::preludePath, "showPicture(\"/prelude.png\")\n", source,
+        {"prelude edited",
+         ScriptContext::preludePath,
+         "showPicture(\"/prelude.png\")\n",
+         source,
          {.textures = {"/prelude.png", "/scripts/room/b.png", "/scripts/room/main.png"}}},
-        {"source edited", nullptr, nullptr, "showPicture(\"other.png\")\n",
-         {.textures = {"/scripts/room/other.png"}}},
-        {"a missing script written", "/scripts/room/late.lua", "showPicture(\"late.png\")\n",
-         "include(\"late.lua\")\n", {.textures = {"/prelude.png", "/scripts/room/late.png"}}},
+        {"source edited", nullptr, nullptr, "showPicture(\"other.png\")\n", {.textures = {"/scripts/room/other.png"}}},
+        {"a missing script written",
+         "/scripts/room/late.lua",
+         "showPicture(\"late.png\")\n",
+         "include(\"late.lua\")\n",
+         {.textures = {"/prelude.png", "/scripts/room/late.png"}}},
     };
     for (const auto& step : steps)
     {

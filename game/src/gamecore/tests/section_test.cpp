@@ -160,33 +160,43 @@ struct ReadCase
     const char* error; // the one error logged, or null
 };
 
-void PrintTo(const ReadCase& c, std::ostream* os) { *os << c.name; }
+void PrintTo(const ReadCase& c, std::ostream* os)
+{
+    *os << c.name;
+}
 
 const Section::Rect fullScreen{0, 0, 1024, 768};
 
 const ReadCase readCases[] = {
-    {"MainSectionIgnoresContentMode", false, R"(<s name="s" content_mode="inset"/>)", Section::CM_Location,
-     fullScreen, nullptr},
+    {"MainSectionIgnoresContentMode", false, R"(<s name="s" content_mode="inset"/>)", Section::CM_Location, fullScreen,
+     nullptr},
     {"WithoutContentModeFullScreen", true, R"(<s name="s"/>)", Section::CM_FullScreen, fullScreen, nullptr},
     {"LocationMode", true, R"(<s name="s" content_mode="location"/>)", Section::CM_Location, fullScreen, nullptr},
-    {"FullScreenMode", true, R"(<s name="s" content_mode="fullscreen"/>)", Section::CM_FullScreen, fullScreen,
-     nullptr},
+    {"FullScreenMode", true, R"(<s name="s" content_mode="fullscreen"/>)", Section::CM_FullScreen, fullScreen, nullptr},
     {"WrongCaseReportedStaysFullScreen", true, R"(<s name="s" content_mode="Inset"/>)", Section::CM_FullScreen,
      fullScreen, "Can't recognize section content mode 'Inset' while loading section 's'"},
-    {"InsetClampedToScreen", true,
+    {"InsetClampedToScreen",
+     true,
      R"(<s name="s" content_mode="inset"><inset_rect x="-10" y="700" width="200" height="200"/></s>)",
-     Section::CM_Inset, {0, 700, 200, 768}, nullptr},
-    {"InsetBeyondRightEdge", true,
+     Section::CM_Inset,
+     {0, 700, 200, 768},
+     nullptr},
+    {"InsetBeyondRightEdge",
+     true,
      R"(<s name="s" content_mode="inset"><inset_rect x="2000" y="-5" width="10" height="10"/></s>)",
-     Section::CM_Inset, {1024, 0, 1024, 10}, nullptr},
-    {"InsetInside", true,
+     Section::CM_Inset,
+     {1024, 0, 1024, 10},
+     nullptr},
+    {"InsetInside",
+     true,
      R"(<s name="s" content_mode="inset"><inset_rect x="100" y="50" width="300" height="200"/></s>)",
-     Section::CM_Inset, {100, 50, 400, 250}, nullptr},
-    {"InsetWithoutRectKeepsTheScreen", true, R"(<s name="s" content_mode="inset"/>)", Section::CM_Inset,
-     fullScreen, "Error while parsing base section 'given' in file '/scratch/sec/hall.loc'"},
-    {"InsetRectMissingHeight", true,
-     R"(<s name="s" content_mode="inset"><inset_rect x="1" y="2" width="3"/></s>)", Section::CM_Inset,
-     fullScreen, "Error while parsing base section 'given' in file '/scratch/sec/hall.loc'"},
+     Section::CM_Inset,
+     {100, 50, 400, 250},
+     nullptr},
+    {"InsetWithoutRectKeepsTheScreen", true, R"(<s name="s" content_mode="inset"/>)", Section::CM_Inset, fullScreen,
+     "Error while parsing base section 'given' in file '/scratch/sec/hall.loc'"},
+    {"InsetRectMissingHeight", true, R"(<s name="s" content_mode="inset"><inset_rect x="1" y="2" width="3"/></s>)",
+     Section::CM_Inset, fullScreen, "Error while parsing base section 'given' in file '/scratch/sec/hall.loc'"},
 };
 
 class SectionReadTest : public SectionTest, public ::testing::WithParamInterface<ReadCase>
@@ -471,10 +481,8 @@ TEST_F(SectionTest, PrioritiesOfTheCurrentLocationAndUnloadedOthers)
         std::optional<std::string> preferred;
         std::vector<std::uint32_t> expected;
     } cases[] = {
-        {std::nullopt, std::nullopt, {0, 7, 7}},
-        {"near", std::nullopt, {7, 0, 7}},
-        {"near", std::string("far"), {7, 7, 0}},
-        {"near", std::string("gone"), {0, 7, 7}},
+        {std::nullopt, std::nullopt, {0, 7, 7}}, {"near", std::nullopt, {7, 0, 7}},
+        {"near", std::string("far"), {7, 7, 0}}, {"near", std::string("gone"), {0, 7, 7}},
         {"gone", std::nullopt, {0, 7, 7}},
     };
     for (const auto& c : cases)

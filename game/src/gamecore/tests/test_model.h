@@ -44,8 +44,7 @@ private:
 // TestScriptContext. Needs the resource system; sections are added by the test.
 struct TestModel
 {
-    explicit TestModel(const std::string& locationPath = "/test/place.loc")
-        : folder(locationPath), model("/test", 0)
+    explicit TestModel(const std::string& locationPath = "/test/place.loc") : folder(locationPath), model("/test", 0)
     {
         context.initDependencyParser();
         location = &model.addLocation(std::make_unique<Gamecore::LocationBase>(locationPath, model));

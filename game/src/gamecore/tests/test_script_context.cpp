@@ -47,8 +47,7 @@ void TestScriptContext::registerDependentFunctions()
     dependentFuncs_.push_back({"playParticleFx", {{1, DT_Particles, std::nullopt}}});
     dependentFuncs_.push_back({"playParticleFxSet", {{1, DT_ParticleSet, std::nullopt}}});
     // Declared out of order: the parser sorts them.
-    dependentFuncs_.push_back(
-        {"messageBoxPicture", {{2, DT_Texture, std::nullopt}, {1, DT_Script, std::nullopt}}});
+    dependentFuncs_.push_back({"messageBoxPicture", {{2, DT_Texture, std::nullopt}, {1, DT_Script, std::nullopt}}});
     dependentFuncs_.push_back({"startCutscene", {{0, DT_Cutscene, std::nullopt}}});
     dependentFuncs_.push_back({"gotoSection", {{0, DT_Section, std::nullopt}}});
     dependentFuncs_.push_back({"gotoLocation", {{0, DT_Location, std::nullopt}}});

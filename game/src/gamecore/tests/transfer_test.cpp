@@ -45,7 +45,8 @@ using namespace DrawingTest;
 std::string squareState(int x, const char* colour)
 {
     return "<state><texture src=\"/common/white.png\"/><size width=\"20\" height=\"20\"/>"
-           "<position x=\"" + std::to_string(x) + "\" y=\"10\"/><color value=\"" + colour + "\"/></state>";
+           "<position x=\"" +
+           std::to_string(x) + "\" y=\"10\"/><color value=\"" + colour + "\"/></state>";
 }
 
 const char* const SparksNode = R"(<node name="sparks"><connected_particles>
@@ -57,9 +58,9 @@ class TransferTest : public ::testing::Test
 {
 protected:
     TransferTest()
-        : section(std::make_unique<Explore>(sectionElement(), *world.location, false, "hall", "/scratch/hall.xml"))
-        , object(std::make_unique<ExploreObject>(*section, "door"))
-        , scene(std::make_unique<Scene2d>("transfers", RenderTestWorld::window()))
+        : section(std::make_unique<Explore>(sectionElement(), *world.location, false, "hall", "/scratch/hall.xml")),
+          object(std::make_unique<ExploreObject>(*section, "door")),
+          scene(std::make_unique<Scene2d>("transfers", RenderTestWorld::window()))
     {
         LogCapture::instance().clear();
     }
@@ -114,7 +115,8 @@ protected:
     // Frames of dt until the object has shown its new state; their count.
     int stepUntilStable(float dt, int limit)
     {
-        for (int frames = 1; frames <= limit; ++frames) {
+        for (int frames = 1; frames <= limit; ++frames)
+        {
             step(dt);
             if (!object->isChangingState())
                 return frames;
@@ -154,18 +156,20 @@ TEST_F(CrossFadeTest, FadesTheNewViewInWhileTheOldFadesOutAndDrawsBoth)
     ASSERT_TRUE(object->isChangingState());
 
     const float expectedNew[] = {0.25f, 0.5f, 0.75f};
-    for (float expected : expectedNew) {
+    for (float expected : expectedNew)
+    {
         step(0.25f);
         ASSERT_TRUE(object->isChangingState());
         EXPECT_FLOAT_EQ(opacity("open"), expected);
         EXPECT_FLOAT_EQ(opacity("closed"), 1.0f - expected);
         EXPECT_TRUE(root("closed").isEnabled() && root("open").isEnabled());
-        if (expected == 0.75f) {
+        if (expected == 0.75f)
+        {
             const std::shared_ptr<SceneCaptureStage> frame = drawFrame(*scene);
-            EXPECT_TRUE(closeRgb(frame->rgbAt(20, 20), blendOverBlack(0xFF0000u, 0.25f))) << std::hex
-                                                                                          << frame->rgbAt(20, 20);
-            EXPECT_TRUE(closeRgb(frame->rgbAt(50, 20), blendOverBlack(0x00FF00u, 0.75f))) << std::hex
-                                                                                          << frame->rgbAt(50, 20);
+            EXPECT_TRUE(closeRgb(frame->rgbAt(20, 20), blendOverBlack(0xFF0000u, 0.25f)))
+                << std::hex << frame->rgbAt(20, 20);
+            EXPECT_TRUE(closeRgb(frame->rgbAt(50, 20), blendOverBlack(0x00FF00u, 0.75f)))
+                << std::hex << frame->rgbAt(50, 20);
         }
     }
     step(0.25f);
@@ -195,14 +199,16 @@ TEST_F(CrossFadeTest, InOutFadesTheNewViewInFirstThenTheOldOut)
         {{0.5f, 0.5f, 1.0f}, {0.5f, 1.0f, 1.0f}, {0.5f, 1.0f, 0.5f}},
         {{0.75f, 0.75f, 1.0f}, {0.75f, 1.0f, 0.5f}},
     };
-    for (const std::vector<Frame>& run : runs) {
+    for (const std::vector<Frame>& run : runs)
+    {
         object = std::make_unique<ExploreObject>(*section, "door");
         addXmlState("closed", squareState(10, "FFFF0000"));
         addXmlState("open", squareState(40, "FF00FF00"));
         start("closed", "closed", "open", new CrossFadeInOut(2.0f));
         ASSERT_TRUE(object->gotoState("open"));
         float elapsed = 0.0f;
-        for (const Frame& frame : run) {
+        for (const Frame& frame : run)
+        {
             step(frame.dt);
             elapsed += frame.dt;
             ASSERT_TRUE(object->isChangingState()) << elapsed;
@@ -225,7 +231,8 @@ TEST_F(CrossFadeTest, AForcedChangeRestoresBothViewsAndShowsOnlyTheForcedState)
         [] { return new CrossFade(1.0f); },
         [] { return new CrossFadeInOut(1.0f); },
     };
-    for (const auto& make : kinds) {
+    for (const auto& make : kinds)
+    {
         object = std::make_unique<ExploreObject>(*section, "door");
         addXmlState("closed", squareState(10, "FFFF0000"));
         addXmlState("open", squareState(40, "FF00FF00"));
@@ -313,7 +320,8 @@ TEST_F(AnimatedSceneTest, FinishesAfterItsAnimationsAndItsLastParticle)
       </scene><anim name="/scratch/slide"/></goto>)"))
                        .c_str());
     ASSERT_NE(document.RootElement(), nullptr);
-    start("closed", "closed", "open", new AnimatedScene(*document.RootElement(), "/scratch/hall.xml", {"/scratch/slide"}));
+    start("closed", "closed", "open",
+          new AnimatedScene(*document.RootElement(), "/scratch/hall.xml", {"/scratch/slide"}));
     const std::size_t before = worldChildren();
 
     ASSERT_TRUE(object->gotoState("open"));
@@ -347,8 +355,10 @@ TEST_F(AnimatedSceneTest, AForcedChangeDropsTheSceneAndTheNextRunBuildsItAgain)
     addXmlState("closed", squareState(10, "FFFF0000"));
     addXmlState("open", squareState(40, "FF00FF00"));
     TiXmlDocument document;
-    document.Parse(R"(<goto><scene><node name="sparks"><animation src="slide.animset" autoplay="0"/></node></scene></goto>)");
-    start("closed", "closed", "open", new AnimatedScene(*document.RootElement(), "/scratch/hall.xml", {"/scratch/slide"}));
+    document.Parse(
+        R"(<goto><scene><node name="sparks"><animation src="slide.animset" autoplay="0"/></node></scene></goto>)");
+    start("closed", "closed", "open",
+          new AnimatedScene(*document.RootElement(), "/scratch/hall.xml", {"/scratch/slide"}));
     const std::size_t before = worldChildren();
     ASSERT_TRUE(object->gotoState("open"));
     step(0.1f);
@@ -399,7 +409,8 @@ TEST_F(AnimatedSceneTest, PlaysTheAnimOfAColladaSceneOnceAndWaitsForItsSparks)
     EXPECT_TRUE(ParticleMesh::isEmittingRecursive(*box));
 
     int frames = 0;
-    while (box->isAnimationSetPlaying(CrcString("anim")) && frames < 20) {
+    while (box->isAnimationSetPlaying(CrcString("anim")) && frames < 20)
+    {
         step(0.1f);
         ++frames;
         ASSERT_TRUE(object->isChangingState());
@@ -507,7 +518,8 @@ TEST_F(HobDisappearTest, TheSharedSetFadesAndWobblesTheObject)
     const float values[] = {0.97f, 1.027f, 0.976f, 1.021f, 0.982f, 1.015f, 0.988f, 1.009f, 0.994f, 1.003f};
     ASSERT_EQ(wobble->getNumKeys(), 10u);
     float time = 0.0f;
-    for (std::uint32_t i = 0; i < 10; ++i) {
+    for (std::uint32_t i = 0; i < 10; ++i)
+    {
         time += wobble->getKey(i).time;
         EXPECT_NEAR(time, float(i) / 10.0f, 1e-6f) << i;
         EXPECT_NEAR(wobble->getKey(i).value, values[i], 1e-6f) << i;

@@ -33,7 +33,8 @@ constexpr std::array<const char*, 4> NamedFiles = {"a.xml", "b.scn", "a.animset"
 std::vector<std::string_view> sections(std::string_view input)
 {
     std::vector<std::string_view> parts;
-    for (std::size_t at = input.find(Separator); at != std::string_view::npos; at = input.find(Separator)) {
+    for (std::size_t at = input.find(Separator); at != std::string_view::npos; at = input.find(Separator))
+    {
         parts.push_back(input.substr(0, at));
         input.remove_prefix(at + Separator.size());
     }
@@ -50,12 +51,14 @@ void renameAll(std::string& text, std::string_view what, std::string_view with)
 void writeOrRemove(const char* name, const std::vector<std::string_view>& parts, std::size_t index)
 {
     const std::filesystem::path file = ScratchFolder::path() / name;
-    if (index < parts.size()) {
+    if (index < parts.size())
+    {
         std::string content(parts[index]);
         renameAll(content, "text", "tekst");
         renameAll(content, "material", "materiel");
         std::ofstream(file, std::ios::binary | std::ios::trunc).write(content.data(), std::streamsize(content.size()));
-    } else
+    }
+    else
         std::filesystem::remove(file);
 }
 } // namespace
@@ -81,13 +84,18 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
         writeOrRemove(NamedFiles[i], parts, i + 1);
 
     Scene2d scene("fuzz", 1024, 768);
-    try {
+    try
+    {
         unsigned animated = 0;
         Helpers::loadSceneFromXml(scene, "/fuzz.scn", &animated);
         scene.update(0.1f);
         scene.update(0.1f);
-    } catch (const TiXmlExt::Exception&) {
-    } catch (const std::exception&) {
+    }
+    catch (const TiXmlExt::Exception&)
+    {
+    }
+    catch (const std::exception&)
+    {
     }
     return 0;
 }

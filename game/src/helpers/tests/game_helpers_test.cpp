@@ -48,17 +48,17 @@ TEST_P(LinearFadeOutTest, HoldsTheStartAlphaForTheDelayThenFallsToZero)
     EXPECT_EQ(keys.getNumKeys(), fade.keys);
     EXPECT_FLOAT_EQ(keys.getLength(), fade.length);
     std::unique_ptr<AnimationCursor> cursor(keys.createCursor());
-    for (const auto& [time, alpha] : fade.alphas) {
+    for (const auto& [time, alpha] : fade.alphas)
+    {
         keys.moveCursor(*cursor, time);
         EXPECT_NEAR(keys.getValue(*cursor), alpha, 2e-3f) << "at " << time;
     }
 }
 
-INSTANTIATE_TEST_SUITE_P(Delays, LinearFadeOutTest,
-                         ::testing::Values(Fade{0.0f, 2, 1.0f, {{0.0f, 1.0f}, {0.5f, 0.5f}, {1.0f, 0.0f}}},
-                                           Fade{0.5f, 3, 1.5f,
-                                                {{0.0f, 1.0f}, {0.4f, 1.0f}, {1.0f, 0.5f}, {1.25f, 0.25f},
-                                                 {2.0f, 0.0f}}}));
+INSTANTIATE_TEST_SUITE_P(
+    Delays, LinearFadeOutTest,
+    ::testing::Values(Fade{0.0f, 2, 1.0f, {{0.0f, 1.0f}, {0.5f, 0.5f}, {1.0f, 0.0f}}},
+                      Fade{0.5f, 3, 1.5f, {{0.0f, 1.0f}, {0.4f, 1.0f}, {1.0f, 0.5f}, {1.25f, 0.25f}, {2.0f, 0.0f}}}));
 
 TEST(LinearFadeOut, ADurationOfZeroOrANegativeDelayIsAFailedCheck)
 {
@@ -104,23 +104,17 @@ TEST(PostGuiCallbackEvent, PostsTheEventOfEachNotification)
     const int sliderEnter = GuiSliderMouseEnter::typeId();
     const int sliderLeave = GuiSliderMouseLeave::typeId();
     const Notification table[] = {
-        {Gui::WT_Slider, Gui::CE_Click, sliderClick},
-        {Gui::WT_Button, Gui::CE_Click, click},
-        {Gui::WT_CheckBox, Gui::CE_Click, std::nullopt},
-        {Gui::WT_EditBox, Gui::CE_Click, std::nullopt},
-        {Gui::WT_CheckBox, Gui::CE_ChangeValue, click},
-        {Gui::WT_Slider, Gui::CE_ChangeValue, std::nullopt},
-        {Gui::WT_Button, Gui::CE_ChangeValue, std::nullopt},
-        {Gui::WT_EditBox, Gui::CE_ChangeValue, std::nullopt},
-        {Gui::WT_Slider, Gui::CE_MouseEnter, sliderEnter},
-        {Gui::WT_EditBox, Gui::CE_MouseEnter, enter},
-        {Gui::WT_Button, Gui::CE_MouseEnter, enter},
-        {Gui::WT_CheckBox, Gui::CE_MouseEnter, enter},
-        {Gui::WT_Slider, Gui::CE_MouseLeave, sliderLeave},
-        {Gui::WT_CheckBox, Gui::CE_MouseLeave, leave},
+        {Gui::WT_Slider, Gui::CE_Click, sliderClick},        {Gui::WT_Button, Gui::CE_Click, click},
+        {Gui::WT_CheckBox, Gui::CE_Click, std::nullopt},     {Gui::WT_EditBox, Gui::CE_Click, std::nullopt},
+        {Gui::WT_CheckBox, Gui::CE_ChangeValue, click},      {Gui::WT_Slider, Gui::CE_ChangeValue, std::nullopt},
+        {Gui::WT_Button, Gui::CE_ChangeValue, std::nullopt}, {Gui::WT_EditBox, Gui::CE_ChangeValue, std::nullopt},
+        {Gui::WT_Slider, Gui::CE_MouseEnter, sliderEnter},   {Gui::WT_EditBox, Gui::CE_MouseEnter, enter},
+        {Gui::WT_Button, Gui::CE_MouseEnter, enter},         {Gui::WT_CheckBox, Gui::CE_MouseEnter, enter},
+        {Gui::WT_Slider, Gui::CE_MouseLeave, sliderLeave},   {Gui::WT_CheckBox, Gui::CE_MouseLeave, leave},
         {Gui::WT_Button, Gui::CE_MouseLeave, leave},
     };
-    for (const Notification& notification : table) {
+    for (const Notification& notification : table)
+    {
         Fini::Fsm fsm(&GuiProbe::getStateDescriptor());
         fsm.start();
         Fini::StateBase* state = fsm.findActiveState(&GuiProbe::getStateDescriptor());

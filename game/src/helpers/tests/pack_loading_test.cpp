@@ -32,7 +32,8 @@ template <class Man>
 std::set<std::string> knownNames(Man& manager)
 {
     std::set<std::string> names;
-    manager.enumGroupResources(~std::uint64_t(0), [&](Rs::Resource& resource) { names.insert(resource.getName().text); });
+    manager.enumGroupResources(~std::uint64_t(0),
+                               [&](Rs::Resource& resource) { names.insert(resource.getName().text); });
     return names;
 }
 
@@ -106,10 +107,12 @@ TEST_F(PackLoadingTest, ASingleParticleFileLoadsTheTexturesItNames)
 {
     folder_.write("/packs/one/burst.psysl", R"(<texture src="packs/one/burst.png"/>)");
     folder_.write("/packs/one/burst.png", sampleFile("particles/sample_sheet.png"));
-    folder_.write("/packs/one/burst.pset", R"(<particle_set><particle src="burst.psysl" run_time="1"/></particle_set>)");
+    folder_.write("/packs/one/burst.pset",
+                  R"(<particle_set><particle src="burst.psysl" run_time="1"/></particle_set>)");
     folder_.write("/packs/two/flash.psysl", R"(<texture src="packs/two/flash.png"/>)");
     folder_.write("/packs/two/flash.png", sampleFile("particles/sample_sheet.png"));
-    folder_.write("/packs/two/flash.pset", R"(<particle_set><particle src="flash.psysl" run_time="1"/></particle_set>)");
+    folder_.write("/packs/two/flash.pset",
+                  R"(<particle_set><particle src="flash.psysl" run_time="1"/></particle_set>)");
     ResourcePack::loadFile("/packs/one/burst.psysl");
     ResourcePack::loadFile("/packs/two/flash.pset");
     EXPECT_TRUE(loaded("/packs/one/burst"));

@@ -81,17 +81,21 @@ TEST_F(ParticleSetTest, ReadsItsEntriesAndKeepsThoseBeforeAFault)
             </particle_set>)",
          {{"/fx/sets/a.psysl", 1.0f}},
          "ParticleSet: failed to parse file /fx/sets/effect.pset (TiXmlExt::AttributeException caught)"},
-        {R"(<particle_set><particle run_time="1"/></particle_set>)", {},
+        {R"(<particle_set><particle run_time="1"/></particle_set>)",
+         {},
          "failed to parse file /fx/sets/effect.pset (TiXmlExt::AttributeException caught)"},
-        {R"(<particle_set><particle src="a.psysl" run_time="soon"/></particle_set>)", {},
+        {R"(<particle_set><particle src="a.psysl" run_time="soon"/></particle_set>)",
+         {},
          "failed to parse file /fx/sets/effect.pset"},
     };
-    for (const SetText& set : table) {
+    for (const SetText& set : table)
+    {
         log_.clear();
         const ParticleSetPtr read = setOf(set.text);
         ASSERT_TRUE(read) << set.text;
         ASSERT_EQ(read->getEntries().size(), set.entries.size()) << set.text;
-        for (std::size_t i = 0; i < set.entries.size(); ++i) {
+        for (std::size_t i = 0; i < set.entries.size(); ++i)
+        {
             EXPECT_EQ(read->getEntries()[i].layoutPath, set.entries[i].layoutPath);
             EXPECT_EQ(read->getEntries()[i].runTime, set.entries[i].runTime);
         }
@@ -117,7 +121,8 @@ TEST_F(ParticleSetTest, FilesWithoutASetGiveNone)
     ASSERT_TRUE(TiXmlExt::parseDocument(document, R"(<particles><particle src="a.psysl" run_time="1"/></particles>)"));
     const ParticleSet wrongRoot(*document.RootElement(), "/fx/x.pset");
     EXPECT_TRUE(wrongRoot.getEntries().empty());
-    EXPECT_TRUE(log_.contains("ParticleSet: <particles> is not a valid root element for particle set XML! (/fx/x.pset)"));
+    EXPECT_TRUE(
+        log_.contains("ParticleSet: <particles> is not a valid root element for particle set XML! (/fx/x.pset)"));
 }
 
 TEST_F(ParticleSetTest, ASetOfLayoutsThatDoNotLoadFinishesAtTheFirstUpdateAndTakesItsNode)
@@ -163,26 +168,34 @@ TEST_F(ParticleSetTest, EachEmitterStopsAfterItsRunTimeAndEachSystemGoesWithItsL
     float time = 0.0f;
     float firstGone = -1.0f;
     float secondGone = -1.0f;
-    while (time < 10.0f && !spawnedNodes().empty()) {
+    while (time < 10.0f && !spawnedNodes().empty())
+    {
         const unsigned firstLive = carries(*node, first) ? first->getEmitter()->liveCount() : 0;
         const unsigned secondLive = carries(*node, second) ? second->getEmitter()->liveCount() : 0;
         scene_.update(dt);
         time += dt;
         if (spawnedNodes().empty())
             break;
-        if (carries(*node, first)) {
+        if (carries(*node, first))
+        {
             EXPECT_EQ(first->getEmitter()->generator()->isActive(), time <= 1.0f) << time;
-        } else if (firstGone < 0.0f) {
+        }
+        else if (firstGone < 0.0f)
+        {
             firstGone = time;
             EXPECT_EQ(firstLive, 0u) << "dropped only without live particles";
         }
-        if (carries(*node, second)) {
+        if (carries(*node, second))
+        {
             EXPECT_EQ(second->getEmitter()->generator()->isActive(), time <= 3.0f) << time;
-        } else if (secondGone < 0.0f) {
+        }
+        else if (secondGone < 0.0f)
+        {
             secondGone = time;
             EXPECT_EQ(secondLive, 0u);
         }
-        if (time == 1.5f && carries(*node, first)) {
+        if (time == 1.5f && carries(*node, first))
+        {
             EXPECT_FALSE(first->getEmitter()->generator()->isActive());
             EXPECT_TRUE(second->getEmitter()->generator()->isActive());
         }
@@ -235,7 +248,8 @@ TEST_F(ParticleSetTest, StartStopsPlayEveryEntryOnAnExistingNode)
     set->attachStartStops(*node);
     std::vector<float> runTimes;
     for (SceneNodeComponent* component : node->getComponents())
-        if (auto* startStop = dynamic_cast<Fx::ParticlesStartStop*>(component)) {
+        if (auto* startStop = dynamic_cast<Fx::ParticlesStartStop*>(component))
+        {
             EXPECT_TRUE(startStop->getParticleComponent());
             runTimes.push_back(startStop->getTimeLeft());
         }

@@ -24,7 +24,7 @@ struct Lists
 
 Lists listsOf(const ResourcePack& pack)
 {
-    return {pack.getTextures(), pack.getSounds(),    pack.getMaterials(),
+    return {pack.getTextures(),      pack.getSounds(),   pack.getMaterials(),
             pack.getAnimationSets(), pack.getSections(), pack.getLocations()};
 }
 
@@ -78,7 +78,8 @@ TEST_F(ResourcePackTest, AddFileSortsByTheLowerCasedExtensionAndKeepsThePath)
         {"archive.png.bak", {}},
         {"trailing.", {}},
     };
-    for (const TypedFile& file : table) {
+    for (const TypedFile& file : table)
+    {
         ResourcePack pack;
         pack.addFile(file.path);
         EXPECT_EQ(listsOf(pack), file.lists) << file.path;
@@ -171,7 +172,8 @@ TEST_F(ResourcePackTest, ALayoutScanTakesTheSrcAfterEveryTextureTagAsWritten)
         {R"(<texture name="none"/>)", {}},
         {"", {}},
     };
-    for (const LayoutScan& scan : table) {
+    for (const LayoutScan& scan : table)
+    {
         folder_.write("/fx/layout.psysl", scan.text);
         ResourcePack pack;
         Helpers::scanParticleLayoutTextures(pack, "/fx/layout.psysl");

@@ -36,13 +36,17 @@ std::vector<std::string> allFiles(const std::string& folder)
 {
     std::vector<std::string> files;
     char** entries = PHYSFS_enumerateFiles(folder.c_str());
-    for (char** entry = entries; entries && *entry; ++entry) {
+    for (char** entry = entries; entries && *entry; ++entry)
+    {
         const std::string path = folder + "/" + *entry;
         PHYSFS_Stat stat;
-        if (PHYSFS_stat(path.c_str(), &stat) && stat.filetype == PHYSFS_FILETYPE_DIRECTORY) {
+        if (PHYSFS_stat(path.c_str(), &stat) && stat.filetype == PHYSFS_FILETYPE_DIRECTORY)
+        {
             const std::vector<std::string> inner = allFiles(path);
             files.insert(files.end(), inner.begin(), inner.end());
-        } else {
+        }
+        else
+        {
             files.push_back(path);
         }
     }
@@ -69,7 +73,8 @@ std::string withoutExtension(const std::string& path)
 // Every texture of the pack is its own picture, not the manager's default.
 void expectTexturesLoaded(const ResourcePack& pack, const std::string& file)
 {
-    for (const std::string& texture : pack.getTextures()) {
+    for (const std::string& texture : pack.getTextures())
+    {
         const boost::intrusive_ptr<Texture> loaded = TextureMan::instance()->loadResource(texture);
         EXPECT_TRUE(loaded->getCore()) << file << " names texture " << texture << ", which did not load";
     }
@@ -138,12 +143,14 @@ void loadPlaylist(const std::string& file)
 }
 
 const std::map<std::string, std::function<void(const std::string&)>> loaders{
-    {".png", loadThroughPack},     {".tga", loadThroughPack},     {".jpg", loadThroughPack},
-    {".ifl", loadThroughPack},     {".ogg", loadThroughPack},     {".mat", loadThroughPack},
-    {".animset", loadThroughPack}, {".psysl", loadParticleLayout}, {".pset", loadParticleSet},
-    {".font", loadFont},           {".anim", loadAnimation},      {".gui", loadLayout},
-    {".playlist", loadPlaylist},   {".scn", loadScene},           {".ogv", loadVideo},
-    {".muslist", loadPlaylist},
+    {".png", loadThroughPack},     {".tga", loadThroughPack},
+    {".jpg", loadThroughPack},     {".ifl", loadThroughPack},
+    {".ogg", loadThroughPack},     {".mat", loadThroughPack},
+    {".animset", loadThroughPack}, {".psysl", loadParticleLayout},
+    {".pset", loadParticleSet},    {".font", loadFont},
+    {".anim", loadAnimation},      {".gui", loadLayout},
+    {".playlist", loadPlaylist},   {".scn", loadScene},
+    {".ogv", loadVideo},           {".muslist", loadPlaylist},
 };
 
 TEST(SampleData, EveryFileLoadsWithoutAnError)
@@ -152,9 +159,11 @@ TEST(SampleData, EveryFileLoadsWithoutAnError)
     const std::vector<std::string> files = allFiles("");
     ASSERT_FALSE(files.empty());
     std::map<std::string, int> unchecked;
-    for (const std::string& file : files) {
+    for (const std::string& file : files)
+    {
         const auto loader = loaders.find(extensionOf(file));
-        if (loader == loaders.end()) {
+        if (loader == loaders.end())
+        {
             ++unchecked[extensionOf(file)];
             continue;
         }
@@ -170,11 +179,11 @@ TEST(SampleData, EveryFileLoadsWithoutAnError)
 // The folders the configuration preloads, each with something to load.
 TEST(SampleData, TheConfiguredResourceFoldersHoldFiles)
 {
-    for (const char* folder : {"common", "cursors", "splashes"}) {
+    for (const char* folder : {"common", "cursors", "splashes"})
+    {
         ResourcePack pack;
         pack.addDirectory(folder, true);
-        EXPECT_FALSE(pack.getTextures().empty() && pack.getMaterials().empty() && pack.getSounds().empty())
-            << folder;
+        EXPECT_FALSE(pack.getTextures().empty() && pack.getMaterials().empty() && pack.getSounds().empty()) << folder;
     }
     ResourcePack pack;
     pack.addFile("common/black.png");

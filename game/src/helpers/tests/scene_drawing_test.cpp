@@ -93,8 +93,7 @@ TEST(SceneDrawingTest, ALoadedSceneDrawsWhatItsFileSays)
     // 40 by 20 turned a quarter about its centre (100, 30): 20 wide, 40 high;
     // the half-texel shift of the quad turns with it, one pixel to the right.
     EXPECT_EQ(wrongPixels(*frame, 85, 5, 115, 55, rectangle(91, 10, 111, 50, 0x00FF00u)), 0);
-    EXPECT_EQ(wrongPixels(*frame, 140, 0, 180, 70, rectangle(150, 10, 170, 30, blendOverBlack(0xFFFFFFu, 0.5f))),
-              0);
+    EXPECT_EQ(wrongPixels(*frame, 140, 0, 180, 70, rectangle(150, 10, 170, 30, blendOverBlack(0xFFFFFFu, 0.5f))), 0);
     EXPECT_EQ(wrongPixels(*frame, 190, 0, 240, 50, rectangle(200, 10, 230, 40, 0xFFFFFFu)), 0);
 
     int lit = 0;

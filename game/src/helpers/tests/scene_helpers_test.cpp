@@ -118,8 +118,7 @@ TEST_F(SceneHelpersTest, LookUpsFindTheFirstNodeDepthFirst)
 TEST_F(SceneHelpersTest, AListHidesMasksExceptBelowAShield)
 {
     std::vector<std::string> dependencies;
-    attach(R"(<scene src="one.scn"/><scene><object2d name="_inline"/><object2d name="shown"/></scene>)",
-           &dependencies);
+    attach(R"(<scene src="one.scn"/><scene><object2d name="_inline"/><object2d name="shown"/></scene>)", &dependencies);
     EXPECT_EQ(dependencies, std::vector<std::string>{"/scratch/one.scn"});
     EXPECT_FALSE(drawn(*find("_mask")));
     EXPECT_FALSE(drawn(*find("_inline")));
@@ -168,9 +167,12 @@ TEST_F(SceneHelpersTest, ACollAdaSceneWithoutMaskHidingHangsBelowAShield)
 TEST_F(SceneHelpersTest, ParticlesGoToEveryMaskAndToNamedNodes)
 {
     attach(std::string(R"(<scene dae="masked.dae"><connected_particles>
-        <nodes_auto><particles src=")") + Sparks + R"("/><particles src=")" + Sparks + R"(" presim="1"/></nodes_auto>
-        <node name="b"><particles src=")" + Sparks + R"("/></node>
-        <node name="nowhere"><particles src=")" + Sparks + R"("/></node>
+        <nodes_auto><particles src=")") +
+           Sparks + R"("/><particles src=")" + Sparks + R"(" presim="1"/></nodes_auto>
+        <node name="b"><particles src=")" +
+           Sparks + R"("/></node>
+        <node name="nowhere"><particles src=")" +
+           Sparks + R"("/></node>
         </connected_particles></scene>)");
     EXPECT_EQ(particleComponents(*find("_a")), 2);
     EXPECT_EQ(particleComponents(*find("_c")), 2);

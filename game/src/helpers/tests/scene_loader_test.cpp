@@ -109,7 +109,10 @@ struct PropertyCase
     std::function<void(SceneNode&)> check;
 };
 
-void PrintTo(const PropertyCase& c, std::ostream* os) { *os << c.name; }
+void PrintTo(const PropertyCase& c, std::ostream* os)
+{
+    *os << c.name;
+}
 
 template <class T>
 T& as(SceneNode& node)
@@ -146,7 +149,8 @@ const PropertyCase propertyCases[] = {
          EXPECT_EQ(o.getPivot(), Vector2(50, 25));
          EXPECT_EQ(o.getPosition(), Vector3(60, 45, 0));
      }},
-    {"PivotAddedToPosition", R"(<object2d><pivot x="5" y="6"/><position x="10" y="20" z="4" add_pivot="1"/></object2d>)",
+    {"PivotAddedToPosition",
+     R"(<object2d><pivot x="5" y="6"/><position x="10" y="20" z="4" add_pivot="1"/></object2d>)",
      [](SceneNode& n) {
          auto& o = as<SceneObject2d>(n);
          EXPECT_EQ(o.getPivot(), Vector2(5, 6));
@@ -236,7 +240,8 @@ const PropertyCase propertyCases[] = {
          EXPECT_EQ(l.getSectionLength(), 10.0f);
          EXPECT_EQ(l.getFlickerSpeed(), 2.0f);
      }},
-    {"RandomLightningPositions", R"(<random_lightning><possible_positions><pos source_x="1" target_y="2" z="3"/><pos/></possible_positions>
+    {"RandomLightningPositions",
+     R"(<random_lightning><possible_positions><pos source_x="1" target_y="2" z="3"/><pos/></possible_positions>
         <switch_time min="1" max="2"/><idle_time min="3" max="4"/><shuffle cyclic="1"/><size width="6"/></random_lightning>)",
      [](SceneNode& n) {
          auto& r = as<RandomLightning>(n);
@@ -280,15 +285,19 @@ TEST_F(SceneLoaderTest, FailuresAreReportedAndLoadingGoesOn)
         std::vector<std::string> names;
     } cases[] = {
         {R"(<sprite name="s"><children><node name="in"/></children></sprite><node name="after"/>)",
-         "unrecognized tag <sprite>", {"after"}},
-        {R"(<include src="missing.xml"/><node name="after"/>)", "could not open file \"/scratch/missing.xml\"!",
+         "unrecognized tag <sprite>",
+         {"after"}},
+        {R"(<include src="missing.xml"/><node name="after"/>)",
+         "could not open file \"/scratch/missing.xml\"!",
          {"after"}},
         {R"(<include src="lamp.xml"><replace what="NAME" with="&quot;"/></include><node name="after"/>)",
-         "could not parse included XML after replacements", {"after"}},
+         "could not parse included XML after replacements",
+         {"after"}},
         {R"(<text><align hor="Center"/></text>)", "Unrecognized horizontal text alignment: \"Center\"", {""}},
         {R"(<patch2d/>)", "no discretization specified, defaulting to 1x1 segments!", {""}},
     };
-    for (const Case& c : cases) {
+    for (const Case& c : cases)
+    {
         for (SceneNode& node : root_.getChildren())
             node.markForDestruction();
         scene_.deleteMarkedNodes(root_);
@@ -305,9 +314,10 @@ TEST_F(SceneLoaderTest, PatchGridsOutOfBoundsAreRefusedForOneCell)
     {
         unsigned x, y;
         bool allowed;
-    } cases[] = {{0, 4, false},   {4, 0, false},    {513, 1, false},     {1, 513, false},     {300, 300, false},
+    } cases[] = {{0, 4, false},       {4, 0, false},         {513, 1, false},  {1, 513, false}, {300, 300, false},
                  {3000, 3000, false}, {65535, 65537, false}, {512, 128, true}, {1, 512, true}};
-    for (const auto& c : cases) {
+    for (const auto& c : cases)
+    {
         const std::string grid = std::to_string(c.x) + "x" + std::to_string(c.y);
         SCOPED_TRACE(grid);
         for (SceneNode& node : root_.getChildren())
@@ -383,10 +393,8 @@ TEST_F(SceneLoaderTest, AnimationStartsWhereAsked)
     load(R"(<node name="a"><animation src="finite.animset" start_pos="0.5" autoplay="0"/></node>
             <node name="b"><animation src="finite.animset"/></node>)");
     const AnimationSetMan::SetPtr set = AnimationSetMan::instance()->loadAnimationSet("/scratch/finite.animset");
-    SceneNode::AnimationEntry* a =
-        root_.findNode(CrcString("a"))->getAnimationController().findAnimationSet(set.get());
-    SceneNode::AnimationEntry* b =
-        root_.findNode(CrcString("b"))->getAnimationController().findAnimationSet(set.get());
+    SceneNode::AnimationEntry* a = root_.findNode(CrcString("a"))->getAnimationController().findAnimationSet(set.get());
+    SceneNode::AnimationEntry* b = root_.findNode(CrcString("b"))->getAnimationController().findAnimationSet(set.get());
     ASSERT_TRUE(a && b);
     EXPECT_FALSE(a->instance->isPlaying());
     EXPECT_FLOAT_EQ(a->instance->getTime(), 0.5f);

@@ -59,7 +59,9 @@ TEST_F(LocalizerStringBaseTest, ReferencesAreReplacedByTheirTexts)
         // Without a closing delimiter the rest stays; the id runs to the first one.
         {"$(keys/space", L"$(keys/space", {}},
         {"a )$ b $(keys/space)", L"a )$ b $(keys/space)", {}},
-        {"$(one $(keys/space)$", L"<one $(keys/space>", {"StringBase::getString(): string \"one $(keys/space\" not found!!!"}},
+        {"$(one $(keys/space)$",
+         L"<one $(keys/space>",
+         {"StringBase::getString(): string \"one $(keys/space\" not found!!!"}},
         {"[$()$]", L"[<>]", {"StringBase::getString(): string \"\" not found!!!"}},
         {"$(missing)$ id", L"<missing> id", {"StringBase::getString(): string \"missing\" not found!!!"}},
     };
@@ -77,13 +79,16 @@ TEST_F(LocalizerStringBaseTest, ReferencesAreReplacedByTheirTexts)
 TEST_F(LocalizerStringBaseTest, AReferenceInsideItsOwnExpansionIsLeftAsItStands)
 {
     const ExpansionCase cases[] = {
-        {"$(cycle/a)$", L"A B $(cycle/a)$",
+        {"$(cycle/a)$",
+         L"A B $(cycle/a)$",
          {"LocalizerStringBase: string \"cycle/a\" refers back to itself, the reference is left as it stands"}},
-        {"<$(cycle/self)$> $(cycle/b)$", L"<x $(cycle/self)$ y> B A $(cycle/b)$",
+        {"<$(cycle/self)$> $(cycle/b)$",
+         L"<x $(cycle/self)$ y> B A $(cycle/b)$",
          {"LocalizerStringBase: string \"cycle/self\" refers back to itself, the reference is left as it stands",
           "LocalizerStringBase: string \"cycle/b\" refers back to itself, the reference is left as it stands"}},
         // A reference begun inside the expansion and closed behind it.
-        {"$(cycle/reopen)$)$", L"$(cycle/reopen)$",
+        {"$(cycle/reopen)$)$",
+         L"$(cycle/reopen)$",
          {"LocalizerStringBase: string \"cycle/reopen\" refers back to itself, the reference is left as it stands"}},
     };
     for (const ExpansionCase& c : cases)

@@ -34,8 +34,9 @@ const std::vector<IdPattern>& idPatterns()
 {
     static const std::vector<IdPattern> patterns = {
         {{".lua"},
-         std::regex(R"re((?:messageBox|messageBoxYesNo|messageBoxPicture|showReactiveText|showReactiveTextInMousePos|)re"
-                    R"re(getStringNextIndex)\s*\(\s*["']([^"']+)["'])re")},
+         std::regex(
+             R"re((?:messageBox|messageBoxYesNo|messageBoxPicture|showReactiveText|showReactiveTextInMousePos|)re"
+             R"re(getStringNextIndex)\s*\(\s*["']([^"']+)["'])re")},
         {{".lua"}, std::regex(R"re(showReactiveTooltip\s*\([^,]+,\s*["']([^"']+)["'])re")},
         // Velto's calls: the text id is what comes before the voice's colon.
         {{".lua"}, std::regex(R"re(showVeltoMessage\s*\([^,]+,\s*["']([^"':]+))re")},

@@ -27,9 +27,9 @@ TEST_F(StringBaseTest, IdsAreTheElementNamesBelowTheRoot)
     {
         log().clear();
         EXPECT_EQ(table.getString(missing), std::string("<") + missing + ">");
-        EXPECT_EQ(log().messagesAtLevel(LogLevel::Error),
-                  std::vector<std::string>{std::string("StringBase::getString(): string \"") + missing +
-                                           "\" not found!!!"});
+        EXPECT_EQ(
+            log().messagesAtLevel(LogLevel::Error),
+            std::vector<std::string>{std::string("StringBase::getString(): string \"") + missing + "\" not found!!!"});
     }
     log().clear();
     EXPECT_EQ(table.getStringNextIndex("menu/start"), 0);

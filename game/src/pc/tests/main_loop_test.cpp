@@ -46,9 +46,8 @@ TEST(MainLoopStep, LongFramesAreCutToOneSecond)
         float tick;
         float step;
     };
-    const Case cases[] = {{0.0f, 0.0f},   {0.016f, 0.016f}, {0.999f, 0.999f},
-                          {1.0f, 1.0f},   {1.0001f, 1.0f},  {2.5f, 1.0f},
-                          {3600.0f, 1.0f}};
+    const Case cases[] = {{0.0f, 0.0f},    {0.016f, 0.016f}, {0.999f, 0.999f}, {1.0f, 1.0f},
+                          {1.0001f, 1.0f}, {2.5f, 1.0f},     {3600.0f, 1.0f}};
     for (const Case& c : cases)
     {
         ScriptedTimer timer({c.tick});
@@ -126,8 +125,8 @@ TEST_F(MainLoopRun, UpdateHandlersRunFirstAndAQuitThereSkipsTheFrame)
 
     MainLoop(&frame).run();
 
-    const std::vector<std::string> expected = {"update 0.500000", "frame 0.500000", "update 1.000000",
-                                               "frame 1.000000",  "update 0.250000"};
+    const std::vector<std::string> expected = {"update 0.500000", "frame 0.500000", "update 1.000000", "frame 1.000000",
+                                               "update 0.250000"};
     EXPECT_EQ(journal_, expected);
 }
 

@@ -46,8 +46,8 @@ public:
 
     static void declare(Fini::StateDesc& desc)
     {
-        Fini::addReactions<Recorder, FsmEvents::Update, FsmEvents::RenderToTexture, FsmEvents::Render,
-                           FsmEvents::Quit, FsmStates::RootBase::EventDummy, PostedInUpdate>(desc);
+        Fini::addReactions<Recorder, FsmEvents::Update, FsmEvents::RenderToTexture, FsmEvents::Render, FsmEvents::Quit,
+                           FsmStates::RootBase::EventDummy, PostedInUpdate>(desc);
     }
 
     Fini::Result react(const FsmEvents::Update& event)
@@ -218,8 +218,8 @@ TEST_F(ProgramServicesTest, FrameStepSendsItsEventsInOrder)
     services_.root()->processFrame(0.25f);
 
     // The quit is posted outside any dispatch and runs with the last empty event.
-    const std::vector<std::string> expected = {"update 0.250000", "posted in update", "dummy",
-                                               "render to texture", "render", "dummy", "dummy", "quit"};
+    const std::vector<std::string> expected = {
+        "update 0.250000", "posted in update", "dummy", "render to texture", "render", "dummy", "dummy", "quit"};
     EXPECT_EQ(Recorder::journal(), expected);
     EXPECT_TRUE(MainLoopState::instance().quit_);
 }

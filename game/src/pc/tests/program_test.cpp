@@ -101,7 +101,7 @@ TEST_F(ProgramTest, RunsHeadlessUntilTerminatedAndLeavesOnlyItsLocks)
     EXPECT_EQ(game->wait(endLimit), 0) << game->errors();
     // The profile store, new and left unchanged, is not written.
     EXPECT_EQ(filesUnder(home_), (std::set<std::string>{".local", ".local/share", ".local/share/Drovik",
-                                                         ".local/share/Drovik/Orbelline"}));
+                                                        ".local/share/Drovik/Orbelline"}));
     EXPECT_EQ(filesUnder(temporary_), std::set<std::string>{temporaryLock()});
     EXPECT_EQ(filesUnder(runtime_), std::set<std::string>{"orbelline.lock"});
 }
@@ -167,11 +167,10 @@ TEST_F(ProgramTest, SecondCopyIsRefusedWhenOnlyOneOfTheTwoCanUseTheRuntimeFolder
 
 TEST_F(ProgramTest, RefusesToStartWhenNoLockCanBeTaken)
 {
-    const auto game = start({}, {{"XDG_RUNTIME_DIR", (root_ / "missing").string()},
-                                 {"TMPDIR", (root_ / "missing").string()}});
+    const auto game =
+        start({}, {{"XDG_RUNTIME_DIR", (root_ / "missing").string()}, {"TMPDIR", (root_ / "missing").string()}});
     EXPECT_EQ(game->wait(endLimit), 4);
-    EXPECT_EQ(game->errors().rfind("Error: The game cannot make sure that it runs only once", 0), 0u)
-        << game->errors();
+    EXPECT_EQ(game->errors().rfind("Error: The game cannot make sure that it runs only once", 0), 0u) << game->errors();
 }
 
 TEST_F(ProgramTest, MissingDataIsReportedWithItsStatus)
@@ -197,8 +196,7 @@ TEST_F(ProgramTest, LogGoesToTheUserDataFolderWhenTheProgramFolderCannotTakeIt)
     ASSERT_EQ(files.size(), 1u);
     const fs::path log = logs / *files.begin();
     EXPECT_NE(contentsOf(log).find("Created window"), std::string::npos) << contentsOf(log);
-    EXPECT_NE(game->errors().find("The log goes to \"" + log.string() + "\""), std::string::npos)
-        << game->errors();
+    EXPECT_NE(game->errors().find("The log goes to \"" + log.string() + "\""), std::string::npos) << game->errors();
 }
 
 TEST_F(ProgramTest, WindowFailureIsLoggedAndShownWithTheFatalStatus)

@@ -171,8 +171,7 @@ TEST_F(MusicPlaylistTest, BrokenFilesGiveAnEmptyPlaylist)
     for (const Case& c : cases)
     {
         log().clear();
-        boost::intrusive_ptr<MusicPlaylist> playlist =
-            c.xml ? load(c.xml) : MusicPlaylist::create("/music/none.xml");
+        boost::intrusive_ptr<MusicPlaylist> playlist = c.xml ? load(c.xml) : MusicPlaylist::create("/music/none.xml");
         ASSERT_NE(playlist, nullptr);
         EXPECT_TRUE(playlist->getTracks().empty()) << c.line;
         EXPECT_TRUE(log().contains(c.line)) << c.line;

@@ -23,9 +23,10 @@ void serializeQueue(SerializeArchive& arc, std::deque<VeltoMessage>& queue)
 }
 
 SpecModel::SpecModel(std::string rootPath, int edition)
-    : Model(std::move(rootPath), edition,
-            [](const std::string& path, Model& model) { return std::make_unique<Location>(path, model); },
-            [] { return std::make_unique<Journal>(); }),
+    : Model(
+          std::move(rootPath), edition,
+          [](const std::string& path, Model& model) { return std::make_unique<Location>(path, model); },
+          [] { return std::make_unique<Journal>(); }),
       ether_(std::make_unique<Ether>(*this)), etherHob_(std::make_unique<EtherHob>(*this))
 {
 }

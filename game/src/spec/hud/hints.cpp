@@ -102,9 +102,9 @@ std::unique_ptr<Gamecore::ReversibleAnimation> Hints::initGuiImpl()
 
     lampAnim_ = std::make_unique<Gamecore::ReversibleWidgetFade>(lampWidget_, lampConfig_.fadeTime);
     lampAnim_->play(charge() < 1.0f, true);
-    hoverAnim_ = std::make_unique<Gamecore::ReversibleWidgetTextureAnim>(
-        findWidget("hint_button_hover"), "/hud/common/anims/hint_hover.animset", nullptr,
-        findWidget("hint_button_hover_loop"));
+    hoverAnim_ = std::make_unique<Gamecore::ReversibleWidgetTextureAnim>(findWidget("hint_button_hover"),
+                                                                         "/hud/common/anims/hint_hover.animset",
+                                                                         nullptr, findWidget("hint_button_hover_loop"));
     interferenceAnim_ = std::make_unique<Gamecore::ReversibleWidgetTextureAnim>(
         findWidget("hint_button_interference"), "/hud/common/anims/hint_interference.animset", nullptr,
         findWidget("hint_button_interference_loop"));
@@ -505,10 +505,10 @@ void Hints::onHintVfxFlyFinished(std::int32_t)
     transitArrow_->node = &arrow;
     effectScene_->getWorld().attachChild(arrow);
     arrow.setPosition(Vector3(transitVfxEvent_->position.x, transitVfxEvent_->position.y, transitConfig_.z));
-    arrow.setTexture(
-        TextureMan::instance()->loadResource(transitConfig_.textures[std::size_t(transitVfxEvent_->direction)])
-            ->createInst()
-            .get());
+    arrow.setTexture(TextureMan::instance()
+                         ->loadResource(transitConfig_.textures[std::size_t(transitVfxEvent_->direction)])
+                         ->createInst()
+                         .get());
     // Centred on the exit, so that it grows in place.
     arrow.setPivot(Vector2(arrow.getWidth(), arrow.getHeight()) * 0.5f);
     arrow.setVisible(true);

@@ -14,7 +14,7 @@ const Fini::StateRegistration<Inventory> inventoryRegistration;
 
 std::unique_ptr<Gamecore::ReversibleAnimation> Inventory::createHider()
 {
-    return std::make_unique<Gamecore::ReversibleWidgetTextureAnim>(findWidget(backName), hiderSet,
-                                                                   findWidget(openName), nullptr);
+    return std::make_unique<Gamecore::ReversibleWidgetTextureAnim>(findWidget(backName), hiderSet, findWidget(openName),
+                                                                   nullptr);
 }
 }

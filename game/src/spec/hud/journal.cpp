@@ -49,8 +49,7 @@ constexpr std::uint32_t depthClear = 2;
 
 Journal::Journal()
     : root_(ancestor<Root>()), game_(ancestor<Game>()), updateConfig_(root_.getSpecConfig().journalUpdateVfx_),
-      sounds_({goalSound}),
-      effectScene_(std::make_unique<Scene2d>("hud_journal_goal_vfx_scene", 1024, 768))
+      sounds_({goalSound}), effectScene_(std::make_unique<Scene2d>("hud_journal_goal_vfx_scene", 1024, 768))
 {
 }
 
@@ -87,10 +86,9 @@ std::unique_ptr<Gamecore::ReversibleAnimation> Journal::initGuiImpl()
 
 std::unique_ptr<Gamecore::ReversibleAnimation> Journal::createHider()
 {
-    return std::make_unique<Gamecore::ReversibleWidgetTextureAnim>(findWidget("journal_open"),
-                                                                   "/hud/common/anims/journal_hider.animset",
-                                                                   findWidget("button_journal_anims_container"),
-                                                                   nullptr);
+    return std::make_unique<Gamecore::ReversibleWidgetTextureAnim>(
+        findWidget("journal_open"), "/hud/common/anims/journal_hider.animset",
+        findWidget("button_journal_anims_container"), nullptr);
 }
 
 void Journal::onJournalButtonMouseEnter()
@@ -228,10 +226,9 @@ void Journal::advanceGoalEffects(float dt)
             continue;
         }
         effect.elapsed = std::min(effect.elapsed + dt, effect.duration);
-        const Vector2 p = effect.duration > 0.0f
-                              ? effect.start * (1.0f - effect.elapsed / effect.duration) +
-                                    effect.target * (effect.elapsed / effect.duration)
-                              : effect.target;
+        const Vector2 p = effect.duration > 0.0f ? effect.start * (1.0f - effect.elapsed / effect.duration) +
+                                                       effect.target * (effect.elapsed / effect.duration)
+                                                 : effect.target;
         effect.node->setPosition(Vector3(p.x, p.y, 0.0f));
         if (effect.elapsed >= effect.duration)
         {
@@ -300,8 +297,8 @@ void Journal::stepUnreadGlow(float dt)
     if (!unreadFxWidget_)
         return;
     Gamecore::Journal& model = journal();
-    const bool glow = isHiderAtStart() && !game_.isCutsceneActive() &&
-                      (!model.getUnreadMarkers().empty() || model.hasUnreadMaps());
+    const bool glow =
+        isHiderAtStart() && !game_.isCutsceneActive() && (!model.getUnreadMarkers().empty() || model.hasUnreadMaps());
     ParticleMesh::setEmittingRecursive(unreadFxWidget_->getSceneNode(), glow);
     unreadGlow_.setTarget(Vector1(glow ? 1.0f : 0.0f), false);
     unreadGlow_.update(dt);

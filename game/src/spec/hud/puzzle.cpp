@@ -26,8 +26,8 @@ std::unique_ptr<Gamecore::ReversibleAnimation> Puzzle::createHider()
     fades->add(std::make_unique<Gamecore::ReversibleWidgetFade>(getSkipButton(), fadeTime));
     auto hider = std::make_unique<Gamecore::ReversibleAnimationSequence>();
     hider->add(std::move(fades));
-    hider->add(std::make_unique<Gamecore::ReversibleWidgetTextureAnim>(findWidget(backName), hiderSet,
-                                                                      getPanel(), nullptr));
+    hider->add(
+        std::make_unique<Gamecore::ReversibleWidgetTextureAnim>(findWidget(backName), hiderSet, getPanel(), nullptr));
     return hider;
 }
 }

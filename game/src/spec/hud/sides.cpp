@@ -18,9 +18,9 @@ std::unique_ptr<Gamecore::ReversibleAnimation> Sides::initGuiImpl()
 {
     auto pack = std::make_unique<Gamecore::ReversibleAnimationPack>();
     pack->add(std::make_unique<Gamecore::ReversibleWidgetTextureAnim>(findWidget(hintsBackName), hintsBackHiderSet,
-                                                                     nullptr, nullptr));
-    pack->add(std::make_unique<Gamecore::ReversibleWidgetTextureAnim>(
-        findWidget(journalBackName), journalBackHiderSet, findWidget(journalBackFxName), nullptr));
+                                                                      nullptr, nullptr));
+    pack->add(std::make_unique<Gamecore::ReversibleWidgetTextureAnim>(findWidget(journalBackName), journalBackHiderSet,
+                                                                      findWidget(journalBackFxName), nullptr));
     return pack;
 }
 }

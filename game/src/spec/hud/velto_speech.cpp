@@ -64,7 +64,7 @@ std::unique_ptr<Gamecore::ReversibleAnimation> VeltoSpeech::initGuiImpl()
     auto hider = std::make_unique<Gamecore::ReversibleAnimationSequence>();
     hider->add(std::move(fades));
     hider->add(std::make_unique<Gamecore::ReversibleWidgetTextureAnim>(root.findWidget(backId, false), backHiderSet,
-                                                                      nullptr, nullptr));
+                                                                       nullptr, nullptr));
     return hider;
 }
 
@@ -84,8 +84,7 @@ Fini::Result VeltoSpeech::react(const HudEvents::SyncVeltophoneAmbientFade& even
 // ---- the open panel ----
 
 VeltoSpeechOpen::VeltoSpeechOpen()
-    : root_(ancestor<Root>()), game_(ancestor<Game>()),
-      specModel_(static_cast<Gamecore::SpecModel&>(game_.getModel()))
+    : root_(ancestor<Root>()), game_(ancestor<Game>()), specModel_(static_cast<Gamecore::SpecModel&>(game_.getModel()))
 {
 }
 

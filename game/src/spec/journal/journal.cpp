@@ -70,11 +70,11 @@ struct SoundNotifications
     static void addReactions(Fini::StateDesc& desc) { Fini::addReactions<Journal, Notifications...>(desc); }
     static constexpr std::array sounds{journalSound<Notifications>...};
 };
-using Sounds = SoundNotifications<JournalEvents::Callbacks::TextButtonMouseEnter, JournalEvents::Callbacks::GoalClick,
-                                  JournalEvents::Callbacks::MapMarkerMouseEnter,
-                                  JournalEvents::Callbacks::BookmarkMouseEnter,
-                                  JournalEvents::Callbacks::BookmarkMouseLeave,
-                                  JournalEvents::Callbacks::BookmarkClick, JournalEvents::Callbacks::StoryPageTurn>;
+using Sounds =
+    SoundNotifications<JournalEvents::Callbacks::TextButtonMouseEnter, JournalEvents::Callbacks::GoalClick,
+                       JournalEvents::Callbacks::MapMarkerMouseEnter, JournalEvents::Callbacks::BookmarkMouseEnter,
+                       JournalEvents::Callbacks::BookmarkMouseLeave, JournalEvents::Callbacks::BookmarkClick,
+                       JournalEvents::Callbacks::StoryPageTurn>;
 
 bool isMode(JournalModeType type)
 {
@@ -466,8 +466,12 @@ void Journal::saveWidgetPointers()
         Gui::Image* page = findTyped<Gui::Image>(*guiBase_, pageImageIds[type], "image widget '%s' not found");
         // A page already cropped keeps the frame its layout gave it.
         if (page && page != pageImages_[type])
-            pageFrames_[type] = {page->getX(), page->getY(), page->getWidthField(), page->getHeightField(),
-                                 !page->isAutoWidth() && !page->isAutoHeight(), std::nullopt};
+            pageFrames_[type] = {page->getX(),
+                                 page->getY(),
+                                 page->getWidthField(),
+                                 page->getHeightField(),
+                                 !page->isAutoWidth() && !page->isAutoHeight(),
+                                 std::nullopt};
         pageImages_[type] = page;
         showTargetOnPage(type);
         bookmarks_[type] = findTyped<Gui::Button>(*guiBase_, bookmarkIds[type], "button '%s' not found");

@@ -53,8 +53,8 @@ class Journal : public Fini::Ex::DefaultState<Gameplay, Journal, Gameplay::Journ
 public:
     static constexpr const char* layout = "maps/_common.gui";
     static constexpr const char* guiName = "journal_gui_base";
-    static constexpr std::array<const char*, 3> renderTargetNames{
-        "/rtt_journal_mode_map", "/rtt_journal_mode_goals", "/rtt_journal_mode_story"};
+    static constexpr std::array<const char*, 3> renderTargetNames{"/rtt_journal_mode_map", "/rtt_journal_mode_goals",
+                                                                  "/rtt_journal_mode_story"};
     static constexpr std::array<const char*, 3> pageImageIds{"mode_map", "mode_goals", "mode_story"};
     static constexpr std::array<const char*, 3> bookmarkIds{"btn_map", "btn_goals", "btn_story"};
     static constexpr std::array<JournalModeType, 3> modeOrder{JMT_Map, JMT_Goals, JMT_Story};

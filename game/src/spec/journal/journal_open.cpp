@@ -53,11 +53,11 @@ void JournalOpen::onAttachGuiCallbacks()
     for (Gui::GuiManager& gui : journal_.getGuiManagers())
     {
         for (const char* id : Journal::bookmarkIds)
-            JournalWidgetReactions::onMouseEnter(
-                gui, CrcString(id), [this] { postEvent(JournalEvents::Callbacks::BookmarkMouseEnter()); });
+            JournalWidgetReactions::onMouseEnter(gui, CrcString(id),
+                                                 [this] { postEvent(JournalEvents::Callbacks::BookmarkMouseEnter()); });
         for (const char* id : Journal::bookmarkIds)
-            JournalWidgetReactions::onMouseLeave(
-                gui, CrcString(id), [this] { postEvent(JournalEvents::Callbacks::BookmarkMouseLeave()); });
+            JournalWidgetReactions::onMouseLeave(gui, CrcString(id),
+                                                 [this] { postEvent(JournalEvents::Callbacks::BookmarkMouseLeave()); });
         for (JournalModeType mode : Journal::modeOrder)
         {
             const JournalEvents::SwitchMode request(mode, false, false);
@@ -90,8 +90,8 @@ void JournalOpen::setTutorialStage(std::optional<JournalTutorialStage> stage)
         std::optional<Vector2> from;
         if (step.from)
             from = Vector2((*step.from)[0], (*step.from)[1]);
-        tutorial_.activate(std::uint32_t(position[0]), std::uint32_t(position[1]), CrcString(step.textId),
-                           std::nullopt, from, false);
+        tutorial_.activate(std::uint32_t(position[0]), std::uint32_t(position[1]), CrcString(step.textId), std::nullopt,
+                           from, false);
     }
     postEvent(GameplayEvents::RefreshTutorial());
 }

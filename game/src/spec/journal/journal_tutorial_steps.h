@@ -21,7 +21,8 @@ struct JournalTutorialStep
 // The map's pop-up points up at the yard, the one place known at first, from
 // below and left of the map, clear of the other places and of the name shown under it.
 inline constexpr std::array<JournalTutorialStep, JT_Last + 1> journalTutorialSteps{{
-    {"game/locations/loc01/tutorial/journal/map_summary", {{{300, 385}, {300, 385}, {300, 385}}},
+    {"game/locations/loc01/tutorial/journal/map_summary",
+     {{{300, 385}, {300, 385}, {300, 385}}},
      std::array<float, 2>{230, 590}},
     {"game/locations/loc01/tutorial/journal/bookmark_goals", {{{903, 148}, {903, 148}, {903, 148}}}},
     {"game/locations/loc01/tutorial/journal/bookmark_story", {{{624, 642}, {624, 642}, {428, 642}}}},

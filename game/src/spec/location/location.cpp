@@ -47,8 +47,7 @@ Gamecore::SpecModel& Location::getSpecModel() const
 Fini::Result Location::react(const FsmEvents::MouseEvent& event)
 {
     // Moves, and the hover sent every frame the cursor rests over the window.
-    const bool carriesCursor =
-        event.kind == FsmEvents::MouseEvent::Move || event.kind == FsmEvents::MouseEvent::Hover;
+    const bool carriesCursor = event.kind == FsmEvents::MouseEvent::Move || event.kind == FsmEvents::MouseEvent::Hover;
     Gamecore::EtherHob& round = getSpecModel().getEtherHob();
     if (carriesCursor && round.isRunningInCurrentLocation())
         round.setMousePos(float(event.x), float(event.y));

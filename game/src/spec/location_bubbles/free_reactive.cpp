@@ -29,7 +29,8 @@ constexpr float timeEpsilon = 1e-4f;
 
 FreeReactive::FreeReactive()
     : config_(ancestor<Root>().getSpecConfig().commonReactives_), game_(ancestor<Game>()),
-      scene_(createBubbleScene("scene_reactive_text")), defaultFont_(FontMan::instance()->getFont(config_.font.fontPath))
+      scene_(createBubbleScene("scene_reactive_text")),
+      defaultFont_(FontMan::instance()->getFont(config_.font.fontPath))
 {
 }
 
@@ -87,8 +88,7 @@ Fini::Result FreeReactive::react(const LocationBubbleEvents::ShowFreeReactiveTex
         // Scales around its middle.
         const Vector2 half(roundToPixel(node->getWidth() * 0.5f), roundToPixel(node->getHeight() * 0.5f));
         node->setPivot(half);
-        node->setPosition(
-            Vector3(config_.startPosition.x + half.x, config_.startPosition.y + half.y, 0.0f));
+        node->setPosition(Vector3(config_.startPosition.x + half.x, config_.startPosition.y + half.y, 0.0f));
     }
 
     TextDesc desc;
@@ -114,7 +114,8 @@ Fini::Result FreeReactive::react(const LocationBubbleEvents::ShowFreeReactiveTex
 Fini::Result FreeReactive::react(const LocationBubbleEvents::HideFreeReactiveText& event)
 {
     const std::string text = StringBase::instance()->getString(event.textId);
-    const auto found = std::find_if(texts_.begin(), texts_.end(), [&](const TextDesc& desc) { return desc.text_ == text; });
+    const auto found =
+        std::find_if(texts_.begin(), texts_.end(), [&](const TextDesc& desc) { return desc.text_ == text; });
     if (found != texts_.end())
         removeText(std::size_t(found - texts_.begin()));
     return Fini::Result::handled();
@@ -155,8 +156,7 @@ Vector3 FreeReactive::onScreen(const SceneTextEx& node, const Vector3& place) co
     const float width = float(scene_->getWidth());
     const float height = float(scene_->getHeight());
     // A text too long for the screen keeps its start in view.
-    const auto keep = [scale](float at, float low, float high, float side)
-    {
+    const auto keep = [scale](float at, float low, float high, float side) {
         at = std::min(at, side - edgeMargin - high * scale);
         return std::max(at, edgeMargin - low * scale);
     };

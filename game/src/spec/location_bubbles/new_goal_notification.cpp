@@ -35,7 +35,8 @@ void applyFont(SceneText& node, const TextFontConfig& font)
 NewGoalNotification::NewGoalNotification()
     : config_(ancestor<Root>().getSpecConfig().newGoalNotifications_),
       journalUpdateVfx_(ancestor<Root>().getSpecConfig().journalUpdateVfx_), game_(ancestor<Game>()),
-      scene_(createBubbleScene("scene_new_goal_notification")), header_(scene_->createText(CrcString("new_goal_header")))
+      scene_(createBubbleScene("scene_new_goal_notification")),
+      header_(scene_->createText(CrcString("new_goal_header")))
 {
     scene_->getWorld().attachChild(*header_);
     header_->setText(StringBase::instance()->getString(CrcString(headerTextId)));
@@ -151,8 +152,8 @@ void NewGoalNotification::placeText(SceneText& node, const NotificationTextConfi
 {
     const float ascent = node.getFont() ? node.getFont()->getAscender() : 0.0f;
     // Around the centre, so both scale about one point.
-    node.setPosition(Vector3(roundToPixel(config_.center.x),
-                             roundToPixel(config_.center.y + block.offsetY + ascent), 0.0f));
+    node.setPosition(
+        Vector3(roundToPixel(config_.center.x), roundToPixel(config_.center.y + block.offsetY + ascent), 0.0f));
     node.setPivot(Vector2(config_.center.x - left, config_.center.y - top));
 }
 
@@ -191,8 +192,8 @@ void NewGoalNotification::updateTexts(float dt)
                 setAlphaAndScale(0.0f, 0.0f);
             }
             else
-                postEvent(HudEvents::PlayNewGoalVfx(std::array<float, 2>{journalUpdateVfx_.startPosition.x,
-                                                                         journalUpdateVfx_.startPosition.y}));
+                postEvent(HudEvents::PlayNewGoalVfx(
+                    std::array<float, 2>{journalUpdateVfx_.startPosition.x, journalUpdateVfx_.startPosition.y}));
             return;
         }
     }
@@ -212,8 +213,7 @@ void NewGoalNotification::updateTexts(float dt)
     {
         const float rate = (config_.hidingFinalScale - 1.0f) / (config_.hidingTime + desc.extraHidingTime_);
         for (SceneText* shown : {header_, node})
-            shown->setScale(
-                std::clamp(shown->getScale() + dt * rate, 0.0f, std::max(1.0f, config_.hidingFinalScale)));
+            shown->setScale(std::clamp(shown->getScale() + dt * rate, 0.0f, std::max(1.0f, config_.hidingFinalScale)));
     }
 }
 }

@@ -13,8 +13,7 @@ namespace
 const Fini::StateRegistration<Menu> menuRegistration;
 }
 
-Menu::Menu()
-    : root_(ancestor<Root>()), musicPlayer_(new MusicPlayer(root_.getMusicThread(), musicForcedFadeOut))
+Menu::Menu() : root_(ancestor<Root>()), musicPlayer_(new MusicPlayer(root_.getMusicThread(), musicForcedFadeOut))
 {
     // The main-menu game plays behind the menu; it is built when nothing runs.
     const Game& game = ancestor<Game>();

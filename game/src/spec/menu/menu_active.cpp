@@ -18,8 +18,7 @@ const Fini::StateRegistration<Active> activeRegistration;
 }
 
 Active::Active()
-    : game_(ancestor<Game>()),
-      backScene_(std::make_unique<Scene2d>("ingame_menu_back", 1024, 768)),
+    : game_(ancestor<Game>()), backScene_(std::make_unique<Scene2d>("ingame_menu_back", 1024, 768)),
       creditsResGroup_(Rs::ResourceSystem::instance().createGroup())
 {
     ORB_CHECK(creditsResGroup_);
@@ -60,9 +59,9 @@ const std::optional<Rs::Group>& Active::getCreditsResGroup() const
 
 void Active::declare(Fini::StateDesc& desc)
 {
-    Fini::addReactions<Active, Events::Close, FsmEvents::MouseEvent, FsmEvents::KeyboardEvent,
-                       FsmEvents::UpdateCursor, FsmEvents::UpdateCursorTooltip, FsmEvents::Update, FsmEvents::Render,
-                       Events::RenderActive>(desc);
+    Fini::addReactions<Active, Events::Close, FsmEvents::MouseEvent, FsmEvents::KeyboardEvent, FsmEvents::UpdateCursor,
+                       FsmEvents::UpdateCursorTooltip, FsmEvents::Update, FsmEvents::Render, Events::RenderActive>(
+        desc);
     Fini::addRoute<FsmEvents::Render, &Active::routeRender>(desc);
 }
 

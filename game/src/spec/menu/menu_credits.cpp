@@ -37,15 +37,14 @@ std::optional<std::uint64_t> maskOf(const std::optional<Rs::Group>& group)
 }
 
 Credits::Credits()
-    : root_(ancestor<Root>())
-    , mainMenuGame_(ancestor<Game>().isMainMenuGameLoaded())
-    , creditsCore_(std::make_unique<CreditsCore>(
-          root_.getConfig().credits_, !mainMenuGame_,
-          mainMenuGame_ ? std::nullopt : std::optional<std::string>(gameEndFaderTexture)))
-    // The layout's pictures join the credits group, which the main menu's
-    // credits button may already have started loading.
-    , gui_(std::make_unique<ScreenGui>(*this, "", layout, nullptr,
-                                       maskOf(ancestor<Active>().getCreditsResGroup())))
+    : root_(ancestor<Root>()), mainMenuGame_(ancestor<Game>().isMainMenuGameLoaded()),
+      creditsCore_(
+          std::make_unique<CreditsCore>(root_.getConfig().credits_, !mainMenuGame_,
+                                        mainMenuGame_ ? std::nullopt : std::optional<std::string>(gameEndFaderTexture)))
+      // The layout's pictures join the credits group, which the main menu's
+      // credits button may already have started loading.
+      ,
+      gui_(std::make_unique<ScreenGui>(*this, "", layout, nullptr, maskOf(ancestor<Active>().getCreditsResGroup())))
 {
     gui_->hoverAt(root_.getMousePos());
     gui_->on<Gui::WidgetClickReaction>(backButton, [this] { startExit(); });

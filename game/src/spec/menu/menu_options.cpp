@@ -34,7 +34,6 @@ constexpr const char* msgNoWindowedMode = "ui/menu/options/msg_no_windowed_mode"
 constexpr const char* msgNoAutoAdvanceText = "ui/menu/options/msg_no_auto_advance_text";
 constexpr const char* confirmExitToMainMenu = "ui/confirmations/exit_to_main_menu";
 
-
 constexpr float envTestFadeIn = 0.1f;
 constexpr float envTestFadeOut = 0.6f;
 // Leaving the screen cuts the test sound short.
@@ -63,11 +62,9 @@ void setChecked(Gui::CheckBox* box, bool checked)
 }
 
 Options::Options()
-    : root_(ancestor<Root>())
-    , game_(ancestor<Game>())
-    , mainMenu_(game_.isMainMenuGameLoaded())
-    , escapeHeld_(root_.isKeyDown(escapeKey))
-    , gui_(*this, "", mainMenu_ ? layoutMainMenu : layoutInGame, [this] { saveWidgetPointers(); })
+    : root_(ancestor<Root>()), game_(ancestor<Game>()), mainMenu_(game_.isMainMenuGameLoaded()),
+      escapeHeld_(root_.isKeyDown(escapeKey)),
+      gui_(*this, "", mainMenu_ ? layoutMainMenu : layoutInGame, [this] { saveWidgetPointers(); })
 {
     gui_.hoverAt(root_.getMousePos());
     addReactions();

@@ -59,7 +59,7 @@ void ScreenGui::draw()
 Fini::Result ScreenGui::feed(const FsmEvents::MouseEvent& event)
 {
     return manager_->onMouseEvent(event.kind, event.x, event.y, 0) ? Fini::Result::handled()
-                                                                     : Fini::Result::unhandled();
+                                                                   : Fini::Result::unhandled();
 }
 
 Fini::Result ScreenGui::feed(const FsmEvents::KeyboardEvent& event)

@@ -59,12 +59,11 @@ void setEnabled(Gui::Button* button, bool enabled)
 
 SelectProfile::SelectProfile()
     : config_(ancestor<Root>().getConfig()), serializer_(ancestor<Root>().getSerializer()),
-      highlightedProfileIndex_(serializer_.getCurrentProfileIndex()),
-      gui_(*this, "gui_select_profile", layout,
-           [this] {
-               saveWidgetPointers();
-               refresh();
-           }),
+      highlightedProfileIndex_(serializer_.getCurrentProfileIndex()), gui_(*this, "gui_select_profile", layout,
+                                                                           [this] {
+                                                                               saveWidgetPointers();
+                                                                               refresh();
+                                                                           }),
       slots_(config_.maxProfiles_)
 {
     saveWidgetPointers();
@@ -196,8 +195,8 @@ void SelectProfile::onClickClose()
 void SelectProfile::declare(Fini::StateDesc& desc)
 {
     Fini::addReactions<SelectProfile, FsmEvents::Update, Events::RenderActive, FsmEvents::UpdateCursor,
-                       FsmEvents::MouseEvent, FsmEvents::KeyboardEvent, GameEvents::CreateProfile,
-                       EventDeleteProfile, EventGotoMain>(desc);
+                       FsmEvents::MouseEvent, FsmEvents::KeyboardEvent, GameEvents::CreateProfile, EventDeleteProfile,
+                       EventGotoMain>(desc);
 }
 
 Fini::Result SelectProfile::react(const FsmEvents::Update& event)

@@ -138,7 +138,9 @@ TEST_P(MinigameRulesTest, TheFirstOpeningAndTheHelpShowTheRulesAndASecondOpening
 }
 
 INSTANTIATE_TEST_SUITE_P(Sample, MinigameRulesTest, ::testing::ValuesIn(minigames),
-                         [](const ::testing::TestParamInfo<Minigame>& info) { return std::string(info.param.section); });
+                         [](const ::testing::TestParamInfo<Minigame>& info) {
+                             return std::string(info.param.section);
+                         });
 
 // The flag that the rules were shown is kept in the saved game.
 TEST(MinigameRulesContinuedTest, AContinuedGameDoesNotShowTheRulesAgain)

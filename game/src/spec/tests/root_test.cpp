@@ -92,12 +92,11 @@ TEST_F(ProductRootTest, EachNotificationPlaysItsInterfaceSoundOnceAndOthersPlayN
         {"button entered", posting(Notifications::GuiButtonMouseEnter()), "sound/sfx/ui/sfx_mouse_over"},
         {"idle click", posting(Notifications::MouseIdleClick()), "sound/sfx/ui/sfx_click_idle"},
         {"dialog", posting(Dialog(Dialog::SystemDialog, "message")), "sound/sfx/ui/sfx_popup"},
-        {"picture message", posting(Dialog(Dialog::IngameDialog, "message_with_picture")),
-         "sound/sfx/ui/sfx_grats"},
+        {"picture message", posting(Dialog(Dialog::IngameDialog, "message_with_picture")), "sound/sfx/ui/sfx_grats"},
         {"picture message as a system dialog", posting(Dialog(Dialog::SystemDialog, "message_with_picture")),
          "sound/sfx/ui/sfx_grats"},
-        {"a name only like the picture message's",
-         posting(Dialog(Dialog::IngameDialog, "Message_with_picture")), "sound/sfx/ui/sfx_popup"},
+        {"a name only like the picture message's", posting(Dialog(Dialog::IngameDialog, "Message_with_picture")),
+         "sound/sfx/ui/sfx_popup"},
         {"a name holding the picture message's", posting(Dialog(Dialog::IngameDialog, "message_with_picture2")),
          "sound/sfx/ui/sfx_popup"},
         {"inventory scroll", posting(Notifications::InventoryScroll(-1)), "sound/sfx/ui/sfx_inventory_scroll"},
@@ -116,8 +115,7 @@ TEST_F(ProductRootTest, EachNotificationPlaysItsInterfaceSoundOnceAndOthersPlayN
          "sound/sfx/ui/sfx_hob_item_found"},
         {"item found in no section", posting(Notifications::HobItemFound()), "sound/sfx/ui/sfx_hob_item_found"},
         {"round penalty", posting(Notifications::HobPenaltyStart()), "sound/sfx/ui/sfx_hob_penalty"},
-        {"inventory enabled", posting(Notifications::HudInventoryEnabled()),
-         "sound/sfx/ui/sfx_inventory_highlight"},
+        {"inventory enabled", posting(Notifications::HudInventoryEnabled()), "sound/sfx/ui/sfx_inventory_highlight"},
         {"journal enabled", posting(Notifications::HudJournalEnabled()), "sound/sfx/ui/sfx_journal_highlight"},
         {"hints enabled", posting(Notifications::HudHintsEnabled()), "sound/sfx/ui/sfx_hint_bottle_highlight"},
         {"hint used", posting(Notifications::IngameHintUsed()), "sound/sfx/ui/sfx_hint_activation"},
@@ -168,7 +166,7 @@ TEST_F(ProductRootTest, OnlyTheTwoIdleCursorsAreIdleAndTheProductAsksForItsMemor
     {
         const char* cursor;
         bool idle;
-    } cases[] = {{"idle", true},   {"idle_journal", true}, {"active", false},
+    } cases[] = {{"idle", true},          {"idle_journal", true},    {"active", false},
                  {"Idle_journal", false}, {"idle_journal_2", false}, {"", false}};
     for (const auto& c : cases)
         EXPECT_EQ(productRoot(game()).isIdleCursor(CrcString(c.cursor)), c.idle) << c.cursor;

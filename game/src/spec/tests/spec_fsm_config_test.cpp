@@ -116,8 +116,7 @@ TEST_F(SpecFsmConfigTest, DefaultsAreTheDocumentedOnes)
 {
     config_.setDefaults();
     expectDefaults(config_);
-    EXPECT_EQ(config_.inventoryTooltip_.font,
-              (TextFontConfig{"/engine/fonts/system", 0xFFFFFFFF, false, 0xFFFF0000}));
+    EXPECT_EQ(config_.inventoryTooltip_.font, (TextFontConfig{"/engine/fonts/system", 0xFFFFFFFF, false, 0xFFFF0000}));
     EXPECT_EQ(config_.mouseReactives_.font, (TextFontConfig{"/font/engine/system", 0xFFFFFFFF, true, 0xFF000000}));
     EXPECT_EQ(config_.mouseReactives_.mouseDisplace, Vector2(30.0f, -30.0f));
     EXPECT_EQ(config_.commonReactives_.font.borderColor, 0u);
@@ -177,9 +176,10 @@ TEST_F(SpecFsmConfigTest, FragmentsReadTheirValuesOrFailAsAWhole)
     const std::string cursorHide = R"(<mouse_move_hide min_time_repeatable="0.5" min_time_non_repeatable="1.5"/>)";
     const std::string story = sampleElement("<story>", "</story>");
     const std::string goal = sampleElement("<goal>", "</goal>");
-    const std::string hintsFinal = sampleElement("<final_vfx>\n      <particle src=\"particles/flights/hint_arrival",
-                                                 "</final_vfx>");
-    const std::string storySubtype = R"(<subtype id="%" normal="n.png" hover="h.png" clicked="c.png" mask="m.png" pivot_x="1" pivot_y="2"/>)";
+    const std::string hintsFinal =
+        sampleElement("<final_vfx>\n      <particle src=\"particles/flights/hint_arrival", "</final_vfx>");
+    const std::string storySubtype =
+        R"(<subtype id="%" normal="n.png" hover="h.png" clicked="c.png" mask="m.png" pivot_x="1" pivot_y="2"/>)";
     const auto subtypeWithId = [&](char id) {
         std::string text = storySubtype;
         text[text.find('%')] = id;
@@ -259,11 +259,10 @@ TEST_F(SpecFsmConfigTest, FragmentsReadTheirValuesOrFailAsAWhole)
          productWith(R"(color="FFFFE080" draw_border="1")", R"(color="pink" draw_border="1")"), true,
          [](const SpecFsmConfig& c) { EXPECT_EQ(c.inventoryTooltipClue_.font.color, 0xFFFFFFFFu); },
          "Bad lexical cast 'pink' -> 'color'"},
-        {"the mouse reactives' border is required", productWith(R"(border="1" color)", "color"), false,
-         expectDefaults, "absent attribute \"border\""},
-        {"a required value missing in the last block",
-         productWith(R"(pos_y="680" show_time="2.5")", R"(pos_y="680")"), false, expectDefaults,
-         "absent attribute \"show_time\""},
+        {"the mouse reactives' border is required", productWith(R"(border="1" color)", "color"), false, expectDefaults,
+         "absent attribute \"border\""},
+        {"a required value missing in the last block", productWith(R"(pos_y="680" show_time="2.5")", R"(pos_y="680")"),
+         false, expectDefaults, "absent attribute \"show_time\""},
         {"a book that never opens", productWith(R"(<open_close speed="2.5"/>)", R"(<open_close speed="0"/>)"), false,
          expectDefaults, "<config_velto.xml><velto><journal><open_close>: attribute \"speed" + above0 + "0)"},
         {"a book opening backwards", productWith(R"(<open_close speed="2.5"/>)", R"(<open_close speed="-2.5"/>)"),
@@ -298,9 +297,8 @@ TEST_F(SpecFsmConfigTest, FragmentsReadTheirValuesOrFailAsAWhole)
          expectDefaults, "<buttons>: attribute \"start_fade_delay" + finite},
         {"a flight that never arrives", productWith(R"(<move_time sec="1.2"/>)", R"(<move_time sec="inf"/>)"), false,
          expectDefaults, "<hints_vfx><move_time>: attribute \"sec" + finite + "inf)"},
-        {"an arrow at minus infinity",
-         productWith(R"(<transit_hints_vfx z="0.9">)", R"(<transit_hints_vfx z="-inf">)"), false, expectDefaults,
-         "<transit_hints_vfx>: attribute \"z" + finite},
+        {"an arrow at minus infinity", productWith(R"(<transit_hints_vfx z="0.9">)", R"(<transit_hints_vfx z="-inf">)"),
+         false, expectDefaults, "<transit_hints_vfx>: attribute \"z" + finite},
         {"a flight from nowhere", productWith(R"(<start_position x="102")", R"(<start_position x="nan")"), false,
          expectDefaults, "<start_position>: attribute \"x" + finite},
         {"a skip panel hidden at once",
@@ -308,8 +306,8 @@ TEST_F(SpecFsmConfigTest, FragmentsReadTheirValuesOrFailAsAWhole)
          [](const SpecFsmConfig& c) { EXPECT_EQ(c.skipPuzzleFadeTime_, 0.0f); }},
         {"a number that does not convert", productWith(R"(<open_close speed="2.5"/>)", R"(<open_close speed="fast"/>)"),
          false, expectDefaults, "Bad lexical cast 'fast'"},
-        {"another root element", replaced(productWith("<velto>", "<config>"), "</velto>", "</config>"), false, expectDefaults,
-         "config_velto.xml: absent tag \"velto\""},
+        {"another root element", replaced(productWith("<velto>", "<config>"), "</velto>", "</config>"), false,
+         expectDefaults, "config_velto.xml: absent tag \"velto\""},
         {"not XML at all", "<velto", false, expectDefaults,
          "SpecFsmConfig: could not parse file \"config_velto.xml\": "},
     };

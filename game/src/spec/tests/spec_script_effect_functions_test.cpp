@@ -43,7 +43,8 @@ protected:
         Gamecore::SpecModel& specModel = model(world());
         std::string text;
         for (const Gamecore::VeltoMessage& message : specModel.getVeltoMessages())
-            text += "[" + message.emotion + "|" + message.textId.text + "|" + message.sound + "|" + message.script + "] ";
+            text +=
+                "[" + message.emotion + "|" + message.textId.text + "|" + message.sound + "|" + message.script + "] ";
         text += "interference ";
         text += specModel.isHintBottleInterference() ? "1" : "0";
         text += " ether ";
@@ -103,7 +104,10 @@ TEST_F(SpecEffectFunctionsTest, EachCallChangesTheModelOrPostsItsEvent)
          {},
          "[" + emotions + "e|t||/scenes/common/done.lua] " + quiet},
         {"showVeltoMessage('e', 't', '/scripts/a.lua#f')", {}, {}, "[" + emotions + "e|t||/scripts/a.lua#f] " + quiet},
-        {"showVeltoMessage('e', 't', '\\\\scripts\\\\a.lua')", {}, {}, "[" + emotions + "e|t||\\scripts\\a.lua] " + quiet},
+        {"showVeltoMessage('e', 't', '\\\\scripts\\\\a.lua')",
+         {},
+         {},
+         "[" + emotions + "e|t||\\scripts\\a.lua] " + quiet},
         {"showVeltoMessage('e', 't', '')", {}, {}, "[" + emotions + "e|t||] " + quiet},
         // Queued in call order.
         {"showVeltoMessage('one', 'a') showVeltoMessage('two', 'b:v')",
@@ -204,9 +208,8 @@ TEST_F(SpecEffectFunctionsTest, TheInterferenceSwitchesLogTheirCall)
 {
     world().run("enableHintBottleInterference() disableHintBottleInterference()");
     const std::vector<std::string> lines = world().game().harness().log().lines();
-    EXPECT_EQ(lines,
-              (std::vector<std::string>{
-                  "/scenes/yard/gate.lua: FsmStates::SpecGameScriptContext::enableHintBottleInterference()",
-                  "/scenes/yard/gate.lua: FsmStates::SpecGameScriptContext::disableHintBottleInterference()"}));
+    EXPECT_EQ(lines, (std::vector<std::string>{
+                         "/scenes/yard/gate.lua: FsmStates::SpecGameScriptContext::enableHintBottleInterference()",
+                         "/scenes/yard/gate.lua: FsmStates::SpecGameScriptContext::disableHintBottleInterference()"}));
 }
 }

@@ -98,7 +98,8 @@ TEST_F(SpecJournalFunctionsTest, MapsMarkersGoalsAndSidesStepByStep)
         {"addMapMarker('present_days', 'goal_gate')",
          {},
          {"Refresh"},
-         "maps 0010 unread 1 known0 yard,attic active0 goal_gate story []@0 goals [0:goal_gate]@0 new [0:goal_gate] vfx 0"},
+         "maps 0010 unread 1 known0 yard,attic active0 goal_gate story []@0 goals [0:goal_gate]@0 new [0:goal_gate] "
+         "vfx 0"},
         {"addMapMarker('present_days', 'goal_safe', true)",
          {},
          {"Refresh"},
@@ -143,18 +144,15 @@ TEST_F(SpecJournalFunctionsTest, MapsMarkersGoalsAndSidesStepByStep)
          "",
          {"invalid marker 'nothing'", "unrecognized name 'moon'"}},
         // Not active but a goal of the map: refreshed all the same.
-        {"removeMapMarker('present_days', 'goal_safe')",
-         {},
-         {"Refresh"},
-         "",
-         {"marker 'goal_safe' was not active"}},
+        {"removeMapMarker('present_days', 'goal_safe')", {}, {"Refresh"}, "", {"marker 'goal_safe' was not active"}},
         {"return isMapMarkerActive('city_lab', 'story_lab'), isMapMarkerActive('present_days', 'goal_gate'), "
          "isMapMarkerActive('moon', 'story_lab')",
          {"true", "false", "false"},
          {},
          "",
          {"unrecognized name 'moon'"}},
-        {"addMapMarker('city_lab', 'goal_lab', true) removeAllMapGoalMarkers('city_lab') removeAllMapGoalMarkers('none')",
+        {"addMapMarker('city_lab', 'goal_lab', true) removeAllMapGoalMarkers('city_lab') "
+         "removeAllMapGoalMarkers('none')",
          {},
          {"Refresh"},
          "maps 0010 unread 1 known0 yard,attic active1 story_lab "

@@ -133,12 +133,13 @@ std::unique_ptr<ScriptTesting::ScriptGame> startWorld()
         std::filesystem::create_directories(data.folder() / "resources/minigames/pz26_pipes");
         data.write("maps/01_present_days.xml",
                    mapFile(location("attic") + location("yard"), marker("goal_gate", "yard", "goal") +
-                                                                    marker("story_letter", "yard", "story") +
-                                                                    marker("goal_safe", "attic", "goal")));
+                                                                     marker("story_letter", "yard", "story") +
+                                                                     marker("goal_safe", "attic", "goal")));
         data.write("maps/02_city_lab.xml",
                    mapFile(location("lab"), marker("story_lab", "lab", "story") + marker("goal_lab", "lab", "goal")));
         data.write("maps/03_grand_hotel.xml", mapFile(location("hotel"), ""));
-        data.write("maps/04_brackenmoore_tower.xml", mapFile(location("tower"), marker("story_tower", "tower", "story")));
+        data.write("maps/04_brackenmoore_tower.xml",
+                   mapFile(location("tower"), marker("story_tower", "tower", "story")));
         data.replace("scenes/yard.loc", "</sections>",
                      R"(<minigame name="pipes" type="pipes"/><minigame name="safe" type="simple_safe"/></sections>)");
         // Switch 2 starts closed; pipe 0 stops with switch 0, pipe 1 with 0
@@ -219,8 +220,9 @@ bool complaintsMatch(std::vector<std::string> complaints, const std::vector<std:
         return false;
     for (const std::string& text : expected)
     {
-        const auto found = std::find_if(complaints.begin(), complaints.end(),
-                                        [&text](const std::string& line) { return line.find(text) != std::string::npos; });
+        const auto found = std::find_if(complaints.begin(), complaints.end(), [&text](const std::string& line) {
+            return line.find(text) != std::string::npos;
+        });
         if (found == complaints.end())
             return false;
         complaints.erase(found);

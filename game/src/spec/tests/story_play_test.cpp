@@ -140,9 +140,8 @@ TEST(StoryPlayTest, TheDesksShardFinishesItsGoalAndAddsItsPages)
     ASSERT_FALSE(testing::Test::HasFatalFailure());
     ASSERT_TRUE(stepUntil(game, [&] { return isCurrentLocation(game, "workshop"); }));
     Harness::post(game, LocationEvents::GotoSection("desk", false, false));
-    ASSERT_TRUE(stepUntil(game, [&] {
-        return EtherPlay::model(game).getCurrentSectionName() == "desk" && LocationPlay::settled(game);
-    }));
+    ASSERT_TRUE(stepUntil(
+        game, [&] { return EtherPlay::model(game).getCurrentSectionName() == "desk" && LocationPlay::settled(game); }));
     runScript(game, "addInventoryItem('lens_shard') gotoState('workshop.workshop.to_desk', 'visible')");
     Harness::post(game, LocationEvents::ExitCurrentSection());
     ASSERT_TRUE(stepUntil(game, [&] {
@@ -239,11 +238,11 @@ TEST_F(StoryEtherTest, TheActiveSlotsClickCountsAndTheSolvedHuntOpensTheDoorBack
     Gamecore::Ether& ether = EtherPlay::model(game()).getEther();
     LocationPlay::goToLocation(game(), "hall");
     ASSERT_FALSE(HasFatalFailure());
-    ASSERT_TRUE(stepUntil(game(), [&] { return ether.getActiveSymbolId().has_value(); }, 600));
+    ASSERT_TRUE(stepUntil(
+        game(), [&] { return ether.getActiveSymbolId().has_value(); }, 600));
     game().step(frame);
     const std::string activeState = "active_0" + std::to_string(*ether.getActiveSymbolId() + 1);
-    Gamecore::Sections::Explore& hall =
-        *EtherPlay::model(game()).findLocation("hall")->getMainSection()->getExplore();
+    Gamecore::Sections::Explore& hall = *EtherPlay::model(game()).findLocation("hall")->getMainSection()->getExplore();
     int activeSlot = 0;
     for (int slot = 1; slot <= 4; ++slot)
         if (hall.getObject("smb_slot_0" + std::to_string(slot))->getCurrentState()->getName() == activeState)
@@ -345,7 +344,8 @@ void skipIn(GameHarness& game, const char* location, const std::string& gameSect
     Harness::post(game, LocationEvents::GotoSection(gameSection, false, false));
     ASSERT_TRUE(stepUntil(game, [&] { return inSection(game, gameSection); }));
     Harness::post(game, GameEvents::SkipMinigame());
-    ASSERT_TRUE(stepUntil(game, [&] { return model.isFinished(); }, 600));
+    ASSERT_TRUE(stepUntil(
+        game, [&] { return model.isFinished(); }, 600));
     // The exit waits as the player's would: until the game lets the player go
     // and no change of section is under way, such as a game's own move on to
     // a section whose loading the location waits for.
@@ -386,9 +386,9 @@ TEST_F(StoryHouseTest, TheLaboratorysGoalsAreDoneOnceEveryDeviceTheyNameIsSolved
             EXPECT_TRUE(house(game()).isMarkerActive(lab.goal)) << "before " << device;
             skipIn(game(), "13_main_room_3", device);
             ASSERT_FALSE(HasFatalFailure()) << device;
-            EXPECT_NE(journal(game()).findStorylineElement(Gamecore::MID_PresentDays,
-                                                           "note_lab_" + std::string(device)),
-                      std::nullopt)
+            EXPECT_NE(
+                journal(game()).findStorylineElement(Gamecore::MID_PresentDays, "note_lab_" + std::string(device)),
+                std::nullopt)
                 << device;
         }
         EXPECT_FALSE(house(game()).isMarkerActive(lab.goal));
@@ -405,7 +405,8 @@ TEST_F(StoryHouseTest, EveryOtherMinigameOfTheHouseSolvedIsAPageOfTheStory)
     const std::vector<std::pair<const char*, std::vector<std::pair<const char*, const char*>>>> places = {
         {"yard", {{"shed_lock", "shed_lock"}}},
         {"workshop", {{"pz01_spare_parts_box", "spare_parts_box"}, {"wall_safe", "wall_safe"}}},
-        {"attic", {{"drafting_table", "drafting_table"}, {"notice_board", "notice_board"}, {"torn_sketch", "torn_sketch"}}},
+        {"attic",
+         {{"drafting_table", "drafting_table"}, {"notice_board", "notice_board"}, {"torn_sketch", "torn_sketch"}}},
         {"cellar",
          {{"control_unit", "control_unit"},
           {"coil", "coil"},

@@ -122,11 +122,10 @@ Fini::Result CursorTooltipReactive::react(const TopmostBubbleEvents::ShowReactiv
         node.setAutoWidth(true);
     node.setText(text);
     const bool repeatable = isRepeatable(event);
-    const float minTime = event.minMouseMoveHideTime.value_or(repeatable ? config_.minTimeRepeatable
-                                                                          : config_.minTimeNonRepeatable);
+    const float minTime =
+        event.minMouseMoveHideTime.value_or(repeatable ? config_.minTimeRepeatable : config_.minTimeNonRepeatable);
     ORB_LOG_INFO("Showing reactive tooltip (%s, min mouse move hide time overridden? %s): '%s'",
-                 repeatable ? "REPEATABLE" : "NON-REPEATABLE", event.minMouseMoveHideTime ? "YES" : "NO",
-                 text.c_str());
+                 repeatable ? "REPEATABLE" : "NON-REPEATABLE", event.minMouseMoveHideTime ? "YES" : "NO", text.c_str());
     pending_ = Pending{event.textId, event.ownerName, minTime, !repeatable};
     return Fini::Result::unhandled();
 }

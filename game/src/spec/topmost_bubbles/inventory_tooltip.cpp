@@ -45,8 +45,8 @@ const Gamecore::Inventory* modelInventory(const Game& game)
 
 InventoryTooltip::InventoryTooltip()
     : config_(ancestor<Root>().getSpecConfig().inventoryTooltip_),
-      clueConfig_(ancestor<Root>().getSpecConfig().inventoryTooltipClue_),
-      inventory_(modelInventory(ancestor<Game>())), scene_("scene_inventory_tooltip", "inventory_tooltip_text"),
+      clueConfig_(ancestor<Root>().getSpecConfig().inventoryTooltipClue_), inventory_(modelInventory(ancestor<Game>())),
+      scene_("scene_inventory_tooltip", "inventory_tooltip_text"),
       image_(*scene_.getScene().createObject2d(CrcString("inventory_tooltip_image")))
 {
     scene_.getScene().getWorld().attachChild(image_);
@@ -55,10 +55,10 @@ InventoryTooltip::InventoryTooltip()
 
 void InventoryTooltip::declare(Fini::StateDesc& desc)
 {
-    Fini::addReactions<InventoryTooltip, FsmEvents::Update, FsmEvents::Render,
-                       GameplayEvents::MouseEnterInventoryItem, GameplayEvents::NonPickableInventoryItemClick,
-                       GameplayEvents::MouseLeaveInventoryItem, FsmEvents::Callbacks::InventoryClosing,
-                       FsmEvents::Callbacks::InventoryForceClose, TopmostBubbleEvents::ForceHideAllBubbles>(desc);
+    Fini::addReactions<InventoryTooltip, FsmEvents::Update, FsmEvents::Render, GameplayEvents::MouseEnterInventoryItem,
+                       GameplayEvents::NonPickableInventoryItemClick, GameplayEvents::MouseLeaveInventoryItem,
+                       FsmEvents::Callbacks::InventoryClosing, FsmEvents::Callbacks::InventoryForceClose,
+                       TopmostBubbleEvents::ForceHideAllBubbles>(desc);
 }
 
 bool InventoryTooltip::isShown() const

@@ -115,8 +115,7 @@ Board::Board()
 
 void Board::declare(Fini::StateDesc& desc)
 {
-    Fini::addReactions<Board, MinigameEvents::Obj2dPress, MinigameEvents::Obj2dClick, LocationEvents::MouseEvent>(
-        desc);
+    Fini::addReactions<Board, MinigameEvents::Obj2dPress, MinigameEvents::Obj2dClick, LocationEvents::MouseEvent>(desc);
 }
 
 std::string Board::labelOf(const SceneObject2d* object) const

@@ -20,12 +20,11 @@ using PlayerTest::Board;
 using Strings = std::vector<std::string>;
 
 // The board shown, from the new game's yard.
-const std::string atTheBoard = Player::newGameInTheOpenYard +
-                               "text toattic\n"
-                               "wait section attic\n"
-                               "text tofixture\n"
-                               "wait section fixture\n"
-                               "wait minigame state Active\n";
+const std::string atTheBoard = Player::newGameInTheOpenYard + "text toattic\n"
+                                                              "wait section attic\n"
+                                                              "text tofixture\n"
+                                                              "wait section fixture\n"
+                                                              "wait minigame state Active\n";
 const int firstLineAfter = static_cast<int>(std::ranges::count(atTheBoard, '\n')) + 1;
 
 Player::Outcome playAtTheBoard(const std::string& steps, int ceilingSeconds, const fs::path& folder)
@@ -46,8 +45,8 @@ TEST(MinigameSteps, ClickDragAndMoveReachTheBoardsObjectsUntilItIsSolvedAndFinis
 {
     TemporaryFolder folder;
     const Player::Outcome outcome =
-        playAtTheBoard("click node peg#2\n"        // its middle lies under the cap
-                       "click node peg right\n"    // the first of the name
+        playAtTheBoard("click node peg#2\n"     // its middle lies under the cap
+                       "click node peg right\n" // the first of the name
                        "click node cap\n"
                        "click node peg 30,-30\n"   // near the first peg's corner
                        "move peg#2 -35,35 35,35\n" // beside the cap, twice over the same peg
@@ -62,10 +61,9 @@ TEST(MinigameSteps, ClickDragAndMoveReachTheBoardsObjectsUntilItIsSolvedAndFinis
 
     ASSERT_TRUE(outcome.passed) << outcome.report << testing::PrintToString(Board::journal());
     // The board notes each object the pointer comes over on its way.
-    EXPECT_EQ(Board::journal(),
-              (Strings{"over peg#2", "click peg#2", "over peg#1", "right-click peg#1", "over cap", "click cap",
-                       "over peg#1", "click peg#1", "over peg#2", "over slider", "dropped slider at 300,400",
-                       "dropped slider at 640,380"}));
+    EXPECT_EQ(Board::journal(), (Strings{"over peg#2", "click peg#2", "over peg#1", "right-click peg#1", "over cap",
+                                         "click cap", "over peg#1", "click peg#1", "over peg#2", "over slider",
+                                         "dropped slider at 300,400", "dropped slider at 640,380"}));
 }
 
 TEST(MinigameSteps, FailWithWhatTheBoardShows)

@@ -39,13 +39,15 @@ Player::Options optionsFor(const Run& run)
     options.references = ORB_PLAYER_REFERENCES;
     if (run.tour)
         options.references /= std::filesystem::path(run.script).stem();
-    options.output = std::filesystem::path(ORB_PLAYER_OUTPUT) / testing::UnitTest::GetInstance()->current_test_suite()->name();
+    options.output =
+        std::filesystem::path(ORB_PLAYER_OUTPUT) / testing::UnitTest::GetInstance()->current_test_suite()->name();
     return options;
 }
 
 void play(const Run& run)
 {
-    const Player::Outcome outcome = Player::play(std::filesystem::path(ORB_PLAYER_SCRIPTS) / run.script, optionsFor(run));
+    const Player::Outcome outcome =
+        Player::play(std::filesystem::path(ORB_PLAYER_SCRIPTS) / run.script, optionsFor(run));
     std::cout << run.script << " at 1/" << int(1.0f / run.frameTime + 0.5f) << " s: " << outcome.frames << " frames in "
               << outcome.seconds << " s\n";
     EXPECT_TRUE(outcome.passed) << outcome.report;
@@ -115,8 +117,7 @@ TEST(TourYardWorkshopOnShortMusic, ItsPicturesHoldWhileTracksEndAtAnyFrame)
     options.dataFolder = data.path();
     options.references = fs::path(ORB_PLAYER_REFERENCES) / "tour_yard_workshop";
     options.output = fs::path(ORB_PLAYER_OUTPUT) / "TourYardWorkshopOnShortMusic";
-    const Player::Outcome outcome =
-        Player::play(fs::path(ORB_PLAYER_SCRIPTS) / "tour_yard_workshop.steps", options);
+    const Player::Outcome outcome = Player::play(fs::path(ORB_PLAYER_SCRIPTS) / "tour_yard_workshop.steps", options);
     EXPECT_TRUE(outcome.passed) << outcome.report;
 }
 

@@ -91,8 +91,9 @@ TEST(ProgramSmoke, ReachesTheMainMenuOnARealDisplayAndClosesOnTerminate)
     {
         const auto left = std::chrono::duration_cast<std::chrono::milliseconds>(end - std::chrono::steady_clock::now());
         // Returns at once while the program runs; false once it has ended.
-        ASSERT_TRUE(left > 0ms && game.waitUntilRunning(left))
-            << "no main menu; errors:\n" << game.errors() << "log:\n" << log;
+        ASSERT_TRUE(left > 0ms && game.waitUntilRunning(left)) << "no main menu; errors:\n"
+                                                               << game.errors() << "log:\n"
+                                                               << log;
         std::this_thread::sleep_for(logPollInterval);
     }
 

@@ -81,11 +81,12 @@ INSTANTIATE_TEST_SUITE_P(
     Scripts, PlayerFailureTest,
     testing::Values(
         FailingScript{"bad_line", inTheYard + "jump over the gate\n", {"bad_line.steps:5: unknown step 'jump'"}, false},
-        FailingScript{"no_object",
-                      inTheYard + "click object yard/yard/unicorn\n",
-                      {"no_object.steps:5: 'click object yard/yard/unicorn' failed: the section has no object 'unicorn'",
-                       "location: yard, section: yard", "gate=closed", "inventory:", "last log lines:"},
-                      true},
+        FailingScript{
+            "no_object",
+            inTheYard + "click object yard/yard/unicorn\n",
+            {"no_object.steps:5: 'click object yard/yard/unicorn' failed: the section has no object 'unicorn'",
+             "location: yard, section: yard", "gate=closed", "inventory:", "last log lines:"},
+            true},
         FailingScript{"wait_runs_out",
                       inTheYard + "wait location nowhere\n",
                       {"wait_runs_out.steps:5: 'wait location nowhere' failed: waited 5 s for the location 'nowhere'",
@@ -98,7 +99,8 @@ INSTANTIATE_TEST_SUITE_P(
                       {"saved_game.steps:6: 'new_game' failed: the main menu hides 'button_start_game': the profile "
                        "holds a saved game, and only /dev shows a new game then",
                        "(menu main)", "profile: Player"},
-                      true, 6},
+                      true,
+                      6},
         // The first step plays the first stage; the second finds the coin of
         // the next under the cloth that nobody moved.
         FailingScript{"round_covered",
@@ -106,7 +108,8 @@ INSTANTIATE_TEST_SUITE_P(
                       {"round_covered.steps:15: 'hob_round desk' failed: waited for a target of the round to click, "
                        "but every target left of stage 1 lies under something else",
                        "location: workshop, section: desk", "cloth=covering", "last log lines:"},
-                      true, 15}),
+                      true,
+                      15}),
     [](const testing::TestParamInfo<FailingScript>& info) { return std::string(info.param.name); });
 
 // A wrong text fails the step after which it shows or is logged, though the

@@ -124,7 +124,8 @@ TEST(StepFile, ReadsEachKindOfStep)
          at(0, 215, step(StepKind::ClickObject, "click object yard/front/gate at 0 215", "", gate))},
         {"click state hall/main active_* # the lit one",
          step(StepKind::ClickState, "click state hall/main active_*", "active_*", {"hall", "main", ""})},
-        {"click state hall/main open", step(StepKind::ClickState, "click state hall/main open", "open", {"hall", "main", ""})},
+        {"click state hall/main open",
+         step(StepKind::ClickState, "click state hall/main open", "open", {"hall", "main", ""})},
         {"click widget journal close_button",
          withLayout(Layout::Journal, step(StepKind::ClickWidget, "click widget journal close_button", "close_button"))},
         {"click widget tutorial next",
@@ -160,11 +161,14 @@ TEST(StepFile, ReadsEachKindOfStep)
         {"wait banner gone", waitFor(WaitKind::Banner, "wait banner gone")},
         {"wait menu", waitFor(WaitKind::Menu, "wait menu")},
         {"wait menu main", waitFor(WaitKind::Menu, "wait menu main")},
-        {"wait menu create_profile", onScreen(MenuScreen::CreateProfile, waitFor(WaitKind::Menu, "wait menu create_profile"))},
-        {"wait menu select_profile", onScreen(MenuScreen::SelectProfile, waitFor(WaitKind::Menu, "wait menu select_profile"))},
+        {"wait menu create_profile",
+         onScreen(MenuScreen::CreateProfile, waitFor(WaitKind::Menu, "wait menu create_profile"))},
+        {"wait menu select_profile",
+         onScreen(MenuScreen::SelectProfile, waitFor(WaitKind::Menu, "wait menu select_profile"))},
         {"wait menu options # paused", onScreen(MenuScreen::Options, waitFor(WaitKind::Menu, "wait menu options"))},
         {"wait menu credits", onScreen(MenuScreen::Credits, waitFor(WaitKind::Menu, "wait menu credits"))},
-        {"wait menu post_credits", onScreen(MenuScreen::PostCredits, waitFor(WaitKind::Menu, "wait menu post_credits"))},
+        {"wait menu post_credits",
+         onScreen(MenuScreen::PostCredits, waitFor(WaitKind::Menu, "wait menu post_credits"))},
         {"wait menu loading", onScreen(MenuScreen::Loading, waitFor(WaitKind::Menu, "wait menu loading"))},
         {"wait profile Anna", waitFor(WaitKind::Profile, "wait profile Anna", "Anna")},
         {"wait profile  Anna  Lee # two words", waitFor(WaitKind::Profile, "wait profile  Anna  Lee", "Anna  Lee")},
@@ -212,7 +216,8 @@ TEST(StepFile, ReadsEachKindOfStep)
         {"move lid#2 5,5#over it", node(StepKind::MoveOver, "move lid#2 5,5", "lid", 2, {{5, 5}})},
         {"wait minigame solved", waitFor(WaitKind::MinigameSolved, "wait minigame solved")},
         {"wait minigame finished", waitFor(WaitKind::MinigameFinished, "wait minigame finished")},
-        {"wait minigame state SolvedIdle", waitFor(WaitKind::MinigameState, "wait minigame state SolvedIdle", "SolvedIdle")},
+        {"wait minigame state SolvedIdle",
+         waitFor(WaitKind::MinigameState, "wait minigame state SolvedIdle", "SolvedIdle")},
         {"command_line /dev", commandLine("command_line /dev", {"/dev"})},
         {"command_line /dev  /log # both", commandLine("command_line /dev  /log", {"/dev", "/log"})},
     };
@@ -228,7 +233,8 @@ TEST(StepFile, ReadsEachKindOfStep)
 }
 
 // The message of the StepFileError that reading throws.
-template <typename Read> std::string errorOf(Read read)
+template <typename Read>
+std::string errorOf(Read read)
 {
     try
     {
@@ -256,7 +262,8 @@ TEST(StepFile, RejectsBadLinesSayingWhatWasExpected)
         {"jump", "play.steps:1: unknown step 'jump'"},
         {"new_game now", "play.steps:1: too many words: expected 'new_game'"},
         {"click exit # twice\n click exit now", "play.steps:2: too many words: expected 'click exit'"},
-        {"click", "play.steps:1: expected 'click object', 'click state', 'click widget', 'click exit' or 'click node', not 'click'"},
+        {"click", "play.steps:1: expected 'click object', 'click state', 'click widget', 'click exit' or 'click node', "
+                  "not 'click'"},
         {"click state hall/main", "expected 'click state <location>/<section> <state>'"},
         {"click state hall/main/slot active_*", "'click state' needs <location>/<section>, not 'hall/main/slot'"},
         {"click state hall active_*", "not 'hall'"},
@@ -272,7 +279,8 @@ TEST(StepFile, RejectsBadLinesSayingWhatWasExpected)
         {"click object yard/front/gate/", "not 'yard/front/gate/'"},
         {"click object /front/gate", "not '/front/gate'"},
         {"click widget hud", "expected 'click widget <layout> <id>'"},
-        {"click widget shop buy", "unknown layout 'shop': expected menu, hud, dialog, cutscene, journal, tutorial or minigame"},
+        {"click widget shop buy",
+         "unknown layout 'shop': expected menu, hud, dialog, cutscene, journal, tutorial or minigame"},
         {"click object yard/front/gate at 12", "expected 'click object <location>/<section>/<object> [at <x> <y>]'"},
         {"click object yard/front/gate near 12 30", "expected 'click object <location>/<section>/<object> [at"},
         {"click object yard/front/gate at 12 30 40", "too many words"},

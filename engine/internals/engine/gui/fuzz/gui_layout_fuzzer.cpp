@@ -35,7 +35,8 @@ void writeFile(const char* name, const std::string& bytes)
 // device; the layout is fuzzed without them.
 void dropDeviceResources(TiXmlNode* node)
 {
-    for (TiXmlNode* child = node->FirstChild(); child;) {
+    for (TiXmlNode* child = node->FirstChild(); child;)
+    {
         TiXmlNode* next = child->NextSibling();
         TiXmlElement* element = child->ToElement();
         if (element && element->ValueStr() == "view")
@@ -85,7 +86,8 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
 
     std::string layout(reinterpret_cast<const char*>(data), size);
     TiXmlDocument document;
-    if (TiXmlExt::parseDocument(document, layout)) {
+    if (TiXmlExt::parseDocument(document, layout))
+    {
         dropDeviceResources(&document);
         TiXmlPrinter printer;
         document.Accept(&printer);

@@ -36,13 +36,17 @@ constexpr Word kTiles[] = {{"left", Core::BTT_LeftTile},
                            {"bottom", Core::BTT_BottomTile},
                            {"center", Core::BTT_CenterTile}};
 // Also the pointer children of "textures", by anchor.
-constexpr Word kAnchors[] = {{"left_top", Core::BPA_LeftTop},       {"right_top", Core::BPA_RightTop},
-                             {"left_bottom", Core::BPA_LeftBottom}, {"right_bottom", Core::BPA_RightBottom},
-                             {"top", Core::BPA_Top},                {"bottom", Core::BPA_Bottom},
-                             {"left", Core::BPA_Left},              {"right", Core::BPA_Right}};
-constexpr Word kOrigins[] = {{"left_top", Core::BO_LeftTop},         {"right_top", Core::BO_RightTop},
-                             {"left_bottom", Core::BO_LeftBottom},   {"right_bottom", Core::BO_RightBottom},
-                             {"center", Core::BO_Center},            {"pointer", Core::BO_Pointer}};
+constexpr Word kAnchors[] = {{"left_top", Core::BPA_LeftTop},
+                             {"right_top", Core::BPA_RightTop},
+                             {"left_bottom", Core::BPA_LeftBottom},
+                             {"right_bottom", Core::BPA_RightBottom},
+                             {"top", Core::BPA_Top},
+                             {"bottom", Core::BPA_Bottom},
+                             {"left", Core::BPA_Left},
+                             {"right", Core::BPA_Right}};
+constexpr Word kOrigins[] = {{"left_top", Core::BO_LeftTop},       {"right_top", Core::BO_RightTop},
+                             {"left_bottom", Core::BO_LeftBottom}, {"right_bottom", Core::BO_RightBottom},
+                             {"center", Core::BO_Center},          {"pointer", Core::BO_Pointer}};
 constexpr Word kHorizontal[] = {{"left", Core::HA_Left}, {"center", Core::HA_Center}, {"right", Core::HA_Right}};
 constexpr Word kVertical[] = {{"top", Core::VA_Top}, {"center", Core::VA_Center}, {"bottom", Core::VA_Bottom}};
 
@@ -94,7 +98,8 @@ void Bubble::load(const TiXmlElement& element, const std::string& layoutPath)
     if (const TiXmlElement* textures = element.FirstChildElement("textures"))
         loadTextures(*textures, layoutPath);
 
-    if (const TiXmlElement* pointer = element.FirstChildElement("pointer")) {
+    if (const TiXmlElement* pointer = element.FirstChildElement("pointer"))
+    {
         const std::string text = readRequired<std::string>(*pointer, "anchor");
         if (const Word* anchor = findWord(kAnchors, text))
             setAnchor(anchor->value);
@@ -102,7 +107,8 @@ void Bubble::load(const TiXmlElement& element, const std::string& layoutPath)
             ORB_LOG_ERROR("Invalid bubble anchor: \"%s\"", text.c_str());
     }
 
-    if (const TiXmlElement* origin = element.FirstChildElement("origin")) {
+    if (const TiXmlElement* origin = element.FirstChildElement("origin"))
+    {
         const std::string text = readRequired<std::string>(*origin, "at");
         if (const Word* at = findWord(kOrigins, text))
             setOrigin(at->value);
@@ -119,7 +125,8 @@ void Bubble::loadTextures(const TiXmlElement& textures, const std::string& layou
         const TiXmlElement* group = textures.FirstChildElement(groupName);
         if (!group)
             return;
-        for (size_t i = 0; i < count; ++i) {
+        for (size_t i = 0; i < count; ++i)
+        {
             const TiXmlElement* part = group->FirstChildElement(words[i].text);
             if (!part)
                 continue;
@@ -144,13 +151,15 @@ void Bubble::loadPointerSettings(const TiXmlElement& pointer, unsigned anchor)
 {
     using LayoutAttributes::readOptional;
     Core::PointerSettings& settings = getBubbleCore().modPointerSettings(anchor);
-    if (const std::optional<std::string> text = readOptional<std::string>(pointer, "align_hor")) {
+    if (const std::optional<std::string> text = readOptional<std::string>(pointer, "align_hor"))
+    {
         if (const Word* word = findWord(kHorizontal, *text))
             settings.alignHor = Core::HorizontalAlignment(word->value);
         else
             ORB_LOG_ERROR("Invalid bubble pointer horizontal alignment: \"%s\"", text->c_str());
     }
-    if (const std::optional<std::string> text = readOptional<std::string>(pointer, "align_vert")) {
+    if (const std::optional<std::string> text = readOptional<std::string>(pointer, "align_vert"))
+    {
         if (const Word* word = findWord(kVertical, *text))
             settings.alignVert = Core::VerticalAlignment(word->value);
         else

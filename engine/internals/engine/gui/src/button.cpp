@@ -27,9 +27,7 @@ const char* Button::getStateName(State state)
     return unsigned(state) < bsCount ? kButtonStateNames[state] : nullptr;
 }
 
-Button::Button(GuiManager& manager, const std::optional<CrcString>& id) : RenderableWidget(manager, id)
-{
-}
+Button::Button(GuiManager& manager, const std::optional<CrcString>& id) : RenderableWidget(manager, id) {}
 
 Button::~Button()
 {
@@ -111,7 +109,8 @@ void Button::load(const TiXmlElement& element, const std::string& layoutPath)
 
     if (const TiXmlElement* views = element.FirstChildElement("view"))
         for (int state = 0; state < bsCount; ++state)
-            if (const TiXmlElement* view = views->FirstChildElement(kButtonStateNames[state])) {
+            if (const TiXmlElement* view = views->FirstChildElement(kButtonStateNames[state]))
+            {
                 const std::string source = LayoutAttributes::readRequired<std::string>(*view, "src");
                 setStateView(RenderableResource::create(makeAbsoluteResourcePath(source.c_str(), layoutPath)),
                              State(state));
@@ -126,10 +125,12 @@ void Button::load(const TiXmlElement& element, const std::string& layoutPath)
                              child = child->NextSiblingElement())
                             addInfluence(State(state), StateEvent(event), Influence::createFromXml(*child, layoutPath));
 
-    if (const TiXmlElement* drag = element.FirstChildElement("drag_and_drop")) {
+    if (const TiXmlElement* drag = element.FirstChildElement("drag_and_drop"))
+    {
         setDragAndDropEnabled(readAttr<bool>(drag, "enabled", false));
         setAutoMove(readAttr<bool>(drag, "auto_move", false));
-        if (const char* time = TiXmlExt::attributeText(drag, "start_drag_time_ms")) {
+        if (const char* time = TiXmlExt::attributeText(drag, "start_drag_time_ms"))
+        {
             const double milliseconds = std::atof(time);
             if (milliseconds < 0.0)
                 throw ExceptionXml_BadValueFormat();
@@ -162,7 +163,8 @@ void Button::setStateView(RenderableResourcePtr resource, State state)
 {
     ORB_CHECK(unsigned(state) < bsCount);
     views_[state] = resource;
-    if (resource && (state == state_ || state == viewState_)) {
+    if (resource && (state == state_ || state == viewState_))
+    {
         replaceResource(currentView_.get(), resource.get());
         currentView_ = std::move(resource);
         if (state == state_)
@@ -193,7 +195,8 @@ void Button::applyInfluences(State state, StateEvent event)
 void Button::addShortcut(Shortcut shortcut)
 {
     for (const Shortcut& known : shortcuts_)
-        if (known == shortcut) {
+        if (known == shortcut)
+        {
             ORB_LOG_ERROR("Button::addShortcut(): %s is already a shortcut for this button!",
                           shortcutKeyName(shortcut).c_str());
             return;
@@ -228,7 +231,8 @@ void Button::changeState(State state)
         return;
     applyInfluences(state_, BSE_OnLeave);
     state_ = state;
-    if (RenderableResourcePtr view = views_[state]) {
+    if (RenderableResourcePtr view = views_[state])
+    {
         viewState_ = state;
         replaceResource(currentView_.get(), view.get());
         currentView_ = std::move(view);

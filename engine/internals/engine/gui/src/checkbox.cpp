@@ -30,9 +30,7 @@ std::string CheckBox::getStateName(bool commonInfluence, State state, bool check
     return name;
 }
 
-CheckBox::CheckBox(GuiManager& manager, const std::optional<CrcString>& id) : RenderableWidget(manager, id)
-{
-}
+CheckBox::CheckBox(GuiManager& manager, const std::optional<CrcString>& id) : RenderableWidget(manager, id) {}
 
 CheckBox::~CheckBox()
 {
@@ -76,7 +74,8 @@ void CheckBox::onAttachToParent(Widget* newParent)
 
 bool CheckBox::onLeftButtonDown(int, int)
 {
-    if (state_ != CBS_Disabled) {
+    if (state_ != CBS_Disabled)
+    {
         // The state's observers may destroy the check box.
         const Liveness::Watch self = watchLiveness();
         changeState(CBS_Clicked);
@@ -104,17 +103,20 @@ void CheckBox::load(const TiXmlElement& element, const std::string& layoutPath)
         for (bool checked : {false, true})
             for (int state = 0; state < cbsCount; ++state)
                 if (const TiXmlElement* view =
-                        views->FirstChildElement(getStateName(false, State(state), checked).c_str())) {
+                        views->FirstChildElement(getStateName(false, State(state), checked).c_str()))
+                {
                     const std::string source = LayoutAttributes::readRequired<std::string>(*view, "src");
                     setStateView(checked,
                                  RenderableResource::create(makeAbsoluteResourcePath(source.c_str(), layoutPath)),
                                  State(state));
                 }
 
-    if (const TiXmlElement* influences = element.FirstChildElement("influence")) {
+    if (const TiXmlElement* influences = element.FirstChildElement("influence"))
+    {
         const std::optional<bool> variants[] = {std::nullopt, false, true};
         for (const std::optional<bool>& checked : variants)
-            for (int state = 0; state < cbsCount; ++state) {
+            for (int state = 0; state < cbsCount; ++state)
+            {
                 const std::string name = getStateName(!checked, State(state), checked.value_or(false));
                 const TiXmlElement* look = influences->FirstChildElement(name.c_str());
                 if (!look)
@@ -170,10 +172,12 @@ void CheckBox::setStateView(bool checked, RenderableResourcePtr resource, State 
     (checked ? checkedViews_ : uncheckedViews_)[state] = resource;
     const bool current = state == state_ && checked == checked_;
     const bool shown = state == viewState_ && checked == viewChecked_;
-    if (resource && (current || shown)) {
+    if (resource && (current || shown))
+    {
         replaceResource(currentView_.get(), resource.get());
         currentView_ = std::move(resource);
-        if (current) {
+        if (current)
+        {
             viewState_ = state;
             viewChecked_ = checked;
         }
@@ -211,7 +215,8 @@ void CheckBox::applyInfluences(State state, StateEvent event, bool withCommon, b
 void CheckBox::addShortcut(Shortcut shortcut)
 {
     for (const Shortcut& known : shortcuts_)
-        if (known == shortcut) {
+        if (known == shortcut)
+        {
             ORB_LOG_ERROR("CheckBox::addShortcut(): %s is already a shortcut for this check box!",
                           shortcutKeyName(shortcut).c_str());
             return;

@@ -50,7 +50,6 @@ enum Character : int
 
 constexpr wchar_t kLineBreak = L'\n';
 
-
 SceneText* createTextNode(GuiManager& manager, const std::optional<CrcString>& id)
 {
     return manager.getScene().createText(id ? *id : CrcString(""));
@@ -64,9 +63,8 @@ float frameTime()
 } // namespace
 
 EditBox::EditBox(GuiManager& manager, const std::optional<CrcString>& id)
-    : Widget(manager, id, createTextNode(manager, id))
-    , caret_(manager.getScene().createText(CrcString("editbox_cursor")))
-    , alphabet_(manager.getEffectiveAlphabet())
+    : Widget(manager, id, createTextNode(manager, id)),
+      caret_(manager.getScene().createText(CrcString("editbox_cursor"))), alphabet_(manager.getEffectiveAlphabet())
 {
     SceneText& node = getTextNode();
     node.setAlignment(TAH_Left, TAV_Top);
@@ -83,7 +81,8 @@ void EditBox::load(const TiXmlElement& element, const std::string& layoutPath)
     loadTemplate(*this, element, layoutPath);
     loadCommonXml(element, layoutPath);
 
-    if (const TiXmlElement* align = element.FirstChildElement("align")) {
+    if (const TiXmlElement* align = element.FirstChildElement("align"))
+    {
         const std::string hor = TiXmlExt::readAttr<std::string>(align, "hor", "");
         const std::string vert = TiXmlExt::readAttr<std::string>(align, "vert", "");
         if (!hor.empty())
@@ -95,7 +94,8 @@ void EditBox::load(const TiXmlElement& element, const std::string& layoutPath)
         loadText(*text, layoutPath);
     if (const TiXmlElement* alphabet = element.FirstChildElement("alphabet"))
         storeAndRefresh(alphabet_, PhysFsExt::utf8ToWString(TiXmlExt::attributeTextChecked(alphabet, "chars")));
-    if (const TiXmlElement* material = element.FirstChildElement("material")) {
+    if (const TiXmlElement* material = element.FirstChildElement("material"))
+    {
         const char* source = TiXmlExt::attributeTextChecked(material, "src");
         boost::intrusive_ptr<Material> loaded =
             MaterialMan::instance()->loadResource(makeAbsoluteResourcePath(source, layoutPath));
@@ -133,10 +133,12 @@ void EditBox::validateText()
 {
     if (isAutoWidth() && isAutoHeight() && !maxNumChars_)
         return;
-    while (!text_.empty()) {
+    while (!text_.empty())
+    {
         bool fits = !maxNumChars_ || text_.length() <= *maxNumChars_;
         // Without a font nothing can be measured: only the limit applies.
-        if (fits && font_) {
+        if (fits && font_)
+        {
             const float height = lineHeight();
             const Vector2 size = font_->measureText(text_, false, nullptr, float(getWidth()), height);
             const Vector2 end = font_->getCharPosition(text_, unsigned(text_.length()), TAH_Left, fixedWidth(), height);
@@ -161,10 +163,12 @@ unsigned EditBox::nearestOnLine(const std::wstring& text, const LineInfo& line, 
 {
     unsigned nearest = line.first;
     float best = std::numeric_limits<float>::infinity();
-    for (unsigned index = line.first; index <= line.first + line.count; ++index) {
+    for (unsigned index = line.first; index <= line.first + line.count; ++index)
+    {
         const float distance =
             std::fabs(font_->getCharPosition(text, index, TAH_Left, maxWidth, lineHeight()).x - rememberedColumn_);
-        if (distance < best) {
+        if (distance < best)
+        {
             best = distance;
             nearest = index;
         }
@@ -174,7 +178,8 @@ unsigned EditBox::nearestOnLine(const std::wstring& text, const LineInfo& line, 
 
 void EditBox::refreshTextLinesInfo()
 {
-    if (!font_) {
+    if (!font_)
+    {
         numTextLines_ = 1;
         currentLine_ = 0;
         upTarget_ = 0;
@@ -194,7 +199,8 @@ void EditBox::refreshTextLinesInfo()
         if (lines[line].first <= cursorPos_)
             currentLine_ = line;
 
-    if (columnMoved_) {
+    if (columnMoved_)
+    {
         rememberedColumn_ = font_->getCharPosition(text_, cursorPos_, TAH_Left, maxWidth, lineHeight()).x;
         columnMoved_ = false;
     }
@@ -227,7 +233,8 @@ void EditBox::removeCharacter(unsigned index)
 bool EditBox::onKeyDown(int keyCode)
 {
     const unsigned length = unsigned(text_.length());
-    switch (keyCode) {
+    switch (keyCode)
+    {
     case KeyEnd:
         moveCaret(length);
         columnMoved_ = true;
@@ -246,20 +253,23 @@ bool EditBox::onKeyDown(int keyCode)
         return true;
     case KeyUp:
         refreshTextLinesInfo();
-        if (currentLine_ > 0) {
+        if (currentLine_ > 0)
+        {
             moveCaret(upTarget_);
             --currentLine_;
         }
         return true;
     case KeyDown:
         refreshTextLinesInfo();
-        if (currentLine_ + 1 < numTextLines_) {
+        if (currentLine_ + 1 < numTextLines_)
+        {
             moveCaret(downTarget_);
             ++currentLine_;
         }
         return true;
     case KeyDelete:
-        if (cursorPos_ < length) {
+        if (cursorPos_ < length)
+        {
             columnMoved_ = true;
             removeCharacter(cursorPos_);
         }
@@ -271,8 +281,10 @@ bool EditBox::onKeyDown(int keyCode)
 
 bool EditBox::onChar(int character)
 {
-    if (character == CharBackspace) {
-        if (cursorPos_ > 0 && cursorPos_ <= text_.length()) {
+    if (character == CharBackspace)
+    {
+        if (cursorPos_ > 0 && cursorPos_ <= text_.length())
+        {
             --cursorPos_;
             removeCharacter(cursorPos_);
         }
@@ -291,7 +303,8 @@ bool EditBox::insertCharacter(wchar_t character)
     text_.insert(cursorPos_, 1, character);
     ++cursorPos_;
     validateText();
-    if (text_ != before) {
+    if (text_ != before)
+    {
         columnMoved_ = true;
         raiseNeedsRefresh();
         notifyChange();
@@ -305,7 +318,8 @@ bool EditBox::isPointInside(int x, int y) const
         return false;
     int left = 0;
     int top = 0;
-    for (const Widget* widget = this; widget; widget = widget->getParent()) {
+    for (const Widget* widget = this; widget; widget = widget->getParent())
+    {
         left += widget->getX();
         top += widget->getY();
     }
@@ -364,32 +378,38 @@ void EditBox::updateImpl(float seconds, bool refresh)
 
     // A size that follows the content is taken from the node every frame, so
     // such a box refreshes on every frame.
-    if (isAutoWidth()) {
+    if (isAutoWidth())
+    {
         if (refresh)
             node.setAutoWidth(true);
         storeWidth(int(node.getWidth()));
         raiseNeedsRefresh();
-    } else if (refresh) {
+    }
+    else if (refresh)
+    {
         node.setWidth(float(getWidth()));
     }
-    if (isAutoHeight()) {
+    if (isAutoHeight())
+    {
         if (refresh)
             node.setAutoHeight(true);
         storeHeight(int(node.getHeight()));
         raiseNeedsRefresh();
-    } else if (refresh) {
+    }
+    else if (refresh)
+    {
         node.setHeight(float(getHeight()));
     }
 
-    if (refresh && font_) {
+    if (refresh && font_)
+    {
         node.setFont(font_);
         node.setWideText(node.getText(), node.getColor(), intervalMul_);
         node.setAlignment(horAlign_, vertAlign_);
         node.setWideText(text_, colour_, node.getInterval());
         caret_->setFont(font_);
         caret_->setWideText(L"|", colour_, caret_->getInterval());
-        const Vector2 position =
-            font_->getCharPosition(text_, cursorPos_, horAlign_, float(getWidth()), lineHeight());
+        const Vector2 position = font_->getCharPosition(text_, cursorPos_, horAlign_, float(getWidth()), lineHeight());
         caret_->setPosition(Vector3(position.x, position.y, 0.0f));
     }
 

@@ -72,9 +72,7 @@ std::string loadChainKey(std::string key)
 } // namespace
 
 GuiManager::GuiManager(const std::string& name)
-    : scene_(std::make_unique<Scene2d>(name, kWidth, kHeight))
-    , locale_()
-    , localizer_(defaultLocalizer())
+    : scene_(std::make_unique<Scene2d>(name, kWidth, kHeight)), locale_(), localizer_(defaultLocalizer())
 {
     existingGuiManagers().push_back(this);
     root_ = std::make_unique<Widget>(*this);
@@ -97,12 +95,17 @@ GuiManager::~GuiManager()
 std::unique_ptr<GuiManager> GuiManager::loadLayout(const std::string& name, const std::string& path)
 {
     auto manager = std::make_unique<GuiManager>(name);
-    try {
+    try
+    {
         manager->privateLoadFromXml(path);
-    } catch (const Exception& e) {
+    }
+    catch (const Exception& e)
+    {
         ORB_LOG_ERROR("GuiManager::loadLayout(): load failed (%s caught)",
                       boost::core::demangle(typeid(e).name()).c_str());
-    } catch (...) {
+    }
+    catch (...)
+    {
         ORB_LOG_ERROR("GuiManager::loadLayout(): load failed (unknown exception caught)");
     }
     return manager;
@@ -122,12 +125,13 @@ void GuiManager::privateLoadFromXml(const TiXmlElement& root, const std::string&
     if (root.ValueStr() != "gui")
         throw ExceptionXml_InvalidRootElement(path);
     // Called directly, the layout itself starts the chain.
-    const std::unique_ptr<LoadChainEntry> entry = loadChain_.empty() ? std::make_unique<LoadChainEntry>(*this, path)
-                                                                     : nullptr;
+    const std::unique_ptr<LoadChainEntry> entry =
+        loadChain_.empty() ? std::make_unique<LoadChainEntry>(*this, path) : nullptr;
     updateListener_ = std::make_unique<GuiUpdateListener>(*this);
     sourcePath_ = path;
     addDependency(path);
-    for (const TiXmlElement* child = root.FirstChildElement(); child; child = child->NextSiblingElement()) {
+    for (const TiXmlElement* child = root.FirstChildElement(); child; child = child->NextSiblingElement())
+    {
         if (Widget* widget = WidgetFactory::createWidget(*child, *this, path))
             root_->addChild(widget);
         else if (child->ValueStr() != "inset_stencil")
@@ -182,7 +186,8 @@ void GuiManager::update(float seconds)
 bool GuiManager::onMouseEvent(int type, std::optional<int> x, std::optional<int> y, int value)
 {
     ORB_CHECK(bool(x) == bool(y));
-    if (type == MET_PositionPoll) {
+    if (type == MET_PositionPoll)
+    {
         if (x == lastX_ && y == lastY_)
             return false;
         return handleMouseEvent(MET_MouseMove, x, y, 0);
@@ -199,8 +204,10 @@ bool GuiManager::handleMouseEvent(int type, std::optional<int> x, std::optional<
     lastY_ = y;
     const bool hasPosition = x && y;
 
-    if (draggedWidget_) {
-        if (hasPosition && isInputAllowed(*draggedWidget_) && type == MET_LeftButtonUp) {
+    if (draggedWidget_)
+    {
+        if (hasPosition && isInputAllowed(*draggedWidget_) && type == MET_LeftButtonUp)
+        {
             const std::optional<CrcString> dropped = draggedWidget_->getId();
             draggedWidget_ = nullptr;
             notifyWidgetCallbacks(dropped, &WidgetEventCallback::onDrop, *x, *y);
@@ -208,7 +215,8 @@ bool GuiManager::handleMouseEvent(int type, std::optional<int> x, std::optional<
         return true;
     }
 
-    if (lockedWidget_) {
+    if (lockedWidget_)
+    {
         if (hasPosition && isInputAllowed(*lockedWidget_))
             lockedWidget_->onMouseEvent(type, *x, *y, value);
         return true;
@@ -216,19 +224,23 @@ bool GuiManager::handleMouseEvent(int type, std::optional<int> x, std::optional<
 
     bool result = false;
     Widget* picked = hasPosition ? root_->pickWidget(*x, *y, false) : nullptr;
-    if (picked && !isInputAllowed(*picked)) {
+    if (picked && !isInputAllowed(*picked))
+    {
         picked = nullptr;
         result = true;
     }
     const Liveness::Watch pickedWatch = picked ? picked->watchLiveness() : Liveness::Watch();
-    if (picked != hoverWidget_) {
-        if (Widget* left = hoverWidget_) {
+    if (picked != hoverWidget_)
+    {
+        if (Widget* left = hoverWidget_)
+        {
             hoverWidget_ = nullptr;
             notifyHoverChange(*left, false, rx, ry);
             if (!self.isAlive())
                 return true;
         }
-        if (picked && pickedWatch.isAlive()) {
+        if (picked && pickedWatch.isAlive())
+        {
             // Set before the observers run: destroying the widget clears it.
             hoverWidget_ = picked;
             notifyHoverChange(*picked, true, rx, ry);
@@ -236,7 +248,8 @@ bool GuiManager::handleMouseEvent(int type, std::optional<int> x, std::optional<
                 return true;
         }
     }
-    if (picked && pickedWatch.isAlive()) {
+    if (picked && pickedWatch.isAlive())
+    {
         const std::optional<CrcString> id = picked->getId();
         result = picked->onMouseEvent(type, rx, ry, value);
         if (!self.isAlive())
@@ -409,19 +422,23 @@ Shortcut GuiManager::normalized(Shortcut shortcut) const
     return shortcut;
 }
 
-void GuiManager::registerShortcut(ShortcutTable& table, ShortcutTarget& target, Shortcut shortcut,
-                                  const char* function, const char* what)
+void GuiManager::registerShortcut(ShortcutTable& table, ShortcutTarget& target, Shortcut shortcut, const char* function,
+                                  const char* what)
 {
     shortcut = normalized(shortcut);
     Widget& widget = target.getShortcutWidget();
     const auto it = table.find(shortcut);
-    if (it == table.end()) {
-        if (!widget.getId() && !widget.isLoadingTemplate()) {
+    if (it == table.end())
+    {
+        if (!widget.getId() && !widget.isLoadingTemplate())
+        {
             ORB_LOG_ERROR("GuiManager::%s: can't register a shortcut to %s which has no id!", function, what);
             return;
         }
         table.emplace(shortcut, ShortcutEntry{&target, &widget});
-    } else if (it->second.widget != &widget) {
+    }
+    else if (it->second.widget != &widget)
+    {
         ORB_LOG_ERROR("GuiManager::%s: %s is already a shortcut for another %s!", function,
                       shortcutKeyName(shortcut).c_str(), what);
     }
@@ -477,7 +494,8 @@ bool GuiManager::handleShortcut(int type, int key)
     // the codes of P to Z into those of F1 to F11.
     const Shortcut shortcut =
         type == KET_Char ? Shortcut{Shortcut::Character, lowerCase(key)} : Shortcut{Shortcut::KeyCode, key};
-    if (type == KET_KeyUp) {
+    if (type == KET_KeyUp)
+    {
         if (pressedShortcutKeys_.erase(key))
             return true;
         return false;

@@ -26,11 +26,16 @@ void GuiUpdateListener::resourceChanged(const std::string& path)
 {
     ORB_LOG_WARNING("GuiUpdateListener: %s has changed, reloading", path.c_str());
     GuiManager& manager = manager_;
-    try {
+    try
+    {
         manager.reload();
-    } catch (const Exception& e) {
+    }
+    catch (const Exception& e)
+    {
         ORB_LOG_ERROR("GuiUpdateListener: reload failed (%s caught)", boost::core::demangle(typeid(e).name()).c_str());
-    } catch (...) {
+    }
+    catch (...)
+    {
         ORB_LOG_ERROR("GuiUpdateListener: reload failed (unknown exception caught)");
     }
 }

@@ -29,9 +29,7 @@ constexpr AutoPivotWord kAutoPivotWords[] = {
 };
 } // namespace
 
-Image::Image(GuiManager& manager, const std::optional<CrcString>& id) : RenderableWidget(manager, id)
-{
-}
+Image::Image(GuiManager& manager, const std::optional<CrcString>& id) : RenderableWidget(manager, id) {}
 
 Image::~Image() = default;
 
@@ -63,13 +61,15 @@ void Image::load(const TiXmlElement& element, const std::string& layoutPath)
     loadCommonXml(element, layoutPath);
     loadXml(element, layoutPath);
 
-    if (const TiXmlElement* file = element.FirstChildElement("file")) {
+    if (const TiXmlElement* file = element.FirstChildElement("file"))
+    {
         const std::string source = readRequired<std::string>(*file, "src");
         RenderableResource::create(makeAbsoluteResourcePath(source.c_str(), layoutPath))->applyTo(*this);
     }
 
     if (const TiXmlElement* pivot = element.FirstChildElement("pivot"))
-        if (const char* word = TiXmlExt::attributeText(pivot, "auto")) {
+        if (const char* word = TiXmlExt::attributeText(pivot, "auto"))
+        {
             const AutoPivotWord* known = nullptr;
             for (const AutoPivotWord& entry : kAutoPivotWords)
                 if (std::strcmp(entry.word, word) == 0)
@@ -80,7 +80,8 @@ void Image::load(const TiXmlElement& element, const std::string& layoutPath)
                 ORB_LOG_ERROR("Image: unrecognized autopivot flags: \"%s\"", word);
         }
 
-    if (const TiXmlElement* tiling = element.FirstChildElement("tiling")) {
+    if (const TiXmlElement* tiling = element.FirstChildElement("tiling"))
+    {
         setTiling(readRequired<bool>(*tiling, "enabled"));
         setTilingOffset(readOptional<int>(*tiling, "offset_x").value_or(0),
                         readOptional<int>(*tiling, "offset_y").value_or(0));
@@ -119,7 +120,8 @@ void Image::applyTexCoords()
     const unsigned textureWidth = unsigned(getWidth());
     const unsigned textureHeight = unsigned(getHeight());
     // Without a texture size there is nothing to repeat.
-    if (tiling_ && textureWidth && textureHeight) {
+    if (tiling_ && textureWidth && textureHeight)
+    {
         const unsigned width = isAutoWidth() ? textureWidth : unsigned(getWidthField());
         const unsigned height = isAutoHeight() ? textureHeight : unsigned(getHeightField());
         left = -float(tilingOffsetX_) / float(textureWidth);

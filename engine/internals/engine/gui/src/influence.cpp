@@ -18,9 +18,7 @@
 
 namespace Gui
 {
-Influence::Influence(const std::optional<CrcString>& targetId) : targetId_(targetId), onFinishCallback_(*this)
-{
-}
+Influence::Influence(const std::optional<CrcString>& targetId) : targetId_(targetId), onFinishCallback_(*this) {}
 
 Influence::~Influence() = default;
 
@@ -42,7 +40,8 @@ InfluencePtr Influence::createFromXml(const TiXmlElement& element, const std::st
     if (const char* texture = attributeText(&element, "texture"))
         influence->texture_ = TextureMan::instance()->loadResource(makeAbsoluteResourcePath(texture, layoutPath));
     influence->removeTexture_ = readAttr<bool>(&element, "remove_texture", false);
-    if (const char* anim = attributeText(&element, "anim")) {
+    if (const char* anim = attributeText(&element, "anim"))
+    {
         const std::string path = makeAbsoluteResourcePath(anim, layoutPath);
         AnimationSetMan* sets = AnimationSetMan::instance();
         ORB_CHECK(sets);
@@ -66,14 +65,16 @@ void Influence::apply(Widget& owner)
     Widget* target = owner.findWidget(*targetId_, false);
     if (!target)
         target = owner.getGuiManager().getRootWidget().findWidget(*targetId_, false);
-    if (!target) {
+    if (!target)
+    {
         ORB_LOG_ERROR("%s: target widget (\"%s\") not found!", "Gui::Influence", targetId_->text.c_str());
         return;
     }
 
     if (visible_)
         target->setVisible(*visible_);
-    if (textColour_) {
+    if (textColour_)
+    {
         if (Label* label = dynamic_cast<Label*>(target))
             label->setColor(*textColour_);
         else
@@ -84,16 +85,18 @@ void Influence::apply(Widget& owner)
     if (!texture_ && !removeTexture_ && !animationSet_ && !resetAnimations_)
         return;
     RenderableWidget* renderable = target->getRenderableWidget();
-    if (!renderable) {
-        ORB_LOG_ERROR("%s: visual change requested, but target widget (\"%s\") is not renderable!",
-                      "Gui::Influence", targetId_->text.c_str());
+    if (!renderable)
+    {
+        ORB_LOG_ERROR("%s: visual change requested, but target widget (\"%s\") is not renderable!", "Gui::Influence",
+                      targetId_->text.c_str());
         return;
     }
     if (texture_)
         renderable->setTexture(texture_->createInst().get());
     else if (removeTexture_)
         renderable->setTexture(nullptr);
-    if (animationSet_ || resetAnimations_) {
+    if (animationSet_ || resetAnimations_)
+    {
         onFinishCallback_.parentWidget_ = &owner;
         renderable->playAnimationSet(animationSet_.get(), resetAnimations_, &onFinishCallback_, 0.0f);
     }

@@ -19,7 +19,6 @@ namespace
 {
 const WidgetFactory::Registration labelRegistration("label", &WidgetFactory::create<Label>);
 
-
 std::string nameOf(const std::optional<CrcString>& id)
 {
     return id ? id->text : std::string();
@@ -58,7 +57,8 @@ void Label::load(const TiXmlElement& element, const std::string& layoutPath)
     loadCommonXml(element, layoutPath);
     loadXml(element, layoutPath);
 
-    if (const TiXmlElement* align = element.FirstChildElement("align")) {
+    if (const TiXmlElement* align = element.FirstChildElement("align"))
+    {
         const std::string hor = TiXmlExt::readAttr<std::string>(align, "hor", "");
         const std::string vert = TiXmlExt::readAttr<std::string>(align, "vert", "");
         setAlignment(hor.empty() ? horAlign_ : LayoutAttributes::horizontalAlignment(hor),
@@ -72,7 +72,8 @@ void Label::loadText(const TiXmlElement& text, const std::string& layoutPath)
 {
     if (const char* font = TiXmlExt::attributeText(&text, "font"))
         setFont(FontMan::instance()->getFont(makeAbsoluteResourcePath(font, layoutPath)));
-    if (TiXmlExt::attributeText(&text, "draw_border")) {
+    if (TiXmlExt::attributeText(&text, "draw_border"))
+    {
         const std::uint32_t borderColour = readColour(text, "border_color");
         setDrawBorder(TiXmlExt::readAttrChecked<bool>(&text, "draw_border"), borderColour);
     }
@@ -118,7 +119,8 @@ void Label::setDrawBorder(bool draw, std::uint32_t borderColour)
 
 void Label::setFont(FontPtr font)
 {
-    if (font != font_) {
+    if (font != font_)
+    {
         font_ = std::move(font);
         raiseNeedsRefresh();
     }
@@ -131,7 +133,8 @@ void Label::setColor(std::uint32_t colour)
 
 void Label::setAlignment(TextAlignHor horizontal, TextAlignVert vertical)
 {
-    if (horizontal != horAlign_ || vertical != vertAlign_) {
+    if (horizontal != horAlign_ || vertical != vertAlign_)
+    {
         horAlign_ = horizontal;
         vertAlign_ = vertical;
         raiseNeedsRefresh();
@@ -146,7 +149,8 @@ void Label::setLineIntervalMul(float factor)
 void Label::updateImpl(float seconds, bool refresh)
 {
     RenderableWidgetCoreText& core = getTextCore();
-    if (refresh) {
+    if (refresh)
+    {
         if (isAutoWidth())
             core.setAutoWidth();
         if (isAutoHeight())

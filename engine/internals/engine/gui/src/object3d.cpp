@@ -26,13 +26,14 @@ const WidgetFactory::Registration object3dRegistration("object3d", &WidgetFactor
 constexpr const char* kObject3dClassName = "Gui::Object3d";
 
 // "particles" children of an element, resolved against the layout path.
-void readParticles(const TiXmlElement& element, const std::optional<CrcString>& nodeName,
-                   const std::string& layoutPath, std::vector<Object3d::ParticlesEntry>& out)
+void readParticles(const TiXmlElement& element, const std::optional<CrcString>& nodeName, const std::string& layoutPath,
+                   std::vector<Object3d::ParticlesEntry>& out)
 {
     using LayoutAttributes::readOptional;
     using LayoutAttributes::readRequired;
     for (const TiXmlElement* particles = element.FirstChildElement("particles"); particles;
-         particles = particles->NextSiblingElement("particles")) {
+         particles = particles->NextSiblingElement("particles"))
+    {
         const std::string source = readRequired<std::string>(*particles, "src");
         out.push_back({nodeName, makeAbsoluteResourcePath(source.c_str(), layoutPath),
                        readOptional<float>(*particles, "presim").value_or(0.0f)});
@@ -40,9 +41,7 @@ void readParticles(const TiXmlElement& element, const std::optional<CrcString>& 
 }
 } // namespace
 
-Object3d::Object3d(GuiManager& manager, const std::optional<CrcString>& id) : Widget(manager, id)
-{
-}
+Object3d::Object3d(GuiManager& manager, const std::optional<CrcString>& id) : Widget(manager, id) {}
 
 Object3d::~Object3d() = default;
 
@@ -68,20 +67,20 @@ void Object3d::loadScene(const TiXmlElement& scene, const std::string& layoutPat
     const bool noHideMasks = readOptional<bool>(scene, "no_hide_masks").value_or(false);
 
     std::vector<ParticlesEntry> particles;
-    if (const TiXmlElement* connected = scene.FirstChildElement("connected_particles")) {
+    if (const TiXmlElement* connected = scene.FirstChildElement("connected_particles"))
+    {
         if (const TiXmlElement* automatic = connected->FirstChildElement("nodes_auto"))
             readParticles(*automatic, std::nullopt, layoutPath, particles);
         for (const TiXmlElement* node = connected->FirstChildElement("node"); node;
              node = node->NextSiblingElement("node"))
-            readParticles(*node, CrcString(readRequired<std::string>(*node, "name").c_str()), layoutPath,
-                          particles);
+            readParticles(*node, CrcString(readRequired<std::string>(*node, "name").c_str()), layoutPath, particles);
     }
     attach3dScene(makeAbsoluteResourcePath(source.c_str(), layoutPath), CrcString(animName.c_str()), playLooped,
                   noHideMasks, particles);
 }
 
-void Object3d::attach3dScene(const std::string& scenePath, const CrcString& animName, bool playLooped,
-                             bool noHideMasks, const std::vector<ParticlesEntry>& particles)
+void Object3d::attach3dScene(const std::string& scenePath, const CrcString& animName, bool playLooped, bool noHideMasks,
+                             const std::vector<ParticlesEntry>& particles)
 {
     SceneMan* scenes = SceneMan::instance();
     if (!scenes)
@@ -95,7 +94,8 @@ void Object3d::attach3dScene(const std::string& scenePath, const CrcString& anim
     Scene& guiScene = getGuiManager().getScene();
     SceneNode* clone = copy->getWorld().clone(guiScene);
     SceneNode* parent = &getSceneNode();
-    if (noHideMasks) {
+    if (noHideMasks)
+    {
         // Hiding of mask nodes passes over subtrees under a node named "!".
         SceneNode* unmasked = guiScene.createNode(CrcString("!"));
         parent->attachChild(*unmasked);
@@ -110,17 +110,23 @@ void Object3d::attach3dScene(const std::string& scenePath, const CrcString& anim
 void Object3d::attachParticles(SceneNode& root, const std::vector<ParticlesEntry>& particles)
 {
     std::vector<SceneNode*> targets;
-    for (const ParticlesEntry& entry : particles) {
+    for (const ParticlesEntry& entry : particles)
+    {
         targets.clear();
-        if (entry.nodeName) {
+        if (entry.nodeName)
+        {
             if (SceneNode* node = root.findNode(*entry.nodeName))
                 targets.push_back(node);
             else
-                ORB_LOG(3, "%s: can't find node \"%s\" for particles!", kObject3dClassName, entry.nodeName->text.c_str());
-        } else {
+                ORB_LOG(3, "%s: can't find node \"%s\" for particles!", kObject3dClassName,
+                        entry.nodeName->text.c_str());
+        }
+        else
+        {
             root.collectNodesMatching("_", targets);
         }
-        for (SceneNode* target : targets) {
+        for (SceneNode* target : targets)
+        {
             std::unique_ptr<ParticleMesh::Component> component =
                 SceneUtils::loadParticlesComponent(entry.source.c_str(), entry.presim);
             if (component)

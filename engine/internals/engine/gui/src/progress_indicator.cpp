@@ -49,17 +49,18 @@ void ProgressIndicator::load(const TiXmlElement& element, const std::string& lay
     loadCommonXml(element, layoutPath);
     loadXml(element, layoutPath);
 
-    if (const TiXmlElement* file = element.FirstChildElement("file")) {
+    if (const TiXmlElement* file = element.FirstChildElement("file"))
+    {
         const std::string source = readRequired<std::string>(*file, "src");
         ownPicture_ = RenderableResource::create(makeAbsoluteResourcePath(source.c_str(), layoutPath));
         ownPicture_->applyTo(*this);
         shownPicture_ = ownPicture_;
     }
 
-    if (const TiXmlElement* views = element.FirstChildElement("views")) {
+    if (const TiXmlElement* views = element.FirstChildElement("views"))
+    {
         setViewChoice(viewChoiceNamed(readOptional<std::string>(*views, "default").value_or("none")));
-        for (const TiXmlElement* view = views->FirstChildElement("view"); view;
-             view = view->NextSiblingElement("view"))
+        for (const TiXmlElement* view = views->FirstChildElement("view"); view; view = view->NextSiblingElement("view"))
             addProgressView(ProgressIndicatorView::fromXml(*view, layoutPath));
     }
 
@@ -104,12 +105,14 @@ std::optional<ProgressIndicatorView> ProgressIndicator::chooseView() const
     for (const ProgressIndicatorView& view : progressViews_)
         if (view.progress_ == p)
             return view;
-    for (size_t i = 0; i + 1 < progressViews_.size(); ++i) {
+    for (size_t i = 0; i + 1 < progressViews_.size(); ++i)
+    {
         const ProgressIndicatorView& below = progressViews_[i];
         const ProgressIndicatorView& above = progressViews_[i + 1];
         if (!(below.progress_ < p && p < above.progress_))
             continue;
-        switch (choice) {
+        switch (choice)
+        {
         case VC_Nearest:
             return p - below.progress_ <= above.progress_ - p ? below : above;
         case VC_NearestBelow:
@@ -131,7 +134,8 @@ void ProgressIndicator::updateImpl(float seconds, bool refresh)
 {
     if (!refresh)
         return;
-    if (!chosenForProgress_ || *chosenForProgress_ != progress_) {
+    if (!chosenForProgress_ || *chosenForProgress_ != progress_)
+    {
         currentView_ = chooseView();
         if (currentView_)
             chosenForProgress_ = progress_;
@@ -141,7 +145,8 @@ void ProgressIndicator::updateImpl(float seconds, bool refresh)
 
 bool ProgressIndicator::isShowing(const RenderableResource& picture) const
 {
-    if (picture.getKind() == RenderableResource::TextureKind) {
+    if (picture.getKind() == RenderableResource::TextureKind)
+    {
         const TextureInst* shown = getCore().getTexture();
         return shown && &shown->getTextureResource() == &picture.getTexture();
     }
@@ -166,7 +171,8 @@ void ProgressIndicator::applyView(const std::optional<ProgressIndicatorView>& vi
     float scale = getScale();
     RenderableResourcePtr picture = viewChoice_ == VC_None ? nullptr : ownPicture_;
 
-    if (view) {
+    if (view)
+    {
         if (view->picture_)
             picture = view->picture_;
         x = view->x_.value_or(x);
@@ -194,7 +200,8 @@ void ProgressIndicator::applyView(const std::optional<ProgressIndicatorView>& vi
     }
 
     // Applying a picture again would restart it and ask for another refresh.
-    if (picture && !isShowing(*picture)) {
+    if (picture && !isShowing(*picture))
+    {
         picture->applyTo(*this);
         shownPicture_ = picture;
     }
@@ -224,11 +231,14 @@ void ProgressIndicator::applyView(const std::optional<ProgressIndicatorView>& vi
     core.setAlpha(alpha);
     if (node.getScale() != scale)
         node.setScale(scale);
-    if (SceneObject2d* quad = node.asObject2d()) {
+    if (SceneObject2d* quad = node.asObject2d())
+    {
         const Vector2& currentPivot = quad->getPivot();
         if (currentPivot.x != pivotX || currentPivot.y != pivotY)
             quad->setPivot(Vector2(pivotX, pivotY));
-    } else {
+    }
+    else
+    {
         core.setPivot(int(pivotX), int(pivotY));
     }
 }

@@ -51,7 +51,8 @@ Texture& RenderableResource::getTexture() const
 
 void RenderableResource::applyTo(RenderableWidget& widget) const
 {
-    switch (kind_) {
+    switch (kind_)
+    {
     case AnimationSetKind:
         widget.playAnimationSet(&getAnimationSet(), true, nullptr, 0.0f);
         break;
@@ -66,7 +67,8 @@ void RenderableResource::applyTo(RenderableWidget& widget) const
 
 void RenderableResource::removeFrom(RenderableWidget& widget) const
 {
-    switch (kind_) {
+    switch (kind_)
+    {
     case AnimationSetKind:
         widget.getSceneNode().getAnimationController().removeAnimationSet(&getAnimationSet());
         break;

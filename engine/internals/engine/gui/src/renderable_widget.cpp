@@ -35,9 +35,8 @@ std::string resolvedSource(const TiXmlElement& element, const std::string& layou
 } // namespace
 
 RenderableWidget::RenderableWidget(GuiManager& manager, const std::optional<CrcString>& id, RenderableWidgetCore* core)
-    : Widget(manager, id, nullptr)
-    , core_(makeCore(manager, id, core))
-    , mask_(manager.getScene().createObject2d(CrcString(kMaskName)))
+    : Widget(manager, id, nullptr), core_(makeCore(manager, id, core)),
+      mask_(manager.getScene().createObject2d(CrcString(kMaskName)))
 {
     setSceneNode(&core_->getSceneNode());
     // Never drawn, but its texels are hit-tested.
@@ -74,16 +73,22 @@ void RenderableWidget::updateImpl(float seconds, bool refresh)
     ORB_CHECK(!isVisible() || core_->isVisible());
 
     setRefreshLock(true);
-    if (isAutoWidth()) {
+    if (isAutoWidth())
+    {
         core_->setAutoWidth();
         storeWidth(core_->getWidth());
-    } else if (refresh) {
+    }
+    else if (refresh)
+    {
         core_->setWidth(unsigned(std::max(getWidthField(), 0)));
     }
-    if (isAutoHeight()) {
+    if (isAutoHeight())
+    {
         core_->setAutoHeight();
         storeHeight(core_->getHeight());
-    } else if (refresh) {
+    }
+    else if (refresh)
+    {
         core_->setHeight(unsigned(std::max(getHeightField(), 0)));
     }
     setRefreshLock(false);
@@ -91,11 +96,15 @@ void RenderableWidget::updateImpl(float seconds, bool refresh)
     if (refresh)
         core_->setAlpha(alpha_);
 
-    if (dragTimer_ > 0.0f) {
+    if (dragTimer_ > 0.0f)
+    {
         ORB_CHECK(isDragAndDropEnabled());
-        if (seconds < dragTimer_) {
+        if (seconds < dragTimer_)
+        {
             dragTimer_ -= seconds;
-        } else {
+        }
+        else
+        {
             dragTimer_ = 0.0f;
             onDragImpl();
             getGuiManager().onWidgetDrag(*this, autoMove_);
@@ -127,18 +136,22 @@ void RenderableWidget::extendBoundingRect(int& left, int& top, int& right, int& 
     core_->getContentOffset(offsetX, offsetY);
     int l = offsetX - pivotX_;
     int t = offsetY - pivotY_;
-    for (const Widget* widget = this; widget; widget = widget->getParent()) {
+    for (const Widget* widget = this; widget; widget = widget->getParent())
+    {
         l += widget->getX();
         t += widget->getY();
     }
     const int r = l + (isAutoWidth() ? getWidth() : getWidthField());
     const int b = t + (isAutoHeight() ? getHeight() : getHeightField());
-    if (left < right && top < bottom) {
+    if (left < right && top < bottom)
+    {
         left = std::min(left, l);
         top = std::min(top, t);
         right = std::max(right, r);
         bottom = std::max(bottom, b);
-    } else {
+    }
+    else
+    {
         left = l;
         top = t;
         right = r;
@@ -184,7 +197,8 @@ void RenderableWidget::setAlpha(float alpha)
 
 void RenderableWidget::setPivot(int x, int y)
 {
-    if (x != pivotX_ || y != pivotY_) {
+    if (x != pivotX_ || y != pivotY_)
+    {
         pivotX_ = x;
         pivotY_ = y;
         raiseNeedsRefresh();
@@ -193,7 +207,8 @@ void RenderableWidget::setPivot(int x, int y)
 
 void RenderableWidget::setTexture(TextureInst* texture)
 {
-    if (texture != core_->getTexture()) {
+    if (texture != core_->getTexture())
+    {
         core_->setTexture(texture);
         raiseNeedsRefresh();
     }
@@ -248,7 +263,8 @@ void RenderableWidget::loadXml(const TiXmlElement& element, const std::string& l
         if (attributeText(pivot, "x") || attributeText(pivot, "y"))
             setPivot(readAttr<int>(pivot, "x", 0), readAttr<int>(pivot, "y", 0));
 
-    if (const TiXmlElement* coords = element.FirstChildElement("tex_coords")) {
+    if (const TiXmlElement* coords = element.FirstChildElement("tex_coords"))
+    {
         if (attributeText(coords, "left"))
             core_->setTexCoordsLeft(readAttr<float>(coords, "left", 0.0f));
         if (attributeText(coords, "top"))
@@ -259,14 +275,16 @@ void RenderableWidget::loadXml(const TiXmlElement& element, const std::string& l
             core_->setTexCoordsBottom(readAttr<float>(coords, "bottom", 1.0f));
     }
 
-    if (const TiXmlElement* material = element.FirstChildElement("material")) {
+    if (const TiXmlElement* material = element.FirstChildElement("material"))
+    {
         const std::string source = resolvedSource(*material, layoutPath);
         boost::intrusive_ptr<Material> loaded = MaterialMan::instance()->loadResource(source);
         if (loaded && loaded.get() != core_->getMaterial())
             core_->setMaterial(*loaded);
     }
 
-    if (const TiXmlElement* mask = element.FirstChildElement("mask")) {
+    if (const TiXmlElement* mask = element.FirstChildElement("mask"))
+    {
         const std::string source = resolvedSource(*mask, layoutPath);
         mask_->setTexture(TextureMan::instance()->loadResource(source)->createInst().get());
         if (attributeText(mask, "width"))
@@ -281,7 +299,8 @@ void RenderableWidget::loadXml(const TiXmlElement& element, const std::string& l
         setAlpha(TiXmlExt::readAttrChecked<float>(alpha, "value"));
 
     for (const TiXmlElement* animset = element.FirstChildElement("animset"); animset;
-         animset = animset->NextSiblingElement("animset")) {
+         animset = animset->NextSiblingElement("animset"))
+    {
         const std::string source = resolvedSource(*animset, layoutPath);
         const AnimationSetMan::SetPtr set = AnimationSetMan::instance()->loadAnimationSet(source);
         playAnimationSet(set.get(), false, nullptr, readAttr<float>(animset, "disp", 0.0f));

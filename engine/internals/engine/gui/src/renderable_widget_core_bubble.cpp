@@ -65,7 +65,8 @@ RenderableWidgetCoreBubble::RenderableWidgetCoreBubble(const std::string& name, 
     : node_(*scene.createObject2d(CrcString(name)))
 {
     node_.setRoundWorldXY(true);
-    for (SceneObject2d*& part : parts_) {
+    for (SceneObject2d*& part : parts_)
+    {
         part = scene.createObject2d(CrcString(""));
         node_.attachChild(*part);
     }
@@ -124,7 +125,8 @@ void RenderableWidgetCoreBubble::getContentOffset(int& x, int& y) const
     float left = 0.0f;
     float top = 0.0f;
     for (const SceneObject2d* part : parts_)
-        if (part->isVisible()) {
+        if (part->isVisible())
+        {
             left = std::min(left, part->getPosition().x + float(pivotX_));
             top = std::min(top, part->getPosition().y + float(pivotY_));
         }
@@ -262,16 +264,19 @@ void RenderableWidgetCoreBubble::layOutColumns()
     unsigned leftWidth = leftWidth_;
     unsigned rightWidth = rightWidth_;
     const bool narrow = width_ < leftWidth_ + rightWidth_;
-    if (narrow) {
+    if (narrow)
+    {
         leftWidth = unsigned(roundedHalf(float(width_)));
         rightWidth = width_ - leftWidth;
     }
-    for (unsigned i = 0; i < 3; ++i) {
+    for (unsigned i = 0; i < 3; ++i)
+    {
         parts_[kColumns.first[i]]->setWidth(float(leftWidth));
         parts_[kColumns.last[i]]->setWidth(float(rightWidth));
     }
     const unsigned middle = narrow ? 0 : width_ - leftWidth_ - rightWidth_;
-    for (unsigned type : kColumns.middle) {
+    for (unsigned type : kColumns.middle)
+    {
         SceneObject2d& part = *parts_[type];
         part.setVisible(!narrow);
         part.setWidth(float(middle));
@@ -287,16 +292,19 @@ void RenderableWidgetCoreBubble::layOutRows()
     unsigned topHeight = topHeight_;
     unsigned bottomHeight = bottomHeight_;
     const bool narrow = height_ < topHeight_ + bottomHeight_;
-    if (narrow) {
+    if (narrow)
+    {
         topHeight = unsigned(roundedHalf(float(height_)));
         bottomHeight = height_ - topHeight;
     }
-    for (unsigned i = 0; i < 3; ++i) {
+    for (unsigned i = 0; i < 3; ++i)
+    {
         parts_[kRows.first[i]]->setHeight(float(topHeight));
         parts_[kRows.last[i]]->setHeight(float(bottomHeight));
     }
     const unsigned middle = narrow ? 0 : height_ - topHeight_ - bottomHeight_;
-    for (unsigned type : kRows.middle) {
+    for (unsigned type : kRows.middle)
+    {
         SceneObject2d& part = *parts_[type];
         part.setVisible(!narrow);
         part.setHeight(float(middle));
@@ -309,7 +317,8 @@ void RenderableWidgetCoreBubble::layOutRows()
 
 void RenderableWidgetCoreBubble::placePointers(float& originX, float& originY)
 {
-    for (unsigned i = 0; i < BPA_Count; ++i) {
+    for (unsigned i = 0; i < BPA_Count; ++i)
+    {
         const PointerSettings& s = pointerSettings_[i];
         SceneObject2d& pointer = *parts_[BTT_FirstPointer + i];
         const SceneObject2d& host = *parts_[i];
@@ -334,7 +343,8 @@ void RenderableWidgetCoreBubble::placePointers(float& originX, float& originY)
         const Vector3 position = host.getPosition() + Vector3(std::round(x), std::round(y), s.offsetZ);
         pointer.setPosition(position);
         pointer.setVisible(i == anchor_);
-        if (i == anchor_ && origin_ == BO_Pointer) {
+        if (i == anchor_ && origin_ == BO_Pointer)
+        {
             originX = position.x + float(s.pivotX);
             originY = position.y + float(s.pivotY);
         }
@@ -349,7 +359,8 @@ bool RenderableWidgetCoreBubble::originPoint(float& originX, float& originY) con
                        part.getPosition().y + (bottom ? part.getHeight() : 0.0f), 0.0f);
     };
     Vector3 point;
-    switch (origin_) {
+    switch (origin_)
+    {
     case BO_LeftTop:
         point = corner(BTT_LeftTopCorner, false, false);
         break;
@@ -362,7 +373,8 @@ bool RenderableWidgetCoreBubble::originPoint(float& originX, float& originY) con
     case BO_RightBottom:
         point = corner(BTT_RightBottomCorner, true, true);
         break;
-    case BO_Center: {
+    case BO_Center:
+    {
         const SceneObject2d& center = *parts_[BTT_CenterTile];
         point = center.getPosition() + Vector3(roundedHalf(center.getWidth()), roundedHalf(center.getHeight()), 0.0f);
         break;
@@ -388,9 +400,8 @@ void RenderableWidgetCoreBubble::refresh()
     layOutRows();
 
     const float positions[9][2] = {
-        {0.0f, 0.0f},         {rightX_, 0.0f},       {0.0f, bottomY_},       {rightX_, bottomY_},
-        {middleX_, 0.0f},     {middleX_, bottomY_},  {0.0f, middleY_},       {rightX_, middleY_},
-        {middleX_, middleY_},
+        {0.0f, 0.0f},         {rightX_, 0.0f},  {0.0f, bottomY_},    {rightX_, bottomY_},  {middleX_, 0.0f},
+        {middleX_, bottomY_}, {0.0f, middleY_}, {rightX_, middleY_}, {middleX_, middleY_},
     };
     for (unsigned type = 0; type < BTT_FirstPointer; ++type)
         parts_[type]->setPosition(Vector3(positions[type][0], positions[type][1], 0.0f));

@@ -16,11 +16,10 @@ struct KeyName
 // Windows virtual-key codes. The semicolon key sends 0xBA on a US keyboard,
 // and on other layouts another character: its shortcut is the character ';'.
 constexpr KeyName kKeyNames[] = {
-    {"enter", 0x0D},    {"return", 0x0D},   {"escape", 0x1B}, {"esc", 0x1B},       {"spacebar", 0x20},
-    {"space", 0x20},    {"delete", 0x2E},   {"del", 0x2E},    {"insert", 0x2D},    {"ins", 0x2D},
-    {"home", 0x24},     {"end", 0x23},      {"pageup", 0x21}, {"pgup", 0x21},      {"pagedown", 0x22},
-    {"pgdn", 0x22},     {"up", 0x26},       {"down", 0x28},   {"left", 0x25},      {"right", 0x27},
-    {"backspace", 0x08},
+    {"enter", 0x0D},  {"return", 0x0D}, {"escape", 0x1B},    {"esc", 0x1B},  {"spacebar", 0x20}, {"space", 0x20},
+    {"delete", 0x2E}, {"del", 0x2E},    {"insert", 0x2D},    {"ins", 0x2D},  {"home", 0x24},     {"end", 0x23},
+    {"pageup", 0x21}, {"pgup", 0x21},   {"pagedown", 0x22},  {"pgdn", 0x22}, {"up", 0x26},       {"down", 0x28},
+    {"left", 0x25},   {"right", 0x27},  {"backspace", 0x08},
 };
 } // namespace
 
@@ -41,9 +40,11 @@ std::optional<Shortcut> shortcutFromName(const std::string& name)
     for (const KeyName& key : kKeyNames)
         if (name == key.name)
             return Shortcut{Shortcut::KeyCode, key.keyCode};
-    if (name.size() >= 2 && name.size() <= 3 && name[0] == 'f') {
+    if (name.size() >= 2 && name.size() <= 3 && name[0] == 'f')
+    {
         int number = 0;
-        for (size_t i = 1; i < name.size(); ++i) {
+        for (size_t i = 1; i < name.size(); ++i)
+        {
             if (name[i] < '0' || name[i] > '9')
                 return std::nullopt;
             number = number * 10 + (name[i] - '0');

@@ -12,7 +12,8 @@ std::vector<Shortcut> parseShortcutWords(const std::string& text, const char* lo
 {
     std::vector<Shortcut> shortcuts;
     const boost::char_separator<char> separator(";");
-    for (const std::string& word : boost::tokenizer<boost::char_separator<char>>(text, separator)) {
+    for (const std::string& word : boost::tokenizer<boost::char_separator<char>>(text, separator))
+    {
         std::string lowered = word;
         std::transform(lowered.begin(), lowered.end(), lowered.begin(),
                        [](unsigned char c) { return char(std::tolower(c)); });

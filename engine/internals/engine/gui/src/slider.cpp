@@ -36,9 +36,7 @@ const char* Slider::getStateName(State state)
     return nullptr;
 }
 
-Slider::Slider(GuiManager& manager, const std::optional<CrcString>& id) : RenderableWidget(manager, id)
-{
-}
+Slider::Slider(GuiManager& manager, const std::optional<CrcString>& id) : RenderableWidget(manager, id) {}
 
 Slider::~Slider()
 {
@@ -78,7 +76,8 @@ bool Slider::onLeftButtonDown(int x, int y)
 
 bool Slider::onLeftButtonUp(int, int)
 {
-    if (state_ == SS_Clicked) {
+    if (state_ == SS_Clicked)
+    {
         unlockEventsOnSelf();
         grabOffset_.reset();
         // Last: the click's observers may destroy the slider.
@@ -107,7 +106,8 @@ void Slider::load(const TiXmlElement& element, const std::string& layoutPath)
 
     if (const TiXmlElement* views = element.FirstChildElement("view"))
         for (int state = 0; state < ssCount; ++state)
-            if (const TiXmlElement* view = views->FirstChildElement(kSliderStateNames[state])) {
+            if (const TiXmlElement* view = views->FirstChildElement(kSliderStateNames[state]))
+            {
                 const std::string source = LayoutAttributes::readRequired<std::string>(*view, "src");
                 setStateView(RenderableResource::create(makeAbsoluteResourcePath(source.c_str(), layoutPath)),
                              State(state));
@@ -125,7 +125,8 @@ void Slider::load(const TiXmlElement& element, const std::string& layoutPath)
     if (!TiXmlExt::readAttr<bool>(&element, "enabled", true))
         changeState(SS_Disabled);
 
-    if (const TiXmlElement* line = element.FirstChildElement("slideline")) {
+    if (const TiXmlElement* line = element.FirstChildElement("slideline"))
+    {
         readPoint(line->FirstChildElement("start"), start_);
         readPoint(line->FirstChildElement("end"), end_);
     }
@@ -137,7 +138,8 @@ void Slider::setStateView(RenderableResourcePtr resource, State state)
     if (unsigned(state) >= ssCount)
         return;
     views_[state] = resource;
-    if (resource && state == state_) {
+    if (resource && state == state_)
+    {
         replaceResource(currentView_.get(), resource.get());
         currentView_ = std::move(resource);
     }
@@ -171,7 +173,8 @@ void Slider::changeState(State state)
         return;
     applyInfluences(state_, SSE_OnLeave);
     state_ = state;
-    if (RenderableResourcePtr view = views_[state]) {
+    if (RenderableResourcePtr view = views_[state])
+    {
         replaceResource(currentView_.get(), view.get());
         currentView_ = std::move(view);
     }
@@ -197,7 +200,8 @@ void Slider::followMouse(int mouseX, int mouseY)
     const float fromStart = Math::dot(unit, foot) - Math::dot(unit, start_);
     const float toEnd = Math::dot(unit, end_) - Math::dot(unit, foot);
     const float value = fromStart < 0.0f ? 0.0f : toEnd < 0.0f ? 1.0f : fromStart / length;
-    if (value != value_) {
+    if (value != value_)
+    {
         value_ = value;
         getGuiManager().onWidgetChange(*this, WT_Slider);
     }

@@ -58,8 +58,10 @@ void Widget::load(const TiXmlElement& element, const std::string& layoutPath)
 
 void Widget::update(float seconds, bool onlyWhenNeeded)
 {
-    if (needsRefresh_ || !onlyWhenNeeded) {
-        if (sceneNode_) {
+    if (needsRefresh_ || !onlyWhenNeeded)
+    {
+        if (sceneNode_)
+        {
             const Vector3 position(float(x_), float(y_), z_);
             const Vector3& current = sceneNode_->getPosition();
             if (current.x != position.x || current.y != position.y || current.z != position.z)
@@ -89,7 +91,8 @@ void Widget::addChild(Widget* widget)
 {
     if (!widget)
         return;
-    if (widget->isContainer_) {
+    if (widget->isContainer_)
+    {
         while (!widget->children_.empty())
             addChild(widget->removeChild(0));
         delete widget;
@@ -138,7 +141,8 @@ void Widget::setParent(Widget* parent, bool force)
 {
     if (parent == parent_ && !force)
         return;
-    if (!sceneNode_) {
+    if (!sceneNode_)
+    {
         parent_ = parent;
         return;
     }
@@ -146,7 +150,8 @@ void Widget::setParent(Widget* parent, bool force)
     if (sceneNode_->getParent())
         sceneNode_->detach();
     parent_ = parent;
-    if (parent_) {
+    if (parent_)
+    {
         ORB_CHECK(&parent_->getGuiManager() == &getGuiManager());
         parent_->getSceneNode().attachChild(*sceneNode_);
     }
@@ -182,9 +187,11 @@ Widget* Widget::pickWidget(int x, int y, bool testSelf, std::optional<float>& be
     if (!isVisible() || transparent_)
         return nullptr;
     Widget* result = nullptr;
-    if (testSelf && isPointInside(x, y)) {
+    if (testSelf && isPointInside(x, y))
+    {
         const float depth = getAbsoluteDepth();
-        if (!bestDepth || depth <= *bestDepth) {
+        if (!bestDepth || depth <= *bestDepth)
+        {
             result = this;
             bestDepth = depth;
         }
@@ -303,7 +310,8 @@ void Widget::loadCommonXml(const TiXmlElement& element, const std::string& layou
     if (const TiXmlElement* position = element.FirstChildElement("position"))
         setPosition(readAttr<int>(position, "x", x_), readAttr<int>(position, "y", y_),
                     readAttr<float>(position, "z", z_));
-    if (const TiXmlElement* size = element.FirstChildElement("size")) {
+    if (const TiXmlElement* size = element.FirstChildElement("size"))
+    {
         if (TiXmlExt::attributeText(size, "width"))
             setWidth(int(readAttr<unsigned>(size, "width", unsigned(width_))));
         if (TiXmlExt::attributeText(size, "height"))
@@ -323,7 +331,8 @@ void Widget::loadCommonXml(const TiXmlElement& element, const std::string& layou
         if (Widget* widget = WidgetFactory::createWidget(*child, manager_, layoutPath))
             addChild(widget);
 
-    if (const TiXmlElement* events = element.FirstChildElement("common_events")) {
+    if (const TiXmlElement* events = element.FirstChildElement("common_events"))
+    {
         setCommonEventEnabled(CE_Click, readAttr<bool>(events, "click", true));
         setCommonEventEnabled(CE_MouseEnter, readAttr<bool>(events, "mouse_enter", true));
         setCommonEventEnabled(CE_MouseLeave, readAttr<bool>(events, "mouse_leave", true));
@@ -347,7 +356,8 @@ void Widget::loadParticles(const TiXmlElement& element)
 
 bool Widget::onMouseEvent(int type, int x, int y, int value)
 {
-    switch (type) {
+    switch (type)
+    {
     case MET_LeftButtonDown:
         return onLeftButtonDown(x, y);
     case MET_LeftButtonUp:
@@ -376,7 +386,8 @@ bool Widget::onMouseEvent(int type, int x, int y, int value)
 
 bool Widget::onKeyEvent(int type, int key)
 {
-    switch (type) {
+    switch (type)
+    {
     case KET_KeyDown:
         return onKeyDown(key);
     case KET_KeyUp:
@@ -415,7 +426,8 @@ size_t collectWidgets(Widget& widget, const CrcString& id, std::vector<Widget*>&
     size_t count = 0;
     for (Widget* child : widget.getChildren())
         count += collectWidgets(*child, id, out);
-    if (widget.getId() && *widget.getId() == id) {
+    if (widget.getId() && *widget.getId() == id)
+    {
         out.push_back(&widget);
         ++count;
     }

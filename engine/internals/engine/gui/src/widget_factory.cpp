@@ -58,13 +58,20 @@ Widget* WidgetFactory::createWidget(const TiXmlElement& element, const Table& ta
     const auto it = table.find(element.ValueStr());
     if (it == table.end())
         return nullptr;
-    try {
+    try
+    {
         return it->second(manager, element, layoutPath);
-    } catch (const TiXmlExt::ElementException& e) {
+    }
+    catch (const TiXmlExt::ElementException& e)
+    {
         throw ExceptionXml_RequiredElementMissing(e.childName, e.elementName);
-    } catch (const TiXmlExt::AttributeException& e) {
+    }
+    catch (const TiXmlExt::AttributeException& e)
+    {
         throw ExceptionXml_RequiredAttributeMissing(e.attrName, e.elementName);
-    } catch (const boost::bad_lexical_cast&) {
+    }
+    catch (const boost::bad_lexical_cast&)
+    {
         throw ExceptionXml_BadValueFormat();
     }
 }
@@ -81,7 +88,8 @@ Widget* WidgetFactory::includeFactory(GuiManager& manager, const TiXmlElement& e
         throw ExceptionXml_InvalidRootElement(includedPath);
 
     std::unique_ptr<Widget> container(new Widget(manager));
-    for (const TiXmlElement* child = root->FirstChildElement(); child; child = child->NextSiblingElement()) {
+    for (const TiXmlElement* child = root->FirstChildElement(); child; child = child->NextSiblingElement())
+    {
         if (Widget* widget = createWidget(*child, manager, includedPath))
             container->addChild(widget);
         else if (child->ValueStr() != "inset_stencil")

@@ -39,13 +39,14 @@ TEST_F(BubbleTest, AutomaticSizeIsOneTileBetweenTheBorders)
         Vector2 position;
         float width, height;
     } parts[] = {
-        {Core::BTT_LeftTopCorner, {0, 0}, 10, 10},   {Core::BTT_TopTile, {10, 0}, 4, 10},
-        {Core::BTT_RightTopCorner, {14, 0}, 10, 10}, {Core::BTT_LeftTile, {0, 10}, 10, 4},
-        {Core::BTT_CenterTile, {10, 10}, 4, 4},      {Core::BTT_RightTile, {14, 10}, 10, 4},
-        {Core::BTT_LeftBottomCorner, {0, 14}, 10, 10}, {Core::BTT_BottomTile, {10, 14}, 4, 10},
+        {Core::BTT_LeftTopCorner, {0, 0}, 10, 10},       {Core::BTT_TopTile, {10, 0}, 4, 10},
+        {Core::BTT_RightTopCorner, {14, 0}, 10, 10},     {Core::BTT_LeftTile, {0, 10}, 10, 4},
+        {Core::BTT_CenterTile, {10, 10}, 4, 4},          {Core::BTT_RightTile, {14, 10}, 10, 4},
+        {Core::BTT_LeftBottomCorner, {0, 14}, 10, 10},   {Core::BTT_BottomTile, {10, 14}, 4, 10},
         {Core::BTT_RightBottomCorner, {14, 14}, 10, 10},
     };
-    for (const auto& p : parts) {
+    for (const auto& p : parts)
+    {
         SCOPED_TRACE(p.type);
         const SceneObject2d& part = core.getPart(p.type);
         EXPECT_EQ(at(part), p.position);
@@ -66,14 +67,16 @@ TEST_F(BubbleTest, NarrowSizesSplitTheBordersAndWideOnesRepeatTheMiddle)
         bool middleShown;
         float repeats;
     } cases[] = {
-        {15, 8, 7, 0, 8, 8, false, 0},  {0, 0, 0, 0, 0, 0, false, 0},   {19, 10, 9, 0, 10, 10, false, 0},
+        {15, 8, 7, 0, 8, 8, false, 0},    {0, 0, 0, 0, 0, 0, false, 0},      {19, 10, 9, 0, 10, 10, false, 0},
         {20, 10, 10, 0, 10, 10, true, 0}, {30, 10, 10, 10, 10, 20, true, 3}, {32, 10, 10, 12, 10, 22, true, 3},
     };
-    for (const bool columns : {true, false}) {
-        for (const auto& c : cases) {
+    for (const bool columns : {true, false})
+    {
+        for (const auto& c : cases)
+        {
             SCOPED_TRACE(testing::Message() << (columns ? "width " : "height ") << c.size);
-            const std::string size = std::string("<size ") + (columns ? "width" : "height") + "=\"" +
-                                     std::to_string(c.size) + "\"/>";
+            const std::string size =
+                std::string("<size ") + (columns ? "width" : "height") + "=\"" + std::to_string(c.size) + "\"/>";
             const auto manager = loadBubble(bubble(size + R"(<origin at="left_top"/>)"));
             ASSERT_TRUE(errors().empty()) << errors().front();
             const Core& core = find<Bubble>(*manager, "bubble").getBubbleCore();
@@ -97,7 +100,8 @@ TEST_F(BubbleTest, NarrowSizesSplitTheBordersAndWideOnesRepeatTheMiddle)
             EXPECT_EQ(core.getPart(middle).isVisible(), c.middleShown);
             // The other direction keeps its automatic size.
             EXPECT_EQ(columns ? core.getHeight() : core.getWidth(), 24);
-            if (c.middleShown) {
+            if (c.middleShown)
+            {
                 const Vector4 coords = core.getPart(middle).getTexCoords();
                 EXPECT_EQ(columns ? coords.z : coords.w, c.repeats);
                 EXPECT_EQ(columns ? coords.x : coords.y, 0.0f);
@@ -127,10 +131,10 @@ TEST_F(BubbleTest, PointerHangsOnItsPartByAlignmentOffsetAndSize)
         {"left_bottom", R"(align_hor="left" align_vert="bottom")", {-12, 24, 0.01f}},
         {"right_bottom", "", {19, 19, 0.01f}},
     };
-    for (const auto& c : cases) {
+    for (const auto& c : cases)
+    {
         SCOPED_TRACE(testing::Message() << c.anchor << " " << c.settings);
-        std::string element = bubble(std::string(R"(<pointer anchor=")") + c.anchor +
-                                     R"("/><origin at="left_top"/>)");
+        std::string element = bubble(std::string(R"(<pointer anchor=")") + c.anchor + R"("/><origin at="left_top"/>)");
         // The settings go on the anchor's own pointer texture.
         const std::string pointer = std::string("<") + c.anchor + R"( src="b/pointer.tga")";
         element.replace(element.find(pointer), pointer.size(), pointer + " " + c.settings);
@@ -150,15 +154,20 @@ TEST_F(BubbleTest, OriginPointLandsOnTheWidgetPositionLessItsPivot)
         const char* origin;
         Vector2 point; // in the unshifted layout
     } cases[] = {
-        {"left_top", {0, 0}},      {"right_top", {24, 0}}, {"left_bottom", {0, 24}}, {"right_bottom", {24, 24}},
+        {"left_top", {0, 0}},
+        {"right_top", {24, 0}},
+        {"left_bottom", {0, 24}},
+        {"right_bottom", {24, 24}},
         {"center", {12, 12}},
         // The bottom pointer at (6, 24) with its tip at (6, 8) inside it.
         {"pointer", {12, 32}},
     };
-    for (const auto& c : cases) {
+    for (const auto& c : cases)
+    {
         SCOPED_TRACE(c.origin);
         std::string element = bubble(std::string(R"(<position x="200" y="100"/><pivot x="3" y="-5"/>
-            <pointer anchor="bottom"/><origin at=")") + c.origin + R"("/>)");
+            <pointer anchor="bottom"/><origin at=")") +
+                                     c.origin + R"("/>)");
         const std::string pointer = R"(<bottom src="b/pointer.tga")";
         element.replace(element.find(pointer), pointer.size(),
                         pointer + R"( align_vert="bottom" pivot_x="6" pivot_y="8")");
@@ -192,11 +201,13 @@ TEST_F(BubbleTest, UnknownKeywordsAreLoggedAndIgnored)
         {"align_hor=\"middle\"", "Invalid bubble pointer horizontal alignment: \"middle\""},
         {"align_vert=\"Top\"", "Invalid bubble pointer vertical alignment: \"Top\""},
     };
-    for (const auto& c : cases) {
+    for (const auto& c : cases)
+    {
         SCOPED_TRACE(c.change);
         LogCapture::instance().clear();
         std::string element = bubble(c.change[0] == '<' ? c.change : "");
-        if (c.change[0] != '<') {
+        if (c.change[0] != '<')
+        {
             const std::string pointer = R"(<left src="b/pointer.tga")";
             element.replace(element.find(pointer), pointer.size(), pointer + " " + c.change);
         }
@@ -222,14 +233,18 @@ TEST_F(BubbleTest, MissingRequiredAttributeFailsTheLayout)
         {R"(<bubble><textures><tiles><center/></tiles></textures></bubble>)", "src in center"},
         {R"(<bubble><textures><pointers><top align_hor="left"/></pointers></textures></bubble>)", "src in top"},
     };
-    for (const auto& c : cases) {
+    for (const auto& c : cases)
+    {
         SCOPED_TRACE(c.missing);
         write("broken.gui", "<gui><box id=\"before\"/>" + c.element + "</gui>");
         Gui::GuiManager manager("broken");
-        try {
+        try
+        {
             manager.privateLoadFromXml("/broken.gui");
             ADD_FAILURE() << "loaded";
-        } catch (const Gui::ExceptionXml_RequiredAttributeMissing& e) {
+        }
+        catch (const Gui::ExceptionXml_RequiredAttributeMissing& e)
+        {
             EXPECT_EQ(e.name + " in " + e.context, c.missing);
         }
         LogCapture::instance().clear();
@@ -274,7 +289,8 @@ TEST_F(BubbleTest, ChangedAnchorShowsExactlyItsPointerAfterTheNextRefresh)
 TEST_F(BubbleTest, GenericTextureAndCoordinateSettersAreRefused)
 {
     const auto manager = loadBubble(bubble(R"(<tex_coords left="0.5"/>)"));
-    EXPECT_EQ(errors(), std::vector<std::string>{"RenderableWidgetCoreBubble: setting texture coords is not supported!"});
+    EXPECT_EQ(errors(),
+              std::vector<std::string>{"RenderableWidgetCoreBubble: setting texture coords is not supported!"});
     auto& widget = find<Bubble>(*manager, "bubble");
     Core& core = widget.getBubbleCore();
     LogCapture::instance().clear();
@@ -282,7 +298,8 @@ TEST_F(BubbleTest, GenericTextureAndCoordinateSettersAreRefused)
     EXPECT_TRUE(errors().empty());
     TextureInst* texture = core.getPart(Core::BTT_CenterTile).getTexture();
     widget.setTexture(texture);
-    EXPECT_EQ(errors(), std::vector<std::string>{"RenderableWidgetCoreBubble: can't set a non-null texture on bubble node!"});
+    EXPECT_EQ(errors(),
+              std::vector<std::string>{"RenderableWidgetCoreBubble: can't set a non-null texture on bubble node!"});
     EXPECT_EQ(core.getTexture(), nullptr);
     // The same instance again changes nothing.
     EXPECT_FALSE(core.setPartTexture(Core::BTT_CenterTile, texture));

@@ -35,7 +35,8 @@ protected:
         solid("b/pointer.tga", 12, 8, kPointer);
     }
 
-    void picture(const std::string& name, uint16_t width, uint16_t height, const std::function<uint32_t(int, int)>& argb)
+    void picture(const std::string& name, uint16_t width, uint16_t height,
+                 const std::function<uint32_t(int, int)>& argb)
     {
         const std::vector<uint8_t> bytes = TestImages::encodeArgbTga(width, height, argb);
         write(name, std::string(bytes.begin(), bytes.end()));
@@ -50,7 +51,8 @@ protected:
     static std::string bubble(const std::string& children, const char* leftTop = "b/corner.tga")
     {
         std::string pointers;
-        for (const char* anchor : {"left_top", "right_top", "left_bottom", "right_bottom", "top", "bottom", "left", "right"})
+        for (const char* anchor :
+             {"left_top", "right_top", "left_bottom", "right_bottom", "top", "bottom", "left", "right"})
             pointers += std::string("<") + anchor + R"( src="b/pointer.tga"/>)";
         return std::string(R"(<bubble id="bubble"><textures><corners><left_top src=")") + leftTop +
                R"("/><right_top src="b/corner.tga"/><left_bottom src="b/corner.tga"/>

@@ -49,7 +49,8 @@ protected:
         trace();
         log_.clear();
         Trace all;
-        for (const Step& step : steps) {
+        for (const Step& step : steps)
+        {
             if (step.mouse < 0)
                 manager.update(step.seconds);
             else
@@ -70,7 +71,8 @@ TEST_F(ButtonCheckBoxTest, ButtonStatesRunTheirInfluencesInOrder)
     const std::unique_ptr<GuiManager> manager = loadScreen(R"(<gui>
         <button id="b"><position x="100" y="100"/>
             <view><normal src="pics/red.tga"/><hover src="pics/green.tga"/></view>
-            )" + influenceLists({"normal", "hover", "clicked", "disabled"}) + R"(</button></gui>)");
+            )" + influenceLists({"normal", "hover", "clicked", "disabled"}) +
+                                                           R"(</button></gui>)");
     Button& button = find<Button>(*manager, "b");
     RecordingCallback callback(log_);
     manager->addWidgetEventCallback(CrcString("b"), callback, false);
@@ -97,7 +99,8 @@ TEST_F(ButtonCheckBoxTest, ButtonStatesRunTheirInfluencesInOrder)
           "normal_leave", "hover_enter"},
          Button::BS_Hover},
     };
-    for (const auto& c : cases) {
+    for (const auto& c : cases)
+    {
         SCOPED_TRACE(c.what);
         manager->onMouseEvent(MET_MouseMove, kOut, kOut, 0);
         EXPECT_EQ(run(*manager, c.steps), c.expected);
@@ -183,13 +186,12 @@ TEST_F(ButtonCheckBoxTest, DrawnButtonSwapsItsPicturesOnHoverAndPress)
         Step step;
         uint32_t rgb;
     } frames[] = {
-        {"normal", {MET_MouseMove, kOut, kOut}, 0xFF0000u},
-        {"hovered", {MET_MouseMove, 110, 110}, 0x00FF00u},
-        {"pressed", {MET_LeftButtonDown, 110, 110}, 0x0000FFu},
-        {"released", {MET_LeftButtonUp, 110, 110}, 0x00FF00u},
+        {"normal", {MET_MouseMove, kOut, kOut}, 0xFF0000u},     {"hovered", {MET_MouseMove, 110, 110}, 0x00FF00u},
+        {"pressed", {MET_LeftButtonDown, 110, 110}, 0x0000FFu}, {"released", {MET_LeftButtonUp, 110, 110}, 0x00FF00u},
         {"left", {MET_MouseMove, kOut, kOut}, 0xFF0000u},
     };
-    for (const auto& f : frames) {
+    for (const auto& f : frames)
+    {
         SCOPED_TRACE(f.what);
         manager->onMouseEvent(f.step.mouse, f.step.x, f.step.y, 0);
         manager->update(0.0f);
@@ -223,7 +225,8 @@ TEST_F(ButtonCheckBoxTest, HoldingLongEnoughDragsInsteadOfClicking)
         {"a release after 0.1 s clicks", 110, 0.1f, {"cb click d"}},
         {"no hold time: neither", 210, 1.0f, {}},
     };
-    for (const auto& c : cases) {
+    for (const auto& c : cases)
+    {
         SCOPED_TRACE(c.what);
         EXPECT_EQ(run(*manager, {{MET_MouseMove, c.x, 110},
                                  {MET_LeftButtonDown, c.x, 110},
@@ -262,7 +265,8 @@ TEST_F(ButtonCheckBoxTest, ShortcutsReachButtonsAndCheckBoxesThroughTheManager)
         {KET_Char, 'c', true, {"cb click c", "cb changed c"}},
         {KET_Char, 'q', true, {"cb click inner"}},
     };
-    for (const auto& c : cases) {
+    for (const auto& c : cases)
+    {
         SCOPED_TRACE(c.key);
         log_.clear();
         EXPECT_EQ(manager->onKeyEvent(c.type, c.key), c.used);
@@ -297,8 +301,8 @@ TEST_F(ButtonCheckBoxTest, AReloadTradesTheShortcutsQuietly)
     EXPECT_TRUE(LogCapture::instance().messagesAtLevel(3).empty())
         << testing::PrintToString(LogCapture::instance().messagesAtLevel(3));
     using namespace Gui;
-    for (const auto& [type, key] : {std::pair{KET_KeyDown, 0x1B}, std::pair{KET_Char, int('q')},
-                                    std::pair{KET_Char, int('w')}})
+    for (const auto& [type, key] :
+         {std::pair{KET_KeyDown, 0x1B}, std::pair{KET_Char, int('q')}, std::pair{KET_Char, int('w')}})
     {
         SCOPED_TRACE(key);
         EXPECT_TRUE(manager->onKeyEvent(type, key));
@@ -313,7 +317,8 @@ TEST_F(ButtonCheckBoxTest, BadElementsFailTheLoadOnceAndKeepWhatWasBuilt)
         R"(<button id="bad"><view><hover/></view></button>)",
         R"(<checkbox id="bad"><view><clicked_checked/></view></checkbox>)",
     };
-    for (const char* element : bad) {
+    for (const char* element : bad)
+    {
         SCOPED_TRACE(element);
         LogCapture::instance().clear();
         const std::unique_ptr<GuiManager> manager =

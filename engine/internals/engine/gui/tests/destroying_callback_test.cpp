@@ -30,7 +30,8 @@ enum class Victim
 
 const char* victimName(Victim victim)
 {
-    switch (victim) {
+    switch (victim)
+    {
     case Victim::Widget:
         return "the widget";
     case Victim::Tree:
@@ -54,9 +55,7 @@ enum class Trigger
 class DestroyingCallback : public Gui::WidgetEventCallback
 {
 public:
-    DestroyingCallback(Trigger trigger, std::function<void()> action) : trigger_(trigger), action_(std::move(action))
-    {
-    }
+    DestroyingCallback(Trigger trigger, std::function<void()> action) : trigger_(trigger), action_(std::move(action)) {}
     void onClick(const CrcString&) override { fire(Trigger::Click); }
     void onMouseEnter(const CrcString&, int, int) override { fire(Trigger::Enter); }
     void onStateChanged(const CrcString&) override { fire(Trigger::StateChange); }
@@ -126,7 +125,8 @@ protected:
 
     void destroy(Victim victim, const char* id)
     {
-        switch (victim) {
+        switch (victim)
+        {
         case Victim::Widget:
             manager_->getRootWidget().destroyChild(manager_->getRootWidget().findWidget(CrcString(id), false));
             break;
@@ -198,7 +198,8 @@ TEST_F(DestroyingCallbackTest, ClickObserverMayDestroyTheClickedWidgetItsTreeOrT
 {
     for (const bool fromManager : {false, true})
         for (const Target& target : kTargets)
-            for (const Victim victim : kVictims) {
+            for (const Victim victim : kVictims)
+            {
                 SCOPED_TRACE(std::string(fromManager ? "manager observer" : "id observer") + " of " + target.id +
                              " destroys " + victimName(victim));
                 open();
@@ -224,7 +225,8 @@ TEST_F(DestroyingCallbackTest, ClickObserverMayDestroyTheClickedWidgetItsTreeOrT
 TEST_F(DestroyingCallbackTest, MouseEnterObserverMayDestroyTheEnteredWidgetItsTreeOrTheManager)
 {
     for (const bool fromManager : {false, true})
-        for (const Victim victim : kVictims) {
+        for (const Victim victim : kVictims)
+        {
             // Buttons have the common enter event.
             const Target& target = kTargets[0];
             SCOPED_TRACE(std::string(fromManager ? "manager observer" : "id observer") + " destroys " +
@@ -253,7 +255,8 @@ TEST_F(DestroyingCallbackTest, MouseEnterObserverMayDestroyTheEnteredWidgetItsTr
 TEST_F(DestroyingCallbackTest, PressedStateObserverMayDestroyThePressedWidgetItsTreeOrTheManager)
 {
     for (const Target& target : kTargets)
-        for (const Victim victim : kVictims) {
+        for (const Victim victim : kVictims)
+        {
             SCOPED_TRACE(std::string("state observer of ") + target.id + " destroys " + victimName(victim));
             open();
             // Hovered before the observer listens: the press changes the state next.

@@ -58,7 +58,8 @@ protected:
     {
         std::string used;
         std::istringstream words(script);
-        for (std::string word; words >> word;) {
+        for (std::string word; words >> word;)
+        {
             const std::string argument = word.substr(2);
             if (word[0] == 't')
                 for (const wchar_t character : PhysFsExt::utf8ToWString(argument.c_str()))
@@ -125,7 +126,8 @@ TEST_F(EditBoxTest, KeysCharactersAlphabetAndLimit)
         {"no font, fixed size and a limit", R"(<size width="1" height="1"/><text max_num_chars="2"/>)", "t:abc", L"ab",
          2, "111", 2},
     };
-    for (const KeyCase& c : cases) {
+    for (const KeyCase& c : cases)
+    {
         SCOPED_TRACE(c.what);
         log_.clear();
         EditBox& box = open(std::string(R"(<editbox id="e">)") + c.children + "</editbox>");
@@ -156,7 +158,8 @@ TEST_F(EditBoxTest, TheFitRuleRefusesWhatWouldOverflow)
         {"a tall box wraps and takes more lines", fixedBox(multiline, width, tall), "t:ab c:32 t:cd c:13", L"ab cd\n",
          6},
     };
-    for (const auto& c : cases) {
+    for (const auto& c : cases)
+    {
         SCOPED_TRACE(c.what);
         log_.clear();
         EditBox& box = open(c.element);
@@ -201,7 +204,8 @@ TEST_F(EditBoxTest, UpAndDownKeepTheRememberedColumn)
         {38, 9, 1},  //
         {38, 5, 0},  //
     };
-    for (const auto& step : steps) {
+    for (const auto& step : steps)
+    {
         SCOPED_TRACE(step.key);
         EXPECT_EQ(play("k:" + std::to_string(step.key)), "1");
         EXPECT_EQ(box.getCursorPos(), step.caret);
@@ -231,10 +235,11 @@ TEST_F(EditBoxTest, TheCaretBlinksOnlyWhileFocused)
         bool focused;
         bool visible;
     } frames[] = {
-        {0.1f, true, true},  {0.24f, true, true},  {0.26f, true, false}, {0.49f, true, false},
-        {0.51f, true, true}, {7.3f, true, false},  {0.1f, false, false}, {0.6f, false, false},
+        {0.1f, true, true},  {0.24f, true, true}, {0.26f, true, false}, {0.49f, true, false},
+        {0.51f, true, true}, {7.3f, true, false}, {0.1f, false, false}, {0.6f, false, false},
     };
-    for (const auto& frame : frames) {
+    for (const auto& frame : frames)
+    {
         SCOPED_TRACE(frame.time);
         clock.total = frame.time;
         manager_->setFocusedWidget(frame.focused ? static_cast<Gui::Widget*>(&box) : &find(*manager_, "other"));
@@ -332,7 +337,8 @@ TEST_F(EditBoxTest, ElementsAreRead)
 TEST_F(EditBoxTest, BadElementsFailTheLoad)
 {
     for (const char* children : {R"(<align hor="Left"/>)", R"(<align vert="middle"/>)", R"(<alphabet/>)",
-                                 R"(<material/>)", R"(<text max_num_chars="many"/>)", R"(<text interval_mul="x"/>)"}) {
+                                 R"(<material/>)", R"(<text max_num_chars="many"/>)", R"(<text interval_mul="x"/>)"})
+    {
         SCOPED_TRACE(children);
         LogCapture::instance().clear();
         const auto manager =

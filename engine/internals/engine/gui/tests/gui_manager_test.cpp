@@ -146,8 +146,7 @@ TEST_F(GuiManagerTest, MouseEventsReachTheHoverLockedOrDraggedWidget)
          "a"},
         {"a filtered-out widget leaves the former hover widget",
          {at(6, 250, 250, true), then(filterOnly(true)), at(6, 260, 260, true)},
-         {"b:enter", "cb enter b(250,250)", "b:move(250,250)", "cb event b(250,250)", "b:leave",
-          "cb leave b(260,260)"},
+         {"b:enter", "cb enter b(250,250)", "b:move(250,250)", "cb event b(250,250)", "b:leave", "cb leave b(260,260)"},
          nullptr},
         {"a drag swallows events until a left release over the window drops",
          {then([](G& m, B& a, B&) { m.onWidgetDrag(a, false); }), at(6, 250, 250, true), at(3, 250, 250, true),
@@ -160,13 +159,15 @@ TEST_F(GuiManagerTest, MouseEventsReachTheHoverLockedOrDraggedWidget)
          {"cb drag a"},
          nullptr},
     };
-    for (const auto& c : cases) {
+    for (const auto& c : cases)
+    {
         SCOPED_TRACE(c.what);
         log_.clear();
         GuiManager manager("mouse");
         BoxWidget* a = nullptr;
         BoxWidget* b = nullptr;
-        for (const auto& [id, x] : {std::pair{"a", 0}, std::pair{"b", 200}}) {
+        for (const auto& [id, x] : {std::pair{"a", 0}, std::pair{"b", 200}})
+        {
             auto* box = new BoxWidget(manager, CrcString(id));
             box->setPosition(x, x);
             box->setSize(100, 100);
@@ -176,7 +177,8 @@ TEST_F(GuiManagerTest, MouseEventsReachTheHoverLockedOrDraggedWidget)
         RecordingCallback callback(log_);
         manager.addWidgetEventCallback(CrcString("a"), callback, false);
         manager.addWidgetEventCallback(CrcString("b"), callback, false);
-        for (const MouseStep& step : c.steps) {
+        for (const MouseStep& step : c.steps)
+        {
             if (step.action)
                 step.action(manager, *a, *b);
             else
@@ -256,19 +258,28 @@ TEST_F(GuiManagerTest, ShortcutNamesOfLayouts)
         const char* name;
         std::optional<Shortcut> expected;
     } cases[] = {
-        {"enter", Shortcut{Shortcut::KeyCode, 0x0D}},   {"return", Shortcut{Shortcut::KeyCode, 0x0D}},
-        {"esc", Shortcut{Shortcut::KeyCode, 0x1B}},     {"space", Shortcut{Shortcut::KeyCode, 0x20}},
-        {"pgdn", Shortcut{Shortcut::KeyCode, 0x22}},    {"backspace", Shortcut{Shortcut::KeyCode, 0x08}},
-        {"f1", Shortcut{Shortcut::KeyCode, 0x70}},      {"f12", Shortcut{Shortcut::KeyCode, 0x7B}},
-        {"semicolon", Shortcut{Shortcut::Character, ';'}}, {"f", Shortcut{Shortcut::Character, 'f'}},
-        {"Q", Shortcut{Shortcut::Character, 'Q'}},      {"f13", std::nullopt},
-        {"f0", std::nullopt},                           {"Enter", std::nullopt},
+        {"enter", Shortcut{Shortcut::KeyCode, 0x0D}},
+        {"return", Shortcut{Shortcut::KeyCode, 0x0D}},
+        {"esc", Shortcut{Shortcut::KeyCode, 0x1B}},
+        {"space", Shortcut{Shortcut::KeyCode, 0x20}},
+        {"pgdn", Shortcut{Shortcut::KeyCode, 0x22}},
+        {"backspace", Shortcut{Shortcut::KeyCode, 0x08}},
+        {"f1", Shortcut{Shortcut::KeyCode, 0x70}},
+        {"f12", Shortcut{Shortcut::KeyCode, 0x7B}},
+        {"semicolon", Shortcut{Shortcut::Character, ';'}},
+        {"f", Shortcut{Shortcut::Character, 'f'}},
+        {"Q", Shortcut{Shortcut::Character, 'Q'}},
+        {"f13", std::nullopt},
+        {"f0", std::nullopt},
+        {"Enter", std::nullopt},
         {"", std::nullopt},
     };
-    for (const auto& c : cases) {
+    for (const auto& c : cases)
+    {
         const std::optional<Shortcut> parsed = Gui::shortcutFromName(c.name);
         EXPECT_EQ(parsed.has_value(), c.expected.has_value()) << c.name;
-        if (parsed && c.expected) {
+        if (parsed && c.expected)
+        {
             EXPECT_EQ(parsed->kind, c.expected->kind) << c.name;
             EXPECT_EQ(parsed->value, c.expected->value) << c.name;
         }
@@ -315,7 +326,8 @@ TEST_F(GuiManagerTest, UnavailableShortcutTargetsAreSkipped)
         {"disabled", [](GuiManager&, KeyWidget& key) { key.enabled = false; }},
         {"filtered out", [](GuiManager& m, KeyWidget&) { m.setInputFilter(false, nullptr, 0); }},
     };
-    for (const auto& c : cases) {
+    for (const auto& c : cases)
+    {
         SCOPED_TRACE(c.what);
         GuiManager manager("keys");
         auto* key = new KeyWidget(manager, CrcString("k"));

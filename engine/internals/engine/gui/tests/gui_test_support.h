@@ -34,7 +34,8 @@ public:
     {
         int left = 0;
         int top = 0;
-        for (const Widget* widget = this; widget; widget = widget->getParent()) {
+        for (const Widget* widget = this; widget; widget = widget->getParent())
+        {
             left += widget->getX();
             top += widget->getY();
         }
@@ -186,10 +187,7 @@ protected:
         return ids;
     }
 
-    static std::vector<std::string> errors()
-    {
-        return LogCapture::instance().messagesAtLevel(3);
-    }
+    static std::vector<std::string> errors() { return LogCapture::instance().messagesAtLevel(3); }
 
     TemporaryFolder folder_;
     EventLog log_;

@@ -64,13 +64,15 @@ TEST_F(InfluenceTest, TargetsAreFoundUnderTheOwnerThenTheLayout)
         {R"(<nowhere visible="0"/>)", {}, {"target widget (\"nowhere\") not found"}},
         {R"(<a/>)", {}, {}},
     };
-    for (const auto& c : cases) {
+    for (const auto& c : cases)
+    {
         SCOPED_TRACE(c.xml);
         for (const char* id : {"owner", "inner", "a", "b"})
             find<Gui::Widget>(*manager, id).setVisible(true);
         LogCapture::instance().clear();
         parse(c.xml)->apply(owner);
-        for (const char* id : {"owner", "inner", "a", "b"}) {
+        for (const char* id : {"owner", "inner", "a", "b"})
+        {
             const bool hidden = std::find(c.hidden.begin(), c.hidden.end(), id) != c.hidden.end();
             EXPECT_EQ(find<Gui::Widget>(*manager, id).isVisible(), !hidden) << id;
         }

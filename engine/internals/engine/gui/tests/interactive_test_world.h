@@ -19,7 +19,8 @@ class InteractiveTest : public LayoutTest
 protected:
     InteractiveTest()
     {
-        for (const auto& [name, argb] : {std::pair{"red", 0xFFFF0000u}, {"green", 0xFF00FF00u}, {"blue", 0xFF0000FFu}}) {
+        for (const auto& [name, argb] : {std::pair{"red", 0xFFFF0000u}, {"green", 0xFF00FF00u}, {"blue", 0xFF0000FFu}})
+        {
             const uint32_t colour = argb;
             const std::vector<uint8_t> bytes = TestImages::encodeArgbTga(32, 32, [&](int, int) { return colour; });
             write(std::string("pics/") + name + ".tga", std::string(bytes.begin(), bytes.end()));

@@ -32,12 +32,17 @@ TEST_F(KeyboardLayoutTest, SettingAndTestingLayoutsRollBackWhatFails)
         bool expected;
         const char* activeAfterSet;
     } cases[] = {
-        {"installed", [] { Layouts::setInstalledLayouts({"00000409", "00000407"}); }, "00000407", true, "00000407"},
+        {"installed",
+         [] {
+             Layouts::setInstalledLayouts({"00000409", "00000407"});
+         },
+         "00000407", true, "00000407"},
         {"not installed", [] {}, "00000419", false, "00000409"},
         {"replaced by another", [] { Layouts::installLayout("00000415", "00010415"); }, "00000415", false, "00000409"},
         {"the active one", [] {}, "00000409", true, "00000409"},
     };
-    for (const auto& c : cases) {
+    for (const auto& c : cases)
+    {
         SCOPED_TRACE(c.what);
         Layouts::reset();
         c.install();

@@ -26,11 +26,13 @@ protected:
     void compose(ExpectedGlyphPicture& picture, const std::wstring& text, float x0, int y0, std::uint32_t rgb,
                  std::optional<std::uint32_t> borderRgb)
     {
-        for (const bool outlines : {true, false}) {
+        for (const bool outlines : {true, false})
+        {
             if (outlines && !borderRgb)
                 continue;
             float pen = x0;
-            for (const wchar_t c : text) {
+            for (const wchar_t c : text)
+            {
                 const FreeTypeReference::Glyph plain = face_.glyph(c);
                 const int shift = outlines ? int(std::floor(kBorder)) : 0;
                 const FreeTypeReference::Glyph image = outlines ? face_.borderGlyph(c, kBorder) : plain;

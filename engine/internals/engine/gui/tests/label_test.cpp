@@ -58,7 +58,8 @@ TEST_F(LabelTest, ColoursAlignmentsAndKeysAreRead)
         {R"(<align hor="left" vert="bottom"/>)", 0xFF000000u, TAH_Left, TAV_Bottom, false, ""},
         {R"(<align hor="" vert="top"/>)", 0xFF000000u, TAH_Center, TAV_Top, false, ""},
     };
-    for (const LoadCase& c : cases) {
+    for (const LoadCase& c : cases)
+    {
         SCOPED_TRACE(c.children);
         const auto manager = loadScreen(std::string(R"(<label id="l">)") + c.children + "</label>");
         const Label& label = find<Label>(*manager, "l");
@@ -74,7 +75,8 @@ TEST_F(LabelTest, ColoursAlignmentsAndKeysAreRead)
 TEST_F(LabelTest, UnknownAlignmentWordsFailTheLoad)
 {
     // Keywords are compared exactly, case included.
-    for (const char* align : {R"(hor="Right")", R"(hor="middle")", R"(vert="centre")", R"(hor="left" vert="Top")"}) {
+    for (const char* align : {R"(hor="Right")", R"(hor="middle")", R"(vert="centre")", R"(hor="left" vert="Top")"})
+    {
         SCOPED_TRACE(align);
         LogCapture::instance().clear();
         const auto manager =
@@ -87,9 +89,11 @@ TEST_F(LabelTest, UnknownAlignmentWordsFailTheLoad)
 
 TEST_F(LabelTest, BadMandatoryValuesFailTheLoad)
 {
-    for (const char* body : {R"(<label><text interval_mul="x"/></label>)",
-                             R"(<label_ex><characterwise_fade time_per_char_ms="1" next_char_delay_ms="1"/></label_ex>)",
-                             R"(<label_ex><characterwise_fade in="1" time_per_char_ms="fast" next_char_delay_ms="1"/></label_ex>)"}) {
+    for (const char* body :
+         {R"(<label><text interval_mul="x"/></label>)",
+          R"(<label_ex><characterwise_fade time_per_char_ms="1" next_char_delay_ms="1"/></label_ex>)",
+          R"(<label_ex><characterwise_fade in="1" time_per_char_ms="fast" next_char_delay_ms="1"/></label_ex>)"})
+    {
         SCOPED_TRACE(body);
         LogCapture::instance().clear();
         const auto manager = loadScreen(body);
@@ -232,7 +236,8 @@ TEST_F(LabelTest, TextCoreRefusesTexturesAndTexCoords)
 {
     const auto manager = loadScreen(R"(<label id="l"><tex_coords left="0.5" bottom="0.5"/></label>)");
     Label& label = find<Label>(*manager, "l");
-    EXPECT_EQ(errors(), (std::vector<std::string>(2, "Gui::RenderableWidgetCoreText: setting texture coords is not supported!")));
+    EXPECT_EQ(errors(),
+              (std::vector<std::string>(2, "Gui::RenderableWidgetCoreText: setting texture coords is not supported!")));
     LogCapture::instance().clear();
     label.setTexture(nullptr);
     EXPECT_TRUE(errors().empty());

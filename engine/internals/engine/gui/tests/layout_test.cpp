@@ -58,9 +58,12 @@ protected:
     {
         GuiManager manager("failing");
         code = 0;
-        try {
+        try
+        {
             manager.privateLoadFromXml(path);
-        } catch (const Gui::ExceptionXml& e) {
+        }
+        catch (const Gui::ExceptionXml& e)
+        {
             code = e.code;
             if (const auto* p = dynamic_cast<const Gui::ExceptionXml_InvalidXml*>(&e))
                 data = p->path;
@@ -75,10 +78,14 @@ protected:
             else if (const auto* c = dynamic_cast<const Gui::ExceptionXml_RecursiveReference*>(&e))
                 data = c->path;
             return boost::core::demangle(typeid(e).name());
-        } catch (const Gui::ExceptionFileReadError& e) {
+        }
+        catch (const Gui::ExceptionFileReadError& e)
+        {
             data = e.path;
             return boost::core::demangle(typeid(e).name());
-        } catch (const Gui::Exception& e) {
+        }
+        catch (const Gui::Exception& e)
+        {
             return boost::core::demangle(typeid(e).name());
         }
         return "nothing";
@@ -117,7 +124,8 @@ TEST_F(LayoutFileTest, BadLayoutsThrowTheirExceptionAndLoadLayoutLogsOneLine)
         {"/no_element.gui", "Gui::ExceptionXml_RequiredElementMissing", 3, "missing in templates"},
         {"/bad_number.gui", "Gui::ExceptionXml_BadValueFormat", 5, ""},
     };
-    for (const auto& c : cases) {
+    for (const auto& c : cases)
+    {
         SCOPED_TRACE(c.path);
         int code = -1;
         std::string data;
@@ -250,7 +258,8 @@ TEST_F(LayoutFileTest, FilesReachedAgainWhileLoadingFailTheLoad)
         {"/template_loop.gui", "/loop.tgui"},
         {"/template_back.gui", "/template_back.gui"},
     };
-    for (const auto& c : cases) {
+    for (const auto& c : cases)
+    {
         SCOPED_TRACE(c.path);
         int code = 0;
         std::string data;
@@ -269,7 +278,8 @@ TEST_F(LayoutFileTest, FilesReachedAgainWhileLoadingFailTheLoad)
 
 TEST_F(LayoutFileTest, ReloadRebuildsTheTreeAndKeepsCallbacksAndSettings)
 {
-    write("parts/buttons.gui", R"(<gui><box id="ok"><position x="0" y="0"/><size width="50" height="50"/></box></gui>)");
+    write("parts/buttons.gui",
+          R"(<gui><box id="ok"><position x="0" y="0"/><size width="50" height="50"/></box></gui>)");
     write("dialog.gui", R"(<gui><include src="parts/buttons.gui"/></gui>)");
     std::unique_ptr<GuiManager> manager = load("/dialog.gui");
     RecordingCallback callback(log_);

@@ -13,7 +13,10 @@ namespace
 class UpperLocalizer : public Gui::Localizer
 {
 public:
-    std::wstring localize(const std::string& key) override { return L"[" + std::wstring(key.begin(), key.end()) + L"]"; }
+    std::wstring localize(const std::string& key) override
+    {
+        return L"[" + std::wstring(key.begin(), key.end()) + L"]";
+    }
 };
 
 TEST(LocalizerTest, DefaultLocalizerDecodesTheKey)

@@ -115,7 +115,8 @@ TEST_F(Object3dDrawingTest, ImportedQuadShowsThroughItsTransparentTexels)
     int compared = 0;
     for (int y = 250; y < 520; y += 6)
         for (int x = 380; x < 650; x += 6)
-            if (const std::optional<uint32_t> rgb = expected(x, y)) {
+            if (const std::optional<uint32_t> rgb = expected(x, y))
+            {
                 const uint32_t actual = picture->rgbAt(uint32_t(float(x) * sx), uint32_t(float(y) * sy));
                 EXPECT_TRUE(closeRgb(actual, *rgb)) << std::hex << actual << " at " << std::dec << x << "," << y;
                 ++compared;

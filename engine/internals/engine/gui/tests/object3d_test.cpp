@@ -42,10 +42,11 @@ protected:
     {
         write("menu.gui", "<gui><object3d id=\"obj\"><position x=\"512\" y=\"384\"/>" + body + "</object3d></gui>");
         std::unique_ptr<Gui::GuiManager> manager = load("/menu.gui");
-        if (manager) {
+        if (manager)
+        {
             manager->update(0.0f);
             manager->getScene().getOrthoCamera()->updateView(float(Gui::GuiManager::kWidth) /
-                                                            float(Gui::GuiManager::kHeight));
+                                                             float(Gui::GuiManager::kHeight));
         }
         return manager;
     }
@@ -89,8 +90,7 @@ TEST_F(Object3dTest, ScenesHangUnderTheWidgetWithTheirOwnParticles)
         EXPECT_EQ(particlesOn(*n), 0u) << n->getName().text;
 
     EXPECT_EQ(LogCapture::instance().count("Gui::Object3d: can't find node \"nowhere\" for particles!"), 1u);
-    EXPECT_EQ(LogCapture::instance().count("Gui::Object3d: failed to load particles from \"/fx/missing.psysl\"!"),
-              1u);
+    EXPECT_EQ(LogCapture::instance().count("Gui::Object3d: failed to load particles from \"/fx/missing.psysl\"!"), 1u);
 }
 
 TEST_F(Object3dTest, AnimationIsFoundUnderTheAnimNameAndPlaysOnlyWhenAsked)
@@ -135,11 +135,11 @@ TEST_F(Object3dTest, MissingRequiredAttributesFailTheLayout)
          "src"},
         {"<ray_cast/>", "ignore_textures"},
     };
-    for (const auto& c : cases) {
+    for (const auto& c : cases)
+    {
         LogCapture::instance().clear();
         loadWidget(c.body);
-        EXPECT_TRUE(LogCapture::instance().contains(std::string("absent attribute \"") + c.attribute + "\""))
-            << c.body;
+        EXPECT_TRUE(LogCapture::instance().contains(std::string("absent attribute \"") + c.attribute + "\"")) << c.body;
     }
 }
 
@@ -156,13 +156,13 @@ TEST_F(Object3dTest, HitTestsCastRaysThroughTheGuiCamera)
         bool hit;
         bool hitIgnoringTextures;
     } cases[] = {
-        {512, 384, true, true},       // the centre maps to (0, 0)
-        {462, 334, true, true},       // above and left of the centre
+        {512, 384, true, true},        // the centre maps to (0, 0)
+        {462, 334, true, true},        // above and left of the centre
         {512 + 180, 384, false, true}, // over a transparent texel
-        {512 + 300, 384, false, false},
-        {512, 384 - 300, false, false},
+        {512 + 300, 384, false, false}, {512, 384 - 300, false, false},
     };
-    for (const char* rayCast : {"", R"(<ray_cast ignore_textures="false"/>)", R"(<ray_cast ignore_textures="true"/>)"}) {
+    for (const char* rayCast : {"", R"(<ray_cast ignore_textures="false"/>)", R"(<ray_cast ignore_textures="true"/>)"})
+    {
         std::unique_ptr<Gui::GuiManager> manager =
             loadWidget(std::string(R"(<scenes><scene src="/scenes/hits"/></scenes>)") + rayCast);
         ASSERT_TRUE(manager);

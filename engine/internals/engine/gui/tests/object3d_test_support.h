@@ -38,8 +38,7 @@ public:
 // Makes a scene the manager's resource of that name, as if it had been loaded.
 inline void registerScene(const std::string& name, std::unique_ptr<Scene> scene)
 {
-    SceneMan::instance()->setResource(normalizeResourceName(name.c_str()),
-                                      new ResourceScene(std::move(scene)));
+    SceneMan::instance()->setResource(normalizeResourceName(name.c_str()), new ResourceScene(std::move(scene)));
 }
 
 // A quad 200 by 200 around the node's origin, facing the camera; the right
@@ -54,7 +53,8 @@ inline MeshComponent* pickableQuad()
     vd.setTexChannelDimensions(0, 2);
     vd.setNumVertices(4);
     const float corners[4][4] = {{-100, -100, 0, 0}, {100, -100, 1, 0}, {100, 100, 1, 1}, {-100, 100, 0, 1}};
-    for (uint32_t i = 0; i < 4; ++i) {
+    for (uint32_t i = 0; i < 4; ++i)
+    {
         vd.getPositions()[i] = {corners[i][0], corners[i][1], 0.0f};
         vd.getTexChannelCoords(0)[2 * i] = corners[i][2];
         vd.getTexChannelCoords(0)[2 * i + 1] = corners[i][3];
@@ -63,7 +63,8 @@ inline MeshComponent* pickableQuad()
     const uint32_t indices[6] = {0, 1, 2, 0, 2, 3};
     mesh->lockIndices().setIndices(indices, 6);
     mesh->unlockIndices();
-    boost::intrusive_ptr<MaterialInst> material = MaterialMan::instance()->loadResource("/materials/quad_tex")->createInst();
+    boost::intrusive_ptr<MaterialInst> material =
+        MaterialMan::instance()->loadResource("/materials/quad_tex")->createInst();
     material->getParams().setTexture(MaterialParams::TextureDiffuse, texture->createInst().get());
     return new MeshComponent(mesh->createInst(material.get()).get());
 }
@@ -84,7 +85,8 @@ inline std::unique_ptr<Scene> treeScene(bool animated = false)
     body.attachComponent(pickableQuad());
     add("_spark", body);
     add("_tip", add("hand", body));
-    if (animated) {
+    if (animated)
+    {
         SceneNodeAnimationSetPtr set(new SceneNodeAnimationSet(CrcString(SceneMan::ColladaAnimationName)));
         body.getAnimationController().addAnimationSet(set->createInst(body, nullptr), 1.0f);
     }

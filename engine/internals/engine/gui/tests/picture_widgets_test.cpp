@@ -55,7 +55,8 @@ protected:
         <ztest enabled="false"/><zwrite enabled="false"/></material>)");
     }
 
-    void picture(const std::string& name, uint16_t width, uint16_t height, const std::function<uint32_t(int, int)>& argb)
+    void picture(const std::string& name, uint16_t width, uint16_t height,
+                 const std::function<uint32_t(int, int)>& argb)
     {
         const std::vector<uint8_t> bytes = TestImages::encodeArgbTga(width, height, argb);
         write(name, std::string(bytes.begin(), bytes.end()));
@@ -94,18 +95,29 @@ TEST_F(PictureWidgetsTest, AutomaticPivotAndTilingCoordinatesFollowTheSize)
         {R"(<file src="pics/wide.tga"/><pivot auto="hcenter" x="7" y="9"/>)", {50, 0}, {0, 0, 1, 1}, 100},
         {R"(<file src="pics/wide.tga"/><pivot auto="vcenter"/>)", {0, 25}, {0, 0, 1, 1}, 100},
         {R"(<file src="pics/wide.tga"/><pivot x="7" y="9"/>)", {7, 9}, {0, 0, 1, 1}, 100},
-        {R"(<file src="pics/wide.tga"/><size width="40" height="21"/><pivot auto="center"/>)", {20, 10}, {0, 0, 1, 1},
+        {R"(<file src="pics/wide.tga"/><size width="40" height="21"/><pivot auto="center"/>)",
+         {20, 10},
+         {0, 0, 1, 1},
          40},
-        {R"(<file src="pics/tile.tga"/><size width="256" height="64"/><tiling enabled="1"/>)", {0, 0}, {0, 0, 4, 1},
+        {R"(<file src="pics/tile.tga"/><size width="256" height="64"/><tiling enabled="1"/>)",
+         {0, 0},
+         {0, 0, 4, 1},
          256},
-        {R"(<file src="pics/tile.tga"/><size width="256" height="64"/><tiling enabled="1" offset_x="32"/>)", {0, 0},
-         {-0.5f, 0, 3.5f, 1}, 256},
-        {R"(<file src="pics/tile.tga"/><tiling enabled="1" offset_x="16" offset_y="-32"/>)", {0, 0},
-         {-0.25f, 0.5f, 0.75f, 1.5f}, 64},
-        {R"(<file src="pics/tile.tga"/><size width="256"/><tiling enabled="0" offset_x="16"/>)", {0, 0}, {0, 0, 1, 1},
+        {R"(<file src="pics/tile.tga"/><size width="256" height="64"/><tiling enabled="1" offset_x="32"/>)",
+         {0, 0},
+         {-0.5f, 0, 3.5f, 1},
+         256},
+        {R"(<file src="pics/tile.tga"/><tiling enabled="1" offset_x="16" offset_y="-32"/>)",
+         {0, 0},
+         {-0.25f, 0.5f, 0.75f, 1.5f},
+         64},
+        {R"(<file src="pics/tile.tga"/><size width="256"/><tiling enabled="0" offset_x="16"/>)",
+         {0, 0},
+         {0, 0, 1, 1},
          256},
     };
-    for (const auto& c : cases) {
+    for (const auto& c : cases)
+    {
         SCOPED_TRACE(c.children);
         write("image.gui", std::string(R"(<gui><image id="picture">)") + c.children + "</image></gui>");
         const std::unique_ptr<GuiManager> manager = load("/image.gui");
@@ -174,9 +186,9 @@ TEST_F(PictureWidgetsTest, TiledImageRepeatsItsTextureOnAWrappingMaterial)
                           }),
               0);
     // Without tiling the texture is stretched once over the same size.
-    EXPECT_EQ(wrongPixels(*frame, 300, 100, 364, 132,
-                          [&](int x, int y) { return quadrant((x - 300) / 4, (y - 100) / 2); }),
-              0);
+    EXPECT_EQ(
+        wrongPixels(*frame, 300, 100, 364, 132, [&](int x, int y) { return quadrant((x - 300) / 4, (y - 100) / 2); }),
+        0);
 }
 
 TEST_F(PictureWidgetsTest, BlendedProgressViewIsDrawnBetweenItsTwoViews)
@@ -202,7 +214,8 @@ TEST_F(PictureWidgetsTest, BlendedProgressViewIsDrawnBetweenItsTwoViews)
         {750, 375, 50, kGreen, 0.75f},
         {500, 350, 40, kGreen, 0.5f},
     };
-    for (const auto& c : cases) {
+    for (const auto& c : cases)
+    {
         SCOPED_TRACE(c.progress);
         bar.setState(c.progress);
         manager->update(0.0f);

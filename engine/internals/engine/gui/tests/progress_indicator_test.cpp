@@ -59,26 +59,19 @@ TEST_F(ProgressIndicatorTest, EachViewChoiceBetweenBeyondAndOnTheKeys)
         int expected; // key of the chosen view
     } cases[] = {
         {ProgressIndicator::VC_Nearest, 300, 100}, // a tie goes to the lower view
-        {ProgressIndicator::VC_Nearest, 301, 500},
-        {ProgressIndicator::VC_Nearest, 0, 100},
-        {ProgressIndicator::VC_Nearest, 1200, 1000},
-        {ProgressIndicator::VC_Nearest, 500, 500},
-        {ProgressIndicator::VC_NearestBelow, 999, 500},
-        {ProgressIndicator::VC_NearestBelow, 1200, 1000},
-        {ProgressIndicator::VC_NearestBelow, 50, kNone},
-        {ProgressIndicator::VC_NearestAbove, 101, 500},
-        {ProgressIndicator::VC_NearestAbove, 50, 100},
-        {ProgressIndicator::VC_NearestAbove, 1001, kNone},
-        {ProgressIndicator::VC_Lerp, 300, 300},
-        {ProgressIndicator::VC_Lerp, 50, 100},
-        {ProgressIndicator::VC_Lerp, 4000, 1000},
-        {ProgressIndicator::VC_None, 500, 500},
-        {ProgressIndicator::VC_None, 300, kNone},
-        {ProgressIndicator::VC_Own, 1000, 1000},
+        {ProgressIndicator::VC_Nearest, 301, 500},       {ProgressIndicator::VC_Nearest, 0, 100},
+        {ProgressIndicator::VC_Nearest, 1200, 1000},     {ProgressIndicator::VC_Nearest, 500, 500},
+        {ProgressIndicator::VC_NearestBelow, 999, 500},  {ProgressIndicator::VC_NearestBelow, 1200, 1000},
+        {ProgressIndicator::VC_NearestBelow, 50, kNone}, {ProgressIndicator::VC_NearestAbove, 101, 500},
+        {ProgressIndicator::VC_NearestAbove, 50, 100},   {ProgressIndicator::VC_NearestAbove, 1001, kNone},
+        {ProgressIndicator::VC_Lerp, 300, 300},          {ProgressIndicator::VC_Lerp, 50, 100},
+        {ProgressIndicator::VC_Lerp, 4000, 1000},        {ProgressIndicator::VC_None, 500, 500},
+        {ProgressIndicator::VC_None, 300, kNone},        {ProgressIndicator::VC_Own, 1000, 1000},
         {ProgressIndicator::VC_Own, 1200, kNone},
     };
     ProgressIndicator& bar = indicator({1000, 100, 500});
-    for (const auto& c : cases) {
+    for (const auto& c : cases)
+    {
         SCOPED_TRACE(std::to_string(int(c.choice)) + " at " + std::to_string(c.progress));
         LogCapture::instance().clear();
         bar.setViewChoice(c.choice);
@@ -91,9 +84,11 @@ TEST_F(ProgressIndicatorTest, EachViewChoiceBetweenBeyondAndOnTheKeys)
     // One view: chosen exactly on its key under none and own, always under nearest and lerp.
     ProgressIndicator& single = indicator({40});
     for (VC choice : {ProgressIndicator::VC_None, ProgressIndicator::VC_Own, ProgressIndicator::VC_Nearest,
-                      ProgressIndicator::VC_Lerp}) {
+                      ProgressIndicator::VC_Lerp})
+    {
         single.setViewChoice(choice);
-        for (uint32_t progress : {0u, 40u, 90u}) {
+        for (uint32_t progress : {0u, 40u, 90u})
+        {
             single.setState(progress);
             const bool always = choice == ProgressIndicator::VC_Nearest || choice == ProgressIndicator::VC_Lerp;
             EXPECT_EQ(single.chooseView().has_value(), always || progress == 40) << choice << " " << progress;
@@ -134,7 +129,8 @@ TEST_F(ProgressIndicatorTest, BlendMixesFieldsBothViewsHaveAndSwitchesPictureHal
         {500, 50, -11, 11, 0.5f, false}, // halves round away from zero
         {999, 100, -11, 11, 0.999f, false},
     };
-    for (const auto& c : cases) {
+    for (const auto& c : cases)
+    {
         SCOPED_TRACE(c.progress);
         const ProgressIndicatorView blend = ProgressIndicatorView::lerp(c.progress, low, high);
         EXPECT_EQ(blend.progress_, c.progress);
@@ -248,7 +244,8 @@ TEST_F(ProgressIndicatorTest, BadImageAndProgressElementsFailTheLoadOnceAndKeepE
         {R"(<image template="style.tgui#absent"/>)", "Gui::ExceptionXml_RequiredElementMissing"},
     };
     write("style.tgui", "<templates/>");
-    for (const auto& c : cases) {
+    for (const auto& c : cases)
+    {
         SCOPED_TRACE(c.element);
         write("bad.gui", std::string(R"(<gui><box id="kept"/>)") + c.element + R"(<box id="never"/></gui>)");
         LogCapture::instance().clear();

@@ -79,11 +79,11 @@ protected:
         const std::string value = std::to_string(x) + " " + std::to_string(y) + " 0";
         return R"(<animation_set><animation applier="position" priority="1" weight="1" start="0" looped="0"
             type="keys"><keys type="vector3"><vector3><key time="0">)" +
-               value + R"(</key><key time="10">)" + value +
-               R"(</key></vector3></keys></animation></animation_set>)";
+               value + R"(</key><key time="10">)" + value + R"(</key></vector3></keys></animation></animation_set>)";
     }
 
-    void picture(const std::string& name, uint16_t width, uint16_t height, const std::function<uint32_t(int, int)>& argb)
+    void picture(const std::string& name, uint16_t width, uint16_t height,
+                 const std::function<uint32_t(int, int)>& argb)
     {
         const std::vector<uint8_t> bytes = TestImages::encodeArgbTga(width, height, argb);
         write(name, std::string(bytes.begin(), bytes.end()));
@@ -145,7 +145,8 @@ TEST_F(RenderableWidgetTest, NestedLayoutIsDrawnAndHitTestedThroughItsMask)
     const std::shared_ptr<SceneCaptureStage> frame = drawFrame(manager->getScene());
     int wrong = 0;
     for (int y = 0; y < 200; ++y)
-        for (int x = 0; x < GuiManager::kWidth; ++x) {
+        for (int x = 0; x < GuiManager::kWidth; ++x)
+        {
             uint32_t expected = 0;
             for (const Quad& q : quads)
                 if (x >= q.left && x < q.left + q.width && y >= q.top && y < q.top + q.height)
@@ -163,10 +164,9 @@ TEST_F(RenderableWidgetTest, NestedLayoutIsDrawnAndHitTestedThroughItsMask)
         int y;
         const char* expected;
     } hits[] = {
-        {105, 105, "panel"}, {120, 110, "child"}, {140, 110, "child"}, {310, 110, "-"},
-        {330, 110, "masked"}, {336, 110, "masked"}, {342, 110, "-"},    {410, 110, "over_full"},
-        {560, 110, "wide"},  {560, 134, "-"},     {610, 110, "-"},      {705, 105, "shifted"},
-        {805, 145, "animated"}, {805, 105, "-"},
+        {105, 105, "panel"},  {120, 110, "child"},   {140, 110, "child"},     {310, 110, "-"},    {330, 110, "masked"},
+        {336, 110, "masked"}, {342, 110, "-"},       {410, 110, "over_full"}, {560, 110, "wide"}, {560, 134, "-"},
+        {610, 110, "-"},      {705, 105, "shifted"}, {805, 145, "animated"},  {805, 105, "-"},
     };
     for (const auto& hit : hits)
         EXPECT_EQ(hovered(*manager, hit.x, hit.y), hit.expected) << hit.x << ", " << hit.y;
@@ -198,14 +198,18 @@ TEST_F(RenderableWidgetTest, ClicksAndPressAndHoldDrags)
         {"a release without a press clicks too", 0, {{1, 0}}, {"cb click plain"}},
         {"a short press clicks", 100, {{0, 0}, {-1, 0.05f}, {1, 0}}, {"cb click drag"}},
         {"a release without a press does not click a draggable widget", 100, {{1, 0}}, {}},
-        {"holding starts a drag that the release drops", 100, {{0, 0}, {-1, 0.05f}, {-1, 0.06f}, {1, 0}},
+        {"holding starts a drag that the release drops",
+         100,
+         {{0, 0}, {-1, 0.05f}, {-1, 0.06f}, {1, 0}},
          {"cb drag drag", "cb drop drag(110,10)"}},
     };
-    for (const auto& c : cases) {
+    for (const auto& c : cases)
+    {
         SCOPED_TRACE(c.what);
         manager->onMouseEvent(Gui::MET_MouseMove, c.x + 10, 10, 0);
         log_.clear();
-        for (const Step& step : c.steps) {
+        for (const Step& step : c.steps)
+        {
             if (step.first < 0)
                 manager->update(step.second);
             else

@@ -91,7 +91,8 @@ TEST_F(SampleButtonTextsTest, TextsSitCentredInTheirBars)
         {"/location_selector/item_selector.gui", "remove_all", true},
         {"/location_selector/item_selector.gui", "next", true},
     };
-    for (const auto& c : cases) {
+    for (const auto& c : cases)
+    {
         SCOPED_TRACE(std::string(c.layout) + " " + c.button);
         const std::unique_ptr<Gui::GuiManager> manager = load(c.layout);
         // The first update sizes the pictures and texts, the second copies the sizes back.
@@ -107,7 +108,8 @@ TEST_F(SampleButtonTextsTest, TextsSitCentredInTheirBars)
         Box text{bar.right, bar.bottom, bar.left, bar.top};
         for (int y = std::max(bar.top - 8, 0); y < std::min(bar.bottom + 8, 768); ++y)
             for (int x = std::max(bar.left - 24, 0); x < std::min(bar.right + 24, 1024); ++x)
-                if (isText(frame->rgbAt(x, y))) {
+                if (isText(frame->rgbAt(x, y)))
+                {
                     text = {std::min(text.left, x), std::min(text.top, y), std::max(text.right, x + 1),
                             std::max(text.bottom, y + 1)};
                 }
@@ -116,9 +118,9 @@ TEST_F(SampleButtonTextsTest, TextsSitCentredInTheirBars)
         EXPECT_LE(text.right, bar.right);
         EXPECT_GE(text.top, bar.top);
         EXPECT_LE(text.bottom, bar.bottom);
-        EXPECT_NEAR(text.top - bar.top, bar.bottom - text.bottom, 2) << "text rows " << text.top << " to "
-                                                                     << text.bottom << " on a bar from " << bar.top
-                                                                     << " to " << bar.bottom;
+        EXPECT_NEAR(text.top - bar.top, bar.bottom - text.bottom, 2)
+            << "text rows " << text.top << " to " << text.bottom << " on a bar from " << bar.top << " to "
+            << bar.bottom;
         if (c.centredAcross)
             EXPECT_NEAR(text.left - bar.left, bar.right - text.right, 2)
                 << "text columns " << text.left << " to " << text.right << " on a bar from " << bar.left << " to "

@@ -117,7 +117,8 @@ TEST_F(SampleMenuTest, ViewsSwapOnHoverPressAndCheck)
         {"check music", MET_LeftButtonUp, 110, 210, kButtonNormal, kCheckOn, kProgressFull},
         {"leave music", MET_MouseMove, 600, 500, kButtonNormal, kCheckOn, kProgressFull},
     };
-    for (const auto& c : cases) {
+    for (const auto& c : cases)
+    {
         SCOPED_TRACE(c.what);
         mouse(c.mouse, c.x, c.y);
         EXPECT_EQ(wrongPixels(kPlay, c.play), 0);

@@ -81,7 +81,8 @@ TEST_F(SliderTest, TheMouseIsProjectedOntoTheLineAndClamped)
         {"across a diagonal", 0, 0, 100, 100, 100, 0, 0.5f, 2e-3f, 1},
         {"up a vertical line", 50, 300, 50, 100, 7, -50, 0.25f, 1e-3f, 1},
     };
-    for (const auto& c : cases) {
+    for (const auto& c : cases)
+    {
         SCOPED_TRACE(c.what);
         log_.clear();
         Slider& slider = open(line(c.x0, c.y0, c.x1, c.y1));
@@ -108,7 +109,8 @@ TEST_F(SliderTest, TheOwnersValueMovesTheThumbWithoutAReport)
     Slider& slider = open(line(100, 200, 300, 200), R"(<position x="5" y="5"/>)");
     // The layout's position gives way to the start point at the first update.
     EXPECT_EQ(std::make_pair(slider.getX(), slider.getY()), std::make_pair(100, 200));
-    for (const auto& [value, x] : {std::pair{0.25f, 150}, {0.5f, 200}, {1.5f, 400}}) {
+    for (const auto& [value, x] : {std::pair{0.25f, 150}, {0.5f, 200}, {1.5f, 400}})
+    {
         slider.setValue(value);
         manager_->update(0.0f);
         EXPECT_EQ(std::make_pair(slider.getX(), slider.getY()), std::make_pair(x, 200));
@@ -131,9 +133,8 @@ TEST_F(SliderTest, AHeldSliderWithoutALineKeepsItsValue)
 
 TEST_F(SliderTest, WhileHeldEveryMouseEventComesToTheSlider)
 {
-    Slider& slider = open(line(100, 200, 300, 200),
-                          R"(<influence><clicked><onEnter><other visible="0"/></onEnter>)"
-                          R"(<onLeave><other visible="1"/></onLeave></clicked></influence>)");
+    Slider& slider = open(line(100, 200, 300, 200), R"(<influence><clicked><onEnter><other visible="0"/></onEnter>)"
+                                                    R"(<onLeave><other visible="1"/></onLeave></clicked></influence>)");
     Gui::Widget& other = find(*manager_, "other");
     grab(slider, 100, 200);
     EXPECT_EQ(slider.getState(), Slider::SS_Clicked);
@@ -175,7 +176,8 @@ TEST_F(SliderTest, ADisabledSliderIgnoresTheMouse)
 TEST_F(SliderTest, BadElementsFailTheLoad)
 {
     for (const char* children : {R"(<slideline><start x="1.5px"/></slideline>)",
-                                 R"(<slideline><end y="down"/></slideline>)", R"(<view><normal/></view>)"}) {
+                                 R"(<slideline><end y="down"/></slideline>)", R"(<view><normal/></view>)"})
+    {
         SCOPED_TRACE(children);
         LogCapture::instance().clear();
         write("bad.gui", std::string(R"(<gui><box id="before"/><slider id="bad">)") + children + "</slider></gui>");

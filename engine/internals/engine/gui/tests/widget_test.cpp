@@ -56,7 +56,8 @@ TEST_F(WidgetTest, AddingAContainerMovesItsChildrenInOrder)
 
     ASSERT_EQ(parent.getNumChildren(), 3u);
     std::vector<std::string> ids;
-    for (Widget* child : parent.getChildren()) {
+    for (Widget* child : parent.getChildren())
+    {
         ids.push_back(child->getId()->text);
         EXPECT_EQ(child->getParent(), &parent);
         EXPECT_EQ(child->getSceneNode().getParent(), &parent.getSceneNode());
@@ -118,7 +119,8 @@ TEST_F(WidgetTest, PickingTakesTheSmallestAbsoluteDepthAndTheLaterAtEqualDepth)
         {"children stand relative to their parent",
          [](WidgetTest& t) { t.box("child", 100, 100, 0.0f, t.box("parent", 300, 300, 0.0f)); }, 150, 150, "-"},
     };
-    for (const auto& c : cases) {
+    for (const auto& c : cases)
+    {
         SCOPED_TRACE(c.what);
         manager_.getRootWidget().clearChildren();
         c.build(*this);

@@ -61,9 +61,8 @@ std::vector<std::string>& CutsceneProbe::noted()
 void CutsceneProbe::declare(Fini::StateDesc& desc)
 {
     Fini::addReactions<CutsceneProbe, CutsceneEvents::FinishCutscene, FsmStates::CutsceneClosed::EventDeferredTransit,
-                       HudEvents::Hide, HudEvents::Show,
-                       GameEvents::CutsceneStarted, GameEvents::CutsceneFinished, GameEvents::Pause,
-                       GameEvents::Unpause>(desc);
+                       HudEvents::Hide, HudEvents::Show, GameEvents::CutsceneStarted, GameEvents::CutsceneFinished,
+                       GameEvents::Pause, GameEvents::Unpause>(desc);
 }
 
 Fini::Result CutsceneProbe::react(const CutsceneEvents::FinishCutscene& event)

@@ -20,8 +20,7 @@ namespace CutsceneTesting
 {
 // Beside the gameplay's regions, after them: notes, in order, the events that
 // open and close a cutscene around it.
-class CutsceneProbe
-    : public Fini::DefaultState<FsmStates::Gameplay, CutsceneProbe, FsmStates::Gameplay::regionCount>
+class CutsceneProbe : public Fini::DefaultState<FsmStates::Gameplay, CutsceneProbe, FsmStates::Gameplay::regionCount>
 {
 public:
     static std::vector<std::string>& noted();

@@ -99,7 +99,8 @@ TEST(CutsceneSave, AGameSavedDuringTheIntroReopensItWithoutSavingAgain)
     EXPECT_EQ(intro.getCurrentIndex(), 0u) << "from its start";
     // The menu's closing shows the HUD first; the cutscene's own opening comes after.
     const std::vector<std::string>& noted = CutsceneProbe::noted();
-    const auto opening = std::find_if(noted.begin(), noted.end(), [](const std::string& e) { return e.starts_with("Open"); });
+    const auto opening =
+        std::find_if(noted.begin(), noted.end(), [](const std::string& e) { return e.starts_with("Open"); });
     ASSERT_NE(opening, noted.end()) << testing::PrintToString(noted);
     EXPECT_EQ(*opening, "Open") << "not OpenSaving";
     EXPECT_EQ(Harness::errors(second.harness()), "");

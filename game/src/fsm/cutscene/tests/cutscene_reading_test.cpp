@@ -82,8 +82,9 @@ TEST_F(CutsceneReading, EachFileGivesTheCutsceneWhatItSays)
          {"Skip button is not found", "Next button is not found", "Subtitles label is not found"},
          [](const Opened& c) { EXPECT_EQ(c.getCurrentText(), &c.getTexts()[0]); }},
         {"keywords are matched with their case",
-         layout + subtitles(R"(<text id="a" duration="AUTO" on_end="Next"/><text id="b" duration="2.5" on_end="skip"/>)"
-                            R"(<text id="c" duration="soon" on_end="next"/>)") +
+         layout +
+             subtitles(R"(<text id="a" duration="AUTO" on_end="Next"/><text id="b" duration="2.5" on_end="skip"/>)"
+                       R"(<text id="c" duration="soon" on_end="next"/>)") +
              scripted,
          nullptr,
          {"on_end=\"Next\" - unrecognized argument"},
@@ -147,8 +148,7 @@ TEST_F(CutsceneReading, EachFileGivesTheCutsceneWhatItSays)
          {},
          [](const Opened& c) { EXPECT_TRUE(c.getMusicPlayer().getPlaylist()); }},
         {"a video image that is no image leaves the cutscene without a core",
-         layout + subtitles("") +
-             R"(<video><gui_layout_image id="subtitles"/><video_file src="missing.ogv"/></video>)",
+         layout + subtitles("") + R"(<video><gui_layout_image id="subtitles"/><video_file src="missing.ogv"/></video>)",
          nullptr,
          {"Image 'subtitles' not found"},
          [](const Opened& c) { EXPECT_EQ(c.getCore(), nullptr); }},
@@ -158,22 +158,26 @@ TEST_F(CutsceneReading, EachFileGivesTheCutsceneWhatItSays)
         {"no layout", subtitles("") + scripted, "absent tag \"gui_layout\"", {}, {}},
         {"no subtitles", layout + scripted, "absent tag \"subtitles\"", {}, {}},
         {"a text without id", layout + subtitles("<text/>") + scripted, "absent attribute \"id\"", {}, {}},
-        {"a time that is no number", layout + subtitles(R"(<text id="a" time="x"/>)") + scripted,
-         "Bad lexical cast 'x'", {}, {}},
-        {"a video without its image", layout + subtitles("") + "<video/>", "absent tag \"gui_layout_image\"", {},
+        {"a time that is no number",
+         layout + subtitles(R"(<text id="a" time="x"/>)") + scripted,
+         "Bad lexical cast 'x'",
+         {},
          {}},
+        {"a video without its image", layout + subtitles("") + "<video/>", "absent tag \"gui_layout_image\"", {}, {}},
         {"a video image without its file",
          layout + subtitles("") + R"(<video><gui_layout_image id="picture"/></video>)",
-         "absent tag \"video_file\"", {}, {}},
+         "absent tag \"video_file\"",
+         {},
+         {}},
     };
     for (const ReadCase& c : cases)
     {
         SCOPED_TRACE(c.name);
         game().harness().log().clear();
-        Opened* cutscene = std::string(c.name) == "no file"
-                               ? (game().game().process(GameEvents::StartCutscene("/cutscenes/test/none.xml")),
-                                  game().opened())
-                               : game().start(c.body);
+        Opened* cutscene =
+            std::string(c.name) == "no file"
+                ? (game().game().process(GameEvents::StartCutscene("/cutscenes/test/none.xml")), game().opened())
+                : game().start(c.body);
         if (c.closesWith)
         {
             EXPECT_EQ(cutscene, nullptr);
@@ -206,9 +210,8 @@ TEST_F(CutsceneReading, AFileThatFailsClosesBeforeTheFirstFrame)
 // The first text due at once is shown while the file is read, with its start script.
 TEST_F(CutsceneReading, AFirstTextDueAtOnceShowsWhileTheFileIsRead)
 {
-    Opened* cutscene =
-        game().start(layout + subtitles(R"(<text time="0" id="a" start_script="calls.lua#first"/><text id="b"/>)") +
-                     scripted);
+    Opened* cutscene = game().start(
+        layout + subtitles(R"(<text time="0" id="a" start_script="calls.lua#first"/><text id="b"/>)") + scripted);
     ASSERT_NE(cutscene, nullptr);
     EXPECT_EQ(game().shownText(), "a");
     EXPECT_TRUE(visible(*cutscene, "subtitles"));

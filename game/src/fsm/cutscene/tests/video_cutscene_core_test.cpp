@@ -75,9 +75,10 @@ protected:
     Fixture()
     {
         LogCapture::instance().clear();
-        const std::string layout = "<gui><image id=\"screen\"><position x=\"" + std::to_string(imageX) +
-                                   "\" y=\"" + std::to_string(imageY) + "\"/></image></gui>";
-        gui_ = Gui::GuiManager::loadLayout("", files_.add("cutscene.gui", std::vector<std::uint8_t>(layout.begin(), layout.end())));
+        const std::string layout = "<gui><image id=\"screen\"><position x=\"" + std::to_string(imageX) + "\" y=\"" +
+                                   std::to_string(imageY) + "\"/></image></gui>";
+        gui_ = Gui::GuiManager::loadLayout(
+            "", files_.add("cutscene.gui", std::vector<std::uint8_t>(layout.begin(), layout.end())));
         image_ = dynamic_cast<Gui::Image*>(gui_->getRootWidget().findWidget(CrcString("screen"), false));
     }
 

@@ -107,7 +107,8 @@ TEST_F(VideoCutscene, TheLensVideoPlaysInItsImageWhileTheLocationWaitsThenEndsBy
     };
     for (const auto& point : points)
         EXPECT_TRUE(near(frame.pixel(point.x, point.y), drawnColour(point.colour), 8))
-            << point.what << " at (" << point.x << ", " << point.y << ") is " << std::hex << frame.pixel(point.x, point.y);
+            << point.what << " at (" << point.x << ", " << point.y << ") is " << std::hex
+            << frame.pixel(point.x, point.y);
     EXPECT_TRUE(near(frame.pixel(100, 100), 0x000000, 2)) << "the location is drawn";
     EXPECT_TRUE(squareAt(frame).has_value());
     EXPECT_TRUE(gameState().isPauseFlagSet()) << "the location runs under the video";

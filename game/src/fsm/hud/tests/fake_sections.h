@@ -51,8 +51,8 @@ protected:
 };
 
 template <unsigned Region, char Name>
-class Section : public Fini::Ex::DefaultState<FsmStates::Hud, Section<Region, Name>, Region,
-                                              FsmStates::HudStates::SectionBase>
+class Section
+    : public Fini::Ex::DefaultState<FsmStates::Hud, Section<Region, Name>, Region, FsmStates::HudStates::SectionBase>
 {
 protected:
     std::unique_ptr<Gamecore::ReversibleAnimation> initGuiImpl() override

@@ -67,8 +67,8 @@ public:
             line += " at " + std::to_string(std::lround(event.targetPosition_->x)) + "," +
                     std::to_string(std::lround(event.targetPosition_->y));
         if (event.callback_)
-            line += " for searchable " + std::to_string(event.hintId_) + " in " +
-                    std::to_string(event.extraPlayTime_) + " s";
+            line += " for searchable " + std::to_string(event.hintId_) + " in " + std::to_string(event.extraPlayTime_) +
+                    " s";
         return note(line);
     }
     Fini::Result react(const HudEvents::PlayTransitHintVfx& event)
@@ -90,7 +90,6 @@ private:
 const Fini::StateRegistration<HintProbe> hintProbeRegistration;
 
 using Lines = std::vector<std::string>;
-
 
 class HintsTest : public LocationPlay::GameSuite
 {
@@ -383,6 +382,7 @@ TEST_F(HintsAlongTheStoryTest, EachStepPointsAtItsNextUsefulObject)
     run("gotoState('attic.attic.shard', 'taken')");
     EXPECT_EQ(askForHint(), "object 'to_safe', state 'active', type: LOCAL");
     run("gotoState('attic.attic.to_safe', 'visible')");
-    EXPECT_EQ(askForHint(), "object 'to_workshop', state 'active', type: WORLD") << "the way on leads through the workshop";
+    EXPECT_EQ(askForHint(), "object 'to_workshop', state 'active', type: WORLD")
+        << "the way on leads through the workshop";
 }
 }

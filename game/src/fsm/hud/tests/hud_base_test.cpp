@@ -162,13 +162,29 @@ TEST_F(HudBaseTest, InputReachesTheSectionsOnlyWhileTheHudShowsAndIsHandledWhere
     // On the strip's band, which lets clicks through, between the buttons.
     const Point beside{512, 740};
     const std::vector<InputCase> cases{
-        {"shown, on a widget, section takes", Shown::Shown, true, true, "mkctd",
+        {"shown, on a widget, section takes",
+         Shown::Shown,
+         true,
+         true,
+         "mkctd",
          {"mouse 6 gui", "key 0 65", "cursor over", "tooltip", "drag"}},
-        {"shown, on a widget, section leaves", Shown::Shown, true, false, "m.ctd",
+        {"shown, on a widget, section leaves",
+         Shown::Shown,
+         true,
+         false,
+         "m.ctd",
          {"mouse 6 gui", "key 0 65", "cursor over", "tooltip", "drag"}},
-        {"shown, beside, section takes", Shown::Shown, false, true, "mkctd",
+        {"shown, beside, section takes",
+         Shown::Shown,
+         false,
+         true,
+         "mkctd",
          {"mouse 6", "key 0 65", "cursor", "tooltip", "drag"}},
-        {"shown, beside, section leaves", Shown::Shown, false, false, ".....",
+        {"shown, beside, section leaves",
+         Shown::Shown,
+         false,
+         false,
+         ".....",
          {"mouse 6", "key 0 65", "cursor", "tooltip", "drag"}},
         {"hidden, on a widget", Shown::Hidden, true, true, ".....", {}},
         {"hidden, beside", Shown::Hidden, false, true, ".....", {}},
@@ -284,8 +300,8 @@ TEST_F(HudBaseTest, TheEscapeThatClosesThePauseMenuIsSwallowedWhileItIsHeld)
     update();
     EXPECT_FALSE(hud()->isEscapeGuarded());
     escape(true);
-    EXPECT_TRUE(hud()->isEscapeGuarded()) << "the next press reaches the HUD: it presses the pause button; "
-                                          << LocationPlay::escapeBlockedBy(game_);
+    EXPECT_TRUE(hud()->isEscapeGuarded())
+        << "the next press reaches the HUD: it presses the pause button; " << LocationPlay::escapeBlockedBy(game_);
     // The pause menu that opens hides the HUD at once.
     EXPECT_EQ(takeSeen(), (std::vector<std::string>{"options", "hide at once"}))
         << "the button took it and asked for the pause menu";
@@ -413,8 +429,8 @@ TEST(HudBaseBadLayoutTest, MissingWidgetsAreReportedAndTheHudWorksOnWithoutThem)
     std::vector<std::string> missingFile{"GuiManager::loadLayout(): load failed"};
     missingFile.insert(missingFile.end(), missingButtons.begin(), missingButtons.end());
     const std::vector<BadLayoutCase> cases{
-        {"a layout without the buttons",
-         R"(<gui><group id="hud_frame"><position x="0" y="700"/></group></gui>)", missingButtons},
+        {"a layout without the buttons", R"(<gui><group id="hud_frame"><position x="0" y="700"/></group></gui>)",
+         missingButtons},
         {"no layout file", "", missingFile},
     };
     for (const BadLayoutCase& c : cases)

@@ -45,7 +45,6 @@ namespace
 using LocationPlay::active;
 using LocationPlay::frame;
 
-
 TEST(HudPlayTest, TheAtticSafesPanelFillsAndItsConfirmedSkipSolvesTheSafe)
 {
     GameHarness game;
@@ -66,7 +65,8 @@ TEST(HudPlayTest, TheAtticSafesPanelFillsAndItsConfirmedSkipSolvesTheSafe)
     ASSERT_NE(panel.getHelpButton(), nullptr);
     GameplayTest::Recorder::seen().clear();
     Harness::click(game, *panel.getHelpButton());
-    EXPECT_EQ(GameplayTest::Recorder::seenAmong({"HelpMinigame"}), std::vector<std::string>{"HelpMinigame"}) << "help at any progress";
+    EXPECT_EQ(GameplayTest::Recorder::seenAmong({"HelpMinigame"}), std::vector<std::string>{"HelpMinigame"})
+        << "help at any progress";
     ASSERT_TRUE(LocationPlay::stepUntil(game, [&] { return active<FsmStates::IngameDialogOpen>(game) != nullptr; }))
         << "help shows the safe's rules";
     const FsmStates::IngameDialogOpen* rules = active<FsmStates::IngameDialogOpen>(game);
@@ -74,7 +74,8 @@ TEST(HudPlayTest, TheAtticSafesPanelFillsAndItsConfirmedSkipSolvesTheSafe)
     DialogSteps::clickButton(game, rules->getDialog(), "button_ok");
     ASSERT_TRUE(LocationPlay::stepUntil(game, [&] { return active<FsmStates::IngameDialogOpen>(game) == nullptr; }));
 
-    ASSERT_TRUE(LocationPlay::stepUntil(game, [&] { return panel.getSkipButton()->isEnabled(); }, 300))
+    ASSERT_TRUE(LocationPlay::stepUntil(
+        game, [&] { return panel.getSkipButton()->isEnabled(); }, 300))
         << "the skip button wakes once the indicator is full";
     EXPECT_EQ(panel.getSkipProgress()->getState(), 1000u);
 
@@ -87,7 +88,8 @@ TEST(HudPlayTest, TheAtticSafesPanelFillsAndItsConfirmedSkipSolvesTheSafe)
     EXPECT_FALSE(safe.isSolved());
 
     DialogSteps::clickButton(game, dialog->getDialog(), "button_yes");
-    ASSERT_TRUE(LocationPlay::stepUntil(game, [&] { return safe.isSolved(); }, 10));
+    ASSERT_TRUE(LocationPlay::stepUntil(
+        game, [&] { return safe.isSolved(); }, 10));
     EXPECT_TRUE(LocationPlay::stepUntil(
         game, [&] { return active<FsmStates::HudStates::PuzzleOpen>(game) == nullptr; }, 10))
         << "a solved safe hides the panel";
@@ -177,8 +179,8 @@ TEST(HudPlayTest, AClickInTheDesksExitZoneReturnsToTheWorkshop)
     EXPECT_NE(active<FsmStates::HudStates::ExitSectionClosed>(game), nullptr) << "no exit from the main view";
     // The yard's resources went with it; the HUD's and the journal's pictures
     // were built there and stay.
-    const Gui::Widget* pause = active<FsmStates::Hud>(game)->getGui().getRootWidget().findWidget(
-        CrcString("pause_button"), false);
+    const Gui::Widget* pause =
+        active<FsmStates::Hud>(game)->getGui().getRootWidget().findWidget(CrcString("pause_button"), false);
     ASSERT_NE(pause, nullptr);
     EXPECT_EQ(pause->getWidth(), 48) << "the pause button's picture";
     const Gui::Widget* close = active<FsmStates::Journal>(game)->getGuiManagers().front().getRootWidget().findWidget(
@@ -204,9 +206,9 @@ TEST(HudPlayTest, AClickInTheDesksExitZoneReturnsToTheWorkshop)
     LocationPlay::EventProbe::seen().clear();
     game.pushButton(true, SDL_BUTTON_LEFT, x, y);
     game.pushButton(false, SDL_BUTTON_LEFT, x, y);
-    ASSERT_TRUE(LocationPlay::stepUntil(game,
-                                        [&] { return active<FsmStates::LocationStates::Empty>(game) != nullptr; }))
-        << "back in the workshop";
+    ASSERT_TRUE(LocationPlay::stepUntil(game, [&] {
+        return active<FsmStates::LocationStates::Empty>(game) != nullptr;
+    })) << "back in the workshop";
     const std::vector<std::string>& seen = LocationPlay::EventProbe::seen();
     EXPECT_EQ(std::count(seen.begin(), seen.end(), "ExitCurrentSection"), 1) << "through the exit zone";
     EXPECT_EQ(LocationPlay::gameState(game).getModel().getCurrentSectionName(), "workshop");

@@ -68,10 +68,12 @@ TEST(HudRenderTest, TheHudShowsOverTheYardAndLeavesNothingOnceHidden)
 
     const GameHarness::Frame shown = game.captureFrame(frame);
     ASSERT_EQ(shown.width, 1024u);
-    EXPECT_TRUE(near(shown.pixel(PauseMarkX, PauseMarkY), PauseMark)) << std::hex << shown.pixel(PauseMarkX, PauseMarkY);
+    EXPECT_TRUE(near(shown.pixel(PauseMarkX, PauseMarkY), PauseMark))
+        << std::hex << shown.pixel(PauseMarkX, PauseMarkY);
 
     game.root().getFsm().processEvent(HudEvents::Hide(false));
-    ASSERT_TRUE(LocationPlay::stepUntil(game, [&] { return strip->getY() >= 768; })) << "the strip slides off the screen";
+    ASSERT_TRUE(LocationPlay::stepUntil(game, [&] { return strip->getY() >= 768; }))
+        << "the strip slides off the screen";
     const GameHarness::Frame hidden = game.captureFrame(frame);
 
     ASSERT_NE(game.root().getFsm().transit(*hud, &NoHud::getStateDescriptor()), nullptr);

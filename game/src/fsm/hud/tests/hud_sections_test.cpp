@@ -87,10 +87,7 @@ protected:
         return event.isHandled();
     }
     static Gui::GuiManager& hudGui() { return active<FsmStates::Hud>(game())->getGui(); }
-    static Gui::Widget* hudWidget(const char* id)
-    {
-        return hudGui().getRootWidget().findWidget(CrcString(id), false);
-    }
+    static Gui::Widget* hudWidget(const char* id) { return hudGui().getRootWidget().findWidget(CrcString(id), false); }
     // What the HUD's sections asked of the game.
     static Events hudRequests()
     {
@@ -100,7 +97,6 @@ protected:
     {
         return std::count(Recorder::seen().begin(), Recorder::seen().end(), name);
     }
-
 };
 
 // ---- the exit zone ----
@@ -344,7 +340,8 @@ TEST_F(HudSectionsTest, TheFrameSlidesOutWithTheHudAndBackByTheConfiguredHeights
     const FsmConfigValues::PanelPositions& heights = game().root().getConfig().hud_.frameY;
 
     process(HudEvents::HideAllOpenSections(false));
-    ASSERT_TRUE(LocationPlay::stepUntil(game(), [&] { return frame.getHider()->getProgress() == 1.0f; }, 100));
+    ASSERT_TRUE(LocationPlay::stepUntil(
+        game(), [&] { return frame.getHider()->getProgress() == 1.0f; }, 100));
     EXPECT_EQ(frame.getFrameWidget()->getY(), shownY + int(heights.hidden - heights.visible));
 
     process(HudEvents::ShowAllOpenSections(true));
@@ -419,7 +416,7 @@ TEST_F(PuzzlePanelTest, TheIndicatorShowsThousandthsAndTheSkipButtonWakesOnlyAtF
 {
     const float nan = std::numeric_limits<float>::quiet_NaN();
     const ProgressCase cases[] = {
-        {0.25f, 250, false}, {1.0f, 1000, true}, {0.5f, 500, false},   {1.2f, 1200, true},
+        {0.25f, 250, false}, {1.0f, 1000, true},  {0.5f, 500, false},     {1.2f, 1200, true},
         {0.0005f, 1, false}, {0.0004f, 0, false}, {0.9995f, 1000, false}, {nan, 0, false},
     };
     for (const ProgressCase& c : cases)
@@ -608,16 +605,17 @@ TEST(HudSectionsWithoutWidgetsTest, EachMissingWidgetIsToldAndTheSectionsWorkOnW
     GameHarness game(gameWithBareHudLayout());
     LocationPlay::enterNewGame(game);
     ASSERT_FALSE(::testing::Test::HasFatalFailure());
-    for (const char* line : {"FsmStates::HudStates::Frame: can't find widget 'hud_frame'",
-                             "FsmStates::HudStates::Puzzle: group \"puzzle_panel\" not found!",
-                             "FsmStates::HudStates::Puzzle: button \"puzzle_skip\" not found!",
-                             "FsmStates::HudStates::Puzzle: button \"puzzle_help\" not found!",
-                             "FsmStates::HudStates::Puzzle: progress \"puzzle_skip_progress\" not found!",
-                             "FsmStates::HudStates::VeltoEmotion: widget \"velto_emotion_image\" not found!",
-                             "FsmStates::HudStates::VeltoEmotion: no widgets found with id \"velto_emotion_ray\"!",
-                             "FsmStates::HudStates::VeltoSpeech::initGuiImpl() : label \"velto_speech_text\" not found!",
-                             "FsmStates::HudStates::VeltoSpeech::initGuiImpl() : no widgets found with id "
-                             "\"velto_speech_glow\"!"})
+    for (const char* line :
+         {"FsmStates::HudStates::Frame: can't find widget 'hud_frame'",
+          "FsmStates::HudStates::Puzzle: group \"puzzle_panel\" not found!",
+          "FsmStates::HudStates::Puzzle: button \"puzzle_skip\" not found!",
+          "FsmStates::HudStates::Puzzle: button \"puzzle_help\" not found!",
+          "FsmStates::HudStates::Puzzle: progress \"puzzle_skip_progress\" not found!",
+          "FsmStates::HudStates::VeltoEmotion: widget \"velto_emotion_image\" not found!",
+          "FsmStates::HudStates::VeltoEmotion: no widgets found with id \"velto_emotion_ray\"!",
+          "FsmStates::HudStates::VeltoSpeech::initGuiImpl() : label \"velto_speech_text\" not found!",
+          "FsmStates::HudStates::VeltoSpeech::initGuiImpl() : no widgets found with id "
+          "\"velto_speech_glow\"!"})
         EXPECT_GE(game.log().count(line), 1u) << line;
 
     Fini::Fsm& fsm = game.root().getFsm();

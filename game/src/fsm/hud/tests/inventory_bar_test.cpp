@@ -79,37 +79,64 @@ TEST_F(BarRefreshTest, SlotsShowTheHeldItemsAsTheirPicturesInFlightAllow)
     const PictureInFlight carriedRope{"rope", PickedInventoryItem::PIS_Held, PickedInventoryItem::PIM_Picked};
     const RefreshCase cases[] = {
         {"two items; the empty numbered slots keep their frames",
-         {"rope", "hook"}, {}, true, 0,
-         {{-1, {false, L"", false, false}}, {0, {true}}, {1, {true}}, {2, {false, L"", false, std::nullopt}},
+         {"rope", "hook"},
+         {},
+         true,
+         0,
+         {{-1, {false, L"", false, false}},
+          {0, {true}},
+          {1, {true}},
+          {2, {false, L"", false, std::nullopt}},
           {6, {false, L"", false, false}}}},
         {"collectable with two of three", {"lens_shard", "lens_shard"}, {}, true, 0, {{0, {true, L"2/3"}}}},
         {"a collectable's newest piece still flying in",
          {"lens_shard", "lens_shard"},
-         {{"lens_shard", PickedInventoryItem::PIS_FlyingToInventory, PickedInventoryItem::PIM_Found}}, true, 0,
+         {{"lens_shard", PickedInventoryItem::PIS_FlyingToInventory, PickedInventoryItem::PIM_Found}},
+         true,
+         0,
          {{0, {true, L"1/3"}}}},
         {"a collectable's first piece flying in",
          {"lens_shard"},
-         {{"lens_shard", PickedInventoryItem::PIS_FlyingToInventory, PickedInventoryItem::PIM_Found}}, true, 0,
+         {{"lens_shard", PickedInventoryItem::PIS_FlyingToInventory, PickedInventoryItem::PIM_Found}},
+         true,
+         0,
          {{0, {false}}}},
-        {"a found item flying in", {"rope", "hook"},
-         {{"hook", PickedInventoryItem::PIS_FlyingToInventory, PickedInventoryItem::PIM_Found}}, true, 0,
+        {"a found item flying in",
+         {"rope", "hook"},
+         {{"hook", PickedInventoryItem::PIS_FlyingToInventory, PickedInventoryItem::PIM_Found}},
+         true,
+         0,
          {{0, {true}}, {1, {false}}}},
-        {"the carried item in gray", {"rope", "hook"}, {carriedRope}, true, 0,
-         {{0, {true, L"", true}}, {1, {true}}}},
-        {"a combination's part", {"rope", "hook"},
-         {{"rope", PickedInventoryItem::PIS_FlyingToCombine, PickedInventoryItem::PIM_CombineComponent}}, true, 0,
+        {"the carried item in gray", {"rope", "hook"}, {carriedRope}, true, 0, {{0, {true, L"", true}}, {1, {true}}}},
+        {"a combination's part",
+         {"rope", "hook"},
+         {{"rope", PickedInventoryItem::PIS_FlyingToCombine, PickedInventoryItem::PIM_CombineComponent}},
+         true,
+         0,
          {{0, {false}}, {1, {true}}}},
-        {"a replacement while the bar is fully open", {"rope"},
-         {{"rope", PickedInventoryItem::PIS_FlyingToInventory, PickedInventoryItem::PIM_Replacement}}, true, 0,
+        {"a replacement while the bar is fully open",
+         {"rope"},
+         {{"rope", PickedInventoryItem::PIS_FlyingToInventory, PickedInventoryItem::PIM_Replacement}},
+         true,
+         0,
          {{0, {true}}}},
-        {"a replacement while the bar is still sliding in", {"rope"},
-         {{"rope", PickedInventoryItem::PIS_FlyingToInventory, PickedInventoryItem::PIM_Replacement}}, false, 0,
+        {"a replacement while the bar is still sliding in",
+         {"rope"},
+         {{"rope", PickedInventoryItem::PIS_FlyingToInventory, PickedInventoryItem::PIM_Replacement}},
+         false,
+         0,
          {{0, {false}}}},
         {"scrolled by one: the slots on either side show their neighbours",
-         {manyItems.begin(), manyItems.begin() + 8}, {}, true, 1,
+         {manyItems.begin(), manyItems.begin() + 8},
+         {},
+         true,
+         1,
          {{-1, {true, L"", false, true}}, {0, {true}}, {5, {true}}, {6, {true, L"", false, true}}}},
         {"scrolled to the end: nothing after the row",
-         {manyItems.begin(), manyItems.begin() + 8}, {}, true, 2,
+         {manyItems.begin(), manyItems.begin() + 8},
+         {},
+         true,
+         2,
          {{-1, {true, L"", false, true}}, {5, {true}}, {6, {false, L"", false, false}}}},
     };
     for (const RefreshCase& c : cases)
@@ -304,27 +331,33 @@ TEST_F(BarTest, WithAutoHideTheBarLeavesOnceTheCursorHasLeftAndAWakeBringsItBack
     game().pushMouseMove(500, 300);
     game().step(0.1f, int((config.inventoryPanelHideTime - 0.5f) / 0.1f));
     EXPECT_EQ(hiderProgress(), 0.0f);
-    ASSERT_TRUE(LocationPlay::stepUntil(game(), [&] { return hiderProgress() == 1.0f; }, 40));
+    ASSERT_TRUE(LocationPlay::stepUntil(
+        game(), [&] { return hiderProgress() == 1.0f; }, 40));
     EXPECT_EQ(count("Closing"), 1u);
 
     // The strip along the screen's edge calls it back, on its very edge too.
     game().pushMouseMove(area.left, area.top);
-    ASSERT_TRUE(LocationPlay::stepUntil(game(), [&] { return hiderProgress() == 0.0f; }, 40));
+    ASSERT_TRUE(LocationPlay::stepUntil(
+        game(), [&] { return hiderProgress() == 0.0f; }, 40));
     EXPECT_EQ(count("Opening"), 1u);
 
     // An item flying home wakes it for the wake time, then it hides again.
     game().pushMouseMove(500, 300);
-    ASSERT_TRUE(LocationPlay::stepUntil(game(), [&] { return hiderProgress() == 1.0f; }, 80));
+    ASSERT_TRUE(LocationPlay::stepUntil(
+        game(), [&] { return hiderProgress() == 1.0f; }, 80));
     process(HudEvents::ShowInventoryIfAutoHidden());
-    ASSERT_TRUE(LocationPlay::stepUntil(game(), [&] { return hiderProgress() == 0.0f; }, 40));
+    ASSERT_TRUE(LocationPlay::stepUntil(
+        game(), [&] { return hiderProgress() == 0.0f; }, 40));
     game().step(0.1f, int((config.inventoryPanelWakeFromAutohideTime + config.inventoryPanelHideTime - 1.0f) / 0.1f));
     EXPECT_EQ(hiderProgress(), 0.0f) << "awake, and then for the hide time";
-    ASSERT_TRUE(LocationPlay::stepUntil(game(), [&] { return hiderProgress() == 1.0f; }, 40));
+    ASSERT_TRUE(LocationPlay::stepUntil(
+        game(), [&] { return hiderProgress() == 1.0f; }, 40));
 
     // Switched off away from the bar, it comes back at once.
     checkBox->onClick();
     EXPECT_FALSE(inventory().isAutoHide());
-    ASSERT_TRUE(LocationPlay::stepUntil(game(), [&] { return hiderProgress() == 0.0f; }, 40));
+    ASSERT_TRUE(LocationPlay::stepUntil(
+        game(), [&] { return hiderProgress() == 0.0f; }, 40));
 }
 
 TEST_F(BarTest, AnOpenBarStaysHiddenWhileTheHudIsHiddenOrTheInventoryDisabled)
@@ -353,7 +386,8 @@ TEST_F(BarTest, AnOpenBarStaysHiddenWhileTheHudIsHiddenOrTheInventoryDisabled)
         game().step(LocationPlay::frame, 3);
         EXPECT_EQ(hiderProgress(), 1.0f) << "on the HUD's show-all";
         c.undo();
-        ASSERT_TRUE(LocationPlay::stepUntil(game(), [&] { return hiderProgress() == 0.0f; }, 40));
+        ASSERT_TRUE(LocationPlay::stepUntil(
+            game(), [&] { return hiderProgress() == 0.0f; }, 40));
     }
 }
 
@@ -372,7 +406,8 @@ TEST_F(BarTest, ClicksOnSlotsPickPutBackOrReportTheItem)
     Harness::click(game(), rope.getItem());
     EXPECT_EQ(seen(), (Lines{"Enter rope " + rectOf(rope.getItem()), "Leave", "Pick rope"}))
         << "picking forgets the hovered item first";
-    ASSERT_TRUE(LocationPlay::stepUntil(game(), [&] { return pickedItems().hasHeldItem(); }, 10));
+    ASSERT_TRUE(LocationPlay::stepUntil(
+        game(), [&] { return pickedItems().hasHeldItem(); }, 10));
 
     Probe::seen().clear();
     Harness::click(game(), rope.getItem());

@@ -66,7 +66,6 @@ protected:
     {
         return section<S>().getHider()->getPos();
     }
-
 };
 
 struct AnimateCase
@@ -255,8 +254,8 @@ TEST_F(SectionFrameworkTest, AHideAskedBeforeTheLayoutIsBoundTakesEffectRightAft
     post(FsmStates::HudBase::EventReinit());
     post(HudEvents::HideAllOpenSections(false));
     game().step(LocationPlay::frame);
-    EXPECT_EQ(hooksOf('A'), (Hooks{"A animate hide", "A bound", "A animate show at once", "A opened",
-                                   "A hide started", "A animate hide"}))
+    EXPECT_EQ(hooksOf('A'), (Hooks{"A animate hide", "A bound", "A animate show at once", "A opened", "A hide started",
+                                   "A animate hide"}))
         << "bound, shown by the open state's first show, then hidden as asked";
     settle();
     EXPECT_NE(active<OpenA>(game()), nullptr);

@@ -43,11 +43,8 @@ constexpr int leftRelease = FsmEvents::MouseEvent::LeftRelease;
 }
 
 MinigameBase::MinigameBase()
-    : AbstractState(requestedSection(getFsm())),
-      game_(ancestor<Game>()),
-      gameplay_(ancestor<Gameplay>()),
-      ownDescriptor_(getDescriptor()),
-      section_(getSection() ? getSection()->getMinigame() : nullptr),
+    : AbstractState(requestedSection(getFsm())), game_(ancestor<Game>()), gameplay_(ancestor<Gameplay>()),
+      ownDescriptor_(getDescriptor()), section_(getSection() ? getSection()->getMinigame() : nullptr),
       model_(section_ ? &section_->getModel() : nullptr)
 {
     sceneNodesOnEnter_ = collectSceneNodes();
@@ -74,13 +71,12 @@ MinigameBase::~MinigameBase()
 
 void MinigameBase::declare(Fini::StateDesc& desc)
 {
-    Fini::addReactions<MinigameBase, FsmEvents::Update, LocationEvents::RenderFrontExplore,
-                       LocationEvents::GotoSection, LocationEvents::MouseEvent, LocationEvents::DragAndDrop,
-                       LocationEvents::UpdateCursor, LocationEvents::UpdateCursorTooltip, MinigameEvents::Obj2dPress,
-                       MinigameEvents::Obj2dUnpress, MinigameEvents::Obj2dClick, MinigameEvents::Obj2dDragAndDrop,
-                       MinigameEvents::Obj2dUpdateCursor, MinigameEvents::Obj2dUpdateCursorTooltip,
-                       GameEvents::HelpMinigame, GameEvents::ReinitMinigame, GameEvents::FillSkipProgress,
-                       HudEvents::HintRequested>(desc);
+    Fini::addReactions<MinigameBase, FsmEvents::Update, LocationEvents::RenderFrontExplore, LocationEvents::GotoSection,
+                       LocationEvents::MouseEvent, LocationEvents::DragAndDrop, LocationEvents::UpdateCursor,
+                       LocationEvents::UpdateCursorTooltip, MinigameEvents::Obj2dPress, MinigameEvents::Obj2dUnpress,
+                       MinigameEvents::Obj2dClick, MinigameEvents::Obj2dDragAndDrop, MinigameEvents::Obj2dUpdateCursor,
+                       MinigameEvents::Obj2dUpdateCursorTooltip, GameEvents::HelpMinigame, GameEvents::ReinitMinigame,
+                       GameEvents::FillSkipProgress, HudEvents::HintRequested>(desc);
 }
 
 const std::string& MinigameBase::className() const

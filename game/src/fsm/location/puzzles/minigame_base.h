@@ -42,8 +42,7 @@ namespace FsmStates::LocationStates::Puzzles
 // keeps the HUD's puzzle panel up and grows the skip progress while the
 // game's time runs. Scene nodes the mini-game adds to the section's scene are
 // removed when the state is left. A reset of the model enters the state anew.
-class MinigameBase : public Fini::Ex::AbstractState<MinigameBase, SectionBase>,
-                     public Gamecore::MinigameReloadCallback
+class MinigameBase : public Fini::Ex::AbstractState<MinigameBase, SectionBase>, public Gamecore::MinigameReloadCallback
 {
 public:
     // Set by the location before it transits into a mini-game state.

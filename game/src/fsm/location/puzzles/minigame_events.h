@@ -73,8 +73,7 @@ struct Obj2dUpdateCursor : Fini::EventTyped<Obj2dUpdateCursor>
 // Processed at once; the answers are the location event's.
 struct Obj2dUpdateCursorTooltip : Fini::EventTyped<Obj2dUpdateCursorTooltip>
 {
-    Obj2dUpdateCursorTooltip(SceneObject2d* object, int x, int y, std::optional<CrcString>* tooltip,
-                             std::string* text)
+    Obj2dUpdateCursorTooltip(SceneObject2d* object, int x, int y, std::optional<CrcString>* tooltip, std::string* text)
         : object(object), x(x), y(y), tooltip(tooltip), text(text)
     {
     }

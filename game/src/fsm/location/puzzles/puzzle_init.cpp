@@ -8,8 +8,8 @@
 
 namespace FsmStates::LocationStates::Puzzles
 {
-PuzzleInit::PuzzleInit(const Fini::StateDesc& active, const Fini::StateDesc& solvedIdle,
-                       const Fini::StateDesc& solved, FinishedTest finishedTest)
+PuzzleInit::PuzzleInit(const Fini::StateDesc& active, const Fini::StateDesc& solvedIdle, const Fini::StateDesc& solved,
+                       FinishedTest finishedTest)
     : active_(active), solvedIdle_(solvedIdle), solved_(solved), finishedTest_(finishedTest)
 {
     postEvent(EventContinue());

@@ -13,8 +13,7 @@
 
 namespace FsmStates::LocationStates::Puzzles
 {
-PuzzleSolvedIdle::PuzzleSolvedIdle(const Fini::StateDesc& solved, const std::string& rewardSound,
-                                   SolvedInput input)
+PuzzleSolvedIdle::PuzzleSolvedIdle(const Fini::StateDesc& solved, const std::string& rewardSound, SolvedInput input)
     : puzzle_(enclosingMinigame(*this)), solved_(solved), input_(input)
 {
     if (!rewardSound.empty())

@@ -97,9 +97,9 @@ std::string entryLook(GameHarness& game, const Gamecore::Sections::ExploreHobLin
         if (entry.object_ != &target)
             continue;
         std::string shown;
-        for (const auto& [widget, name] : {std::pair{entry.active_, "active"},
-                                           std::pair{entry.overlapped_, "overlapped"},
-                                           std::pair{entry.inactive_, "inactive"}})
+        for (const auto& [widget, name] :
+             {std::pair{entry.active_, "active"}, std::pair{entry.overlapped_, "overlapped"},
+              std::pair{entry.inactive_, "inactive"}})
             if (widget->isVisible())
                 shown += shown.empty() ? name : std::string("+") + name;
         return shown;

@@ -124,10 +124,7 @@ protected:
         return point.value_or(std::make_pair(-1, -1));
     }
 
-    static void key(int code)
-    {
-        core()->react(FsmEvents::KeyboardEvent(FsmEvents::KeyboardEvent::KeyDown, code));
-    }
+    static void key(int code) { core()->react(FsmEvents::KeyboardEvent(FsmEvents::KeyboardEvent::KeyDown, code)); }
 
     static Gui::Widget* penaltyWidget()
     {
@@ -237,18 +234,21 @@ TEST_F(ExploreCoreHobTest, LeavingWhileTheLastPieceStillMovesStartsTheNextStage)
 {
     key(F1);
     // Every piece found or on its way there, some still moving.
-    ASSERT_TRUE(LocationPlay::stepUntil(game(), [&] {
-        bool moving = false;
-        for (const Gamecore::Sections::ExploreHobLinkObject* target : link().getTargets())
-            for (const Gamecore::Sections::ExploreObject* piece : target->getPieces())
-            {
-                if (piece->isChangingState())
-                    moving = true;
-                else if (piece->getCurrentState()->getName() != "found")
-                    return false;
-            }
-        return moving;
-    }, 20));
+    ASSERT_TRUE(LocationPlay::stepUntil(
+        game(),
+        [&] {
+            bool moving = false;
+            for (const Gamecore::Sections::ExploreHobLinkObject* target : link().getTargets())
+                for (const Gamecore::Sections::ExploreObject* piece : target->getPieces())
+                {
+                    if (piece->isChangingState())
+                        moving = true;
+                    else if (piece->getCurrentState()->getName() != "found")
+                        return false;
+                }
+            return moving;
+        },
+        20));
     EXPECT_EQ(link().getCurrentStage()->stageIndex, 0u);
     core()->onBeforeExitSection();
     EXPECT_EQ(link().getCurrentStage()->stageIndex, 1u);
@@ -330,9 +330,9 @@ TEST(DeskRoundPlayTest, ClickingEveryTargetEndsTheRoundAndGivesTheShard)
             ASSERT_TRUE(LocationPlay::stepUntil(game, [&] { return target->isFound(false); }))
                 << target->getId() << " found by its click";
         }
-        ASSERT_TRUE(LocationPlay::stepUntil(game, [&] {
-            return !link.getCurrentStage() || link.getCurrentStage()->stageIndex != stage;
-        })) << "stage " << stage << " ends";
+        ASSERT_TRUE(LocationPlay::stepUntil(
+            game, [&] { return !link.getCurrentStage() || link.getCurrentStage()->stageIndex != stage; }))
+            << "stage " << stage << " ends";
     }
     EXPECT_EQ(stages, 2);
     EXPECT_FALSE(link.getCurrentStage()) << "the round is over";

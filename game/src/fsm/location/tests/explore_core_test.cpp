@@ -39,9 +39,8 @@ using Gamecore::Sections::ExploreObjectState;
 using LocationPlay::active;
 
 constexpr const char* allHandlers[] = {
-    ExploreCore::onMouseMove,  ExploreCore::onLMouseDown,  ExploreCore::onLMouseUp,
-    ExploreCore::onRMouseDown, ExploreCore::onRMouseUp,    ExploreCore::onMouseEnter,
-    ExploreCore::onMouseLeave, ExploreCore::onInventoryItemApplied,
+    ExploreCore::onMouseMove, ExploreCore::onLMouseDown, ExploreCore::onLMouseUp,   ExploreCore::onRMouseDown,
+    ExploreCore::onRMouseUp,  ExploreCore::onMouseEnter, ExploreCore::onMouseLeave, ExploreCore::onInventoryItemApplied,
 };
 
 // What the recorders saw, in order, over every object: the handler and its arguments.
@@ -148,10 +147,7 @@ protected:
     Gamecore::Sections::Explore& section() const { return core().getSection(); }
     ExploreObject& object(const std::string& name) const { return *section().getObject(name); }
     Gamecore::Model& model() const { return LocationPlay::location(game_).getModel(); }
-    FsmStates::PickedInventoryItems& picked() const
-    {
-        return active<FsmStates::Gameplay>(game_)->getPickedItems();
-    }
+    FsmStates::PickedInventoryItems& picked() const { return active<FsmStates::Gameplay>(game_)->getPickedItems(); }
 
     // A point over the object (nothing: a point over no object), found once
     // per name unless asked afresh after the object changed its shape.
@@ -249,8 +245,10 @@ TEST_F(ExploreCoreTest, MouseSequencesRunTheHandlersOfTheObjectsUnderTheCursor)
          {{Move, "gate"}, {Move, "gate"}, {Move, ""}},
          {"onMouseMove yard.gate", "onMouseEnter yard.gate", "onMouseMove yard.gate", "onMouseLeave yard.gate"},
          true},
-        {"right button", {{RightPress, "rope"}, {RightRelease, "rope"}},
-         {"onRMouseDown yard.rope", "onMouseEnter yard.rope", "onRMouseUp yard.rope"}, false},
+        {"right button",
+         {{RightPress, "rope"}, {RightRelease, "rope"}},
+         {"onRMouseDown yard.rope", "onMouseEnter yard.rope", "onRMouseUp yard.rope"},
+         false},
         {"an undefined handler leaves the event to others",
          {{LeftPress, "gate"}, {LeftRelease, "gate"}},
          {"onLMouseDown yard.gate", "onMouseEnter yard.gate"},
@@ -260,8 +258,12 @@ TEST_F(ExploreCoreTest, MouseSequencesRunTheHandlersOfTheObjectsUnderTheCursor)
          nullptr,
          {{"gate", ExploreCore::onLMouseUp}}},
         {"other kinds change nothing", {{MiddlePress, "gate"}}, {}, true},
-        {"a busy object gets nothing", {{Move, "gate"}, {LeftPress, "gate"}, {LeftRelease, "gate"}}, {}, true,
-         nullptr, "gate"},
+        {"a busy object gets nothing",
+         {{Move, "gate"}, {LeftPress, "gate"}, {LeftRelease, "gate"}},
+         {},
+         true,
+         nullptr,
+         "gate"},
         {"an item applied to an object with its handler",
          {{LeftRelease, "gate"}},
          {std::string("onInventoryItemApplied yard.gate ") + oddItem},
@@ -379,8 +381,7 @@ TEST_F(ExploreCoreTest, TheCursorComesFromTheObjectThenItsStateThenTheHand)
     const Case cases[] = {
         {"the state's cursor", "gate", nullptr, false, false, nullptr, "active"},
         {"the object's own cursor first", "gate", "pointer", false, false, nullptr, "pointer"},
-        {"a busy object is never under the cursor, own cursor or not", "gate", "pointer", true, false, nullptr,
-         "idle"},
+        {"a busy object is never under the cursor, own cursor or not", "gate", "pointer", true, false, nullptr, "idle"},
         {"a busy object with an item held", "gate", nullptr, true, true, nullptr, "holding"},
         {"an item held over an object", "rope", nullptr, false, true, nullptr, "pickup"},
         {"nothing under the cursor", "", nullptr, false, false, nullptr, "idle"},
@@ -642,8 +643,7 @@ TEST_F(YardPlayTest, ThePlayersMouseReachesTheYardsObjects)
     game_.step(frame, 3);
     // The gate's "onLMouseUp" either opens it or, while its game functions
     // are missing, has its failure logged with the object and state.
-    EXPECT_TRUE(object("gate").getCurrentState()->getName() == "open" ||
-                game_.log().count("Lua 'gate' [closed]") != 0)
+    EXPECT_TRUE(object("gate").getCurrentState()->getName() == "open" || game_.log().count("Lua 'gate' [closed]") != 0)
         << "the click reached the gate's handler";
 }
 }
@@ -679,8 +679,8 @@ TEST_F(ExploreCoreTest, ResetRebuildsTheExploreStateOfItsSection)
     main_ = active<MainExplore>(game_);
     ASSERT_NE(main_, nullptr);
     EXPECT_EQ(core().getHoveredObject(), nullptr) << "a new core";
-    EXPECT_EQ(ran(), (std::vector<std::string>{"onMouseMove yard.gate", "onMouseEnter yard.gate",
-                                               "onMouseLeave yard.gate"}))
+    EXPECT_EQ(ran(),
+              (std::vector<std::string>{"onMouseMove yard.gate", "onMouseEnter yard.gate", "onMouseLeave yard.gate"}))
         << "the old core leaves the object it hovered";
     EXPECT_EQ(game_.log().count("Exiting section 'yard'"), 1u);
     EXPECT_EQ(game_.log().count("Entering section 'yard'"), 1u);

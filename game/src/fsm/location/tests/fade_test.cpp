@@ -44,7 +44,8 @@ protected:
 
     void TearDown() override
     {
-        EXPECT_TRUE(LocationPlay::stepUntil(game(), [&] { return active<FadeHidden>(game()) != nullptr; }, 100));
+        EXPECT_TRUE(LocationPlay::stepUntil(
+            game(), [&] { return active<FadeHidden>(game()) != nullptr; }, 100));
         EXPECT_EQ(LocationPlay::errors(game()), "");
     }
 
@@ -62,7 +63,6 @@ protected:
         }
         return frames;
     }
-
 };
 
 // Pixels whose colour differs, the cursor aside (a fade gives it another
@@ -127,8 +127,7 @@ TEST_F(FadeTest, EachFadeRunsItsLengthFromItsStartAndPostsItsFinishedEventOnce)
         {
             EXPECT_EQ(framesToHidden(), c.frames);
         }
-        EXPECT_EQ(EventProbe::seen(),
-                  std::vector<std::string>{c.fadeIn ? "FadeInFinished" : "FadeOutFinished"});
+        EXPECT_EQ(EventProbe::seen(), std::vector<std::string>{c.fadeIn ? "FadeInFinished" : "FadeOutFinished"});
     }
 }
 

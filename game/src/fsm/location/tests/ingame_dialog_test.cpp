@@ -49,8 +49,8 @@ struct Box
 // Queues the box in the model and asks for the dialog, as a script does.
 void queue(LocationGame& game, const Box& box)
 {
-    game.model().pushMessage(Gamecore::MessageBoxData(box.kind, box.text, box.script, box.picture, box.size,
-                                                      box.pivot, box.answeredByHandler, box.removeOnOpen));
+    game.model().pushMessage(Gamecore::MessageBoxData(box.kind, box.text, box.script, box.picture, box.size, box.pivot,
+                                                      box.answeredByHandler, box.removeOnOpen));
     game.post(GameEvents::ShowIngameDialog());
 }
 
@@ -181,10 +181,12 @@ TEST(IngameDialog, ClosingRunsTheBoxScriptAndTheSkipQuestionPostsTheSkipOnlyWhen
     const std::string script = "/scenes/yard/dialog_closed.lua#onClosed";
     const Case cases[] = {
         {"a message", {.script = script}, "button_ok", DR_Ok, 0},
-        {"skip confirmed", {.kind = "confirmation", .script = script, .answeredByHandler = true}, "button_yes", DR_Yes,
+        {"skip confirmed",
+         {.kind = "confirmation", .script = script, .answeredByHandler = true},
+         "button_yes",
+         DR_Yes,
          1},
-        {"skip refused", {.kind = "confirmation", .script = script, .answeredByHandler = true}, "button_no", DR_No,
-         0},
+        {"skip refused", {.kind = "confirmation", .script = script, .answeredByHandler = true}, "button_no", DR_No, 0},
         {"a question", {.kind = "confirmation", .script = script}, "button_yes", DR_Yes, 0},
     };
     for (const Case& c : cases)

@@ -103,7 +103,8 @@ public:
 
     ::testing::AssertionResult backInTheYard()
     {
-        if (stepUntil(game_, [&] { return active<Empty>(game_) && active<InsetNoFrame>(game_); }, 60))
+        if (stepUntil(
+                game_, [&] { return active<Empty>(game_) && active<InsetNoFrame>(game_); }, 60))
             return ::testing::AssertionSuccess();
         return ::testing::AssertionFailure() << "the yard did not come back without a frame";
     }
@@ -190,12 +191,12 @@ TEST_F(InsetFrameTest, TheEnableFlagATutorialAndTheExitQueryGateTheFramesInput)
          false},
         {"a tutorial step shows",
          [](InsetFrameTest& t) {
-             LocationPlay::gameState(t.game_).getModel().getTutorial().activate(10, 10, CrcString("step"),
-                                                                               std::nullopt, std::nullopt, false);
+             LocationPlay::gameState(t.game_).getModel().getTutorial().activate(10, 10, CrcString("step"), std::nullopt,
+                                                                                std::nullopt, false);
          },
          false, false},
-        {"the gameplay keeps the player here", [](InsetFrameTest&) { GameplayTest::Recorder::refusedQueries().insert("exit"); },
-         false, true},
+        {"the gameplay keeps the player here",
+         [](InsetFrameTest&) { GameplayTest::Recorder::refusedQueries().insert("exit"); }, false, true},
         {"nothing in the way", [](InsetFrameTest&) {}, true, true},
     };
     ASSERT_TRUE(openWell());
@@ -240,9 +241,8 @@ TEST_F(InsetFrameTest, OverThePictureTheFrameLeavesCursorAndTooltipToTheStatesBe
               Fini::Result::Kind::Unhandled);
     std::optional<CrcString> owner;
     std::string text;
-    EXPECT_EQ(
-        frame().dispatch(FsmEvents::UpdateCursorTooltip(insidePicture.x, insidePicture.y, &owner, &text)).kind,
-        Fini::Result::Kind::Unhandled);
+    EXPECT_EQ(frame().dispatch(FsmEvents::UpdateCursorTooltip(insidePicture.x, insidePicture.y, &owner, &text)).kind,
+              Fini::Result::Kind::Unhandled);
     EXPECT_FALSE(owner);
     EXPECT_EQ(LocationPlay::errors(game_), "");
 }

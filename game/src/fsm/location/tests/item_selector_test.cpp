@@ -210,9 +210,9 @@ TEST_F(ItemSelectorTest, AClickGivesAnItemUntilItIsCompleteThenTakesItBack)
         float alpha;
     };
     const std::vector<Step> steps = {
-        {0, "key", false, false, 1.0f},       {0, "key", true, true, 0.5f},
-        {2, "rope", true, true, 0.5f},        {1, "lens_shard", true, false, 1.0f},
-        {1, "lens_shard", true, false, 1.0f}, {1, "lens_shard", true, true, 0.5f},
+        {0, "key", false, false, 1.0f},        {0, "key", true, true, 0.5f},
+        {2, "rope", true, true, 0.5f},         {1, "lens_shard", true, false, 1.0f},
+        {1, "lens_shard", true, false, 1.0f},  {1, "lens_shard", true, true, 0.5f},
         {1, "lens_shard", false, false, 1.0f},
     };
     EXPECT_FLOAT_EQ(selector().getButton(0).getAlpha(), 0.5f) << "the key is held from the start";

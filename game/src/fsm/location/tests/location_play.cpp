@@ -62,13 +62,11 @@ void enterNewGame(GameHarness& game)
     ASSERT_TRUE(stepUntil(game, [&] { return active<FsmStates::MenuStates::ActiveStates::Main>(game) != nullptr; }))
         << "the main menu shows";
     Harness::clickMenuButton(game, "button_start_game");
-    ASSERT_TRUE(stepUntil(game, [&] { return active<FsmStates::Loading>(game) != nullptr; }, 10));
-    ASSERT_TRUE(stepUntil(game,
-                          [&] {
-                              return active<FsmStates::LocationStates::Empty>(game) &&
-                                     active<FsmStates::LocationStates::FadeHidden>(game);
-                          }))
-        << "the location shows its main section";
+    ASSERT_TRUE(stepUntil(
+        game, [&] { return active<FsmStates::Loading>(game) != nullptr; }, 10));
+    ASSERT_TRUE(stepUntil(game, [&] {
+        return active<FsmStates::LocationStates::Empty>(game) && active<FsmStates::LocationStates::FadeHidden>(game);
+    })) << "the location shows its main section";
     ASSERT_TRUE(Harness::leaveOpeningCutscene(game));
 }
 
@@ -84,9 +82,8 @@ void continueGame(GameHarness& game)
 {
     ASSERT_TRUE(Harness::reachMainMenu(game));
     Harness::clickMenuButton(game, "button_resume_game");
-    ASSERT_TRUE(stepUntil(game, [&] {
-        return active<FsmStates::LocationStates::MainExplore>(game) && settled(game);
-    }, 600));
+    ASSERT_TRUE(stepUntil(
+        game, [&] { return active<FsmStates::LocationStates::MainExplore>(game) && settled(game); }, 600));
 }
 
 void goToLocation(GameHarness& game, const std::string& name)
@@ -129,8 +126,8 @@ std::string escapeBlockedBy(const GameHarness& game)
     const auto* hud = Harness::active<S::Hud>(game);
     if (!hud || !hud->isShownAndEnabled())
         return "the HUD is not shown";
-    const auto* pause = dynamic_cast<const Gui::Button*>(
-        hud->getGui().getRootWidget().findWidget(CrcString("pause_button"), false));
+    const auto* pause =
+        dynamic_cast<const Gui::Button*>(hud->getGui().getRootWidget().findWidget(CrcString("pause_button"), false));
     if (!pause || !Harness::isShown(*pause) || !pause->isEnabled())
         return "the HUD's pause button is not shown enabled";
     return "";

@@ -61,7 +61,8 @@ void runCases(LocationGame& game, const std::vector<Case>& cases)
             return line.starts_with("LocationEvents::UpdateCursor");
         });
         if (!cursorExpected)
-            std::erase_if(seen, [](const std::string& line) { return line.starts_with("LocationEvents::UpdateCursor"); });
+            std::erase_if(seen,
+                          [](const std::string& line) { return line.starts_with("LocationEvents::UpdateCursor"); });
         if (c.chain)
             seen.resize(std::min(seen.size(), c.events.size()));
         EXPECT_EQ(seen, c.events);
@@ -121,8 +122,9 @@ void installPuzzleHandlers(Gamecore::Sections::ExploreObject& object)
 {
     lua_State* lua = luaL_newstate();
     luaL_openlibs(lua);
-    luaL_dostring(lua, "function onSkipPuzzle(path, variable) seen = 'skip ' .. path .. ' | ' .. variable end\n"
-                       "function onPuzzleHelpRequest(path, variable) seen = 'help ' .. path .. ' | ' .. variable end\n");
+    luaL_dostring(lua,
+                  "function onSkipPuzzle(path, variable) seen = 'skip ' .. path .. ' | ' .. variable end\n"
+                  "function onPuzzleHelpRequest(path, variable) seen = 'help ' .. path .. ' | ' .. variable end\n");
     object.getCurrentStateIfStable()->setLuaState(lua);
 }
 
@@ -147,7 +149,8 @@ std::optional<float> numberVariable(const Gamecore::Model& model, const std::str
 
 TEST(LocationStateReactions, InputReachesTheSectionInItsCoordinates)
 {
-    const std::string dropped[] = {"FsmEvents::Callbacks::MouseIdleClick", "GameplayEvents::DropInventoryItem animated"};
+    const std::string dropped[] = {"FsmEvents::Callbacks::MouseIdleClick",
+                                   "GameplayEvents::DropInventoryItem animated"};
     bool accepted = false;
     std::optional<CrcString> cursor;
     const std::vector<Case> cases = {
@@ -156,23 +159,42 @@ TEST(LocationStateReactions, InputReachesTheSectionInItsCoordinates)
          process(FsmEvents::MouseEvent(FsmEvents::MouseEvent::LeftRelease, 100, 50)),
          {"LocationEvents::MouseEvent 1 -212,-134", dropped[0], dropped[1]},
          nullptr},
-        {"a right release outside too", inSection("well"),
+        {"a right release outside too",
+         inSection("well"),
          process(FsmEvents::MouseEvent(FsmEvents::MouseEvent::RightRelease, 800, 700)),
-         {"LocationEvents::MouseEvent 3 488,516"}, nullptr},
-        {"a left press outside does not leave the inset: the frame waits for its release", inSection("well"),
-         process(FsmEvents::MouseEvent(FsmEvents::MouseEvent::LeftPress, 100, 50)), {}, nullptr},
-        {"whose release outside the frame takes and closes the inset", inSection("well"),
-         process(FsmEvents::MouseEvent(FsmEvents::MouseEvent::LeftRelease, 100, 50)),
-         {"LocationEvents::ExitCurrentSection"}, nullptr, true},
-        {"a hover inside arrives as a move", inSection("well"),
-         process(FsmEvents::MouseEvent(FsmEvents::MouseEvent::Hover, 400, 300)), {"LocationEvents::MouseEvent 6 88,116"},
+         {"LocationEvents::MouseEvent 3 488,516"},
          nullptr},
-        {"the cursor inside is asked of the section", inSection("well"),
-         process(FsmEvents::UpdateCursor(400, 300, &cursor)), {"LocationEvents::UpdateCursor 88,116"}, nullptr},
-        {"outside the frame answers it", inSection("well"), process(FsmEvents::UpdateCursor(100, 50, &cursor)), {},
+        {"a left press outside does not leave the inset: the frame waits for its release",
+         inSection("well"),
+         process(FsmEvents::MouseEvent(FsmEvents::MouseEvent::LeftPress, 100, 50)),
+         {},
+         nullptr},
+        {"whose release outside the frame takes and closes the inset",
+         inSection("well"),
+         process(FsmEvents::MouseEvent(FsmEvents::MouseEvent::LeftRelease, 100, 50)),
+         {"LocationEvents::ExitCurrentSection"},
+         nullptr,
+         true},
+        {"a hover inside arrives as a move",
+         inSection("well"),
+         process(FsmEvents::MouseEvent(FsmEvents::MouseEvent::Hover, 400, 300)),
+         {"LocationEvents::MouseEvent 6 88,116"},
+         nullptr},
+        {"the cursor inside is asked of the section",
+         inSection("well"),
+         process(FsmEvents::UpdateCursor(400, 300, &cursor)),
+         {"LocationEvents::UpdateCursor 88,116"},
+         nullptr},
+        {"outside the frame answers it",
+         inSection("well"),
+         process(FsmEvents::UpdateCursor(100, 50, &cursor)),
+         {},
          [&](LocationGame&) { EXPECT_EQ(cursor, std::optional<CrcString>(CrcString("idle"))); }},
-        {"a drag inside is offered to the section", inSection("well"),
-         process(FsmEvents::DragAndDrop(400, 300, &accepted)), {"LocationEvents::DragAndDrop 88,116"}, nullptr},
+        {"a drag inside is offered to the section",
+         inSection("well"),
+         process(FsmEvents::DragAndDrop(400, 300, &accepted)),
+         {"LocationEvents::DragAndDrop 88,116"},
+         nullptr},
         {"a drag outside is not", inSection("well"), process(FsmEvents::DragAndDrop(100, 50, &accepted)), {}, nullptr},
         {"with the input locked no mouse event reaches the sections and the cursor idles",
          [](LocationGame& game) { game.model().setInputLocked(true); },
@@ -183,9 +205,11 @@ TEST(LocationStateReactions, InputReachesTheSectionInItsCoordinates)
          }),
          {},
          [&](LocationGame&) { EXPECT_EQ(cursor, std::optional<CrcString>(CrcString("idle"))); }},
-        {"in the main view every point is inside", inSection("yard"),
+        {"in the main view every point is inside",
+         inSection("yard"),
          process(FsmEvents::MouseEvent(FsmEvents::MouseEvent::LeftPress, 100, 50)),
-         {"LocationEvents::MouseEvent 0 100,50"}, nullptr},
+         {"LocationEvents::MouseEvent 0 100,50"},
+         nullptr},
     };
     LocationGame game;
     ASSERT_TRUE(game.settleIn("yard"));
@@ -234,7 +258,10 @@ TEST(LocationStateReactions, DevelopmentKeysWorkOnlyInDevelopmentMode)
         {{"numpad minus fills the skip progress", nullptr, key(109), {"GameEvents::FillSkipProgress"}, nullptr},
          nullptr},
         {{"F9 sets a puzzle up again", nullptr, key(120), {"GameEvents::ReinitMinigame"}, nullptr}, nullptr},
-        {{"F10 skips the puzzle, which a section without one logs", nullptr, key(121), {"GameEvents::SkipMinigame"},
+        {{"F10 skips the puzzle, which a section without one logs",
+          nullptr,
+          key(121),
+          {"GameEvents::SkipMinigame"},
           [](LocationGame& game) { EXPECT_TRUE(game.harness().log().hasNoEntry()); }},
          nullptr},
         {{"F8 reloads the location", nullptr, key(119), {"FsmStates::LocationBase::EventReset"}, nullptr, true},
@@ -264,23 +291,37 @@ TEST(LocationStateReactions, TheLocationAnswersWhatNoRegionHandled)
     int unnamed = 0;
     int named = 0;
     const std::vector<Case> cases = {
-        {"a section name the location lacks is logged twice", inSection("yard"),
-         post(LocationEvents::GotoSection("cellar", false, true)), {"LocationEvents::GotoSection cellar scripts immediate"},
+        {"a section name the location lacks is logged twice",
+         inSection("yard"),
+         post(LocationEvents::GotoSection("cellar", false, true)),
+         {"LocationEvents::GotoSection cellar scripts immediate"},
          [](LocationGame& game) {
              EXPECT_TRUE(game.harness().log().contains("LocationBase::gotoSection: Can't find section 'cellar'"));
-             EXPECT_TRUE(game.harness().log().contains("LocationEvents::GotoSection was not handled by any child state!"));
+             EXPECT_TRUE(
+                 game.harness().log().contains("LocationEvents::GotoSection was not handled by any child state!"));
          }},
-        {"a transit to apply that no state asked for is logged", nullptr,
-         post(LocationEvents::ApplyTransit(nullptr, nullptr)), {"LocationEvents::ApplyTransit"},
+        {"a transit to apply that no state asked for is logged",
+         nullptr,
+         post(LocationEvents::ApplyTransit(nullptr, nullptr)),
+         {"LocationEvents::ApplyTransit"},
          logs("LocationEvents::ApplyTransit was not handled by any child state!")},
-        {"leaving the section goes to the main section", inSection("well"), post(LocationEvents::ExitCurrentSection()),
+        {"leaving the section goes to the main section",
+         inSection("well"),
+         post(LocationEvents::ExitCurrentSection()),
          {"LocationEvents::ExitCurrentSection", "LocationEvents::NotifyBeforeGotoSection",
           "LocationEvents::BeforeExitSection", "LocationEvents::GotoSection yard scripts transit"},
-         nullptr, true},
-        {"locking the controls locks the HUD once", inSection("yard"), post(LocationEvents::LockControls(true)),
-         {"HudEvents::LockInput 0"}, [](LocationGame& game) { EXPECT_TRUE(game.model().isInputLocked()); }},
+         nullptr,
+         true},
+        {"locking the controls locks the HUD once",
+         inSection("yard"),
+         post(LocationEvents::LockControls(true)),
+         {"HudEvents::LockInput 0"},
+         [](LocationGame& game) { EXPECT_TRUE(game.model().isInputLocked()); }},
         {"a second lock changes nothing", nullptr, post(LocationEvents::LockControls(true)), {}, nullptr},
-        {"unlocking unlocks it", nullptr, post(LocationEvents::LockControls(false)), {"HudEvents::LockInput -"},
+        {"unlocking unlocks it",
+         nullptr,
+         post(LocationEvents::LockControls(false)),
+         {"HudEvents::LockInput -"},
          [](LocationGame& game) { EXPECT_FALSE(game.model().isInputLocked()); }},
         {"the earliest of several HUD refreshes wins, once",
          [](LocationGame& game) {
@@ -297,17 +338,27 @@ TEST(LocationStateReactions, TheLocationAnswersWhatNoRegionHandled)
              EXPECT_EQ(countRecorded("HudEvents::ShowInventory"), 0u) << "not after 0.1 s";
              game.step(3);
          }),
-         {"HudEvents::ShowInventory animated"}, nullptr},
+         {"HudEvents::ShowInventory animated"},
+         nullptr},
         {"a refresh without delay runs at once; without an inventory all three panels hide",
          [](LocationGame& game) { game.model().getInventory().setEnabled(false); },
-         process(LocationEvents::RefreshHudExclusiveSection(0.0f)), {hideAll[0], hideAll[1], hideAll[2]}, nullptr,
+         process(LocationEvents::RefreshHudExclusiveSection(0.0f)),
+         {hideAll[0], hideAll[1], hideAll[2]},
+         nullptr,
          // The closing bar refreshes itself and drops what the player holds.
          true},
-        {"a hidden-object round in a section the location lacks", nullptr,
-         post(LocationEvents::StartHobRound("desk", "desk", 0, std::nullopt)), {}, logs("Can't find section 'desk'")},
-        {"a hidden-object round in a section without one", nullptr,
-         post(LocationEvents::StartHobRound("yard", "desk", 0, std::nullopt)), {}, logs("Can't find hob linkage")},
-        {"a round started through an object of another location starts there, without a reset here", nullptr,
+        {"a hidden-object round in a section the location lacks",
+         nullptr,
+         post(LocationEvents::StartHobRound("desk", "desk", 0, std::nullopt)),
+         {},
+         logs("Can't find section 'desk'")},
+        {"a hidden-object round in a section without one",
+         nullptr,
+         post(LocationEvents::StartHobRound("yard", "desk", 0, std::nullopt)),
+         {},
+         logs("Can't find hob linkage")},
+        {"a round started through an object of another location starts there, without a reset here",
+         nullptr,
          processing([](LocationGame& game) {
              Gamecore::LocationBase* workshop = game.model().getLocation("workshop");
              ASSERT_NE(workshop, nullptr);
@@ -325,9 +376,13 @@ TEST(LocationStateReactions, TheLocationAnswersWhatNoRegionHandled)
              ASSERT_NE(link, nullptr);
              EXPECT_TRUE(link->getCurrentStage().has_value());
          }},
-        {"a clicked hidden object updates the list", nullptr, post(LocationEvents::NotifyHobObjectClicked()),
-         {"HudEvents::UpdateHob"}, nullptr},
-        {"a found object of a section without a round is only logged", inSection("well"),
+        {"a clicked hidden object updates the list",
+         nullptr,
+         post(LocationEvents::NotifyHobObjectClicked()),
+         {"HudEvents::UpdateHob"},
+         nullptr},
+        {"a found object of a section without a round is only logged",
+         inSection("well"),
          processing([](LocationGame& game) {
              game.post(LocationEvents::NotifyHobObjectFound(
                  Gamecore::Sections::ExploreObjectHandle(object(game, "well", "hook"))));
@@ -341,7 +396,8 @@ TEST(LocationStateReactions, TheLocationAnswersWhatNoRegionHandled)
              game.location()->onPlayUnnamedSfx(unnamed);
              game.location()->onPlayNamedSfx("dark", named);
          },
-         process(GameEvents::Pause()), {},
+         process(GameEvents::Pause()),
+         {},
          [&](LocationGame& game) {
              // Resuming answers true only for a paused effect.
              EXPECT_TRUE(game.harness().root().resumeSfx(unnamed));
@@ -350,15 +406,20 @@ TEST(LocationStateReactions, TheLocationAnswersWhatNoRegionHandled)
              game.harness().root().pauseSfx(named);
              EXPECT_EQ(game.location()->findNamedSfx("dark"), std::optional<int>(named));
          }},
-        {"unpausing resumes them", nullptr, process(GameEvents::Unpause()), {},
+        {"unpausing resumes them",
+         nullptr,
+         process(GameEvents::Unpause()),
+         {},
          [&](LocationGame& game) {
              EXPECT_TRUE(game.harness().root().pauseSfx(unnamed));
              EXPECT_TRUE(game.harness().root().pauseSfx(named));
              game.harness().root().stopSfx(unnamed);
              game.harness().root().stopSfx(named);
          }},
-        {"finished effects are forgotten on the next frame", nullptr,
-         [](LocationGame& game) { game.step(); }, {},
+        {"finished effects are forgotten on the next frame",
+         nullptr,
+         [](LocationGame& game) { game.step(); },
+         {},
          [](LocationGame& game) { EXPECT_EQ(game.location()->findNamedSfx("dark"), std::nullopt); }},
     };
     LocationGame game;

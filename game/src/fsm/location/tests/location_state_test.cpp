@@ -134,12 +134,17 @@ TEST(LocationState, EnteringAndLeavingPostTheirEventsInOrder)
              game.post(LocationEvents::GotoSection("well", false, true));
              game.settleIn("well");
          },
-         reload, "yard", "well",
+         reload,
+         "yard",
+         "well",
          {"LocationBubbleEvents::ForceHideAllBubbles", "FsmEvents::ForceClearCursorParticles",
           "LocationEvents::FadeIn - - -", "GameplayEvents::NotifyLocationChanged"},
          true},
-        {"a cross-fade into another location does not fade in and starts at its main section", nullptr,
-         crossfadeToWorkshop, "workshop", "workshop",
+        {"a cross-fade into another location does not fade in and starts at its main section",
+         nullptr,
+         crossfadeToWorkshop,
+         "workshop",
+         "workshop",
          {"LocationBubbleEvents::ForceHideAllBubbles", "FsmEvents::ForceClearCursorParticles",
           "GameplayEvents::NotifyLocationChanged"},
          true},
@@ -149,10 +154,11 @@ TEST(LocationState, EnteringAndLeavingPostTheirEventsInOrder)
              game.post(LocationEvents::LockControls(true));
              game.step();
          },
-         reload, "workshop", "workshop",
-         {"LocationBubbleEvents::ForceHideAllBubbles", "HudEvents::LockInput -",
-          "FsmEvents::ForceClearCursorParticles", "LocationEvents::FadeIn - - -",
-          "GameplayEvents::NotifyLocationChanged", "HudEvents::LockInput 0"},
+         reload,
+         "workshop",
+         "workshop",
+         {"LocationBubbleEvents::ForceHideAllBubbles", "HudEvents::LockInput -", "FsmEvents::ForceClearCursorParticles",
+          "LocationEvents::FadeIn - - -", "GameplayEvents::NotifyLocationChanged", "HudEvents::LockInput 0"},
          true},
         {"a pending cutscene keeps the entry from saving",
          [](LocationGame& game) {
@@ -160,7 +166,9 @@ TEST(LocationState, EnteringAndLeavingPostTheirEventsInOrder)
              game.step();
              game.model().getCutscene().setName("intro");
          },
-         reload, "workshop", "workshop",
+         reload,
+         "workshop",
+         "workshop",
          {"LocationBubbleEvents::ForceHideAllBubbles", "FsmEvents::ForceClearCursorParticles",
           "LocationEvents::FadeIn - - -", "GameplayEvents::NotifyLocationChanged"},
          false},
@@ -227,11 +235,11 @@ TEST(LocationState, GotoSectionShowsTheSectionAtOnceThroughATransitOrAfterWaitin
         };
     };
     const std::string inset = "LocationEvents::CreateInsetFrame /scenes/yard/well_inset.gui 312,184,712,584";
-    const std::vector<std::string> leaving = {
-        "LocationEvents::NotifyBeforeGotoSection", "LocationEvents::BeforeExitSection"};
-    const std::vector<std::string> changing = {"GameplayEvents::NotifySectionChanging",
-                                               "LocationBubbleEvents::ForceHideAllBubbles", "HudEvents::HideExitSection",
-                                               "LocationEvents::SetInsetInputEnabled off"};
+    const std::vector<std::string> leaving = {"LocationEvents::NotifyBeforeGotoSection",
+                                              "LocationEvents::BeforeExitSection"};
+    const std::vector<std::string> changing = {
+        "GameplayEvents::NotifySectionChanging", "LocationBubbleEvents::ForceHideAllBubbles",
+        "HudEvents::HideExitSection", "LocationEvents::SetInsetInputEnabled off"};
     const auto join = [](std::initializer_list<std::vector<std::string>> parts) {
         std::vector<std::string> all;
         for (const std::vector<std::string>& part : parts)
@@ -244,7 +252,8 @@ TEST(LocationState, GotoSectionShowsTheSectionAtOnceThroughATransitOrAfterWaitin
          gotoSection("well", false, true),
          "well",
          true,
-         join({leaving, changing,
+         join({leaving,
+               changing,
                {inset, "LocationEvents::ActivateSection well", "LocationEvents::SetInsetInputEnabled on",
                 "HudEvents::ShowInventory animated"}}),
          {"well first enter", "well enter"}},
@@ -253,7 +262,9 @@ TEST(LocationState, GotoSectionShowsTheSectionAtOnceThroughATransitOrAfterWaitin
          [](LocationGame& game) { game.post(LocationEvents::ExitCurrentSection()); },
          "yard",
          false,
-         join({{"LocationEvents::ExitCurrentSection"}, leaving, {"LocationEvents::GotoSection yard scripts transit"},
+         join({{"LocationEvents::ExitCurrentSection"},
+               leaving,
+               {"LocationEvents::GotoSection yard scripts transit"},
                changing,
                {"LocationEvents::Transit well > yard '/scenes/yard/enter.lua'", "LocationEvents::ActivateSection yard",
                 "LocationEvents::ApplyTransit", "HudEvents::ShowInventory animated",
@@ -264,22 +275,23 @@ TEST(LocationState, GotoSectionShowsTheSectionAtOnceThroughATransitOrAfterWaitin
          [](LocationGame& game) { game.post(LocationEvents::GotoSection("well", false, false)); },
          "well",
          true,
-         join({leaving, {"LocationEvents::GotoSection well scripts transit"}, changing,
+         join({leaving,
+               {"LocationEvents::GotoSection well scripts transit"},
+               changing,
                {inset, "LocationEvents::Transit yard > well '/scenes/yard/well_scripts.lua#onEnter'",
                 "LocationEvents::ActivateSection well", "LocationEvents::ApplyTransit",
                 "LocationEvents::SetInsetInputEnabled on", "HudEvents::ShowInventory animated"}}),
          {"well enter"}},
         {"without scripts, nothing of the well runs", nullptr, gotoSection("yard", true, true), "yard", false, {}, {}},
         {"an unloaded section is waited for, then shown with a fresh crossfade",
-         [](LocationGame& game) {
-             game.location()->getLocation()->unloadSection(game.section("well"), false);
-         },
+         [](LocationGame& game) { game.location()->getLocation()->unloadSection(game.section("well"), false); },
          gotoSection("well", false, true),
          "well",
          true,
          join({{"GameplayEvents::NotifySectionChanging", "LocationEvents::RenderToTexture",
                 "LocationEvents::RestartCrossfade"},
-               leaving, changing,
+               leaving,
+               changing,
                {inset, "LocationEvents::ActivateSection well", "LocationEvents::SetInsetInputEnabled on",
                 "HudEvents::ShowInventory animated"}}),
          {"well enter"}},
@@ -357,7 +369,8 @@ TEST(LocationState, LocationsChangeByCrossFadeOrAfterTheFadeOut)
     game.step();
     EXPECT_TRUE(game.harness().log().contains("another non-crossfade location transition is already queued"));
     ASSERT_TRUE(game.stepUntil([&] { return game.location()->getLocation()->getName() == "yard"; }, 30));
-    EXPECT_TRUE(game.location()->isCrossfade()) << "the new location shows through the crossfade from the cleared capture";
+    EXPECT_TRUE(game.location()->isCrossfade())
+        << "the new location shows through the crossfade from the cleared capture";
     EXPECT_EQ(recordedOf(changeEvents),
               (std::vector<std::string>{"LocationEvents::FadeOut - - -", "LocationEvents::FadeOutFinished",
                                         "GameplayEvents::NotifyLocationChanged"}));

@@ -59,34 +59,34 @@ const char* flag(bool value, const char* set, const char* clear)
 template <class E>
 struct Describe;
 
-#define ORB_DESCRIBE_PLAIN(Type)                                                                                      \
+#define ORB_DESCRIBE_PLAIN(Type)                                                                                       \
     template <>                                                                                                        \
     struct Describe<Type>                                                                                              \
     {                                                                                                                  \
-        static std::string text(const Type&) { return #Type; }                                                        \
+        static std::string text(const Type&) { return #Type; }                                                         \
     };
 #define ORB_DESCRIBE(Type, fields)                                                                                     \
     template <>                                                                                                        \
     struct Describe<Type>                                                                                              \
     {                                                                                                                  \
-        static std::string text(const Type& e) { return std::string(#Type) + " " + (fields); }                        \
+        static std::string text(const Type& e) { return std::string(#Type) + " " + (fields); }                         \
     };
 #define ORB_DESCRIBE_IMMEDIATE(Type) ORB_DESCRIBE(Type, flag(e.immediate, "immediate", "animated"))
 
-ORB_DESCRIBE(LocationEvents::GotoSection, e.section + flag(e.noScripts, " noScripts", " scripts") +
-                                              flag(e.immediate, " immediate", " transit"))
+ORB_DESCRIBE(LocationEvents::GotoSection,
+             e.section + flag(e.noScripts, " noScripts", " scripts") + flag(e.immediate, " immediate", " transit"))
 ORB_DESCRIBE(LocationEvents::GotoLocation,
              e.location + flag(e.crossfade, " crossfade", " fade") + flag(e.immediate, " immediate", " queued"))
-ORB_DESCRIBE(LocationEvents::Transit, sectionName(e.from) + " > " + sectionName(e.to) + " " +
-                                          optionalText(e.onEnterScript))
+ORB_DESCRIBE(LocationEvents::Transit,
+             sectionName(e.from) + " > " + sectionName(e.to) + " " + optionalText(e.onEnterScript))
 ORB_DESCRIBE(LocationEvents::ActivateSection, sectionName(e.section))
 ORB_DESCRIBE(LocationEvents::SetInsetInputEnabled, flag(e.enabled, "on", "off"))
 ORB_DESCRIBE(LocationEvents::CreateInsetFrame, e.guiPath + " " + std::to_string(e.left) + "," + std::to_string(e.top) +
                                                    "," + std::to_string(e.right) + "," + std::to_string(e.bottom))
-ORB_DESCRIBE(LocationEvents::FadeIn, optionalNumber(e.duration) + " " + optionalText(e.texture) + " " +
-                                         optionalText(e.material))
-ORB_DESCRIBE(LocationEvents::FadeOut, optionalNumber(e.duration) + " " + optionalText(e.texture) + " " +
-                                          optionalText(e.material))
+ORB_DESCRIBE(LocationEvents::FadeIn,
+             optionalNumber(e.duration) + " " + optionalText(e.texture) + " " + optionalText(e.material))
+ORB_DESCRIBE(LocationEvents::FadeOut,
+             optionalNumber(e.duration) + " " + optionalText(e.texture) + " " + optionalText(e.material))
 ORB_DESCRIBE(LocationEvents::MouseEvent, std::to_string(e.kind) + " " + std::to_string(e.x) + "," + std::to_string(e.y))
 ORB_DESCRIBE(LocationEvents::DragAndDrop, std::to_string(e.x) + "," + std::to_string(e.y))
 ORB_DESCRIBE(LocationEvents::UpdateCursor, std::to_string(e.x) + "," + std::to_string(e.y))
@@ -149,8 +149,8 @@ public:
             LocationEvents::ActivateSection, LocationEvents::SetInsetInputEnabled, LocationEvents::CreateInsetFrame,
             LocationEvents::FadeIn, LocationEvents::FadeOut, LocationEvents::MouseEvent, LocationEvents::DragAndDrop,
             LocationEvents::UpdateCursor, LocationEvents::ExitCurrentSection, LocationEvents::ApplyTransit,
-            LocationEvents::NotifyBeforeGotoSection, LocationEvents::BeforeExitSection,
-            LocationEvents::RenderToTexture, LocationEvents::RestartCrossfade, LocationEvents::FadeOutFinished,
+            LocationEvents::NotifyBeforeGotoSection, LocationEvents::BeforeExitSection, LocationEvents::RenderToTexture,
+            LocationEvents::RestartCrossfade, LocationEvents::FadeOutFinished,
             LocationBubbleEvents::ForceHideAllBubbles, ExploreEvents::Reset, GameplayEvents::NotifyLocationChanged,
             GameplayEvents::NotifySectionChanging, GameplayEvents::DropInventoryItem,
             GameplayEvents::InitHudSectionStates, HudEvents::ShowInventory, HudEvents::HideInventory,
@@ -290,8 +290,8 @@ FsmStates::Location* LocationGame::location() const
 
 Gamecore::Section& LocationGame::section(const std::string& name) const
 {
-    Gamecore::Section* found = location() && location()->getLocation() ? location()->getLocation()->getSection(name)
-                                                                        : nullptr;
+    Gamecore::Section* found =
+        location() && location()->getLocation() ? location()->getLocation()->getSection(name) : nullptr;
     if (!found)
         throw std::runtime_error("no section " + name);
     return *found;
@@ -327,10 +327,10 @@ bool LocationGame::settleIn(const std::string& name)
 {
     return stepUntil([&] {
         return location() && location()->getCurrentSection() && location()->getCurrentSection()->getName() == name &&
-               !location()->isTransitActive() &&
-               isActive<FsmStates::LocationStates::TransitStates::Inactive>() &&
+               !location()->isTransitActive() && isActive<FsmStates::LocationStates::TransitStates::Inactive>() &&
                !isActive<FsmStates::LocationStates::WaitSection>() &&
-               isActive<FsmStates::LocationStates::FadeHidden>() && !active<FsmStates::LocationStates::Render>(*game_)->isCrossfading();
+               isActive<FsmStates::LocationStates::FadeHidden>() &&
+               !active<FsmStates::LocationStates::Render>(*game_)->isCrossfading();
     });
 }
 

@@ -117,7 +117,8 @@ TEST_F(SectionStatesTest, AnInsetFrameOpensWithTheInsetAndAClickBesideItLeavesFo
     request(FsmEvents::MouseEvent(FsmEvents::MouseEvent::LeftRelease, 100, 100));
     EXPECT_EQ(count("ExitCurrentSection"), 1u);
     ASSERT_TRUE(stepUntil(game_, [&] { return active<Empty>(game_) != nullptr; })) << "back to the main section";
-    EXPECT_TRUE(stepUntil(game_, [&] { return active<InsetNoFrame>(game_) != nullptr; }, 10))
+    EXPECT_TRUE(stepUntil(
+        game_, [&] { return active<InsetNoFrame>(game_) != nullptr; }, 10))
         << "the frame goes with the inset";
     EXPECT_EQ(LocationPlay::errors(game_), "");
 }
@@ -181,7 +182,8 @@ TEST_F(SectionStatesTest, ASavedSectionTheLocationNoLongerHasLeadsToTheMainSecti
     model.setCurrentSectionName("old_cellar_door");
     request(FsmStates::LocationBase::EventReset());
 
-    ASSERT_TRUE(stepUntil(game_, [&] { return active<Empty>(game_) != nullptr; }, 50))
+    ASSERT_TRUE(stepUntil(
+        game_, [&] { return active<Empty>(game_) != nullptr; }, 50))
         << "the player is not left on a wait that never ends";
     EXPECT_EQ(LocationPlay::location(game_).getCurrentSection(), place().getMainSection());
     EXPECT_EQ(model.getCurrentSectionName(), std::optional<std::string>("yard"));

@@ -18,8 +18,7 @@ namespace TransitTesting
 // Beside the location in the gameplay state, in a region after its own: it
 // sees every event the location's section changes and the script functions
 // post, after the location did, and notes each as one line of name and fields.
-class TransitProbe
-    : public Fini::DefaultState<FsmStates::Gameplay, TransitProbe, FsmStates::Gameplay::regionCount>
+class TransitProbe : public Fini::DefaultState<FsmStates::Gameplay, TransitProbe, FsmStates::Gameplay::regionCount>
 {
 public:
     static std::vector<std::string>& seen();

@@ -43,10 +43,10 @@ const bool testEffectsRegistered =
     FsmStates::LocationStates::ScreenEffectSwitcher::instance().registerEffect(
         secondTestEffect, std::make_unique<FsmTransiterTyped<FsmStates::LocationStates::ScreenEffectNone>>());
 
-const std::set<std::string> transitEvents = {
-    "Transit",  "ActivateSection", "FadeOut",          "FadeIn",           "FadeOutFinished", "FadeInFinished",
-    "InsetIn",  "InsetOut",        "InsetInFinished",  "InsetOutFinished", "CreateInsetFrame", "ApplyTransit",
-    "EventContinue", "SwitchScreenEffect"};
+const std::set<std::string> transitEvents = {"Transit",         "ActivateSection",   "FadeOut",          "FadeIn",
+                                             "FadeOutFinished", "FadeInFinished",    "InsetIn",          "InsetOut",
+                                             "InsetInFinished", "InsetOutFinished",  "CreateInsetFrame", "ApplyTransit",
+                                             "EventContinue",   "SwitchScreenEffect"};
 
 // The yard with a bucket inset (its own rectangle, an entry script and a
 // first-entry script that write into the game variable "trail") and two
@@ -149,38 +149,53 @@ TEST_F(TransitTest, EveryPairOfSectionTypesIsAnsweredAndEndsInTheTargetsState)
     const std::string bucketFrame = "CreateInsetFrame /scenes/yard/well_inset.gui 262,134";
     // One walk through the yard that crosses every pair once.
     const std::vector<Step> walk = {
-        {"main view to inset", "well",
+        {"main view to inset",
+         "well",
          {wellFrame, "Transit yard>well", "ActivateSection well", "InsetIn", "InsetInFinished", "EventContinue",
           "ApplyTransit"},
-         "well", Gamecore::Section::CM_Inset},
-        {"inset to inset", "bucket",
+         "well",
+         Gamecore::Section::CM_Inset},
+        {"inset to inset",
+         "bucket",
          {"Transit well>bucket", "InsetOut", "InsetOutFinished", "ActivateSection bucket", "InsetIn", bucketFrame,
           "InsetInFinished", "EventContinue", "ApplyTransit"},
-         "bucket", Gamecore::Section::CM_Inset},
-        {"inset to full screen", "board",
+         "bucket",
+         Gamecore::Section::CM_Inset},
+        {"inset to full screen",
+         "board",
          {"Transit bucket>board", "FadeOut", "FadeOutFinished", "InsetOut", "ActivateSection board", "FadeIn",
           "ApplyTransit", "InsetOutFinished", "FadeInFinished", "EventContinue"},
-         "board", Gamecore::Section::CM_FullScreen},
-        {"full screen to full screen", "board_b",
+         "board",
+         Gamecore::Section::CM_FullScreen},
+        {"full screen to full screen",
+         "board_b",
          {"Transit board>board_b", "FadeOut", "FadeOutFinished", "ActivateSection board_b", "FadeIn", "ApplyTransit",
           "FadeInFinished", "EventContinue"},
-         "board_b", Gamecore::Section::CM_FullScreen},
-        {"full screen to inset", "well",
+         "board_b",
+         Gamecore::Section::CM_FullScreen},
+        {"full screen to inset",
+         "well",
          {"Transit board_b>well", "FadeOut", "FadeOutFinished", wellFrame, "FadeIn", "ActivateSection well", "InsetIn",
           "ApplyTransit", "InsetInFinished", "EventContinue", "FadeInFinished"},
-         "well", Gamecore::Section::CM_Inset},
-        {"inset to main view", "yard",
-         {"Transit well>yard", "InsetOut", "InsetOutFinished", "ActivateSection yard", "EventContinue",
-          "ApplyTransit"},
-         "(main)", Gamecore::Section::CM_Location},
-        {"main view to full screen", "board",
+         "well",
+         Gamecore::Section::CM_Inset},
+        {"inset to main view",
+         "yard",
+         {"Transit well>yard", "InsetOut", "InsetOutFinished", "ActivateSection yard", "EventContinue", "ApplyTransit"},
+         "(main)",
+         Gamecore::Section::CM_Location},
+        {"main view to full screen",
+         "board",
          {"Transit yard>board", "FadeOut", "FadeOutFinished", "ActivateSection board", "FadeIn", "ApplyTransit",
           "FadeInFinished", "EventContinue"},
-         "board", Gamecore::Section::CM_FullScreen},
-        {"full screen to main view", "yard",
+         "board",
+         Gamecore::Section::CM_FullScreen},
+        {"full screen to main view",
+         "yard",
          {"Transit board>yard", "FadeOut", "FadeOutFinished", "ActivateSection yard", "FadeIn", "ApplyTransit",
           "FadeInFinished", "EventContinue"},
-         "(main)", Gamecore::Section::CM_Location},
+         "(main)",
+         Gamecore::Section::CM_Location},
     };
     for (const Step& step : walk)
     {
@@ -199,9 +214,9 @@ TEST_F(TransitTest, TheFirstSectionOfALocationIsEnteredAtOnce)
 {
     game_->post(LocationEvents::GotoLocation("workshop", true, false));
     ASSERT_TRUE(game_->settleIn("workshop"));
-    EXPECT_EQ(TransitProbe::seenOf(transitEvents),
-              (std::vector<std::string>{"Transit ->workshop", "ActivateSection workshop", "EventContinue",
-                                        "ApplyTransit"}));
+    EXPECT_EQ(
+        TransitProbe::seenOf(transitEvents),
+        (std::vector<std::string>{"Transit ->workshop", "ActivateSection workshop", "EventContinue", "ApplyTransit"}));
     EXPECT_EQ(game_->errors(), "");
     game_->post(LocationEvents::GotoLocation("yard", true, false));
     ASSERT_TRUE(game_->settleIn("yard"));
@@ -327,9 +342,8 @@ TEST_F(TransitTest, EntryScriptsRunEnterBeforeFirstEnterAndSkippedScriptsLeaveOn
         ASSERT_TRUE(goTo("well"));
         game_->section("bucket").setFirstEntryDone(!c.firstVisit);
         model().setVariable("trail", Gamecore::VariableVal(std::string()));
-        game_->inDispatch([&] {
-            game_->location()->gotoSection("bucket", game_->sectionState(), c.skipScripts, false);
-        });
+        game_->inDispatch(
+            [&] { game_->location()->gotoSection("bucket", game_->sectionState(), c.skipScripts, false); });
         ASSERT_TRUE(game_->settleIn("bucket"));
         EXPECT_EQ(trail(), c.trail);
         EXPECT_TRUE(game_->section("bucket").isFirstEntryDone());

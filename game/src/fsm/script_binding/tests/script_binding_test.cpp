@@ -247,8 +247,7 @@ TEST_F(BoundState, CallsReachTheOverloadMatchingCountAndExactTypes)
         {"ss('a', 'b') note(ssBool('a', 'a'), ssString('a', 'b'))", {"ss(a,b)", "note boolean:true string:ab"}},
         {"sss('a', 'b', 'c') ssn('a', 'b', 3)", {"sss(a,b,c)", "ssn(a,b,3)"}},
         {"b(true) b(false)", {"b(true)", "b(false)"}},
-        {"nns(1, 2, 'a') nnss(1, 2, 'a', 'b') snns('a', 1, 2, 'b')",
-         {"nns(1,2,a)", "nnss(1,2,a,b)", "snns(a,1,2,b)"}},
+        {"nns(1, 2, 'a') nnss(1, 2, 'a', 'b') snns('a', 1, 2, 'b')", {"nns(1,2,a)", "nnss(1,2,a,b)", "snns(a,1,2,b)"}},
         {"yesNo('q', 'yes.lua') yesNo('q', 'yes.lua', true)", {"yesNo(q,yes.lua)", "yesNo(q,yes.lua,true)"}},
         {"cut('c.xml') cut('c.xml', false)", {"cut(c.xml)", "cut(c.xml,false)"}},
         {"fade() fade(1) fade(1, 'a') fade(1, 'a', 'b') fade('a') fade('a', 'b')",
@@ -472,8 +471,10 @@ TEST(ProductShapes, CallsSelectByCountAndTypeAndUnsignedNumbersNeedAWholePart)
         {"vfx() vfx(100, 200.5)", {"vfx()", "vfx(100.000000,200.500000)"}, ""},
         {"vfx(1)", {}, "No matching overload found, candidates:\nvoid vfx()\nvoid vfx(float, float)"},
         {"velto('e', 't') velto('e', 't', 's')", {"velto(e,t)", "velto(e,t,s)"}, ""},
-        {"velto('e', 't', 5)", {}, "No matching overload found, candidates:\nvoid velto(string, string)\n"
-                                   "void velto(string, string, string)"},
+        {"velto('e', 't', 5)",
+         {},
+         "No matching overload found, candidates:\nvoid velto(string, string)\n"
+         "void velto(string, string, string)"},
         {"splash() splash(2.5)", {"splash()", "splash(2.500000)"}, ""},
         {"gray(true) gray(false)", {"gray(true)", "gray(false)"}, ""},
         {"gray(0)", {}, "No matching overload found, candidates:\nvoid gray(bool)"},

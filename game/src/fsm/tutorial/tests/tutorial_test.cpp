@@ -204,19 +204,47 @@ struct KindCase
 TEST_F(TutorialTest, EachStepKindOpensItsPopupWhichLocksTheHudButForTheButtonsItAllows)
 {
     const KindCase cases[] = {
-        {"main object step", Record::Main, Step::Object, [] { return active<TutorialOpenedObject>() != nullptr; },
-         {}, true, true},
-        {"main information step", Record::Main, Step::Info, [] { return active<TutorialOpenedInfo>() != nullptr; },
-         {"HudEvents::LockInput 0"}, false, false},
-        {"main step leaving the journal button", Record::Main, Step::JournalInfo,
-         [] { return active<TutorialOpenedInfo>() != nullptr; }, {"HudEvents::LockInput 2"}, true, false},
-        {"main step leaving the hint button", Record::Main, Step::HintInfo,
-         [] { return active<TutorialOpenedInfo>() != nullptr; }, {"HudEvents::LockInput 4"}, false, true},
-        {"journal object step", Record::Journal, Step::Object,
-         [] { return active<TutorialOpenedJournalButton>() != nullptr; }, {"HudEvents::LockInput 0"}, false,
+        {"main object step",
+         Record::Main,
+         Step::Object,
+         [] { return active<TutorialOpenedObject>() != nullptr; },
+         {},
+         true,
+         true},
+        {"main information step",
+         Record::Main,
+         Step::Info,
+         [] { return active<TutorialOpenedInfo>() != nullptr; },
+         {"HudEvents::LockInput 0"},
+         false,
          false},
-        {"journal information step", Record::Journal, Step::HintInfo,
-         [] { return active<TutorialOpenedJournalInfo>() != nullptr; }, {"HudEvents::LockInput 0"}, false,
+        {"main step leaving the journal button",
+         Record::Main,
+         Step::JournalInfo,
+         [] { return active<TutorialOpenedInfo>() != nullptr; },
+         {"HudEvents::LockInput 2"},
+         true,
+         false},
+        {"main step leaving the hint button",
+         Record::Main,
+         Step::HintInfo,
+         [] { return active<TutorialOpenedInfo>() != nullptr; },
+         {"HudEvents::LockInput 4"},
+         false,
+         true},
+        {"journal object step",
+         Record::Journal,
+         Step::Object,
+         [] { return active<TutorialOpenedJournalButton>() != nullptr; },
+         {"HudEvents::LockInput 0"},
+         false,
+         false},
+        {"journal information step",
+         Record::Journal,
+         Step::HintInfo,
+         [] { return active<TutorialOpenedJournalInfo>() != nullptr; },
+         {"HudEvents::LockInput 0"},
+         false,
          false},
     };
     for (const KindCase& c : cases)
@@ -432,8 +460,8 @@ TEST_F(TutorialTest, AStepShownByTheCloseScriptKeepsItsObject)
 {
     Gamecore::Sections::ExploreObject* gate = model().getExploreObjectByPath(gatePath);
     ASSERT_NE(gate, nullptr);
-    tutorial().activate(300, 200, CrcString(bottleText), "/scenes/yard/tutorial_closed.lua#showGateStep",
-                        std::nullopt, false);
+    tutorial().activate(300, 200, CrcString(bottleText), "/scenes/yard/tutorial_closed.lua#showGateStep", std::nullopt,
+                        false);
     refresh();
     ASSERT_NE(active<TutorialOpenedInfo>(), nullptr);
     game().harness().pushKey(true, SDL_SCANCODE_A);
@@ -441,7 +469,8 @@ TEST_F(TutorialTest, AStepShownByTheCloseScriptKeepsItsObject)
     game().step();
     ASSERT_TRUE(tutorial().getActive().has_value()) << "the close script showed the next step";
     ASSERT_TRUE(model().getTutorialObject().has_value());
-    EXPECT_EQ(*model().getTutorialObject(), gate->getFullPath()) << "the closed step's object was forgotten before the script ran";
+    EXPECT_EQ(*model().getTutorialObject(), gate->getFullPath())
+        << "the closed step's object was forgotten before the script ran";
 
     game().process(GameplayEvents::ForceCloseTutorial());
     game().step(3);
@@ -532,7 +561,9 @@ TEST_F(TutorialTest, ALayoutLackingItsWidgetsDropsTheStepAndClosesThePopup)
 {
     const MissingCase cases[] = {
         {"object pop-up", "dialogs/tutorial_object/layout.gui", Step::Object, {}},
-        {"information pop-up", "dialogs/tutorial_info/layout.gui", Step::HintInfo,
+        {"information pop-up",
+         "dialogs/tutorial_info/layout.gui",
+         Step::HintInfo,
          {"HudEvents::LockInput 0", "HudEvents::LockInput -"}},
     };
     for (const MissingCase& c : cases)
@@ -628,13 +659,12 @@ TEST_F(TutorialTest, NothingBeneathAPopupShowsItsTooltip)
     const std::string gateTooltip = tooltipAt(gateX, gateY).first;
     const BeneathCase cases[] = {
         {"an information step away from the gate",
-         [](int, int) { tutorial().activate(900, 100, CrcString(gateText), closeScript, Vector2(900.0f, 100.0f), false); },
-         true},
-        {"an object step whose frame lies on the gate",
-         [](int x, int y) {
-             tutorial().activateObject(x, y, CrcString(gateText), Vector2(float(x), float(y)));
+         [](int, int) {
+             tutorial().activate(900, 100, CrcString(gateText), closeScript, Vector2(900.0f, 100.0f), false);
          },
          true},
+        {"an object step whose frame lies on the gate",
+         [](int x, int y) { tutorial().activateObject(x, y, CrcString(gateText), Vector2(float(x), float(y))); }, true},
         {"an object step away from the gate",
          [](int, int) { tutorial().activateObject(900, 100, CrcString(gateText), Vector2(900.0f, 100.0f)); }, false},
     };

@@ -64,7 +64,8 @@ Ether::Ether(Model& model) : model_(model), hurryTimer_(cfg_.hurryInterval_)
             activeAnimSet_ = sets->loadAnimationSet(cfg_.activeAnimSet_);
     centerFadeAnimSet_ = new AnimationSet<SceneNode>(CrcString("_ether_symbol_center_fade"));
     if (cfg_.centerFadeMinAlpha_ < 1.0f)
-        Helpers::addLinearFadeOutAnimation(*centerFadeAnimSet_, 1.0f, 1.0f / (1.0f - cfg_.centerFadeMinAlpha_), 0.0f, 3);
+        Helpers::addLinearFadeOutAnimation(*centerFadeAnimSet_, 1.0f, 1.0f / (1.0f - cfg_.centerFadeMinAlpha_), 0.0f,
+                                           3);
     else
         ORB_NOENTRY();
     threadFoundCounts_.assign(cfg_.numThreads_, 0);
@@ -73,9 +74,8 @@ Ether::Ether(Model& model) : model_(model), hurryTimer_(cfg_.hurryInterval_)
 float Ether::getThreadBaseAlpha(std::uint32_t thread) const
 {
     const std::uint32_t perThread = cfg_.symbolsPerThread();
-    const float found = thread < threadFoundCounts_.size() && perThread
-                            ? float(threadFoundCounts_[thread]) / float(perThread)
-                            : 0.0f;
+    const float found =
+        thread < threadFoundCounts_.size() && perThread ? float(threadFoundCounts_[thread]) / float(perThread) : 0.0f;
     return found + (1.0f - found) * cfg_.pathMinAlpha_;
 }
 
@@ -105,7 +105,8 @@ bool Ether::isAnyOtherSymbolNearby(std::uint32_t id) const
 
 std::uint32_t Ether::countUnsolvedSymbols() const
 {
-    return std::uint32_t(std::count_if(symbols_.begin(), symbols_.end(), [](const EtherSymbol& s) { return !s.found_; }));
+    return std::uint32_t(
+        std::count_if(symbols_.begin(), symbols_.end(), [](const EtherSymbol& s) { return !s.found_; }));
 }
 
 bool Ether::isSolved() const
@@ -496,8 +497,7 @@ void Ether::spreadFreshSymbols()
     }
     Random15::shuffle(freshIds_);
     // A loaded record may hold more on the path than are shown now.
-    const std::size_t room =
-        cfg_.numVisible_ > pathProgresses_.size() ? cfg_.numVisible_ - pathProgresses_.size() : 0;
+    const std::size_t room = cfg_.numVisible_ > pathProgresses_.size() ? cfg_.numVisible_ - pathProgresses_.size() : 0;
     const std::size_t count = std::min(freshIds_.size(), room);
     for (std::size_t k = 0; k < count && !gaps_.empty(); ++k)
     {
@@ -559,9 +559,9 @@ void Ether::creditThread()
     }
     else
     {
-        threadFlashes_.emplace(thread, ThreadFlash{ValueChanger<Vector1>(Vector1(before), Vector1(peak),
-                                                                         cfg_.strengthFlashSpeed_),
-                                                   false});
+        threadFlashes_.emplace(
+            thread,
+            ThreadFlash{ValueChanger<Vector1>(Vector1(before), Vector1(peak), cfg_.strengthFlashSpeed_), false});
     }
 }
 

@@ -130,8 +130,9 @@ void EtherConfig::parse(std::string_view text, const std::string& resourceName)
             refuseUnless(location.symbolIdMin <= location.symbolIdMax, "symbol_id_min > symbol_id_max");
             location.numSymbolHideSlots = readAttrChecked<unsigned>(*element, "num_symbol_hide_slots");
             const std::uint64_t symbols = std::uint64_t(location.symbolIdMax) - location.symbolIdMin + 1;
-            refuseUnless(location.numSymbolHideSlots >= symbols, "num_symbol_hide_slots: %d is not enough for %d symbols",
-                         int(location.numSymbolHideSlots), int(symbols));
+            refuseUnless(location.numSymbolHideSlots >= symbols,
+                         "num_symbol_hide_slots: %d is not enough for %d symbols", int(location.numSymbolHideSlots),
+                         int(symbols));
             symbolLocations_.push_back(std::move(location));
         }
 
@@ -140,8 +141,9 @@ void EtherConfig::parse(std::string_view text, const std::string& resourceName)
         // The hidden symbols are shown by id: every id a location shows must name a symbol.
         // With the divisibility below this also gives every thread a symbol.
         for (const SymbolLocation& location : symbolLocations_)
-            refuseUnless(location.symbolIdMax < quantity_, "symbol location \"%s\": symbol_id_max %u is not below quantity %u",
-                         location.name.c_str(), location.symbolIdMax, quantity_);
+            refuseUnless(location.symbolIdMax < quantity_,
+                         "symbol location \"%s\": symbol_id_max %u is not below quantity %u", location.name.c_str(),
+                         location.symbolIdMax, quantity_);
         const float cycleTime = readAttrChecked<float>(symbols, "animation_full_cycle_time");
         refuseUnless(cycleTime > 0.0f, "Invalid animation_full_cycle_time: %f", double(cycleTime));
         progressSpeed_ = 1.0f / cycleTime;
@@ -151,10 +153,12 @@ void EtherConfig::parse(std::string_view text, const std::string& resourceName)
         minReappearTime_ = readAttrChecked<float>(symbols, "min_reappear_time");
         activeTime_ = readAttrChecked<float>(symbols, "active_time");
         maxDeactivationDelay_ = readAttrChecked<float>(symbols, "max_deactivation_delay");
-        refuseUnless(maxDeactivationDelay_ >= 0.0f, "Invalid max_deactivation_delay: %f", double(maxDeactivationDelay_));
+        refuseUnless(maxDeactivationDelay_ >= 0.0f, "Invalid max_deactivation_delay: %f",
+                     double(maxDeactivationDelay_));
         activeAnimSet_ = readReference(symbols, "active_animset", resourceName);
         startCenterProgress_ = readAttrChecked<float>(symbols, "start_center_progress");
-        refuseUnless(inUnitRange(startCenterProgress_), "Invalid start_center_progress: %f", double(startCenterProgress_));
+        refuseUnless(inUnitRange(startCenterProgress_), "Invalid start_center_progress: %f",
+                     double(startCenterProgress_));
         endCenterProgress_ = readAttrChecked<float>(symbols, "end_center_progress");
         refuseUnless(inUnitRange(endCenterProgress_), "Invalid end_center_progress: %f", double(endCenterProgress_));
         refuseUnless(endCenterProgress_ >= startCenterProgress_,
@@ -164,7 +168,8 @@ void EtherConfig::parse(std::string_view text, const std::string& resourceName)
         refuseUnless(activeProgress_ >= startCenterProgress_ && activeProgress_ <= endCenterProgress_,
                      "active_progress must be between start_center_progress and end_center_progress");
         centerFadeMinAlpha_ = readAttrChecked<float>(symbols, "center_fade_min_alpha");
-        refuseUnless(inUnitRange(centerFadeMinAlpha_), "Invalid center_fade_min_alpha: %f", double(centerFadeMinAlpha_));
+        refuseUnless(inUnitRange(centerFadeMinAlpha_), "Invalid center_fade_min_alpha: %f",
+                     double(centerFadeMinAlpha_));
         foundFadeOutSpeed_ = readAttrChecked<float>(symbols, "found_fade_out_speed");
         refuseUnless(foundFadeOutSpeed_ > 0.0f, "Invalid found_fade_out_speed: %f", double(foundFadeOutSpeed_));
 
@@ -172,7 +177,8 @@ void EtherConfig::parse(std::string_view text, const std::string& resourceName)
         numThreads_ = readAttrChecked<unsigned>(path, "num_threads");
         // Without a thread nothing could be credited, and the rules below would divide by zero.
         refuseUnless(numThreads_ > 0, "Path threads quantity must be positive!");
-        refuseUnless(quantity_ % numThreads_ == 0, "Total symbols quantity must be divisible by path threads quantity!");
+        refuseUnless(quantity_ % numThreads_ == 0,
+                     "Total symbols quantity must be divisible by path threads quantity!");
         pathMinAlpha_ = readAttrChecked<float>(path, "min_alpha");
         refuseUnless(pathMinAlpha_ < 1.0f, "Path thread min alpha must be less than 1.0");
         // A flash that never moves would hold its thread's alpha for good: keep the default speed.

@@ -44,9 +44,8 @@ float gapTo(float point, float min, float max)
 }
 
 EtherHob::EtherHob(Model& model)
-    : cfg_(std::make_unique<EtherHobConfig>())
-    , model_(model)
-    , speedMul_(Vector1(1.0f), Vector1(1.0f), cfg_->speedMulSpeed_)
+    : cfg_(std::make_unique<EtherHobConfig>()), model_(model),
+      speedMul_(Vector1(1.0f), Vector1(1.0f), cfg_->speedMulSpeed_)
 {
 }
 
@@ -134,9 +133,9 @@ void EtherHob::updateObject(EtherHobObjectBase& object, float dt)
             const float last = searchableObject && searchableObject->freezeProgress_
                                    ? std::clamp(*searchableObject->freezeProgress_, 0.0f, 1.0f)
                                    : 1.0f;
-            object.animProgress_ = std::clamp(
-                *object.animProgress_ + dt * object.speed_ * speedMul_.current_.x * object.slowdown_.current_.x, 0.0f,
-                last);
+            object.animProgress_ = std::clamp(*object.animProgress_ + dt * object.speed_ * speedMul_.current_.x *
+                                                                          object.slowdown_.current_.x,
+                                              0.0f, last);
             if (*object.animProgress_ == 1.0f)
             {
                 object.animProgress_.reset();

@@ -188,12 +188,33 @@ void EtherHobConfig::read(const TiXmlElement& root)
 
 const char* EtherHobConfig::brokenRule() const
 {
-    for (const float value :
-         {offscreenLength_, startScale_, endScale_, fadeOutStart_, leftStart_.x, leftStart_.y, leftEnd_.x, leftEnd_.y,
-          rightStart_.x, rightStart_.y, rightEnd_.x, rightEnd_.y, minDistanceFromEachOther_, minReappearTime_,
-          newObjectDelayMin_, newObjectDelayMax_, minObjectZ_, maxObjectZ_, farScaleMul_, speedMin_, speedMax_,
-          finalSpeedMul_, speedMulSpeed_, minMouseDistanceForSlowdownSq_, slowdownMul_, slowdownMulSpeed_,
-          hintExtraTime_})
+    for (const float value : {offscreenLength_,
+                              startScale_,
+                              endScale_,
+                              fadeOutStart_,
+                              leftStart_.x,
+                              leftStart_.y,
+                              leftEnd_.x,
+                              leftEnd_.y,
+                              rightStart_.x,
+                              rightStart_.y,
+                              rightEnd_.x,
+                              rightEnd_.y,
+                              minDistanceFromEachOther_,
+                              minReappearTime_,
+                              newObjectDelayMin_,
+                              newObjectDelayMax_,
+                              minObjectZ_,
+                              maxObjectZ_,
+                              farScaleMul_,
+                              speedMin_,
+                              speedMax_,
+                              finalSpeedMul_,
+                              speedMulSpeed_,
+                              minMouseDistanceForSlowdownSq_,
+                              slowdownMul_,
+                              slowdownMulSpeed_,
+                              hintExtraTime_})
         if (!std::isfinite(value))
             return "every number must be finite";
     // The depth list steps by (max_z - min_z) / num_visible.

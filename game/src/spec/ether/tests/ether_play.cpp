@@ -44,10 +44,12 @@ void closeHuntRules(GameHarness& game)
         << "the hunt's rules show";
     const IngameDialogOpen& dialog = *LocationPlay::active<IngameDialogOpen>(game);
     EXPECT_EQ(dialog.getMessage().getTextId(), "rules/ether_hunt");
-    const Gui::Widget* button = dialog.getDialog().getGuiManager().getRootWidget().findWidget(CrcString("button_ok"), false);
+    const Gui::Widget* button =
+        dialog.getDialog().getGuiManager().getRootWidget().findWidget(CrcString("button_ok"), false);
     ASSERT_NE(button, nullptr);
     // The box takes clicks once the way into the hall has faded in.
-    ASSERT_TRUE(LocationPlay::stepUntil(game, [&] { return LocationPlay::settled(game) && Harness::isShown(*button); }));
+    ASSERT_TRUE(
+        LocationPlay::stepUntil(game, [&] { return LocationPlay::settled(game) && Harness::isShown(*button); }));
     const auto [x, y] = Harness::middleOf(*button);
     Harness::clickAt(game, x, y, 2);
     ASSERT_TRUE(LocationPlay::stepUntil(game, [&] { return LocationPlay::active<IngameDialogOpen>(game) == nullptr; }))

@@ -80,7 +80,8 @@ Gamecore::Sections::Explore& hall(const GameHarness& game)
 
 float pathOpacity(const GameHarness& game, unsigned thread)
 {
-    return firstRenderableOpacity(*hall(game).getObject("symbols_path_" + std::to_string(thread + 1))->getCurrentState()->getRoot());
+    return firstRenderableOpacity(
+        *hall(game).getObject("symbols_path_" + std::to_string(thread + 1))->getCurrentState()->getRoot());
 }
 
 // From the workshop through its mirror (72 by 120 at 60, 120) into the hall.
@@ -106,8 +107,7 @@ TEST_F(EtherHallPlayTest, TheMirrorLeadsToTheHallWhereSymbolsSpreadAndARightClic
     ASSERT_TRUE(ether.getSymbols().empty()) << "no symbol before the hall is entered";
     throughTheMirror(game());
     ASSERT_FALSE(HasFatalFailure());
-    ASSERT_TRUE(stepUntil(game(), [&] { return !ether.getSymbols().empty(); }))
-        << "the hall's first update";
+    ASSERT_TRUE(stepUntil(game(), [&] { return !ether.getSymbols().empty(); })) << "the hall's first update";
     EXPECT_EQ(LocationPlay::location(game()).getLocation()->getName(), "hall");
     const std::vector<Gamecore::EtherSymbol>& symbols = ether.getSymbols();
     ASSERT_EQ(symbols.size(), 4u);
@@ -120,7 +120,8 @@ TEST_F(EtherHallPlayTest, TheMirrorLeadsToTheHallWhereSymbolsSpreadAndARightClic
     EtherPlay::closeHuntRules(game());
     ASSERT_FALSE(HasFatalFailure());
 
-    ASSERT_TRUE(stepUntil(game(), [&] { return ether.getActiveSymbolId().has_value(); }, 600));
+    ASSERT_TRUE(stepUntil(
+        game(), [&] { return ether.getActiveSymbolId().has_value(); }, 600));
     game().step(frame);
     EXPECT_FLOAT_EQ(pathOpacity(game(), 0), 0.25f);
     EXPECT_FLOAT_EQ(pathOpacity(game(), 1), 0.25f);
@@ -156,7 +157,8 @@ TEST_F(EtherSymbolScriptTest, AScriptClicksTheSymbolWhoseNumberWrapsToIt)
     throughTheMirror(game());
     EtherPlay::closeHuntRules(game());
     ASSERT_FALSE(HasFatalFailure());
-    ASSERT_TRUE(stepUntil(game(), [&] { return ether.getActiveSymbolId().has_value(); }, 600));
+    ASSERT_TRUE(stepUntil(
+        game(), [&] { return ether.getActiveSymbolId().has_value(); }, 600));
     Gamecore::ScriptContext& scripts = Harness::gameState(game()).getScriptContext();
     EtherPlay::model(game()).setVariable("g_symbol", Gamecore::VariableVal(float(*ether.getActiveSymbolId())));
     const auto found = [&] { return ether.getThreadFoundCounts()[0] + ether.getThreadFoundCounts()[1]; };
@@ -165,7 +167,8 @@ TEST_F(EtherSymbolScriptTest, AScriptClicksTheSymbolWhoseNumberWrapsToIt)
     EXPECT_EQ(found(), 1u);
     EXPECT_EQ(LocationPlay::errors(game(), "/maps/"), "");
 
-    ASSERT_TRUE(stepUntil(game(), [&] { return ether.getActiveSymbolId().has_value(); }, 600));
+    ASSERT_TRUE(stepUntil(
+        game(), [&] { return ether.getActiveSymbolId().has_value(); }, 600));
     EtherPlay::model(game()).setVariable("g_symbol", Gamecore::VariableVal(float(*ether.getActiveSymbolId())));
     scripts.executeLuaScriptFromString("onEtherSymbolClick(global.g_symbol + 2^64)");
     EXPECT_EQ(found(), 1u);
@@ -178,7 +181,8 @@ TEST_F(EtherSymbolScriptTest, AScriptClicksTheSymbolWhoseNumberWrapsToIt)
 int slotShowing(const GameHarness& game, const std::string& prefix)
 {
     for (int slot = 1; slot <= 4; ++slot)
-        if (hall(game).getObject("smb_slot_0" + std::to_string(slot))->getCurrentState()->getName().rfind(prefix, 0) == 0)
+        if (hall(game).getObject("smb_slot_0" + std::to_string(slot))->getCurrentState()->getName().rfind(prefix, 0) ==
+            0)
             return slot;
     return 0;
 }
@@ -212,7 +216,8 @@ TEST_F(EtherHuntAnswersTest, TheRulesShowAndEveryCatchIsAnswered)
     EtherPlay::closeHuntRules(game());
     ASSERT_FALSE(HasFatalFailure());
 
-    ASSERT_TRUE(stepUntil(game(), [&] { return ether.getActiveSymbolId().has_value(); }, 600));
+    ASSERT_TRUE(stepUntil(
+        game(), [&] { return ether.getActiveSymbolId().has_value(); }, 600));
     game().step(frame);
     const int lit = slotShowing(game(), "active_");
     const int other = slotShowing(game(), "visible_");
@@ -259,7 +264,8 @@ protected:
     static const FsmStates::LocationStates::HintSearch::HintTarget firstHint()
     {
         FsmStates::LocationStates::HintSearch search(EtherPlay::model(game()), hall(game()));
-        const std::vector<FsmStates::LocationStates::HintSearch::HintTarget> candidates = search.findCandidates(nullptr);
+        const std::vector<FsmStates::LocationStates::HintSearch::HintTarget> candidates =
+            search.findCandidates(nullptr);
         EXPECT_FALSE(candidates.empty());
         return candidates.empty() ? FsmStates::LocationStates::HintSearch::HintTarget{} : candidates.front();
     }
@@ -275,11 +281,15 @@ TEST_F(EtherHuntHintTest, TheHintPointsAtTheNextSymbolAndAtTheLitSlot)
     // frame passes in which it could stop, and a frame just after a stop
     // offers none yet.
     std::optional<std::uint32_t> next;
-    ASSERT_TRUE(stepUntil(game(), [&] {
-        next = ether.findNextSymbolToCatch();
-        const Gamecore::Sections::ExploreObjectState* state = next ? shownState(game(), symbolName(*next)) : nullptr;
-        return state && state->getHintBottlePriority().has_value();
-    }, 600));
+    ASSERT_TRUE(stepUntil(
+        game(),
+        [&] {
+            next = ether.findNextSymbolToCatch();
+            const Gamecore::Sections::ExploreObjectState* state =
+                next ? shownState(game(), symbolName(*next)) : nullptr;
+            return state && state->getHintBottlePriority().has_value();
+        },
+        600));
     FsmStates::LocationStates::HintSearch::HintTarget hint = firstHint();
     ASSERT_NE(hint.state_, nullptr);
     EXPECT_FALSE(hint.isWorldHint()) << "not the way out";
@@ -291,17 +301,20 @@ TEST_F(EtherHuntHintTest, TheHintPointsAtTheNextSymbolAndAtTheLitSlot)
 
     // Once a symbol stands and its slot has settled in the lit state.
     std::string lit;
-    ASSERT_TRUE(stepUntil(game(), [&] {
-        const std::optional<std::uint32_t>& id = ether.getActiveSymbolId();
-        lit = id ? "active_0" + std::to_string(*id + 1) : std::string();
-        for (int slot = 1; id && slot <= 4; ++slot)
-        {
-            const auto* state = shownState(game(), "smb_slot_0" + std::to_string(slot));
-            if (state && state->getName() == lit)
-                return true;
-        }
-        return false;
-    }, 600));
+    ASSERT_TRUE(stepUntil(
+        game(),
+        [&] {
+            const std::optional<std::uint32_t>& id = ether.getActiveSymbolId();
+            lit = id ? "active_0" + std::to_string(*id + 1) : std::string();
+            for (int slot = 1; id && slot <= 4; ++slot)
+            {
+                const auto* state = shownState(game(), "smb_slot_0" + std::to_string(slot));
+                if (state && state->getName() == lit)
+                    return true;
+            }
+            return false;
+        },
+        600));
     hint = firstHint();
     ASSERT_NE(hint.state_, nullptr);
     EXPECT_EQ(hint.state_->getName(), lit) << "the lit slot";
@@ -418,7 +431,8 @@ TEST_F(EtherDriftPlayTest, AFullBottlesHintFreezesItsObjectUntilTheFlightIsDropp
     game_.root().getFsm().processEvent(HudEvents::IncrementHintProgress(1.0f));
     HintEffectProbe::seen().clear();
     Harness::click(game_, hintBottle(game_));
-    ASSERT_TRUE(stepUntil(game_, [] { return !HintEffectProbe::seen().empty(); }, 10));
+    ASSERT_TRUE(stepUntil(
+        game_, [] { return !HintEffectProbe::seen().empty(); }, 10));
     const HudEvents::PlayHintVfx effect = HintEffectProbe::seen().front();
     EXPECT_EQ(model.getHintProgress(), 0.0f);
     ASSERT_EQ(effect.callback_, static_cast<HintVfxCallback*>(&round()));

@@ -28,8 +28,8 @@ using Gamecore::MapId;
 
 struct ExposedLocation : Gamecore::Location
 {
-    using Gamecore::Location::Location;
     using Gamecore::Location::loadSpecXml;
+    using Gamecore::Location::Location;
 };
 
 struct MapCase
@@ -77,17 +77,17 @@ TEST_P(MapAttributes, TheTopElementPlacesTheLocationOnAMap)
 
 INSTANTIATE_TEST_SUITE_P(
     TopElements, MapAttributes,
-    testing::Values(
-        MapCase{"<location map=\"none\" map_location=\"yard\"/>", std::nullopt, std::nullopt, nullptr},
-        MapCase{"<location map=\"present_days\" map_location=\"none\"/>", Gamecore::MID_PresentDays, std::nullopt,
-                nullptr},
-        MapCase{"<location map=\"City_Lab\" map_location=\"ether_hall\"/>", Gamecore::MID_CityLab,
-                std::string("ether_hall"), nullptr},
-        MapCase{"<location map=\"grand_hotel\"/>", Gamecore::MID_GrandHotel, std::nullopt,
-                "map location name not specified! use map_location=\"none\" if appropriate"},
-        MapCase{"<location/>", std::nullopt, std::nullopt, "map id not specified! use map=\"none\" if appropriate"},
-        MapCase{"<location map=\"atlantis\" map_location=\"gate\"/>", std::nullopt, std::nullopt,
-                "unrecognized name 'atlantis'"}));
+    testing::Values(MapCase{"<location map=\"none\" map_location=\"yard\"/>", std::nullopt, std::nullopt, nullptr},
+                    MapCase{"<location map=\"present_days\" map_location=\"none\"/>", Gamecore::MID_PresentDays,
+                            std::nullopt, nullptr},
+                    MapCase{"<location map=\"City_Lab\" map_location=\"ether_hall\"/>", Gamecore::MID_CityLab,
+                            std::string("ether_hall"), nullptr},
+                    MapCase{"<location map=\"grand_hotel\"/>", Gamecore::MID_GrandHotel, std::nullopt,
+                            "map location name not specified! use map_location=\"none\" if appropriate"},
+                    MapCase{"<location/>", std::nullopt, std::nullopt,
+                            "map id not specified! use map=\"none\" if appropriate"},
+                    MapCase{"<location map=\"atlantis\" map_location=\"gate\"/>", std::nullopt, std::nullopt,
+                            "unrecognized name 'atlantis'"}));
 
 TEST(SampleLocations, EveryLocationFileNamesItsMapWithoutAWarning)
 {
@@ -154,10 +154,10 @@ protected:
     {
         saved_.setHudSidesEnabled(true);
         saved_.setHintBottleInterference(true);
-        saved_.getVeltoMessages() = {message("/hud/common/anims/veltophone/emotions/joy", "velto/one", "v1", "a.lua"),
-                                     message("/hud/common/anims/veltophone/emotions/calm", "velto/two", "", ""),
-                                     message("/hud/common/anims/veltophone/emotions/fear", "velto/three", "v3",
-                                             "b.lua#f")};
+        saved_.getVeltoMessages() = {
+            message("/hud/common/anims/veltophone/emotions/joy", "velto/one", "v1", "a.lua"),
+            message("/hud/common/anims/veltophone/emotions/calm", "velto/two", "", ""),
+            message("/hud/common/anims/veltophone/emotions/fear", "velto/three", "v3", "b.lua#f")};
         saved_.getEther().skip();
         // Loading replaces what the model held.
         loaded_.getVeltoMessages() = {message("old", "velto/old", "", "")};

@@ -143,8 +143,7 @@ protected:
     static const SpecFsmConfig& config() { return active<FsmStates::Root>(game())->getSpecConfig(); }
     static Gui::Widget& widget(const char* id)
     {
-        Gui::Widget* found =
-            active<FsmStates::Hud>(game())->getGui().getRootWidget().findWidget(CrcString(id), false);
+        Gui::Widget* found = active<FsmStates::Hud>(game())->getGui().getRootWidget().findWidget(CrcString(id), false);
         EXPECT_NE(found, nullptr) << id;
         return *found;
     }
@@ -352,14 +351,27 @@ TEST_F(HintBottleTest, TheTargetHearsOfArrivalThenPositionsThenDeletionAndADropT
         {"to the end", false, nullptr, false, {"arrived 7", "linger 7", "before delete 7"}},
         {"without final effects", true, nullptr, false, {"arrived 7", "before delete 7"}},
         {"dropped by force", false, [] { process(HudEvents::ForceHideAllHintVfx()); }, false, {"before delete 7"}},
-        {"dropped by a section change", false, [] { process(GameplayEvents::NotifySectionChanging()); }, false,
+        {"dropped by a section change",
+         false,
+         [] { process(GameplayEvents::NotifySectionChanging()); },
+         false,
          {"before delete 7"}},
-        {"dropped by a location change", false, [] { process(GameplayEvents::NotifyLocationChanged()); }, false,
+        {"dropped by a location change",
+         false,
+         [] { process(GameplayEvents::NotifyLocationChanged()); },
+         false,
          {"before delete 7"}},
-        {"dropped by its target on arrival", false, [] { process(HudEvents::ForceHideAllHintVfx()); }, true,
+        {"dropped by its target on arrival",
+         false,
+         [] { process(HudEvents::ForceHideAllHintVfx()); },
+         true,
          {"arrived 7", "before delete 7"}},
-        {"dropped again by its target on deletion", false, [] { process(HudEvents::ForceHideAllHintVfx()); }, false,
-         {"before delete 7"}, true},
+        {"dropped again by its target on deletion",
+         false,
+         [] { process(HudEvents::ForceHideAllHintVfx()); },
+         false,
+         {"before delete 7"},
+         true},
     };
     const float moveTime = config().hintsVfx_.moveTime;
     for (const Case& c : cases)
@@ -377,7 +389,8 @@ TEST_F(HintBottleTest, TheTargetHearsOfArrivalThenPositionsThenDeletionAndADropT
         game().step(moveTime * 0.5f);
         if (c.drop && !c.dropOnArrival)
             c.drop();
-        ASSERT_TRUE(LocationPlay::stepUntil(game(), [] { return hints().getFlights().empty(); }, 100));
+        ASSERT_TRUE(LocationPlay::stepUntil(
+            game(), [] { return hints().getFlights().empty(); }, 100));
         EXPECT_EQ(seen, c.seen);
     }
 }
@@ -389,7 +402,8 @@ TEST_F(HintBottleTest, AManagedTargetGoesWithItsFlight)
     event.managedCallback_ = true;
     event.skipFinalVfx_ = true;
     process(event);
-    ASSERT_TRUE(LocationPlay::stepUntil(game(), [] { return hints().getFlights().empty(); }, 100));
+    ASSERT_TRUE(LocationPlay::stepUntil(
+        game(), [] { return hints().getFlights().empty(); }, 100));
     EXPECT_EQ(seen, (Lines{"arrived 3", "before delete 3", "deleted"}));
 }
 
@@ -438,7 +452,8 @@ TEST_F(HintBottleTest, AListenerDestroyedWhileItsEffectFliesOrLingersIsNeverCall
         delete listener;
         ASSERT_EQ(hints().getFlights().size(), 1u);
         EXPECT_FALSE(onlyFlight().callbacks_.hasCallbacks());
-        ASSERT_TRUE(LocationPlay::stepUntil(game(), [] { return hints().getFlights().empty(); }, 200));
+        ASSERT_TRUE(LocationPlay::stepUntil(
+            game(), [] { return hints().getFlights().empty(); }, 200));
         EXPECT_EQ(seen, c.seen);
     }
 }
@@ -522,7 +537,8 @@ TEST_F(HintBottleTest, TwoHintsFlyAtOnceEachArrivalMatchedToItsIdAndALegPostedOn
     ASSERT_NE(legs, single);
     EXPECT_EQ(hints().getFlights().size(), 2u) << "both fly at once";
 
-    ASSERT_TRUE(LocationPlay::stepUntil(game(), [&] { return !seen.empty(); }, 200));
+    ASSERT_TRUE(LocationPlay::stepUntil(
+        game(), [&] { return !seen.empty(); }, 200));
     ASSERT_EQ(seen, Lines{"leg " + std::to_string(legs)});
     const auto isArc = [](const HintVfx& flight) {
         return dynamic_cast<const Math::FuncArc2d*>(flight.moveFunc_.get()) != nullptr;
@@ -534,7 +550,8 @@ TEST_F(HintBottleTest, TwoHintsFlyAtOnceEachArrivalMatchedToItsIdAndALegPostedOn
     EXPECT_NEAR(((*arc->moveFunc_)(0.5f) - center).length(), 120.0f, 1e-3f) << "round the centre";
     EXPECT_NEAR(((*arc->moveFunc_)(1.0f) - below).length(), 0.0f, 1e-3f);
 
-    ASSERT_TRUE(LocationPlay::stepUntil(game(), [] { return hints().getFlights().empty(); }, 400));
+    ASSERT_TRUE(LocationPlay::stepUntil(
+        game(), [] { return hints().getFlights().empty(); }, 400));
     EXPECT_EQ(seen, (Lines{"leg " + std::to_string(legs), "shown " + std::to_string(single),
                            "ignored " + std::to_string(legs)}));
     const auto expectPlaces = [&](std::int32_t id, const std::vector<Vector2>& expected) {
@@ -751,7 +768,8 @@ TEST_F(HintBottleStoryTest, AFullBottlePointsAtTheNextObjectThenWithNothingLeftA
     EXPECT_EQ(askWithAFullBottle(), 1) << "the hint used and its transit notice are one hint";
     EXPECT_EQ(BottleProbe::seen(), (Lines{"requested", "transit notice"}));
     EXPECT_EQ(model().getHintProgress(), 0.0f) << "pointing the way costs the charge";
-    ASSERT_TRUE(LocationPlay::stepUntil(game(), [] { return Player::hintArrowShown(game()); }, 40));
+    ASSERT_TRUE(LocationPlay::stepUntil(
+        game(), [] { return Player::hintArrowShown(game()); }, 40));
     const SceneObject2d& arrow = *hints().getTransitArrow();
     EXPECT_GT(arrow.getPosition().x, 900.0f);
     // The passage's cursor points right.

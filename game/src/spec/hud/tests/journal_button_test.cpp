@@ -93,7 +93,8 @@ protected:
         journal().setUnreadMaps(false);
         game().pushMouseMove(500, 300);
         Harness::post(game(), HudEvents::ShowJournal(true));
-        ASSERT_TRUE(LocationPlay::stepUntil(game(), [] { return button().getGoalEffects().empty(); }, 100));
+        ASSERT_TRUE(LocationPlay::stepUntil(
+            game(), [] { return button().getGoalEffects().empty(); }, 100));
     }
 
     static constexpr float frame = LocationPlay::frame;
@@ -105,8 +106,7 @@ protected:
     static const SpecFsmConfig& config() { return active<FsmStates::Root>(game())->getSpecConfig(); }
     static Gui::Widget& widget(const char* id)
     {
-        Gui::Widget* found =
-            active<FsmStates::Hud>(game())->getGui().getRootWidget().findWidget(CrcString(id), false);
+        Gui::Widget* found = active<FsmStates::Hud>(game())->getGui().getRootWidget().findWidget(CrcString(id), false);
         EXPECT_NE(found, nullptr) << id;
         return *found;
     }
@@ -157,7 +157,8 @@ TEST_F(JournalButtonTest, QueuedGoalsGoToTheBannerUnlessATextAndATooltipBothShow
         GoalProbe::textVisible = GoalProbe::nonRepeatable = false;
         active<FsmStates::Hud>(game())->getModel().getCutscene().reset();
         game().step(frame);
-        EXPECT_EQ(GoalProbe::seen(), (Lines{"journal_map/present_days/goal_gate", "journal_map/present_days/goal_desk_shard"}))
+        EXPECT_EQ(GoalProbe::seen(),
+                  (Lines{"journal_map/present_days/goal_gate", "journal_map/present_days/goal_desk_shard"}))
             << "handed over once nothing holds them";
     }
 }
@@ -201,7 +202,8 @@ TEST_F(JournalButtonTest, TheEffectFliesStraightIntoTheButtonAndTellsItsTargetOn
     EXPECT_EQ(at(*flying.node), Journal::buttonPosition);
     game().step(frame, 3);
     EXPECT_EQ(arrivals.seen, (std::vector<std::int32_t>{4, 5}));
-    ASSERT_TRUE(LocationPlay::stepUntil(game(), [] { return button().getGoalEffects().empty(); }, 100))
+    ASSERT_TRUE(LocationPlay::stepUntil(
+        game(), [] { return button().getGoalEffects().empty(); }, 100))
         << "gone once its particles died";
     EXPECT_EQ(arrivals.seen, (std::vector<std::int32_t>{4, 5}));
 }
@@ -246,9 +248,11 @@ TEST_F(JournalButtonTest, TheStoryNoteWaitsForAShownUnlitButtonAndTheHighlightCo
     game().step(frame, 3);
     EXPECT_TRUE(button().isStoryVfxRequested()) << "the button is away";
     Harness::post(game(), HudEvents::ShowJournal(true));
-    ASSERT_TRUE(LocationPlay::stepUntil(game(), [] { return button().isStoryVfxPlaying(); }, 3))
+    ASSERT_TRUE(LocationPlay::stepUntil(
+        game(), [] { return button().isStoryVfxPlaying(); }, 3))
         << "at once when the button is out";
-    ASSERT_TRUE(LocationPlay::stepUntil(game(), [] { return !button().isStoryVfxPlaying(); }, 40));
+    ASSERT_TRUE(LocationPlay::stepUntil(
+        game(), [] { return !button().isStoryVfxPlaying(); }, 40));
 
     const Harness::LayoutPoint middle = Harness::middleOf(widget(JournalBase::buttonName));
     game().pushMouseMove(middle.x, middle.y);
@@ -258,11 +262,13 @@ TEST_F(JournalButtonTest, TheStoryNoteWaitsForAShownUnlitButtonAndTheHighlightCo
     game().step(frame);
     EXPECT_TRUE(button().isStoryVfxRequested()) << "the highlight runs back first";
     EXPECT_LT(highlight(), 1.0f);
-    ASSERT_TRUE(LocationPlay::stepUntil(game(), [] { return button().isStoryVfxPlaying(); }, 10));
+    ASSERT_TRUE(LocationPlay::stepUntil(
+        game(), [] { return button().isStoryVfxPlaying(); }, 10));
     EXPECT_NEAR(highlight(), 0.0f, 0.02f);
     process(HudEvents::PlayNewStoryNoteVfx());
     EXPECT_FALSE(button().isStoryVfxRequested()) << "swallowed while it plays";
-    ASSERT_TRUE(LocationPlay::stepUntil(game(), [] { return !button().isStoryVfxPlaying(); }, 40));
+    ASSERT_TRUE(LocationPlay::stepUntil(
+        game(), [] { return !button().isStoryVfxPlaying(); }, 40));
     game().step(frame, 3);
     EXPECT_FLOAT_EQ(highlight(), 1.0f) << "the pointer is still there";
 }
@@ -308,11 +314,13 @@ TEST_F(JournalButtonTest, AGoalAScriptAddsFliesFromTheBannerIntoTheButton)
 {
     Harness::gameState(game()).getScriptContext().executeLuaScriptFromString(
         "enableMap('present_days') addMapMarker('present_days', 'goal_gate')");
-    ASSERT_TRUE(LocationPlay::stepUntil(game(), [] { return !button().getGoalEffects().empty(); }, 150));
+    ASSERT_TRUE(LocationPlay::stepUntil(
+        game(), [] { return !button().getGoalEffects().empty(); }, 150));
     EXPECT_EQ(GoalProbe::seen(), Lines{"journal_map/present_days/goal_gate"});
     const JournalGoalVfx& effect = button().getGoalEffects().front();
     EXPECT_EQ(effect.start, config().journalUpdateVfx_.startPosition);
-    ASSERT_TRUE(LocationPlay::stepUntil(game(), [&] { return effect.finished; }, 30));
+    ASSERT_TRUE(LocationPlay::stepUntil(
+        game(), [&] { return effect.finished; }, 30));
     EXPECT_EQ(at(*effect.node), Journal::buttonPosition);
     Harness::gameState(game()).getScriptContext().executeLuaScriptFromString(
         "removeMapMarker('present_days', 'goal_gate', true)");
@@ -335,7 +343,8 @@ TEST_F(JournalButtonTest, AClickBurstsItsParticlesOnTheButton)
     EXPECT_GT(bursts(), before);
     EXPECT_TRUE(button().isJournalOpen());
     process(GameplayEvents::CloseJournal());
-    ASSERT_TRUE(LocationPlay::stepUntil(game(), [] { return !button().isJournalOpen(); }, 50));
+    ASSERT_TRUE(LocationPlay::stepUntil(
+        game(), [] { return !button().isJournalOpen(); }, 50));
     game().pushMouseMove(500, 300);
     game().step(frame, 10);
 }

@@ -51,12 +51,12 @@ std::unique_ptr<TemporaryFolder> sampleDataWithout(const std::vector<std::string
 
 TEST(HudSectionsMissingPartsTest, MissingWidgetsAreLoggedWhereThePartsSayAndTheSectionsWorkWithout)
 {
-    const std::unique_ptr<TemporaryFolder> data = sampleDataWithout(
-        {"hint_charged", "hint_lamp_on", "hint_fx_refill", "hint_fx_ready", "hint_fx_used", "hint_button_hover",
-         "hint_button_interference", "hints_bottle", "hints_open", "journal_open", "button_journal_hover",
-         "new_story_note_anim", "journal_unread_fx"},
-        {"hud/common/anims/hint_interference.animset", "particles/hud/hint_click.pset",
-         "sound/sfx/ui/sfx_get_task.ogg"});
+    const std::unique_ptr<TemporaryFolder> data =
+        sampleDataWithout({"hint_charged", "hint_lamp_on", "hint_fx_refill", "hint_fx_ready", "hint_fx_used",
+                           "hint_button_hover", "hint_button_interference", "hints_bottle", "hints_open",
+                           "journal_open", "button_journal_hover", "new_story_note_anim", "journal_unread_fx"},
+                          {"hud/common/anims/hint_interference.animset", "particles/hud/hint_click.pset",
+                           "sound/sfx/ui/sfx_get_task.ogg"});
     GameHarness game(GameHarness::Options{.dataFolder = data->path()});
     ASSERT_NO_FATAL_FAILURE(LocationPlay::enterNewGame(game));
     const std::string logged = Harness::errors(game);
@@ -93,7 +93,8 @@ TEST(HudSectionsMissingPartsTest, MissingWidgetsAreLoggedWhereThePartsSayAndTheS
     std::istringstream lines(later);
     for (std::string line; std::getline(lines, line);)
         EXPECT_TRUE(line.find("hint_click.pset") != std::string::npos ||
-                    line.find("sfx_get_task") != std::string::npos || line.find("Sound::createInst") != std::string::npos)
+                    line.find("sfx_get_task") != std::string::npos ||
+                    line.find("Sound::createInst") != std::string::npos)
             << line;
 }
 }

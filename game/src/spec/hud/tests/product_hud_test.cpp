@@ -40,8 +40,8 @@ protected:
     void TearDown() override
     {
         VeltoPlay::closeBoth(game());
-        for (const Fini::Event* hide : std::initializer_list<const Fini::Event*>{
-                 &hideInventory_, &hideHob_, &hidePuzzle_, &hideSides_})
+        for (const Fini::Event* hide :
+             std::initializer_list<const Fini::Event*>{&hideInventory_, &hideHob_, &hidePuzzle_, &hideSides_})
             game().root().getFsm().processEvent(*hide);
         game().step(frame, 2);
         EXPECT_EQ(LocationPlay::errors(game()), "");
@@ -181,7 +181,8 @@ TEST_F(ProductHudTest, TheSidePanelsHideAtOnceOrSlideAndComeBackFromTheHudsShowA
     EXPECT_GT(sides.getHider()->getProgress(), 0.0f) << "sliding back";
     EXPECT_LT(sides.getHider()->getProgress(), 1.0f);
     EXPECT_FALSE(fx->isVisible()) << "the glow only once fully shown";
-    ASSERT_TRUE(LocationPlay::stepUntil(game(), [&] { return sides.getHider()->getProgress() == 0.0f; }, 10));
+    ASSERT_TRUE(LocationPlay::stepUntil(
+        game(), [&] { return sides.getHider()->getProgress() == 0.0f; }, 10));
     EXPECT_TRUE(fx->isVisible());
 
     for (const bool shown : {false, true})
@@ -211,7 +212,8 @@ TEST_F(ProductHudTest, HidingThePuzzlePanelFadesItsSkipFirstThenPlaysItsBackAway
     EXPECT_GT(puzzle.getHider()->getPos(), 0.0f);
     EXPECT_TRUE(skip->isVisible()) << "the skip fades";
     EXPECT_TRUE(panel->isVisible()) << "the panel waits for the fade";
-    ASSERT_TRUE(LocationPlay::stepUntil(game(), [&] { return !skip->isVisible(); }, 20));
+    ASSERT_TRUE(LocationPlay::stepUntil(
+        game(), [&] { return !skip->isVisible(); }, 20));
     game().step(frame);
     EXPECT_FALSE(panel->isVisible()) << "its back plays away once the fade is done";
 }

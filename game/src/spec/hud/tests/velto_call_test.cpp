@@ -31,7 +31,8 @@ void startStory(GameHarness& game)
 {
     ASSERT_TRUE(Harness::reachMainMenu(game));
     Harness::clickMenuButton(game, "button_start_game");
-    ASSERT_TRUE(LocationPlay::stepUntil(game, [&] { return active<FsmStates::CutsceneOpened>(game) != nullptr; }, 600));
+    ASSERT_TRUE(LocationPlay::stepUntil(
+        game, [&] { return active<FsmStates::CutsceneOpened>(game) != nullptr; }, 600));
     Harness::post(game, CutsceneEvents::FinishCutscene(true));
 }
 
@@ -41,12 +42,15 @@ std::vector<std::string> playedUntil(GameHarness& game, const std::function<bool
     const std::vector<int> held = game.root().getSfxIds();
     const int newest = held.empty() ? -1 : held.back();
     std::vector<std::string> names;
-    EXPECT_TRUE(LocationPlay::stepUntil(game, [&] {
-        for (const int id : game.root().getSfxIds())
-            if (id > newest && std::find(names.begin(), names.end(), std::to_string(id)) == names.end())
-                names.push_back(std::to_string(id));
-        return condition();
-    }, 600));
+    EXPECT_TRUE(LocationPlay::stepUntil(
+        game,
+        [&] {
+            for (const int id : game.root().getSfxIds())
+                if (id > newest && std::find(names.begin(), names.end(), std::to_string(id)) == names.end())
+                    names.push_back(std::to_string(id));
+            return condition();
+        },
+        600));
     for (std::string& id : names)
         id = game.root().getSfxName(std::stoi(id)).value_or("(ended)");
     return names;
@@ -87,16 +91,21 @@ TEST(VeltoCallTest, TheWelcomeCallsAfterTheIntroAndAContinuedGameShowsItAtOnceUn
     });
     EXPECT_FALSE(callSounded(played)) << "the location shows the panels itself";
     EXPECT_TRUE(VeltoPlay::speech(game).isFullyShown()) << "at once";
-    EXPECT_TRUE(LocationPlay::stepUntil(game, [&] { return VeltoPlay::voicePlays(game); }, 3));
+    EXPECT_TRUE(LocationPlay::stepUntil(
+        game, [&] { return VeltoPlay::voicePlays(game); }, 3));
     EXPECT_FALSE(VeltoPlay::text(game).isCharacterwiseFadePaused());
 
     VeltoPlay::clickPanel(game);
     EXPECT_FALSE(VeltoPlay::text(game).isFading());
     VeltoPlay::clickPanel(game);
     EXPECT_TRUE(VeltoPlay::model(game).getVeltoMessages().empty());
-    ASSERT_TRUE(LocationPlay::stepUntil(game, [&] {
-        return active<VeltoSpeechClosed>(game) && active<VeltoEmotionClosed>(game) && !VeltoPlay::speech(game).isHiding();
-    }, 20));
+    ASSERT_TRUE(LocationPlay::stepUntil(
+        game,
+        [&] {
+            return active<VeltoSpeechClosed>(game) && active<VeltoEmotionClosed>(game) &&
+                   !VeltoPlay::speech(game).isHiding();
+        },
+        20));
     EXPECT_EQ(LocationPlay::errors(game), "");
 }
 
@@ -146,7 +155,8 @@ TEST_F(VeltoShownTest, TheHudDrawsVeltosFaceAndHisFirstLineTypedWhileTheSecondIs
     const std::size_t firstLine = words.find(L'\n');
     ASSERT_NE(firstLine, std::wstring::npos);
     // Spaces are characters too; the line break is not.
-    ASSERT_TRUE(LocationPlay::stepUntil(game(), [&] { return text.getCharacterAlphas()[firstLine - 1] == 1.0f; }, 40));
+    ASSERT_TRUE(LocationPlay::stepUntil(
+        game(), [&] { return text.getCharacterAlphas()[firstLine - 1] == 1.0f; }, 40));
     ASSERT_EQ(text.getCharacterAlphas()[firstLine + 2], 0.0f) << "the second line not begun";
 
     const GameHarness::Frame shot = game().captureFrame(frame);

@@ -54,9 +54,8 @@ void closeBoth(GameHarness& game)
 
 bool stepUntilShown(GameHarness& game)
 {
-    return LocationPlay::stepUntil(game, [&] {
-        return active<FsmStates::HudStates::VeltoSpeechOpen>(game) && speech(game).isFullyShown();
-    }, 30);
+    return LocationPlay::stepUntil(
+        game, [&] { return active<FsmStates::HudStates::VeltoSpeechOpen>(game) && speech(game).isFullyShown(); }, 30);
 }
 
 void clickPanel(GameHarness& game)

@@ -120,7 +120,8 @@ TEST_F(VeltoTest, TheTextWaitsUnseenAndSilentUntilThePanelStandsShownThenTypesWi
     EXPECT_TRUE(text().isCharacterwiseFadePaused());
     EXPECT_FALSE(open()->getVoiceStream());
 
-    ASSERT_TRUE(LocationPlay::stepUntil(game(), [] { return !text().isCharacterwiseFadePaused(); }, 20));
+    ASSERT_TRUE(LocationPlay::stepUntil(
+        game(), [] { return !text().isCharacterwiseFadePaused(); }, 20));
     EXPECT_TRUE(speech().isFullyShown()) << "resumed only once shown";
     EXPECT_TRUE(voicePlays()) << "the voice starts with the typing";
     const std::vector<float>& alphas = text().getCharacterAlphas();
@@ -301,9 +302,13 @@ TEST_F(VeltoTest, TheLastMessageClosesBothPanelsAnimatedAndGivesTheLockBack)
     EXPECT_LT(speech().getHider()->getProgress(), 1.0f) << "animated";
     EXPECT_LT(VeltoPlay::emotion(game()).getHider()->getProgress(), 1.0f);
     EXPECT_EQ(hud().getLockInput(), lockBefore_);
-    ASSERT_TRUE(LocationPlay::stepUntil(game(), [] {
-        return speech().getHider()->getProgress() == 1.0f && VeltoPlay::emotion(game()).getHider()->getProgress() == 1.0f;
-    }, 20));
+    ASSERT_TRUE(LocationPlay::stepUntil(
+        game(),
+        [] {
+            return speech().getHider()->getProgress() == 1.0f &&
+                   VeltoPlay::emotion(game()).getHider()->getProgress() == 1.0f;
+        },
+        20));
     EXPECT_EQ(active<VeltoSpeechOpen>(game()), nullptr) << "and the queue, empty, opens nothing";
 }
 

@@ -307,9 +307,7 @@ void JournalModeMap::refresh()
     rebuild_ = true;
 }
 
-void JournalModeMap::loadCurrentResources()
-{
-}
+void JournalModeMap::loadCurrentResources() {}
 
 void JournalModeMap::loadNeighbourResources()
 {

@@ -180,9 +180,7 @@ void JournalModeStory::onGuiReloaded(Gui::GuiManager& manager)
 }
 
 // The screen hears its layout only for reloads; the journal plays the sounds.
-void JournalModeStory::onWidgetEvent(Gui::GuiManager&, Gui::CommonEvent, Gui::WidgetType)
-{
-}
+void JournalModeStory::onWidgetEvent(Gui::GuiManager&, Gui::CommonEvent, Gui::WidgetType) {}
 
 void JournalModeStory::onMapChanged(Gamecore::Map&)
 {

@@ -87,13 +87,12 @@ void Goals::detachGuiCallbacks()
 Fini::Result Goals::react(const FsmEvents::MouseEvent& event)
 {
     return screen_.getBase().onMouseEvent(event.kind, event.x, event.y, 0) ? Fini::Result::handled()
-                                                                          : Fini::Result::unhandled();
+                                                                           : Fini::Result::unhandled();
 }
 
 Fini::Result Goals::react(const FsmEvents::KeyboardEvent& event)
 {
-    return screen_.getBase().onKeyEvent(event.kind, event.key) ? Fini::Result::handled()
-                                                               : Fini::Result::unhandled();
+    return screen_.getBase().onKeyEvent(event.kind, event.key) ? Fini::Result::handled() : Fini::Result::unhandled();
 }
 
 Fini::Result Goals::react(const FsmEvents::UpdateCursor& event)

@@ -193,7 +193,8 @@ void Map::onGoalClick(const std::string& name, int mapId)
 Fini::Result Map::react(const FsmEvents::MouseEvent& event)
 {
     const bool markers = offer(screen_.getMarkersGui(), event);
-    const bool alwaysLocations = event.kind == FsmEvents::MouseEvent::Move || event.kind == FsmEvents::MouseEvent::Hover;
+    const bool alwaysLocations =
+        event.kind == FsmEvents::MouseEvent::Move || event.kind == FsmEvents::MouseEvent::Hover;
     const bool locations = (!markers || alwaysLocations) && offer(screen_.getLocationsGui(), event);
     const bool base = !markers && !locations && offer(&screen_.getBase(), event);
     return markers || locations || base ? Fini::Result::handled() : Fini::Result::unhandled();

@@ -40,9 +40,7 @@ void dropHover(JournalMode& mode)
         [](Gui::GuiManager& gui) { gui.onMouseEvent(FsmEvents::MouseEvent::Move, std::nullopt, std::nullopt, 0); });
 }
 
-ModeBase::ModeBase() : journal_(Fini::requireAncestor<Journal>(*this))
-{
-}
+ModeBase::ModeBase() : journal_(Fini::requireAncestor<Journal>(*this)) {}
 
 void ModeBase::declare(Fini::StateDesc& desc)
 {

@@ -74,13 +74,12 @@ void Story::turnPage(int step)
 Fini::Result Story::react(const FsmEvents::MouseEvent& event)
 {
     return screen_.getBase().onMouseEvent(event.kind, event.x, event.y, 0) ? Fini::Result::handled()
-                                                                          : Fini::Result::unhandled();
+                                                                           : Fini::Result::unhandled();
 }
 
 Fini::Result Story::react(const FsmEvents::KeyboardEvent& event)
 {
-    return screen_.getBase().onKeyEvent(event.kind, event.key) ? Fini::Result::handled()
-                                                               : Fini::Result::unhandled();
+    return screen_.getBase().onKeyEvent(event.kind, event.key) ? Fini::Result::handled() : Fini::Result::unhandled();
 }
 
 Fini::Result Story::react(const FsmEvents::UpdateCursor& event)

@@ -37,7 +37,6 @@ public:
 
     static void declare(Fini::StateDesc& desc);
 
-
     Fini::Result react(const FsmEvents::Update& event);
     Fini::Result react(const FsmEvents::MouseEvent&) { return Fini::Result::handled(); }
     Fini::Result react(const FsmEvents::KeyboardEvent&) { return Fini::Result::handled(); }

@@ -51,9 +51,9 @@ namespace
 {
 using FsmStates::Journal;
 using FsmStates::JournalClosed;
-using FsmStates::JournalOpen;
 using FsmStates::JournalModeGoals;
 using FsmStates::JournalModeStory;
+using FsmStates::JournalOpen;
 using FsmStates::JournalOpening;
 using Harness::active;
 using Harness::frame;
@@ -61,8 +61,7 @@ namespace OpenStates = FsmStates::JournalOpenStates;
 
 // Beside the gameplay's regions: notes the journal's sound notifications and
 // the tutorial refreshes.
-class BookRecorder
-    : public Fini::DefaultState<FsmStates::Gameplay, BookRecorder, FsmStates::Gameplay::regionCount>
+class BookRecorder : public Fini::DefaultState<FsmStates::Gameplay, BookRecorder, FsmStates::Gameplay::regionCount>
 {
 public:
     static std::vector<std::string>& seen()
@@ -316,8 +315,8 @@ TEST_F(JournalBookTest, ThePagesShowTheirTargetsAndTheBookmarksTheOtherModes)
             << "page " << mode << " shows its screen's picture";
     }
     const BookmarkCase cases[] = {
-        {JMT_Goals, true, {true, false, true}},  {JMT_Map, true, {false, true, true}},
-        {JMT_Story, true, {true, true, false}},  {JMT_Goals, false, {false, false, true}},
+        {JMT_Goals, true, {true, false, true}},   {JMT_Map, true, {false, true, true}},
+        {JMT_Story, true, {true, true, false}},   {JMT_Goals, false, {false, false, true}},
         {JMT_Story, false, {false, true, false}},
     };
     for (const BookmarkCase& c : cases)
@@ -410,9 +409,8 @@ TEST_F(JournalBookTest, TheResourceGroupsHoldWhatTheBookShowsAndWhatLiesNext)
     EXPECT_GT(count(groups.neighbour()), 0) << "open: the other goals' pages";
     EXPECT_GE(count(groups.all()), count(groups.neighbour())) << "all holds the others";
     int unloaded = 0;
-    TextureMan::instance()->enumGroupResources(groups.all()->mask_, [&](Rs::Resource& resource) {
-        unloaded += resource.isLoaded() ? 0 : 1;
-    });
+    TextureMan::instance()->enumGroupResources(
+        groups.all()->mask_, [&](Rs::Resource& resource) { unloaded += resource.isLoaded() ? 0 : 1; });
     EXPECT_EQ(unloaded, 0) << "loaded before the book shows";
 
     closeBook();
@@ -665,8 +663,7 @@ TEST_F(JournalBookTest, TheScreensPicturesOutliveTheLocationTheyWereBuiltIn)
 
 std::uint32_t at(const GameHarness::Frame& picture, int x, int y)
 {
-    return picture.pixel(std::uint32_t(x) * picture.width / 1024, std::uint32_t(y) * picture.height / 768) &
-           0xffffffu;
+    return picture.pixel(std::uint32_t(x) * picture.width / 1024, std::uint32_t(y) * picture.height / 768) & 0xffffffu;
 }
 
 // The open book drawn and read back, its mode's screen on the page.
@@ -698,8 +695,7 @@ TEST_F(JournalBookDrawingTest, TheGoalsPageStrikesOutAGoalDone)
     house().removeMarker(goals[0]);
     refresh();
     const GameHarness::Frame picture = openOn(JournalModeType(JMT_Goals));
-    const Gui::Widget* strike =
-        goalButton(0).findWidget(CrcString("strikethrough"), false);
+    const Gui::Widget* strike = goalButton(0).findWidget(CrcString("strikethrough"), false);
     ASSERT_NE(strike, nullptr);
     ASSERT_TRUE(strike->isVisible());
     // Drawn into the page's transparent picture and laid on the paper, the
@@ -782,7 +778,10 @@ protected:
         game().step(frame, 2);
     }
 
-    static const Gamecore::Tutorial::Active* step() { return tutorial().getActive() ? &*tutorial().getActive() : nullptr; }
+    static const Gamecore::Tutorial::Active* step()
+    {
+        return tutorial().getActive() ? &*tutorial().getActive() : nullptr;
+    }
     static std::optional<JournalTutorialStage> stage() { return active<JournalOpen>(game())->getActiveTutorialStage(); }
 };
 

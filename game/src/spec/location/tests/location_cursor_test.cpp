@@ -40,12 +40,14 @@ TEST(LocationCursor, ASearchableObjectUnderTheCursorSlowsDownInTheDrift)
 
     const Vector3 at = EtherPlay::hobPicture(*object)->getPosition();
     game.pushMouseMove(int(at.x), int(at.y));
-    ASSERT_TRUE(stepUntil(game, [&] { return object->slowdown_.current_.x == 0.3f; }, 10))
+    ASSERT_TRUE(stepUntil(
+        game, [&] { return object->slowdown_.current_.x == 0.3f; }, 10))
         << "the cursor at " << at.x << "," << at.y << " reached the round";
     EXPECT_NEAR(EtherPlay::advanceInOneFrame(game, *object) / free, 0.3f, 1e-3f);
 
     game.pushMouseMove(EtherPlay::quietX, EtherPlay::quietY);
-    ASSERT_TRUE(stepUntil(game, [&] { return object->slowdown_.current_.x == 1.0f; }, 10));
+    ASSERT_TRUE(stepUntil(
+        game, [&] { return object->slowdown_.current_.x == 1.0f; }, 10));
     EXPECT_NEAR(EtherPlay::advanceInOneFrame(game, *object) / free, 1.0f, 1e-3f);
     EXPECT_EQ(LocationPlay::errors(game), "");
 }

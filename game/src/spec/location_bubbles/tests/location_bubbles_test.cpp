@@ -106,10 +106,7 @@ protected:
         clearAll();
     }
 
-    static SpecFsmConfig& config()
-    {
-        return dynamic_cast<FsmStates::Root&>(game().root()).getSpecConfig();
-    }
+    static SpecFsmConfig& config() { return dynamic_cast<FsmStates::Root&>(game().root()).getSpecConfig(); }
     static Gamecore::Model& model() { return Harness::gameState(game()).getModel(); }
     static FreeReactive& free() { return *active<FreeReactive>(game()); }
     static MouseReactive& mouse() { return *active<MouseReactive>(game()); }
@@ -295,8 +292,9 @@ TEST_F(LocationBubblesTest, NewerRemarksPushOlderOnesDownAndThoseBeyondTheLimitF
         }
         const FreeReactive::TextDesc& second = texts[1];
         const float startY = second.position_.y;
-        ASSERT_GE(updateUntil(free(), [&] { return second.yAddition_ == second.targetYAddition_; },
-                              int(std::ceil(c.strideTime / dt)) + 1),
+        ASSERT_GE(updateUntil(
+                      free(), [&] { return second.yAddition_ == second.targetYAddition_; },
+                      int(std::ceil(c.strideTime / dt)) + 1),
                   0)
             << "the stride took longer than its time";
         EXPECT_FLOAT_EQ(second.node_->getPosition().y, startY + second.targetYAddition_);
@@ -443,8 +441,8 @@ TEST_F(LocationBubblesTest, WhetherARemarkShowsIsAnsweredByTheStateShowingIt)
         {"a floating remark", [] { show("hints/idle_well"); }, true},
         {"a remark at the mouse",
          [] { mouse().react(LocationBubbleEvents::ShowMouseReactiveText(CrcString("hints/gate_open"))); }, true},
-        {"a goal on the banner", [] { banner().react(LocationBubbleEvents::ShowNewGoalNotification(CrcString(goalGate))); },
-         false},
+        {"a goal on the banner",
+         [] { banner().react(LocationBubbleEvents::ShowNewGoalNotification(CrcString(goalGate))); }, false},
     };
     for (const Case& test : cases)
     {
@@ -500,7 +498,8 @@ TEST_F(LocationBubblesTest, AMouseRemarkShowsBesideTheMouseInsideTheSidesForItsT
         const float x = test.pulled == Pulled::Leftwards    ? 1024.0f - width - MouseReactive::edgeMargin
                         : test.pulled == Pulled::Rightwards ? MouseReactive::edgeMargin
                                                             : wantedX;
-        EXPECT_EQ(text.getPosition(), Vector3(x, std::trunc(at.y) + c.mouseDisplace.y, 0.0f)) << "never moved up or down";
+        EXPECT_EQ(text.getPosition(), Vector3(x, std::trunc(at.y) + c.mouseDisplace.y, 0.0f))
+            << "never moved up or down";
     }
     config().mouseReactives_.mouseDisplace.x = displaceX;
     // A second remark starts the time again; then it goes without a fade.
@@ -569,8 +568,8 @@ TEST_F(LocationBubblesTest, GoalsComeUpOneAfterAnotherAndTheJournalsEffectFollow
     ASSERT_GE(updateUntil(banner(), [&] { return goals.empty(); }), 0);
     deliverPosted();
     const Vector2 start = config().journalUpdateVfx_.startPosition;
-    EXPECT_EQ(GoalProbe::seen(), (std::vector<std::string>{"effect from " + std::to_string(std::lround(start.x)) +
-                                                            "," + std::to_string(std::lround(start.y))}));
+    EXPECT_EQ(GoalProbe::seen(), (std::vector<std::string>{"effect from " + std::to_string(std::lround(start.x)) + "," +
+                                                           std::to_string(std::lround(start.y))}));
 }
 
 TEST_F(LocationBubblesTest, DuringATutorialStepTheGoalStaysUntilTheStepEnds)
@@ -598,7 +597,11 @@ TEST_F(LocationBubblesTest, HidingTheCurrentGoalActsOnlyOnAGoalThatIsNotHidingYe
     const auto showGoal = [] { banner().react(LocationBubbleEvents::ShowNewGoalNotification(CrcString(goalGate))); };
     const Case cases[] = {
         {"no goal", [] {}},
-        {"a goal appearing", [&] { showGoal(); update(banner(), 2); }},
+        {"a goal appearing",
+         [&] {
+             showGoal();
+             update(banner(), 2);
+         }},
         {"a goal hiding",
          [&] {
              showGoal();
@@ -721,7 +724,8 @@ TEST_F(LocationBubblesTest, ARemarkAScriptShowsWithoutAPlaceFloatsUp)
         return nullptr;
     };
     Harness::gameState(game()).getScriptContext().executeLuaScriptFromString("showReactiveText('hints/gate_open')");
-    ASSERT_TRUE(LocationPlay::stepUntil(game(), [&] { return shown() && shown()->floating_; }, 30))
+    ASSERT_TRUE(LocationPlay::stepUntil(
+        game(), [&] { return shown() && shown()->floating_; }, 30))
         << "no remark floats";
     const float y = shown()->node_->getPosition().y;
     game().step(frame, 5);
@@ -743,7 +747,8 @@ TEST_F(LocationBubblesTest, AGoalAScriptAddsComesUpOnTheBannerAndTheEffectFollow
     };
     ASSERT_TRUE(LocationPlay::stepUntil(game(), goalShown, 30)) << "no banner";
     EXPECT_EQ(GoalProbe::seen(), (std::vector<std::string>{std::string("goal ") + goalGate}));
-    ASSERT_TRUE(LocationPlay::stepUntil(game(), [] { return banner().getTexts().empty(); }, 100));
+    ASSERT_TRUE(LocationPlay::stepUntil(
+        game(), [] { return banner().getTexts().empty(); }, 100));
     game().step(0.0f);
     const Vector2 start = config().journalUpdateVfx_.startPosition;
     EXPECT_EQ(GoalProbe::seen().back(),
@@ -763,7 +768,9 @@ TEST_F(LocationBubblesTest, TheYardsIdleScriptFloatsItsRemarkFromTheWell)
                 return &text;
         return nullptr;
     };
-    ASSERT_TRUE(LocationPlay::stepUntil(game(), [&] { return shown() != nullptr; }, 400)) << "nothing after idling";
+    ASSERT_TRUE(LocationPlay::stepUntil(
+        game(), [&] { return shown() != nullptr; }, 400))
+        << "nothing after idling";
     ASSERT_FALSE(shown()->floating_);
     EXPECT_EQ(shown()->node_->getPosition(), Vector3(260.0f, 470.0f, 0.0f));
 }

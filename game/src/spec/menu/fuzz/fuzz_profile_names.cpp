@@ -39,8 +39,7 @@ const Gui::Label* label(const SelectProfile& screen, std::uint32_t slot)
 {
     char id[32];
     std::snprintf(id, sizeof(id), "label_profile_%02u", slot + 1);
-    return dynamic_cast<const Gui::Label*>(
-        screen.getGuiManager().getRootWidget().findWidget(CrcString(id), false));
+    return dynamic_cast<const Gui::Label*>(screen.getGuiManager().getRootWidget().findWidget(CrcString(id), false));
 }
 }
 
@@ -50,8 +49,8 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
     Serializer& store = game.run.root().getSerializer();
     while (store.getNumProfiles() > 0)
         store.deleteProfile(0);
-    const std::vector<std::string> names = lines(std::string_view(reinterpret_cast<const char*>(data), size),
-                                                 game.run.root().getConfig().maxProfiles_);
+    const std::vector<std::string> names =
+        lines(std::string_view(reinterpret_cast<const char*>(data), size), game.run.root().getConfig().maxProfiles_);
     for (const std::string& name : names)
         store.addProfile(name);
     if (store.getNumProfiles() > 0)

@@ -59,10 +59,12 @@ protected:
         if (active<Main>(game()) && gameState(game()).isMainMenuGameLoaded())
         {
             Harness::clickMenuButton(game(), "button_start_game");
-            ASSERT_TRUE(stepUntil(game(), [&] { return active<Location>(game()) != nullptr; }, 400));
+            ASSERT_TRUE(stepUntil(
+                game(), [&] { return active<Location>(game()) != nullptr; }, 400));
         }
         if (cutscene)
-            ASSERT_TRUE(stepUntil(game(), [&] { return active<FsmStates::CutsceneOpened>(game()) != nullptr; }, 10));
+            ASSERT_TRUE(stepUntil(
+                game(), [&] { return active<FsmStates::CutsceneOpened>(game()) != nullptr; }, 10));
         else
             ASSERT_TRUE(Harness::leaveOpeningCutscene(game()));
         ASSERT_NE(active<Closed>(game()), nullptr);
@@ -99,7 +101,8 @@ TEST_F(MenuActiveTest, OverTheMainMenuGameInputTheScreenLeavesPassesOnAndNoHudSh
         const char* name;
         std::function<Fini::Result()> offer;
     } cases[] = {
-        {"mouse away from the buttons", [&] { return offer(FsmEvents::MouseEvent(FsmEvents::MouseEvent::Move, 5, 5)); }},
+        {"mouse away from the buttons",
+         [&] { return offer(FsmEvents::MouseEvent(FsmEvents::MouseEvent::Move, 5, 5)); }},
         {"a key", [&] { return offer(FsmEvents::KeyboardEvent(FsmEvents::KeyboardEvent::KeyDown, 65)); }},
         {"cursor", [&] { return offer(FsmEvents::UpdateCursor(5, 5, &cursor)); }},
         {"tooltip", [&] { return offer(FsmEvents::UpdateCursorTooltip(5, 5, &tooltip, &text)); }},
@@ -183,12 +186,16 @@ TEST_F(MenuActiveTest, TheHudComesBackAfterACutsceneThatEndedUnderTheMenu)
     ASSERT_FALSE(testing::Test::HasFatalFailure());
     // A new game: its opening cutscene hides the HUD.
     Harness::post(game(), Events::OpenMain(false));
-    ASSERT_TRUE(stepUntil(game(), [&] { return active<Main>(game()) != nullptr; }, 5));
+    ASSERT_TRUE(stepUntil(
+        game(), [&] { return active<Main>(game()) != nullptr; }, 5));
     game().step(frame, 2);
     post(game(), Main::EventStartNewGame());
-    ASSERT_TRUE(stepUntil(game(), [&] { return gameState(game()).isLoading(); }, 10));
-    ASSERT_TRUE(stepUntil(game(), [&] { return active<Location>(game()) && !gameState(game()).isLoading(); }, 400));
-    ASSERT_TRUE(stepUntil(game(), [&] { return active<FsmStates::CutsceneOpened>(game()) != nullptr; }, 20));
+    ASSERT_TRUE(stepUntil(
+        game(), [&] { return gameState(game()).isLoading(); }, 10));
+    ASSERT_TRUE(stepUntil(
+        game(), [&] { return active<Location>(game()) && !gameState(game()).isLoading(); }, 400));
+    ASSERT_TRUE(stepUntil(
+        game(), [&] { return active<FsmStates::CutsceneOpened>(game()) != nullptr; }, 20));
     ASSERT_TRUE(gameState(game()).isCutsceneActive());
     EXPECT_FALSE(hud().isShown());
 

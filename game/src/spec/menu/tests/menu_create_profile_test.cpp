@@ -88,7 +88,8 @@ TEST_F(CreateProfileTest, ButtonsThatCannotActSayWhy)
         openCreateProfile(game(), c.fromSelectScreen ? fromSelectScreen() : onFirstStart());
         type(c.typed);
         click(game(), screen()->getGuiManager(), c.button);
-        ASSERT_TRUE(Harness::stepUntil(game(), [&] { return !shownDialog(game()).empty(); }, 10));
+        ASSERT_TRUE(Harness::stepUntil(
+            game(), [&] { return !shownDialog(game()).empty(); }, 10));
         EXPECT_EQ(shownDialog(game()), dialogOf("message", c.text));
         DialogSteps::answerSystemDialog(game(), "button_ok");
         game().step(frame, 2);
@@ -107,7 +108,8 @@ TEST_F(CreateProfileTest, EnterInTheNameFieldCreatesTheProfile)
     type("Olvard");
     game().pushKey(true, SDL_SCANCODE_RETURN);
     game().pushKey(false, SDL_SCANCODE_RETURN);
-    ASSERT_TRUE(Harness::stepUntil(game(), [&] { return active<Main>(game()) != nullptr; }, 5));
+    ASSERT_TRUE(Harness::stepUntil(
+        game(), [&] { return active<Main>(game()) != nullptr; }, 5));
     EXPECT_EQ(storedProfiles(game()), (StoredProfiles{{"Velto", "Olvard"}, 1}));
 }
 
@@ -119,7 +121,8 @@ TEST_F(CreateProfileTest, AfterCreateThePointerRestsOnNoButtonOfTheMainMenu)
     openCreateProfile(game(), fromSelectScreen());
     type("Olvard");
     click(game(), screen()->getGuiManager(), "button_create_profile");
-    ASSERT_TRUE(Harness::stepUntil(game(), [&] { return active<Main>(game()) != nullptr; }, 5));
+    ASSERT_TRUE(Harness::stepUntil(
+        game(), [&] { return active<Main>(game()) != nullptr; }, 5));
     const Vector2& pointer = game().root().getMousePos();
     const Gui::Widget* under = active<Main>(game())->getGuiManager().getRootWidget().pickWidget(
         static_cast<int>(pointer.x), static_cast<int>(pointer.y), false);
@@ -136,7 +139,8 @@ TEST_F(CreateProfileTest, ANameTakenInAnyLetterCaseIsRefusedWithTheMessageAndThe
         openCreateProfile(game(), fromSelectScreen());
         type(typed);
         click(game(), screen()->getGuiManager(), "button_create_profile");
-        ASSERT_TRUE(Harness::stepUntil(game(), [&] { return !shownDialog(game()).empty(); }, 10));
+        ASSERT_TRUE(Harness::stepUntil(
+            game(), [&] { return !shownDialog(game()).empty(); }, 10));
         EXPECT_EQ(shownDialog(game()), dialogOf("message", duplicateName));
         DialogSteps::answerSystemDialog(game(), "button_ok");
         game().step(frame, 2);
@@ -158,7 +162,8 @@ TEST_F(CreateProfileTest, ANewProfileIsCurrentOnDiskWithItsOwnSettingsThenTheMai
     openCreateProfile(game(), onFirstStart());
     type(" Olvard ");
     click(game(), screen()->getGuiManager(), "button_create_profile");
-    ASSERT_TRUE(Harness::stepUntil(game(), [&] { return active<Main>(game()) != nullptr; }, 5));
+    ASSERT_TRUE(Harness::stepUntil(
+        game(), [&] { return active<Main>(game()) != nullptr; }, 5));
 
     EXPECT_EQ(storedProfiles(game()), (StoredProfiles{{"Velto", "Olvard"}, 1})) << "trimmed, current and written";
     EXPECT_EQ(game().root().getMusicThread().getVolume(), defaultVolume);
@@ -173,7 +178,8 @@ TEST_F(CreateProfileTest, CancelFromTheSelectScreenLeadsBackToIt)
     openCreateProfile(game(), fromSelectScreen());
     type("Olvard");
     click(game(), screen()->getGuiManager(), "button_cancel");
-    EXPECT_TRUE(Harness::stepUntil(game(), [&] { return active<SelectProfile>(game()) != nullptr; }, 5));
+    EXPECT_TRUE(Harness::stepUntil(
+        game(), [&] { return active<SelectProfile>(game()) != nullptr; }, 5));
     EXPECT_EQ(storedProfiles(game()).names, std::vector<std::string>{"Velto"});
 }
 
@@ -202,7 +208,8 @@ TEST(CreateProfileStore, ADamagedProfilesFileWithoutAWholeBackupIsToldOnTheNextC
         return false;
     }));
     EXPECT_EQ(beforeTheScreen, "") << "nothing to tell at start";
-    ASSERT_TRUE(Harness::stepUntil(*game, [&] { return !shownDialog(*game).empty(); }, 10));
+    ASSERT_TRUE(Harness::stepUntil(
+        *game, [&] { return !shownDialog(*game).empty(); }, 10));
     EXPECT_EQ(shownDialog(*game), dialogOf("message", "ui/messages/profiles_storage_corrupted"));
     EXPECT_FALSE(game->root().getSerializer().isCorrupted());
     DialogSteps::answerSystemDialog(*game, "button_ok");

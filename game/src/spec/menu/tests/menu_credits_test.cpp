@@ -26,10 +26,10 @@
 
 namespace
 {
+using FsmStates::CreditsCore;
 using FsmStates::MenuStates::ActiveStates::Credits;
 using FsmStates::MenuStates::ActiveStates::Main;
 using FsmStates::MenuStates::ActiveStates::PostCredits;
-using FsmStates::CreditsCore;
 using Harness::active;
 using Harness::frame;
 using Harness::stepUntil;
@@ -58,7 +58,8 @@ const Credits* openAtTheEndOfTheGame(GameHarness& game)
     if (!Harness::reachMainMenu(game))
         return nullptr;
     Harness::clickMenuButton(game, "button_start_game");
-    if (!stepUntil(game, [&] { return active<FsmStates::Location>(game) != nullptr; }, 300))
+    if (!stepUntil(
+            game, [&] { return active<FsmStates::Location>(game) != nullptr; }, 300))
         return nullptr;
     Harness::post(game, GameEvents::EndGame());
     game.step(frame);
@@ -117,8 +118,8 @@ ExitRun runUntilLeft(GameHarness& game, int maxFrames)
         if (idle && !run.covered && fader > 0.1f && fader < 0.9f && core.isTextShown())
         {
             const auto [x, y] = Harness::middleOf(backButton(*credits));
-            run.buttonHalfCovered = drawn.pixel(std::uint32_t(x) * drawn.width / 1024u,
-                                                std::uint32_t(y) * drawn.height / 768u);
+            run.buttonHalfCovered =
+                drawn.pixel(std::uint32_t(x) * drawn.width / 1024u, std::uint32_t(y) * drawn.height / 768u);
         }
         run.uncoveredAgain = run.uncoveredAgain || (run.covered && core.getFaderOpacity() < opacity);
         if (core.getFaderOpacity() == 1.0f && !run.covered)
@@ -187,7 +188,8 @@ TEST(CreditsScreen, AfterACompletedGameTheyStartCoveredInWhiteAndLeadToThePostCr
         const GameHarness::Frame covered = game.captureFrame(frame);
         EXPECT_EQ(covered.pixel(covered.width / 2, covered.height / 2), 0xFFFFFFFFu) << "covered in white";
 
-        ASSERT_TRUE(stepUntil(game, [&] { return credits->getCore().isTextShown(); }, 50));
+        ASSERT_TRUE(stepUntil(
+            game, [&] { return credits->getCore().isTextShown(); }, 50));
         if (c.clickBack)
             Harness::click(game, backButton(*credits));
         const ExitRun run = runUntilLeft(game, 400);
@@ -225,7 +227,8 @@ TEST(CreditsScreen, InputIsSwallowedBeforeTheTextShowsAndOnceTheExitFadeStarts)
     EXPECT_FALSE(credits->isExiting()) << "a click before the text shows does nothing";
 
     moveAway();
-    ASSERT_TRUE(stepUntil(game, [&] { return credits->getCore().isTextShown(); }, 50));
+    ASSERT_TRUE(stepUntil(
+        game, [&] { return credits->getCore().isTextShown(); }, 50));
     game.pushMouseMove(x, y);
     game.step(frame);
     EXPECT_TRUE(hovered()) << "while the text shows";

@@ -90,25 +90,41 @@ TEST(MainMenu, OffersWhatTheProfileHoldsAndRefusesSavesItCannotContinue)
     const SavedGameCase cases[] = {
         {"no saved game", {}, {}, "button_start_game", "", nullptr, ""},
         {"a saved game", writeSavedGame, {}, "button_resume_game", "", nullptr, ""},
-        {"a saved game with /dev", writeSavedGame, {"/dev"}, "button_start_game button_resume_game", "",
-         nullptr, ""},
+        {"a saved game with /dev", writeSavedGame, {"/dev"}, "button_start_game button_resume_game", "", nullptr, ""},
         {"a saved game of another version",
-         [](Serializer& p) { writeArchive(p, MenuTesting::savedGameArchive, GameBase::mainArchiveVersion - 1); }, {}, "button_start_game",
-         "message:ui/messages/profile_bad_version", nullptr, ""},
+         [](Serializer& p) { writeArchive(p, MenuTesting::savedGameArchive, GameBase::mainArchiveVersion - 1); },
+         {},
+         "button_start_game",
+         "message:ui/messages/profile_bad_version",
+         nullptr,
+         ""},
         {"a saved game of another edition",
          [&](Serializer& p) {
              writeSavedGame(p);
              writeArchive(p, GameBase::lastPlayedEditionArchive, 0, otherEdition);
          },
-         {}, "button_resume_game", "", "button_resume_game", "message:ui/messages/save_incompatible"},
+         {},
+         "button_resume_game",
+         "",
+         "button_resume_game",
+         "message:ui/messages/save_incompatible"},
         {"a save of a newer build",
          [](Serializer& p) {
              writeSavedGame(p);
              writeArchive(p, "update_1", 0);
          },
-         {}, "button_resume_game", "", "button_resume_game", "message:ui/messages/save_incompatible"},
-        {"a completed game", [](Serializer& p) { writeArchive(p, GameBase::gameCompletedArchive, 0); }, {},
-         "button_start_game", "", "button_start_game", "confirmation:ui/confirmations/restart_completed_game"},
+         {},
+         "button_resume_game",
+         "",
+         "button_resume_game",
+         "message:ui/messages/save_incompatible"},
+        {"a completed game",
+         [](Serializer& p) { writeArchive(p, GameBase::gameCompletedArchive, 0); },
+         {},
+         "button_start_game",
+         "",
+         "button_start_game",
+         "confirmation:ui/confirmations/restart_completed_game"},
     };
     for (const SavedGameCase& c : cases)
     {
@@ -121,7 +137,8 @@ TEST(MainMenu, OffersWhatTheProfileHoldsAndRefusesSavesItCannotContinue)
         if (*c.dialogOnOpening)
             DialogSteps::answerSystemDialog(game, "button_ok");
         ASSERT_TRUE(MenuTesting::waitForFadeIn(game));
-        EXPECT_EQ(shownButtons(game), "button_profiles " + c.playButtons + " button_settings button_credits button_exit");
+        EXPECT_EQ(shownButtons(game),
+                  "button_profiles " + c.playButtons + " button_settings button_credits button_exit");
         const Gui::Widget& start = button(game, "button_start_game");
         EXPECT_EQ(start.getY(), c.words.empty() ? 200 : Main::devStartButtonY);
         if (!c.words.empty())
@@ -143,7 +160,8 @@ TEST(MainMenu, OffersWhatTheProfileHoldsAndRefusesSavesItCannotContinue)
         game.step(frame, 3);
         EXPECT_NE(active<Main>(game), nullptr) << "the menu stays";
         EXPECT_TRUE(gameState(game).isMainMenuGameLoaded());
-        EXPECT_EQ(shownButtons(game), "button_profiles " + c.playButtons + " button_settings button_credits button_exit");
+        EXPECT_EQ(shownButtons(game),
+                  "button_profiles " + c.playButtons + " button_settings button_credits button_exit");
         EXPECT_EQ(Harness::errors(game), "");
     }
 }
@@ -152,15 +170,17 @@ TEST(MainMenu, OffersWhatTheProfileHoldsAndRefusesSavesItCannotContinue)
 TEST(MainMenu, ACompletedGameStartsAgainWhenThePlayerSaysYes)
 {
     TemporaryFolder home;
-    MenuTesting::writeProfiles(
-        home.path(), {{"Ada", [](Serializer& p) { writeArchive(p, GameBase::gameCompletedArchive, 0); }}});
+    MenuTesting::writeProfiles(home.path(),
+                               {{"Ada", [](Serializer& p) { writeArchive(p, GameBase::gameCompletedArchive, 0); }}});
     GameHarness game(MenuTesting::on(home));
     ASSERT_TRUE(MenuTesting::reachShownMainMenu(game));
     Harness::clickMenuButton(game, "button_start_game");
     ASSERT_EQ(dialogAfterFrames(game), confirmationOf("ui/confirmations/restart_completed_game"));
     DialogSteps::answerSystemDialog(game, "button_yes");
-    EXPECT_TRUE(stepUntil(game, [&] { return active<Closed>(game) != nullptr; }, 5));
-    EXPECT_TRUE(stepUntil(game, [&] { return active<FsmStates::Location>(game) && !gameState(game).isMainMenuGameLoaded(); }, 400));
+    EXPECT_TRUE(stepUntil(
+        game, [&] { return active<Closed>(game) != nullptr; }, 5));
+    EXPECT_TRUE(stepUntil(
+        game, [&] { return active<FsmStates::Location>(game) && !gameState(game).isMainMenuGameLoaded(); }, 400));
 }
 
 TEST(MainMenu, QuitsOnlyWhenThePlayerConfirms)
@@ -189,8 +209,8 @@ TEST(MainMenu, TheProfilesButtonNamesTheCurrentProfile)
     GameHarness game(MenuTesting::on(home));
     ASSERT_TRUE(MenuTesting::reachShownMainMenu(game));
     const Gui::Widget& profiles = button(game, "button_profiles");
-    const auto* label =
-        dynamic_cast<const Gui::Label*>(const_cast<Gui::Widget&>(profiles).findWidget(CrcString("label_profile_name"), false));
+    const auto* label = dynamic_cast<const Gui::Label*>(
+        const_cast<Gui::Widget&>(profiles).findWidget(CrcString("label_profile_name"), false));
     ASSERT_NE(label, nullptr);
     EXPECT_EQ(label->getText(), L"Zoë Åberg");
 }
@@ -200,16 +220,20 @@ TEST(MainMenu, TheProfilesButtonNamesTheCurrentProfile)
 TEST(MainMenu, TheBadVersionMessageShowsOnce)
 {
     TemporaryFolder home;
-    MenuTesting::writeProfiles(
-        home.path(), {{"Ada", [](Serializer& p) { writeArchive(p, MenuTesting::savedGameArchive, GameBase::mainArchiveVersion - 1); }}});
+    MenuTesting::writeProfiles(home.path(), {{"Ada", [](Serializer& p) {
+                                                  writeArchive(p, MenuTesting::savedGameArchive,
+                                                               GameBase::mainArchiveVersion - 1);
+                                              }}});
     GameHarness game(MenuTesting::on(home));
     ASSERT_TRUE(Harness::reachMainMenu(game));
     ASSERT_EQ(dialogAfterFrames(game), messageOf("ui/messages/profile_bad_version"));
     DialogSteps::answerSystemDialog(game, "button_ok");
     Harness::post(game, FsmStates::MenuStates::Events::Close(true));
-    ASSERT_TRUE(stepUntil(game, [&] { return active<Closed>(game) != nullptr; }, 5));
+    ASSERT_TRUE(stepUntil(
+        game, [&] { return active<Closed>(game) != nullptr; }, 5));
     Harness::post(game, FsmStates::MenuStates::Events::OpenMain(false));
-    ASSERT_TRUE(stepUntil(game, [&] { return active<Main>(game) != nullptr; }, 5));
+    ASSERT_TRUE(stepUntil(
+        game, [&] { return active<Main>(game) != nullptr; }, 5));
     EXPECT_EQ(dialogAfterFrames(game), "");
     EXPECT_TRUE(gameState(game).isBadVersionShown());
 }
@@ -230,9 +254,11 @@ TEST(MainMenuWithoutSoundDevice, TheMissingDeviceIsToldOncePerRun)
     DialogSteps::answerSystemDialog(game, "button_ok");
     EXPECT_TRUE(gameState(game).isNoSoundMessageShown());
     Harness::post(game, FsmStates::MenuStates::Events::Close(true));
-    ASSERT_TRUE(stepUntil(game, [&] { return active<Closed>(game) != nullptr; }, 5));
+    ASSERT_TRUE(stepUntil(
+        game, [&] { return active<Closed>(game) != nullptr; }, 5));
     Harness::post(game, FsmStates::MenuStates::Events::OpenMain(false));
-    ASSERT_TRUE(stepUntil(game, [&] { return active<Main>(game) != nullptr; }, 5));
+    ASSERT_TRUE(stepUntil(
+        game, [&] { return active<Main>(game) != nullptr; }, 5));
     EXPECT_EQ(dialogAfterFrames(game), "");
     EXPECT_FALSE(game.log().hasFailedCheck("!noSoundMessageShown_"));
 }
@@ -249,7 +275,8 @@ TEST(MainMenu, AReloadedLayoutAnswersEachClickOnce)
     game.step(frame);
     EXPECT_EQ(button(game, "button_settings").getScale(), 1.0f);
     Harness::clickMenuButton(game, "button_settings");
-    EXPECT_TRUE(stepUntil(game, [&] { return active<FsmStates::MenuStates::ActiveStates::Options>(game) != nullptr; }, 20));
+    EXPECT_TRUE(stepUntil(
+        game, [&] { return active<FsmStates::MenuStates::ActiveStates::Options>(game) != nullptr; }, 20));
     EXPECT_EQ(Harness::errors(game), "");
 }
 }

@@ -357,10 +357,13 @@ TEST_F(PauseMenuTest, ConfirmedLeavingEndsTheGameAndWaitsForTheMainMenuGame)
     // Back to where the suite's tests start: the game left was saved, and
     // over a saved game the main menu offers to continue it.
     Harness::clickMenuButton(game(), "button_resume_game");
-    ASSERT_TRUE(Harness::stepUntil(game(), [&] {
-        return Harness::active<FsmStates::MenuStates::Closed>(game()) &&
-               !Harness::gameState(game()).isMainMenuGameLoaded() && !Harness::gameState(game()).isLoading();
-    }, 400));
+    ASSERT_TRUE(Harness::stepUntil(
+        game(),
+        [&] {
+            return Harness::active<FsmStates::MenuStates::Closed>(game()) &&
+                   !Harness::gameState(game()).isMainMenuGameLoaded() && !Harness::gameState(game()).isLoading();
+        },
+        400));
     ASSERT_TRUE(Harness::leaveOpeningCutscene(game()));
 }
 

@@ -159,8 +159,10 @@ protected:
     // Left for the loading wait and then the main menu over the main-menu game.
     bool reachesTheMainMenu()
     {
-        return Harness::stepUntil(game(), [&] { return active<PostCredits>(game()) == nullptr; }, 40) &&
-               Harness::stepUntil(game(), [&] { return active<Main>(game()) != nullptr; }, 300) &&
+        return Harness::stepUntil(
+                   game(), [&] { return active<PostCredits>(game()) == nullptr; }, 40) &&
+               Harness::stepUntil(
+                   game(), [&] { return active<Main>(game()) != nullptr; }, 300) &&
                Harness::gameState(game()).isMainMenuGameLoaded();
     }
 
@@ -184,11 +186,11 @@ TEST_F(PostCreditsScreen, TheLampRaysOlvardAndHisLineComeInOnTheirTimeline)
     struct Row
     {
         float time;
-        bool lit;         // rays grown and the lamp and glows shown
+        bool lit;                     // rays grown and the lamp and glows shown
         std::optional<bool> fullyLit; // all of it at full; unsettled within the growth
-        bool olvardShown; // visible at all
+        bool olvardShown;             // visible at all
         bool olvardFull;
-        bool speaking;    // the line types and the voice plays
+        bool speaking; // the line types and the voice plays
     };
     const Row rows[] = {
         {0.05f, false, false, false, false, false}, {1.0f, false, false, false, false, false},

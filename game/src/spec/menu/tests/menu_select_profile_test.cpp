@@ -65,10 +65,12 @@ protected:
     void confirmDelete(const char* answer, const std::string& name)
     {
         click(game(), gui(), "button_delete");
-        ASSERT_TRUE(Harness::stepUntil(game(), [&] { return !shownDialog(game()).empty(); }, 10));
+        ASSERT_TRUE(Harness::stepUntil(
+            game(), [&] { return !shownDialog(game()).empty(); }, 10));
         EXPECT_EQ(shownDialog(game()), "confirmation: Delete the player \"" + name + "\" and their saved game?");
         DialogSteps::answerSystemDialog(game(), answer);
-        ASSERT_TRUE(Harness::stepUntil(game(), [&] { return shownDialog(game()).empty(); }, 10));
+        ASSERT_TRUE(Harness::stepUntil(
+            game(), [&] { return shownDialog(game()).empty(); }, 10));
         game().step(frame);
     }
 
@@ -141,7 +143,8 @@ TEST_F(SelectProfileTest, AConfirmedDeletionIsWrittenAtOnceAndTheHighlightMovesT
     EXPECT_TRUE(enabled("button_close"));
 
     click(game(), gui(), "button_close");
-    ASSERT_TRUE(Harness::stepUntil(game(), [&] { return active<Main>(game()) != nullptr; }, 5));
+    ASSERT_TRUE(Harness::stepUntil(
+        game(), [&] { return active<Main>(game()) != nullptr; }, 5));
     EXPECT_EQ(store().getCurrentProfileIndex(), 1u) << "the highlighted one";
     EXPECT_EQ(Harness::errors(game()), "");
 }
@@ -183,11 +186,13 @@ TEST_F(SelectProfileTest, WithEveryProfileDeletedOnlyCreateRemains)
     EXPECT_EQ(storedProfiles(game()), (StoredProfiles{{}, std::nullopt}));
 
     click(game(), gui(), "button_create");
-    ASSERT_TRUE(Harness::stepUntil(game(), [&] { return active<CreateProfile>(game()) != nullptr; }, 5));
+    ASSERT_TRUE(Harness::stepUntil(
+        game(), [&] { return active<CreateProfile>(game()) != nullptr; }, 5));
     game().pushText("Dot");
     game().step(frame);
     click(game(), active<CreateProfile>(game())->getGuiManager(), "button_create_profile");
-    ASSERT_TRUE(Harness::stepUntil(game(), [&] { return active<Main>(game()) != nullptr; }, 5));
+    ASSERT_TRUE(Harness::stepUntil(
+        game(), [&] { return active<Main>(game()) != nullptr; }, 5));
     EXPECT_EQ(storedProfiles(game()), (StoredProfiles{{"Dot"}, 0}));
 }
 
@@ -205,7 +210,8 @@ TEST_F(SelectProfileTest, ClosingOnAnotherProfileSwitchesToItsSettingsWithoutWri
     clickSlot(2);
     EXPECT_EQ(slotsShown(), "Ann *Bo _ _ _");
     click(game(), gui(), "button_close");
-    ASSERT_TRUE(Harness::stepUntil(game(), [&] { return active<Main>(game()) != nullptr; }, 5));
+    ASSERT_TRUE(Harness::stepUntil(
+        game(), [&] { return active<Main>(game()) != nullptr; }, 5));
     EXPECT_EQ(store().getCurrentProfileIndex(), 1u);
     EXPECT_EQ(game().root().getMusicThread().getVolume(), 0.125f);
     EXPECT_TRUE(fileBytes(store().getFilePath()) == onDisk) << "not written on close";
@@ -220,7 +226,8 @@ TEST_F(SelectProfileTest, ClosingOnTheCurrentProfileReloadsNothing)
     game().root().getMusicThread().setVolume(0.25f);
     openSelectProfile(game());
     click(game(), gui(), "button_close");
-    ASSERT_TRUE(Harness::stepUntil(game(), [&] { return active<Main>(game()) != nullptr; }, 5));
+    ASSERT_TRUE(Harness::stepUntil(
+        game(), [&] { return active<Main>(game()) != nullptr; }, 5));
     EXPECT_EQ(game().root().getMusicThread().getVolume(), 0.25f);
     EXPECT_TRUE(Harness::gameState(game()).isBadVersionShown());
 }
@@ -230,9 +237,11 @@ TEST_F(SelectProfileTest, CancelOnTheCreateScreenReturnsToTheList)
     storeProfiles(game(), {"Ann"}, 0);
     openSelectProfile(game());
     click(game(), gui(), "button_create");
-    ASSERT_TRUE(Harness::stepUntil(game(), [&] { return active<CreateProfile>(game()) != nullptr; }, 5));
+    ASSERT_TRUE(Harness::stepUntil(
+        game(), [&] { return active<CreateProfile>(game()) != nullptr; }, 5));
     click(game(), active<CreateProfile>(game())->getGuiManager(), "button_cancel");
-    ASSERT_TRUE(Harness::stepUntil(game(), [&] { return screen() != nullptr; }, 5));
+    ASSERT_TRUE(Harness::stepUntil(
+        game(), [&] { return screen() != nullptr; }, 5));
     EXPECT_EQ(slotsShown(), "*Ann _ _ _ _");
 }
 

@@ -50,7 +50,8 @@ void startPlaying(GameHarness& game)
 {
     ASSERT_TRUE(MenuTesting::reachShownMainMenu(game));
     Harness::clickMenuButton(game, "button_start_game");
-    ASSERT_TRUE(stepUntil(game, [&] { return active<Location>(game) != nullptr; }, 400));
+    ASSERT_TRUE(stepUntil(
+        game, [&] { return active<Location>(game) != nullptr; }, 400));
     ASSERT_TRUE(Harness::leaveOpeningCutscene(game));
     ASSERT_NE(active<Closed>(game), nullptr);
 }
@@ -66,7 +67,8 @@ void setWindowActive(GameHarness& game, bool on)
 void reloadGame(GameHarness& game)
 {
     gameState(game).resetGame(game.root().getConfig().gameRootPath_, true);
-    ASSERT_TRUE(stepUntil(game, [&] { return active<Loading>(game) != nullptr; }, 20));
+    ASSERT_TRUE(stepUntil(
+        game, [&] { return active<Loading>(game) != nullptr; }, 20));
 }
 
 // An auto-pause while the game loads waits for the loading screen's end.
@@ -81,14 +83,16 @@ void pauseAtTheEndOfLoading(GameHarness& game)
     }));
     ASSERT_NE(active<Loading>(game), nullptr);
     setWindowActive(game, false);
-    ASSERT_TRUE(stepUntil(game, [&] { return active<OpenWait>(game) != nullptr; }, 1));
+    ASSERT_TRUE(stepUntil(
+        game, [&] { return active<OpenWait>(game) != nullptr; }, 1));
 }
 
 void pauseDuringLoading(GameHarness& game)
 {
     reloadGame(game);
     setWindowActive(game, false);
-    ASSERT_TRUE(stepUntil(game, [&] { return active<OpenWait>(game) != nullptr; }, 2));
+    ASSERT_TRUE(stepUntil(
+        game, [&] { return active<OpenWait>(game) != nullptr; }, 2));
     ASSERT_TRUE(gameState(game).isLoading());
 }
 
@@ -99,9 +103,8 @@ void backToPlay(GameHarness& game)
         setWindowActive(game, true);
     if (active<Active>(game))
         post(game, Events::Close(false));
-    ASSERT_TRUE(stepUntil(game, [&] {
-        return active<Closed>(game) && active<Location>(game) && !gameState(game).isLoading();
-    }, 400));
+    ASSERT_TRUE(stepUntil(
+        game, [&] { return active<Closed>(game) && active<Location>(game) && !gameState(game).isLoading(); }, 400));
     ASSERT_TRUE(Harness::leaveOpeningCutscene(game));
 }
 
@@ -126,36 +129,57 @@ TEST(MenuTransitions, EachRequestLeadsToItsScreen)
     const TransitionCase cases[] = {
         {"a first start: the profile creation", Start::NoProfile, [](GameHarness&) {}, showing<CreateProfile>(), {}},
         {"a start with profiles: the main menu", Start::AProfile, [](GameHarness&) {}, showing<Main>(), {}},
-        {"the main menu's new game closes the menu", Start::AProfile,
+        {"the main menu's new game closes the menu",
+         Start::AProfile,
          [](GameHarness& game) {
              ASSERT_TRUE(MenuTesting::reachShownMainMenu(game));
              post(game, Main::EventStartNewGame());
          },
-         showing<Closed>(), {"sfx_show_must_go_on"}},
-        {"OpenMain", Start::InPlay, [](GameHarness& game) { post(game, Events::OpenMain(false)); }, showing<Main>(),
+         showing<Closed>(),
+         {"sfx_show_must_go_on"}},
+        {"OpenMain",
+         Start::InPlay,
+         [](GameHarness& game) { post(game, Events::OpenMain(false)); },
+         showing<Main>(),
          {}},
-        {"OpenMain waiting for loading", Start::InPlay, [](GameHarness& game) { post(game, Events::OpenMain(true)); },
-         showing<LoadingWait>(), {}},
-        {"OpenOptions", Start::InPlay, [](GameHarness& game) { post(game, Events::OpenOptions()); },
-         showing<Options>(), {"sfx_menu_open"}},
-        {"OpenCredits", Start::InPlay, [](GameHarness& game) { post(game, Events::OpenCredits()); },
-         showing<Credits>(), {}},
-        {"the pause menu closes", Start::InPlay,
+        {"OpenMain waiting for loading",
+         Start::InPlay,
+         [](GameHarness& game) { post(game, Events::OpenMain(true)); },
+         showing<LoadingWait>(),
+         {}},
+        {"OpenOptions",
+         Start::InPlay,
+         [](GameHarness& game) { post(game, Events::OpenOptions()); },
+         showing<Options>(),
+         {"sfx_menu_open"}},
+        {"OpenCredits",
+         Start::InPlay,
+         [](GameHarness& game) { post(game, Events::OpenCredits()); },
+         showing<Credits>(),
+         {}},
+        {"the pause menu closes",
+         Start::InPlay,
          [](GameHarness& game) {
              post(game, Events::OpenOptions());
-             ASSERT_TRUE(stepUntil(game, [&] { return active<Options>(game) != nullptr; }, 5));
+             ASSERT_TRUE(stepUntil(
+                 game, [&] { return active<Options>(game) != nullptr; }, 5));
              post(game, Events::Close(false));
          },
-         showing<Closed>(), {"sfx_menu_close"}},
-        {"an auto-pause during loading opens once loaded", Start::InPlay, pauseAtTheEndOfLoading,
+         showing<Closed>(),
+         {"sfx_menu_close"}},
+        {"an auto-pause during loading opens once loaded",
+         Start::InPlay,
+         pauseAtTheEndOfLoading,
          [](const GameHarness& game) { return active<Options>(game) && !gameState(game).isLoading(); },
          {"sfx_menu_open"}},
-        {"an auto-pause during loading with the window back meanwhile", Start::InPlay,
+        {"an auto-pause during loading with the window back meanwhile",
+         Start::InPlay,
          [](GameHarness& game) {
              pauseDuringLoading(game);
              setWindowActive(game, true);
          },
-         [](const GameHarness& game) { return active<Closed>(game) && !gameState(game).isLoading(); }, {}},
+         [](const GameHarness& game) { return active<Closed>(game) && !gameState(game).isLoading(); },
+         {}},
     };
 
     TemporaryFolder playHome;
@@ -230,9 +254,11 @@ TEST(MenuTransitions, TheMainMenuAfterLoadingFadesInAfterItsDelay)
     EXPECT_EQ(menu.getFadeValue(), 1.0f);
 
     Harness::clickMenuButton(game, "button_start_game");
-    ASSERT_TRUE(stepUntil(game, [&] { return active<Location>(game) != nullptr; }, 400));
+    ASSERT_TRUE(stepUntil(
+        game, [&] { return active<Location>(game) != nullptr; }, 400));
     post(game, Events::OpenMain(false));
-    ASSERT_TRUE(stepUntil(game, [&] { return active<Main>(game) != nullptr; }, 5));
+    ASSERT_TRUE(stepUntil(
+        game, [&] { return active<Main>(game) != nullptr; }, 5));
     game.step(0.2f);
     EXPECT_NEAR(active<Main>(game)->getFadeValue(), 0.4f, 1e-5f) << "no delay without the loading wait";
 }
@@ -263,7 +289,8 @@ TEST(MenuTransitions, AButtonFadesTheMainMenuOutBeforeItsScreenShows)
     game.step(0.1f);
     ASSERT_EQ(active<Main>(game), menu);
     EXPECT_GT(menu->getFadeValue(), 0.0f);
-    ASSERT_TRUE(stepUntil(game, [&] { return active<Options>(game) != nullptr; }, 20));
+    ASSERT_TRUE(stepUntil(
+        game, [&] { return active<Options>(game) != nullptr; }, 20));
     EXPECT_EQ(MenuTesting::dialogAfterFrames(game), "");
     EXPECT_EQ(Harness::errors(game), "");
 }
@@ -291,10 +318,13 @@ TEST(MenuMusic, PlaysWhileItsHoldersOutnumberItsStops)
     // Restarting starts the playlist's first track again, on a new stream.
     const SoundStreamHandle before = music.getPlayingTrack()->soundStream_;
     post(game, Events::RestartMenuMusic());
-    ASSERT_TRUE(stepUntil(game, [&] {
-        return music.getPlayingTrack() && music.getPlayingTrack()->soundStream_ &&
-               music.getPlayingTrack()->soundStream_ != before;
-    }, 10));
+    ASSERT_TRUE(stepUntil(
+        game,
+        [&] {
+            return music.getPlayingTrack() && music.getPlayingTrack()->soundStream_ &&
+                   music.getPlayingTrack()->soundStream_ != before;
+        },
+        10));
     EXPECT_EQ(music.getPlayingTrack()->id, 0u);
 
     // Two requests in one frame: the count decides, not their order.

@@ -110,7 +110,8 @@ std::vector<std::string> menuSoundsOver(GameHarness& game, int frames)
 
 std::string dialogAfterFrames(GameHarness& game)
 {
-    Harness::stepUntil(game, [&] { return !DialogSteps::shownSystemDialog(game).empty(); }, 5);
+    Harness::stepUntil(
+        game, [&] { return !DialogSteps::shownSystemDialog(game).empty(); }, 5);
     return DialogSteps::shownSystemDialog(game);
 }
 

@@ -39,7 +39,8 @@ void leaveToMain(GameHarness& game)
     const Gui::Widget* back = find<Gui::Widget>(*options, "button_goto_main_menu");
     ASSERT_NE(back, nullptr);
     Harness::click(game, *back);
-    EXPECT_TRUE(Harness::stepUntil(game, [&] { return Harness::active<Main>(game) != nullptr; }, 5));
+    EXPECT_TRUE(Harness::stepUntil(
+        game, [&] { return Harness::active<Main>(game) != nullptr; }, 5));
 }
 
 void hover(GameHarness& game, const Gui::Widget& widget)

@@ -44,8 +44,7 @@ TEST(ProfileName, IsUtf8WithoutWhiteSpaceAtEitherEnd)
 // A locale of the test's own: none with a decimal comma need be installed.
 bool makeLocale(const TemporaryFolder& folder, const char* name)
 {
-    const std::string command =
-        "localedef -i de_DE -f UTF-8 '" + (folder / name).string() + "' >/dev/null 2>&1";
+    const std::string command = "localedef -i de_DE -f UTF-8 '" + (folder / name).string() + "' >/dev/null 2>&1";
     return std::system(command.c_str()) == 0;
 }
 

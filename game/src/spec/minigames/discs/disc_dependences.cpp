@@ -14,8 +14,8 @@ std::uint32_t readDiscId(const TiXmlElement& element, const char* attribute, std
     const auto disc = TiXmlExt::readAttrChecked<unsigned>(element, attribute);
     if (disc >= discCount)
     {
-        ORB_LOG_ERROR("%s: disc %u does not exist; discs are 0 to %u", TiXmlExt::getElementPath(&element).c_str(),
-                      disc, discCount - 1);
+        ORB_LOG_ERROR("%s: disc %u does not exist; discs are 0 to %u", TiXmlExt::getElementPath(&element).c_str(), disc,
+                      discCount - 1);
         throw TiXmlExt::AttributeException(TiXmlExt::getElementPath(&element), attribute);
     }
     return disc;

@@ -52,8 +52,8 @@ const std::string skipByThePanel = "click widget hud puzzle_skip\n"
 std::string way(const std::string& location, const std::string& place, const std::string& game,
                 const std::string& section = "")
 {
-    return location + "click object " + place + "/to_" + game + "\nwait section " +
-           (section.empty() ? game : section) + "\n";
+    return location + "click object " + place + "/to_" + game + "\nwait section " + (section.empty() ? game : section) +
+           "\n";
 }
 
 std::string inWorkshop(const std::string& game, const std::string& section = "")
@@ -93,7 +93,8 @@ const std::vector<SampleMinigame>& sampleMinigames()
          "wait minigame state Active\nclick node bolt_a\nclick node bolt_b\nwait minigame state Active\n",
          "wait section pz01_spare_parts_box_inset\n"},
         {"drafting_table", inAttic("drafting_table"),
-         "wait minigame state Active\nmove mark 0,0 0,0\ndrag mark 100,0 200,0 300,0 400,0\nwait minigame state Active\n"},
+         "wait minigame state Active\nmove mark 0,0 0,0\ndrag mark 100,0 200,0 300,0 400,0\nwait minigame state "
+         "Active\n"},
         // The free magnet put down on the notice, where it is busy.
         {"notice_board", inAttic("notice_board"),
          "wait minigame state Idle\nclick node magnet#2\nmove magnet#2 -40,-20 -80,-40 -120,-60 -160,-80\n"
@@ -106,14 +107,17 @@ const std::vector<SampleMinigame>& sampleMinigames()
          "84,54 81,59 78,63 74,67 71,71\nwait minigame state Idle\n"},
         // The lock-pick left in the hand under the second slot.
         {"office_door", inCellar("office_door"),
-         "click node lockpick_mask 0,0\nmove lockpick_mask 90,0 90,0 90,0 90,0 90,0 90,0 90,0 90,0 90,0 90,0 90,0 90,0\n"
-         "move lockpick_mask 0,-10 0,-25 0,-35 0,-45 0,-55 0,-65 0,-70 0,-70\nmove lockpick_mask 0,20 0,40 0,60 0,60\n"},
+         "click node lockpick_mask 0,0\nmove lockpick_mask 90,0 90,0 90,0 90,0 90,0 90,0 90,0 90,0 90,0 90,0 90,0 "
+         "90,0\n"
+         "move lockpick_mask 0,-10 0,-25 0,-35 0,-45 0,-55 0,-65 0,-70 0,-70\nmove lockpick_mask 0,20 0,40 0,60 "
+         "0,60\n"},
         {"teleport", inCellar("teleport"), "click node button_off\nclick node switch_1_mask\n"},
         {"assembly_door", inCellar("assembly_door"),
          "click node gear_a.png\nclick node gear_b.png\nmove spring_a.png 0,0 0,0 0,0 0,0 0,0 0,0 0,0 0,0 0,0 0,0\n",
          "wait section inset_assembler\n"},
         {"control_unit", atTheWires("control_unit"),
-         "wait minigame state Active\nclick node left_pin_1\nclick node cleat_1_mask_left\nwait minigame state Active\n"},
+         "wait minigame state Active\nclick node left_pin_1\nclick node cleat_1_mask_left\nwait minigame state "
+         "Active\n"},
         {"coil", atTheWires("coil"),
          "wait minigame state Idle\nclick node wire_mask#2 0,0\nmove wire_end_cleat#2 50,-20\n"
          "click node wire_end_cleat#2 0,0\nwait minigame state Idle\n"},
@@ -121,7 +125,8 @@ const std::vector<SampleMinigame>& sampleMinigames()
          "wait minigame state Idle\nclick node twig_4a\nwait minigame state Idle\nclick node twig_3a\n"
          "wait minigame state Idle\n"},
         {"address", inLab("address"),
-         "wait minigame state Idle\nclick node btn_date_00_mask\nclick node btn_date_01_mask\nwait minigame state Idle\n"},
+         "wait minigame state Idle\nclick node btn_date_00_mask\nclick node btn_date_01_mask\nwait minigame state "
+         "Idle\n"},
         {"boltbar", inLab("boltbar"),
          "drag lockpick_mask 0,0 0,0 0,0 0,0 0,0 0,0 0,0 0,0 0,0 0,0 50,0 50,0 50,0 50,0 50,0 50,0 50,0 50,-10 50,-25 "
          "50,-40 50,-55 50,-70 50,-70 50,-30 50,0\n"},
@@ -148,7 +153,8 @@ const std::vector<SampleMinigame>& sampleMinigames()
          "wait minigame state NoCoin\nclick node coin_down_mask\nwait minigame state WithCoin\nclick node coin_slot\n"
          "wait minigame state Play\nclick node key1_mask\nwait minigame state Play\n",
          "wait section music_box_explore\n"},
-        {"pigeon_catch", inLab("pigeon_catch"), "wait minigame state Idle\nclick node hex_3_2_mask\nwait minigame state Idle\n"},
+        {"pigeon_catch", inLab("pigeon_catch"),
+         "wait minigame state Idle\nclick node hex_3_2_mask\nwait minigame state Idle\n"},
         {"pipes", inLab("pipes"), "wait minigame state Active\nclick node switch_0\nwait minigame state Active\n"},
         {"pole", inLab("pole"),
          "wait minigame state Idle\nclick node connector#7\nclick node pin06\nwait minigame state Idle\n"},
@@ -165,8 +171,8 @@ class SampleMinigameSkipTest : public ::testing::TestWithParam<std::tuple<Sample
 TEST_P(SampleMinigameSkipTest, ThePanelsSkipSolvesAndFinishesIt)
 {
     const auto& [game, skipped] = GetParam();
-    const std::string text = Player::newGameInTheOpenYard + game.way + rulesClosed + (skipped == Skipped::HalfPlayed ? game.moves : "") +
-                             skipByThePanel + game.end;
+    const std::string text = Player::newGameInTheOpenYard + game.way + rulesClosed +
+                             (skipped == Skipped::HalfPlayed ? game.moves : "") + skipByThePanel + game.end;
     std::vector<Player::Step> steps;
     ASSERT_NO_THROW(steps = Player::parseSteps(text, game.section)) << text;
     Player::Options options;
@@ -182,9 +188,11 @@ std::string sectionOf(const ::testing::TestParamInfo<std::tuple<SampleMinigame, 
 
 // Two suites, which CTest runs side by side.
 INSTANTIATE_TEST_SUITE_P(AtTheStart, SampleMinigameSkipTest,
-                         ::testing::Combine(::testing::ValuesIn(sampleMinigames()), ::testing::Values(Skipped::AtTheStart)),
+                         ::testing::Combine(::testing::ValuesIn(sampleMinigames()),
+                                            ::testing::Values(Skipped::AtTheStart)),
                          sectionOf);
 INSTANTIATE_TEST_SUITE_P(HalfPlayed, SampleMinigameSkipTest,
-                         ::testing::Combine(::testing::ValuesIn(sampleMinigames()), ::testing::Values(Skipped::HalfPlayed)),
+                         ::testing::Combine(::testing::ValuesIn(sampleMinigames()),
+                                            ::testing::Values(Skipped::HalfPlayed)),
                          sectionOf);
 }

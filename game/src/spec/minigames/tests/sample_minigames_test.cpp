@@ -46,10 +46,13 @@ TEST_P(SampleMinigameTest, IsSkippedToItsEndWithoutAnError)
         LocationPlay::goToLocation(game, sample.location);
     ASSERT_FALSE(HasFatalFailure());
     Harness::post(game, LocationEvents::GotoSection(sample.section, false, false));
-    ASSERT_TRUE(LocationPlay::stepUntil(game, [&] {
-        const Gamecore::Section* section = currentSection(game);
-        return section && section->getName() == sample.section && LocationPlay::settled(game);
-    })) << sample.section << " shows";
+    ASSERT_TRUE(LocationPlay::stepUntil(game,
+                                        [&] {
+                                            const Gamecore::Section* section = currentSection(game);
+                                            return section && section->getName() == sample.section &&
+                                                   LocationPlay::settled(game);
+                                        }))
+        << sample.section << " shows";
     Gamecore::Section& shown = *currentSection(game);
     ASSERT_NE(shown.getMinigame(), nullptr);
     const Gamecore::PuzzleModel& model = shown.getMinigame()->getModel();
@@ -68,12 +71,11 @@ INSTANTIATE_TEST_SUITE_P(
                       SampleMinigame{"attic", "drafting_table"}, SampleMinigame{"attic", "torn_sketch"},
                       SampleMinigame{"cellar", "office_door"}, SampleMinigame{"cellar", "teleport"},
                       SampleMinigame{"cellar", "assembly_door"}, SampleMinigame{"cellar", "control_unit"},
-                      SampleMinigame{"cellar", "coil"},
-                      SampleMinigame{"13_main_room_3", "pole"}, SampleMinigame{"13_main_room_3", "crypto"},
-                      SampleMinigame{"13_main_room_3", "pigeon_catch"}, SampleMinigame{"13_main_room_3", "pipes"},
-                      SampleMinigame{"13_main_room_3", "boltbar"}, SampleMinigame{"13_main_room_3", "xray"},
-                      SampleMinigame{"13_main_room_3", "pigeons_nest"}, SampleMinigame{"13_main_room_3", "gears"},
-                      SampleMinigame{"13_main_room_3", "address"},
+                      SampleMinigame{"cellar", "coil"}, SampleMinigame{"13_main_room_3", "pole"},
+                      SampleMinigame{"13_main_room_3", "crypto"}, SampleMinigame{"13_main_room_3", "pigeon_catch"},
+                      SampleMinigame{"13_main_room_3", "pipes"}, SampleMinigame{"13_main_room_3", "boltbar"},
+                      SampleMinigame{"13_main_room_3", "xray"}, SampleMinigame{"13_main_room_3", "pigeons_nest"},
+                      SampleMinigame{"13_main_room_3", "gears"}, SampleMinigame{"13_main_room_3", "address"},
                       SampleMinigame{"attic", "safe"}, SampleMinigame{"13_main_room_3", "hatch"},
                       SampleMinigame{"13_main_room_3", "lock"}, SampleMinigame{"13_main_room_3", "telephone"},
                       SampleMinigame{"13_main_room_3", "music_box"}),

@@ -125,7 +125,6 @@ protected:
         return framesUntil([] { return autoTip().isShown(); }, most);
     }
 
-
     void click(LayoutPoint at)
     {
         TooltipPlay::press(game(), true, at);
@@ -178,16 +177,31 @@ TEST_F(CursorTooltipsTest, PlacementAlignsOnTheCursorAndStaysInsideTheClip)
     };
     const Case cases[] = {
         {"left top", {300, 300}, {24, 28, 0, 0}, [] { return 324.0f; }, [&] { return std::round(328 + a); }},
-        {"centre centre", {300, 300}, {0, 0, 1, 1}, [&] { return std::round(300 - w / 2); },
+        {"centre centre",
+         {300, 300},
+         {0, 0, 1, 1},
+         [&] { return std::round(300 - w / 2); },
          [&] { return std::round(300 - h / 2 + a); }},
-        {"right bottom", {300, 300}, {-20, -10, 2, 2}, [&] { return std::round(280 - w); },
+        {"right bottom",
+         {300, 300},
+         {-20, -10, 2, 2},
+         [&] { return std::round(280 - w); },
          [&] { return std::round(290 - h + a); }},
-        {"half a pixel rounds away from zero", {300, 300}, {10.5f, 0, 0, 0}, [] { return 311.0f; },
+        {"half a pixel rounds away from zero",
+         {300, 300},
+         {10.5f, 0, 0, 0},
+         [] { return 311.0f; },
          [&] { return std::round(300 + a); }},
         {"past the left and top edges", {2, 0}, {-10, -40, 0, 0}, [] { return 8.0f; }, [] { return 8.0f; }},
-        {"on the right edge", {1016.0f - w, 400}, {0, 0, 0, 0}, [&] { return 1016 - w - 1; },
+        {"on the right edge",
+         {1016.0f - w, 400},
+         {0, 0, 0, 0},
+         [&] { return 1016 - w - 1; },
          [&] { return std::round(400 + a); }},
-        {"one pixel short of the right edge", {1015.0f - w, 400}, {0, 0, 0, 0}, [&] { return 1015 - w; },
+        {"one pixel short of the right edge",
+         {1015.0f - w, 400},
+         {0, 0, 0, 0},
+         [&] { return 1015 - w; },
          [&] { return std::round(400 + a); }},
         {"past the bottom", {500, 760}, {0, 0, 0, 0}, [] { return 500.0f; }, [&] { return 700 - h - 1; }},
     };

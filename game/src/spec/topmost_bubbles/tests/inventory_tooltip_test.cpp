@@ -226,7 +226,8 @@ TEST_F(InventoryTooltipTest, ThePointerOverTheBarsSlotShowsItsItemsName)
     game().step(frame, 20);
     const Harness::LayoutPoint middle = Harness::middleOf(*slotOf());
     TooltipPlay::moveTo(game(), middle);
-    ASSERT_TRUE(LocationPlay::stepUntil(game(), [&] { return tooltip(game()).isShown(); }, 20));
+    ASSERT_TRUE(LocationPlay::stepUntil(
+        game(), [&] { return tooltip(game()).isShown(); }, 20));
     EXPECT_EQ(tooltip(game()).getText().getText(), fromUtf8(textOf("items/grapple")));
     const Harness::LayoutPoint corner = Harness::layoutPosition(*slotOf());
     EXPECT_EQ(placeOf(tooltip(game()).getImage()),
@@ -252,12 +253,14 @@ TEST_F(InventoryPictureWithoutFrameTest, TheTooltipShowsWithoutThePicture)
     game().log().clear();
 
     post(game(), GameplayEvents::MouseEnterInventoryItem("grapple", 300, 680, 64, 64));
-    ASSERT_TRUE(LocationPlay::stepUntil(game(), [&] { return tooltip(game()).isShown(); }, 20));
+    ASSERT_TRUE(LocationPlay::stepUntil(
+        game(), [&] { return tooltip(game()).isShown(); }, 20));
     EXPECT_EQ(tooltip(game()).getText().getText(), fromUtf8(textOf("items/grapple")));
     EXPECT_FALSE(tooltip(game()).hasImage());
     EXPECT_FALSE(tooltip(game()).getImage().isVisible());
     const InventoryTooltipConfig& plain = TooltipPlay::config(game()).inventoryTooltip_;
-    EXPECT_EQ(placeOf(tooltip(game()).getText()), Vector2(float(300 + plain.textOffset[0]), float(680 + plain.textOffset[1])));
+    EXPECT_EQ(placeOf(tooltip(game()).getText()),
+              Vector2(float(300 + plain.textOffset[0]), float(680 + plain.textOffset[1])));
     EXPECT_TRUE(game().log().contains("debug check (frame) failed")) << Harness::errors(game());
     EXPECT_EQ(Harness::errors(game(), "(frame)"), "");
 }

@@ -96,11 +96,14 @@ void enterAtticSection(GameHarness& game, const std::string& section, const std:
     if (beforeEntry)
         beforeEntry();
     Harness::post(game, LocationEvents::GotoSection(section, false, false));
-    ASSERT_TRUE(LocationPlay::stepUntil(game, [&] {
-        const FsmStates::Location* location = active<FsmStates::Location>(game);
-        const Gamecore::Section* current = location ? location->getCurrentSection() : nullptr;
-        return current && current->getName() == section;
-    })) << "the attic's " << section << " shows";
+    ASSERT_TRUE(LocationPlay::stepUntil(game,
+                                        [&] {
+                                            const FsmStates::Location* location = active<FsmStates::Location>(game);
+                                            const Gamecore::Section* current =
+                                                location ? location->getCurrentSection() : nullptr;
+                                            return current && current->getName() == section;
+                                        }))
+        << "the attic's " << section << " shows";
     // Input waits for the cross-fade into the section, changes for the end of the transit's fade-in.
     ASSERT_TRUE(LocationPlay::stepUntil(game, [&] {
         return !active<FsmStates::LocationStates::Render>(game)->isCrossfading() &&

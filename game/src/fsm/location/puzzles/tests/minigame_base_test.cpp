@@ -165,7 +165,8 @@ TEST_F(MinigameBaseTest, MouseSequencesBecomeEventsOnTheObjectsUnderTheCursor)
         EXPECT_FALSE(board()->isDragHandled()) << c.name;
     }
     EXPECT_EQ(game_.log().count("object 'A' clicked"), 4u);
-    EXPECT_TRUE(game_.log().contains("MinigameTest::TestBoard::react(LocationEvents::MouseEvent) : object 'B' clicked"));
+    EXPECT_TRUE(
+        game_.log().contains("MinigameTest::TestBoard::react(LocationEvents::MouseEvent) : object 'B' clicked"));
     EXPECT_EQ(MinigameTest::errorsBesideScriptRuns(game_), "");
 }
 
@@ -299,8 +300,9 @@ TEST_F(MinigameBaseTest, LeavingMarksExactlyTheNodesTheMinigameAddedForDestructi
         const bool addedByBoard = std::find(added.begin(), added.end(), node) != added.end();
         EXPECT_EQ(node->isMarkedForDestruction(), addedByBoard) << node->getName().text;
     }
-    EXPECT_EQ(game_.log().count("MinigameTest::TestBoard: querying 3 manually created scene nodes for auto-delete on exit"),
-              1u);
+    EXPECT_EQ(
+        game_.log().count("MinigameTest::TestBoard: querying 3 manually created scene nodes for auto-delete on exit"),
+        1u);
     EXPECT_EQ(MinigameTest::errorsBesideScriptRuns(game_), "");
 
     // The next update of the section's scene deletes them.

@@ -45,7 +45,8 @@ std::string configText(const std::string& dial, const std::string& idleTime = "0
 
 FixtureMinigame chainFixture()
 {
-    return {ChainBoard::registryId, configText("3"),
+    return {ChainBoard::registryId,
+            configText("3"),
             "<scene><object2d name='knob'><texture src='/scenes/attic/safe.png'/>"
             "<position x='300' y='300' z='-1'/></object2d></scene>",
             {{"minigames/fixture/on_finish.lua", std::string("error(\"") + finishMark + "\")\n"},
@@ -154,24 +155,46 @@ TEST_F(PuzzleChainTest, InitRoutesBySolvedAndFinishedInTheGamesOrderOrByItsOwnRu
         Strings states;
         std::size_t finishRuns;
     } cases[] = {
-        {"asked after solved, a finished model that is not solved plays again", {}, finishedUnsolved,
-         {"Puzzle", "Init", "Active"}, 0},
-        {"asked first, it rests", [](auto& v) { v.finishedTest = FinishedTest::BeforeSolved; }, finishedUnsolved,
-         {"Puzzle", "Init", "Solved"}, 0},
+        {"asked after solved, a finished model that is not solved plays again",
+         {},
+         finishedUnsolved,
+         {"Puzzle", "Init", "Active"},
+         0},
+        {"asked first, it rests",
+         [](auto& v) { v.finishedTest = FinishedTest::BeforeSolved; },
+         finishedUnsolved,
+         {"Puzzle", "Init", "Solved"},
+         0},
         {"asked first, a solved model that has not finished pauses and finishes",
-         [](auto& v) { v.finishedTest = FinishedTest::BeforeSolved; }, solvedPauseOver,
-         {"Puzzle", "Init", "SolvedIdle", "Solved"}, 1},
+         [](auto& v) { v.finishedTest = FinishedTest::BeforeSolved; },
+         solvedPauseOver,
+         {"Puzzle", "Init", "SolvedIdle", "Solved"},
+         1},
         {"never asked, a finished model passes the pause without finishing again",
-         [](auto& v) { v.finishedTest = FinishedTest::Never; }, finishedSolved,
-         {"Puzzle", "Init", "SolvedIdle", "Solved"}, 0},
-        {"never asked, an unsolved one plays", [](auto& v) { v.finishedTest = FinishedTest::Never; },
-         finishedUnsolved, {"Puzzle", "Init", "Active"}, 0},
-        {"the game's own state for a solved model that has not finished", [](auto& v) { v.ownRouting = true; },
-         solvedPauseOver, {"Puzzle", "Init", "Active", "Reward"}, 0},
-        {"the game's own rules leave a finished model to the chain", [](auto& v) { v.ownRouting = true; },
-         finishedSolved, {"Puzzle", "Init", "Solved"}, 0},
-        {"an event of the resting state's own", [](auto& v) { v.solvedEvent = true; }, finishedSolved,
-         {"Puzzle", "Init", "Solved", "Solved's own event"}, 0},
+         [](auto& v) { v.finishedTest = FinishedTest::Never; },
+         finishedSolved,
+         {"Puzzle", "Init", "SolvedIdle", "Solved"},
+         0},
+        {"never asked, an unsolved one plays",
+         [](auto& v) { v.finishedTest = FinishedTest::Never; },
+         finishedUnsolved,
+         {"Puzzle", "Init", "Active"},
+         0},
+        {"the game's own state for a solved model that has not finished",
+         [](auto& v) { v.ownRouting = true; },
+         solvedPauseOver,
+         {"Puzzle", "Init", "Active", "Reward"},
+         0},
+        {"the game's own rules leave a finished model to the chain",
+         [](auto& v) { v.ownRouting = true; },
+         finishedSolved,
+         {"Puzzle", "Init", "Solved"},
+         0},
+        {"an event of the resting state's own",
+         [](auto& v) { v.solvedEvent = true; },
+         finishedSolved,
+         {"Puzzle", "Init", "Solved", "Solved's own event"},
+         0},
     };
     for (const auto& c : cases)
     {
@@ -234,10 +257,16 @@ TEST_F(PuzzleChainTest, TheSceneShowsTheFinishedModelOnceThePauseIsOver)
         ModelSetUp setUp;
         Strings states;
     } cases[] = {
-        {"a saved remaining time", FinishedTest::AfterSolved,
-         [](auto& m) { m.position = 0; m.setAfterSolvedIdleTime(0.3f); },
+        {"a saved remaining time",
+         FinishedTest::AfterSolved,
+         [](auto& m) {
+             m.position = 0;
+             m.setAfterSolvedIdleTime(0.3f);
+         },
          {"Puzzle", "Init", "SolvedIdle", "the scene shows the finished model", "Solved"}},
-        {"none left", FinishedTest::AfterSolved, solvedPauseOver,
+        {"none left",
+         FinishedTest::AfterSolved,
+         solvedPauseOver,
          {"Puzzle", "Init", "SolvedIdle", "the scene shows the finished model", "Solved"}},
         {"already finished", FinishedTest::Never, finishedSolved, {"Puzzle", "Init", "SolvedIdle", "Solved"}},
     };
@@ -277,8 +306,12 @@ TEST_F(PuzzleChainTest, TheSolvedStatesTakeOrLeaveThePlayersInput)
         const char* state;
         const char* click;
     } places[] = {
-        {"the pause", [](auto& m) { m.position = 0; m.setAfterSolvedIdleTime(30.0f); }, "SolvedIdle",
-         "knob clicked in the pause"},
+        {"the pause",
+         [](auto& m) {
+             m.position = 0;
+             m.setAfterSolvedIdleTime(30.0f);
+         },
+         "SolvedIdle", "knob clicked in the pause"},
         {"the rest", finishedSolved, "Solved", "knob clicked at rest"},
     };
     for (const auto& place : places)
@@ -347,7 +380,12 @@ TEST_F(PuzzleChainTest, AHintComesBackToThePlayStateThatAskedForIt)
 // reward sound, the finish script and the finished flag.
 TEST_F(PuzzleChainTest, EachArrangementRunsTheChainFromItsOwnPlace)
 {
-    enum class Play { Nothing, Click, Skip };
+    enum class Play
+    {
+        Nothing,
+        Click,
+        Skip
+    };
     const struct
     {
         const char* name;
@@ -365,13 +403,38 @@ TEST_F(PuzzleChainTest, EachArrangementRunsTheChainFromItsOwnPlace)
          {"Puzzle", "Init", "Active", "play ended for the skip", "Init", "SolvedIdle", "Solved"},
          true,
          1},
-        {"saved during the pause", [](auto& m) { m.position = 0; m.setAfterSolvedIdleTime(0.4f); }, Play::Nothing,
-         {"Puzzle", "Init", "SolvedIdle", "Solved"}, true, 1},
-        {"pause already over", [](auto& m) { m.position = 0; m.setAfterSolvedIdleTime(0.0f); }, Play::Nothing,
-         {"Puzzle", "Init", "SolvedIdle", "Solved"}, true, 1},
-        {"pause negative", [](auto& m) { m.setAfterSolvedIdleTime(-1.0f); }, Play::Click,
-         {"Puzzle", "Init", "Active", "SolvedIdle", "Solved"}, true, 1},
-        {"finished", [](auto& m) { m.position = 0; m.finish(); }, Play::Nothing, {"Puzzle", "Init", "Solved"}, false,
+        {"saved during the pause",
+         [](auto& m) {
+             m.position = 0;
+             m.setAfterSolvedIdleTime(0.4f);
+         },
+         Play::Nothing,
+         {"Puzzle", "Init", "SolvedIdle", "Solved"},
+         true,
+         1},
+        {"pause already over",
+         [](auto& m) {
+             m.position = 0;
+             m.setAfterSolvedIdleTime(0.0f);
+         },
+         Play::Nothing,
+         {"Puzzle", "Init", "SolvedIdle", "Solved"},
+         true,
+         1},
+        {"pause negative",
+         [](auto& m) { m.setAfterSolvedIdleTime(-1.0f); },
+         Play::Click,
+         {"Puzzle", "Init", "Active", "SolvedIdle", "Solved"},
+         true,
+         1},
+        {"finished",
+         [](auto& m) {
+             m.position = 0;
+             m.finish();
+         },
+         Play::Nothing,
+         {"Puzzle", "Init", "Solved"},
+         false,
          0},
     };
     for (const auto& c : cases)

@@ -64,9 +64,9 @@ TestBoard::~TestBoard()
 
 void TestBoard::declare(Fini::StateDesc& desc)
 {
-    Fini::addReactions<TestBoard, MinigameEvents::Obj2dPress, MinigameEvents::Obj2dUnpress,
-                       MinigameEvents::Obj2dClick, MinigameEvents::Obj2dDragAndDrop,
-                       MinigameEvents::Obj2dUpdateCursor, MinigameEvents::Obj2dUpdateCursorTooltip>(desc);
+    Fini::addReactions<TestBoard, MinigameEvents::Obj2dPress, MinigameEvents::Obj2dUnpress, MinigameEvents::Obj2dClick,
+                       MinigameEvents::Obj2dDragAndDrop, MinigameEvents::Obj2dUpdateCursor,
+                       MinigameEvents::Obj2dUpdateCursorTooltip>(desc);
 }
 
 Fini::Result TestBoard::note(const char* kind, const SceneObject2d* object)

@@ -17,8 +17,8 @@ namespace MinigameTest
 // A mini-game for the tests, entered in a real mini-game section: it adds a
 // group node holding two 2D objects, "A" (red) and "B" (green), to the
 // section's scene and notes the MinigameEvents that reach it.
-class TestBoard : public Fini::Ex::State<FsmStates::Location, TestBoard, 1,
-                                         FsmStates::LocationStates::Puzzles::MinigameBase>
+class TestBoard
+    : public Fini::Ex::State<FsmStates::Location, TestBoard, 1, FsmStates::LocationStates::Puzzles::MinigameBase>
 {
 public:
     // Where the objects lie in the section: 100 by 100 each.

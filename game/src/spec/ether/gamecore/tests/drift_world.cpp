@@ -74,15 +74,22 @@ Gamecore::Sections::ExploreObject& DriftWorld::object(const std::string& name) c
 
 std::string objects(std::string_view attributes, unsigned searchable, unsigned garbage)
 {
-    std::map<std::string, std::string> values{
-        {"num_visible", "4"},          {"min_visible_searchable", "0"},
-        {"min_distance_from_each_other", "0"}, {"min_reappear_time", "0"},
-        {"new_object_delay_min", "0"}, {"new_object_delay_max", "0"},
-        {"min_z", "-3"},               {"max_z", "-2"},
-        {"far_scale_mul", "1"},        {"speed_min", "0.1"},
-        {"speed_max", "0.1"},          {"final_speed_mul", "1"},
-        {"speed_mul_speed", "1"},      {"min_mouse_distance_for_slowdown", "0"},
-        {"slowdown_mul", "1"},         {"slowdown_mul_speed", "1"}};
+    std::map<std::string, std::string> values{{"num_visible", "4"},
+                                              {"min_visible_searchable", "0"},
+                                              {"min_distance_from_each_other", "0"},
+                                              {"min_reappear_time", "0"},
+                                              {"new_object_delay_min", "0"},
+                                              {"new_object_delay_max", "0"},
+                                              {"min_z", "-3"},
+                                              {"max_z", "-2"},
+                                              {"far_scale_mul", "1"},
+                                              {"speed_min", "0.1"},
+                                              {"speed_max", "0.1"},
+                                              {"final_speed_mul", "1"},
+                                              {"speed_mul_speed", "1"},
+                                              {"min_mouse_distance_for_slowdown", "0"},
+                                              {"slowdown_mul", "1"},
+                                              {"slowdown_mul_speed", "1"}};
     std::string given(attributes);
     for (std::size_t at = 0; at < given.size();)
     {

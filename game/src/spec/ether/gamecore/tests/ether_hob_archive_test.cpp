@@ -131,9 +131,9 @@ TEST_P(EtherHobArchiveTest, ARecordThatDoesNotFitIsFittedOnLoading)
     EXPECT_FALSE(read[4]->reappearDelay_);
 
     // Today's configuration has two searchable objects.
-    loaded_.getConfig().loadFromText(
-        R"(<ether_hob><hob_location name="drift.loc"/>)" + std::string(DriftWorld::defaultRails) +
-        objects(R"(num_visible="3")") + std::string(DriftWorld::defaultHint) + "</ether_hob>");
+    loaded_.getConfig().loadFromText(R"(<ether_hob><hob_location name="drift.loc"/>)" +
+                                     std::string(DriftWorld::defaultRails) + objects(R"(num_visible="3")") +
+                                     std::string(DriftWorld::defaultHint) + "</ether_hob>");
     loaded_.update(0.0f);
     EXPECT_EQ(loaded_.getNumSearchableObjects(), 2u);
     EXPECT_EQ(loaded_.getObjects().size(), 4u);

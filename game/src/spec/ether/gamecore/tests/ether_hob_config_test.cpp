@@ -96,22 +96,30 @@ TEST(EtherHobConfig, ARailStartsOnTheScreenBorderAndOffscreenLengthBeyondIt)
         {R"(<rails offscreen_length="0" start_scale="1" end_scale="1" fade_out_start="1">)"
          R"(<left start_y="300" start_x="100" end_y="500" end_x="900"/>)"
          R"(<right start_y="300" start_x="100" end_y="500" end_x="900"/></rails>)",
-         0.5f, {0.0f, 275.0f}, {900.0f, 500.0f}},
+         0.5f,
+         {0.0f, 275.0f},
+         {900.0f, 500.0f}},
         // Inside, steep: reaches the top edge first.
         {R"(<rails offscreen_length="0" start_scale="1" end_scale="1" fade_out_start="1">)"
          R"(<left start_y="100" start_x="500" end_y="700" end_x="600"/>)"
          R"(<right start_y="100" start_x="500" end_y="700" end_x="600"/></rails>)",
-         0.0f, {483.333f, 0.0f}, {600.0f, 700.0f}},
+         0.0f,
+         {483.333f, 0.0f},
+         {600.0f, 700.0f}},
         // On the border, pushed 50 further out along the rail.
         {R"(<rails offscreen_length="50" start_scale="1" end_scale="1" fade_out_start="1">)"
          R"(<left start_y="100" start_x="0" end_y="400" end_x="400"/>)"
          R"(<right start_y="100" start_x="0" end_y="400" end_x="400"/></rails>)",
-         1.0f, {-40.0f, 70.0f}, {400.0f, 400.0f}},
+         1.0f,
+         {-40.0f, 70.0f},
+         {400.0f, 400.0f}},
         // Blended halfway between the guides and rounded.
         {R"(<rails offscreen_length="0" start_scale="1" end_scale="1" fade_out_start="1">)"
          R"(<left start_y="201" start_x="0" end_y="101" end_x="1000"/>)"
          R"(<right start_y="600" start_x="0" end_y="500" end_x="1000"/></rails>)",
-         0.5f, {0.0f, 401.0f}, {1000.0f, 301.0f}},
+         0.5f,
+         {0.0f, 401.0f},
+         {1000.0f, 301.0f}},
     };
     for (const Case& c : cases)
     {

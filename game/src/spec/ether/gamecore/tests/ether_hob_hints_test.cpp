@@ -130,8 +130,8 @@ TEST_F(EtherHobHintsTest, AFreezeStopsTheObjectWhereTheEffectMeetsItInTheZone)
         float extraWait;
     };
     const Case cases[] = {
-        {0.3f, 2.0f, 0.5f, 0.0f},   // predicted 0.5, in the zone
-        {0.6f, 10.0f, 0.6f, 0.0f},  // predicted past the rail's end: stays where it is
+        {0.3f, 2.0f, 0.5f, 0.0f},    // predicted 0.5, in the zone
+        {0.6f, 10.0f, 0.6f, 0.0f},   // predicted past the rail's end: stays where it is
         {0.1f, 0.5f, 0.256f, 1.06f}, // predicted 0.15, short of the zone: waits at the entry
     };
     for (const Case& c : cases)

@@ -25,8 +25,8 @@
 
 namespace
 {
-using EtherTest::HallWorld;
 using EtherTest::configText;
+using EtherTest::HallWorld;
 using Gamecore::Ether;
 using Gamecore::EtherConfig;
 
@@ -47,9 +47,9 @@ TEST_P(EtherConfigRules, AFailedRuleLogsItsMessageAndRestoresEveryDefault)
     EtherConfig config;
     config.loadFromText(configText(GetParam().values), EtherConfig::configFilePath);
     const std::vector<std::string> errors = loggedErrors(log);
-    EXPECT_TRUE(std::any_of(errors.begin(), errors.end(),
-                            [](const std::string& line) { return line.find(GetParam().message) != std::string::npos; }))
-        << testing::PrintToString(errors);
+    EXPECT_TRUE(std::any_of(errors.begin(), errors.end(), [](const std::string& line) {
+        return line.find(GetParam().message) != std::string::npos;
+    })) << testing::PrintToString(errors);
     EXPECT_TRUE(std::any_of(errors.begin(), errors.end(), [](const std::string& line) {
         return line.find("failed to parse config, setting defaults") != std::string::npos;
     }));
@@ -196,9 +196,11 @@ TEST_F(EtherHallTest, TheFirstUpdateSpreadsTheSymbolsAndTheirNodesFollowTheirPat
     // stands where its progress says, and a symbol off the path is hidden.
     for (const Gamecore::EtherSymbol& symbol : symbols)
     {
-        SceneNode* animated =
-            world.hall().getObject("smb_0" + std::to_string(symbol.id_ + 1))->getCurrentState()->getRoot()->findNode(
-                CrcString("animated"));
+        SceneNode* animated = world.hall()
+                                  .getObject("smb_0" + std::to_string(symbol.id_ + 1))
+                                  ->getCurrentState()
+                                  ->getRoot()
+                                  ->findNode(CrcString("animated"));
         ASSERT_TRUE(animated);
         EXPECT_EQ(animated->isEnabled(), symbol.animProgress_.has_value()) << symbol.id_;
         if (!symbol.animProgress_)
@@ -266,7 +268,8 @@ TEST_F(EtherHallTest, ASymbolStopsAtTheActivePointAndOnlyTheRightClickCreditsATh
     EXPECT_FLOAT_EQ(pathOpacity(world, 1 - thread), 0.2f);
 
     // The found symbol fades out (two steps of 2 per second reach the end) and leaves the path.
-    ASSERT_TRUE(stepUntil(world, [&] { return !ether.getActiveSymbolId(); }, 40));
+    ASSERT_TRUE(stepUntil(
+        world, [&] { return !ether.getActiveSymbolId(); }, 40));
     EXPECT_FALSE(ether.getSymbols()[active].animProgress_);
     EXPECT_EQ(ether.getSymbols()[active].foundFade_, 1.0f);
 }
@@ -290,7 +293,8 @@ TEST_F(EtherHallTest, AnExpiredSymbolIsReleasedWithTheWrongSoundAndCannotStopAga
     EXPECT_FALSE(ether.getSymbols()[active].canActivate_);
     EXPECT_EQ(world.stateOf("to_other_side"), "active");
     // It moves on through the centre without stopping again.
-    ASSERT_TRUE(stepUntil(world, [&] { return *ether.getSymbols()[active].animProgress_ > 0.6f; }, 100));
+    ASSERT_TRUE(stepUntil(
+        world, [&] { return *ether.getSymbols()[active].animProgress_ > 0.6f; }, 100));
     EXPECT_FALSE(ether.getActiveSymbolId());
 }
 
@@ -301,9 +305,12 @@ TEST_F(EtherHallTest, TheLastRightClickSchedulesTheFinishWhichRunsOnce)
     world.step(step);
     for (int found = 0; found < 4; ++found)
     {
-        ASSERT_TRUE(stepUntil(world, [&] { return ether.getActiveSymbolId().has_value(); }, 4000)) << found;
+        ASSERT_TRUE(stepUntil(
+            world, [&] { return ether.getActiveSymbolId().has_value(); }, 4000))
+            << found;
         ether.onSymbolClick(*ether.getActiveSymbolId());
-        ASSERT_TRUE(stepUntil(world, [&] { return !ether.getActiveSymbolId(); }, 40));
+        ASSERT_TRUE(stepUntil(
+            world, [&] { return !ether.getActiveSymbolId(); }, 40));
     }
     EXPECT_TRUE(ether.isSolved());
     EXPECT_EQ(ether.getThreadFoundCounts(), (std::vector<std::uint32_t>{2, 2}));
@@ -447,9 +454,10 @@ TEST_F(EtherHallTest, ALoadedRecordKeepsNoFinishOrWaitItsSymbolsRuleOut)
     Ether& ether = world.model.getEther();
     // A finish pending while every symbol is unfound, and a symbol on its
     // path that also waits to enter it.
-    load(ether, writeRecord({{0, 0.1f, false, 0.0f, 5.0f}, {1, 0.3f, false, 0.0f}, {2, 0.7f, false, 0.0f},
-                             {3, 0.9f, false, 0.0f}},
-                            std::nullopt, {0, 0}, {.finishDelay = 0.5f}));
+    load(ether,
+         writeRecord(
+             {{0, 0.1f, false, 0.0f, 5.0f}, {1, 0.3f, false, 0.0f}, {2, 0.7f, false, 0.0f}, {3, 0.9f, false, 0.0f}},
+             std::nullopt, {0, 0}, {.finishDelay = 0.5f}));
     EXPECT_FALSE(ether.getOnFinishDelay());
     EXPECT_FALSE(ether.getSymbols()[0].reappearDelay_);
     world.takePrinted();
@@ -463,8 +471,10 @@ TEST_F(EtherHallTest, ASolvedHuntLoadedWithAFinishDelayThatIsNoNumberStillFinish
 {
     HallWorld world;
     Ether& ether = world.model.getEther();
-    load(ether, writeRecord({{0, std::nullopt, true, 1.0f}, {1, std::nullopt, true, 1.0f},
-                             {2, std::nullopt, true, 1.0f}, {3, std::nullopt, true, 1.0f}},
+    load(ether, writeRecord({{0, std::nullopt, true, 1.0f},
+                             {1, std::nullopt, true, 1.0f},
+                             {2, std::nullopt, true, 1.0f},
+                             {3, std::nullopt, true, 1.0f}},
                             std::nullopt, {2, 2}, {.finishDelay = std::nanf("")}));
     ASSERT_TRUE(ether.isSolved());
     world.takePrinted();
@@ -532,7 +542,9 @@ TEST_F(EtherHallTest, ARightClickWithEveryThreadFinishedCreditsNoThread)
     HallWorld world;
     Ether& ether = world.model.getEther();
     world.step(step);
-    load(ether, writeRecord({{0, 0.5f, false, 0.0f}, {1, std::nullopt, false, 0.0f}, {2, std::nullopt, false, 0.0f},
+    load(ether, writeRecord({{0, 0.5f, false, 0.0f},
+                             {1, std::nullopt, false, 0.0f},
+                             {2, std::nullopt, false, 0.0f},
                              {3, std::nullopt, false, 0.0f}},
                             0, {2, 2}));
     ASSERT_EQ(ether.getActiveSymbolId(), 0u);

@@ -16,17 +16,35 @@ namespace EtherTest
 {
 std::string configText(const std::map<std::string, std::string>& overrides)
 {
-    std::map<std::string, std::string> values{
-        {"symbol_id_min", "0"}, {"symbol_id_max", "3"}, {"num_symbol_hide_slots", "4"},
-        {"quantity", "4"}, {"animation_full_cycle_time", "10"}, {"num_visible", "1"},
-        {"min_distance_from_each_other", "0.1"}, {"min_reappear_time", "1"}, {"active_time", "2"},
-        {"max_deactivation_delay", "0"}, {"active_animset", ""}, {"start_center_progress", "0.4"},
-        {"end_center_progress", "0.6"}, {"active_progress", "0.5"}, {"center_fade_min_alpha", "0.5"},
-        {"found_fade_out_speed", "2"}, {"num_threads", "2"}, {"min_alpha", "0.2"},
-        {"strength_flash_speed", "4"}, {"strength_fade_back_speed", "2"}, {"strength_flash_addition", "0.2"},
-        {"hurry_interval", "30"}, {"delay_after_active_symbol", "5"}, {"hurry_script", "/etherfix/hurry.lua"},
-        {"symbols_threshold", "1"}, {"almost_delay", "0.5"}, {"almost_script", "/etherfix/almost.lua"},
-        {"finish_script", "/etherfix/finish.lua"}, {"finish_delay", "1"}};
+    std::map<std::string, std::string> values{{"symbol_id_min", "0"},
+                                              {"symbol_id_max", "3"},
+                                              {"num_symbol_hide_slots", "4"},
+                                              {"quantity", "4"},
+                                              {"animation_full_cycle_time", "10"},
+                                              {"num_visible", "1"},
+                                              {"min_distance_from_each_other", "0.1"},
+                                              {"min_reappear_time", "1"},
+                                              {"active_time", "2"},
+                                              {"max_deactivation_delay", "0"},
+                                              {"active_animset", ""},
+                                              {"start_center_progress", "0.4"},
+                                              {"end_center_progress", "0.6"},
+                                              {"active_progress", "0.5"},
+                                              {"center_fade_min_alpha", "0.5"},
+                                              {"found_fade_out_speed", "2"},
+                                              {"num_threads", "2"},
+                                              {"min_alpha", "0.2"},
+                                              {"strength_flash_speed", "4"},
+                                              {"strength_fade_back_speed", "2"},
+                                              {"strength_flash_addition", "0.2"},
+                                              {"hurry_interval", "30"},
+                                              {"delay_after_active_symbol", "5"},
+                                              {"hurry_script", "/etherfix/hurry.lua"},
+                                              {"symbols_threshold", "1"},
+                                              {"almost_delay", "0.5"},
+                                              {"almost_script", "/etherfix/almost.lua"},
+                                              {"finish_script", "/etherfix/finish.lua"},
+                                              {"finish_delay", "1"}};
     for (const auto& [name, value] : overrides)
         values[name] = value;
     const auto v = [&](const char* name) { return "\"" + values.at(name) + "\""; };
@@ -37,14 +55,13 @@ std::string configText(const std::map<std::string, std::string>& overrides)
            " min_distance_from_each_other=" + v("min_distance_from_each_other") +
            " min_reappear_time=" + v("min_reappear_time") + " active_time=" + v("active_time") +
            " max_deactivation_delay=" + v("max_deactivation_delay") + " active_animset=" + v("active_animset") +
-           " start_center_progress=" + v("start_center_progress") + " end_center_progress=" +
-           v("end_center_progress") + " active_progress=" + v("active_progress") +
-           " center_fade_min_alpha=" + v("center_fade_min_alpha") + " found_fade_out_speed=" +
-           v("found_fade_out_speed") + "/><path num_threads=" + v("num_threads") + " min_alpha=" + v("min_alpha") +
-           " strength_flash_speed=" + v("strength_flash_speed") + " strength_fade_back_speed=" +
-           v("strength_fade_back_speed") + " strength_flash_addition=" + v("strength_flash_addition") +
-           "/><hurry interval=" + v("hurry_interval") + " delay_after_active_symbol=" +
-           v("delay_after_active_symbol") + " script=" + v("hurry_script") +
+           " start_center_progress=" + v("start_center_progress") + " end_center_progress=" + v("end_center_progress") +
+           " active_progress=" + v("active_progress") + " center_fade_min_alpha=" + v("center_fade_min_alpha") +
+           " found_fade_out_speed=" + v("found_fade_out_speed") + "/><path num_threads=" + v("num_threads") +
+           " min_alpha=" + v("min_alpha") + " strength_flash_speed=" + v("strength_flash_speed") +
+           " strength_fade_back_speed=" + v("strength_fade_back_speed") +
+           " strength_flash_addition=" + v("strength_flash_addition") + "/><hurry interval=" + v("hurry_interval") +
+           " delay_after_active_symbol=" + v("delay_after_active_symbol") + " script=" + v("hurry_script") +
            "/><almost_solved symbols_threshold=" + v("symbols_threshold") + " delay=" + v("almost_delay") +
            " script=" + v("almost_script") + "/><on_finish script=" + v("finish_script") +
            " delay=" + v("finish_delay") + "/></ether>";

@@ -172,10 +172,9 @@ void Map::serialize(SerializeArchive& arc)
 void Map::fitLoaded()
 {
     keepKnownOnce(
-        knownLocations_, [this](const std::string& name) { return config_.findLocation(name) != nullptr; },
-        "location", id_);
-    keepKnownOnce(
-        activeMarkers_, [this](const std::string& name) { return config_.findMarker(name) != nullptr; }, "marker",
+        knownLocations_, [this](const std::string& name) { return config_.findLocation(name) != nullptr; }, "location",
         id_);
+    keepKnownOnce(
+        activeMarkers_, [this](const std::string& name) { return config_.findMarker(name) != nullptr; }, "marker", id_);
 }
 }

@@ -154,7 +154,8 @@ const MapMarkerConfig& MapConfig::getMarkerChecked(const std::string& name) cons
 {
     if (const MapMarkerConfig* marker = findMarker(name))
         return *marker;
-    ORB_LOG_ERROR("%s::getMarkerChecked(): marker '%s' not found on map %d", className(*this).c_str(), name.c_str(), id_);
+    ORB_LOG_ERROR("%s::getMarkerChecked(): marker '%s' not found on map %d", className(*this).c_str(), name.c_str(),
+                  id_);
     throw std::runtime_error("marker not found on map");
 }
 

@@ -26,11 +26,8 @@ std::string locationsFolder(int mapId)
 
 MapLocationConfig::MapLocationConfig(const TiXmlElement& xml, int mapId)
     : name_(TiXmlExt::readAttrChecked<std::string>(xml, "name")),
-      tip_(TiXmlExt::readAttrChecked<std::string>(xml, "tip")),
-      x_(TiXmlExt::readAttrChecked<int>(xml, "x")),
-      y_(TiXmlExt::readAttrChecked<int>(xml, "y")),
-      disabledImage_(transparentImage),
-      normalImage_(transparentImage)
+      tip_(TiXmlExt::readAttrChecked<std::string>(xml, "tip")), x_(TiXmlExt::readAttrChecked<int>(xml, "x")),
+      y_(TiXmlExt::readAttrChecked<int>(xml, "y")), disabledImage_(transparentImage), normalImage_(transparentImage)
 {
     ORB_CHECK_AS(!std::strcmp(xml.Value(), "location"), "!strcmp(xml.Value(), \"location\")");
     const std::string folder = locationsFolder(mapId);

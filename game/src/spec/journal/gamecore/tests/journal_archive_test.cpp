@@ -185,14 +185,20 @@ TEST_P(JournalArchiveTest, SavedEntriesTheMapsCannotTakeAreDroppedAndIndexesClam
     const Case cases[] = {
         {"story note on map 7", [](auto& j) { j.getStoryline().emplace_back(7, "story_b"); },
          "saved storyline entry 'story_b' (map 7) is on no map, dropped",
-         [](auto& j) { EXPECT_EQ(j.getStoryline(), (Defs{{1, "story_b"}})); }},
+         [](auto& j) {
+             EXPECT_EQ(j.getStoryline(), (Defs{{1, "story_b"}}));
+         }},
         {"goal the map file lacks",
          [](auto& j) { j.getCurrentChapterGoals().insert(j.getCurrentChapterGoals().begin(), Def(1, "goal_z")); },
          "saved goal entry 'goal_z' (map 1) is on no map, dropped",
-         [](auto& j) { EXPECT_EQ(j.getCurrentChapterGoals(), (Defs{{1, "goal_c"}, {1, "goal_a"}})); }},
+         [](auto& j) {
+             EXPECT_EQ(j.getCurrentChapterGoals(), (Defs{{1, "goal_c"}, {1, "goal_a"}}));
+         }},
         {"new goal on map -1", [](auto& j) { j.getNewGoals().emplace_front(-1, "goal_a"); },
          "saved new goal entry 'goal_a' (map -1) is on no map, dropped",
-         [](auto& j) { EXPECT_EQ(j.getNewGoals(), (std::deque<Def>{{1, "goal_c"}, {1, "goal_a"}})); }},
+         [](auto& j) {
+             EXPECT_EQ(j.getNewGoals(), (std::deque<Def>{{1, "goal_c"}, {1, "goal_a"}}));
+         }},
         {"unread mark twice", [](auto& j) { j.getUnreadMarkers().emplace_back(1, "goal_c"); },
          "saved unread entry 'goal_c' (map 1) repeats, dropped",
          [](auto& j) { EXPECT_EQ(j.getUnreadMarkers().size(), 3u); }},
@@ -211,7 +217,10 @@ TEST_P(JournalArchiveTest, SavedEntriesTheMapsCannotTakeAreDroppedAndIndexesClam
              j.setCurrentGoalIndex(0);
          },
          "saved goal entry 'goal_c' (map 4) is on no map",
-         [](auto& j) { EXPECT_TRUE(j.getCurrentChapterGoals().empty()); EXPECT_EQ(j.getCurrentGoalIndex(), 0u); }},
+         [](auto& j) {
+             EXPECT_TRUE(j.getCurrentChapterGoals().empty());
+             EXPECT_EQ(j.getCurrentGoalIndex(), 0u);
+         }},
         {"effect position no number",
          [](auto& j) { j.setJournalUpdateVfxPos(Vector2(std::numeric_limits<float>::quiet_NaN(), 1.0f)); },
          "saved journal effect position is no number, dropped",

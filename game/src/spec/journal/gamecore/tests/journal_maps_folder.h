@@ -25,8 +25,8 @@ inline std::string mapFile(std::string_view locations = sampleLocations, std::st
     return text.append("</markers></map>");
 }
 
-inline const char* const mapFiles[] = {"maps/01_present_days.xml", "maps/02_city_lab.xml",
-                                       "maps/03_grand_hotel.xml", "maps/04_brackenmoore_tower.xml"};
+inline const char* const mapFiles[] = {"maps/01_present_days.xml", "maps/02_city_lab.xml", "maps/03_grand_hotel.xml",
+                                       "maps/04_brackenmoore_tower.xml"};
 
 // A file-system root holding the same map file for all four maps.
 class JournalMapsFolder

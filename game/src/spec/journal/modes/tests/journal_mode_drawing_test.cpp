@@ -179,8 +179,8 @@ TEST_F(ModeDrawingTest, EveryPixelAScreenDrawsLiesInTheAreaItReports)
                 (within ? inside : outside) += drawn ? 1 : 0;
             }
         EXPECT_GT(inside, 0u);
-        EXPECT_EQ(outside, 0u) << "pixels drawn outside " << area.left << "," << area.top << " " << area.right
-                               << "," << area.bottom;
+        EXPECT_EQ(outside, 0u) << "pixels drawn outside " << area.left << "," << area.top << " " << area.right << ","
+                               << area.bottom;
     }
     EXPECT_EQ(errors(), std::vector<std::string>{});
 }
@@ -226,8 +226,7 @@ TEST_F(ModeDrawingTest, TheTargetIsDrawnAgainOnlyWhenWhatItShowsChanged)
     };
     const Case cases[] = {
         {"nothing", false, [](auto&, auto&) {}},
-        {"a goal's text",
-         true,
+        {"a goal's text", true,
          [](FsmStates::JournalModeGoals& screen, StampPicture&) {
              findIn<Gui::Label>(*find<Gui::Button>(screen.getBase(), "btn_goal_00"), "lbl_goal")
                  ->setTextId("Another goal");
@@ -236,8 +235,7 @@ TEST_F(ModeDrawingTest, TheTargetIsDrawnAgainOnlyWhenWhatItShowsChanged)
          [](FsmStates::JournalModeGoals& screen, StampPicture&) { screen.setHoveredGoal(1u); }},
         {"the picture's pixels, as a load ends", true,
          [](FsmStates::JournalModeGoals&, StampPicture& stamp) { stamp.fill(0xFF30C040u); }},
-        {"the page shown", true,
-         [](FsmStates::JournalModeGoals& screen, StampPicture&) { screen.showGoalDetails(1); }},
+        {"the page shown", true, [](FsmStates::JournalModeGoals& screen, StampPicture&) { screen.showGoalDetails(1); }},
         {"the device, reset", true,
          [](FsmStates::JournalModeGoals&, StampPicture&) {
              RenderSystemDX& renderSystem = *RenderSystemDX::instance();

@@ -104,8 +104,8 @@ TEST_F(GoalsTest, AGoalsPageIsItsZoomLayoutStampedWhenDone)
         std::optional<unsigned> shown;
         bool completed;
     };
-    for (const Case& c : {Case{0, 0u, false}, Case{1, 1u, true}, Case{2, std::nullopt, false},
-                          Case{3, std::nullopt, false}})
+    for (const Case& c :
+         {Case{0, 0u, false}, Case{1, 1u, true}, Case{2, std::nullopt, false}, Case{3, std::nullopt, false}})
     {
         SCOPED_TRACE(c.index);
         screen.showGoalDetails(c.index);

@@ -84,18 +84,27 @@ INSTANTIATE_TEST_SUITE_P(
     Choices, ActiveMapTest,
     testing::Values(
         ActiveMapCase{"NoPlaceShowsTheHouse", {0}, std::nullopt, std::nullopt, 0, std::nullopt},
-        ActiveMapCase{"NoMapEnabledShowsNone", {}, std::pair("present_days", "yard"), std::nullopt, std::nullopt,
-                      std::nullopt},
+        ActiveMapCase{
+            "NoMapEnabledShowsNone", {}, std::pair("present_days", "yard"), std::nullopt, std::nullopt, std::nullopt},
         ActiveMapCase{"ThePlayersMap", {0, 1}, std::pair("city_lab", "hall"), std::nullopt, 1, "hall"},
-        ActiveMapCase{"ThePlayersMapDisabledFallsToTheHouse", {0}, std::pair("city_lab", "hall"), std::nullopt, 0,
+        ActiveMapCase{
+            "ThePlayersMapDisabledFallsToTheHouse", {0}, std::pair("city_lab", "hall"), std::nullopt, 0, std::nullopt},
+        ActiveMapCase{"ThePlayersMapAndTheHouseDisabled",
+                      {2},
+                      std::pair("city_lab", "hall"),
+                      std::nullopt,
+                      std::nullopt,
                       std::nullopt},
-        ActiveMapCase{"ThePlayersMapAndTheHouseDisabled", {2}, std::pair("city_lab", "hall"), std::nullopt,
-                      std::nullopt, std::nullopt},
         ActiveMapCase{"APlaceOnNoMapCountsAsTheHouse", {0}, std::pair("none", "yard"), std::nullopt, 0, std::nullopt},
         ActiveMapCase{"AnAskedMapWithoutThePlace", {0, 1}, std::pair("present_days", "yard"), 1, 1, std::nullopt},
         ActiveMapCase{"AnAskedDisabledMapGivesThePlayers", {0, 1}, std::pair("present_days", "yard"), 2, 0, "yard"},
         ActiveMapCase{"AnAskedMapWithThePlace", {0, 1}, std::pair("city_lab", "drift"), 1, 1, "drift"},
-        ActiveMapCase{"AMapOutsideTheFourIsLoggedLikeADisabledOne", {1}, std::pair("city_lab", "hall"), 7, 1, "hall",
+        ActiveMapCase{"AMapOutsideTheFourIsLoggedLikeADisabledOne",
+                      {1},
+                      std::pair("city_lab", "hall"),
+                      7,
+                      1,
+                      "hall",
                       "setActiveMap(): no map 7"}),
     [](const testing::TestParamInfo<ActiveMapCase>& info) { return info.param.name; });
 

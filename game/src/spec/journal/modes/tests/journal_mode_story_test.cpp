@@ -60,8 +60,8 @@ TEST_P(PageButtonsTest, ShowTheWaysBackAndForwardHighlightedTowardsUnreadNotes)
             read(i);
     host_->journal().setCurrentStoryIndex(c.current);
     JournalModeStory screen(*host_);
-    const char* ids[] = {"btn_back", "btn_back_hl", "btn_fwd", "btn_fwd_hl", "bookmark_first_page",
-                         "bookmark_next_pages"};
+    const char* ids[] = {"btn_back",   "btn_back_hl",         "btn_fwd",
+                         "btn_fwd_hl", "bookmark_first_page", "bookmark_next_pages"};
     for (int i = 0; i < 6; ++i)
         EXPECT_EQ(shows(screen, ids[i]), c.shown[i]) << ids[i];
     EXPECT_EQ(number(screen), std::to_wstring(c.current + 1));
@@ -72,8 +72,8 @@ INSTANTIATE_TEST_SUITE_P(
     Storylines, PageButtonsTest,
     testing::Values(PageButtonsCase{"FirstOfThreeRead", 3, 0, {}, {false, false, true, false, true, false}},
                     PageButtonsCase{"FirstWithAnUnreadAfter", 3, 0, {2}, {false, false, false, true, true, false}},
-                    PageButtonsCase{"TheShownNoteUnreadCountsNeither", 3, 1, {1},
-                                    {true, false, true, false, false, true}},
+                    PageButtonsCase{
+                        "TheShownNoteUnreadCountsNeither", 3, 1, {1}, {true, false, true, false, false, true}},
                     PageButtonsCase{"MiddleWithAnUnreadBefore", 3, 1, {0}, {false, true, true, false, false, true}},
                     PageButtonsCase{"LastOfThree", 3, 2, {}, {true, false, false, false, false, true}},
                     PageButtonsCase{"TheOnlyNote", 1, 0, {0}, {false, false, false, false, true, false}},
@@ -135,10 +135,12 @@ TEST_F(StoryTest, ALayoutLackingWidgetsIsLoggedAndServedWithWhatItHas)
     collect(2);
     read(1);
     JournalModeStory screen(*host_);
-    const std::vector<std::string> expected = {
-        "button 'btn_back' not found",          "button 'btn_back_hl' not found",
-        "button 'btn_fwd_hl' not found",        "widget 'bookmark_first_page' not found",
-        "widget 'bookmark_next_pages' not found", "widget 'lbl_numeration' not found"};
+    const std::vector<std::string> expected = {"button 'btn_back' not found",
+                                               "button 'btn_back_hl' not found",
+                                               "button 'btn_fwd_hl' not found",
+                                               "widget 'bookmark_first_page' not found",
+                                               "widget 'bookmark_next_pages' not found",
+                                               "widget 'lbl_numeration' not found"};
     ASSERT_EQ(errors().size(), expected.size()) << testing::PrintToString(errors());
     for (std::size_t i = 0; i < expected.size(); ++i)
         EXPECT_NE(errors()[i].find("saveButtons() : " + expected[i]), std::string::npos) << errors()[i];

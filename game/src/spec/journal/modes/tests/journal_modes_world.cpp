@@ -20,8 +20,8 @@ namespace
 {
 struct PlacedLocation : Gamecore::Location
 {
-    using Gamecore::Location::Location;
     using Gamecore::Location::loadSpecXml;
+    using Gamecore::Location::Location;
 };
 
 MapMarkerSubtypeConfig look(const std::string& stem, int pivotX, int pivotY)

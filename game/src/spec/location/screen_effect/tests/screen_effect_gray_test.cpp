@@ -84,10 +84,13 @@ Gray* gray(const GameHarness& game)
 bool switchTo(GameHarness& game, int effect)
 {
     Harness::post(game, LocationEvents::SwitchScreenEffect(effect));
-    return LocationPlay::stepUntil(game, [&] {
-        const States::Render* render = active<States::Render>(game);
-        return render && render->getScreenEffect() && render->getScreenEffect()->getType() == effect;
-    }, 10);
+    return LocationPlay::stepUntil(
+        game,
+        [&] {
+            const States::Render* render = active<States::Render>(game);
+            return render && render->getScreenEffect() && render->getScreenEffect()->getType() == effect;
+        },
+        10);
 }
 
 // Processes the posted event without moving time on.
@@ -333,7 +336,8 @@ TEST(GrayEtherEntrance, TheHallGraysTheViewWithItsSplash)
     ASSERT_NE(effect, nullptr);
     EXPECT_EQ(effect->getSplashIndex(), 5);
     EXPECT_TRUE(effect->isSplashPlaying()) << "2 s long, longer than the cross-fade";
-    ASSERT_TRUE(LocationPlay::stepUntil(game, [&] { return !effect->isSplashPlaying(); }, 200));
+    ASSERT_TRUE(LocationPlay::stepUntil(
+        game, [&] { return !effect->isSplashPlaying(); }, 200));
     // The hunt's rules, shown by the first entry, would cover the hall.
     EtherPlay::closeHuntRules(game);
     ASSERT_FALSE(testing::Test::HasFatalFailure());

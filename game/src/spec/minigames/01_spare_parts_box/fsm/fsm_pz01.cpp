@@ -34,7 +34,8 @@ const Fini::StateRegistrations<Puzzle, Init, Active, SolvedIdle, Solved> stateRe
 
 constexpr const char* dustFiles[] = {"/particles/backgrounds/8_exibition_hall_Box_Object_dust_01.psysl",
                                      "/particles/backgrounds/8_exibition_hall_Box_Object_dust_02.psysl"};
-constexpr const char* vanishFiles[] = {"/particles/hud/minigame_disappear.psysl", "/particles/hud/minigame_found.psysl"};
+constexpr const char* vanishFiles[] = {"/particles/hud/minigame_disappear.psysl",
+                                       "/particles/hud/minigame_found.psysl"};
 constexpr const char* lockedAnimationPath = "/minigames/pz01_spare_parts_box/resources/part_locked";
 constexpr const char* highlightSound = "/sound/sfx/minigames/pz01_spare_parts_box/sfx_item_highlight";
 constexpr const char* failSound = "/sound/sfx/minigames/pz01_spare_parts_box/sfx_item_fail";
@@ -127,9 +128,8 @@ void Puzzle::setup()
         }
         Pair::Part firstPart{first, firstSelected, &particlesAt(*scene, "wrong_particles_node1", *first, dustFiles),
                              nullptr, config.firstCoveringPairs};
-        Pair::Part secondPart{second, secondSelected,
-                              &particlesAt(*scene, "wrong_particles_node2", *second, dustFiles), nullptr,
-                              config.secondCoveringPairs};
+        Pair::Part secondPart{second, secondSelected, &particlesAt(*scene, "wrong_particles_node2", *second, dustFiles),
+                              nullptr, config.secondCoveringPairs};
         firstPart.rightParticles = &particlesAt(*scene, "right_particles_node1", *first, vanishFiles);
         secondPart.rightParticles = &particlesAt(*scene, "right_particles_node2", *second, vanishFiles);
         pairs_[i] = std::make_unique<Pair>(std::move(firstPart), std::move(secondPart), lockedAnimation);

@@ -23,8 +23,7 @@ bool playsAnyAnimation(const SceneNode& node)
 }
 
 Pair::Pair(Part first, Part second, const AnimationSetMan::SetPtr& lockedAnimation)
-    : parts_{std::move(first), std::move(second)},
-      lockedAnimation_(lockedAnimation),
+    : parts_{std::move(first), std::move(second)}, lockedAnimation_(lockedAnimation),
       alpha_(Vector1(1.0f), Vector1(1.0f), 1.0f)
 {
     for (Part& part : parts_)

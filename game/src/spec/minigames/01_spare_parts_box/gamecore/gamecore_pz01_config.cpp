@@ -48,16 +48,16 @@ void Config::resourceChangedImpl(const TiXmlElement& root, const std::string& /*
         PairConfig read;
         readPart(TiXmlExt::getFirstChildChecked(*pair, "first"), pairCount, read.firstName, read.firstSelectedName,
                  read.firstCoveringPairs);
-        readPart(TiXmlExt::getFirstChildChecked(*pair, "second"), pairCount, read.secondName,
-                 read.secondSelectedName, read.secondCoveringPairs);
+        readPart(TiXmlExt::getFirstChildChecked(*pair, "second"), pairCount, read.secondName, read.secondSelectedName,
+                 read.secondCoveringPairs);
         pairs_.push_back(std::move(read));
     }
 
     const TiXmlElement& finalParticle = TiXmlExt::getFirstChildChecked(root, "final_particle");
     const TiXmlElement& position = TiXmlExt::getFirstChildChecked(finalParticle, "position");
-    finalParticlePosition_ = Vector3(float(TiXmlExt::readIntChecked(position, "x")),
-                                     float(TiXmlExt::readIntChecked(position, "y")),
-                                     float(TiXmlExt::readIntChecked(position, "z")));
+    finalParticlePosition_ =
+        Vector3(float(TiXmlExt::readIntChecked(position, "x")), float(TiXmlExt::readIntChecked(position, "y")),
+                float(TiXmlExt::readIntChecked(position, "z")));
     finalParticlePath_ =
         TiXmlExt::readAttrChecked<std::string>(TiXmlExt::getFirstChildChecked(finalParticle, "path"), "src");
 }

@@ -56,8 +56,8 @@ Board::Board(Scene2d& scene, Gamecore::Puzzles::AnnouncementsBoard::Model& model
 
     for (std::size_t i = 0; i < config.getMagnetCount(); ++i)
     {
-        SceneObject2d& magnet = addObject(scene, "magnet", config.getMagnetTextureName(i),
-                                          model.getMagnetPosition(i), config.getMagnetPivot(i));
+        SceneObject2d& magnet = addObject(scene, "magnet", config.getMagnetTextureName(i), model.getMagnetPosition(i),
+                                          config.getMagnetPivot(i));
         magnet.setRotation(turnAboutZ(config.getMagnetAngle(i) * degreesToRadians));
         magnets_.push_back({false, &magnet});
     }
@@ -65,8 +65,8 @@ Board::Board(Scene2d& scene, Gamecore::Puzzles::AnnouncementsBoard::Model& model
     for (std::size_t i = 0; i < config.getPaperCount(); ++i)
     {
         PaperView view;
-        view.paper = &addObject(scene, "paper", config.getPaperTexture(i), config.getPaperPosition(i),
-                                config.getPaperPivot(i));
+        view.paper =
+            &addObject(scene, "paper", config.getPaperTexture(i), config.getPaperPosition(i), config.getPaperPivot(i));
         const Vector3 position = config.getPaperPosition(i);
         view.ghost = &addObject(scene, "paper", config.getPaperTexture(i), Vector3(position.x, position.y, 6.2f),
                                 config.getPaperPivot(i));

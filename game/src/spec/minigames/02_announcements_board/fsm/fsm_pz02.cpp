@@ -30,8 +30,8 @@ constexpr float hintMargin = 0.3488f;
 constexpr float hintShowTime = 1.5f;
 
 const PuzzleDesc<Puzzle> stateRegistration(Gamecore::Puzzles::AnnouncementsBoard::registration());
-const Fini::StateRegistrations<Puzzle, Init, Active, Idle, MagnetDragging, PaperRotation, SolvedIdle,
-                               Solved> stateRegistrations;
+const Fini::StateRegistrations<Puzzle, Init, Active, Idle, MagnetDragging, PaperRotation, SolvedIdle, Solved>
+    stateRegistrations;
 
 }
 
@@ -103,9 +103,8 @@ std::optional<std::size_t> Puzzle::findHintPaper() const
     std::vector<std::size_t> candidates;
     const Model& shown = model();
     for (std::size_t i = 0; i < board_->getPaperCount(); ++i)
-        if (!board_->isPaperActive(i) &&
-            std::fabs(std::fabs(shown.getPaperAngle(i)) - std::fabs(shown.getConfig().getPaperFinalAngle(i))) >
-                hintMargin)
+        if (!board_->isPaperActive(i) && std::fabs(std::fabs(shown.getPaperAngle(i)) -
+                                                   std::fabs(shown.getConfig().getPaperFinalAngle(i))) > hintMargin)
             candidates.push_back(i);
     if (candidates.empty())
         return std::nullopt;

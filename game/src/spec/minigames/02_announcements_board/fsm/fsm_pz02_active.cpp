@@ -199,10 +199,8 @@ Fini::Result MagnetDragging::react(const LocationEvents::UpdateCursor& event)
 }
 
 PaperRotation::PaperRotation()
-    : puzzle_(ancestor<Puzzle>()),
-      paperIndex_(getFsm().getParameters<Parameters>()->paperIndex),
-      pressX_(getFsm().getParameters<Parameters>()->x),
-      pressY_(getFsm().getParameters<Parameters>()->y)
+    : puzzle_(ancestor<Puzzle>()), paperIndex_(getFsm().getParameters<Parameters>()->paperIndex),
+      pressX_(getFsm().getParameters<Parameters>()->x), pressY_(getFsm().getParameters<Parameters>()->y)
 {
     soundId_ = puzzle_.playSound("sfx_paper_rotation", true);
     const Vector3 pin = puzzle_.model().getConfig().getPaperPosition(paperIndex_);
@@ -274,14 +272,14 @@ Fini::Result PaperRotation::react(const FsmEvents::Update& event)
     const float dt = event.dt;
     if (std::fabs(lastMouseOffset_ - mouseOffset_) > quarterTurn)
         lastMouseOffset_ = mouseOffset_;
-    volume_ = std::min(std::max(volume_ - dt, 0.0f) + std::fabs(lastMouseOffset_ - mouseOffset_) * dt / fiveDegrees,
-                       1.0f);
+    volume_ =
+        std::min(std::max(volume_ - dt, 0.0f) + std::fabs(lastMouseOffset_ - mouseOffset_) * dt / fiveDegrees, 1.0f);
     lastMouseOffset_ = mouseOffset_;
     puzzle_.getGame().getRoot().setSfxVolume(soundId_, volume_);
 
-    const Quaternion turned = Quaternion::slerp(Quaternion::fromEuler(offset_, 0.0f, 0.0f),
-                                                Quaternion::fromEuler(targetOffset_, 0.0f, 0.0f),
-                                                std::min(4.0f * dt, 1.0f));
+    const Quaternion turned =
+        Quaternion::slerp(Quaternion::fromEuler(offset_, 0.0f, 0.0f), Quaternion::fromEuler(targetOffset_, 0.0f, 0.0f),
+                          std::min(4.0f * dt, 1.0f));
     float offset = 0.0f;
     float unusedY = 0.0f;
     float unusedZ = 0.0f;

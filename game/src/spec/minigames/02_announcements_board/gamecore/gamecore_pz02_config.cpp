@@ -56,12 +56,10 @@ void Config::resourceChangedImpl(const TiXmlElement& root, const std::string& pa
 {
     const TiXmlElement& hint = TiXmlExt::getFirstChildChecked(root, "magnet_hint");
     magnetHintFont_ = TiXmlExt::attributeTextChecked(&hint, "font");
-    magnetHintPosition_ = Vector3(TiXmlExt::readFloatChecked(&hint, "posX"),
-                                  TiXmlExt::readFloatChecked(&hint, "posY"),
+    magnetHintPosition_ = Vector3(TiXmlExt::readFloatChecked(&hint, "posX"), TiXmlExt::readFloatChecked(&hint, "posY"),
                                   TiXmlExt::readFloatChecked(&hint, "posZ"));
-    angleThreshold_ =
-        TiXmlExt::readFloatChecked(&TiXmlExt::getFirstChildChecked(root, "angle_threshold"), "degrees") *
-        degreesToRadians;
+    angleThreshold_ = TiXmlExt::readFloatChecked(&TiXmlExt::getFirstChildChecked(root, "angle_threshold"), "degrees") *
+                      degreesToRadians;
 
     forEachChild(TiXmlExt::getFirstChildChecked(root, "papers"), "paper", [&](const TiXmlElement& element) {
         PaperDesc paper;
@@ -69,17 +67,14 @@ void Config::resourceChangedImpl(const TiXmlElement& root, const std::string& pa
         paper.texture = readTexture(element, path);
         paper.position = readPosition(element, "position");
         paper.pivot = readPivot(element);
-        paper.finalAngle =
-            TiXmlExt::readFloatChecked(&TiXmlExt::getFirstChildChecked(element, "final_angle"), "value");
+        paper.finalAngle = TiXmlExt::readFloatChecked(&TiXmlExt::getFirstChildChecked(element, "final_angle"), "value");
         if (const TiXmlElement* start = element.FirstChildElement("start_angle"))
             paper.startAngle = TiXmlExt::readFloatChecked(start, "value");
         if (const TiXmlElement* fixed = element.FirstChildElement("is_fixed"))
             paper.fixedAtStart = TiXmlExt::readAttrChecked<bool>(fixed, "value");
-        forEachChild(TiXmlExt::getFirstChildChecked(element, "thumbtacks"), "thumbtack",
-                     [&](const TiXmlElement& tack) {
-                         paper.thumbtacks.push_back({readTexture(tack, path), readPosition(tack, "position"),
-                                                     readPivot(tack)});
-                     });
+        forEachChild(TiXmlExt::getFirstChildChecked(element, "thumbtacks"), "thumbtack", [&](const TiXmlElement& tack) {
+            paper.thumbtacks.push_back({readTexture(tack, path), readPosition(tack, "position"), readPivot(tack)});
+        });
         papers_.push_back(std::move(paper));
     });
 
@@ -90,8 +85,7 @@ void Config::resourceChangedImpl(const TiXmlElement& root, const std::string& pa
         magnet.pivot = readPivot(element);
         if (const TiXmlElement* final = element.FirstChildElement("final_position"))
             magnet.finalPosition = TiXmlExt::readPositionChecked(final);
-        magnet.angleDegrees =
-            TiXmlExt::readFloatChecked(&TiXmlExt::getFirstChildChecked(element, "angle"), "degrees");
+        magnet.angleDegrees = TiXmlExt::readFloatChecked(&TiXmlExt::getFirstChildChecked(element, "angle"), "degrees");
         magnets_.push_back(std::move(magnet));
     });
 }
@@ -116,8 +110,7 @@ const Config::ThumbtackDesc* Config::thumbtack(std::size_t paperIndex, std::size
     const PaperDesc* owner = paper(paperIndex);
     if (!owner)
         return nullptr;
-    ORB_CHECK_AS(thumbtackIndex < owner->thumbtacks.size(),
-                 "thumbtackIndex < papers_[paperIndex].thumbtacks_.size()");
+    ORB_CHECK_AS(thumbtackIndex < owner->thumbtacks.size(), "thumbtackIndex < papers_[paperIndex].thumbtacks_.size()");
     return thumbtackIndex < owner->thumbtacks.size() ? &owner->thumbtacks[thumbtackIndex] : nullptr;
 }
 

@@ -41,7 +41,6 @@ BoltAim aimBolt(float baseX)
     const int y = 187 + Random15::next() % 186;
     const int b = Random15::next() % 125;
     const int a = Random15::next() % 10;
-    return {Vector2(float(x), float(y)),
-            Vector2(float(a % 2 == 0 ? x - a : x + a), float(b % 2 == 0 ? y - b : y + b))};
+    return {Vector2(float(x), float(y)), Vector2(float(a % 2 == 0 ? x - a : x + a), float(b % 2 == 0 ? y - b : y + b))};
 }
 }

@@ -71,7 +71,8 @@ ControlUnit::ControlUnit(Scene2d& scene, Gamecore::Puzzles::ECUWiresConnection::
                 pin.wire = Spline2d::create(scene, CrcString("wire"));
                 pin.wire->setHalfWidth(wires.width * 0.5f);
                 if (!wires.texture.empty())
-                    pin.wire->setTexture(TextureMan::instance()->loadResource(wires.texture.c_str())->createInst().get());
+                    pin.wire->setTexture(
+                        TextureMan::instance()->loadResource(wires.texture.c_str())->createInst().get());
                 pin.wire->setColour(color | 0xFF000000u);
                 scene.getWorld().attachChild(*pin.wire);
             }

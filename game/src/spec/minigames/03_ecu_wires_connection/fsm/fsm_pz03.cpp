@@ -129,7 +129,8 @@ Fini::Result SolvedIdle::react(const FsmEvents::Update& event)
         for (Bolt& bolt : bolts_)
             switch (bolt.timer.step(event.dt))
             {
-            case BoltTimer::Change::Show: {
+            case BoltTimer::Change::Show:
+            {
                 const BoltAim aim = aimBolt(bolt.baseX);
                 bolt.node->setSource(aim.source);
                 bolt.node->setTarget(aim.target);

@@ -35,8 +35,7 @@ SceneObject2d* objectAt(Puzzle& puzzle, int x, int y)
 }
 }
 
-Active::Active()
-    : StateImpl(Init::getStateDescriptor(), SolvedIdle::getStateDescriptor()), puzzle_(ancestor<Puzzle>())
+Active::Active() : StateImpl(Init::getStateDescriptor(), SolvedIdle::getStateDescriptor()), puzzle_(ancestor<Puzzle>())
 {
     if (ControlUnit* unit = puzzle_.unit())
         unit->setPinsPickable(true);
@@ -137,10 +136,8 @@ Fini::Result Active::react(const HudEvents::HintRequested&)
 }
 
 DragPin::DragPin()
-    : StateImpl(Init::getStateDescriptor(), SolvedIdle::getStateDescriptor()),
-      puzzle_(ancestor<Puzzle>()),
-      pin_(getFsm().getParameters<Parameters>()->pin),
-      side_(getFsm().getParameters<Parameters>()->side)
+    : StateImpl(Init::getStateDescriptor(), SolvedIdle::getStateDescriptor()), puzzle_(ancestor<Puzzle>()),
+      pin_(getFsm().getParameters<Parameters>()->pin), side_(getFsm().getParameters<Parameters>()->side)
 {
     const Parameters& entered = *getFsm().getParameters<Parameters>();
     puzzle_.playSound(pickUpSound);

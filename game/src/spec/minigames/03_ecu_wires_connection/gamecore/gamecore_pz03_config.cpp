@@ -52,10 +52,8 @@ std::optional<int> readOptionalInt(const TiXmlElement& element, const char* attr
 std::array<Vector2, 2> readSideOffsets(const TiXmlElement& owner, const char* name)
 {
     const TiXmlElement& offsets = TiXmlExt::getFirstChildChecked(owner, name);
-    return {Vector2(TiXmlExt::readFloatChecked(offsets, "left_x"),
-                    TiXmlExt::readFloatChecked(offsets, "left_y")),
-            Vector2(TiXmlExt::readFloatChecked(offsets, "right_x"),
-                    TiXmlExt::readFloatChecked(offsets, "right_y"))};
+    return {Vector2(TiXmlExt::readFloatChecked(offsets, "left_x"), TiXmlExt::readFloatChecked(offsets, "left_y")),
+            Vector2(TiXmlExt::readFloatChecked(offsets, "right_x"), TiXmlExt::readFloatChecked(offsets, "right_y"))};
 }
 
 bool inRange(int index, std::size_t count)

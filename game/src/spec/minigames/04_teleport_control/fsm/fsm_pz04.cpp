@@ -373,7 +373,8 @@ void Puzzle::refreshScreenEffect()
     if (!device_->getConfig().isGray())
         return;
     const auto effect = int(getGame().getModel().getScreenEffect());
-    ORB_CHECK_AS(effect == kNoEffect || effect == kGrayEffect, "(currentEffect == SET_None) || (currentEffect == SSET_Gray)");
+    ORB_CHECK_AS(effect == kNoEffect || effect == kGrayEffect,
+                 "(currentEffect == SET_None) || (currentEffect == SSET_Gray)");
     const bool on = device_->isPowerOn();
     if (on && effect == kGrayEffect)
     {
@@ -516,8 +517,7 @@ void Active::endPlayForSkip()
 SolvedIdle::SolvedIdle()
     : StateImpl(Solved::getStateDescriptor(), soundFolder + "sfx_pipe_win"), puzzle_(ancestor<Puzzle>()),
       alpha_(Vector1(puzzle_.getDevice() ? puzzle_.getDevice()->getConfig().getAlphaOn() : 1.0f),
-             Vector1(puzzle_.getDevice() ? puzzle_.getDevice()->getConfig().getAlphaSolved() : 1.0f),
-             kSolvedFadeSpeed)
+             Vector1(puzzle_.getDevice() ? puzzle_.getDevice()->getConfig().getAlphaSolved() : 1.0f), kSolvedFadeSpeed)
 {
     if (puzzle_.getDevice())
         puzzle_.startFinalEffects();

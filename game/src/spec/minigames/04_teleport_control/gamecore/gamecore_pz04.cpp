@@ -126,8 +126,8 @@ std::optional<std::size_t> Model::findHintSwitch() const
         return std::nullopt;
     const Mix wrong = lamps[lamp].desiredMix ^ getLampMix(lamp);
     const Color colors[] = {C_Red, C_Yellow, C_Blue};
-    const Color* color = std::find_if(std::begin(colors), std::end(colors),
-                                      [wrong](Color c) { return (wrong & colorBit(c)) != 0; });
+    const Color* color =
+        std::find_if(std::begin(colors), std::end(colors), [wrong](Color c) { return (wrong & colorBit(c)) != 0; });
     // Only a pipe of no colour differs: no switch of a colour mends that.
     if (color == std::end(colors))
         return std::nullopt;

@@ -43,8 +43,8 @@ std::uint32_t colorValue(const TiXmlElement& element)
     unsigned int color = 0;
     if (std::sscanf(value.c_str(), "%8X", &color) != 1)
     {
-        ORB_LOG_ERROR("%s: colour value \"%s\" is no hexadecimal number",
-                      TiXmlExt::getElementPath(&element).c_str(), value.c_str());
+        ORB_LOG_ERROR("%s: colour value \"%s\" is no hexadecimal number", TiXmlExt::getElementPath(&element).c_str(),
+                      value.c_str());
         TiXmlExt::throwBadAttribute(&element, "value");
     }
     return color | Config::kBlack;
@@ -197,8 +197,8 @@ void Config::readColorMixes(const TiXmlElement& root)
 void Config::readPipes(const TiXmlElement& root)
 {
     forEachChild(getFirstChildChecked(root, "pipes"), "pipe", [this](const TiXmlElement& pipe) {
-        pipes_.push_back({text(pipe, "node"), colorFromName(text(pipe, "color")),
-                          TiXmlExt::readAttr<int>(&pipe, "broken", 0) != 0});
+        pipes_.push_back(
+            {text(pipe, "node"), colorFromName(text(pipe, "color")), TiXmlExt::readAttr<int>(&pipe, "broken", 0) != 0});
     });
 }
 

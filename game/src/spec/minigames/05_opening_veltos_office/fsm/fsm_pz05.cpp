@@ -29,8 +29,8 @@ namespace
 using Gamecore::Puzzles::OpeningVeltosOffice::LockpickDesc;
 
 const PuzzleDesc<Puzzle> puzzleRegistration(Gamecore::Puzzles::OpeningVeltosOffice::registration());
-const Fini::StateRegistrations<Puzzle, Init, Active, Idle, MoveHorizontal, MoveVertical, SolvedIdle,
-                               Solved> stateRegistrations;
+const Fini::StateRegistrations<Puzzle, Init, Active, Idle, MoveHorizontal, MoveVertical, SolvedIdle, Solved>
+    stateRegistrations;
 
 const std::string soundFolder = "/sound/sfx/minigames/pz05_opening_veltos_office/";
 const char* const particleLayouts[] = {"/particles/backgrounds/pz05_Fire_opening_veltos_office.psysl",
@@ -54,9 +54,7 @@ LockpickDesc lockpickOf(const Gamecore::PuzzleModel* model)
 }
 }
 
-Puzzle::Puzzle()
-    : lock_(dynamic_cast<Model*>(getModel())),
-      motion_(lockpickOf(getModel()))
+Puzzle::Puzzle() : lock_(dynamic_cast<Model*>(getModel())), motion_(lockpickOf(getModel()))
 {
     if (!lock_)
         return;
@@ -236,7 +234,8 @@ void Puzzle::carryPlunger(std::size_t slot)
 
 void Puzzle::tiltPlanks(std::size_t slot)
 {
-    const float rise = lock_->getConfig().getSlots()[slot].plungerPosition.y - slotViews_[slot].plunger->getPosition().y;
+    const float rise =
+        lock_->getConfig().getSlots()[slot].plungerPosition.y - slotViews_[slot].plunger->getPosition().y;
     slotViews_[slot].leftPlank->setRotation(turnAboutZ(-kPlankTurnPerPixel * rise));
     slotViews_[slot].rightPlank->setRotation(turnAboutZ(kPlankTurnPerPixel * rise));
 }

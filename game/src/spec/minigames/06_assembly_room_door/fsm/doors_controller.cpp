@@ -10,8 +10,7 @@ namespace
 {
 Vector3 centreOf(const DoorItem& item)
 {
-    return Vector3(item.position_.x + item.size_.x / 2.0f, item.position_.y + item.size_.y / 2.0f,
-                   item.position_.z);
+    return Vector3(item.position_.x + item.size_.x / 2.0f, item.position_.y + item.size_.y / 2.0f, item.position_.z);
 }
 }
 
@@ -245,7 +244,8 @@ void DoorsController::deselect()
 
 bool DoorsController::frontsMatch(std::size_t i, std::size_t j) const
 {
-    return !doorRows_[i].empty() && !doorRows_[j].empty() && doorRows_[i].front().itemId_ == doorRows_[j].front().itemId_;
+    return !doorRows_[i].empty() && !doorRows_[j].empty() &&
+           doorRows_[i].front().itemId_ == doorRows_[j].front().itemId_;
 }
 
 bool DoorsController::isEmpty() const

@@ -51,8 +51,7 @@ float configured(Gamecore::PuzzleModel* model, float DoorConfig::*setting)
     return door ? door->getConfig().*setting : 0.0f;
 }
 
-SceneObject2d* createPicture(Scene2d& scene, const CrcString& name, const std::string& texture,
-                             const Vector3& position)
+SceneObject2d* createPicture(Scene2d& scene, const CrcString& name, const std::string& texture, const Vector3& position)
 {
     SceneObject2d* object = scene.createObject2d(name);
     object->setTexture(TextureMan::instance()->loadResource(texture.c_str())->createInst().get());
@@ -71,9 +70,8 @@ void show(SceneObject2d& object, bool shown, const Vector3& position)
 }
 
 Puzzle::Puzzle()
-    : model_(doorModelOf(getModel())),
-      doorsController_(*this, configured(getModel(), &DoorConfig::controllerXShift_),
-                       configured(getModel(), &DoorConfig::controllerDelay_))
+    : model_(doorModelOf(getModel())), doorsController_(*this, configured(getModel(), &DoorConfig::controllerXShift_),
+                                                        configured(getModel(), &DoorConfig::controllerDelay_))
 {
     if (Gamecore::Section* section = getSection())
         section->setSceneDrawnByMinigame(true);
@@ -92,7 +90,8 @@ Puzzle::~Puzzle()
 void Puzzle::declare(Fini::StateDesc& desc)
 {
     Fini::addReactions<Puzzle, EventResetPuzzle, HudEvents::HintRequested, MinigameEvents::Obj2dClick,
-                       MinigameEvents::Obj2dUpdateCursor, LocationEvents::MouseEvent, LocationEvents::RenderFrontExplore, FsmEvents::Update>(desc);
+                       MinigameEvents::Obj2dUpdateCursor, LocationEvents::MouseEvent,
+                       LocationEvents::RenderFrontExplore, FsmEvents::Update>(desc);
 }
 
 void Puzzle::setupScene()
@@ -151,8 +150,8 @@ void Puzzle::setupScene()
         std::vector<PipeSlide>& states = left ? leftPipeStates_ : rightPipeStates_;
         for (const DoorConfig::Pipe& pipe : pipes)
         {
-            PipeSlide& slide = states.emplace_back(config.segmentsMoveDistance_, config.segmentsMovePauseTime_,
-                                                   left ? -1.0f : 1.0f);
+            PipeSlide& slide =
+                states.emplace_back(config.segmentsMoveDistance_, config.segmentsMovePauseTime_, left ? -1.0f : 1.0f);
             for (const DoorConfig::PipeSegment& segment : pipe.segments_)
             {
                 pipeObjects_.push_back(createPicture(*scene, CrcString(""), segment.texture, segment.position));
@@ -211,7 +210,8 @@ Fini::Result Puzzle::react(const HudEvents::HintRequested& event)
         return MinigameBase::react(event);
     const Gamecore::Section::Rect& inset = getSection()->getRect();
     for (const Vector3& centre : {pair->first, pair->second})
-        postEvent(HudEvents::PlayHintVfx(std::nullopt, Vector2(float(inset.left) + centre.x, float(inset.top) + centre.y)));
+        postEvent(
+            HudEvents::PlayHintVfx(std::nullopt, Vector2(float(inset.left) + centre.x, float(inset.top) + centre.y)));
     postEvent(HudEvents::NotifyHintUsed());
     return Fini::Result::handled();
 }

@@ -16,8 +16,7 @@ std::vector<Config::DoorRow> readDoor(const TiXmlElement& door)
         Config::DoorRow& read = rows.emplace_back();
         read.y = TiXmlExt::readFloatChecked(row, "y");
         read.z = TiXmlExt::readFloatChecked(row, "z");
-        for (const TiXmlElement* item = row->FirstChildElement("item"); item;
-             item = item->NextSiblingElement("item"))
+        for (const TiXmlElement* item = row->FirstChildElement("item"); item; item = item->NextSiblingElement("item"))
         {
             read.items.push_back({TiXmlExt::readAttrChecked<std::string>(item, "tex"),
                                   TiXmlExt::readAttrChecked<std::string>(item, "hl"),

@@ -101,7 +101,8 @@ void Puzzle::buildScene()
     if (light && light->getBool())
     {
         particleNode_ = scene->createObject2d(CrcString("particle_node"));
-        if (std::unique_ptr<ParticleMesh::Component> particles = SceneUtils::loadParticlesComponent(lightParticles, 0.0f))
+        if (std::unique_ptr<ParticleMesh::Component> particles =
+                SceneUtils::loadParticlesComponent(lightParticles, 0.0f))
             particleNode_->attachComponent(particles.release());
         particleNode_->setPosition(Vector3(0.0f, 0.0f, -60.0f));
         scene->getWorld().attachChild(*particleNode_);

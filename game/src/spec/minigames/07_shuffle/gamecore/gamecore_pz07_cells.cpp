@@ -56,8 +56,8 @@ bool Cells::load(std::string_view text)
             rowStart.reset();
             if (row.empty() || (width_ != 0 && row.size() != width_))
             {
-                ORB_LOG_ERROR("cell text: row %u has %zu cells, the rows need %u and at least one", height_,
-                              row.size(), width_);
+                ORB_LOG_ERROR("cell text: row %u has %zu cells, the rows need %u and at least one", height_, row.size(),
+                              width_);
                 clear();
                 return false;
             }

@@ -94,8 +94,8 @@ void Config::readFigureTypes(const TiXmlElement& types, const std::string& path)
         if (const TiXmlElement* shadow = type->FirstChildElement("shadow"))
             read.shadow = readPath(*shadow, path);
         const TiXmlElement& hintOffset = TiXmlExt::getFirstChildChecked(*type, "hint_offset");
-        read.hintOffset = Vector2(TiXmlExt::readFloatChecked(hintOffset, "x"),
-                                  TiXmlExt::readFloatChecked(hintOffset, "y"));
+        read.hintOffset =
+            Vector2(TiXmlExt::readFloatChecked(hintOffset, "x"), TiXmlExt::readFloatChecked(hintOffset, "y"));
         figureTypes_[name] = std::move(read);
     }
 }

@@ -37,7 +37,8 @@ using Gamecore::Puzzles::SafeCracking::Model;
 
 const PuzzleDesc<Puzzle> stateRegistration(Gamecore::Puzzles::SafeCracking::registration());
 const Fini::StateRegistrations<Puzzle, Init, Active, RotateLeftSafeDisk, RotateCentralSafeDisk, RotateRightSafeDisk,
-                               SolvedIdle, Solved> stateRegistrations;
+                               SolvedIdle, Solved>
+    stateRegistrations;
 
 const std::string resources = "/minigames/pz09_safe_cracking/resources/";
 const std::string sounds = "/sound/sfx/minigames/pz09_safe_cracking/";
@@ -108,8 +109,8 @@ void Puzzle::buildDisks()
             {
                 SceneObject2d* node = newObject(scene, "", *digitTextures_[freshDigits[disk]]);
                 const float angle = float(slot) * pi / 3.0f - pi;
-                restPositions_[disk][slot] = Vector3(center.x + radius * std::cos(angle),
-                                                     center.y + radius * std::sin(angle), diskDepths[disk]);
+                restPositions_[disk][slot] =
+                    Vector3(center.x + radius * std::cos(angle), center.y + radius * std::sin(angle), diskDepths[disk]);
                 node->setPosition(restPositions_[disk][slot]);
                 setDiskNumber(disk, slot, node);
             }
@@ -339,11 +340,10 @@ Fini::Result Active::react(const LocationEvents::MouseEvent& event)
 
 Fini::Result Active::react(const LocationEvents::UpdateCursor& event)
 {
-    *event.cursor = Puzzle::enclosing(*this).knobAt(float(event.x), float(event.y)) >= 0 ? interactCursor() : idleCursor();
+    *event.cursor =
+        Puzzle::enclosing(*this).knobAt(float(event.x), float(event.y)) >= 0 ? interactCursor() : idleCursor();
     return Fini::Result::handled();
 }
 
-SolvedIdle::SolvedIdle() : StateImpl(Solved::getStateDescriptor(), sounds + "sfx_safe_win")
-{
-}
+SolvedIdle::SolvedIdle() : StateImpl(Solved::getStateDescriptor(), sounds + "sfx_safe_win") {}
 }

@@ -95,8 +95,7 @@ Fini::Result RotateSafeDiskBase::react(const LocationEvents::MouseEvent& event)
 
     const Vector2 center = puzzle_.getDiskCenter(diskIndex_);
     const Vector2 offset = mouse - center;
-    const bool outside =
-        std::hypot(offset.x, offset.y) > puzzle_.getSafe()->getConfig().getDangerRadius();
+    const bool outside = std::hypot(offset.x, offset.y) > puzzle_.getSafe()->getConfig().getDangerRadius();
     if (outside && !inDeadZone_)
     {
         const Vector2 from = reference_ - center;
@@ -181,18 +180,14 @@ void RotateSafeDiskBase::passDigitToLeftNeighbour()
     puzzle_.showDigit(diskIndex_ - 1, left.getRightSlot(), digit);
 }
 
-RotateLeftSafeDisk::RotateLeftSafeDisk()
-    : StateImpl(0, Init::getStateDescriptor(), SolvedIdle::getStateDescriptor())
-{
-}
+RotateLeftSafeDisk::RotateLeftSafeDisk() : StateImpl(0, Init::getStateDescriptor(), SolvedIdle::getStateDescriptor()) {}
 
 RotateCentralSafeDisk::RotateCentralSafeDisk()
     : StateImpl(1, Init::getStateDescriptor(), SolvedIdle::getStateDescriptor())
 {
 }
 
-RotateRightSafeDisk::RotateRightSafeDisk()
-    : StateImpl(2, Init::getStateDescriptor(), SolvedIdle::getStateDescriptor())
+RotateRightSafeDisk::RotateRightSafeDisk() : StateImpl(2, Init::getStateDescriptor(), SolvedIdle::getStateDescriptor())
 {
 }
 }

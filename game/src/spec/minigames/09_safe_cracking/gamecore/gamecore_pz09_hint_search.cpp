@@ -171,10 +171,10 @@ std::optional<HintSearch::Hint> HintSearch::buildHintPath(int idxDigitStart, int
         if (!currentDef)
             return std::nullopt;
         // Through the window on the side of the end, from the disk nearest it.
-        const int idxDigitNext = currentDef->first.diskIndex_ < endDef->first.diskIndex_
-                                     ? windowIndex((currentDef->second ? *currentDef->second : currentDef->first)
-                                                       .diskIndex_ + 1)
-                                     : windowIndex(currentDef->first.diskIndex_);
+        const int idxDigitNext =
+            currentDef->first.diskIndex_ < endDef->first.diskIndex_
+                ? windowIndex((currentDef->second ? *currentDef->second : currentDef->first).diskIndex_ + 1)
+                : windowIndex(currentDef->first.diskIndex_);
         ORB_CHECK_AS(idxDigitNext != current, "idxDigitNext != idxDigitStart");
         ORB_CHECK(idxDigitNext != idxDigitEnd);
         if (idxDigitNext == current || idxDigitNext == idxDigitEnd)

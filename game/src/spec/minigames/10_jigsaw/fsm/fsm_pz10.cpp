@@ -278,8 +278,7 @@ void Puzzle::rotatePieceBatch(int index, const Vector3& point)
         const Vector3 c = model_.getPiecePosition(index);
         const Vector2& pivot = config().getPieceConfig(index).getPivot();
         const Vector2 local(point.x - c.x + pivot.x, point.y - c.y + pivot.y);
-        const Vector2 moved =
-            config().getPieceConfig(index).convertLocalPointBetweenAngles(local, oldAngle, newAngle);
+        const Vector2 moved = config().getPieceConfig(index).convertLocalPointBetweenAngles(local, oldAngle, newAngle);
         model_.setPiecePosition(index, {point.x - (moved.x - pivot.x), point.y - (moved.y - pivot.y), c.z});
         return;
     }
@@ -297,8 +296,8 @@ void Puzzle::attachPieceToPiece(int first, int second)
     const bool secondLocked = model_.isPieceLocked(second);
     if (!firstLocked || !secondLocked)
     {
-        const bool secondMoved = std::find(lastMovedPieceBatch_.begin(), lastMovedPieceBatch_.end(), second) !=
-                                 lastMovedPieceBatch_.end();
+        const bool secondMoved =
+            std::find(lastMovedPieceBatch_.begin(), lastMovedPieceBatch_.end(), second) != lastMovedPieceBatch_.end();
         if (firstLocked || (!secondLocked && secondMoved))
             model_.snapPieceToPiece(second, first);
         else

@@ -83,8 +83,7 @@ Fini::Result DragPiece::react(const LocationEvents::MouseEvent& event)
 
 void DragPiece::move(int x, int y)
 {
-    const Vector3 wanted(static_cast<float>(x) + grabOffset_.x, static_cast<float>(y) + grabOffset_.y,
-                         grabOffset_.z);
+    const Vector3 wanted(static_cast<float>(x) + grabOffset_.x, static_cast<float>(y) + grabOffset_.y, grabOffset_.z);
     const Vector3 clamped = puzzle_.clampPieceBatchPosition(batchOffset_, wanted, batchSize_);
     const float depth = piece_->getPosition().z;
     piece_->setPosition({clamped.x, clamped.y, depth});

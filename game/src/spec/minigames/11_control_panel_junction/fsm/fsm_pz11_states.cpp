@@ -41,8 +41,7 @@ void Init::declare(Fini::StateDesc& desc)
 }
 
 Active::Active()
-    : StateImpl(Init::getStateDescriptor(), SolvedIdle::getStateDescriptor()),
-      puzzle_(ancestor<Puzzle>()),
+    : StateImpl(Init::getStateDescriptor(), SolvedIdle::getStateDescriptor()), puzzle_(ancestor<Puzzle>()),
       model_(puzzle_.model())
 {
 }

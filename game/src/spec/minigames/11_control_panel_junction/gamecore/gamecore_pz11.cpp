@@ -19,7 +19,6 @@ namespace
 // Registered before main; the state's registration reaches it from another file.
 [[maybe_unused]] const PuzzleDescBase& registered = registration();
 
-
 float distance(const Vector2& a, const Vector2& b)
 {
     return (a - b).length();
@@ -227,8 +226,7 @@ bool Model::testGearPosition(std::uint32_t gear, const Vector2& position, std::o
         if (peg == k)
             continue;
         const PegConfig& other = config_.getPeg(k);
-        const float gap =
-            distance(position, Vector2(other.x2d, other.y2d)) - (diameter + config_.pegDiameter_) * 0.5f;
+        const float gap = distance(position, Vector2(other.x2d, other.y2d)) - (diameter + config_.pegDiameter_) * 0.5f;
         if (gap < 0.0f)
             return false;
     }

@@ -177,8 +177,7 @@ void Config::readSolution(const TiXmlElement& root)
 {
     const TiXmlElement& solution = TiXmlExt::getFirstChildChecked(root, "solution");
     solution_.clear();
-    for (const TiXmlElement* pair = solution.FirstChildElement("gear"); pair;
-         pair = pair->NextSiblingElement("gear"))
+    for (const TiXmlElement* pair = solution.FirstChildElement("gear"); pair; pair = pair->NextSiblingElement("gear"))
     {
         const auto gear = TiXmlExt::readAttrChecked<unsigned>(*pair, "id");
         const auto peg = TiXmlExt::readAttrChecked<unsigned>(*pair, "pos");
@@ -186,8 +185,7 @@ void Config::readSolution(const TiXmlElement& root)
         if (gear >= gears_.size() || gears_[gear].type_ != GT_Free)
             PZ11_REFUSE("solution gear %u is not a free gear", gear);
         if (peg >= pegs_.size())
-            PZ11_REFUSE("solution peg %u of gear %u does not exist (expected 0..%d)", peg, gear,
-                        int(pegs_.size()) - 1);
+            PZ11_REFUSE("solution peg %u of gear %u does not exist (expected 0..%d)", peg, gear, int(pegs_.size()) - 1);
         solution_.emplace_back(gear, peg);
     }
 }

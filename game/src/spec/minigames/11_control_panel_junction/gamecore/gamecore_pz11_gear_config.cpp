@@ -59,13 +59,8 @@ GearConfig::GearConfig(const TiXmlElement& element, const Config& config)
 
 GearConfig::GearConfig(const Config& config, std::uint32_t id, GearType type, float diameterAttach,
                        float diameterCollision, std::optional<std::uint32_t> startPos)
-    : id_(id),
-      type_(type),
-      diameterAttach_(diameterAttach),
-      diameterCollision_(diameterCollision),
-      cogs_(10),
-      cogSpaces_(10),
-      startPos_(startPos)
+    : id_(id), type_(type), diameterAttach_(diameterAttach), diameterCollision_(diameterCollision), cogs_(10),
+      cogSpaces_(10), startPos_(startPos)
 {
     ORB_CHECK(diameterAttach_ > 0.0f);
     ORB_CHECK(diameterCollision_ > 0.0f);
@@ -127,8 +122,7 @@ void GearConfig::readCogs(const TiXmlElement& element)
         PZ11_REFUSE("invalid number of cogs %d - must be at least 4", int(quantity));
     if (quantity > Config::maxCogs)
         PZ11_REFUSE("invalid number of cogs %u - must be at most %u", quantity, Config::maxCogs);
-    const Vector2 centre(TiXmlExt::readFloatChecked(cogs, "center_x"),
-                         TiXmlExt::readFloatChecked(cogs, "center_y"));
+    const Vector2 centre(TiXmlExt::readFloatChecked(cogs, "center_x"), TiXmlExt::readFloatChecked(cogs, "center_y"));
     cogs_.assign(quantity, Vector2());
     cogSpaces_.assign(quantity, Vector2());
     std::vector<bool> described(quantity, false);
@@ -138,11 +132,9 @@ void GearConfig::readCogs(const TiXmlElement& element)
         const auto id = TiXmlExt::readAttrChecked<unsigned>(*cog, "id");
         if (id >= quantity || described[id])
             PZ11_REFUSE("duplicate cog %d", int(id));
-        cogs_[id] = Vector2(TiXmlExt::readFloatChecked(*cog, "x"), TiXmlExt::readFloatChecked(*cog, "y")) -
-                    centre;
-        cogSpaces_[id] = Vector2(TiXmlExt::readFloatChecked(*cog, "x_sp"),
-                                 TiXmlExt::readFloatChecked(*cog, "y_sp")) -
-                         centre;
+        cogs_[id] = Vector2(TiXmlExt::readFloatChecked(*cog, "x"), TiXmlExt::readFloatChecked(*cog, "y")) - centre;
+        cogSpaces_[id] =
+            Vector2(TiXmlExt::readFloatChecked(*cog, "x_sp"), TiXmlExt::readFloatChecked(*cog, "y_sp")) - centre;
         described[id] = true;
         if (!reference)
             reference = id;

@@ -5,9 +5,9 @@
 
 // A fault of the gear file: logged under the prefixes in force, then thrown
 // for the common load to catch.
-#define PZ11_REFUSE(...)                                                                          \
-    do                                                                                            \
-    {                                                                                             \
-        ORB_LOG_ERROR(__VA_ARGS__);                                                               \
-        throw TiXmlExt::Exception();                                                              \
+#define PZ11_REFUSE(...)                                                                                               \
+    do                                                                                                                 \
+    {                                                                                                                  \
+        ORB_LOG_ERROR(__VA_ARGS__);                                                                                    \
+        throw TiXmlExt::Exception();                                                                                   \
     } while (0)

@@ -100,8 +100,7 @@ bool TeethAlignment::alignGearToNeighbour(std::uint32_t gear, std::uint32_t refe
         }
     if (bestOffset == 0.0f)
         return false;
-    model_.setGearFrame(gear,
-                        Math::periodicMod(angle + bestOffset, twoPi) * float(config.numAnimFrames_) / twoPi);
+    model_.setGearFrame(gear, Math::periodicMod(angle + bestOffset, twoPi) * float(config.numAnimFrames_) / twoPi);
     return true;
 }
 

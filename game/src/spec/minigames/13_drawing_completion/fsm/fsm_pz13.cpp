@@ -35,10 +35,11 @@ using Gamecore::Puzzles::DrawingCompletion::RulerTurn;
 
 const PuzzleDesc<Puzzle> puzzleRegistration(Gamecore::Puzzles::DrawingCompletion::registration());
 const Fini::StateRegistrations<Puzzle, Active, SolvedIdle, Drawing, Init, PanelBoardMovement, PanelBoardRulerRotation,
-                               Solved> stateRegistrations;
+                               Solved>
+    stateRegistrations;
 
-const CrcString partNames[Config::PartCount] = {CrcString("base_knee"),       CrcString("central_knee"),
-                                                CrcString("ruler_knee"),      CrcString("base_connection"),
+const CrcString partNames[Config::PartCount] = {CrcString("base_knee"),        CrcString("central_knee"),
+                                                CrcString("ruler_knee"),       CrcString("base_connection"),
                                                 CrcString("ruler_connection"), CrcString("ruler")};
 const CrcString drawnLineName("line");
 constexpr const char* lineTexture = "/minigames/pz13_drawing_completion/resources/line";
@@ -251,10 +252,7 @@ Init::Init() : StateImpl(Active::getStateDescriptor(), SolvedIdle::getStateDescr
 {
 }
 
-SolvedIdle::SolvedIdle()
-    : StateImpl(Solved::getStateDescriptor(), std::string(soundFolder) + "sfx_ruler_win")
-{
-}
+SolvedIdle::SolvedIdle() : StateImpl(Solved::getStateDescriptor(), std::string(soundFolder) + "sfx_ruler_win") {}
 
 void LoopedSound::start()
 {

@@ -85,9 +85,8 @@ Fini::Result ArmHeld::react(const LocationEvents::UpdateCursor& event)
 }
 
 PanelBoardMovement::PanelBoardMovement()
-    : puzzle_(puzzleOf(*this)),
-      drag_(puzzle_.mousePosition(), positionOf(puzzle_.part(Config::RulerKnee)),
-            puzzle_.model().getConfig().getRulerLimitY()),
+    : puzzle_(puzzleOf(*this)), drag_(puzzle_.mousePosition(), positionOf(puzzle_.part(Config::RulerKnee)),
+                                      puzzle_.model().getConfig().getRulerLimitY()),
       moveSound_(puzzle_, "sfx_ruler_move", armSoundFade)
 {
 }
@@ -101,8 +100,7 @@ Fini::Result PanelBoardMovement::react(const LocationEvents::MouseEvent& event)
 {
     if (event.kind == FsmEvents::MouseEvent::Move)
     {
-        const auto step =
-            drag_.moveTo(Vector2(static_cast<float>(event.x), static_cast<float>(event.y)));
+        const auto step = drag_.moveTo(Vector2(static_cast<float>(event.x), static_cast<float>(event.y)));
         moveSound_.play(step.moving);
         const std::lock_guard lock(puzzle_.getSection()->getViewLock());
         puzzle_.moveRulerKnee(step.change.x, step.change.y);

@@ -24,8 +24,7 @@ constexpr float drawingSoundFade = 0.1f;
 }
 
 Drawing::Drawing()
-    : puzzle_(puzzleOf(*this)),
-      stroke_(puzzle_.rulerLine(), puzzle_.model().getConfig(), puzzle_.mousePosition()),
+    : puzzle_(puzzleOf(*this)), stroke_(puzzle_.rulerLine(), puzzle_.model().getConfig(), puzzle_.mousePosition()),
       strokeZ_(puzzle_.model().getConfig().getLinesZ()),
       drawingSound_(puzzle_, "sfx_ruler_drawing_line", drawingSoundFade)
 {

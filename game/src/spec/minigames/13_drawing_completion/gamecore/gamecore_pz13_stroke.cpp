@@ -16,9 +16,7 @@ constexpr float strokeClearance = 8.0f;
 }
 
 Stroke::Stroke(const RulerLine& ruler, const Config& config, const Vector2& press)
-    : ruler_(ruler),
-      windowMin_(config.getDrawingDistanceMin()),
-      windowMax_(config.getDrawingDistanceMax()),
+    : ruler_(ruler), windowMin_(config.getDrawingDistanceMin()), windowMax_(config.getDrawingDistanceMax()),
       safeRadius_(config.getPointSafeRadius())
 {
     const Vector2 foot = ruler_.foot(press);

@@ -74,8 +74,7 @@ void attachEffect(SceneObject2d& lamp, const char* layout, float presim)
 }
 }
 
-CoilBoard::CoilBoard(Scene2d& scene, Gamecore::Puzzles::TurningOnVeltoCoil::Model& model)
-    : scene_(scene), model_(model)
+CoilBoard::CoilBoard(Scene2d& scene, Gamecore::Puzzles::TurningOnVeltoCoil::Model& model) : scene_(scene), model_(model)
 {
     const Config& config = model.getConfig();
     SceneNode& world = scene.getWorld();
@@ -141,7 +140,8 @@ CoilBoard::CoilBoard(Scene2d& scene, Gamecore::Puzzles::TurningOnVeltoCoil::Mode
         view.strip = Spline2d::create(scene, CrcString("wire"));
         view.strip->setHalfWidth(stripHalfWidth);
         if (!config.wireTexture_.empty())
-            view.strip->setTexture(TextureMan::instance()->loadResource(config.wireTexture_.c_str())->createInst().get());
+            view.strip->setTexture(
+                TextureMan::instance()->loadResource(config.wireTexture_.c_str())->createInst().get());
         view.strip->setColour(stripColour);
         view.strip->setPosition(stripPosition);
         world.attachChild(*view.strip);
@@ -256,7 +256,7 @@ Vector3 CoilBoard::getContactPosition(std::size_t contactIndex) const
 Vector3 CoilBoard::getWireEndCleatPosition(std::size_t wireIndex) const
 {
     return hasWire(wireIndex, "wireIndex < int(wires_.size())") ? wires_[wireIndex].endCleat->getPosition()
-                                                                   : Vector3(0.0f, 0.0f, 0.0f);
+                                                                : Vector3(0.0f, 0.0f, 0.0f);
 }
 
 bool CoilBoard::checkWireCleatIntersectionWithLamps(std::size_t wireIndex) const

@@ -131,8 +131,8 @@ void Puzzle::onHintVfxFlyFinished(std::int32_t hintId)
     const std::optional<std::size_t> from = config.findContactIndex(hint.contact);
     const std::optional<std::size_t> to = config.findContactIndex(hint.connectedTo);
     if (from && to)
-        postEvent(HudEvents::PlayHintVfx(flat(board_->getContactPosition(*from)),
-                                         flat(board_->getContactPosition(*to))));
+        postEvent(
+            HudEvents::PlayHintVfx(flat(board_->getContactPosition(*from)), flat(board_->getContactPosition(*to))));
 }
 
 Init::Init() : StateImpl(Active::getStateDescriptor(), SolvedIdle::getStateDescriptor(), Solved::getStateDescriptor())
@@ -222,8 +222,7 @@ Fini::Result Idle::react(const MinigameEvents::Obj2dUpdateCursor& event)
     return Fini::Result::handled();
 }
 
-WireDragging::WireDragging()
-    : puzzle_(ancestor<Puzzle>()), wireIndex_(getFsm().getParameters<Parameters>()->wireIndex)
+WireDragging::WireDragging() : puzzle_(ancestor<Puzzle>()), wireIndex_(getFsm().getParameters<Parameters>()->wireIndex)
 {
     CoilBoard& board = *puzzle_.board();
     board.setWireMasksPickable(false);

@@ -119,7 +119,8 @@ void Config::resourceChangedImpl(const TiXmlElement& root, const std::string& pa
             TiXmlExt::readAttrChecked<unsigned int>(TiXmlExt::getFirstChildChecked(element, "parent_contact"), "id"),
             "a wire's parent contact");
         if (const TiXmlElement* skip = element.FirstChildElement("skip_connection"))
-            wire.skipContact = knownContact(TiXmlExt::readAttrChecked<unsigned int>(skip, "id"), "a wire's skip contact");
+            wire.skipContact =
+                knownContact(TiXmlExt::readAttrChecked<unsigned int>(skip, "id"), "a wire's skip contact");
         wires_.push_back(wire);
     });
 

@@ -14,10 +14,10 @@ using Config = Gamecore::Puzzles::GettingTheAddress::Config;
 
 DamageProcess fade(DamagePicture picture, const Config::DamageStage& stage, float from, float to, bool wholeSubtree)
 {
-    DamageProcess process{picture, stage.delay,
-                          ValueChanger<Vector1>(Vector1(from), Vector1(to),
-                                                stage.duration > 0.0f ? 1.0f / stage.duration : 1.0f),
-                          wholeSubtree};
+    DamageProcess process{
+        picture, stage.delay,
+        ValueChanger<Vector1>(Vector1(from), Vector1(to), stage.duration > 0.0f ? 1.0f / stage.duration : 1.0f),
+        wholeSubtree};
     // A fade of no time arrives at once.
     if (stage.duration <= 0.0f)
         process.alpha.setValue(Vector1(to));
@@ -81,16 +81,15 @@ DamagePlan planDamage(const DamageStages& stages, std::size_t lockedAfter, const
 }
 
 DeviceRun::DeviceRun(DeviceRunSettings settings, DamagePlan damage)
-    : settings_(std::move(settings)),
-      processes_(std::move(damage.processes)),
+    : settings_(std::move(settings)), processes_(std::move(damage.processes)),
       // The longest fade ends a third of a second after the line.
       damageDelay_(float(settings_.numSteps) * settings_.stepTime + 1.0f / 3.0f - damage.maxDuration),
       trembleAlpha_(Vector1(0.0f), Vector1(1.0f), trembleSpeed)
 {
     if (settings_.finalSequence)
-        numTotalLampsOnPath_ = std::size_t(std::count_if(settings_.brokenLampsOnPath.begin(),
-                                                         settings_.brokenLampsOnPath.end(),
-                                                         [](const std::string& name) { return !name.empty(); }));
+        numTotalLampsOnPath_ =
+            std::size_t(std::count_if(settings_.brokenLampsOnPath.begin(), settings_.brokenLampsOnPath.end(),
+                                      [](const std::string& name) { return !name.empty(); }));
 }
 
 void DeviceRun::start(DeviceRunView& view)

@@ -43,7 +43,8 @@ constexpr float fadingLampOpacity = 0.15f;
 // In the order the game's registrations are made.
 const PuzzleDesc<Puzzle> stateRegistration(Gamecore::Puzzles::GettingTheAddress::registration());
 const Fini::StateRegistrations<Puzzle, Init, Active, FoilMovement, FoilExchange, SolvedIdle, Idle, PathLineShowing,
-                               Solved, WrongDate> stateRegistrations;
+                               Solved, WrongDate>
+    stateRegistrations;
 
 void enable(SceneNode* node, bool on)
 {
@@ -129,16 +130,14 @@ void Puzzle::setup(Scene2d& scene)
     const Config& config = model.getConfig();
 
     for (std::size_t i = 0; i < numberTextures_.size(); ++i)
-        numberTextures_[i] =
-            TextureMan::instance()->loadResource(numberTexturePath(i).c_str())->createInst();
+        numberTextures_[i] = TextureMan::instance()->loadResource(numberTexturePath(i).c_str())->createInst();
 
     const BlinkSettings blink = blinkSettings(config);
     for (std::size_t i = 0; i < config.getNumDateDigits(); ++i)
     {
-        DateDigit& digit = digits_.emplace_back(DateDigit{object("date_%02d", i, root), object("btn_date_%02d", i, root),
-                                                          object("btn_date_%02d_pressed", i, root),
-                                                          object("btn_date_%02d_mask", i, root), std::nullopt,
-                                                          DigitBlink(blink, &randSymmetric)});
+        DateDigit& digit = digits_.emplace_back(DateDigit{
+            object("date_%02d", i, root), object("btn_date_%02d", i, root), object("btn_date_%02d_pressed", i, root),
+            object("btn_date_%02d_mask", i, root), std::nullopt, DigitBlink(blink, &randSymmetric)});
         showDigit(digit, model.getDateDigit(i));
         enable(digit.buttonPressedNode, false);
     }
@@ -179,7 +178,7 @@ void Puzzle::setup(Scene2d& scene)
         brokenLamps_.push_back(typed);
     }
     damage_ = {object("crack", root), object("deform", root), object("hot", root),
-               object("melt1", root), object("melt2", root), object("melt3", root)};
+               object("melt1", root), object("melt2", root),  object("melt3", root)};
     lightningsNode_ = Helpers::getSceneNodeSoftChecked(CrcString("lightnings"), root);
     ringFxNode_ = Helpers::getSceneNodeSoftChecked(CrcString("ring_fx"), root);
 
@@ -575,8 +574,7 @@ Fini::Result Init::route(const Gamecore::PuzzleModel& model)
     return PuzzleInit::route(model);
 }
 
-Active::Active()
-    : StateImpl(Init::getStateDescriptor(), SolvedIdle::getStateDescriptor()), puzzle_(ancestor<Puzzle>())
+Active::Active() : StateImpl(Init::getStateDescriptor(), SolvedIdle::getStateDescriptor()), puzzle_(ancestor<Puzzle>())
 {
 }
 

@@ -69,7 +69,7 @@ PathLineShowing::PathLineShowing() : puzzle_(ancestor<Puzzle>())
             break;
         puzzle_.nextLine();
     }
-    const SlotOutcome outcome = model.holdsRightFoil(lineIndex_)   ? SlotOutcome::Right
+    const SlotOutcome outcome = model.holdsRightFoil(lineIndex_)     ? SlotOutcome::Right
                                 : model.getSlotFoilIndex(lineIndex_) ? SlotOutcome::Wrong
                                                                      : SlotOutcome::Empty;
     DamagePlan damage = damageFor(outcome);
@@ -350,10 +350,7 @@ void PathLineShowing::breakLamp(const std::string& name)
     puzzle_.playSound(lampSound);
 }
 
-WrongDate::WrongDate()
-    : puzzle_(ancestor<Puzzle>()), timer_(puzzle_.model().getConfig().getWrongDelay())
-{
-}
+WrongDate::WrongDate() : puzzle_(ancestor<Puzzle>()), timer_(puzzle_.model().getConfig().getWrongDelay()) {}
 
 void WrongDate::declare(Fini::StateDesc& desc)
 {

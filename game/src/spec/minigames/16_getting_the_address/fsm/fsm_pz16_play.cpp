@@ -148,8 +148,7 @@ bool Idle::isInteractive(const MinigameEvents::Obj2dUpdateCursor& event) const
     return slot && model.isSlotBusy(*slot) && !model.isSlotLocked(*slot);
 }
 
-FoilMovement::FoilMovement()
-    : puzzle_(ancestor<Puzzle>()), foil_(getFsm().getParameters<Parameters>()->foil)
+FoilMovement::FoilMovement() : puzzle_(ancestor<Puzzle>()), foil_(getFsm().getParameters<Parameters>()->foil)
 {
     puzzle_.setFoilZ(foil_, carriedDepth);
 }

@@ -301,22 +301,30 @@ const std::string& Config::getPathLineBrokenNodeName(std::size_t pathLineIndex, 
 
 float Config::getLightningSourceX(std::size_t lightningIndex) const
 {
-    return within(lightnings_, lightningIndex, "lightningIndex < lightnings_.size()") ? lightnings_[lightningIndex].sourceX : 0.0f;
+    return within(lightnings_, lightningIndex, "lightningIndex < lightnings_.size()")
+               ? lightnings_[lightningIndex].sourceX
+               : 0.0f;
 }
 
 float Config::getLightningSourceY(std::size_t lightningIndex) const
 {
-    return within(lightnings_, lightningIndex, "lightningIndex < lightnings_.size()") ? lightnings_[lightningIndex].sourceY : 0.0f;
+    return within(lightnings_, lightningIndex, "lightningIndex < lightnings_.size()")
+               ? lightnings_[lightningIndex].sourceY
+               : 0.0f;
 }
 
 float Config::getLightningTargetX(std::size_t lightningIndex) const
 {
-    return within(lightnings_, lightningIndex, "lightningIndex < lightnings_.size()") ? lightnings_[lightningIndex].targetX : 0.0f;
+    return within(lightnings_, lightningIndex, "lightningIndex < lightnings_.size()")
+               ? lightnings_[lightningIndex].targetX
+               : 0.0f;
 }
 
 float Config::getLightningTargetY(std::size_t lightningIndex) const
 {
-    return within(lightnings_, lightningIndex, "lightningIndex < lightnings_.size()") ? lightnings_[lightningIndex].targetY : 0.0f;
+    return within(lightnings_, lightningIndex, "lightningIndex < lightnings_.size()")
+               ? lightnings_[lightningIndex].targetY
+               : 0.0f;
 }
 
 bool Config::isBrokenLampOnPath(std::size_t pathLineIndex, const std::string& brokenNodeName) const

@@ -125,8 +125,7 @@ bool Puzzle::showHint(const SceneObject2d* object)
     return true;
 }
 
-Init::Init()
-    : StateImpl(Active::getStateDescriptor(), SolvedIdle::getStateDescriptor(), Solved::getStateDescriptor())
+Init::Init() : StateImpl(Active::getStateDescriptor(), SolvedIdle::getStateDescriptor(), Solved::getStateDescriptor())
 {
 }
 

@@ -120,8 +120,7 @@ Play::Play() : puzzle_(ancestor<Puzzle>())
 
 void Play::declare(Fini::StateDesc& desc)
 {
-    Fini::addReactions<Play, LocationEvents::MouseEvent, LocationEvents::UpdateCursor, HudEvents::HintRequested>(
-        desc);
+    Fini::addReactions<Play, LocationEvents::MouseEvent, LocationEvents::UpdateCursor, HudEvents::HintRequested>(desc);
 }
 
 Fini::Result Play::react(const LocationEvents::MouseEvent& event)

@@ -149,14 +149,12 @@ void Puzzle::showHint(const SceneObject2d& target)
     postEvent(HudEvents::NotifyHintUsed());
 }
 
-Init::Init()
-    : StateImpl(Active::getStateDescriptor(), SolvedIdle::getStateDescriptor(), Solved::getStateDescriptor())
+Init::Init() : StateImpl(Active::getStateDescriptor(), SolvedIdle::getStateDescriptor(), Solved::getStateDescriptor())
 {
     static_cast<Puzzle&>(enclosingMinigame(*this)).updateText();
 }
 
-Active::Active()
-    : StateImpl(Init::getStateDescriptor(), SolvedIdle::getStateDescriptor()), puzzle_(ancestor<Puzzle>())
+Active::Active() : StateImpl(Init::getStateDescriptor(), SolvedIdle::getStateDescriptor()), puzzle_(ancestor<Puzzle>())
 {
 }
 

@@ -51,8 +51,7 @@ Fini::Result DiscRotation::react(const LocationEvents::MouseEvent& event)
     }
     if (event.kind != FsmEvents::MouseEvent::Move)
         return Fini::Result::unhandled();
-    const std::optional<float> step =
-        turn_.moveTo(puzzle_.getDiscCentre(), Vector2(float(event.x), float(event.y)));
+    const std::optional<float> step = turn_.moveTo(puzzle_.getDiscCentre(), Vector2(float(event.x), float(event.y)));
     const float stopDeg = puzzle_.model().getConfig().getSlotMaxAngleDeg(slotIndex_);
     angle_ = Gamecore::Puzzles::DiscTelephone::turnDisc(angle_, step.value_or(0.0f), stopDeg);
     puzzle_.setDiscAngle(angle_);

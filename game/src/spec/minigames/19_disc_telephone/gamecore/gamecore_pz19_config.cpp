@@ -41,8 +41,7 @@ void Config::resourceChangedImpl(const TiXmlElement& root, const std::string& /*
     const TiXmlElement& list = getFirstChildChecked(root, "slots");
     for (const TiXmlElement* element = &getFirstChildChecked(list, "slot"); element;
          element = element->NextSiblingElement("slot"))
-        slots_.push_back(Slot{attributeTextChecked(element, "mask"),
-                              readFloatChecked(element, "max_angle_degrees"),
+        slots_.push_back(Slot{attributeTextChecked(element, "mask"), readFloatChecked(element, "max_angle_degrees"),
                               attributeTextChecked(element, "chars")});
     backRotationSpeed_ = readFloatChecked(getFirstChildChecked(root, "back_rotation_speed"), "deg_per_sec");
     keyword_ = attributeTextChecked(&getFirstChildChecked(root, "keyword"), "value");

@@ -171,8 +171,8 @@ Fini::Result Puzzle::react(const HudEvents::HintRequested& event)
         // A zero multiplier gives an infinite quotient: the clamp makes it a half turn.
         const float turn = std::clamp(needed / dependence->multiplier_, -pi, pi);
         activeHint_->targetAngle = pi + turn;
-        postEvent(HudEvents::PlayHintVfx(std::nullopt, centre + Vector2(-hint.radius, 0.0f), this, 0,
-                                         config.getExtraTime()));
+        postEvent(
+            HudEvents::PlayHintVfx(std::nullopt, centre + Vector2(-hint.radius, 0.0f), this, 0, config.getExtraTime()));
         postEvent(HudEvents::NotifyHintUsed());
         hintedDisc_ = hint.wrongDisc;
         return Fini::Result::handled();
@@ -224,8 +224,8 @@ Fini::Result Idle::react(const MinigameEvents::Obj2dClick& event)
     }
     if (!disc)
         return Fini::Result::unhandled();
-    getFsm().setParameters(Rotate::Parameters{std::uint32_t(std::max(event.x, 0)), std::uint32_t(std::max(event.y, 0)),
-                                              *disc});
+    getFsm().setParameters(
+        Rotate::Parameters{std::uint32_t(std::max(event.x, 0)), std::uint32_t(std::max(event.y, 0)), *disc});
     return transit<Rotate>();
 }
 

@@ -2,11 +2,10 @@
 
 #include "game/src/spec/minigames/20_shaft_hatch/gamecore/gamecore_pz20.h"
 
-
 namespace Gamecore::Puzzles::ShaftHatch
 {
-void stepGlowChain(std::span<ValueChanger<Vector1>> glows, std::span<const float> angles, float fadeIn,
-                   float fadeOut, float dt)
+void stepGlowChain(std::span<ValueChanger<Vector1>> glows, std::span<const float> angles, float fadeIn, float fadeOut,
+                   float dt)
 {
     bool allInPlaceSoFar = true;
     for (std::size_t disc = 0; disc < glows.size() && disc < angles.size(); ++disc)

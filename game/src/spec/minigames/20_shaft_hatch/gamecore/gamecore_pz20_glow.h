@@ -12,6 +12,6 @@ namespace Gamecore::Puzzles::ShaftHatch
 // disc 0 for as long as each disc in turn stands in place, and the others go
 // out (at fadeOut) once they have reached their target, so a disc turned
 // through its place flashes once.
-void stepGlowChain(std::span<ValueChanger<Vector1>> glows, std::span<const float> angles, float fadeIn,
-                   float fadeOut, float dt);
+void stepGlowChain(std::span<ValueChanger<Vector1>> glows, std::span<const float> angles, float fadeIn, float fadeOut,
+                   float dt);
 }

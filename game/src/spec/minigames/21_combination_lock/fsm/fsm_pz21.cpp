@@ -133,8 +133,8 @@ void Puzzle::showHintAt(std::uint32_t disc)
         return;
     const Vector3& position = discs_[disc].node->getWorldPosition();
     const Gamecore::Section::Rect& inset = getSection()->getRect();
-    postEvent(HudEvents::PlayHintVfx(std::nullopt,
-                                     Vector2(position.x + float(inset.left), position.y + float(inset.top))));
+    postEvent(
+        HudEvents::PlayHintVfx(std::nullopt, Vector2(position.x + float(inset.left), position.y + float(inset.top))));
 }
 
 void Puzzle::playSound(const char* path) const

@@ -42,8 +42,7 @@ const Rotate::Parameters& parameters(const Fini::Fsm& fsm)
 }
 
 Rotate::Rotate()
-    : puzzle_(ancestor<Puzzle>()),
-      lastPos_(float(parameters(getFsm()).x), float(parameters(getFsm()).y)),
+    : puzzle_(ancestor<Puzzle>()), lastPos_(float(parameters(getFsm()).x), float(parameters(getFsm()).y)),
       discIndex_(parameters(getFsm()).disc)
 {
     puzzle_.setGrabbed(discIndex_, true);
@@ -68,14 +67,13 @@ bool Rotate::turnDisc(float delta)
     bool changed = puzzle_.setDiscNumber(discIndex_, Drum::roll(puzzle_.getDiscNumber(discIndex_), delta));
     if (model.getDigit(discIndex_) != old && discIndex_ < std::size(clickSounds))
         puzzle_.playSound(clickSounds[discIndex_]);
-    Gamecore::Puzzles::Discs::carryTurn(model.getConfig().getDependences(), discIndex_, delta,
-                                        [&](std::uint32_t follower, float roll) {
-                                            const bool wasRight = isRight(model, follower);
-                                            changed |= puzzle_.setDiscNumber(
-                                                follower, Drum::roll(puzzle_.getDiscNumber(follower), roll));
-                                            if (wasRight && !isRight(model, follower))
-                                                postEvent(TopmostBubbleEvents::ShowReactiveTooltip(carriedOffReactive));
-                                        });
+    Gamecore::Puzzles::Discs::carryTurn(
+        model.getConfig().getDependences(), discIndex_, delta, [&](std::uint32_t follower, float roll) {
+            const bool wasRight = isRight(model, follower);
+            changed |= puzzle_.setDiscNumber(follower, Drum::roll(puzzle_.getDiscNumber(follower), roll));
+            if (wasRight && !isRight(model, follower))
+                postEvent(TopmostBubbleEvents::ShowReactiveTooltip(carriedOffReactive));
+        });
     return changed;
 }
 

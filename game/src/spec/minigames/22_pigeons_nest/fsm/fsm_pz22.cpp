@@ -190,8 +190,8 @@ Idle::Idle() : puzzle_(puzzleOf(*this)) {}
 
 void Idle::declare(Fini::StateDesc& desc)
 {
-    Fini::addReactions<Idle, MinigameEvents::Obj2dUpdateCursor, MinigameEvents::Obj2dClick,
-                       HudEvents::HintRequested>(desc);
+    Fini::addReactions<Idle, MinigameEvents::Obj2dUpdateCursor, MinigameEvents::Obj2dClick, HudEvents::HintRequested>(
+        desc);
 }
 
 Fini::Result Idle::react(const MinigameEvents::Obj2dUpdateCursor& event)
@@ -233,8 +233,8 @@ Stamp::Stamp() : puzzle_(puzzleOf(*this)) {}
 
 void Stamp::declare(Fini::StateDesc& desc)
 {
-    Fini::addReactions<Stamp, MinigameEvents::Obj2dUpdateCursor, MinigameEvents::Obj2dClick,
-                       HudEvents::HintRequested>(desc);
+    Fini::addReactions<Stamp, MinigameEvents::Obj2dUpdateCursor, MinigameEvents::Obj2dClick, HudEvents::HintRequested>(
+        desc);
 }
 
 Fini::Result Stamp::react(const MinigameEvents::Obj2dUpdateCursor& event)

@@ -138,8 +138,8 @@ Reward::Reward() : puzzle_(ancestor<Puzzle>()) {}
 
 void Reward::declare(Fini::StateDesc& desc)
 {
-    Fini::addReactions<Reward, MinigameEvents::Obj2dClick, MinigameEvents::Obj2dUpdateCursor,
-                       HudEvents::HintRequested>(desc);
+    Fini::addReactions<Reward, MinigameEvents::Obj2dClick, MinigameEvents::Obj2dUpdateCursor, HudEvents::HintRequested>(
+        desc);
 }
 
 Fini::Result Reward::react(const MinigameEvents::Obj2dClick& event)

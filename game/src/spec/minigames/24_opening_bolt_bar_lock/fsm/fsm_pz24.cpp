@@ -27,8 +27,8 @@ using Gamecore::Puzzles::OpeningBoltBarLock::SlotDesc;
 
 // Active is a default child before Init: the one registered last is entered.
 const PuzzleDesc<Puzzle> puzzleRegistration(Gamecore::Puzzles::OpeningBoltBarLock::registration());
-const Fini::StateRegistrations<Puzzle, Active, Init, Idle, MoveHorizontal, MoveVertical, SolvedIdle,
-                               Solved> stateRegistrations;
+const Fini::StateRegistrations<Puzzle, Active, Init, Idle, MoveHorizontal, MoveVertical, SolvedIdle, Solved>
+    stateRegistrations;
 
 // The lock-pick's corner stands this far left of the spring's centre line
 // and above the resting lock part's bottom edge.

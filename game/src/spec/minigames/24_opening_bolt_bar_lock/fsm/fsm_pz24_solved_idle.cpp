@@ -63,18 +63,17 @@ std::vector<TimedNodeAction> openingActions(Puzzle& puzzle)
     SceneNode* third = find("lightning_3_perm");
     SceneNode* fourth = find("lightning_4_tmp");
     SceneNode* tube = find("lock_tube");
-    return {switchAt(first, 0.0f, true),         switchAt(second, 1.0f, true, true),
-            switchAt(second, 1.05f, false, false), switchAt(third, 1.05f, true),
-            switchAt(fourth, 2.05f, true, true),   switchAt(fourth, 3.05f, false, false),
+    return {switchAt(first, 0.0f, true),  switchAt(second, 1.0f, true, true),  switchAt(second, 1.05f, false, false),
+            switchAt(third, 1.05f, true), switchAt(fourth, 2.05f, true, true), switchAt(fourth, 3.05f, false, false),
             moveTube(tube, 2.05f)};
 }
 }
 
 SolvedIdle::SolvedIdle()
-    : StateImpl(Solved::getStateDescriptor(), winSound, SolvedInput::MousePassedOn),
-      puzzle_(ancestor<Puzzle>()),
-      lightningSound_(SoundMan::instance()->loadResource(lightningSound)->createInst(
-          puzzle_.getGame().getRoot().getSoundFxThread()))
+    : StateImpl(Solved::getStateDescriptor(), winSound, SolvedInput::MousePassedOn), puzzle_(ancestor<Puzzle>()),
+      lightningSound_(SoundMan::instance()
+                          ->loadResource(lightningSound)
+                          ->createInst(puzzle_.getGame().getRoot().getSoundFxThread()))
 {
     // Started and stopped by the timeline.
     lightningSound_->getCoreInst().setLooped(true);

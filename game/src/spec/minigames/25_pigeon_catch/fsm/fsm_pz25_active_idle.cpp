@@ -33,8 +33,8 @@ Idle::Idle() : puzzle_(ancestor<Puzzle>()) {}
 
 void Idle::declare(Fini::StateDesc& desc)
 {
-    Fini::addReactions<Idle, LocationEvents::MouseEvent, MinigameEvents::Obj2dClick,
-                       MinigameEvents::Obj2dUpdateCursor>(desc);
+    Fini::addReactions<Idle, LocationEvents::MouseEvent, MinigameEvents::Obj2dClick, MinigameEvents::Obj2dUpdateCursor>(
+        desc);
 }
 
 Fini::Result Idle::react(const LocationEvents::MouseEvent& event)
@@ -54,8 +54,7 @@ void Idle::hover(int x, int y)
         highlight->setVisible(false);
         Gamecore::Section* section = puzzle_.getSection();
         Scene2d* scene = section->isViewInited() ? section->getScene() : nullptr;
-        SceneObject2d* picked =
-            scene && x >= 0 && y >= 0 ? scene->pickObject2dAt(unsigned(x), unsigned(y)) : nullptr;
+        SceneObject2d* picked = scene && x >= 0 && y >= 0 ? scene->pickObject2dAt(unsigned(x), unsigned(y)) : nullptr;
         if (const std::optional<HexCoords> hex = puzzle_.asClickableHex(picked))
         {
             if (hoveredHex_ != hex)

@@ -19,8 +19,7 @@ bool isHexClickable(const Model& model, const HexCoords& hex)
            isSameOrAdjacentHex(hex, model.getPigeonPos(), config);
 }
 
-std::size_t getPossibleNewHexesForPigeon(const Model& model, const HexCoords& clickedHex,
-                                         std::vector<HexCoords>& out)
+std::size_t getPossibleNewHexesForPigeon(const Model& model, const HexCoords& clickedHex, std::vector<HexCoords>& out)
 {
     std::vector<HexCoords>& possibleHexes = out;
     ORB_CHECK(possibleHexes.empty());
@@ -30,8 +29,7 @@ std::size_t getPossibleNewHexesForPigeon(const Model& model, const HexCoords& cl
     const std::optional<HexCoords>& previous = model.getPrevPigeonPos();
     const bool onPigeon = clickedHex == pigeonHex;
     forEachNeighbourHex(config, pigeonHex, [&](const HexCoords& neighbour) {
-        if ((!previous || *previous != neighbour) &&
-            (onPigeon || !isSameOrAdjacentHex(neighbour, clickedHex, config)))
+        if ((!previous || *previous != neighbour) && (onPigeon || !isSameOrAdjacentHex(neighbour, clickedHex, config)))
             possibleHexes.push_back(neighbour);
     });
     if (possibleHexes.empty() && previous && (onPigeon || !isSameOrAdjacentHex(*previous, clickedHex, config)))

@@ -22,8 +22,7 @@ bool isHexClickable(const Model& model, const HexCoords& hex);
 // next to the click (all of them for a click on the pigeon), never the hex it
 // just came from unless nothing else is left and that one is not next to the
 // click either. out must come in empty; answers its length.
-std::size_t getPossibleNewHexesForPigeon(const Model& model, const HexCoords& clickedHex,
-                                         std::vector<HexCoords>& out);
+std::size_t getPossibleNewHexesForPigeon(const Model& model, const HexCoords& clickedHex, std::vector<HexCoords>& out);
 
 // Where the pigeon flees and which of its two move sounds plays.
 struct Flight

@@ -70,8 +70,7 @@ HexType Config::getHexType(const HexCoords& coords) const
 
 bool Config::isOnBoard(const HexCoords& coords) const
 {
-    return coords.first < numRows_ &&
-           coords.second < (coords.first % 2 == 1 ? numHexesRow1_ : numHexesRow0_);
+    return coords.first < numRows_ && coords.second < (coords.first % 2 == 1 ? numHexesRow1_ : numHexesRow0_);
 }
 
 void Config::resourceChangedImpl(const TiXmlElement& root, const std::string& /*path*/)

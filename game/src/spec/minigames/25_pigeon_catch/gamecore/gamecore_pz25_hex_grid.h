@@ -15,7 +15,8 @@ bool isLongRow(const Config& config, std::uint32_t row);
 
 // Calls visit for each neighbour of the hex on the board that is not
 // blocked: the two above, the left and the right one, the two below.
-void forEachNeighbourHex(const Config& config, const HexCoords& hex, const std::function<void(const HexCoords&)>& visit);
+void forEachNeighbourHex(const Config& config, const HexCoords& hex,
+                         const std::function<void(const HexCoords&)>& visit);
 
 // Geometry alone, whatever the board holds: a hex counts as adjacent to itself.
 bool isSameOrAdjacentHex(const HexCoords& a, const HexCoords& b, const Config& config);

@@ -128,8 +128,8 @@ Idle::Idle() : puzzle_(ancestor<Puzzle>()) {}
 
 void Idle::declare(Fini::StateDesc& desc)
 {
-    Fini::addReactions<Idle, MinigameEvents::Obj2dUpdateCursor, MinigameEvents::Obj2dClick,
-                       HudEvents::HintRequested>(desc);
+    Fini::addReactions<Idle, MinigameEvents::Obj2dUpdateCursor, MinigameEvents::Obj2dClick, HudEvents::HintRequested>(
+        desc);
 }
 
 std::optional<PointRef> Idle::pointAt(const SceneObject2d* object) const

@@ -30,8 +30,7 @@ class Puzzle : public Fini::Ex::State<Location, Puzzle, 1, MinigameBase>
 {
 public:
     static constexpr const char* takeSound = "sound/sfx/minigames/pz27_electric_pole/sfx_pole_top_wire_take";
-    static constexpr const char* connectedSound =
-        "sound/sfx/minigames/pz27_electric_pole/sfx_pole_top_wire_connected";
+    static constexpr const char* connectedSound = "sound/sfx/minigames/pz27_electric_pole/sfx_pole_top_wire_connected";
     static constexpr const char* leaveSound = "sound/sfx/minigames/pz27_electric_pole/sfx_pole_top_wire_leave";
     static constexpr const char* sparkSound = "sound/sfx/minigames/pz27_electric_pole/sfx_pole_top_spark";
     static constexpr const char* winSound = "/sound/sfx/minigames/pz27_electric_pole/sfx_pole_top_win";

@@ -30,8 +30,7 @@ Vector2 flat(const Vector3& position)
 }
 }
 
-PoleView::PoleView(Scene2d& scene, const Gamecore::Puzzles::ElectricPole::Model& model)
-    : scene_(scene), model_(model)
+PoleView::PoleView(Scene2d& scene, const Gamecore::Puzzles::ElectricPole::Model& model) : scene_(scene), model_(model)
 {
     SceneNode& root = scene.getWorld();
     const std::uint32_t numPins = model.getConfig().getNumPins();
@@ -117,8 +116,8 @@ void PoleView::layWire(SceneTexturedLine2d& line, const Vector2& from, const Vec
     unsigned width = 0;
     unsigned height = 0;
     Helpers::getTextureSize(line, width, height);
-    line.setTexCoordsHorizontal(0.0f, wireTextureRight((to - from).length(), line.getHeight(), float(width),
-                                                       float(height)));
+    line.setTexCoordsHorizontal(0.0f,
+                                wireTextureRight((to - from).length(), line.getHeight(), float(width), float(height)));
 }
 
 void PoleView::placeHeld(const PointRef& held, int x, int y)

@@ -34,7 +34,8 @@ std::vector<int> readPinList(std::string_view text)
 {
     std::vector<int> pins;
     const std::string copy(text);
-    for (const std::string& piece : boost::tokenizer<boost::char_separator<char>>(copy, boost::char_separator<char>(";")))
+    for (const std::string& piece :
+         boost::tokenizer<boost::char_separator<char>>(copy, boost::char_separator<char>(";")))
         pins.push_back(readPiece(piece));
     return pins;
 }

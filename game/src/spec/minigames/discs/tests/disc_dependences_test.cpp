@@ -52,8 +52,10 @@ TEST(DiscDependences, ADiscThatIsNotThereOrAnAbsurdMultiplierIsRejected)
         {"a follower above 3", "<dependences><disc id='0'><dependence id='9' multiplier='1'/></disc></dependences>",
          "disc 9 does not exist"},
         {"a negative id", "<dependences><disc id='-1'/></dependences>", "does not exist"},
-        {"a multiplier that is no number", "<dependences><disc id='0'><dependence id='1' multiplier='nan'/>"
-                                           "</disc></dependences>", "is not a finite number"},
+        {"a multiplier that is no number",
+         "<dependences><disc id='0'><dependence id='1' multiplier='nan'/>"
+         "</disc></dependences>",
+         "is not a finite number"},
         {"no multiplier", "<dependences><disc id='0'><dependence id='1'/></disc></dependences>", "multiplier"},
         {"no table", "", "dependences"},
     };

@@ -56,7 +56,8 @@ TEST_P(PlayedMaps, NameTheDetailsAndPagesOfEveryPlaceAndMarker)
 {
     const Gamecore::MapConfig map(GetParam());
     std::vector<std::string> layouts;
-    map.forEachLocation([&](const Gamecore::MapLocationConfig& location) { layouts.push_back(location.detailsLayout_); });
+    map.forEachLocation(
+        [&](const Gamecore::MapLocationConfig& location) { layouts.push_back(location.detailsLayout_); });
     map.forEachMarker([&](const Gamecore::MapMarkerConfig& marker) {
         EXPECT_TRUE(marker.details_ && marker.zoom_) << marker.name_;
         layouts.push_back(marker.details_.value_or(""));

@@ -49,8 +49,8 @@ const std::string soundFolder = "/sound/sfx/minigames/pz01_spare_parts_box/";
 
 // A point on each part where nothing lies over it, and on the box's floor.
 const std::map<std::string, std::pair<int, int>> points{
-    {"gear_a", {330, 380}},   {"gear_b", {640, 400}},   {"spring_a", {360, 440}}, {"spring_b", {700, 320}},
-    {"bolt_a", {620, 470}},   {"bolt_b", {470, 465}},   {"floor", {180, 160}},
+    {"gear_a", {330, 380}}, {"gear_b", {640, 400}}, {"spring_a", {360, 440}}, {"spring_b", {700, 320}},
+    {"bolt_a", {620, 470}}, {"bolt_b", {470, 465}}, {"floor", {180, 160}},
 };
 const Strings partNames{"gear_a", "gear_b", "spring_a", "spring_b", "bolt_a", "bolt_b"};
 
@@ -229,13 +229,7 @@ TEST_F(SparePartsBoxTest, TheClickRule)
          {firstClick},
          2},
         {"the chosen part again", {"bolt_a", "bolt_a"}, {}, {}, {"sfx_item_highlight"}, {firstClick}, 2},
-        {"a part under an open pair",
-         {"spring_a"},
-         {},
-         {},
-         {"sfx_item_highlight", "sfx_item_fail"},
-         {busyPart},
-         2},
+        {"a part under an open pair", {"spring_a"}, {}, {}, {"sfx_item_highlight", "sfx_item_fail"}, {busyPart}, 2},
         {"a covered part beside its chosen other part",
          {"spring_b", "spring_a"},
          {},
@@ -436,7 +430,8 @@ TEST(SparePartsBoxInTheWorkshop, SkippedThroughThePanelItEndsInTheInset)
     game.step(frame, 10);
     const FsmStates::HudStates::Puzzle& panel = *active<FsmStates::HudStates::Puzzle>(game);
     Harness::post(game, GameEvents::FillSkipProgress());
-    ASSERT_TRUE(LocationPlay::stepUntil(game, [&] { return panel.getSkipButton()->isEnabled(); }, 30));
+    ASSERT_TRUE(LocationPlay::stepUntil(
+        game, [&] { return panel.getSkipButton()->isEnabled(); }, 30));
     Harness::click(game, *panel.getSkipButton());
     const FsmStates::IngameDialogOpen* dialog = active<FsmStates::IngameDialogOpen>(game);
     ASSERT_NE(dialog, nullptr) << "the skip asks first";
@@ -452,10 +447,10 @@ TEST(SparePartsBoxInTheWorkshop, SkippedThroughThePanelItEndsInTheInset)
     EXPECT_EQ(Harness::errors(game), "");
 
     // The player can look at the emptied box and leave it.
-    ASSERT_TRUE(LocationPlay::stepUntil(game, [&] { return LocationPlay::settled(game); }))
-        << "the inset takes input";
+    ASSERT_TRUE(LocationPlay::stepUntil(game, [&] { return LocationPlay::settled(game); })) << "the inset takes input";
     EXPECT_TRUE(section(game, "pz01_spare_parts_box_inset").isViewInited());
-    EXPECT_NE(active<FsmStates::LocationStates::InsetFrame>(game), nullptr) << "the inset's frame with its close button";
+    EXPECT_NE(active<FsmStates::LocationStates::InsetFrame>(game), nullptr)
+        << "the inset's frame with its close button";
     Harness::post(game, LocationEvents::ExitCurrentSection());
     EXPECT_TRUE(LocationPlay::stepUntil(game, [&] {
         const Gamecore::Section* current = LocationPlay::location(game).getCurrentSection();

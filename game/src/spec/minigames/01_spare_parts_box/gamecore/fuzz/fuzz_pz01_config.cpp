@@ -84,8 +84,8 @@ void roundTrip(Model& model)
         stored.save(model);
         model.reset();
         stored.load(model);
-        const bool asSaved = model.getLastOpenPair() == -1 && model.isSolved() && model.isFirstClickShown() &&
-                             model.fitsConfig();
+        const bool asSaved =
+            model.getLastOpenPair() == -1 && model.isSolved() && model.isFirstClickShown() && model.fitsConfig();
         if (model.getConfig().isLoaded() && !asSaved)
             __builtin_trap();
     }

@@ -53,15 +53,20 @@ std::string configText(const std::string& pairs,
 {
     return "<config><scripts><on_enter src=''/><on_exit src=''/><on_finish src=''/><on_help src=''/></scripts>"
            "<skip allow_after_seconds='10'/><after_solved_idle_time value='1'/><extra_resource_dependencies/>"
-           "<pairs>" + pairs + "</pairs>" + finalParticle + "</config>";
+           "<pairs>" +
+           pairs + "</pairs>" + finalParticle + "</config>";
 }
 
 // Three pairs: the gears under the springs, the springs under the bolts.
 std::string threePairs()
 {
-    return "<pair>" + part("first", "gear_a", covering({1})) + part("second", "gear_b", covering({1, 2})) + "</pair>"
-           "<pair>" + part("first", "spring_a", covering({2})) + part("second", "spring_b") + "</pair>"
-           "<pair>" + part("first", "bolt_a") + part("second", "bolt_b") + "</pair>";
+    return "<pair>" + part("first", "gear_a", covering({1})) + part("second", "gear_b", covering({1, 2})) +
+           "</pair>"
+           "<pair>" +
+           part("first", "spring_a", covering({2})) + part("second", "spring_b") +
+           "</pair>"
+           "<pair>" +
+           part("first", "bolt_a") + part("second", "bolt_b") + "</pair>";
 }
 
 // The text with the first "from" replaced.
@@ -164,9 +169,14 @@ TEST_F(SparePartsBoxModelTest, ABrokenFileKeepsNoPair)
          configText("<pair>" + part("first", "a", "<top_pairs_indexes><index/></top_pairs_indexes>") + bolt +
                     "</pair>"),
          "absent attribute \"value\""},
-        {"index not a number", configText("<pair>" + part("first", "a", covering({0})) + bolt + "</pair>"
-                                          "<pair>" + part("first", "c", "<top_pairs_indexes><index value='top'/>"
-                                                                        "</top_pairs_indexes>") + bolt + "</pair>"),
+        {"index not a number",
+         configText("<pair>" + part("first", "a", covering({0})) + bolt +
+                    "</pair>"
+                    "<pair>" +
+                    part("first", "c",
+                         "<top_pairs_indexes><index value='top'/>"
+                         "</top_pairs_indexes>") +
+                    bolt + "</pair>"),
          "AttributeException caught"},
         {"index past the pairs",
          configText(threePairs() + "<pair>" + part("first", "x", covering({2, 4})) + bolt + "</pair>"),
@@ -176,11 +186,13 @@ TEST_F(SparePartsBoxModelTest, ABrokenFileKeepsNoPair)
         {"no final particle", configText(threePairs(), ""), "absent tag \"final_particle\""},
         {"no position", configText(threePairs(), "<final_particle><path src='s'/></final_particle>"),
          "absent tag \"position\""},
-        {"position not whole", configText(threePairs(), "<final_particle><position x='1.5' y='0' z='0'/>"
-                                                        "<path src='s'/></final_particle>"),
+        {"position not whole",
+         configText(threePairs(), "<final_particle><position x='1.5' y='0' z='0'/>"
+                                  "<path src='s'/></final_particle>"),
          "AttributeException caught"},
-        {"no depth", configText(threePairs(), "<final_particle><position x='1' y='0'/><path src='s'/>"
-                                              "</final_particle>"),
+        {"no depth",
+         configText(threePairs(), "<final_particle><position x='1' y='0'/><path src='s'/>"
+                                  "</final_particle>"),
          "absent attribute \"z\""},
         {"no path", configText(threePairs(), "<final_particle><position x='1' y='0' z='0'/></final_particle>"),
          "absent tag \"path\""},
@@ -334,7 +346,9 @@ TEST_F(SparePartsBoxModelTest, TheSampleBoxForcesTheOrderItIsSavedIn)
     for (std::size_t i = 0; i < pairs.size(); ++i)
     {
         const auto next = std::int32_t(i + 1);
-        const auto hasNext = [&](const Indices& list) { return std::find(list.begin(), list.end(), next) != list.end(); };
+        const auto hasNext = [&](const Indices& list) {
+            return std::find(list.begin(), list.end(), next) != list.end();
+        };
         const auto allAbove = [&](const Indices& list) {
             return std::all_of(list.begin(), list.end(), [&](std::int32_t index) { return index > std::int32_t(i); });
         };

@@ -42,7 +42,9 @@ const char* const finishMark = "board on_finish ran";
 std::string boardConfig(const std::string& idleTime)
 {
     return "<config><scripts><on_enter src=''/><on_exit src=''/><on_finish src='on_finish.lua'/><on_help src=''/>"
-           "</scripts><skip allow_after_seconds='10'/><after_solved_idle_time value='" + idleTime + "'/>"
+           "</scripts><skip allow_after_seconds='10'/><after_solved_idle_time value='" +
+           idleTime +
+           "'/>"
            "<extra_resource_dependencies/><magnet_hint font='/engine/fonts/system' posX='500' posY='700' posZ='5'/>"
            "<angle_threshold degrees='10'/><papers>"
            "<paper static_pos='1'><texture src='/scenes/attic/safe.png'/><position x='300' y='200' z='-3'/>"
@@ -65,7 +67,9 @@ const std::string boardScene = "<scene><object2d name='board_mask'><texture src=
 
 MinigameTest::FixtureMinigame fixture(const std::string& idleTime, const std::string& scene = boardScene)
 {
-    return {"announcements_board", boardConfig(idleTime), scene,
+    return {"announcements_board",
+            boardConfig(idleTime),
+            scene,
             {{"minigames/fixture/on_finish.lua", std::string("error(\"") + finishMark + "\")\n"}}};
 }
 
@@ -176,8 +180,9 @@ TEST_F(AnnouncementsBoardTest, AMagnetDraggedOntoAPaperHoldsItAndARefusedDropKee
     EXPECT_TRUE(model().isMagnetBusy(0));
     EXPECT_TRUE(model().isPaperFixed(1));
     EXPECT_TRUE(model().isPaperFixed(0)) << "static papers are always held";
-    EXPECT_EQ(HudProbe::timesSeen("ShowReactiveTooltip game/minigames/announcements_board/reactives/first_magnet_pick_up"),
-              1u);
+    EXPECT_EQ(
+        HudProbe::timesSeen("ShowReactiveTooltip game/minigames/announcements_board/reactives/first_magnet_pick_up"),
+        1u);
 
     // Taking it off again lets the paper swing in the next frame.
     model().setPaperAngle(1, 1.0f);

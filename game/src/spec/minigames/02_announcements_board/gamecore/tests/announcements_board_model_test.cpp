@@ -35,8 +35,9 @@ std::string common()
 std::string paper(const std::string& inside, const std::string& attributes = "")
 {
     return "<paper" + attributes + "><texture src='p.png'/><position x='10' y='20' z='-2'/><pivot x='4' y='5'/>" +
-           inside + "<thumbtacks><thumbtack><texture src='t.png'/><position x='1' y='2' z='3'/>"
-                    "<pivot x='6' y='7'/></thumbtack></thumbtacks></paper>";
+           inside +
+           "<thumbtacks><thumbtack><texture src='t.png'/><position x='1' y='2' z='3'/>"
+           "<pivot x='6' y='7'/></thumbtack></thumbtacks></paper>";
 }
 
 std::string magnet(const std::string& inside)
@@ -51,8 +52,8 @@ std::string board(const std::string& threshold = "20")
 {
     return "<config>" + common() + "<magnet_hint font='/fonts/hint' posX='1' posY='2' posZ='3'/>" +
            "<angle_threshold degrees='" + threshold + "'/><papers>" +
-           paper("<final_angle value='0'/><is_fixed value='1'/>", " static_pos='1'") +
-           "<note/>" + paper("<final_angle value='1.2'/><start_angle value='0.25'/>") + "</papers><magnets>" +
+           paper("<final_angle value='0'/><is_fixed value='1'/>", " static_pos='1'") + "<note/>" +
+           paper("<final_angle value='1.2'/><start_angle value='0.25'/>") + "</papers><magnets>" +
            magnet("<final_position x='12' y='22' z='-1'/>") + magnet("") + "</magnets></config>";
 }
 
@@ -204,11 +205,15 @@ TEST_F(AnnouncementsBoardModelTest, ADamagedFileLeavesAnEmptyBoard)
         {"no magnet hint", without(board(), "<magnet_hint font='/fonts/hint' posX='1' posY='2' posZ='3'/>"),
          "TiXmlExt::ElementException caught"},
         {"no threshold value", without(board(), " degrees='20'"), "TiXmlExt::AttributeException caught"},
-        {"papers without a paper", "<config>" + common() + "<magnet_hint font='f' posX='1' posY='2' posZ='3'/>"
-                                    "<angle_threshold degrees='20'/><papers><note/></papers><magnets>" + magnet("") +
-                                    "</magnets></config>", "TiXmlExt::ElementException caught"},
+        {"papers without a paper",
+         "<config>" + common() +
+             "<magnet_hint font='f' posX='1' posY='2' posZ='3'/>"
+             "<angle_threshold degrees='20'/><papers><note/></papers><magnets>" +
+             magnet("") + "</magnets></config>",
+         "TiXmlExt::ElementException caught"},
         {"a paper without thumbtacks",
-         without(board(), "<thumbtack><texture src='t.png'/><position x='1' y='2' z='3'/><pivot x='6' y='7'/></thumbtack>"),
+         without(board(),
+                 "<thumbtack><texture src='t.png'/><position x='1' y='2' z='3'/><pivot x='6' y='7'/></thumbtack>"),
          "TiXmlExt::ElementException caught"},
         {"a magnet without its angle", without(board(), "<angle degrees='30'/>"), "TiXmlExt::ElementException caught"},
     };

@@ -178,8 +178,8 @@ TEST_F(ControlUnitRulesTest, ABoltShowsForASecondAndAHalfAndRestsFor0Point6)
     for (int frame = 0; frame < 10; ++frame)
         changes.push_back(timer.step(0.25f));
     using C = BoltTimer::Change;
-    EXPECT_EQ(changes, (std::vector<C>{C::Show, C::None, C::None, C::None, C::None, C::Hide, C::None, C::None,
-                                       C::None, C::Show}));
+    EXPECT_EQ(changes, (std::vector<C>{C::Show, C::None, C::None, C::None, C::None, C::Hide, C::None, C::None, C::None,
+                                       C::Show}));
     EXPECT_TRUE(timer.isShown());
 }
 

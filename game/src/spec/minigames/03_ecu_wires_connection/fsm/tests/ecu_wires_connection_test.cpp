@@ -68,13 +68,19 @@ std::string unitConfig(std::pair<int, int> solution1 = {2, 2})
            "<pin_center_offset left_x='0' left_y='-2' right_x='0' right_y='2'/></hints>"
            "<colors><color name='red' value='FFFF0000'/><color name='blue' value='FF0000FF'/>"
            "<color name='green' value='8000FF00'/></colors>"
-           "<left_pins>" + pin("l0", "red", true) + pin("l1", "blue") + pin("l2", "green") + "</left_pins>"
-           "<right_pins>" + pin("r0", "blue") + pin("r1", "red") + pin("r2", "green") + "</right_pins>"
+           "<left_pins>" +
+           pin("l0", "red", true) + pin("l1", "blue") + pin("l2", "green") +
+           "</left_pins>"
+           "<right_pins>" +
+           pin("r0", "blue") + pin("r1", "red") + pin("r2", "green") +
+           "</right_pins>"
            "<left_pin_params><drag_offset x='-20' y='-20' z='0'/><wire_offset x='0' y='0' z='0'/></left_pin_params>"
            "<right_pin_params><drag_offset x='0' y='0' z='0'/><wire_offset x='0' y='0' z='0'/></right_pin_params>"
-           "<cleats>" + cleat(0, "color1='red' color2='blue'", 0, 0, "left_pin='0'") +
+           "<cleats>" +
+           cleat(0, "color1='red' color2='blue'", 0, 0, "left_pin='0'") +
            cleat(1, "color1='green' color2='green'", solution1.first, solution1.second) +
-           cleat(2, "color1='blue' color2='red'", 1, 1) + "</cleats>"
+           cleat(2, "color1='blue' color2='red'", 1, 1) +
+           "</cleats>"
            "<wires width='6' root_power='100' pin_power='50'><texture src='/scenes/attic/beam.png'/>"
            "<left_wire_root_dir x='1' y='0' z='0'/><left_wire_pin_dir x='-1' y='0' z='0'/>"
            "<right_wire_root_dir x='-1' y='0' z='0'/><right_wire_pin_dir x='1' y='0' z='0'/>"
@@ -86,8 +92,8 @@ std::string unitConfig(std::pair<int, int> solution1 = {2, 2})
 std::string object(const std::string& name, int x, int y, int size, int z = 0)
 {
     return "<object2d name='" + name + "'><texture src='/scenes/attic/attic_back.png'/><position x='" +
-           std::to_string(x) + "' y='" + std::to_string(y) + "' z='" + std::to_string(z) +
-           "'/><size width='" + std::to_string(size) + "' height='" + std::to_string(size) + "'/></object2d>";
+           std::to_string(x) + "' y='" + std::to_string(y) + "' z='" + std::to_string(z) + "'/><size width='" +
+           std::to_string(size) + "' height='" + std::to_string(size) + "'/></object2d>";
 }
 
 std::string node(const std::string& name, int x, int y)
@@ -118,16 +124,19 @@ std::string unitScene(bool withBolts = true)
     }
     scene += object("final_effect_node", 0, 0, 10);
     if (withBolts)
-        scene += "<lightning name='lightning1'><position x='0' y='0' z='-4'/><texture src='/engine/textures/lightning.png'/>"
-                 "<source x='0' y='0'/><target x='10' y='10'/><size width='8' section_length='8'/></lightning>"
-                 "<lightning name='lightning2'><position x='0' y='0' z='-4'/><texture src='/engine/textures/lightning.png'/>"
-                 "<source x='0' y='0'/><target x='10' y='10'/><size width='8' section_length='8'/></lightning>";
+        scene +=
+            "<lightning name='lightning1'><position x='0' y='0' z='-4'/><texture src='/engine/textures/lightning.png'/>"
+            "<source x='0' y='0'/><target x='10' y='10'/><size width='8' section_length='8'/></lightning>"
+            "<lightning name='lightning2'><position x='0' y='0' z='-4'/><texture src='/engine/textures/lightning.png'/>"
+            "<source x='0' y='0'/><target x='10' y='10'/><size width='8' section_length='8'/></lightning>";
     return scene + "</scene>";
 }
 
 MinigameTest::FixtureMinigame fixture(std::pair<int, int> solution1 = {2, 2}, bool withBolts = true)
 {
-    return {"ecu_wires_connection", unitConfig(solution1), unitScene(withBolts),
+    return {"ecu_wires_connection",
+            unitConfig(solution1),
+            unitScene(withBolts),
             {{"minigames/fixture/on_finish.lua", std::string("error(\"") + finishMark + "\")\n"},
              {std::string(lampSound).substr(1) + ".ogg", MinigameTest::secondsLongSound()}}};
 }
@@ -236,8 +245,7 @@ TEST_F(ECUWiresConnectionTest, Drops)
         {"other side, unlocked", {0, -1, 2, -1, -1, -1}, mask(1, rightSide), {0, -1, 1, -1, -1, -1}, 2},
         // Once the locked pin was taken off without a way back.
         {"other side, locked", {0, -1, -1, -1, -1, -1}, mask(0, rightSide), {0, -1, -1, -1, -1, -1}, std::nullopt},
-        {"other side holding a pin", {0, -1, -1, 0, -1, -1}, mask(1, rightSide), {0, -1, -1, 0, -1, -1},
-         std::nullopt},
+        {"other side holding a pin", {0, -1, -1, 0, -1, -1}, mask(1, rightSide), {0, -1, -1, 0, -1, -1}, std::nullopt},
         {"nothing, from a cleat", {0, -1, -1, -1, 1, -1}, nowhere, {0, -1, -1, -1, -1, -1}, std::nullopt},
         {"nothing, from its start", {0, -1, 2, -1, -1, -1}, nowhere, {0, -1, 2, -1, -1, -1}, std::nullopt},
     };
@@ -245,8 +253,7 @@ TEST_F(ECUWiresConnectionTest, Drops)
     {
         SCOPED_TRACE(c.name);
         for (std::size_t i = 0; i < c.before.size(); ++i)
-            model().setConnection(i / 2, int(i % 2),
-                                  c.before[i] < 0 ? std::nullopt : std::optional<int>(c.before[i]));
+            model().setConnection(i / 2, int(i % 2), c.before[i] < 0 ? std::nullopt : std::optional<int>(c.before[i]));
         puzzle().updateScene(true);
         const std::optional<std::size_t> on = model().findCleatByPin(leftSide, 1);
         click(on ? mask(*on, leftSide) : pinStart(leftSide, 1));
@@ -353,7 +360,8 @@ TEST_F(ECUWiresConnectionTest, TheHintShowsAnEmptySideAndItsPinOrOneWrongSide)
     // The first empty side: cleat 1's left; its pin is the green left one.
     Harness::post(*game_, HudEvents::HintRequested());
     frames();
-    EXPECT_EQ(HudProbe::hintsSeen(), (Strings{"PlayHintVfx 0 at 425,380", "PlayHintVfx 0 at 120,518", "NotifyHintUsed"}));
+    EXPECT_EQ(HudProbe::hintsSeen(),
+              (Strings{"PlayHintVfx 0 at 425,380", "PlayHintVfx 0 at 120,518", "NotifyHintUsed"}));
 
     // Every side full, cleat 2's left with a pin not its own: one target.
     model().skip();
@@ -391,18 +399,19 @@ TEST_F(ECUWiresConnectionTest, EveryCleatFullAndNotSolvedIsToldAsAWrongCombinati
     click(pinStart(rightSide, 1));
     click(mask(1, rightSide));
     frames();
-    EXPECT_EQ(HudProbe::timesSeen("ShowReactiveTooltip game/minigames/ecu_wires_connection/reactives/wrong_combination"),
-              1u);
+    EXPECT_EQ(
+        HudProbe::timesSeen("ShowReactiveTooltip game/minigames/ecu_wires_connection/reactives/wrong_combination"), 1u);
 }
 
 TEST_F(ECUWiresConnectionTest, SolvingByPlayFlashesTheBoltsAndFinishes)
 {
     Random15::setSource([] { return 0; });
     start();
-    const std::vector<std::pair<Point, Point>> moves = {
-        {pinStart(rightSide, 0), mask(0, rightSide)}, {pinStart(leftSide, 2), mask(1, leftSide)},
-        {pinStart(rightSide, 2), mask(1, rightSide)}, {pinStart(leftSide, 1), mask(2, leftSide)},
-        {pinStart(rightSide, 1), mask(2, rightSide)}};
+    const std::vector<std::pair<Point, Point>> moves = {{pinStart(rightSide, 0), mask(0, rightSide)},
+                                                        {pinStart(leftSide, 2), mask(1, leftSide)},
+                                                        {pinStart(rightSide, 2), mask(1, rightSide)},
+                                                        {pinStart(leftSide, 1), mask(2, leftSide)},
+                                                        {pinStart(rightSide, 1), mask(2, rightSide)}};
     for (const auto& [from, to] : moves)
     {
         click(from);

@@ -58,19 +58,19 @@ std::string wiresAndLight()
 
 // Left pins red (locked), red, green; right pins blue, green, red. Cleat 0
 // wants red and blue and starts with the locked pin; cleat 1 wants green twice.
-std::string unit(const std::string& cleats = cleat("color1='red' color2='blue'",
-                                                   "solution_left_pin='0' solution_right_pin='0' left_pin='0'") +
-                                             cleat("color1='green' color2='green'",
-                                                   "solution_left_pin='2' solution_right_pin='1'"),
-                 const std::string& colors = "<color name='red' value='FFE03A2E'/><color name='blue' value='ff0000ff'/>")
+std::string unit(
+    const std::string& cleats = cleat("color1='red' color2='blue'",
+                                      "solution_left_pin='0' solution_right_pin='0' left_pin='0'") +
+                                cleat("color1='green' color2='green'", "solution_left_pin='2' solution_right_pin='1'"),
+    const std::string& colors = "<color name='red' value='FFE03A2E'/><color name='blue' value='ff0000ff'/>")
 {
     return "<config>" + GamecoreTest::commonConfigElements() +
            "<hints><cleat_center_offset left_x='-6' left_y='1' right_x='6' right_y='2'/>"
            "<pin_center_offset left_x='0' left_y='-4' right_x='0' right_y='-5'/></hints><colors>" +
-           colors + "</colors><left_pins>" + pin("l0", "red", " locked='1'") + pin("l1", "red") +
-           pin("l2", "green") + "</left_pins><right_pins>" + pin("r0", "blue") + pin("r1", "green") +
-           pin("r2", "red") + "</right_pins>" + pinParams("left", "-10") + pinParams("right", "10") + "<cleats>" +
-           cleats + "</cleats>" + wiresAndLight() + "</config>";
+           colors + "</colors><left_pins>" + pin("l0", "red", " locked='1'") + pin("l1", "red") + pin("l2", "green") +
+           "</left_pins><right_pins>" + pin("r0", "blue") + pin("r1", "green") + pin("r2", "red") + "</right_pins>" +
+           pinParams("left", "-10") + pinParams("right", "10") + "<cleats>" + cleats + "</cleats>" + wiresAndLight() +
+           "</config>";
 }
 
 int bit(const char* name)
@@ -142,8 +142,8 @@ TEST_F(ECUWiresConnectionModelTest, ColourValuesAndNames)
     for (const auto& c : cases)
     {
         SCOPED_TRACE(c.name);
-        const auto model = load(unit(cleat("color1='red' color2='blue'", "solution_left_pin='0' solution_right_pin='0'"),
-                                     c.colors));
+        const auto model =
+            load(unit(cleat("color1='red' color2='blue'", "solution_left_pin='0' solution_right_pin='0'"), c.colors));
         EXPECT_EQ(errors(), Strings{});
         EXPECT_EQ(model->getConfig().getColor(Config::getColorByName(c.colorName)), c.value);
         EXPECT_EQ(log_.contains("debug check (noentry) failed"), c.failedCheck);
@@ -334,7 +334,8 @@ TEST_F(ECUWiresConnectionModelTest, TheRecordKeepsConnectionsAndFlags)
 // than judged against cleats and pins that are not there.
 TEST_F(ECUWiresConnectionModelTest, ARecordThatDoesNotFitIsReset)
 {
-    const std::string oneCleat = unit(cleat("color1='red' color2='blue'", "solution_left_pin='0' solution_right_pin='0'"));
+    const std::string oneCleat =
+        unit(cleat("color1='red' color2='blue'", "solution_left_pin='0' solution_right_pin='0'"));
     std::string fewerPins = unit();
     fewerPins.erase(fewerPins.find(pin("r2", "red")), pin("r2", "red").size());
     const struct

@@ -56,8 +56,8 @@ std::string deviceConfig()
 
 std::string object(const std::string& name, int x, int y)
 {
-    return "<object2d name='" + name + "'><texture src='/scenes/attic/shard.png'/><position x='" +
-           std::to_string(x) + "' y='" + std::to_string(y) + "' z='-1'/></object2d>";
+    return "<object2d name='" + name + "'><texture src='/scenes/attic/shard.png'/><position x='" + std::to_string(x) +
+           "' y='" + std::to_string(y) + "' z='-1'/></object2d>";
 }
 
 std::string deviceScene()
@@ -249,7 +249,8 @@ TEST_F(TeleportPlayTest, TheSolvedDeviceWaitsForTheFlickerThenFinishes)
     click("switch_2_mask");
     EXPECT_TRUE(device().isSolved());
     EXPECT_NE(active<Teleport::Active>(game_), nullptr) << "still flickering";
-    ASSERT_TRUE(LocationPlay::stepUntil(game_, [&] { return active<Teleport::Solved>(game_) != nullptr; }, 30));
+    ASSERT_TRUE(LocationPlay::stepUntil(
+        game_, [&] { return active<Teleport::Solved>(game_) != nullptr; }, 30));
     EXPECT_TRUE(device().isFinished());
     // Fading from the lit alpha toward the solved one at half a unit a second.
     EXPECT_GT(node("pipe_red").getAlphaBase(), 0.75f);
@@ -265,7 +266,8 @@ TEST_F(TeleportPlayTest, ASkipWhileOffSwitchesTheDeviceOnFirst)
     EXPECT_EQ(played("sfx_devise_launch"), 1u);
     EXPECT_TRUE(device().isSolved());
     EXPECT_TRUE(device().isSwitchOn(3)) << "a switch without a pipe stays as it was";
-    ASSERT_TRUE(LocationPlay::stepUntil(game_, [&] { return active<Teleport::Solved>(game_) != nullptr; }, 30));
+    ASSERT_TRUE(LocationPlay::stepUntil(
+        game_, [&] { return active<Teleport::Solved>(game_) != nullptr; }, 30));
     EXPECT_EQ(powerVariable(), true);
 }
 }

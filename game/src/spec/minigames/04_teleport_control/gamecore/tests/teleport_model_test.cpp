@@ -18,8 +18,8 @@
 using Gamecore::Puzzles::TeleportControl::BlinkTiming;
 using Gamecore::Puzzles::TeleportControl::Config;
 using Gamecore::Puzzles::TeleportControl::Mix;
-using Gamecore::Puzzles::TeleportControl::Model;
 using Gamecore::Puzzles::TeleportControl::mixFromList;
+using Gamecore::Puzzles::TeleportControl::Model;
 using Strings = std::vector<std::string>;
 
 namespace
@@ -49,8 +49,8 @@ struct DeviceFile
         return std::string("<config>") + commonPart +
                "<screen_effect gray='1'/><final_particles><particle src='fx/win.psysl' presim_time='0.5'/>"
                "<particle src='/fx/sparks.psysl' presim_time='0'/></final_particles><color_mixes>" +
-               mixes + "</color_mixes><light alpha_on='0.8' alpha_solved='1'/><pipes>" + pipes +
-               "</pipes><switches>" + switches + "</switches><lamps>" + lamps +
+               mixes + "</color_mixes><light alpha_on='0.8' alpha_solved='1'/><pipes>" + pipes + "</pipes><switches>" +
+               switches + "</switches><lamps>" + lamps +
                "</lamps><power><pipe name='p_power'/><button on='b_on' off='b_off' glint='fx/glint.pset'/></power>"
                "<timings><pipe_blink stop_time='1.2' time_mul='3' shift_mul='0.4' threshold='1.1'/>"
                "<switch auto_reset_time='1.5'/><gray_effect disable_time='2'/></timings></config>";
@@ -76,8 +76,8 @@ protected:
 TEST(TeleportColorsTest, AMixtureListSetsTheBitsOfTheNamesItKnows)
 {
     const std::pair<const char*, Mix> cases[] = {
-        {"red", 1},  {"yellow", 2},        {"blue", 4},   {"red|green|blue", 5}, {"red|red", 1},
-        {"", 0},     {"Red|BLUE", 0},      {"blue|", 4},  {"|yellow||", 2},      {"red |blue", 4},
+        {"red", 1}, {"yellow", 2},   {"blue", 4},  {"red|green|blue", 5}, {"red|red", 1},
+        {"", 0},    {"Red|BLUE", 0}, {"blue|", 4}, {"|yellow||", 2},      {"red |blue", 4},
     };
     for (const auto& [list, mix] : cases)
         EXPECT_EQ(mixFromList(list), mix) << list;
@@ -282,9 +282,9 @@ TEST_F(TeleportModelTest, SkipPowersTheDeviceAndLeavesASwitchWithoutAPipe)
     model->skip();
     EXPECT_TRUE(model->isPowerOn());
     EXPECT_TRUE(model->isSolved());
-    EXPECT_EQ(std::vector<bool>({model->isSwitchOn(0), model->isSwitchOn(1), model->isSwitchOn(2),
-                                 model->isSwitchOn(3)}),
-              (std::vector<bool>{true, true, false, true}));
+    EXPECT_EQ(
+        std::vector<bool>({model->isSwitchOn(0), model->isSwitchOn(1), model->isSwitchOn(2), model->isSwitchOn(3)}),
+        (std::vector<bool>{true, true, false, true}));
     EXPECT_FALSE(model->isPipeOn(2));
 }
 
@@ -313,10 +313,10 @@ TEST_F(TeleportModelTest, TheRecordRoundTripsAndFitsOnlyWithTheFilesCounts)
         stored.save(*saved);
         stored.load(*loaded);
         EXPECT_TRUE(loaded->isPowerOn());
-        EXPECT_EQ(std::vector<bool>({loaded->isSwitchOn(0), loaded->isSwitchOn(1), loaded->isSwitchOn(2),
-                                     loaded->isSwitchOn(3), loaded->isPipeOn(0), loaded->isPipeOn(1),
-                                     loaded->isPipeOn(2)}),
-                  (std::vector<bool>{true, false, true, true, true, false, true}));
+        EXPECT_EQ(
+            std::vector<bool>({loaded->isSwitchOn(0), loaded->isSwitchOn(1), loaded->isSwitchOn(2),
+                               loaded->isSwitchOn(3), loaded->isPipeOn(0), loaded->isPipeOn(1), loaded->isPipeOn(2)}),
+            (std::vector<bool>{true, false, true, true, true, false, true}));
         EXPECT_TRUE(loaded->fitsConfig());
     }
     struct Case
@@ -327,8 +327,7 @@ TEST_F(TeleportModelTest, TheRecordRoundTripsAndFitsOnlyWithTheFilesCounts)
     };
     for (const Case& c : {Case{{false, true, false}, {true, false, false, false}, true},
                           Case{{false, true}, {true, false, false, false}, false},
-                          Case{{false, true, false}, {true, false, false, false, true}, false},
-                          Case{{}, {}, false}})
+                          Case{{false, true, false}, {true, false, false, false, true}, false}, Case{{}, {}, false}})
     {
         const auto model = makeDevice();
         SerializeTest::FunctionSerializable record([&](SerializeArchive& arc) {

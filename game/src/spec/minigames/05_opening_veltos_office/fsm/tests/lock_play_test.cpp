@@ -143,7 +143,8 @@ protected:
         cursorX_ = 362 + 100 * slot;
         cursorY_ = grabY_;
         moveTo(cursorX_, cursorY_);
-        ASSERT_TRUE(LocationPlay::stepUntil(game_, [&] { return at("lockpick").x == float(371 + 100 * slot); }, 100));
+        ASSERT_TRUE(LocationPlay::stepUntil(
+            game_, [&] { return at("lockpick").x == float(371 + 100 * slot); }, 100));
     }
 
     // The cursor rise above the point where the lock-pick was taken.
@@ -224,7 +225,8 @@ TEST_F(LockPlayTest, TheLockPickTravelsOnItsSpringAndSetsTheNextSlotOfTheOrder)
     EXPECT_TRUE(played("sfx_lockpart_right"));
     EXPECT_EQ(lock().getRaisedSlots(), Ints{1});
     // Set, and straight back to the push with the lock-pick still up.
-    ASSERT_TRUE(LocationPlay::stepUntil(game_, [&] { return active<Lock::MoveVertical>(game_) != nullptr; }, 10));
+    ASSERT_TRUE(LocationPlay::stepUntil(
+        game_, [&] { return active<Lock::MoveVertical>(game_) != nullptr; }, 10));
     EXPECT_EQ(at("lock", 1).y, 190.0f);
     EXPECT_EQ(at("lockpick").y, 409.0f);
 
@@ -234,7 +236,8 @@ TEST_F(LockPlayTest, TheLockPickTravelsOnItsSpringAndSetsTheNextSlotOfTheOrder)
     release();
     EXPECT_NE(active<Lock::Idle>(game_), nullptr);
     EXPECT_EQ(at("lock", 1).y, 190.0f);
-    ASSERT_TRUE(LocationPlay::stepUntil(game_, [&] { return std::abs(at("lockpick").y - 469.0f) < 0.05f; }, 100));
+    ASSERT_TRUE(LocationPlay::stepUntil(
+        game_, [&] { return std::abs(at("lockpick").y - 469.0f) < 0.05f; }, 100));
 }
 
 TEST_F(LockPlayTest, AWrongSlotAtTheTopDropsTheSetOnesWithOneFailSound)
@@ -253,7 +256,8 @@ TEST_F(LockPlayTest, AWrongSlotAtTheTopDropsTheSetOnesWithOneFailSound)
     ASSERT_FALSE(HasFatalFailure());
     pushThrough({21, 60});
     ASSERT_EQ(lock().getRaisedSlots(), Ints{1});
-    ASSERT_TRUE(LocationPlay::stepUntil(game_, [&] { return active<Lock::MoveVertical>(game_) != nullptr; }, 10));
+    ASSERT_TRUE(LocationPlay::stepUntil(
+        game_, [&] { return active<Lock::MoveVertical>(game_) != nullptr; }, 10));
     pushThrough({0});
     carryTo(2);
     ASSERT_FALSE(HasFatalFailure());
@@ -330,7 +334,8 @@ TEST_F(LockPlayTest, ASkipLowersTheLockPartsFromTheTopDuringThePause)
     // 0.4 of the 0.5 s left after the first frame: 48 pixels.
     EXPECT_EQ(at("lock", 0).y, 202.0f);
     EXPECT_EQ(at("lockpick").y, 421.0f);
-    ASSERT_TRUE(LocationPlay::stepUntil(game_, [&] { return active<Lock::Solved>(game_) != nullptr; }, 20));
+    ASSERT_TRUE(LocationPlay::stepUntil(
+        game_, [&] { return active<Lock::Solved>(game_) != nullptr; }, 20));
     EXPECT_EQ(at("lock", 2).y, 250.0f);
     EXPECT_EQ(at("lockpick").y, 469.0f);
     EXPECT_TRUE(lock().isFinished());

@@ -148,24 +148,49 @@ TEST_F(LockModelTest, RefusesFilesThatCannotBePlayed)
     const char* const ordering = "Solve sequence is not an ordering of the slots!";
     const char* const defaultSlot = "Lockpick default slot is out of range!";
     const Case cases[] = {
-        {"one entry more", with([](LockFile& f) { f.sequence = {2, 3, 1, 1}; }), quantity},
-        {"one entry fewer", with([](LockFile& f) { f.sequence = {2, 3}; }), quantity},
-        {"fewer, sequence first", with([](LockFile& f) { f.sequence = {2, 3}; f.sequenceFirst = true; }), quantity},
+        {"one entry more", with([](LockFile& f) {
+             f.sequence = {2, 3, 1, 1};
+         }),
+         quantity},
+        {"one entry fewer", with([](LockFile& f) {
+             f.sequence = {2, 3};
+         }),
+         quantity},
+        {"fewer, sequence first", with([](LockFile& f) {
+             f.sequence = {2, 3};
+             f.sequenceFirst = true;
+         }),
+         quantity},
         {"sequence first", with([](LockFile& f) { f.sequenceFirst = true; }), nullptr},
-        {"a slot twice", with([](LockFile& f) { f.sequence = {2, 2, 1}; }), ordering},
-        {"a slot past the last", with([](LockFile& f) { f.sequence = {2, 4, 1}; }), ordering},
-        {"slot zero", with([](LockFile& f) { f.sequence = {0, 1, 2}; }), ordering},
-        {"lowest int", with([](LockFile& f) { f.sequence = {2, -2147483647 - 1, 1}; }), ordering},
+        {"a slot twice", with([](LockFile& f) {
+             f.sequence = {2, 2, 1};
+         }),
+         ordering},
+        {"a slot past the last", with([](LockFile& f) {
+             f.sequence = {2, 4, 1};
+         }),
+         ordering},
+        {"slot zero", with([](LockFile& f) {
+             f.sequence = {0, 1, 2};
+         }),
+         ordering},
+        {"lowest int", with([](LockFile& f) {
+             f.sequence = {2, -2147483647 - 1, 1};
+         }),
+         ordering},
         {"default slot N", with([](LockFile& f) { f.defaultSlot = 3; }), defaultSlot},
         {"default slot N - 1", with([](LockFile& f) { f.defaultSlot = 2; }), nullptr},
         {"default slot -1", with([](LockFile& f) { f.defaultSlot = -1; }), defaultSlot},
         {"rectangle of N pixels", with([](LockFile& f) { f.right = f.left + 3; }), nullptr},
         {"rectangle under N pixels", with([](LockFile& f) { f.right = f.left + 2; }),
          "Lockpick move rectangle is narrower than its 3 slots!"},
-        {"rectangle from the lowest to the highest int",
-         with([](LockFile& f) { f.left = -2147483647 - 1; f.right = 2147483647; }), nullptr},
-        {"rectangle left of its left",
-         with([](LockFile& f) { f.right = f.left - 10; }), "Lockpick move rectangle has its edges out of order!"},
+        {"rectangle from the lowest to the highest int", with([](LockFile& f) {
+             f.left = -2147483647 - 1;
+             f.right = 2147483647;
+         }),
+         nullptr},
+        {"rectangle left of its left", with([](LockFile& f) { f.right = f.left - 10; }),
+         "Lockpick move rectangle has its edges out of order!"},
         {"pushing rectangle upside down", with([](LockFile& f) { f.topVert = "700"; }),
          "Lockpick move rectangle has its edges out of order!"},
         {"massless spring", with([](LockFile& f) { f.horizontalSpring = "stiffness='120' damping='18' mass='0'"; }),
@@ -173,7 +198,11 @@ TEST_F(LockModelTest, RefusesFilesThatCannotBePlayed)
         {"spring too stiff for the steps",
          with([](LockFile& f) { f.horizontalSpring = "stiffness='1e6' damping='18' mass='1'"; }),
          "never comes to rest"},
-        {"no slots", with([](LockFile& f) { f.slots = 0; f.sequence = {}; }), "absent tag \"slot\""},
+        {"no slots", with([](LockFile& f) {
+             f.slots = 0;
+             f.sequence = {};
+         }),
+         "absent tag \"slot\""},
     };
     for (const Case& c : cases)
     {
@@ -269,7 +298,7 @@ TEST_F(LockModelTest, TheRecordFitsOnlyWithItsSlotAmongTheSlotsAndItsSetSlotsBeg
         bool fits;
     };
     const Case cases[] = {
-        {0, {}, true}, {2, {1, 2}, true}, {3, {}, false}, {-1, {}, false},
+        {0, {}, true},   {2, {1, 2}, true},  {3, {}, false},           {-1, {}, false},
         {0, {2}, false}, {0, {1, 1}, false}, {0, {1, 2, 0, 1}, false}, {0, {1, 2, 0}, true},
     };
     for (const Case& c : cases)
@@ -324,7 +353,7 @@ TEST_F(LockModelTest, TheCursorFindsItsSlotByTheRectanglesWidthPerSlot)
     // From 312 to 612: 100 pixels per slot.
     const auto model = makeLock();
     const std::pair<float, std::int32_t> cases[] = {
-        {-5000.0f, 0}, {200.0f, 0}, {311.0f, 0}, {312.0f, 0}, {411.9f, 0}, {412.0f, 1},
+        {-5000.0f, 0}, {200.0f, 0}, {311.0f, 0}, {312.0f, 0},  {411.9f, 0}, {412.0f, 1},
         {511.0f, 1},   {512.0f, 2}, {612.0f, 2}, {9000.0f, 2}, {1e30f, 2},
     };
     for (const auto& [x, slot] : cases)
@@ -346,10 +375,18 @@ TEST_F(LockModelTest, TheSolvedShiftSinksFromTheTopToRestWhileThePauseRunsOut)
     };
     // 60 pixels at the top.
     const Case cases[] = {
-        {"1.5", 1.5f, 60}, {"1.5", 0.75f, 30}, {"1.5", 0.0f, 0}, {"1.5", -0.2f, 0},
+        {"1.5", 1.5f, 60},
+        {"1.5", 0.75f, 30},
+        {"1.5", 0.0f, 0},
+        {"1.5", -0.2f, 0},
         // Three quarters and exactly half a pixel round up, 0.4 pixel down.
-        {"1.5", 0.01875f, 1}, {"1.5", 0.0125f, 1}, {"1.5", 0.01f, 0},
-        {"1.5", 4.0f, 60}, {"0", 0.0f, 0}, {"0", 1.0f, 0}, {"-1", -1.0f, 0},
+        {"1.5", 0.01875f, 1},
+        {"1.5", 0.0125f, 1},
+        {"1.5", 0.01f, 0},
+        {"1.5", 4.0f, 60},
+        {"0", 0.0f, 0},
+        {"0", 1.0f, 0},
+        {"-1", -1.0f, 0},
     };
     for (const Case& c : cases)
     {

@@ -126,11 +126,17 @@ TEST(PushGaugeTest, SpringSoundsFollowTheChangeAndTheDustComesOncePerReach)
     };
     // A push of at most 60 pixels.
     const Step steps[] = {
-        {10, 10, true, false, false}, {30, 30, true, false, false}, {20, 20, false, true, false},
+        {10, 10, true, false, false},
+        {30, 30, true, false, false},
+        {20, 20, false, true, false},
         {20, 20, false, false, false},
         // Below the start and beyond the top: no sound at either end.
-        {-5, 0, false, false, false}, {70, 60, false, false, true}, {60, 60, false, false, false},
-        {65, 60, false, false, false}, {59, 59, false, true, false}, {60, 60, false, false, true},
+        {-5, 0, false, false, false},
+        {70, 60, false, false, true},
+        {60, 60, false, false, false},
+        {65, 60, false, false, false},
+        {59, 59, false, true, false},
+        {60, 60, false, false, true},
     };
     PushGauge gauge(60);
     int index = 0;

@@ -60,10 +60,18 @@ std::string doorConfig()
     return "<config><scripts><on_enter src=''/><on_exit src=''/><on_finish src=''/><on_help src=''/></scripts>"
            "<skip allow_after_seconds='10'/><after_solved_idle_time value='1'/><extra_resource_dependencies>"
            "<dir src='/sound/sfx/minigames/pz06_assembly_room_door'/></extra_resource_dependencies>"
-           "<doors><left_door><row y='100' z='1'>" + item("a", 1) + item("b", 2) + "</row>"
-           "<row y='200' z='1'>" + item("c", 1) + item("d", 2) + "</row></left_door>"
-           "<right_door><row y='100' z='1'>" + item("e", 3) + item("f", 1) + "</row>"
-           "<row y='200' z='1'>" + item("g", 1) + item("h", 3) + "</row></right_door></doors>"
+           "<doors><left_door><row y='100' z='1'>" +
+           item("a", 1) + item("b", 2) +
+           "</row>"
+           "<row y='200' z='1'>" +
+           item("c", 1) + item("d", 2) +
+           "</row></left_door>"
+           "<right_door><row y='100' z='1'>" +
+           item("e", 3) + item("f", 1) +
+           "</row>"
+           "<row y='200' z='1'>" +
+           item("g", 1) + item("h", 3) +
+           "</row></right_door></doors>"
            "<tunes><shiftX x='140' y='0' z='0'/><shiftY x='0' y='0' z='0'/><shiftOddRow x='20' y='0' z='0'/>"
            "<leftCenter x='300' y='0' z='0'/><rightCenter x='600' y='0' z='0'/>"
            "<controllerTune delay='700' xShift='140'/></tunes>"
@@ -75,7 +83,8 @@ std::string doorConfig()
 
 FixtureMinigame doorFixture()
 {
-    FixtureMinigame fixture{"assembly_room_door", doorConfig(),
+    FixtureMinigame fixture{"assembly_room_door",
+                            doorConfig(),
                             "<scene><object2d name='backdrop'><texture src='/scenes/attic/safe.png'/>"
                             "<position x='900' y='650' z='-1'/></object2d></scene>",
                             {}};
@@ -292,13 +301,15 @@ TEST_F(AssemblyRoomDoorTest, ASkipClearsTheDoorsAndOpensThePipesDuringThePause)
     EXPECT_TRUE(model().isSolved());
     EXPECT_FALSE(model().isFinished());
     EXPECT_TRUE(played("sfx_assembly_win"));
-    ASSERT_TRUE(LocationPlay::stepUntil(game_, [&] { return !object("h")->isEnabled(); }, 60));
+    ASSERT_TRUE(LocationPlay::stepUntil(
+        game_, [&] { return !object("h")->isEnabled(); }, 60));
     for (const char* name : {"a", "b", "c", "d", "e", "f", "g", "h"})
         EXPECT_FALSE(object(name)->isEnabled()) << name;
     ASSERT_EQ(puzzle()->getLeftPipes().size(), 1u);
     EXPECT_LT(puzzle()->getLeftPipes()[0].getSegments()[0].position.x, 50.0f);
     EXPECT_GT(puzzle()->getRightPipes()[0].getSegments()[0].position.x, 800.0f);
-    ASSERT_TRUE(LocationPlay::stepUntil(game_, [&] { return model().isFinished(); }, 60));
+    ASSERT_TRUE(LocationPlay::stepUntil(
+        game_, [&] { return model().isFinished(); }, 60));
 }
 }
 }

@@ -139,10 +139,9 @@ TEST_F(DoorsControllerTest, ARightPairSlidesBothRowsTowardTheCentreByOneMoveDist
         bool secondLeft;
         float dt;
     };
-    for (const Case& pair : {Case{"across the doors, small frames", false, 0.016f},
-                             Case{"across the doors, one long frame", false, 30.0f},
-                             Case{"across the doors, uneven frames", false, 0.37f},
-                             Case{"within the left door", true, 0.1f}})
+    for (const Case& pair :
+         {Case{"across the doors, small frames", false, 0.016f}, Case{"across the doors, one long frame", false, 30.0f},
+          Case{"across the doors, uneven frames", false, 0.37f}, Case{"within the left door", true, 0.1f}})
     {
         SCOPED_TRACE(pair.name);
         restart(10.0f, 2.0f);
@@ -274,11 +273,10 @@ TEST_F(DoorsControllerTest, TheSavedCountsRemoveFrontsAndSlideTheRows)
         std::vector<std::int32_t> sizes;
         float firstRowFrontX; // row 0 starts at 0, -10, -20
     };
-    for (const Case& saved : {Case{"one left", {1, 1}, {1, 1}, -20.0f + 20.0f},
-                              Case{"none left", {0}, {0, 1}, 0.0f},
-                              Case{"more counts than rows", {3, 0, 0, 5}, {3, 0}, 0.0f},
-                              Case{"a count above the size", {9, 9}, {3, 1}, 0.0f},
-                              Case{"a negative count", {-4, 1}, {0, 1}, 0.0f}})
+    for (const Case& saved :
+         {Case{"one left", {1, 1}, {1, 1}, -20.0f + 20.0f}, Case{"none left", {0}, {0, 1}, 0.0f},
+          Case{"more counts than rows", {3, 0, 0, 5}, {3, 0}, 0.0f},
+          Case{"a count above the size", {9, 9}, {3, 1}, 0.0f}, Case{"a negative count", {-4, 1}, {0, 1}, 0.0f}})
     {
         SCOPED_TRACE(saved.name);
         restart(10.0f, 2.0f);

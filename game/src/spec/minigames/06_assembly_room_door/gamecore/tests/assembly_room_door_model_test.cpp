@@ -47,8 +47,11 @@ struct DoorText
     {
         return "<config><scripts><on_enter src=''/><on_exit src=''/><on_finish src=''/><on_help src=''/></scripts>"
                "<skip allow_after_seconds='10'/><after_solved_idle_time value='2'/><extra_resource_dependencies/>"
-               "<doors><left_door>" + leftDoor + "</left_door><right_door>" + rightDoor + "</right_door></doors>"
-               "<tunes>" + tunes + "</tunes>" + pipes + "</config>";
+               "<doors><left_door>" +
+               leftDoor + "</left_door><right_door>" + rightDoor +
+               "</right_door></doors>"
+               "<tunes>" +
+               tunes + "</tunes>" + pipes + "</config>";
     }
 };
 
@@ -118,7 +121,8 @@ TEST_F(DoorModelTest, PipeIndicesOutOfRangeAreFailedChecksAndReadEmpty)
 
 TEST_F(DoorModelTest, ResourcesLieBesideTheFileWhateverItIsCalled)
 {
-    for (const std::string& path : {std::string("/cellar/door.xml"), std::string("/a/config.xml"), std::string("/d.xml")})
+    for (const std::string& path :
+         {std::string("/cellar/door.xml"), std::string("/a/config.xml"), std::string("/d.xml")})
     {
         const auto door = makeDoor({}, path);
         EXPECT_EQ(door->getConfig().resourcesFolder_, path.substr(0, path.rfind('/') + 1) + "resources/") << path;
@@ -188,15 +192,19 @@ TEST_F(DoorModelTest, AFileLackingAPieceIsRefused)
     };
     const Case cases[] = {
         {"tune vector", [](DoorText& t) { cut(t.tunes, "<shiftOddRow", "/>"); }, "absent tag \"shiftOddRow\""},
-        {"controller tune", [](DoorText& t) { cut(t.tunes, "<controllerTune", "/>"); }, "absent tag \"controllerTune\""},
+        {"controller tune", [](DoorText& t) { cut(t.tunes, "<controllerTune", "/>"); },
+         "absent tag \"controllerTune\""},
         {"tune component", [](DoorText& t) { cut(t.tunes, "y='1'", ""); }, "absent attribute \"y\""},
         {"every tune", [](DoorText& t) { t.tunes.clear(); }, "absent tag \"shiftX\""},
         {"item id", [](DoorText& t) { cut(t.rightDoor, "id='5'", ""); }, "absent attribute \"id\""},
         {"row height", [](DoorText& t) { cut(t.leftDoor, "y='20'", ""); }, "absent attribute \"y\""},
-        {"pipe side", [](DoorText& t) { cut(t.pipes, "<right_pipes>", "</right_pipes>"); }, "absent tag \"right_pipes\""},
+        {"pipe side", [](DoorText& t) { cut(t.pipes, "<right_pipes>", "</right_pipes>"); },
+         "absent tag \"right_pipes\""},
         {"segment time", [](DoorText& t) { cut(t.pipes, "move_time='2'", ""); }, "absent attribute \"move_time\""},
-        {"still rows", [](DoorText& t) { t.tunes.replace(t.tunes.find("delay='2'"), 9, "delay='0'"); }, "it must be above 0"},
-        {"unreadable delay", [](DoorText& t) { t.tunes.replace(t.tunes.find("delay='2'"), 9, "delay='soon'"); }, "AttributeException"},
+        {"still rows", [](DoorText& t) { t.tunes.replace(t.tunes.find("delay='2'"), 9, "delay='0'"); },
+         "it must be above 0"},
+        {"unreadable delay", [](DoorText& t) { t.tunes.replace(t.tunes.find("delay='2'"), 9, "delay='soon'"); },
+         "AttributeException"},
     };
     for (const Case& failure : cases)
     {

@@ -52,14 +52,17 @@ std::string configText(const std::string& figures, const std::string& solutions)
            "<type name='square'><cells data='{xx}{xx}'/><texture src='sq.png'/><hint_offset x='0' y='0'/></type>"
            "<type name='bar'><cells data='{xxx}'/><texture src='bar.png'/><hint_offset x='0' y='0'/></type>"
            "<type name='dot2'><cells data='{x}'/><texture src='dot.png'/><hint_offset x='0' y='0'/></type>"
-           "</figure_types><figures z='1' fade_delay='0.5' fade_duration='1'>" + figures + "</figures>"
-           "<solutions>" + solutions + "</solutions></config>";
+           "</figure_types><figures z='1' fade_delay='0.5' fade_duration='1'>" +
+           figures +
+           "</figures>"
+           "<solutions>" +
+           solutions + "</solutions></config>";
 }
 
 std::string figure(const char* type, int x, int y, const char* name = "")
 {
-    return std::string("<figure type='") + type + "' name='" + name + "'><placement x='" + std::to_string(x) +
-           "' y='" + std::to_string(y) + "'/></figure>";
+    return std::string("<figure type='") + type + "' name='" + name + "'><placement x='" + std::to_string(x) + "' y='" +
+           std::to_string(y) + "'/></figure>";
 }
 
 const std::string dotHome = "<solution figure_name='dot'><placement x='3' y='0'/></solution>";
@@ -103,8 +106,7 @@ TEST_F(ShufflePlayTest, AFigureStepsOnceTheCursorIsHalfACellAway)
     EXPECT_EQ(at(0), FigurePos(1, 1));
     play_->updateMove({120.0f, 100.0f});
     EXPECT_EQ(at(0), FigurePos(0, 1));
-    EXPECT_EQ(speaker_.played, (Sounds{Sound::Take, Sound::Moving}))
-        << "the moving sound plays at most once at a time";
+    EXPECT_EQ(speaker_.played, (Sounds{Sound::Take, Sound::Moving})) << "the moving sound plays at most once at a time";
     speaker_.playing.clear();
     play_->drop();
     EXPECT_EQ(speaker_.played.back(), Sound::Put);

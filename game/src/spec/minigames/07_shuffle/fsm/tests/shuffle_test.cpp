@@ -60,7 +60,8 @@ std::string shuffleConfig()
 
 FixtureMinigame shuffleFixture()
 {
-    FixtureMinigame fixture{"shuffle", shuffleConfig(),
+    FixtureMinigame fixture{"shuffle",
+                            shuffleConfig(),
                             "<scene><object2d name='back_open'><texture src='/scenes/attic/safe.png'/>"
                             "<position x='700' y='500' z='-1'/></object2d></scene>",
                             {}};
@@ -69,8 +70,8 @@ FixtureMinigame shuffleFixture()
     fixture.files["minigames/fixture/resources/stone.png"] = picture;
     // Long enough to be still playing when a test on a busy machine looks.
     const std::string tone = MinigameTest::secondsLongSound();
-    for (const char* sound : {"sfx_incrustation_part_take", "sfx_incrustation_part_put",
-                              "sfx_incrustation_part_moving", "sfx_incrustation_part_right", "sfx_incrustation_win"})
+    for (const char* sound : {"sfx_incrustation_part_take", "sfx_incrustation_part_put", "sfx_incrustation_part_moving",
+                              "sfx_incrustation_part_right", "sfx_incrustation_win"})
         fixture.files["sound/sfx/minigames/pz07_shuffle/" + std::string(sound) + ".ogg"] = tone;
     return fixture;
 }
@@ -138,7 +139,8 @@ TEST_F(ShuffleTest, TheMouseDragsTheKeyCellByCellOntoItsPlace)
     EXPECT_EQ(model().figurePositions_[0], FigurePos(2, 0));
     EXPECT_TRUE(played("sfx_incrustation_part_right"));
     EXPECT_TRUE(model().isSolved());
-    ASSERT_TRUE(LocationPlay::stepUntil(game_, [&] { return model().isFinished(); }, 120));
+    ASSERT_TRUE(LocationPlay::stepUntil(
+        game_, [&] { return model().isFinished(); }, 120));
     EXPECT_TRUE(puzzle()->getBackOpen()->isEnabled());
 }
 
@@ -188,7 +190,8 @@ TEST_F(ShuffleTest, AHintTakesTheBarOffAndASkipFadesTheRestAway)
     Harness::post(game_, GameEvents::SkipMinigame());
     game_.step(frame);
     EXPECT_TRUE(model().isSolved());
-    ASSERT_TRUE(LocationPlay::stepUntil(game_, [&] { return model().isFinished(); }, 120));
+    ASSERT_TRUE(LocationPlay::stepUntil(
+        game_, [&] { return model().isFinished(); }, 120));
     const std::vector<SceneObject2d*>& figures = puzzle()->getFigureObjects();
     EXPECT_EQ(figures[0]->getWorldPosition().x, 100.0f + 2 * 64.0f);
     EXPECT_TRUE(figures[0]->isEnabled());

@@ -116,14 +116,10 @@ TEST(ShuffleCellsTest, AFigureFitsInsideOnEmptyCellsOrOnItsOwn)
         bool fits;
     };
     const Case cases[] = {
-        {"at the right edge", board, {2, 0}, true},
-        {"past the right edge", board, {3, 0}, false},
-        {"left of the field", board, {-1, 0}, false},
-        {"above the field", board, {0, -1}, false},
-        {"below the field", board, {0, 2}, false},
-        {"far past the edge", board, {2147483647, 0}, false},
-        {"on its own cells", held, {0, 1}, true},
-        {"on a wall", walled, {0, 1}, false},
+        {"at the right edge", board, {2, 0}, true},   {"past the right edge", board, {3, 0}, false},
+        {"left of the field", board, {-1, 0}, false}, {"above the field", board, {0, -1}, false},
+        {"below the field", board, {0, 2}, false},    {"far past the edge", board, {2147483647, 0}, false},
+        {"on its own cells", held, {0, 1}, true},     {"on a wall", walled, {0, 1}, false},
         {"on figure 0", other, {0, 1}, false},
     };
     for (const Case& place : cases)

@@ -35,10 +35,11 @@ const std::string configPath = "/minigames/pz07_shuffle/config.xml";
 struct ShuffleText
 {
     std::string cells = "{...x}{....}{....}";
-    std::string types = "<type name='domino'><cells data='{xx}'/><texture src='d1.png'/><texture src='/pics/d2.png'/>"
-                        "<shadow src='d_shadow.png'/><hint_offset x='5' y='6'/></type>"
-                        "<type name='square'><cells data='{xx}{xx}'/><texture src='s.png'/><hint_offset x='0' y='0'/></type>"
-                        "<type name='dot'><cells data='{x}'/><texture src='dot.png'/><hint_offset x='1' y='1'/></type>";
+    std::string types =
+        "<type name='domino'><cells data='{xx}'/><texture src='d1.png'/><texture src='/pics/d2.png'/>"
+        "<shadow src='d_shadow.png'/><hint_offset x='5' y='6'/></type>"
+        "<type name='square'><cells data='{xx}{xx}'/><texture src='s.png'/><hint_offset x='0' y='0'/></type>"
+        "<type name='dot'><cells data='{x}'/><texture src='dot.png'/><hint_offset x='1' y='1'/></type>";
     std::string figures = "<figure type='domino' name='key'><placement x='0' y='0'/></figure>"
                           "<figure type='square'><placement x='2' y='1'/></figure>"
                           "<figure type='dot' name='pin'><placement x='0' y='2'/></figure>";
@@ -50,10 +51,14 @@ struct ShuffleText
     {
         return "<config><scripts><on_enter src=''/><on_exit src=''/><on_finish src=''/><on_help src=''/></scripts>"
                "<skip allow_after_seconds='10'/><after_solved_idle_time value='2'/><extra_resource_dependencies/>"
-               "<field><position x='100' y='50' z='2'/><cell_size width='40' height='30'/><cells data='" + cells +
-               "'/></field><figure_types>" + types + "</figure_types>"
-               "<figures z='7' fade_delay='0.25' fade_duration='0.5'>" + figures + "</figures>"
-               "<" + solutionsTag + ">" + solutions + "</" + solutionsTag + ">" + tail + "</config>";
+               "<field><position x='100' y='50' z='2'/><cell_size width='40' height='30'/><cells data='" +
+               cells + "'/></field><figure_types>" + types +
+               "</figure_types>"
+               "<figures z='7' fade_delay='0.25' fade_duration='0.5'>" +
+               figures +
+               "</figures>"
+               "<" +
+               solutionsTag + ">" + solutions + "</" + solutionsTag + ">" + tail + "</config>";
     }
 };
 
@@ -137,11 +142,15 @@ TEST_F(ShuffleModelTest, AFileThatIsNoGameIsRefused)
     const Case cases[] = {
         {"ragged field", [](ShuffleText& t) { t.cells = "{...x}{...}"; }, "row 1 has 3 cells"},
         {"empty field row", [](ShuffleText& t) { t.cells = "{....}{}"; }, "row 1 has 0 cells"},
-        {"stray brace in a mask", [](ShuffleText& t) { t.types.replace(t.types.find("{xx}{xx}"), 8, "{xx}}"); }, "closes no row"},
-        {"no texture", [](ShuffleText& t) { t.types.replace(t.types.find("<texture src='s.png'/>"), 22, ""); }, "absent tag \"texture\""},
-        {"no hint offset", [](ShuffleText& t) { t.types.replace(t.types.find("<hint_offset x='1' y='1'/>"), 26, ""); }, "absent tag \"hint_offset\""},
+        {"stray brace in a mask", [](ShuffleText& t) { t.types.replace(t.types.find("{xx}{xx}"), 8, "{xx}}"); },
+         "closes no row"},
+        {"no texture", [](ShuffleText& t) { t.types.replace(t.types.find("<texture src='s.png'/>"), 22, ""); },
+         "absent tag \"texture\""},
+        {"no hint offset", [](ShuffleText& t) { t.types.replace(t.types.find("<hint_offset x='1' y='1'/>"), 26, ""); },
+         "absent tag \"hint_offset\""},
         {"no solutions", [](ShuffleText& t) { t.solutionsTag = "answers"; }, "absent tag \"solutions\""},
-        {"no placement", [](ShuffleText& t) { t.figures.replace(t.figures.find("<placement x='2' y='1'/>"), 24, ""); }, "absent tag \"placement\""},
+        {"no placement", [](ShuffleText& t) { t.figures.replace(t.figures.find("<placement x='2' y='1'/>"), 24, ""); },
+         "absent tag \"placement\""},
     };
     for (const Case& failure : cases)
     {

@@ -232,8 +232,8 @@ TEST_F(SafeCrackingTest, ReleasedDragsSnapADegreeAFrameAndCommitTheirSteps)
         int leftSlot;
         // A turn undone is remarked on.
         std::size_t remarks;
-    } cases[] = {{95.0f, 120.0f, 4, 0},   {89.0f, 60.0f, 5, 0}, {-100.0f, -120.0f, 2, 0},
-                 {20.0f, 0.0f, 0, 1},     {-40.0f, -60.0f, 1, 0}, {-25.0f, 0.0f, 0, 1}};
+    } cases[] = {{95.0f, 120.0f, 4, 0}, {89.0f, 60.0f, 5, 0},   {-100.0f, -120.0f, 2, 0},
+                 {20.0f, 0.0f, 0, 1},   {-40.0f, -60.0f, 1, 0}, {-25.0f, 0.0f, 0, 1}};
     for (const auto& c : cases)
     {
         SCOPED_TRACE(c.degrees);
@@ -255,9 +255,9 @@ TEST_F(SafeCrackingTest, ReleasedDragsSnapADegreeAFrameAndCommitTheirSteps)
         EXPECT_NEAR(safe().getDisk(2).getAngle() * 180.0f / pi, c.snappedDegrees, 0.001f);
         EXPECT_EQ(safe().getDisk(2).getLeftSlot(), c.leftSlot);
         EXPECT_NE(active<Active>(game()), nullptr);
-        EXPECT_EQ(MinigameTest::HudProbe::timesSeen(
-                      "ShowReactiveTooltip game/minigames/safe_cracking/reactives/turned_back"),
-                  c.remarks);
+        EXPECT_EQ(
+            MinigameTest::HudProbe::timesSeen("ShowReactiveTooltip game/minigames/safe_cracking/reactives/turned_back"),
+            c.remarks);
     }
 }
 
@@ -411,8 +411,7 @@ TEST_F(SafeCrackingTest, HintsFlyTheirLegsInOrderAndTheLastArrivalIsIgnored)
     EXPECT_NEAR(first.positions_[0].x, 700.0f, 0.01f);
     EXPECT_NEAR(first.positions_[1].x, 540.0f, 0.01f);
     EXPECT_NEAR(first.positions_[3].x, 220.0f, 0.01f);
-    const Strings requested{"PlayHintVfx 0 at 700,400", "NotifyHintUsed", "PlayHintVfx 1 at 700,400",
-                            "NotifyHintUsed"};
+    const Strings requested{"PlayHintVfx 0 at 700,400", "NotifyHintUsed", "PlayHintVfx 1 at 700,400", "NotifyHintUsed"};
     EXPECT_EQ(hintRequests(), requested);
 
     // The HUD flies each leg and tells of its arrival: three arcs, and the
@@ -422,7 +421,8 @@ TEST_F(SafeCrackingTest, HintsFlyTheirLegsInOrderAndTheLastArrivalIsIgnored)
         const Strings lines = hintRequests();
         return std::count(lines.begin(), lines.end(), "PlayHintVfx 0 along a curve");
     };
-    ASSERT_TRUE(LocationPlay::stepUntil(game(), [&] { return legsOfFirst() == 3; }, 3000));
+    ASSERT_TRUE(LocationPlay::stepUntil(
+        game(), [&] { return legsOfFirst() == 3; }, 3000));
     EXPECT_EQ(puzzle().getActiveHints().find(0), nullptr);
     game().step(frame, 300);
     EXPECT_EQ(legsOfFirst(), 3);

@@ -57,30 +57,48 @@ TEST_F(HintSearchTest, EachStepOfTheSearchInTurn)
         // Windows 2 and 3 wrong. Two slots' turn of the right disk brings the
         // 3 two slots clockwise of its left window there and the 5 opposite
         // it to window 3 ...
-        {"a turn bringing a digit to the left window", "7735",
-         {{{7, 7, 7, 7, 7, 7}, {2, 2, 2, 2, 2, 2}, {3, 3, 3, 3, 3, 5}}}, Hint{12, 8}, {2}},
+        {"a turn bringing a digit to the left window",
+         "7735",
+         {{{7, 7, 7, 7, 7, 7}, {2, 2, 2, 2, 2, 2}, {3, 3, 3, 3, 3, 5}}},
+         Hint{12, 8},
+         {2}},
         // ... and here the 5 one slot clockwise of it goes to window 3.
-        {"a turn bringing a digit to the right window", "7735",
-         {{{7, 7, 7, 7, 7, 7}, {2, 2, 2, 2, 2, 2}, {3, 5, 3, 3, 3, 3}}}, Hint{11, 13}, {2}},
+        {"a turn bringing a digit to the right window",
+         "7735",
+         {{{7, 7, 7, 7, 7, 7}, {2, 2, 2, 2, 2, 2}, {3, 5, 3, 3, 3, 3}}},
+         Hint{11, 13},
+         {2}},
         // Windows 1 and 2 wrong, no turn of the centre disk mends both: the 2
         // in window 2 goes to window 1.
         {"a window further right", "7233", fresh, Hint{8, 3}, {1}},
         {"a window further right, three disks away", "3993", fresh, Hint{13, 8, 3, 0}, {2, 1, 0}},
         // Window 0 wants a 5: the one on the right disk is taken before the
         // one on the left disk beside the window.
-        {"a hidden digit far away first", "5993", {{{7, 7, 5, 7, 7, 7}, {2, 2, 2, 2, 2, 2}, {3, 5, 3, 3, 3, 3}}},
-         Hint{11, 8, 3, 0}, {2, 1, 0}},
+        {"a hidden digit far away first",
+         "5993",
+         {{{7, 7, 5, 7, 7, 7}, {2, 2, 2, 2, 2, 2}, {3, 5, 3, 3, 3, 3}}},
+         Hint{11, 8, 3, 0},
+         {2, 1, 0}},
         // Both far disks hold a 5: the left one of them is searched first.
-        {"the far disks from the left", "5223", {{{7, 7, 7, 7, 7, 7}, {2, 5, 2, 2, 2, 2}, {3, 5, 3, 3, 3, 3}}},
-         Hint{6, 3, 0}, {1, 0}},
+        {"the far disks from the left",
+         "5223",
+         {{{7, 7, 7, 7, 7, 7}, {2, 5, 2, 2, 2, 2}, {3, 5, 3, 3, 3, 3}}},
+         Hint{6, 3, 0},
+         {1, 0}},
         // Window 2 wants a 7; the windows left of it show 7s, but only the
         // left disk's hidden 7s are taken, the first by slot.
         {"a hidden digit far away, moving right", "7779", fresh, Hint{1, 3, 8}, {0, 1}},
-        {"a hidden digit beside the window", "5993", {{{7, 7, 5, 7, 7, 7}, {2, 2, 2, 2, 2, 2}, {3, 3, 3, 3, 3, 3}}},
-         Hint{2, 0}, {0}},
+        {"a hidden digit beside the window",
+         "5993",
+         {{{7, 7, 5, 7, 7, 7}, {2, 2, 2, 2, 2, 2}, {3, 3, 3, 3, 3, 3}}},
+         Hint{2, 0},
+         {0}},
         // Window 2 wants a 5: the right disk is searched before the centre one.
-        {"the right disk beside the window first", "7759", {{{7, 7, 7, 7, 7, 7}, {2, 5, 2, 2, 2, 2}, {3, 3, 5, 3, 3, 3}}},
-         Hint{12, 8}, {2}},
+        {"the right disk beside the window first",
+         "7759",
+         {{{7, 7, 7, 7, 7, 7}, {2, 5, 2, 2, 2, 2}, {3, 3, 5, 3, 3, 3}}},
+         Hint{12, 8},
+         {2}},
         {"no such digit anywhere", "1234", fresh, std::nullopt, {}},
         {"solved", "7723", fresh, std::nullopt, {}},
     };
@@ -116,7 +134,8 @@ TEST_F(HintSearchTest, ATurnedDiskIsReadFromItsWindows)
     // The centre disk turned so that slot 2 stands at its left window: its
     // own slot there holds a stale 9, read as window 1's 7. The first 2 by
     // slot is slot 0, four slots clockwise of the left window.
-    const auto safe = arranged({"", "7573", {{{7, 7, 7, 7, 7, 7}, {2, 2, 9, 2, 2, 5}, {3, 3, 3, 3, 3, 3}}}, std::nullopt, {}});
+    const auto safe =
+        arranged({"", "7573", {{{7, 7, 7, 7, 7, 7}, {2, 2, 9, 2, 2, 5}, {3, 3, 3, 3, 3, 3}}}, std::nullopt, {}});
     safe->getDisk(1).moveSlots(2);
     const HintSearch search(*safe);
     EXPECT_EQ(search.find(), (Hint{3, 8}));
@@ -135,7 +154,7 @@ TEST_F(HintSearchTest, PathsWalkThroughTheSharedWindows)
         Hint path;
     } cases[] = {
         {11, 0, {11, 8, 3, 0}}, {0, 11, {0, 3, 8, 11}}, {13, 3, {13, 8, 3}}, {1, 13, {1, 3, 8, 13}},
-        {6, 13, {6, 8, 13}},    {14, 6, {14, 8, 6}},    {8, 3, {8, 3}},       {4, 0, {4, 0}},
+        {6, 13, {6, 8, 13}},    {14, 6, {14, 8, 6}},    {8, 3, {8, 3}},      {4, 0, {4, 0}},
     };
     for (const auto& c : cases)
         EXPECT_EQ(search.buildHintPath(c.from, c.to), c.path) << c.from << " " << c.to;

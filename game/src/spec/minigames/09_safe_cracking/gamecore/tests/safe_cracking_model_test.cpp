@@ -40,8 +40,8 @@ constexpr std::optional<int> none = std::nullopt;
 
 TEST(SafeIndexes, EveryDigitIndexNamesItsWindowOrNone)
 {
-    const std::optional<int> windows[Model::numDigitsTotal] = {0,    none, none, 1,    none, none, none, none,
-                                                                2,    none, none, none, none, 3,    none, none};
+    const std::optional<int> windows[Model::numDigitsTotal] = {0, none, none, 1,    none, none, none, none,
+                                                               2, none, none, none, none, 3,    none, none};
     for (int index = 0; index < Model::numDigitsTotal; ++index)
         EXPECT_EQ(Model::isVisibleDigit(index), windows[index]) << index;
     for (int window = 0; window < Model::numVisibleDigits; ++window)
@@ -56,9 +56,9 @@ TEST(SafeIndexes, DigitsOnACommonDisk)
         int second;
         std::optional<int> disk;
     } cases[] = {
-        {3, 8, 1},     {0, 8, none}, {3, 1, 0},     {3, 6, 1},  {1, 6, none},  {0, 3, 0},
-        {8, 13, 2},    {8, 11, 2},   {13, 12, 2},   {8, 6, 1},  {13, 6, none}, {0, 13, none},
-        {2, 5, 0},     {7, 10, 1},   {12, 9, none}, {3, 13, none}, {8, 0, none}, {11, 15, 2},
+        {3, 8, 1},  {0, 8, none}, {3, 1, 0},     {3, 6, 1},     {1, 6, none},  {0, 3, 0},
+        {8, 13, 2}, {8, 11, 2},   {13, 12, 2},   {8, 6, 1},     {13, 6, none}, {0, 13, none},
+        {2, 5, 0},  {7, 10, 1},   {12, 9, none}, {3, 13, none}, {8, 0, none},  {11, 15, 2},
     };
     for (const auto& c : cases)
     {
@@ -97,10 +97,10 @@ TEST_F(SafeTest, EachDigitIsFoundOnItsSlotOfTheTurnedDisks)
     safe->getDisk(2).moveSlots(5);
     const std::optional<DigitDef> alone;
     const DigitSlots expected[Model::numDigitsTotal] = {
-        {{0, 1}, alone}, {{0, 2}, alone}, {{0, 3}, alone}, {{0, 4}, DigitDef{1, 4}},
-        {{0, 5}, alone}, {{0, 0}, alone}, {{1, 5}, alone}, {{1, 0}, alone},
+        {{0, 1}, alone},          {{0, 2}, alone}, {{0, 3}, alone}, {{0, 4}, DigitDef{1, 4}},
+        {{0, 5}, alone},          {{0, 0}, alone}, {{1, 5}, alone}, {{1, 0}, alone},
         {{1, 1}, DigitDef{2, 5}}, {{1, 2}, alone}, {{1, 3}, alone}, {{2, 0}, alone},
-        {{2, 1}, alone}, {{2, 2}, alone}, {{2, 3}, alone}, {{2, 4}, alone},
+        {{2, 1}, alone},          {{2, 2}, alone}, {{2, 3}, alone}, {{2, 4}, alone},
     };
     std::set<std::pair<int, int>> covered;
     for (int index = 0; index < Model::numDigitsTotal; ++index)
@@ -300,7 +300,9 @@ TEST_F(SafeTest, ARecordThatNoDiskCanShowLoadsAsAFreshGame)
         {
             SCOPED_TRACE(SerializeTest::archiveFormName(form) + " " + c.name);
             const auto safe = makeSafe();
-            FunctionSerializable record([&c, &sound](SerializeArchive& arc) { writeRecord(arc, {sound, c.disk, sound}); });
+            FunctionSerializable record([&c, &sound](SerializeArchive& arc) {
+                writeRecord(arc, {sound, c.disk, sound});
+            });
             StoredArchive stored(form);
             stored.save(record);
             log_.clear();
@@ -385,16 +387,20 @@ TEST_F(SafeTest, ABrokenConfigurationLeavesTheDefaultsWhichTheSkipStillSolves)
         SafeCrackingTest::Settings settings;
         Strings messages;
     } cases[] = {
-        {"three digits", {.solution = "<solution digits='723'/>"},
+        {"three digits",
+         {.solution = "<solution digits='723'/>"},
          {"wrong number of solution digits", "TiXmlExt::AttributeException caught"}},
         {"five digits", {.solution = "<solution digits='72334'/>"}, {"wrong number of solution digits"}},
         {"no digits", {.solution = "<solution digits=''/>"}, {"wrong number of solution digits"}},
-        {"a letter", {.solution = "<solution digits='72a3'/>"}, {"invalid digit a", "TiXmlExt::AttributeException caught"}},
+        {"a letter",
+         {.solution = "<solution digits='72a3'/>"},
+         {"invalid digit a", "TiXmlExt::AttributeException caught"}},
         {"a sign", {.solution = "<solution digits='-723'/>"}, {"invalid digit -"}},
         {"no digits attribute", {.solution = "<solution code='7233'/>"}, {"TiXmlExt::AttributeException caught"}},
         {"no solution", {.solution = ""}, {"TiXmlExt::ElementException caught"}},
         {"no radius", {.radius = ""}, {"TiXmlExt::ElementException caught"}},
-        {"a radius that does not read", {.radius = "<radius value='wide'/>"},
+        {"a radius that does not read",
+         {.radius = "<radius value='wide'/>"},
          {"Bad lexical cast 'wide' -> 'float'", "TiXmlExt::AttributeException caught"}},
         {"no hints", {.hints = "<hint extra_play_time='1'/>"}, {"TiXmlExt::ElementException caught"}},
         {"no play time", {.hints = "<hints extra_time='1'/>"}, {"TiXmlExt::AttributeException caught"}},

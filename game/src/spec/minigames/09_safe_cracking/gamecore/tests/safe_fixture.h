@@ -41,8 +41,8 @@ protected:
     // Another code for the safe, leaving its disks as they are.
     static void setSolution(Model& safe, const std::string& digits)
     {
-        safe.getConfig().loadConfigFromText(configText({.solution = "<solution digits='" + digits + "'/>"}),
-                                            configPath, false);
+        safe.getConfig().loadConfigFromText(configText({.solution = "<solution digits='" + digits + "'/>"}), configPath,
+                                            false);
     }
 
     // The disk's digits on slots 0 to 5, turned so that leftSlot stands at its left window.

@@ -80,7 +80,8 @@ std::string configText(bool extraTextures)
                        "<extra_resource_dependencies><dir src='/sound/sfx/minigames/pz10_assembling_the_drawing'/>"
                        "</extra_resource_dependencies>"
                        "<piece_params><z start='0.9' step='-0.01'/><rotation step_degrees='90' extra_textures='" +
-                       std::string(extraTextures ? "1" : "0") + "'/>"
+                       std::string(extraTextures ? "1" : "0") +
+                       "'/>"
                        "<start_pos_bounds left='0' top='0' right='1024' bottom='768'/>"
                        "<move_pos_bounds left='0' top='0' right='1024' bottom='768'/>"
                        "<attach threshold='5' walls_enabled='1'/><drag start_time='0.25'/></piece_params>"
@@ -91,16 +92,16 @@ std::string configText(bool extraTextures)
     // 2 3, only 0 and 1 at the frame.
     const char* neighbours[] = {"1,2,w", "0,3,w", "0,3", "1,2"};
     for (int i = 0; i < 4; ++i)
-        text += "<piece index='" + std::to_string(i) + "' neighbours='" + neighbours[i] +
-                "' pivot_x='50' pivot_y='" + (extraTextures ? "30" : "50") + "' x='" +
-                std::to_string(200 + 100 * (i % 2)) + "' y='" +
+        text += "<piece index='" + std::to_string(i) + "' neighbours='" + neighbours[i] + "' pivot_x='50' pivot_y='" +
+                (extraTextures ? "30" : "50") + "' x='" + std::to_string(200 + 100 * (i % 2)) + "' y='" +
                 std::to_string(200 + 100 * (i / 2)) + "' width='100' height='100'/>";
     return text + "</pieces>" + (extraTextures ? perspective() : "") + "</config>";
 }
 
 FixtureMinigame jigsawFixture(bool extraTextures)
 {
-    FixtureMinigame fixture{"jigsaw", configText(extraTextures),
+    FixtureMinigame fixture{"jigsaw",
+                            configText(extraTextures),
                             "<scene><object2d name='hint_rotate'><texture src='/scenes/attic/safe.png'/>"
                             "<position x='0' y='0' z='0'/></object2d></scene>",
                             {}};
@@ -347,7 +348,8 @@ TEST_F(JigsawPlayTest, TheSkipPutsEveryPieceInPlaceAndFinishes)
     EXPECT_TRUE(LocationPlay::active<Jigsaw::SolvedIdle>(game()));
     EXPECT_TRUE(model().isSolved());
     EXPECT_TRUE(soundPlays("win.ogg"));
-    ASSERT_TRUE(LocationPlay::stepUntil(game(), [&] { return LocationPlay::active<Jigsaw::Solved>(game()); }, 20));
+    ASSERT_TRUE(LocationPlay::stepUntil(
+        game(), [&] { return LocationPlay::active<Jigsaw::Solved>(game()); }, 20));
     EXPECT_TRUE(model().isFinished());
     EXPECT_EQ(Harness::errors(game()), "");
 }
@@ -379,7 +381,8 @@ TEST_F(JigsawPlayTest, AHintShowsAPlaceBeforeATurn)
     // flight goes to it and then on to its place.
     EXPECT_EQ(hintRequests(), (Strings{"PlayHintVfx 0 at 700,150", "NotifyHintUsed"}));
     // Once the flight has reached the piece it goes on to the piece's place.
-    ASSERT_TRUE(LocationPlay::stepUntil(game(), [&] { return hintRequests().size() == 3; }, 100));
+    ASSERT_TRUE(LocationPlay::stepUntil(
+        game(), [&] { return hintRequests().size() == 3; }, 100));
     EXPECT_EQ(hintRequests().back(), "PlayHintVfx 0 at 200,200");
     // The next hint has the next id.
     Harness::post(game(), HudEvents::HintRequested());
@@ -403,10 +406,11 @@ TEST_F(JigsawPlayTest, WithoutAPlaceToShowATurnedPieceIsHintedAndItsIndicatorFad
     EXPECT_TRUE(first || seen[0] == "PlayHintVfx 0 at 850,300") << seen[0];
     EXPECT_EQ(seen[1], "NotifyHintUsed");
 
-    SceneObject2d& indicator = *fixtureSection(game()).getScene()->getWorld()
-                                    .findNode(CrcString("hint_rotate"))->asObject2d();
+    SceneObject2d& indicator =
+        *fixtureSection(game()).getScene()->getWorld().findNode(CrcString("hint_rotate"))->asObject2d();
     EXPECT_EQ(indicator.getAlphaBase(), 0.0f);
-    ASSERT_TRUE(LocationPlay::stepUntil(game(), [&] { return indicator.getAlphaBase() > 0.0f; }, 100));
+    ASSERT_TRUE(LocationPlay::stepUntil(
+        game(), [&] { return indicator.getAlphaBase() > 0.0f; }, 100));
     EXPECT_EQ(indicator.getPosition().x, first ? 700.0f : 850.0f);
     // Fading in at 4 a second in frames of a tenth, held half a second at
     // full, then fading out.

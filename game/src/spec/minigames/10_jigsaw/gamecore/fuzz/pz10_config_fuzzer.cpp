@@ -67,8 +67,7 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
         const std::string_view record = bytes.substr(cut + 1);
         try
         {
-            SerializeArchiveBinVecLoading loading(reinterpret_cast<const std::uint8_t*>(record.data()),
-                                                  record.size());
+            SerializeArchiveBinVecLoading loading(reinterpret_cast<const std::uint8_t*>(record.data()), record.size());
             loading % *model;
         }
         catch (const TiXmlExt::Exception&)

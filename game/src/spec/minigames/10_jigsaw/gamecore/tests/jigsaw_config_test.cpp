@@ -45,9 +45,8 @@ std::string twoPerspectivePieces(const std::string& versions)
     layout.extraTextures = "1";
     std::string text = JigsawTest::configText(layout);
     const std::size_t from = text.find("  <perspective>");
-    return text.substr(0, from) + "  <perspective>\n" +
-           "    <piece index='0' num_triangles='2'>" + versions + "</piece>\n" +
-           "    <piece index='1' num_triangles='2'>" + versions + "</piece>\n" +
+    return text.substr(0, from) + "  <perspective>\n" + "    <piece index='0' num_triangles='2'>" + versions +
+           "</piece>\n" + "    <piece index='1' num_triangles='2'>" + versions + "</piece>\n" +
            "  </perspective>\n</config>\n";
 }
 
@@ -136,9 +135,8 @@ TEST_F(JigsawConfigTest, ANeighbourWrittenOnOneSideOnlyIsReportedAndKept)
 
 TEST_F(JigsawConfigTest, WithoutExtraTexturesEveryAngleIsThePiecesOwnSize)
 {
-    for (const auto& [step, angles] : {std::pair<std::string, std::vector<int>>{"90", {0, 90, 180, 270}},
-                                       {"120", {0, 120, 240}},
-                                       {"360", {0}}})
+    for (const auto& [step, angles] :
+         {std::pair<std::string, std::vector<int>>{"90", {0, 90, 180, 270}}, {"120", {0, 120, 240}}, {"360", {0}}})
     {
         SCOPED_TRACE(step);
         Layout layout = twoPieces();
@@ -216,11 +214,9 @@ TEST_F(JigsawConfigTest, BrokenFilesLeaveTheGameWithoutPieces)
         {"no threshold", replaced(good, "threshold='5' ", ""),
          "<><config><piece_params><attach>: absent attribute \"threshold\"", "TiXmlExt::AttributeException caught"},
         {"no sounds", replaced(replaced(good, "<sounds>", "<noises>"), "</sounds>", "</noises>"),
-         "<><config>: absent tag \"sounds\"",
-         "TiXmlExt::ElementException caught"},
+         "<><config>: absent tag \"sounds\"", "TiXmlExt::ElementException caught"},
         {"a step that is no number", replaced(good, "step_degrees='90'", "step_degrees='ninety'"),
-         "Bad lexical cast 'ninety' -> 'int'",
-         "TiXmlExt::AttributeException caught"},
+         "Bad lexical cast 'ninety' -> 'int'", "TiXmlExt::AttributeException caught"},
         {"a neighbour that is no number", replaced(good, "neighbours='1,w'", "neighbours='1, w'"), "",
          "boost::bad_lexical_cast caught"},
         {"extra textures without perspective", replaced(good, "extra_textures='0'", "extra_textures='1'"), "",
@@ -228,11 +224,13 @@ TEST_F(JigsawConfigTest, BrokenFilesLeaveTheGameWithoutPieces)
         {"a perspective piece out of order",
          replaced(twoPerspectivePieces(fourVersions()), "<piece index='0' num", "<piece index='5' num"),
          "incorrect piece perspective index: 5 (expected 0)", exceptionCaught},
-        {"a version missing", twoPerspectivePieces(version(0, unturnedTriangles) + version(90, quarterTriangles) +
-                                                   version(180, unturnedTriangles)),
+        {"a version missing",
+         twoPerspectivePieces(version(0, unturnedTriangles) + version(90, quarterTriangles) +
+                              version(180, unturnedTriangles)),
          "", exceptionCaught},
-        {"a version twice", twoPerspectivePieces(version(0, unturnedTriangles) + version(180, unturnedTriangles) +
-                                                 version(180, unturnedTriangles) + version(270, quarterTriangles)),
+        {"a version twice",
+         twoPerspectivePieces(version(0, unturnedTriangles) + version(180, unturnedTriangles) +
+                              version(180, unturnedTriangles) + version(270, quarterTriangles)),
          "", exceptionCaught},
         {"a triangle short",
          twoPerspectivePieces(version(0, unturnedTriangles) + version(90, quarterTriangles) +
@@ -248,8 +246,8 @@ TEST_F(JigsawConfigTest, BrokenFilesLeaveTheGameWithoutPieces)
         Strings expected;
         if (!testCase.message.empty())
             expected.push_back(JigsawTest::loadPrefix + testCase.message);
-        expected.push_back(JigsawTest::loadPrefix + "could not parse file \"" + JigsawTest::configPath + "\": " +
-                           testCase.caught);
+        expected.push_back(JigsawTest::loadPrefix + "could not parse file \"" + JigsawTest::configPath +
+                           "\": " + testCase.caught);
         EXPECT_EQ(errors(), expected);
         EXPECT_EQ(model->getConfig().getNumPieces(), 0u);
         EXPECT_EQ(model->getNumPieces(), 0u);
@@ -335,8 +333,7 @@ TEST_F(JigsawConfigTest, APointIsCarriedBetweenVersionsByItsTriangle)
 TEST_F(JigsawConfigTest, WithoutTrianglesAPointStaysWhereItIs)
 {
     const auto model = makeJigsaw(twoPieces());
-    EXPECT_EQ(model->getConfig().getPieceConfig(0).convertLocalPointBetweenAngles({12, 34}, 0, 270),
-              (Vector2{12, 34}));
+    EXPECT_EQ(model->getConfig().getPieceConfig(0).convertLocalPointBetweenAngles({12, 34}, 0, 270), (Vector2{12, 34}));
 }
 
 TEST_F(JigsawConfigTest, TheSampleConfigurationLoadsCleanly)

@@ -47,16 +47,22 @@ inline std::string configText(const Layout& layout)
                        "  <extra_resource_dependencies/>\n"
                        "  <piece_params>\n"
                        "    <z start='0.9' step='-0.01'/>\n"
-                       "    <rotation step_degrees='" + layout.step + "' extra_textures='" + layout.extraTextures +
+                       "    <rotation step_degrees='" +
+                       layout.step + "' extra_textures='" + layout.extraTextures +
                        "'/>\n"
-                       "    <start_pos_bounds " + layout.startBounds + "/>\n"
+                       "    <start_pos_bounds " +
+                       layout.startBounds +
+                       "/>\n"
                        "    <move_pos_bounds left='10' top='20' right='1000' bottom='740'/>\n"
-                       "    <attach threshold='" + layout.threshold + "' walls_enabled='" + layout.walls + "'/>\n"
+                       "    <attach threshold='" +
+                       layout.threshold + "' walls_enabled='" + layout.walls +
+                       "'/>\n"
                        "    <drag start_time='0.25'/>\n"
                        "  </piece_params>\n"
                        "  <sounds><drop src='drop'/><take src='take'/><rotate src='rotate'/><win src='win'/></sounds>\n"
                        "  <hints><rotate fade_speed='2' show_time='1.5'/></hints>\n"
-                       "  <pieces " + layout.piecesAttributes + ">\n";
+                       "  <pieces " +
+                       layout.piecesAttributes + ">\n";
     std::string perspective = "  <perspective>\n";
     for (std::size_t i = 0; i < layout.pieces.size(); ++i)
     {

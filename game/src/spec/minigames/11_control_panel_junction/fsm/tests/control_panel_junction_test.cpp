@@ -59,11 +59,13 @@ std::string gearsConfig(float idleTime)
 {
     const std::string common =
         "<scripts><on_enter src=''/><on_exit src=''/><on_finish src='on_finish.lua'/><on_help src=''/></scripts>"
-        "<skip allow_after_seconds='10'/><after_solved_idle_time value='" + std::to_string(idleTime) +
-        "'/><extra_resource_dependencies><dir src='" + soundFolder + "'/></extra_resource_dependencies>";
+        "<skip allow_after_seconds='10'/><after_solved_idle_time value='" +
+        std::to_string(idleTime) + "'/><extra_resource_dependencies><dir src='" + soundFolder +
+        "'/></extra_resource_dependencies>";
     return GearTexts::config(
-        GearTexts::pegs({{300, 300}, {400, 300}, {300, 500}, {400, 500}, {300, 200}, {100, 600}, {200, 380}, {600, 600}},
-                        10.0f, {0, 0}),
+        GearTexts::pegs(
+            {{300, 300}, {400, 300}, {300, 500}, {400, 500}, {300, 200}, {100, 600}, {200, 380}, {600, 600}}, 10.0f,
+            {0, 0}),
         {gear(0, "begin", 100, 90), gear(1, "end", 100, 90), gear(2, "free", 100, 90, " start='2'"),
          gear(3, "free", 100, 90, " start='3'"), gear(4, "fixed", 100, 90, " start='4' connected='5'"),
          gear(5, "fixed", 100, 90, " start='5' connected='4'")},
@@ -77,8 +79,11 @@ std::string gearsConfig(float idleTime)
 std::string node(const std::string& name, int size, float z, const std::string& extra = "")
 {
     return "<object2d name='" + name + "'><texture src='/scenes/attic/attic_back.png'/><size width='" +
-           std::to_string(size) + "' height='" + std::to_string(size) + "'/><pivot x='" + std::to_string(size / 2) + "' y='" + std::to_string(size / 2) + "'/>"
-           "<position x='0' y='0' z='" + std::to_string(z) + "'/>" + extra + "</object2d>";
+           std::to_string(size) + "' height='" + std::to_string(size) + "'/><pivot x='" + std::to_string(size / 2) +
+           "' y='" + std::to_string(size / 2) +
+           "'/>"
+           "<position x='0' y='0' z='" +
+           std::to_string(z) + "'/>" + extra + "</object2d>";
 }
 
 // A mark near gear 2's rim, off the middle the pointer clicks.
@@ -178,8 +183,8 @@ TEST_F(ControlPanelJunctionTest, EnteringSetsTheGearsUpFromTheModel)
     {
         int gear;
         Vector3 position;
-    } expected[] = {{5, {100, 600, 5}}, {0, {200, 300, 4}}, {2, {300, 500, 3}}, {4, {300, 200, 2}},
-                    {3, {400, 500, 1}}, {1, {500, 300, 0}}};
+    } expected[] = {{5, {100, 600, 5}}, {0, {200, 300, 4}}, {2, {300, 500, 3}},
+                    {4, {300, 200, 2}}, {3, {400, 500, 1}}, {1, {500, 300, 0}}};
     for (const auto& e : expected)
         EXPECT_EQ(gearNode(e.gear)->getPosition(), e.position) << "gear " << e.gear;
     EXPECT_EQ(peg(6)->getPosition(), Vector3(200, 380, 30));
@@ -246,10 +251,8 @@ TEST_F(ControlPanelJunctionTest, DragClaimsBySituation)
         std::string object;
         bool claimed;
     } cases[] = {
-        {"a free gear", false, "gear_02", true},
-        {"the peg of a free gear", false, "peg_02", true},
-        {"a fixed gear", false, "gear_04", false},
-        {"an empty peg", false, "peg_00", false},
+        {"a free gear", false, "gear_02", true},          {"the peg of a free gear", false, "peg_02", true},
+        {"a fixed gear", false, "gear_04", false},        {"an empty peg", false, "peg_00", false},
         {"a free gear, holding", true, "gear_03", false},
     };
     for (const auto& c : cases)
@@ -449,8 +452,8 @@ TEST_F(ControlPanelJunctionTest, TheHintFliesToAGearAndOnToItsPeg)
     Harness::post(*game_, HudEvents::HintRequested());
     Harness::post(*game_, HudEvents::HintRequested());
     frames();
-    EXPECT_EQ(HudProbe::hintsSeen(), (Strings{"PlayHintVfx 0 at 300,500", "NotifyHintUsed", "PlayHintVfx 1 at 300,500",
-                                              "NotifyHintUsed"}));
+    EXPECT_EQ(HudProbe::hintsSeen(),
+              (Strings{"PlayHintVfx 0 at 300,500", "NotifyHintUsed", "PlayHintVfx 1 at 300,500", "NotifyHintUsed"}));
     const float flight = static_cast<FsmStates::Root&>(game_->root()).getSpecConfig().hintsVfx_.moveTime;
     HudProbe::seen().clear();
     puzzle().onHintVfxFlyFinished(7);

@@ -31,13 +31,12 @@ const std::string gearPrefix = "Gamecore::Puzzles::ControlPanelJunction::GearCon
 // joined by a belt; the free gear belongs on peg 3.
 std::string train()
 {
-    return GearTexts::config(GearTexts::pegs({{100, 0}, {200, 0}, {300, 0}, {100, 200}}),
-                             {gear(0, "begin", 100, 90), gear(1, "end", 100, 90),
-                              gear(2, "free", 100, 90, " start='0'"),
-                              gear(3, "fixed", 100, 90, " start='1' connected='4'"),
-                              gear(4, "fixed", 100, 90, " start='2' connected='3,'")},
-                             GearTexts::solutionPair(2, 3), {400, 0}, 1.0f,
-                             "<sound min_num_gears='0' src='idle.ogg'/><sound min_num_gears='2' src='/sfx/two.ogg'/>");
+    return GearTexts::config(
+        GearTexts::pegs({{100, 0}, {200, 0}, {300, 0}, {100, 200}}),
+        {gear(0, "begin", 100, 90), gear(1, "end", 100, 90), gear(2, "free", 100, 90, " start='0'"),
+         gear(3, "fixed", 100, 90, " start='1' connected='4'"), gear(4, "fixed", 100, 90, " start='2' connected='3,'")},
+        GearTexts::solutionPair(2, 3), {400, 0}, 1.0f,
+        "<sound min_num_gears='0' src='idle.ogg'/><sound min_num_gears='2' src='/sfx/two.ogg'/>");
 }
 
 std::string replaced(std::string text, const std::string& from, const std::string& to)
@@ -159,21 +158,28 @@ TEST_F(ControlPanelJunctionConfigTest, RefusesAFaultyFileWithItsMessage)
          "gear: 7 (expected 0..3)"},
         {"an unknown type", replaced(base, "type='free'", "type='loose'"),
          gearPrefix + "unknown gear type \"loose\" (expected begin, end, free or fixed)"},
-        {"three teeth", replaced(base, freeGear, gear(2, "free", 100, 90, " start='0'", 12,
-                                                     "<cogs quantity='3' center_x='0' center_y='0'/>")),
+        {"three teeth",
+         replaced(base, freeGear,
+                  gear(2, "free", 100, 90, " start='0'", 12, "<cogs quantity='3' center_x='0' center_y='0'/>")),
          gearPrefix + "invalid number of cogs 3 - must be at least 4"},
-        {"teeth beyond reason", replaced(base, freeGear, gear(2, "free", 100, 90, " start='0'", 12,
-                                                              "<cogs quantity='4000000000' center_x='0' center_y='0'/>")),
+        {"teeth beyond reason",
+         replaced(
+             base, freeGear,
+             gear(2, "free", 100, 90, " start='0'", 12, "<cogs quantity='4000000000' center_x='0' center_y='0'/>")),
          gearPrefix + "invalid number of cogs 4000000000 - must be at most 1000"},
-        {"a tooth twice", replaced(base, freeGear, gear(2, "free", 100, 90, " start='0'", 12,
-                                                         "<cogs quantity='4' center_x='0' center_y='0'>"
-                                                         "<cog id='1' x='1' y='0' x_sp='1' y_sp='1'/>"
-                                                         "<cog id='1' x='1' y='0' x_sp='1' y_sp='1'/></cogs>")),
+        {"a tooth twice",
+         replaced(base, freeGear,
+                  gear(2, "free", 100, 90, " start='0'", 12,
+                       "<cogs quantity='4' center_x='0' center_y='0'>"
+                       "<cog id='1' x='1' y='0' x_sp='1' y_sp='1'/>"
+                       "<cog id='1' x='1' y='0' x_sp='1' y_sp='1'/></cogs>")),
          gearPrefix + "duplicate cog 1"},
-        {"a tooth beyond the count", replaced(base, freeGear, gear(2, "free", 100, 90, " start='0'", 12,
-                                                                   "<cogs quantity='4' center_x='0' center_y='0'>"
-                                                                   "<cog id='4' x='1' y='0' x_sp='1' y_sp='1'/>"
-                                                                   "</cogs>")),
+        {"a tooth beyond the count",
+         replaced(base, freeGear,
+                  gear(2, "free", 100, 90, " start='0'", 12,
+                       "<cogs quantity='4' center_x='0' center_y='0'>"
+                       "<cog id='4' x='1' y='0' x_sp='1' y_sp='1'/>"
+                       "</cogs>")),
          gearPrefix + "duplicate cog 4"},
         {"a solution for a fixed gear", replaced(base, "<gear id='2' pos='3'/>", "<gear id='3' pos='3'/>"),
          "solution gear 3 is not a free gear"},
@@ -187,7 +193,7 @@ TEST_F(ControlPanelJunctionConfigTest, RefusesAFaultyFileWithItsMessage)
         SCOPED_TRACE(c.name);
         const auto model = load(c.text);
         ASSERT_EQ(errors(), (Strings{loadPrefix + c.error, loadPrefix + "could not parse file \"" + path +
-                                                                "\": TiXmlExt::Exception caught"}));
+                                                               "\": TiXmlExt::Exception caught"}));
         expectBuiltIn(model->getConfig());
     }
 }
@@ -224,16 +230,17 @@ TEST_F(ControlPanelJunctionConfigTest, CompletesTheTeethFromTheFirstDescribed)
     } cases[] = {
         {"tooth 0", teeth("<cog id='0' x='20' y='20' x_sp='10' y_sp='30'/>"), 0, false},
         {"tooth 2 alone", teeth("<cog id='2' x='20' y='20' x_sp='10' y_sp='30'/>"), 2, false},
-        {"tooth 2 first, then tooth 0", teeth("<cog id='2' x='20' y='20' x_sp='10' y_sp='30'/>"
-                                              "<cog id='0' x='10' y='30' x_sp='0' y_sp='20'/>"),
+        {"tooth 2 first, then tooth 0",
+         teeth("<cog id='2' x='20' y='20' x_sp='10' y_sp='30'/>"
+               "<cog id='0' x='10' y='30' x_sp='0' y_sp='20'/>"),
          2, true},
     };
     for (const auto& c : cases)
     {
         SCOPED_TRACE(c.name);
-        const auto model = load(GearTexts::config(GearTexts::pegs({{100, 0}}),
-                                                  {gear(0, "begin", 100, 90), gear(1, "end", 100, 90),
-                                                   gear(2, "free", 100, 90, " start='0'", 12, c.cogs)}));
+        const auto model =
+            load(GearTexts::config(GearTexts::pegs({{100, 0}}), {gear(0, "begin", 100, 90), gear(1, "end", 100, 90),
+                                                                 gear(2, "free", 100, 90, " start='0'", 12, c.cogs)}));
         ASSERT_EQ(errors(), Strings{});
         const GearConfig& g = model->getConfig().getGear(2);
         ASSERT_EQ(g.cogs_.size(), 8u);
@@ -260,9 +267,9 @@ TEST_F(ControlPanelJunctionConfigTest, CompletesTheTeethFromTheFirstDescribed)
         }
     }
     // No tooth described: all at the centre.
-    const auto bare = load(GearTexts::config(GearTexts::pegs({{100, 0}}),
-                                             {gear(0, "begin", 100, 90), gear(1, "end", 100, 90),
-                                              gear(2, "free", 100, 90, " start='0'", 12, teeth(""))}));
+    const auto bare =
+        load(GearTexts::config(GearTexts::pegs({{100, 0}}), {gear(0, "begin", 100, 90), gear(1, "end", 100, 90),
+                                                             gear(2, "free", 100, 90, " start='0'", 12, teeth(""))}));
     EXPECT_EQ(bare->getConfig().getGear(2).cogs_, std::vector<Vector2>(8, Vector2()));
 }
 

@@ -32,9 +32,9 @@ const std::string path = "/minigames/pz11_gears/config.xml";
 std::string teeth(unsigned n, float r)
 {
     const float half = 3.1415927f / float(n);
-    return "<cogs quantity='" + std::to_string(n) + "' center_x='0' center_y='0'><cog id='0' x='" +
-           std::to_string(r) + "' y='0' x_sp='" + std::to_string(r * std::cos(half)) + "' y_sp='" +
-           std::to_string(r * std::sin(half)) + "'/></cogs>";
+    return "<cogs quantity='" + std::to_string(n) + "' center_x='0' center_y='0'><cog id='0' x='" + std::to_string(r) +
+           "' y='0' x_sp='" + std::to_string(r * std::cos(half)) + "' y_sp='" + std::to_string(r * std::sin(half)) +
+           "'/></cogs>";
 }
 
 class ControlPanelJunctionModelTest : public GamecoreTest::MinigameTest
@@ -82,11 +82,11 @@ TEST_F(ControlPanelJunctionModelTest, AttachmentAtItsLimits)
 // tested is left out, every other peg counts.
 TEST_F(ControlPanelJunctionModelTest, CollisionAtItsLimits)
 {
-    const auto model = load(GearTexts::config(
-        GearTexts::pegs({{500, 500}, {600, 500}, {1500, 500}, {2000, 500}}),
-        {gear(0, "begin", 100, 90), gear(1, "end", 100, 90), gear(2, "free", 100, 90, " start='2'"),
-         gear(3, "free", 320, 300, " start='3'")},
-        "", {3000, 3000}));
+    const auto model =
+        load(GearTexts::config(GearTexts::pegs({{500, 500}, {600, 500}, {1500, 500}, {2000, 500}}),
+                               {gear(0, "begin", 100, 90), gear(1, "end", 100, 90),
+                                gear(2, "free", 100, 90, " start='2'"), gear(3, "free", 320, 300, " start='3'")},
+                               "", {3000, 3000}));
     const struct
     {
         const char* name;
@@ -118,12 +118,12 @@ TEST_F(ControlPanelJunctionModelTest, CollisionAtItsLimits)
 // teeth, 24 frames), gear 3 hangs on gear 2's belt (12 teeth, 12 frames).
 TEST_F(ControlPanelJunctionModelTest, SpeedsThroughAMeshAndABelt)
 {
-    const auto model = load(GearTexts::config(
-        GearTexts::pegs({{100, 0}, {100, 900}}),
-        {gear(0, "begin", 100, 90, "", 24, teeth(12, 50)), gear(1, "end", 100, 90),
-         gear(2, "fixed", 100, 90, " start='0' connected='3'", 24, teeth(6, 50)),
-         gear(3, "fixed", 100, 90, " start='1' connected='2'", 12, teeth(12, 50))},
-        "", {3000, 3000}));
+    const auto model =
+        load(GearTexts::config(GearTexts::pegs({{100, 0}, {100, 900}}),
+                               {gear(0, "begin", 100, 90, "", 24, teeth(12, 50)), gear(1, "end", 100, 90),
+                                gear(2, "fixed", 100, 90, " start='0' connected='3'", 24, teeth(6, 50)),
+                                gear(3, "fixed", 100, 90, " start='1' connected='2'", 12, teeth(12, 50))},
+                               "", {3000, 3000}));
     EXPECT_EQ(model->getGearSpeed(0, {}), 90.0f);
     EXPECT_EQ(model->getGearSpeed(2, {}), -180.0f);
     EXPECT_EQ(model->getGearSpeed(3, {}), -45.0f);
@@ -139,11 +139,11 @@ TEST_F(ControlPanelJunctionModelTest, SpeedsThroughAMeshAndABelt)
 // mesh with the same sign.
 TEST_F(ControlPanelJunctionModelTest, TheFirstPathFixesTheSign)
 {
-    const auto model = load(GearTexts::config(
-        GearTexts::pegs({{100, 0}, {50, 86.6f}, {900, 900}}),
-        {gear(0, "begin", 100, 40), gear(1, "end", 100, 40), gear(2, "free", 100, 40, " start='0'"),
-         gear(3, "free", 100, 40, " start='1'")},
-        "", {200, 0}));
+    const auto model =
+        load(GearTexts::config(GearTexts::pegs({{100, 0}, {50, 86.6f}, {900, 900}}),
+                               {gear(0, "begin", 100, 40), gear(1, "end", 100, 40),
+                                gear(2, "free", 100, 40, " start='0'"), gear(3, "free", 100, 40, " start='1'")},
+                               "", {200, 0}));
     EXPECT_EQ(model->getGearSpeed(2, {}), -90.0f);
     EXPECT_EQ(model->getGearSpeed(3, {}), -90.0f);
     EXPECT_EQ(model->getGearSpeed(1, {}), 90.0f);
@@ -249,11 +249,11 @@ TEST_F(ControlPanelJunctionModelTest, ASkipMovesADisplacedGearToTheFirstPegWithR
     for (const auto& c : cases)
     {
         SCOPED_TRACE(c.name);
-        const auto model = load(GearTexts::config(GearTexts::pegs(c.pegs),
-                                                  {gear(0, "begin", 100, 90), gear(1, "end", 100, 90),
-                                                   gear(2, "free", 100, 90, " start='2'"),
-                                                   gear(3, "free", 100, 90, " start='0'")},
-                                                  GearTexts::solutionPair(2, 0), {200, 0}));
+        const auto model =
+            load(GearTexts::config(GearTexts::pegs(c.pegs),
+                                   {gear(0, "begin", 100, 90), gear(1, "end", 100, 90),
+                                    gear(2, "free", 100, 90, " start='2'"), gear(3, "free", 100, 90, " start='0'")},
+                                   GearTexts::solutionPair(2, 0), {200, 0}));
         model->skip();
         EXPECT_EQ(model->getGearPositionIndex(2), 0u);
         EXPECT_EQ(model->getGearPositionIndex(3), c.gear3After);
@@ -272,12 +272,12 @@ class TeethTest : public ControlPanelJunctionModelTest
 protected:
     void SetUp() override
     {
-        model_ = load(GearTexts::config(
-            GearTexts::pegs({{100, 0}, {200, 0}, {900, 900}}),
-            {gear(0, "begin", 100, 90, "", 360, teeth(5, 50)), gear(1, "end", 100, 90, "", 360, teeth(5, 50)),
-             gear(2, "free", 100, 90, " start='0'", 360, teeth(5, 50)),
-             gear(3, "free", 100, 90, " start='1'", 360, teeth(5, 50))},
-            "", {3000, 3000}, 0.5f));
+        model_ = load(GearTexts::config(GearTexts::pegs({{100, 0}, {200, 0}, {900, 900}}),
+                                        {gear(0, "begin", 100, 90, "", 360, teeth(5, 50)),
+                                         gear(1, "end", 100, 90, "", 360, teeth(5, 50)),
+                                         gear(2, "free", 100, 90, " start='0'", 360, teeth(5, 50)),
+                                         gear(3, "free", 100, 90, " start='1'", 360, teeth(5, 50))},
+                                        "", {3000, 3000}, 0.5f));
         model_->setGearFrame(0, 324);
         model_->setGearFrame(2, 36);
         model_->setGearFrame(3, 36);
@@ -359,12 +359,12 @@ class HintTest : public ControlPanelJunctionModelTest
 protected:
     void SetUp() override
     {
-        model_ = load(GearTexts::config(
-            GearTexts::pegs({{1000, 0}, {1200, 0}, {1400, 0}, {1600, 0}, {1800, 0}, {2000, 0}}),
-            {gear(0, "begin", 100, 90), gear(1, "end", 100, 90), gear(2, "free", 100, 90, " start='0'"),
-             gear(3, "free", 100, 90, " start='1'"), gear(4, "free", 60, 50, " start='2'"),
-             gear(5, "fixed", 60, 50, " start='5'")},
-            GearTexts::solutionPair(2, 3) + GearTexts::solutionPair(4, 4), {3000, 3000}));
+        model_ =
+            load(GearTexts::config(GearTexts::pegs({{1000, 0}, {1200, 0}, {1400, 0}, {1600, 0}, {1800, 0}, {2000, 0}}),
+                                   {gear(0, "begin", 100, 90), gear(1, "end", 100, 90),
+                                    gear(2, "free", 100, 90, " start='0'"), gear(3, "free", 100, 90, " start='1'"),
+                                    gear(4, "free", 60, 50, " start='2'"), gear(5, "fixed", 60, 50, " start='5'")},
+                                   GearTexts::solutionPair(2, 3) + GearTexts::solutionPair(4, 4), {3000, 3000}));
     }
 
     std::optional<std::pair<std::uint32_t, std::uint32_t>> hint() const
@@ -407,11 +407,11 @@ TEST_F(HintTest, PointsFromAGearOfTheRightSizeToWhereOneBelongs)
 // of its size can move, and there is no hint rather than a half one.
 TEST_F(ControlPanelJunctionModelTest, NoHintWithoutAGearToMove)
 {
-    const auto model = load(GearTexts::config(
-        GearTexts::pegs({{1000, 0}, {1200, 0}, {1400, 0}}),
-        {gear(0, "begin", 100, 90), gear(1, "end", 100, 90), gear(2, "free", 60, 50, " start='0'"),
-         gear(3, "fixed", 60, 50, " start='2'")},
-        GearTexts::solutionPair(2, 0) + GearTexts::solutionPair(2, 1), {3000, 3000}));
+    const auto model =
+        load(GearTexts::config(GearTexts::pegs({{1000, 0}, {1200, 0}, {1400, 0}}),
+                               {gear(0, "begin", 100, 90), gear(1, "end", 100, 90),
+                                gear(2, "free", 60, 50, " start='0'"), gear(3, "fixed", 60, 50, " start='2'")},
+                               GearTexts::solutionPair(2, 0) + GearTexts::solutionPair(2, 1), {3000, 3000}));
     EXPECT_EQ(chooseGearHint(*model), std::nullopt) << "the fixed gear of that size does not move";
     model->setGearPositionIndex(2, 1);
     EXPECT_EQ(chooseGearHint(*model), std::nullopt);
@@ -457,16 +457,16 @@ TEST_F(TrainTest, TheRecordKeepsPegsFramesAndSolved)
 // the list or a frame that is no number reset the model with a warning.
 TEST_F(TrainTest, ARecordThatDoesNotFitResetsTheModel)
 {
-    const std::string fewerPegs = GearTexts::config(
-        GearTexts::pegs({{100, 0}, {100, 500}}),
-        {gear(0, "begin", 100, 90), gear(1, "end", 100, 90), gear(2, "free", 100, 90, " start='0'"),
-         gear(3, "free", 100, 90, " start='1'")},
-        "", {200, 0});
-    const std::string moreGears = GearTexts::config(
-        GearTexts::pegs({{100, 0}, {100, 500}, {300, 500}}),
-        {gear(0, "begin", 100, 90), gear(1, "end", 100, 90), gear(2, "free", 100, 90, " start='0'"),
-         gear(3, "free", 100, 90, " start='1'"), gear(4, "free", 100, 90, " start='2'")},
-        "", {200, 0});
+    const std::string fewerPegs =
+        GearTexts::config(GearTexts::pegs({{100, 0}, {100, 500}}),
+                          {gear(0, "begin", 100, 90), gear(1, "end", 100, 90), gear(2, "free", 100, 90, " start='0'"),
+                           gear(3, "free", 100, 90, " start='1'")},
+                          "", {200, 0});
+    const std::string moreGears =
+        GearTexts::config(GearTexts::pegs({{100, 0}, {100, 500}, {300, 500}}),
+                          {gear(0, "begin", 100, 90), gear(1, "end", 100, 90), gear(2, "free", 100, 90, " start='0'"),
+                           gear(3, "free", 100, 90, " start='1'"), gear(4, "free", 100, 90, " start='2'")},
+                          "", {200, 0});
     const struct
     {
         const char* name;
@@ -506,11 +506,11 @@ TEST_F(TrainTest, AFailedReloadRunsOnTheBuiltInGears)
     EXPECT_TRUE(model_->fitsConfig());
     EXPECT_EQ(model_->getGearPositionIndex(3), 2u) << "four gears before, four now: kept";
     // Another gear count: reset onto the built-in pegs.
-    const auto five = load(GearTexts::config(
-        GearTexts::pegs({{100, 0}, {100, 500}, {300, 500}}),
-        {gear(0, "begin", 100, 90), gear(1, "end", 100, 90), gear(2, "free", 100, 90, " start='0'"),
-         gear(3, "free", 100, 90, " start='1'"), gear(4, "free", 100, 90, " start='2'")},
-        "", {200, 0}));
+    const auto five = load(
+        GearTexts::config(GearTexts::pegs({{100, 0}, {100, 500}, {300, 500}}),
+                          {gear(0, "begin", 100, 90), gear(1, "end", 100, 90), gear(2, "free", 100, 90, " start='0'"),
+                           gear(3, "free", 100, 90, " start='1'"), gear(4, "free", 100, 90, " start='2'")},
+                          "", {200, 0}));
     folder_.write(path, "<config/>");
     five->getConfig().resourceChanged(path);
     EXPECT_TRUE(log_.contains("does not fit its configuration: reset"));

@@ -52,7 +52,9 @@ std::string bookScene(bool withStencil)
 
 MinigameTest::FixtureMinigame fixture(bool withStencil)
 {
-    return {"crypto_book", bookConfig(), bookScene(withStencil),
+    return {"crypto_book",
+            bookConfig(),
+            bookScene(withStencil),
             {{"minigames/fixture/on_finish.lua", std::string("error(\"") + finishMark + "\")\n"}}};
 }
 
@@ -65,7 +67,8 @@ const MinigameTest::FixtureMinigameData& bookData()
 class CryptoBookTest : public MinigameTest::FixturePlay<Puzzle, Model>
 {
 protected:
-    void start(const std::function<void(Model&)>& setUp = {}, const MinigameTest::FixtureMinigameData& data = bookData())
+    void start(const std::function<void(Model&)>& setUp = {},
+               const MinigameTest::FixtureMinigameData& data = bookData())
     {
         FixturePlay::start(data, setUp);
     }
@@ -74,10 +77,7 @@ protected:
     const std::optional<Rect>& clip() const { return puzzle().window().getClipRect(); }
     int exitTop() const { return puzzle().exitTop(); }
 
-    float flightTime() const
-    {
-        return static_cast<FsmStates::Root&>(game_->root()).getSpecConfig().hintsVfx_.moveTime;
-    }
+    float flightTime() const { return static_cast<FsmStates::Root&>(game_->root()).getSpecConfig().hintsVfx_.moveTime; }
 };
 
 // Grabbed 9.5 and 9.75 from its position, the stencil keeps the cursor

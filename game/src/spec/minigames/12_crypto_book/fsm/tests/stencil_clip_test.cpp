@@ -29,8 +29,7 @@ TEST(StencilClipRect, KeepsTheWholeStencilOnTheScreenAboveTheExitRectangle)
         {"grabbed beyond the left edge", stencil, {-150, 0}, 604, {0, 50, 774, 554}},
         {"an exit rectangle lower down", stencil, {0, 0}, 700, {100, 50, 924, 650}},
         {"an exit rectangle below the screen", stencil, {100, 60}, 800, {200, 110, 1024, 768}},
-        {"fractions towards zero", StencilShape{{10.7f, 5.5f}, 20.2f, 10.9f}, {0.6f, 0.6f}, 604,
-         {11, 6, 1016, 600}},
+        {"fractions towards zero", StencilShape{{10.7f, 5.5f}, 20.2f, 10.9f}, {0.6f, 0.6f}, 604, {11, 6, 1016, 600}},
         {"no stencil", std::nullopt, {30, 40}, 604, {0, 0, 1024, 604}},
     };
     for (const auto& c : cases)

@@ -64,7 +64,8 @@ TEST_F(CryptoBookModelTest, WithoutItsSettingsTheStencilUsesTheClearedOnes)
         {"no stencil", book(""), "TiXmlExt::ElementException caught"},
         {"no snap distance", book("<stencil x_start='1' y_start='2' x_end='3' y_end='4'/>"),
          "TiXmlExt::AttributeException caught"},
-        {"a target that is no number", book("<stencil x_start='1' y_start='2' x_end='far' y_end='4' snap_distance='1'/>"),
+        {"a target that is no number",
+         book("<stencil x_start='1' y_start='2' x_end='far' y_end='4' snap_distance='1'/>"),
          "TiXmlExt::AttributeException caught"},
         {"not XML", "<config", "could not parse file"},
     };

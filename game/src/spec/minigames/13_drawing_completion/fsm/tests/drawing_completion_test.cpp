@@ -54,8 +54,8 @@ std::string fileText(const std::filesystem::path& path)
 MinigameTest::FixtureMinigame drawingFixture()
 {
     auto part = [](const char* name, const char* pivot, const char* position) {
-        return std::string("<") + name + "><texture src='/common/white'/><pivot " + pivot + "/><position " +
-               position + "/></" + name + ">";
+        return std::string("<") + name + "><texture src='/common/white'/><pivot " + pivot + "/><position " + position +
+               "/></" + name + ">";
     };
     const std::string config =
         "<config><scripts><on_enter src=''/><on_exit src=''/><on_finish src=''/><on_help src=''/></scripts>"
@@ -80,8 +80,7 @@ MinigameTest::FixtureMinigame drawingFixture()
     // Long enough to be still playing when a test on a busy machine looks.
     const std::string tone = MinigameTest::secondsLongSound();
     for (const char* name : {"sfx_ruler_take", "sfx_ruler_move", "sfx_ruler_placed", "sfx_ruler_rotate",
-                             "sfx_ruler_win", "sfx_ruler_drawing_line", "sfx_ruler_right_line",
-                             "sfx_ruler_wrong_line"})
+                             "sfx_ruler_win", "sfx_ruler_drawing_line", "sfx_ruler_right_line", "sfx_ruler_wrong_line"})
         files[sounds + std::string(name) + ".ogg"] = tone;
     return {"drawing_completion", config, "", files};
 }
@@ -201,7 +200,8 @@ TEST_F(DrawingCompletionTest, AStrokeAlongTheRulerDrawsTheLineItPasses)
     EXPECT_EQ(objects("correct_line").size(), 1u);
 
     // The stroke fades within half a second; the drawn line stays.
-    ASSERT_TRUE(LocationPlay::stepUntil(game(), [&] { return LocationPlay::active<Drawing::Active>(game()); }, 10));
+    ASSERT_TRUE(LocationPlay::stepUntil(
+        game(), [&] { return LocationPlay::active<Drawing::Active>(game()); }, 10));
     EXPECT_TRUE(objects("line").empty());
     GameHarness::Frame after = game().captureFrame(frame);
     EXPECT_TRUE(Harness::colourNear(after.pixel(480, 391), red));
@@ -236,7 +236,8 @@ TEST_F(DrawingCompletionTest, AStrokeThatPassesNoFreeLineDrawsNothing)
     stroke(420, 385, 500);
     EXPECT_TRUE(model().getLines().empty());
     EXPECT_TRUE(objects("correct_line").empty());
-    ASSERT_TRUE(LocationPlay::stepUntil(game(), [&] { return LocationPlay::active<Drawing::Active>(game()); }, 10));
+    ASSERT_TRUE(LocationPlay::stepUntil(
+        game(), [&] { return LocationPlay::active<Drawing::Active>(game()); }, 10));
     // The pointer below the ruler shows no pencil, and a press there draws nothing.
     game().pushMouseMove(480, 420);
     game().step(frame);
@@ -355,10 +356,13 @@ TEST_F(DrawingCompletionTest, TheSkipDrawsTheMissingLinesAndBuildsTheGameAgain)
     EXPECT_EQ(objects("ruler").size(), 1u);
     EXPECT_FLOAT_EQ(model().rulerAngle_, 0.5f);
     bool rewarded = soundRequested("sfx_ruler_win");
-    ASSERT_TRUE(LocationPlay::stepUntil(game(), [&] {
-        rewarded = rewarded || soundRequested("sfx_ruler_win");
-        return model().isFinished();
-    }, 20));
+    ASSERT_TRUE(LocationPlay::stepUntil(
+        game(),
+        [&] {
+            rewarded = rewarded || soundRequested("sfx_ruler_win");
+            return model().isFinished();
+        },
+        20));
     EXPECT_TRUE(rewarded);
     EXPECT_TRUE(LocationPlay::active<Drawing::Solved>(game()));
 }

@@ -106,8 +106,10 @@ TEST_F(DrawingConfigTest, DamageEndsTheLoadWithTheClearedValues)
         {"a line without an end",
          [](ConfigText& t) { t.lines = "<lines z='0'><line><start x='1' y='1'/></line></lines>"; }},
         {"a line starting where it ends",
-         [](ConfigText& t) { t.lines = DrawingCompletionTest::lines(DrawingCompletionTest::line(0, 0, 50, 0) +
-                                                                    DrawingCompletionTest::line(5, 5, 5, 5)); }},
+         [](ConfigText& t) {
+             t.lines = DrawingCompletionTest::lines(DrawingCompletionTest::line(0, 0, 50, 0) +
+                                                    DrawingCompletionTest::line(5, 5, 5, 5));
+         }},
         {"no distance", [](ConfigText& t) { t.distance = ""; }},
         {"a distance of 0", [](ConfigText& t) { t.distance = "<distance max='0'/>"; }},
         {"a negative distance", [](ConfigText& t) { t.distance = "<distance max='-200'/>"; }},

@@ -51,8 +51,8 @@ struct ConfigText
 // A line element from (x1, y1) to (x2, y2).
 inline std::string line(float x1, float y1, float x2, float y2)
 {
-    return "<line><start x='" + std::to_string(x1) + "' y='" + std::to_string(y1) + "'/><end x='" +
-           std::to_string(x2) + "' y='" + std::to_string(y2) + "'/></line>";
+    return "<line><start x='" + std::to_string(x1) + "' y='" + std::to_string(y1) + "'/><end x='" + std::to_string(x2) +
+           "' y='" + std::to_string(y2) + "'/></line>";
 }
 
 inline std::string lines(const std::string& children, const std::string& z = "0.5")

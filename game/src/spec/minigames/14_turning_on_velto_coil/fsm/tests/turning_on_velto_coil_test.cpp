@@ -45,9 +45,12 @@ std::string contact(unsigned id, int x, int y, bool canConnect, const std::strin
 {
     return "<contact id='" + std::to_string(id) + "'><can_connect value='" + (canConnect ? "1" : "0") +
            "'/><mask src='/scenes/attic/attic_back.png' width='20' height='20' x='0' y='0'/><pivot x='10' y='10'/>"
-           "<position x='" + std::to_string(x) + "' y='" + std::to_string(y) + "' z='6'/><lights><light>"
-           "<pivot x='4' y='4'/><position x='" + std::to_string(x) + "' y='" + std::to_string(y - 30) +
-           "' z='5'/></light></lights><connections>" + links + "</connections></contact>";
+           "<position x='" +
+           std::to_string(x) + "' y='" + std::to_string(y) +
+           "' z='6'/><lights><light>"
+           "<pivot x='4' y='4'/><position x='" +
+           std::to_string(x) + "' y='" + std::to_string(y - 30) + "' z='5'/></light></lights><connections>" + links +
+           "</connections></contact>";
 }
 
 std::string wire(int x, int y, int restX, int restY, unsigned parent, const std::string& skip = "")
@@ -73,12 +76,12 @@ std::string coilConfig(bool unsolvable = false)
            "<contacts green_texture='/scenes/attic/shard.png' red_texture='/scenes/attic/shard.png'>" +
            contact(0, 200, 300, false) + contact(8, 300, 300, false, "<connection id='9'/>") +
            contact(5, 300, 380, true, "<connection id='6'/>") + contact(6, 420, 380, false) +
-           contact(7, 270, 365, true) + contact(9, 340, 320, false) +
-           (unsolvable ? contact(11, 700, 600, false) : "") +
+           contact(7, 270, 365, true) + contact(9, 340, 320, false) + (unsolvable ? contact(11, 700, 600, false) : "") +
            "</contacts><wires end_cleat_texture='/scenes/attic/shard.png' wire_texture='/scenes/attic/beam.png' "
            "mask_texture='/scenes/attic/attic_back.png' mask_width='24' mask_height='24' mask_x='0' mask_y='0'>" +
            wire(230, 300, 240, 320, 8) + wire(300, 340, 330, 340, 8, "<skip_connection id='5'/>") +
-           wire(250, 340, 240, 350, 0) + "</wires><hints><contact id='8' connected_to='9'/>"
+           wire(250, 340, 240, 350, 0) +
+           "</wires><hints><contact id='8' connected_to='9'/>"
            "<contact id='8' connected_to='5'/></hints></config>";
 }
 
@@ -87,7 +90,9 @@ const std::string coilScene = "<scene><object2d name='lamps'><texture src='/scen
 
 MinigameTest::FixtureMinigame fixture(bool unsolvable)
 {
-    return {"turning_on_velto_coil", coilConfig(unsolvable), coilScene,
+    return {"turning_on_velto_coil",
+            coilConfig(unsolvable),
+            coilScene,
             {{"minigames/fixture/on_finish.lua", std::string("error(\"") + finishMark + "\")\n"},
              {std::string(diodSound).substr(1) + ".ogg", MinigameTest::secondsLongSound()},
              {std::string(dropSound).substr(1) + ".ogg", MinigameTest::secondsLongSound()}}};

@@ -46,10 +46,11 @@ std::string wire(unsigned parent, const std::string& skip = "")
 
 std::string coil(const std::string& contacts, const std::string& wires = "", const std::string& hints = "")
 {
-    return "<config>" + GamecoreTest::commonConfigElements() + "<contacts green_texture='g.png' red_texture='r.png'>" + contacts +
+    return "<config>" + GamecoreTest::commonConfigElements() + "<contacts green_texture='g.png' red_texture='r.png'>" +
+           contacts +
            "</contacts><wires end_cleat_texture='plug.png' wire_texture='w.png' mask_texture='m.png' "
-           "mask_height='20' mask_width='30' mask_y='2' mask_x='3'>" + wires + "</wires><hints>" + hints +
-           "</hints></config>";
+           "mask_height='20' mask_width='30' mask_y='2' mask_x='3'>" +
+           wires + "</wires><hints>" + hints + "</hints></config>";
 }
 
 class TurningOnVeltoCoilModelTest : public GamecoreTest::MinigameTest
@@ -74,8 +75,7 @@ TEST_F(TurningOnVeltoCoilModelTest, ReadsItsSettingsAndStartsFromThem)
                                          "</light><light><pivot x='4' y='5'/><position x='6' y='7' z='8'/></light>"
                                          "</lights>") +
                                      "<contact id='1'><position x='0' y='0' z='0'/></contact>",
-                                 wire(1, "<skip_connection id='0'/>") + wire(0),
-                                 "<contact id='0' connected_to='1'/>"));
+                                 wire(1, "<skip_connection id='0'/>") + wire(0), "<contact id='0' connected_to='1'/>"));
     const Config& config = model->getConfig();
     EXPECT_EQ(errors(), Strings{});
     ASSERT_EQ(config.getContactCount(), 2u);
@@ -131,7 +131,8 @@ TEST_F(TurningOnVeltoCoilModelTest, PowerSpreadsAlongStoredLinks)
         {"a link forward", contact(0, {1}) + contact(1, {}), {true, true}},
         {"a link written backward only", contact(0, {}) + contact(1, {0}), {true, false}},
         {"a ring", contact(0, {1}) + contact(1, {2}) + contact(2, {0}), {true, true, true}},
-        {"by id, not by place", contact(5, {0}) + contact(0, {7}) + contact(7, {}) + contact(3, {5}),
+        {"by id, not by place",
+         contact(5, {0}) + contact(0, {7}) + contact(7, {}) + contact(3, {5}),
          {true, true, true, false}},
         {"a link to no contact", contact(0, {9}) + contact(1, {}), {true, false}},
         {"a link to itself", contact(0, {0, 1}) + contact(1, {}), {true, true}},
@@ -188,8 +189,9 @@ TEST_F(TurningOnVeltoCoilModelTest, SolvedWhenEveryContactThatTakesNoPlugHasPowe
 // links are there, and leaves plugs and power to the play.
 TEST_F(TurningOnVeltoCoilModelTest, SkipLinksWiresToTheirSkipContacts)
 {
-    const auto model = load(coil(contact(0, {}) + contact(1, {}, true) + contact(2, {}),
-                                 wire(0, "<skip_connection id='1'/>") + wire(1, "<skip_connection id='2'/>") + wire(2)));
+    const auto model =
+        load(coil(contact(0, {}) + contact(1, {}, true) + contact(2, {}),
+                  wire(0, "<skip_connection id='1'/>") + wire(1, "<skip_connection id='2'/>") + wire(2)));
     model->skip();
     model->skip();
     EXPECT_EQ(model->getConnectionsCount(0), 2u);
@@ -294,8 +296,9 @@ TEST_F(TurningOnVeltoCoilModelTest, ADamagedFileLeavesNothing)
          "TiXmlExt::ElementException caught"},
         {"a contact without a position", without(full, "<position x='100' y='50' z='6'/>"),
          "TiXmlExt::ElementException caught"},
-        {"a link without an id", coil(contact(0, {}) + "<contact id='1'><position x='0' y='0' z='0'/><connections>"
-                                                      "<connection/></connections></contact>"),
+        {"a link without an id",
+         coil(contact(0, {}) + "<contact id='1'><position x='0' y='0' z='0'/><connections>"
+                               "<connection/></connections></contact>"),
          "TiXmlExt::AttributeException caught"},
         {"a wire without its parent", without(full, "<parent_contact id='0'/>"), "TiXmlExt::ElementException caught"},
         {"no mask size", without(full, "mask_height='20' "), "TiXmlExt::AttributeException caught"},

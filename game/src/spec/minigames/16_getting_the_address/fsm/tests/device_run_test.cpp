@@ -246,9 +246,9 @@ TEST(GettingTheAddressRun, TheFinalSequenceBurstsTheLampsInTheirOrder)
             bursts.push_back(line);
     // A lamp's wait runs from the frame it is queued in, and the next lamp's
     // from the frame the one before it burst.
-    EXPECT_EQ(bursts, (Strings{"@2 pass 0", "@3 break lamp_broken_00", "@4 pass 1", "@6 pass 2",
-                               "@7 break lamp_broken_02", "@11 break lamp_broken_04", "@15 break lamp_broken_01",
-                               "@19 break lamp_broken_03"}));
+    EXPECT_EQ(bursts,
+              (Strings{"@2 pass 0", "@3 break lamp_broken_00", "@4 pass 1", "@6 pass 2", "@7 break lamp_broken_02",
+                       "@11 break lamp_broken_04", "@15 break lamp_broken_01", "@19 break lamp_broken_03"}));
     EXPECT_TRUE(device.getLampsToBreak().empty());
 }
 
@@ -266,8 +266,14 @@ TEST(GettingTheAddressRun, AFinalLineWithoutBurstsBurstsNothing)
         EXPECT_EQ(line.find("break"), std::string::npos) << line;
 }
 
-float never() { return 1.0f; }
-float soonest() { return -1.0f; }
+float never()
+{
+    return 1.0f;
+}
+float soonest()
+{
+    return -1.0f;
+}
 
 TEST(GettingTheAddressBlink, WaitsFadesDownAndUpThenDrawsAgain)
 {

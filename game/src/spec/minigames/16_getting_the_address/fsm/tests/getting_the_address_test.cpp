@@ -55,7 +55,8 @@ std::string deviceScene()
     for (int d = 0; d < 2; ++d)
     {
         const std::string n = "0" + std::to_string(d);
-        scene += object("date_" + n, 100 + 60 * d, 40, 30, 40, 9) + object("btn_date_" + n, 100 + 60 * d, 100, 30, 30, 9) +
+        scene += object("date_" + n, 100 + 60 * d, 40, 30, 40, 9) +
+                 object("btn_date_" + n, 100 + 60 * d, 100, 30, 30, 9) +
                  object("btn_date_" + n + "_pressed", 100 + 60 * d, 100, 30, 30, 9) +
                  object("btn_date_" + n + "_mask", 100 + 60 * d, 100, 30, 30, 7);
     }
@@ -63,8 +64,9 @@ std::string deviceScene()
     for (int s = 0; s < 2; ++s)
     {
         const std::string n = std::to_string(s);
-        scene += object("_slot_" + n, 300 + 200 * s, 300, 60, 60, 9) + object("symbol_" + n, 310 + 200 * s, 250, 20, 20, 9) +
-                 object("sparks_" + n, 310 + 200 * s, 250, 5, 5, 9) + object("empty_" + n, 310 + 200 * s, 380, 20, 20, 9);
+        scene +=
+            object("_slot_" + n, 300 + 200 * s, 300, 60, 60, 9) + object("symbol_" + n, 310 + 200 * s, 250, 20, 20, 9) +
+            object("sparks_" + n, 310 + 200 * s, 250, 5, 5, 9) + object("empty_" + n, 310 + 200 * s, 380, 20, 20, 9);
         for (int l = 0; l < 3; ++l)
             scene += object("lamp_" + n + std::to_string(l), 320 + 200 * s + 20 * l, 200, 10, 10, 9);
     }
@@ -82,7 +84,9 @@ std::string deviceConfig(const std::string& idle = "0.5")
 {
     std::string text =
         "<config><scripts><on_enter src=''/><on_exit src=''/><on_finish src='on_finish.lua'/><on_help src=''/>"
-        "</scripts><skip allow_after_seconds='10'/><after_solved_idle_time value='" + idle + "'/>"
+        "</scripts><skip allow_after_seconds='10'/><after_solved_idle_time value='" +
+        idle +
+        "'/>"
         "<extra_resource_dependencies><dir src='/sound/sfx/minigames/pz16_getting_the_address'/>"
         "</extra_resource_dependencies>"
         "<date digits='12' wrong_delay='0.3' button_press_duration='0.2'/>"
@@ -101,19 +105,23 @@ std::string deviceConfig(const std::string& idle = "0.5")
                     (l == 1 ? " broken='lamp_broken_0" + std::to_string(s) + "'" : std::string()) + "/>";
         text += "</path_line>";
     }
-    return text + "</path><packs><pack mask_name='_pack_red' color='red'/><pack mask_name='_pack_blue' color='blue'/>"
-                  "</packs><lightnings distance='50'><lightning sourceX='330' sourceY='150' targetX='330' targetY='260'/>"
-                  "<lightning sourceX='530' sourceY='150' targetX='530' targetY='260'/></lightnings>"
-                  "<step time='0.1'/><symbol_showing time='0.3'/><empty_slot time='0.3'/><wrong_slot time='0.3'/>"
-                  "<device_damage><crack threshold='1' delay='0' duration='0.2'/><deform threshold='9' delay='0' "
-                  "duration='0.2'/><hot threshold='1' delay='0' duration='0.2'/><melt threshold='2' delay='0' "
-                  "duration='0.3'/></device_damage></config>";
+    return text +
+           "</path><packs><pack mask_name='_pack_red' color='red'/><pack mask_name='_pack_blue' color='blue'/>"
+           "</packs><lightnings distance='50'><lightning sourceX='330' sourceY='150' targetX='330' targetY='260'/>"
+           "<lightning sourceX='530' sourceY='150' targetX='530' targetY='260'/></lightnings>"
+           "<step time='0.1'/><symbol_showing time='0.3'/><empty_slot time='0.3'/><wrong_slot time='0.3'/>"
+           "<device_damage><crack threshold='1' delay='0' duration='0.2'/><deform threshold='9' delay='0' "
+           "duration='0.2'/><hot threshold='1' delay='0' duration='0.2'/><melt threshold='2' delay='0' "
+           "duration='0.3'/></device_damage></config>";
 }
 
 MinigameTest::FixtureMinigame fixture(const std::string& idle)
 {
-    MinigameTest::FixtureMinigame device{"getting_the_address", deviceConfig(idle), deviceScene(),
-                                         {{"minigames/fixture/on_finish.lua", std::string("error(\"") + finishMark + "\")\n"}}};
+    MinigameTest::FixtureMinigame device{
+        "getting_the_address",
+        deviceConfig(idle),
+        deviceScene(),
+        {{"minigames/fixture/on_finish.lua", std::string("error(\"") + finishMark + "\")\n"}}};
     for (const char* sound : {"sfx_adress_diod", "sfx_adress_foil_burn", "sfx_digit_buttons"})
         device.files[sounds.substr(1) + sound + ".ogg"] = MinigameTest::secondsLongSound();
     return device;
@@ -248,8 +256,12 @@ TEST_F(GettingTheAddressTest, ClicksAndCursorsByTheSituation)
     } cases[] = {
         {"the button", {}, button, "interact", false, std::nullopt},
         {"a date button, date wrong", {}, digit0, "interact", false, std::nullopt},
-        {"a date button, date right", [](Model& m) { m.setDateDigit(0, 1); m.setDateDigit(1, 2); }, digit0, "idle",
-         false, std::nullopt},
+        {"a date button, date right",
+         [](Model& m) {
+             m.setDateDigit(0, 1);
+             m.setDateDigit(1, 2);
+         },
+         digit0, "idle", false, std::nullopt},
         {"a pack with a free foil", {}, redPack, "idle", true, std::nullopt},
         {"a pack without one",
          [](Model& m) {
@@ -369,9 +381,9 @@ TEST_F(GettingTheAddressTest, TheLampsTrailAlongTheLine)
         bool over;
         const char* lamps;
     } steps[] = {
-        {0, true, false, "+1.00 -1.00 -1.00 "},  {0, false, false, "+0.50 -1.00 -1.00 "},
-        {1, true, false, "+0.50 +1.00 -1.00 "},  {1, false, false, "+0.15 +0.50 -1.00 "},
-        {2, true, false, "+0.15 +0.50 +1.00 "},  {2, false, false, "-1.00 +0.15 +0.50 "},
+        {0, true, false, "+1.00 -1.00 -1.00 "}, {0, false, false, "+0.50 -1.00 -1.00 "},
+        {1, true, false, "+0.50 +1.00 -1.00 "}, {1, false, false, "+0.15 +0.50 -1.00 "},
+        {2, true, false, "+0.15 +0.50 +1.00 "}, {2, false, false, "-1.00 +0.15 +0.50 "},
         {3, true, true, "-1.00 -1.00 -1.00 "},
     };
     for (const auto& s : steps)

@@ -45,8 +45,8 @@ std::string config(const Device& d)
                        "' wrong_delay='1.5' button_press_duration='0.3'/>"
                        "<digits_blink speed='2' delay_min='1' delay_max='3' min_alpha='0.2'/><foil>";
     for (std::size_t i = 0; i < d.foilColors.size(); ++i)
-        text += "<foil_piece color='" + d.foilColors[i] + "' node_name='foil_" + std::to_string(i) +
-                "' pack_pos_x='" + std::to_string(10 * i) + "' pack_pos_y='5'/>";
+        text += "<foil_piece color='" + d.foilColors[i] + "' node_name='foil_" + std::to_string(i) + "' pack_pos_x='" +
+                std::to_string(10 * i) + "' pack_pos_y='5'/>";
     text += "</foil><slots>";
     for (std::size_t i = 0; i < d.slotColors.size(); ++i)
         text += "<slot target_color='" + d.slotColors[i] + "' mask_name='_slot_" + std::to_string(i) +
@@ -63,8 +63,8 @@ std::string config(const Device& d)
     for (std::size_t i = 0; i < d.lightnings; ++i)
         text += "<lightning sourceX='1' sourceY='2' targetX='3' targetY='4'/>";
     return text + "</lightnings><step time='" + d.stepTime +
-           "'/><symbol_showing time='1.25'/><empty_slot time='0.75'/><wrong_slot time='2'/><device_damage>" +
-           d.damage + "</device_damage></config>";
+           "'/><symbol_showing time='1.25'/><empty_slot time='0.75'/><wrong_slot time='2'/><device_damage>" + d.damage +
+           "</device_damage></config>";
 }
 
 std::string with(std::string text, const std::string& from, const std::string& to)
@@ -165,11 +165,9 @@ TEST_F(GettingTheAddressModelTest, TheLoaderRefusesWhatTheDeviceCannotRunWith)
          "TiXmlExt::AttributeException caught"},
         {"no slot", config(noSlots), "TiXmlExt::ElementException caught"},
         {"a path line without lamps",
-         with(good, "<path_line><node name='lamp_0_0' broken='lamp_broken_00'/><node name='lamp_0_1'/>",
-              "<path_line>"),
+         with(good, "<path_line><node name='lamp_0_0' broken='lamp_broken_00'/><node name='lamp_0_1'/>", "<path_line>"),
          "TiXmlExt::ElementException caught"},
-        {"a threshold in words", with(good, "threshold='1'", "threshold='one'"),
-         "TiXmlExt::AttributeException caught"},
+        {"a threshold in words", with(good, "threshold='1'", "threshold='one'"), "TiXmlExt::AttributeException caught"},
         {"a line fewer than slots", config(twoLines), "3 slots, but 2 path lines and 3 lightnings"},
         {"a lightning fewer than slots", config(twoLightnings), "3 slots, but 3 path lines and 2 lightnings"},
         {"a line of one lamp", with(good, "<node name='lamp_1_1'/>", ""),

@@ -43,8 +43,7 @@ const MinigameTest::FixtureMinigameData& boxData(bool withCoinAnimation = true)
 {
     static const std::string scene = MinigameSample::sampleText("/minigames/pz17_music_box/music_box.scn");
     static const std::string config = MinigameSample::sampleText("/minigames/pz17_music_box/config.xml");
-    static const MinigameTest::FixtureMinigameData sample(
-        MinigameTest::FixtureMinigame{registryId, config, scene, {}});
+    static const MinigameTest::FixtureMinigameData sample(MinigameTest::FixtureMinigame{registryId, config, scene, {}});
     static const MinigameTest::FixtureMinigameData noAnimation(MinigameTest::FixtureMinigame{
         registryId, config, MinigameSample::withoutObject2d(scene, "coin_animation"), {}});
     return withCoinAnimation ? sample : noAnimation;
@@ -82,7 +81,8 @@ protected:
     template <class S>
     void waitFor(int maxFrames = 600)
     {
-        ASSERT_TRUE(LocationPlay::stepUntil(*game_, [&] { return active<S>(*game_) != nullptr; }, maxFrames));
+        ASSERT_TRUE(LocationPlay::stepUntil(
+            *game_, [&] { return active<S>(*game_) != nullptr; }, maxFrames));
     }
 
     void insertCoin()
@@ -234,7 +234,8 @@ TEST_F(MusicBoxTest, ASolvedBoxGoesOnToItsExploreSection)
         m.skip();
         m.setFinished(true);
     });
-    EXPECT_TRUE(LocationPlay::stepUntil(*game_, [&] { return game_->log().contains("fixture_explore"); }, 30))
+    EXPECT_TRUE(LocationPlay::stepUntil(
+        *game_, [&] { return game_->log().contains("fixture_explore"); }, 30))
         << ::testing::PrintToString(game_->log().lines());
 }
 }

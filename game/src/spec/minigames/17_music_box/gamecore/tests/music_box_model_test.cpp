@@ -51,8 +51,8 @@ TEST_F(MusicBoxModelTest, TheFlagIsSetBySkippingAndKeptInTheRecord)
 // Only the base part is read: a broken one is caught, extra elements are ignored.
 TEST_F(MusicBoxModelTest, OnlyTheCommonPartIsRead)
 {
-    const auto extra = loadMinigame<Model>(path, "<config>" + GamecoreTest::commonConfigElements() +
-                                                     "<tune notes='1 2 3'/></config>");
+    const auto extra =
+        loadMinigame<Model>(path, "<config>" + GamecoreTest::commonConfigElements() + "<tune notes='1 2 3'/></config>");
     EXPECT_EQ(errors(), Strings{});
     const auto broken = loadMinigame<Model>(path, "<config><skip allow_after_seconds='1'/></config>");
     EXPECT_TRUE(log_.contains("caught"));

@@ -53,10 +53,13 @@ std::string safeScene()
     for (int step = 0; step < 3; ++step)
         lamps += "<object2d name='step" + std::to_string(step) +
                  "'><texture src='/minigames/pz18_simple_safe/resources/lamp.png'/><pivot auto_center='1'/>"
-                 "<position x='" + std::to_string(432 + 80 * step) + "' y='580' z='10'/><alpha value='0'/>"
+                 "<position x='" +
+                 std::to_string(432 + 80 * step) +
+                 "' y='580' z='10'/><alpha value='0'/>"
                  "<interactive value='0'/></object2d>";
     return "<scene><object2d name='handle'><texture src='/minigames/pz18_simple_safe/resources/handle.png'/>"
-           "<pivot auto_center='1'/><position x='512' y='384' z='10'/></object2d>" + lamps +
+           "<pivot auto_center='1'/><position x='512' y='384' z='10'/></object2d>" +
+           lamps +
            "<object2d name='hint_rotate_cw'><texture src='/minigames/pz18_simple_safe/resources/hint_rotate_cw.png'/>"
            "<position x='452' y='170' z='5'/><interactive value='0'/></object2d>"
            "<object2d name='hint_rotate_ccw'><texture src='/minigames/pz18_simple_safe/resources/hint_rotate_ccw.png'/>"
@@ -66,15 +69,14 @@ std::string safeScene()
 const MinigameTest::FixtureMinigameData& safeData()
 {
     // Sounds long enough to count while they play.
-    static const MinigameTest::FixtureMinigameData data({"simple_safe", safeConfig(), safeScene(),
-                                                          {{std::string(clickSound).substr(1) + ".ogg",
-                                                            MinigameTest::secondsLongSound()},
-                                                           {std::string(rightSound).substr(1) + ".ogg",
-                                                            MinigameTest::secondsLongSound()},
-                                                           {std::string(wrongSound).substr(1) + ".ogg",
-                                                            MinigameTest::secondsLongSound()},
-                                                           {std::string(boxSound).substr(1) + ".ogg",
-                                                            MinigameTest::secondsLongSound()}}});
+    static const MinigameTest::FixtureMinigameData data(
+        {"simple_safe",
+         safeConfig(),
+         safeScene(),
+         {{std::string(clickSound).substr(1) + ".ogg", MinigameTest::secondsLongSound()},
+          {std::string(rightSound).substr(1) + ".ogg", MinigameTest::secondsLongSound()},
+          {std::string(wrongSound).substr(1) + ".ogg", MinigameTest::secondsLongSound()},
+          {std::string(boxSound).substr(1) + ".ogg", MinigameTest::secondsLongSound()}}});
     return data;
 }
 

@@ -69,7 +69,8 @@ TEST_F(SimpleSafeTest, TheSkippedSafeFinishesAfterItsIdleTimeAndStaysOpenUntilTh
     EXPECT_EQ(seen("HidePuzzle"), 12);
     EXPECT_FALSE(model.isFinished());
     EXPECT_EQ(active<Puzzle>(game_), &safe);
-    ASSERT_TRUE(LocationPlay::stepUntil(game_, [&] { return model.isFinished(); }, 5));
+    ASSERT_TRUE(LocationPlay::stepUntil(
+        game_, [&] { return model.isFinished(); }, 5));
     EXPECT_EQ(model.getAfterSolvedIdleTime(), 0.0f);
     EXPECT_EQ(runs("on_finish"), 1u);
 
@@ -80,10 +81,14 @@ TEST_F(SimpleSafeTest, TheSkippedSafeFinishesAfterItsIdleTimeAndStaysOpenUntilTh
     EXPECT_EQ(runs("on_exit"), 0u);
     Harness::post(game_, LocationEvents::ExitCurrentSection());
     // The transit back lasts until the attic has faded in; until then a new change is refused.
-    ASSERT_TRUE(LocationPlay::stepUntil(game_, [&] {
-        return active<Empty>(game_) != nullptr &&
-               active<FsmStates::LocationStates::TransitStates::Inactive>(game_) != nullptr;
-    }, 30)) << "back in the attic's main view";
+    ASSERT_TRUE(LocationPlay::stepUntil(
+        game_,
+        [&] {
+            return active<Empty>(game_) != nullptr &&
+                   active<FsmStates::LocationStates::TransitStates::Inactive>(game_) != nullptr;
+        },
+        30))
+        << "back in the attic's main view";
     EXPECT_EQ(gameModel().getCurrentSectionName(), "attic");
     EXPECT_EQ(runs("on_exit"), 1u);
 

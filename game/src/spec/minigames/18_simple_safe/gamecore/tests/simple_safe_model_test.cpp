@@ -75,8 +75,8 @@ TEST_F(SimpleSafeModelTest, EachRightTurnDoesAStepAndAWrongOneStartsOver)
         bool right;
         std::uint32_t step;
     } turns[] = {
-        {15, RD_CW, true, 1}, {40, RD_CCW, true, 2}, {6, RD_CW, false, 0}, {40, RD_CCW, false, 0},
-        {15, RD_CCW, false, 0}, {15, RD_CW, true, 1}, {40, RD_CCW, true, 2}, {5, RD_CW, true, 3},
+        {15, RD_CW, true, 1},   {40, RD_CCW, true, 2}, {6, RD_CW, false, 0},  {40, RD_CCW, false, 0},
+        {15, RD_CCW, false, 0}, {15, RD_CW, true, 1},  {40, RD_CCW, true, 2}, {5, RD_CW, true, 3},
     };
     for (const auto& turn : turns)
     {
@@ -157,11 +157,13 @@ TEST_F(SimpleSafeModelTest, ABrokenFileLeavesASafeWithoutStepsThatIsOpen)
         {"a step without a direction", safe("<rotate value='3'/>"), "TiXmlExt::AttributeException caught"},
         {"a position that is no number", safe("<rotate dir='cw' value='x'/>"), "TiXmlExt::AttributeException caught"},
         {"no hints", safe(threeSteps, ""), "TiXmlExt::ElementException caught"},
-        {"no zero point", safe(threeSteps, "<hints><rotate fade_speed='2' show_time='1'/><shot_final_vfx "
-                                           "extra_play_time='0'/></hints>"),
+        {"no zero point",
+         safe(threeSteps, "<hints><rotate fade_speed='2' show_time='1'/><shot_final_vfx "
+                          "extra_play_time='0'/></hints>"),
          "TiXmlExt::ElementException caught"},
-        {"a fade that never ends", safe(threeSteps, "<hints><handle_zero_pos x='1' y='1'/><rotate fade_speed='0' "
-                                                    "show_time='1'/><shot_final_vfx extra_play_time='0'/></hints>"),
+        {"a fade that never ends",
+         safe(threeSteps, "<hints><handle_zero_pos x='1' y='1'/><rotate fade_speed='0' "
+                          "show_time='1'/><shot_final_vfx extra_play_time='0'/></hints>"),
          "must be above 0"},
     };
     for (const auto& c : cases)

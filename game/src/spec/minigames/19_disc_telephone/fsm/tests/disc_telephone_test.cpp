@@ -129,7 +129,8 @@ protected:
 
     void waitForActive()
     {
-        ASSERT_TRUE(LocationPlay::stepUntil(*game_, [&] { return active<Active>(*game_) != nullptr; }, 600));
+        ASSERT_TRUE(LocationPlay::stepUntil(
+            *game_, [&] { return active<Active>(*game_) != nullptr; }, 600));
     }
 
     // The slip shows the word up to the first position not yet dialled.
@@ -295,8 +296,8 @@ TEST_F(DiscTelephoneTest, AHintPointsAtTheNextHoleOrTheHook)
     Harness::post(*game_, HudEvents::HintRequested());
     frames();
     const Point v = hole(8);
-    EXPECT_EQ(HudProbe::hintsSeen(), (Strings{"PlayHintVfx 0 at " + std::to_string(v.x) + "," + std::to_string(v.y),
-                                              "NotifyHintUsed"}));
+    EXPECT_EQ(HudProbe::hintsSeen(),
+              (Strings{"PlayHintVfx 0 at " + std::to_string(v.x) + "," + std::to_string(v.y), "NotifyHintUsed"}));
     dial(1);
     HudProbe::seen().clear();
     Harness::post(*game_, HudEvents::HintRequested());

@@ -327,10 +327,8 @@ TEST_F(DiscTelephoneModelTest, ARecordThatDoesNotFitIsReset)
         std::uint32_t letter;
         std::optional<std::uint32_t> slot;
     } cases[] = {
-        {"a text longer than the word", "helloo", 4, 0, 5},
-        {"a text shorter than the word", "hell", 3, 0, 4},
-        {"a cursor past the word", "hello", 5, 0, 5},
-        {"a slot past the slots", "h", 0, 0, 6},
+        {"a text longer than the word", "helloo", 4, 0, 5}, {"a text shorter than the word", "hell", 3, 0, 4},
+        {"a cursor past the word", "hello", 5, 0, 5},       {"a slot past the slots", "h", 0, 0, 6},
         {"a letter past the slot's", "hello", 4, 3, 5},
     };
     for (const auto& c : cases)

@@ -39,8 +39,8 @@ std::string hatchConfig(const std::string& own)
 {
     return "<config><scripts><on_enter src=''/><on_exit src=''/><on_finish src=''/><on_help src=''/></scripts>"
            "<skip allow_after_seconds='10'/><after_solved_idle_time value='0.5'/><extra_resource_dependencies>"
-           "<dir src='/sound/sfx/minigames/pz20_shaft_hatch'/></extra_resource_dependencies>" + own +
-           "<glow fade_in_speed='5' fade_out_speed='5'/><hint_vfx extra_time='0.25'/></config>";
+           "<dir src='/sound/sfx/minigames/pz20_shaft_hatch'/></extra_resource_dependencies>" +
+           own + "<glow fade_in_speed='5' fade_out_speed='5'/><hint_vfx extra_time='0.25'/></config>";
 }
 
 // Discs 1 and 3 turned from the open position, 1 carrying 0 back by half,
@@ -60,8 +60,9 @@ std::string hatchScene()
         const std::string x = std::to_string(200 + 200 * disc);
         text += "<object2d name='disc" + std::to_string(disc) +
                 "'><texture src='/minigames/pz18_simple_safe/resources/handle.png'/><size width='120' height='120'/>"
-                "<pivot auto_center='1'/><position x='" + x + "' y='300' z='10'/></object2d><node name='glow_" +
-                std::to_string(disc) + "'><children><object2d name='lit" + std::to_string(disc) +
+                "<pivot auto_center='1'/><position x='" +
+                x + "' y='300' z='10'/></object2d><node name='glow_" + std::to_string(disc) +
+                "'><children><object2d name='lit" + std::to_string(disc) +
                 "'><texture src='/minigames/pz18_simple_safe/resources/lamp.png'/><position x='" + x +
                 "' y='420' z='10'/><interactive value='0'/></object2d></children></node>";
     }

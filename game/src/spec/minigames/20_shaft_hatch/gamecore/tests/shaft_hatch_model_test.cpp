@@ -68,9 +68,9 @@ void expectAngles(const std::vector<float>& actual, const std::vector<float>& ex
 
 TEST_F(ShaftHatchModelTest, ReadsItsSettingsAndStartsFromTheOpenPositionTurnedByTheStartRotations)
 {
-    const auto model = load(hatch(rotate(1, 90) + rotate(3, -45),
-                                  "<disc id='1'><dependence id='0' multiplier='-0.5'/></disc>",
-                                  "<hint wrong_disc='0' hint_disc='1' radius='60'/>"));
+    const auto model =
+        load(hatch(rotate(1, 90) + rotate(3, -45), "<disc id='1'><dependence id='0' multiplier='-0.5'/></disc>",
+                   "<hint wrong_disc='0' hint_disc='1' radius='60'/>"));
     EXPECT_EQ(errors(), Strings{});
     const Config& config = model->getConfig();
     ASSERT_EQ(config.getStartRotations().size(), 2u);
@@ -108,17 +108,33 @@ TEST_F(ShaftHatchModelTest, ATurnWrapsOnceEachWayAndCarriesItsUnwrappedAmount)
         {"below -π wraps too", "", 2, -3.0f, -3.5f, {0, 0, 2 * pi - 3.5f, 0}},
         {"π itself stays", "", 2, 0.0f, pi, {0, 0, pi, 0}},
         {"more than a turn out wraps only once", "", 1, 0.0f, 12.0f, {0, 12.0f - 2 * pi, 0, 0}},
-        {"followers turn by the unwrapped difference", "<disc id='2'><dependence id='0' multiplier='-0.5'/>"
-                                                       "<dependence id='3' multiplier='2'/></disc>",
-         2, 3.0f, 3.5f, {-0.25f, 0, 3.5f - 2 * pi, 1.0f}},
-        {"a follower of a follower stays", "<disc id='1'><dependence id='2' multiplier='1'/></disc>"
-                                           "<disc id='2'><dependence id='3' multiplier='1'/></disc>",
-         1, 0.0f, 1.0f, {0, 1.0f, 1.0f, 0}},
-        {"a disc that follows itself moves twice", "<disc id='1'><dependence id='1' multiplier='1'/></disc>",
-         1, 0.0f, 1.0f, {0, 2.0f, 0, 0}},
-        {"a follower named twice moves twice", "<disc id='3'><dependence id='0' multiplier='1'/>"
-                                               "<dependence id='0' multiplier='1'/></disc>",
-         3, 0.0f, 0.5f, {1.0f, 0, 0, 0.5f}},
+        {"followers turn by the unwrapped difference",
+         "<disc id='2'><dependence id='0' multiplier='-0.5'/>"
+         "<dependence id='3' multiplier='2'/></disc>",
+         2,
+         3.0f,
+         3.5f,
+         {-0.25f, 0, 3.5f - 2 * pi, 1.0f}},
+        {"a follower of a follower stays",
+         "<disc id='1'><dependence id='2' multiplier='1'/></disc>"
+         "<disc id='2'><dependence id='3' multiplier='1'/></disc>",
+         1,
+         0.0f,
+         1.0f,
+         {0, 1.0f, 1.0f, 0}},
+        {"a disc that follows itself moves twice",
+         "<disc id='1'><dependence id='1' multiplier='1'/></disc>",
+         1,
+         0.0f,
+         1.0f,
+         {0, 2.0f, 0, 0}},
+        {"a follower named twice moves twice",
+         "<disc id='3'><dependence id='0' multiplier='1'/>"
+         "<dependence id='0' multiplier='1'/></disc>",
+         3,
+         0.0f,
+         0.5f,
+         {1.0f, 0, 0, 0.5f}},
     };
     for (const auto& c : cases)
     {

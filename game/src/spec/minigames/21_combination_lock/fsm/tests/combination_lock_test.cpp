@@ -54,8 +54,8 @@ std::string lockScene()
     for (int disc = 0; disc < 4; ++disc)
         text += "<object2d name='disc" + std::to_string(disc) +
                 "'><texture src='/minigames/pz18_simple_safe/resources/handle.png'/><size width='80' height='120'/>"
-                "<pivot auto_center='1'/><position x='" + std::to_string(300 + 100 * disc) +
-                "' y='384' z='10'/></object2d>";
+                "<pivot auto_center='1'/><position x='" +
+                std::to_string(300 + 100 * disc) + "' y='384' z='10'/></object2d>";
     return text + "</scene>";
 }
 
@@ -68,7 +68,9 @@ const std::string rollAnimation =
 const MinigameTest::FixtureMinigameData& lockData()
 {
     static const MinigameTest::FixtureMinigameData data(
-        {"combination_lock", lockConfig, lockScene(),
+        {"combination_lock",
+         lockConfig,
+         lockScene(),
          {{"minigames/pz21_combination_lock/resources/roll.animset", rollAnimation},
           {std::string(disc1Click).substr(1) + ".ogg", MinigameTest::secondsLongSound()},
           {std::string(openSound).substr(1) + ".ogg", MinigameTest::secondsLongSound()}}});

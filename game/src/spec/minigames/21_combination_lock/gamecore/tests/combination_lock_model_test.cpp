@@ -92,10 +92,11 @@ TEST_F(CombinationLockModelTest, TheClueCountsOnlyOnceFoundAndTheSkipIsOfferedEi
 
 TEST_F(CombinationLockModelTest, TheHintPicksTheWrongDrumThatRollsTheMostOthers)
 {
-    const std::string dependences = "<disc id='1'><dependence id='0' multiplier='1'/></disc>"
-                                    "<disc id='2'><dependence id='0' multiplier='1'/><dependence id='3' multiplier='1'/>"
-                                    "</disc><disc id='3'><dependence id='1' multiplier='1'/>"
-                                    "<dependence id='2' multiplier='1'/></disc>";
+    const std::string dependences =
+        "<disc id='1'><dependence id='0' multiplier='1'/></disc>"
+        "<disc id='2'><dependence id='0' multiplier='1'/><dependence id='3' multiplier='1'/>"
+        "</disc><disc id='3'><dependence id='1' multiplier='1'/>"
+        "<dependence id='2' multiplier='1'/></disc>";
     const struct
     {
         const char* name;
@@ -134,8 +135,8 @@ TEST_F(CombinationLockModelTest, FilesOutsideTheFourDrumsAreRejected)
         {"a final digit of 10", lockFile(rotate(0, 1, 10) + rotate(1, 0, 0) + rotate(2, 5, 9) + rotate(3, 3, 3)),
          "\"final\" is 10, not a digit"},
         {"no start digit", lockFile("<rotate disc='0' final='1'/>"), "TiXmlExt::AttributeException caught"},
-        {"no dependences", "<config>" + GamecoreTest::commonConfigElements() + "<rotations>" + fourDrums +
-                               "</rotations></config>",
+        {"no dependences",
+         "<config>" + GamecoreTest::commonConfigElements() + "<rotations>" + fourDrums + "</rotations></config>",
          "TiXmlExt::ElementException caught"},
     };
     for (const auto& c : cases)
@@ -206,10 +207,9 @@ TEST(CombinationLockDrum, RollsWithinOneTurnAndShowsTheRoundedDigit)
         float rolled;
         std::uint32_t digit;
     } cases[] = {
-        {3.0f, 1.0f, 4.0f, 4},     {3.0f, 0.5f, 3.5f, 4},    {3.0f, 0.49f, 3.49f, 3},
-        {9.0f, 1.0f, 10.0f, 0},    {9.0f, 0.5f, 9.5f, 0},    {10.0f, 0.25f, 0.25f, 0},
-        {0.5f, -1.0f, 9.5f, 0},    {1.0f, -1.0f, 10.0f, 0},  {0.25f, -0.75f, 9.5f, 0},
-        {2.0f, -12.0f, 10.0f, 0},  {2.0f, 23.0f, 5.0f, 5},   {1.0f, -0.6f, 0.4f, 0},
+        {3.0f, 1.0f, 4.0f, 4},    {3.0f, 0.5f, 3.5f, 4},    {3.0f, 0.49f, 3.49f, 3}, {9.0f, 1.0f, 10.0f, 0},
+        {9.0f, 0.5f, 9.5f, 0},    {10.0f, 0.25f, 0.25f, 0}, {0.5f, -1.0f, 9.5f, 0},  {1.0f, -1.0f, 10.0f, 0},
+        {0.25f, -0.75f, 9.5f, 0}, {2.0f, -12.0f, 10.0f, 0}, {2.0f, 23.0f, 5.0f, 5},  {1.0f, -0.6f, 0.4f, 0},
     };
     for (const auto& c : cases)
     {
@@ -226,11 +226,7 @@ TEST(CombinationLockDrum, SettlesOnTheNearestDigitAtOneDigitASecond)
         float number;
         std::vector<float> frames;
     } cases[] = {
-        {3.25f, {3.0f, 3.0f}},
-        {3.5f, {3.75f, 4.0f}},
-        {9.5f, {9.75f, 10.0f, 10.0f}},
-        {10.0f, {10.0f}},
-        {6.0f, {6.0f}},
+        {3.25f, {3.0f, 3.0f}}, {3.5f, {3.75f, 4.0f}}, {9.5f, {9.75f, 10.0f, 10.0f}}, {10.0f, {10.0f}}, {6.0f, {6.0f}},
     };
     for (const auto& c : cases)
     {
@@ -260,10 +256,9 @@ TEST_F(CombinationLockModelTest, TheLaboratoryLockReadsWithoutAnErrorAndOpensOnI
     for (std::uint32_t disc : {0u, 2u, 3u})
     {
         numbers[disc] = Drum::roll(numbers[disc], 5.0f);
-        Gamecore::Puzzles::Discs::carryTurn(model->getConfig().getDependences(), disc, 5.0f,
-                                            [&](std::uint32_t follower, float digits) {
-                                                numbers[follower] = Drum::roll(numbers[follower], digits);
-                                            });
+        Gamecore::Puzzles::Discs::carryTurn(
+            model->getConfig().getDependences(), disc, 5.0f,
+            [&](std::uint32_t follower, float digits) { numbers[follower] = Drum::roll(numbers[follower], digits); });
     }
     for (std::uint32_t disc = 0; disc < 4; ++disc)
         model->setDigit(disc, Drum::digitOf(numbers[disc]));

@@ -73,9 +73,11 @@ std::string nestScene(const std::string& without = "")
 
 MinigameTest::FixtureMinigame fixture(const std::string& scene)
 {
-    MinigameTest::FixtureMinigame nest{registryId, nestConfig(), scene,
-                                       {{"minigames/fixture/on_finish.lua", std::string("error(\"") + finishMark +
-                                                                                "\")\n"}}};
+    MinigameTest::FixtureMinigame nest{
+        registryId,
+        nestConfig(),
+        scene,
+        {{"minigames/fixture/on_finish.lua", std::string("error(\"") + finishMark + "\")\n"}}};
     // Long enough to be heard when a test looks.
     for (const char* sound : {rightSound, wrongSound, winSound})
         nest.files[std::string(sound).substr(1) + ".ogg"] = MinigameTest::secondsLongSound();
@@ -175,7 +177,8 @@ TEST_F(PigeonsNestTest, BranchesGoFromTheLastAndTheStampEndsTheGame)
     click(postStamp);
     EXPECT_TRUE(model().isSolved());
     EXPECT_FALSE(puzzle().getStampNode()->isVisible());
-    ASSERT_TRUE(LocationPlay::stepUntil(*game_, [&] { return active<Solved>(*game_) != nullptr; }, 120));
+    ASSERT_TRUE(LocationPlay::stepUntil(
+        *game_, [&] { return active<Solved>(*game_) != nullptr; }, 120));
     EXPECT_EQ(playing(winSound), 1u);
     EXPECT_EQ(finishRuns(), 1u);
     EXPECT_TRUE(model().isFinished());
@@ -286,7 +289,8 @@ TEST_F(PigeonsNestTest, ASkipClearsTheNestFromIdleOrStamp)
         EXPECT_TRUE(move("a", 1).isPlaying());
         EXPECT_TRUE(move("b", 2).isPlaying());
         EXPECT_FALSE(puzzle().getStampNode()->isVisible());
-        ASSERT_TRUE(LocationPlay::stepUntil(*game_, [&] { return active<Solved>(*game_) != nullptr; }, 120));
+        ASSERT_TRUE(LocationPlay::stepUntil(
+            *game_, [&] { return active<Solved>(*game_) != nullptr; }, 120));
         EXPECT_EQ(finishRuns(), 1u);
     }
 }
@@ -310,7 +314,8 @@ TEST_F(PigeonsNestTest, AMissingNodeLeavesTheRestOfTheGameToTheSkip)
     frames();
     EXPECT_EQ(HudProbe::hintsSeen(), Strings{"NotifyHintUnavailable"});
     Harness::post(*game_, GameEvents::SkipMinigame());
-    EXPECT_TRUE(LocationPlay::stepUntil(*game_, [&] { return model().isFinished(); }, 120));
+    EXPECT_TRUE(LocationPlay::stepUntil(
+        *game_, [&] { return model().isFinished(); }, 120));
 
     static const MinigameTest::FixtureMinigameData noFirstTwig(fixture(nestScene("a")));
     start({}, noFirstTwig);

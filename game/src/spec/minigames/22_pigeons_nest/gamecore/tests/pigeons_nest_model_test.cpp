@@ -66,13 +66,8 @@ TEST(PigeonsNestNodeNames, SplitAtEverySeparatorKeepingBlanks)
         const char* list;
         Strings names;
     } cases[] = {
-        {"a;b", {"a", "b"}},
-        {";a;;b;", {"a", "b"}},
-        {" a ; b", {" a ", " b"}},
-        {"only", {"only"}},
-        {"", {}},
-        {";;", {}},
-        {" ", {" "}},
+        {"a;b", {"a", "b"}}, {";a;;b;", {"a", "b"}}, {" a ; b", {" a ", " b"}}, {"only", {"only"}}, {"", {}},
+        {";;", {}},          {" ", {" "}},
     };
     for (const auto& c : cases)
         EXPECT_EQ(Gamecore::Puzzles::PigeonsNest::splitNodeNames(c.list), c.names) << '"' << c.list << '"';

@@ -89,10 +89,12 @@ const std::string rewardAnimation =
 
 MinigameTest::FixtureMinigame machine(const std::string& without = "")
 {
-    MinigameTest::FixtureMinigame fixture{"x_ray", config, scene(without),
-                                          {{"minigames/fixture/on_finish.lua",
-                                            std::string("error(\"") + finishMark + "\")\n"},
-                                           {"minigames/pz23_x_ray/resources/reward.animset", rewardAnimation}}};
+    MinigameTest::FixtureMinigame fixture{
+        "x_ray",
+        config,
+        scene(without),
+        {{"minigames/fixture/on_finish.lua", std::string("error(\"") + finishMark + "\")\n"},
+         {"minigames/pz23_x_ray/resources/reward.animset", rewardAnimation}}};
     for (const std::string& sound : {switchOn, switchOff, winSound, wrongSound})
         fixture.files[sound.substr(1) + ".ogg"] = MinigameTest::secondsLongSound();
     return fixture;
@@ -234,8 +236,7 @@ TEST_F(XRayTest, AWrongShotShowsTheWrongLampThenTheWrongPictureAndReturns)
     {
         int phase;
         bool wrongLamp;
-    } steps[] = {{0, false}, {0, false}, {1, true},  {1, true},
-                 {1, true},  {2, false}, {2, false}, {2, false}};
+    } steps[] = {{0, false}, {0, false}, {1, true}, {1, true}, {1, true}, {2, false}, {2, false}, {2, false}};
     for (const auto& step : steps)
     {
         game_->step(0.5f);
@@ -289,7 +290,8 @@ TEST_F(XRayTest, ARightShotShowsThePictureToBeTaken)
     click(correctPicture);
     EXPECT_TRUE(model().isRewardTaken());
     EXPECT_FALSE(shown("reward_correct"));
-    ASSERT_TRUE(LocationPlay::stepUntil(*game_, [&] { return active<Solved>(*game_) != nullptr; }, 20));
+    ASSERT_TRUE(LocationPlay::stepUntil(
+        *game_, [&] { return active<Solved>(*game_) != nullptr; }, 20));
     EXPECT_TRUE(model().isFinished());
     EXPECT_EQ(game_->log().count(finishMark), 1u);
 }
@@ -326,7 +328,8 @@ TEST_F(XRayTest, ASkipDuringTheShotEndsItAndShowsTheSolution)
     EXPECT_FALSE(node("switch01_on").isEnabled());
     EXPECT_FALSE(shown("light_wrong"));
     EXPECT_FALSE(shown("reward_correct"));
-    ASSERT_TRUE(LocationPlay::stepUntil(*game_, [&] { return active<Solved>(*game_) != nullptr; }, 20));
+    ASSERT_TRUE(LocationPlay::stepUntil(
+        *game_, [&] { return active<Solved>(*game_) != nullptr; }, 20));
     EXPECT_EQ(game_->log().count(finishMark), 1u);
 }
 
@@ -345,7 +348,8 @@ TEST_F(XRayTest, AScenesMissingObjectsAreLeftOutOfPlay)
         frames();
         EXPECT_EQ(HudProbe::hintsSeen(), Strings{"NotifyHintUnavailable"});
         Harness::post(*game_, GameEvents::SkipMinigame());
-        EXPECT_TRUE(LocationPlay::stepUntil(*game_, [&] { return active<Solved>(*game_) != nullptr; }, 20));
+        EXPECT_TRUE(LocationPlay::stepUntil(
+            *game_, [&] { return active<Solved>(*game_) != nullptr; }, 20));
     }
     game_.reset();
     {
@@ -362,7 +366,8 @@ TEST_F(XRayTest, AScenesMissingObjectsAreLeftOutOfPlay)
         game_->step(0.5f, 9);
         EXPECT_TRUE(model().isSolved());
         EXPECT_TRUE(model().isRewardTaken());
-        EXPECT_TRUE(LocationPlay::stepUntil(*game_, [&] { return active<Solved>(*game_) != nullptr; }, 20));
+        EXPECT_TRUE(LocationPlay::stepUntil(
+            *game_, [&] { return active<Solved>(*game_) != nullptr; }, 20));
     }
 }
 }

@@ -76,8 +76,8 @@ std::string lockConfig(const std::string& idleTime, const std::string& sequence)
 std::string object(const std::string& name, int x, int y, bool enabled)
 {
     return "<object2d name='" + name + "'><texture src='" + pictures + "plunger.png'/><position x='" +
-           std::to_string(x) + "' y='" + std::to_string(y) + "' z='7'/>" +
-           (enabled ? "" : "<enabled value='0'/>") + "</object2d>";
+           std::to_string(x) + "' y='" + std::to_string(y) + "' z='7'/>" + (enabled ? "" : "<enabled value='0'/>") +
+           "</object2d>";
 }
 
 std::string lockScene(bool withTube)
@@ -97,11 +97,11 @@ const std::string threeSteps = "<slot_index value='2'/><slot_index value='3'/><s
 MinigameTest::FixtureMinigame lockFixture(bool withTube, const std::string& idleTime = "5",
                                           const std::string& sequence = threeSteps)
 {
-    MinigameTest::FixtureMinigame fixture{"opening_bolt_bar_lock", lockConfig(idleTime, sequence),
-                                          lockScene(withTube), {}};
+    MinigameTest::FixtureMinigame fixture{
+        "opening_bolt_bar_lock", lockConfig(idleTime, sequence), lockScene(withTube), {}};
     // Long enough to be counted while they play.
-    for (const std::string& sound : {springIn, springOut, partRight, lockFail, lockWin, lockerMove,
-                                     newFolder + "sfx_lightning"})
+    for (const std::string& sound :
+         {springIn, springOut, partRight, lockFail, lockWin, lockerMove, newFolder + "sfx_lightning"})
         fixture.files[sound.substr(1) + ".ogg"] = MinigameTest::secondsLongSound();
     return fixture;
 }
@@ -165,7 +165,8 @@ protected:
 
     void waitForRest()
     {
-        ASSERT_TRUE(LocationPlay::stepUntil(*game_, [&] { return !puzzle().isSliding(); }, 100));
+        ASSERT_TRUE(LocationPlay::stepUntil(
+            *game_, [&] { return !puzzle().isSliding(); }, 100));
     }
 
     // Held at the current slot: up by the full push, as the player would.
@@ -474,7 +475,8 @@ TEST_F(BoltBarLockTest, TheOpenedLockFlashesMovesItsTubeAndLetsTheLockpickGo)
 {
     start();
     Harness::post(*game_, GameEvents::SkipMinigame());
-    ASSERT_TRUE(LocationPlay::stepUntil(*game_, [&] { return active<SolvedIdle>(*game_) != nullptr; }, 5));
+    ASSERT_TRUE(LocationPlay::stepUntil(
+        *game_, [&] { return active<SolvedIdle>(*game_) != nullptr; }, 5));
     const SolvedIdle& solvedIdle = *active<SolvedIdle>(*game_);
     // Finer than the flashes, whose shortest lasts 0.05 s.
     constexpr float fineFrame = 0.01f;
@@ -530,7 +532,8 @@ TEST_F(BoltBarLockTest, TheOpenedLockGoesWithoutItsTube)
     static const MinigameTest::FixtureMinigameData noTube(lockFixture(false));
     start({}, noTube);
     Harness::post(*game_, GameEvents::SkipMinigame());
-    ASSERT_TRUE(LocationPlay::stepUntil(*game_, [&] { return active<Solved>(*game_) != nullptr; }, 400));
+    ASSERT_TRUE(LocationPlay::stepUntil(
+        *game_, [&] { return active<Solved>(*game_) != nullptr; }, 400));
     EXPECT_EQ(pick().x, 1024.0f);
     EXPECT_TRUE(model().isFinished());
     EXPECT_TRUE(game_->log().contains("scene node \"lock_tube\" not found"));
@@ -547,7 +550,8 @@ TEST_F(BoltBarLockTest, TheOpenedLockLeavesMouseEventsToThePuzzle)
     ASSERT_NE(active<SolvedIdle>(*game_), nullptr);
     click({215, 320});
     EXPECT_EQ(game_->log().count("object 'lock_tube' clicked"), 1u);
-    ASSERT_TRUE(LocationPlay::stepUntil(*game_, [&] { return active<Solved>(*game_) != nullptr; }, 100));
+    ASSERT_TRUE(LocationPlay::stepUntil(
+        *game_, [&] { return active<Solved>(*game_) != nullptr; }, 100));
     click({215, 320});
     EXPECT_EQ(game_->log().count("object 'lock_tube' clicked"), 2u);
 }

@@ -34,7 +34,7 @@ TEST(BoltBarLockSlideTest, ArrivesExactlyOnTheTargetWhateverTheFrameTime)
         int atMost; // frames
     } cases[] = {
         {1.0f / 60.0f, 100.0f, 200.0f, 10}, {1.0f / 60.0f, 200.0f, 100.0f, 10}, {1.0f / 30.0f, 100.0f, 400.0f, 5},
-        {0.1f, 400.0f, 100.0f, 2},           {1.0f, 100.0f, 200.0f, 10},         {1.0f, 300.0f, 299.0f, 10},
+        {0.1f, 400.0f, 100.0f, 2},          {1.0f, 100.0f, 200.0f, 10},         {1.0f, 300.0f, 299.0f, 10},
     };
     for (const auto& c : cases)
     {

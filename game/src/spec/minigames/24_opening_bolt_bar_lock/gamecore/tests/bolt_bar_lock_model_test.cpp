@@ -42,8 +42,7 @@ struct LockFile
         {
             out << "<slot><lock_texture src='lock.png'/><spring_texture src='../common/spring.png'/>"
                    "<spring_position x='"
-                << 300 + 100 * i << "' y='100' z='9'/><lock_position x='" << 290 + 100 * i
-                << "' y='180' z='8'/>";
+                << 300 + 100 * i << "' y='100' z='9'/><lock_position x='" << 290 + 100 * i << "' y='180' z='8'/>";
             if (withLamp)
                 out << "<lamp name='lamp_0" << i + 1 << "'/>";
             out << "</slot>";
@@ -137,19 +136,42 @@ TEST_F(BoltBarLockModelTest, RefusesFilesThatCannotBePlayed)
         LockFile file;
         const char* error; // none: accepted
     } cases[] = {
-        {"one entry more", with([](LockFile& f) { f.sequence = {2, 3, 1, 1}; }), quantity},
-        {"one entry fewer", with([](LockFile& f) { f.sequence = {2, 3}; }), quantity},
+        {"one entry more", with([](LockFile& f) {
+             f.sequence = {2, 3, 1, 1};
+         }),
+         quantity},
+        {"one entry fewer", with([](LockFile& f) {
+             f.sequence = {2, 3};
+         }),
+         quantity},
         {"default slot past the last", with([](LockFile& f) { f.defaultSlot = 3; }), defaultSlot},
         {"default slot the last", with([](LockFile& f) { f.defaultSlot = 2; }), nullptr},
         {"default slot -1", with([](LockFile& f) { f.defaultSlot = -1; }), "Lockpick default slot -1 is negative!"},
-        {"slot 0", with([](LockFile& f) { f.sequence = {0, 1, 2}; }),
+        {"slot 0", with([](LockFile& f) {
+             f.sequence = {0, 1, 2};
+         }),
          "Solve sequence names slot 0, but the lock has slots 1 to 3!"},
-        {"slot past the last", with([](LockFile& f) { f.sequence = {2, 4, 1}; }),
+        {"slot past the last", with([](LockFile& f) {
+             f.sequence = {2, 4, 1};
+         }),
          "Solve sequence names slot 4, but the lock has slots 1 to 3!"},
-        {"lowest int", with([](LockFile& f) { f.sequence = {2, -2147483648LL, 1}; }), "but the lock has slots 1 to 3!"},
-        {"a slot twice", with([](LockFile& f) { f.sequence = {2, 2, 1}; }), "Solve sequence names slot 2 twice!"},
-        {"a number too large", with([](LockFile& f) { f.sequence = {2, 4294967297LL, 1}; }), "could not parse"},
-        {"no slots", with([](LockFile& f) { f.slots = 0; f.sequence = {}; }), "absent tag \"slot\""},
+        {"lowest int", with([](LockFile& f) {
+             f.sequence = {2, -2147483648LL, 1};
+         }),
+         "but the lock has slots 1 to 3!"},
+        {"a slot twice", with([](LockFile& f) {
+             f.sequence = {2, 2, 1};
+         }),
+         "Solve sequence names slot 2 twice!"},
+        {"a number too large", with([](LockFile& f) {
+             f.sequence = {2, 4294967297LL, 1};
+         }),
+         "could not parse"},
+        {"no slots", with([](LockFile& f) {
+             f.slots = 0;
+             f.sequence = {};
+         }),
+         "absent tag \"slot\""},
         {"no slot index", with([](LockFile& f) { f.sequence = {}; }), "absent tag \"slot_index\""},
         {"no slot time", with([](LockFile& f) { f.withMoveTime = false; }), "absent tag \"move_to_slot_time\""},
         {"no lamp", with([](LockFile& f) { f.withLamp = false; }), "absent tag \"lamp\""},
@@ -264,9 +286,8 @@ TEST_F(BoltBarLockModelTest, TheRecordFitsOnlyWithItsSlotAmongTheSlotsAndItsPush
         Ints pushed;
         bool fits;
     } cases[] = {
-        {0, {}, true},        {2, {1, 2}, true},     {3, {}, false},          {-1, {}, false},
-        {0, {2}, false},      {0, {1, 1}, false},    {0, {1, 2, 0, 1}, false}, {0, {1, 2, 0}, true},
-        {1, {-1}, false},
+        {0, {}, true},      {2, {1, 2}, true},        {3, {}, false},       {-1, {}, false},  {0, {2}, false},
+        {0, {1, 1}, false}, {0, {1, 2, 0, 1}, false}, {0, {1, 2, 0}, true}, {1, {-1}, false},
     };
     for (const auto& c : cases)
     {

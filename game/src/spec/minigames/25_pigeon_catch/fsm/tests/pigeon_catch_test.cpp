@@ -54,9 +54,10 @@ Spot spot(Point at)
 
 std::string object(const std::string& name, Point at, int z, bool interactive, const std::string& extra = "")
 {
-    return "<object2d name='" + name + "'><texture src='/scenes/attic/attic_back.png'/><size width='40' "
-           "height='40'/><pivot x='20' y='20'/><position x='" + std::to_string(at.x) + "' y='" +
-           std::to_string(at.y) + "' z='" + std::to_string(z) + "'/>" +
+    return "<object2d name='" + name +
+           "'><texture src='/scenes/attic/attic_back.png'/><size width='40' "
+           "height='40'/><pivot x='20' y='20'/><position x='" +
+           std::to_string(at.x) + "' y='" + std::to_string(at.y) + "' z='" + std::to_string(z) + "'/>" +
            (interactive ? "" : "<interactive value='0'/>") + extra + "</object2d>";
 }
 
@@ -98,12 +99,14 @@ std::string pigeonConfig()
 
 MinigameTest::FixtureMinigame fixture(bool bare)
 {
-    MinigameTest::FixtureMinigame made{"pigeon_catch", pigeonConfig(), pigeonScene(bare),
-                                       {{"minigames/fixture/hop.animset",
-                                         "<animation_set looped='0'><animation applier='alpha' priority='0' "
-                                         "weight='1' start='0' looped='0' type='keys'><keys type='float'><float>"
-                                         "<key time='0'>1</key><key time='0.3'>1</key></float></keys></animation>"
-                                         "</animation_set>"}}};
+    MinigameTest::FixtureMinigame made{
+        "pigeon_catch",
+        pigeonConfig(),
+        pigeonScene(bare),
+        {{"minigames/fixture/hop.animset", "<animation_set looped='0'><animation applier='alpha' priority='0' "
+                                           "weight='1' start='0' looped='0' type='keys'><keys type='float'><float>"
+                                           "<key time='0'>1</key><key time='0.3'>1</key></float></keys></animation>"
+                                           "</animation_set>"}}};
     for (const std::string& sound : {placeSound, wrongSound, move1Sound, move2Sound, winSound})
         made.files[sound.substr(1) + ".ogg"] = MinigameTest::secondsLongSound();
     return made;

@@ -30,9 +30,8 @@ std::string board(const Strings& rowTexts)
     std::string common = GamecoreTest::commonConfigElements();
     const std::string skip = "<skip allow_after_seconds='10'";
     common.replace(common.find(skip), skip.size(), skip + " pigeon_angle='0'");
-    std::string text = "<config>" + common + "<map num_rows='" +
-                       std::to_string(rowTexts.size()) + "' num_hexes_row0='" +
-                       std::to_string(rowTexts.front().size()) + "' num_hexes_row1='" +
+    std::string text = "<config>" + common + "<map num_rows='" + std::to_string(rowTexts.size()) +
+                       "' num_hexes_row0='" + std::to_string(rowTexts.front().size()) + "' num_hexes_row1='" +
                        std::to_string(rowTexts[1].size()) + "'>";
     for (const std::string& row : rowTexts)
         text += "<row>" + row + "</row>";
@@ -80,15 +79,27 @@ TEST_F(PigeonCatchChaseTest, ThePigeonFleesToTheFarSide)
         HexCoords click;
         Hexes expected;
     } cases[] = {
-        {"a click on the pigeon frees every neighbour", open, {}, {2, 2},
+        {"a click on the pigeon frees every neighbour",
+         open,
+         {},
+         {2, 2},
          {{1, 1}, {1, 2}, {2, 1}, {2, 3}, {3, 1}, {3, 2}}},
         {"a click above left drives it below right", open, {}, {1, 1}, {{2, 3}, {3, 1}, {3, 2}}},
         {"the hex it came from is left out", open, {{3, 1}, {2, 2}}, {1, 1}, {{2, 3}, {3, 2}}},
-        {"and left out of a click on the pigeon", open, {{3, 1}, {2, 2}}, {2, 2},
+        {"and left out of a click on the pigeon",
+         open,
+         {{3, 1}, {2, 2}},
+         {2, 2},
          {{1, 1}, {1, 2}, {2, 1}, {2, 3}, {3, 2}}},
-        {"only the last hex it came from", open, {{3, 1}, {2, 2}, {2, 3}, {2, 2}}, {2, 2},
+        {"only the last hex it came from",
+         open,
+         {{3, 1}, {2, 2}, {2, 3}, {2, 2}},
+         {2, 2},
          {{1, 1}, {1, 2}, {2, 1}, {3, 1}, {3, 2}}},
-        {"the hex it came from above it on a short row", open, {{0, 2}, {1, 2}}, {1, 2},
+        {"the hex it came from above it on a short row",
+         open,
+         {{0, 2}, {1, 2}},
+         {1, 2},
          {{0, 3}, {1, 1}, {1, 3}, {2, 2}, {2, 3}}},
         {"back where it came from when nothing else is left", corridor, {{2, 3}, {2, 2}}, {2, 1}, {{2, 3}}},
         {"the only other way", corridor, {{2, 3}, {2, 2}}, {2, 2}, {{2, 1}}},
@@ -124,8 +135,8 @@ TEST_F(PigeonCatchChaseTest, OnlyFreeHexesNextToThePigeonAreClickable)
 TEST_F(PigeonCatchChaseTest, RanksCountMovesFromTheCageAroundBlockedHexes)
 {
     const auto model = load(small);
-    const HexRanks expected = {{{0, 0}, 0}, {{0, 1}, 1}, {{1, 0}, 1}, {{0, 2}, 2}, {{1, 1}, 2}, {{2, 0}, 2},
-                               {{2, 1}, 2}, {{0, 3}, 3}, {{2, 2}, 3}, {{2, 3}, 4}};
+    const HexRanks expected = {{{0, 0}, 0}, {{0, 1}, 1}, {{1, 0}, 1}, {{0, 2}, 2}, {{1, 1}, 2},
+                               {{2, 0}, 2}, {{2, 1}, 2}, {{0, 3}, 3}, {{2, 2}, 3}, {{2, 3}, 4}};
     EXPECT_EQ(rankHexes(model->getConfig()), expected);
 
     // Hexes cut off from the cage get none.
@@ -180,11 +191,8 @@ TEST_F(PigeonCatchChaseTest, TheFlightIsDrawnFromTheSharedGenerator)
         HexCoords target;
         int sound;
     } cases[] = {
-        {{1, 2, 5}, three, {1, 0}, 1},
-        {{0, 0, 4}, three, {1, 2}, 0},
-        {{2, 1, 7}, three, {1, 1}, 1},
-        {{3, 4, 2}, three, {1, 0}, 0},
-        {{9}, {{4, 4}}, {4, 4}, 1},
+        {{1, 2, 5}, three, {1, 0}, 1}, {{0, 0, 4}, three, {1, 2}, 0}, {{2, 1, 7}, three, {1, 1}, 1},
+        {{3, 4, 2}, three, {1, 0}, 0}, {{9}, {{4, 4}}, {4, 4}, 1},
     };
     for (const auto& c : cases)
     {

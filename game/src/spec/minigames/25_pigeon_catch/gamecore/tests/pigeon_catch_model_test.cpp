@@ -50,10 +50,9 @@ std::string board(unsigned numRows, unsigned row0, unsigned row1, const Strings&
                                                   "cw_rotation='45' extra_offset_speed='100' extra_rotate_speed='90'",
                   const std::string& skipAngle = "90")
 {
-    return "<config>" + withSkipAngle(skipAngle) + "<map num_rows='" + std::to_string(numRows) +
-           "' num_hexes_row0='" + std::to_string(row0) + "' num_hexes_row1='" + std::to_string(row1) + "'>" +
-           rows(rowTexts) + "</map><pigeon_animations " + animations +
-           "/><show_possible_target_hexes value='0'/></config>";
+    return "<config>" + withSkipAngle(skipAngle) + "<map num_rows='" + std::to_string(numRows) + "' num_hexes_row0='" +
+           std::to_string(row0) + "' num_hexes_row1='" + std::to_string(row1) + "'>" + rows(rowTexts) +
+           "</map><pigeon_animations " + animations + "/><show_possible_target_hexes value='0'/></config>";
 }
 
 std::string without(std::string text, const std::string& part)
@@ -145,7 +144,8 @@ TEST_F(PigeonCatchModelTest, EachFaultOfTheFileStopsTheLoadWithItsMessage)
          "num_hexes_row0 (4) and num_hexes_row1 (4) must differ exactly by 1"},
         {"a row too many", board(3, 4, 3, {"*+++", "+P-", "++++", "+++"}), "unexpected! expected only 3 rows"},
         {"an empty row", board(3, 4, 3, {"*+++", "", "++++"}), "<row> has no inner text"},
-        {"a row too short", board(3, 4, 3, {"*+++", "+P", "++++"}), "<row> inner text has wrong length 2 (expected: 3)"},
+        {"a row too short", board(3, 4, 3, {"*+++", "+P", "++++"}),
+         "<row> inner text has wrong length 2 (expected: 3)"},
         {"two cages", board(3, 4, 3, {"*+++", "+P*", "++++"}),
          "duplicate cage position (1,2) - only one cage hex is supported"},
         {"two pigeons", board(3, 4, 3, {"*+P+", "+P-", "++++"}),
@@ -156,17 +156,20 @@ TEST_F(PigeonCatchModelTest, EachFaultOfTheFileStopsTheLoadWithItsMessage)
         {"no cage", board(3, 4, 3, {"++++", "+P-", "++++"}), "cage position not found"},
         {"no pigeon nor cage: the pigeon first", board(3, 4, 3, {"++++", "+--", "++++"}),
          "pigeon start position not found"},
-        {"a level counter-clockwise turn", board(3, 4, 3, {"*+++", "+P-", "++++"},
-                                                 "ccw_dx='0' ccw_dy='0' ccw_rotation='0' cw_dx='0' cw_dy='0' "
-                                                 "cw_rotation='1' extra_offset_speed='1' extra_rotate_speed='1'"),
+        {"a level counter-clockwise turn",
+         board(3, 4, 3, {"*+++", "+P-", "++++"},
+               "ccw_dx='0' ccw_dy='0' ccw_rotation='0' cw_dx='0' cw_dy='0' "
+               "cw_rotation='1' extra_offset_speed='1' extra_rotate_speed='1'"),
          "ccw_rotation must be < 0"},
-        {"a level clockwise turn", board(3, 4, 3, {"*+++", "+P-", "++++"},
-                                         "ccw_dx='0' ccw_dy='0' ccw_rotation='-1' cw_dx='0' cw_dy='0' "
-                                         "cw_rotation='0' extra_offset_speed='1' extra_rotate_speed='1'"),
+        {"a level clockwise turn",
+         board(3, 4, 3, {"*+++", "+P-", "++++"},
+               "ccw_dx='0' ccw_dy='0' ccw_rotation='-1' cw_dx='0' cw_dy='0' "
+               "cw_rotation='0' extra_offset_speed='1' extra_rotate_speed='1'"),
          "cw_rotation must be > 0"},
-        {"no turn speed", board(3, 4, 3, {"*+++", "+P-", "++++"},
-                                "ccw_dx='0' ccw_dy='0' ccw_rotation='-1' cw_dx='0' cw_dy='0' cw_rotation='1' "
-                                "extra_offset_speed='1'"),
+        {"no turn speed",
+         board(3, 4, 3, {"*+++", "+P-", "++++"},
+               "ccw_dx='0' ccw_dy='0' ccw_rotation='-1' cw_dx='0' cw_dy='0' cw_rotation='1' "
+               "extra_offset_speed='1'"),
          "could not parse file \"" + path + "\": TiXmlExt::AttributeException caught"},
         {"no skip heading", without(smallBoard(), " pigeon_angle='90'"),
          "could not parse file \"" + path + "\": TiXmlExt::AttributeException caught"},
@@ -209,13 +212,19 @@ TEST_F(PigeonCatchModelTest, NeighboursComeInTheirOrderForLongAndShortRows)
         HexCoords hex;
         Hexes expected;
     } cases[] = {
-        {"short row between long ones", board(3, 4, 3, {"*+++", "P++", "++++"}), {1, 0},
+        {"short row between long ones",
+         board(3, 4, 3, {"*+++", "P++", "++++"}),
+         {1, 0},
          {{0, 0}, {0, 1}, {1, 1}, {2, 0}, {2, 1}}},
         {"long row between short ones", board(3, 3, 4, {"*++", "P+++", "+++"}), {0, 0}, {{0, 1}, {1, 0}, {1, 1}}},
-        {"long row in the middle", board(3, 3, 4, {"*++", "+P++", "+++"}), {1, 1},
+        {"long row in the middle",
+         board(3, 3, 4, {"*++", "+P++", "+++"}),
+         {1, 1},
          {{0, 0}, {0, 1}, {1, 0}, {1, 2}, {2, 0}, {2, 1}}},
         {"long row's last hex", board(3, 3, 4, {"*++", "+++P", "+++"}), {1, 3}, {{0, 2}, {1, 2}, {2, 2}}},
-        {"blocked hexes are left out, the cage is not", board(3, 4, 3, {"*-++", "P-+", "+-++"}), {1, 0},
+        {"blocked hexes are left out, the cage is not",
+         board(3, 4, 3, {"*-++", "P-+", "+-++"}),
+         {1, 0},
          {{0, 0}, {2, 0}}},
     };
     for (const auto& c : cases)
@@ -242,9 +251,17 @@ TEST_F(PigeonCatchModelTest, AdjacencyIsGeometryAndCountsAHexItself)
         HexCoords b;
         bool adjacent;
     } cases[] = {
-        {{1, 1}, {1, 1}, true},  {{1, 0}, {1, 1}, true},  {{1, 3}, {1, 1}, false}, {{1, 1}, {0, 1}, true},
-        {{1, 1}, {0, 2}, true},  {{1, 1}, {0, 0}, false}, {{0, 1}, {1, 1}, true},  {{0, 2}, {1, 1}, true},
-        {{0, 0}, {1, 1}, false}, {{2, 1}, {0, 1}, false}, {{1, 2}, {1, 1}, true},
+        {{1, 1}, {1, 1}, true},
+        {{1, 0}, {1, 1}, true},
+        {{1, 3}, {1, 1}, false},
+        {{1, 1}, {0, 1}, true},
+        {{1, 1}, {0, 2}, true},
+        {{1, 1}, {0, 0}, false},
+        {{0, 1}, {1, 1}, true},
+        {{0, 2}, {1, 1}, true},
+        {{0, 0}, {1, 1}, false},
+        {{2, 1}, {0, 1}, false},
+        {{1, 2}, {1, 1}, true},
         // Blocked hexes and positions off the board are geometry all the same.
         {{1, 9}, {1, 8}, true},
     };

@@ -40,21 +40,24 @@ std::string switchObject(unsigned index)
     const Point at = switchAt(index);
     return "<object2d name='switch_" + std::to_string(index) +
            "'><texture src='/scenes/attic/attic_back.png'/><size width='40' height='40'/><pivot x='20' y='20'/>"
-           "<position x='" + std::to_string(at.x) + "' y='" + std::to_string(at.y) + "' z='2'/></object2d>";
+           "<position x='" +
+           std::to_string(at.x) + "' y='" + std::to_string(at.y) + "' z='2'/></object2d>";
 }
 
 std::string waterObject(unsigned index)
 {
     return "<object2d name='water_" + std::to_string(index) +
            "'><texture src='/scenes/attic/attic_back.png'/><size width='20' height='100'/><interactive value='0'/>"
-           "<position x='" + std::to_string(220 + 100 * index) + "' y='200' z='3'/><connected_particles>"
+           "<position x='" +
+           std::to_string(220 + 100 * index) +
+           "' y='200' z='3'/><connected_particles>"
            "<particles src='/particles/backgrounds/pz05_dust.psysl'/></connected_particles></object2d>";
 }
 
 std::string switchElement(unsigned id, unsigned group, bool open)
 {
-    return "<switch id='" + std::to_string(id) + "' group='" + std::to_string(group) + "' open='" +
-           (open ? "1" : "0") + "' angle_open='0' angle_closed='90'/>";
+    return "<switch id='" + std::to_string(id) + "' group='" + std::to_string(group) + "' open='" + (open ? "1" : "0") +
+           "' angle_open='0' angle_closed='90'/>";
 }
 
 std::string pipeElement(unsigned id, const Strings& solutions)
@@ -79,9 +82,11 @@ MinigameTest::FixtureMinigame pipesFixture()
     return {"pipes",
             "<config>" + common() + "<switches quantity='4' groups_quantity='3' rotation_speed='450'>" +
                 switchElement(0, 0, true) + switchElement(1, 0, false) + switchElement(2, 1, true) +
-                switchElement(3, 2, true) + "</switches><pipes quantity='3' water_fade_speed='2.5' "
-                "sound_fade_time='0.5'>" + pipeElement(0, {"0"}) + pipeElement(1, {"2", "1,3"}) +
-                pipeElement(2, {"3"}) + "</pipes><solution closed_switches='0,2,3'/></config>",
+                switchElement(3, 2, true) +
+                "</switches><pipes quantity='3' water_fade_speed='2.5' "
+                "sound_fade_time='0.5'>" +
+                pipeElement(0, {"0"}) + pipeElement(1, {"2", "1,3"}) + pipeElement(2, {"3"}) +
+                "</pipes><solution closed_switches='0,2,3'/></config>",
             "<scene>" + switchObject(0) + switchObject(1) + switchObject(2) + switchObject(3) + waterObject(0) +
                 waterObject(1) + waterObject(2) + "</scene>",
             {}};
@@ -99,8 +104,8 @@ MinigameTest::FixtureMinigame wideFixture()
     }
     return {"pipes",
             "<config>" + common() + "<switches quantity='7' groups_quantity='7' rotation_speed='450'>" + switches +
-                "</switches><pipes quantity='4' water_fade_speed='2.5' sound_fade_time='0'>" +
-                pipeElement(0, {"0"}) + pipeElement(1, {"1"}) + pipeElement(2, {"2"}) + pipeElement(3, {"6"}) +
+                "</switches><pipes quantity='4' water_fade_speed='2.5' sound_fade_time='0'>" + pipeElement(0, {"0"}) +
+                pipeElement(1, {"1"}) + pipeElement(2, {"2"}) + pipeElement(3, {"6"}) +
                 "</pipes><solution closed_switches='0,1,2,6'/></config>",
             "<scene>" + scene + "</scene>",
             {}};

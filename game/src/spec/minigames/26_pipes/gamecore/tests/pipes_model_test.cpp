@@ -28,8 +28,8 @@ constexpr float pi = std::numbers::pi_v<float>;
 std::string switchElement(unsigned id, unsigned group, bool open, const std::string& angleOpen = "0",
                           const std::string& angleClosed = "90")
 {
-    return "<switch id='" + std::to_string(id) + "' group='" + std::to_string(group) + "' open='" +
-           (open ? "1" : "0") + "' angle_open='" + angleOpen + "' angle_closed='" + angleClosed + "'/>";
+    return "<switch id='" + std::to_string(id) + "' group='" + std::to_string(group) + "' open='" + (open ? "1" : "0") +
+           "' angle_open='" + angleOpen + "' angle_closed='" + angleClosed + "'/>";
 }
 
 std::string pipe(unsigned id, const Strings& solutions)
@@ -123,10 +123,9 @@ TEST_F(PipesModelTest, SwitchAnglesTurnTheShortWay)
     for (const auto& c : cases)
     {
         SCOPED_TRACE(std::string(c.open) + " to " + c.closed);
-        const auto model = load(pipesConfig("quantity='1' groups_quantity='1' rotation_speed='1'",
-                                            switchElement(0, 0, true, c.open, c.closed),
-                                            "quantity='1' water_fade_speed='1' sound_fade_time='0'",
-                                            pipe(0, {"0"}), "0"));
+        const auto model = load(pipesConfig(
+            "quantity='1' groups_quantity='1' rotation_speed='1'", switchElement(0, 0, true, c.open, c.closed),
+            "quantity='1' water_fade_speed='1' sound_fade_time='0'", pipe(0, {"0"}), "0"));
         EXPECT_EQ(errors(), Strings{});
         EXPECT_NEAR(model->getConfig().getSwitch(0).angleOpen_, c.angleOpen, 1e-5);
         EXPECT_NEAR(model->getConfig().getSwitch(0).angleClosed_, c.angleClosed, 1e-5);
@@ -145,9 +144,11 @@ TEST_F(PipesModelTest, EachFaultOfTheFileStopsTheLoadWithItsMessage)
         std::string text;
         std::string message;
     } cases[] = {
-        {"no switches", pipesConfig("quantity='0' groups_quantity='1' rotation_speed='1'", "", pipes, pipe(0, {"0"}), "0"),
+        {"no switches",
+         pipesConfig("quantity='0' groups_quantity='1' rotation_speed='1'", "", pipes, pipe(0, {"0"}), "0"),
          "invalid switches quantity: 0"},
-        {"no groups", pipesConfig("quantity='1' groups_quantity='0' rotation_speed='1'", one, pipes, pipe(0, {"0"}), "0"),
+        {"no groups",
+         pipesConfig("quantity='1' groups_quantity='0' rotation_speed='1'", one, pipes, pipe(0, {"0"}), "0"),
          "invalid switch groups quantity: 0"},
         {"more groups than switches",
          pipesConfig("quantity='1' groups_quantity='2' rotation_speed='1'", one, pipes, pipe(0, {"0"}), "0"),
@@ -163,8 +164,8 @@ TEST_F(PipesModelTest, EachFaultOfTheFileStopsTheLoadWithItsMessage)
         {"a switch missing",
          pipesConfig("quantity='2' groups_quantity='1' rotation_speed='1'", one, pipes, pipe(0, {"0"}), "0"),
          "1 switches described, expected: 2"},
-        {"a standing switch", pipesConfig("quantity='1' groups_quantity='1' rotation_speed='0'", one, pipes,
-                                          pipe(0, {"0"}), "0"),
+        {"a standing switch",
+         pipesConfig("quantity='1' groups_quantity='1' rotation_speed='0'", one, pipes, pipe(0, {"0"}), "0"),
          "invalid switch anim rotation speed 0.000000"},
         {"no pipes", pipesConfig(switches, one, "quantity='0' water_fade_speed='1' sound_fade_time='0'", "", "0"),
          "invalid pipes quantity: 0"},
@@ -172,13 +173,12 @@ TEST_F(PipesModelTest, EachFaultOfTheFileStopsTheLoadWithItsMessage)
          "pipe id 1 is out of order (expecting 0"},
         {"a switch beyond the list", pipesConfig(switches, one, pipes, pipe(0, {"1"}), "0"), "invalid switch index 1"},
         {"a negative switch", pipesConfig(switches, one, pipes, pipe(0, {"-1"}), "0"), "invalid switch index -1"},
-        {"a solution of commas only", pipesConfig(switches, one, pipes, pipe(0, {",,"}), "0"),
-         "no switches specified"},
+        {"a solution of commas only", pipesConfig(switches, one, pipes, pipe(0, {",,"}), "0"), "no switches specified"},
         {"a pipe without solutions", pipesConfig(switches, one, pipes, pipe(0, {}), "0"), "no solutions specified"},
         {"a pipe too many", pipesConfig(switches, one, pipes, pipe(0, {"0"}) + pipe(1, {"0"}), "0"),
          "2 pipes described, expected: 1"},
-        {"still water", pipesConfig(switches, one, "quantity='1' water_fade_speed='-1' sound_fade_time='0'",
-                                    pipe(0, {"0"}), "0"),
+        {"still water",
+         pipesConfig(switches, one, "quantity='1' water_fade_speed='-1' sound_fade_time='0'", pipe(0, {"0"}), "0"),
          "invalid water fade speed -1.000000"},
         {"an empty full solution", pipesConfig(switches, one, pipes, pipe(0, {"0"}), ","), "full solution is empty"},
         {"a full solution beyond the switches", pipesConfig(switches, one, pipes, pipe(0, {"0"}), "0,1"),
@@ -220,11 +220,10 @@ TEST_F(PipesModelTest, EmptyPiecesOfASwitchListAreDropped)
     for (const char* list : {"1,2", "1,,2", ",1,2,", "1,2,,"})
     {
         SCOPED_TRACE(list);
-        const auto model = load(pipesConfig("quantity='3' groups_quantity='3' rotation_speed='1'",
-                                            switchElement(0, 0, true) + switchElement(1, 1, true) +
-                                                switchElement(2, 2, true),
-                                            "quantity='1' water_fade_speed='1' sound_fade_time='0'",
-                                            pipe(0, {list}), list));
+        const auto model =
+            load(pipesConfig("quantity='3' groups_quantity='3' rotation_speed='1'",
+                             switchElement(0, 0, true) + switchElement(1, 1, true) + switchElement(2, 2, true),
+                             "quantity='1' water_fade_speed='1' sound_fade_time='0'", pipe(0, {list}), list));
         EXPECT_EQ(errors(), Strings{});
         EXPECT_EQ(model->getConfig().getPipe(0), (Config::Pipe{{1, 2}}));
         EXPECT_EQ(model->getConfig().getFullSolution(), (Config::Solution{1, 2}));
@@ -262,10 +261,9 @@ TEST_F(PipesModelTest, SkipClosesTheFullSolution)
     EXPECT_FALSE(log_.hasFailedCheck("isSolved()"));
 
     // A full solution that reopens its own switch through the group.
-    const auto badly = load(pipesConfig("quantity='2' groups_quantity='1' rotation_speed='1'",
-                                        switchElement(0, 0, true) + switchElement(1, 0, false),
-                                        "quantity='1' water_fade_speed='1' sound_fade_time='0'", pipe(0, {"0,1"}),
-                                        "0,1"));
+    const auto badly = load(pipesConfig(
+        "quantity='2' groups_quantity='1' rotation_speed='1'", switchElement(0, 0, true) + switchElement(1, 0, false),
+        "quantity='1' water_fade_speed='1' sound_fade_time='0'", pipe(0, {"0,1"}), "0,1"));
     badly->skip();
     EXPECT_TRUE(log_.hasFailedCheck("isSolved()"));
 }
@@ -314,8 +312,8 @@ TEST_F(PipesModelTest, AFailedReloadResetsGroupsThatNoLongerFit)
         folder_.write(path, "<config/>");
         model->getConfig().resourceChanged(path);
         EXPECT_EQ(model->getConfig().getSwitchCount(), 3u);
-        EXPECT_EQ(model->getGroupFlipped(), fourGroups ? (std::vector<bool>{false, false, false})
-                                                       : (std::vector<bool>{false, true, false}));
+        EXPECT_EQ(model->getGroupFlipped(),
+                  fourGroups ? (std::vector<bool>{false, false, false}) : (std::vector<bool>{false, true, false}));
     }
 }
 

@@ -60,9 +60,10 @@ std::string poleConfig()
 
 std::string object(const std::string& name, Point at, int z)
 {
-    return "<object2d name='" + name + "'><texture src='/scenes/attic/shard.png'/><pivot x='12' y='12'/>"
-           "<position x='" + std::to_string(at.x) + "' y='" + std::to_string(at.y) + "' z='" + std::to_string(z) +
-           "'/></object2d>";
+    return "<object2d name='" + name +
+           "'><texture src='/scenes/attic/shard.png'/><pivot x='12' y='12'/>"
+           "<position x='" +
+           std::to_string(at.x) + "' y='" + std::to_string(at.y) + "' z='" + std::to_string(z) + "'/></object2d>";
 }
 
 std::string poleScene(bool withLastPin = true)
@@ -86,7 +87,9 @@ std::string soundFile(const char* name)
 
 MinigameTest::FixtureMinigame fixture(bool withLastPin)
 {
-    return {"electric_pole", poleConfig(), poleScene(withLastPin),
+    return {"electric_pole",
+            poleConfig(),
+            poleScene(withLastPin),
             {{"minigames/fixture/on_finish.lua", std::string("error(\"") + finishMark + "\")\n"},
              // 64 by 16.
              {"minigames/pz27_electric_pole/resources/wire.png", sampleFile("scenes/attic/beam.png")},
@@ -116,7 +119,8 @@ const Cell loose = std::nullopt;
 class ElectricPoleTest : public MinigameTest::FixturePlay<Puzzle, Model>
 {
 protected:
-    void start(const std::function<void(Model&)>& setUp = {}, const MinigameTest::FixtureMinigameData& data = poleData())
+    void start(const std::function<void(Model&)>& setUp = {},
+               const MinigameTest::FixtureMinigameData& data = poleData())
     {
         FixturePlay::start(data, setUp);
     }
@@ -253,8 +257,13 @@ TEST_F(ElectricPoleTest, ADropThatSparksOrBreaksTheRulesKeepsThePointInTheHand)
     } cases[] = {
         {"a loose end across two wires", {}, {0, 1}, 6, {}, false, 2},
         {"a free point onto another free point", {}, {3, 2}, 7, {}, false, 1},
-        {"a loose end that would make a wire touch two fixed points, across a wire", {{{0, 1}, pin(4)}}, {1, 1}, 7,
-         {}, false, 2},
+        {"a loose end that would make a wire touch two fixed points, across a wire",
+         {{{0, 1}, pin(4)}},
+         {1, 1},
+         7,
+         {},
+         false,
+         2},
         {"over empty space", {}, {3, 0}, std::nullopt, emptySpace, false, 0, true},
         {"over an anchor's pin", {}, {3, 0}, std::nullopt, pins[1], false, 0, true},
         {"a free point to a free pin", {}, {2, 1}, 6, {}, true, 0},

@@ -39,7 +39,12 @@ TEST(PoleSegmentTest, PinsNearTheWireAndWiresItCrossesSpark)
         {"a wire only touched", {100, 0}, {}, {{{50, 0}, {50, 20}}}, {none, none}, false, {}},
         {"a wire beyond the end", {100, 0}, {}, {{{150, -20}, {150, 20}}}, {none, none}, false, {}},
         {"the held point's own wires", {100, 0}, {}, {{{50, -20}, {50, 20}, {60, -20}}}, {0, 1}, false, {}},
-        {"another connector's wires", {100, 0}, {}, {{{50, -20}, {50, 20}, {60, -20}}}, {1, 1}, true,
+        {"another connector's wires",
+         {100, 0},
+         {},
+         {{{50, -20}, {50, 20}, {60, -20}}},
+         {1, 1},
+         true,
          {{50, 0}, {55, 0}}},
     };
     for (const auto& c : cases)

@@ -83,8 +83,9 @@ TEST(ElectricPolePinList, ReadsPiecesAsAtoiDoes)
         const char* text;
         Ints pins;
     } cases[] = {
-        {"1;;2;", {1, 2}},   {"", {}},         {";", {}},         {"x", {0}},           {" 7", {7}},
-        {"3a;4", {3, 4}},    {"-2;+5", {-2, 5}}, {";;9", {9}},      {"99999999999", {INT_MAX}},
+        {"1;;2;", {1, 2}},  {"", {}},     {";", {}},
+        {"x", {0}},         {" 7", {7}},  {"3a;4", {3, 4}},
+        {"-2;+5", {-2, 5}}, {";;9", {9}}, {"99999999999", {INT_MAX}},
     };
     for (const auto& c : cases)
         EXPECT_EQ(readPinList(c.text), c.pins) << '"' << c.text << '"';
@@ -102,8 +103,8 @@ TEST_F(ElectricPoleModelTest, ReadsItsListsAndStartsWithTheLooseEndsLoose)
     EXPECT_EQ(config.getFixedTargetPins(), (Ints{2, 3}));
     EXPECT_EQ(config.getFreeStartPins(), (std::vector<Ints>{{4, 5}, {2, 3, 6}}));
     EXPECT_EQ(config.getFreeTargetPins(), (std::vector<Ints>{{2, 6}, {5, 3, 7}}));
-    EXPECT_EQ(model->getConnections(), (Table{{pin(0), loose}, {pin(1), loose}, {pin(4), pin(5)},
-                                               {pin(2), pin(3), pin(6)}}));
+    EXPECT_EQ(model->getConnections(),
+              (Table{{pin(0), loose}, {pin(1), loose}, {pin(4), pin(5)}, {pin(2), pin(3), pin(6)}}));
     EXPECT_EQ(model->getSolutionRow(0), (Row{pin(0), pin(2)}));
     EXPECT_EQ(model->getSolutionRow(3), (Row{pin(5), pin(3), pin(7)}));
     EXPECT_FALSE(model->isSolved());
@@ -123,7 +124,8 @@ TEST_F(ElectricPoleModelTest, AFileWhoseListsDoNotFitIsRefused)
         std::string text;
         const char* message;
     } cases[] = {
-        {"a fixed connector without a final pin", pole("8", "6", "0;1", "2", {}), "2 fixed connectors have 1 final pins"},
+        {"a fixed connector without a final pin", pole("8", "6", "0;1", "2", {}),
+         "2 fixed connectors have 1 final pins"},
         {"a free connector with a final pin fewer", pole("8", "6", "0", "2", {{"4;5", "6"}}),
          "free connector 0 has 2 points but 1 final pins"},
         {"a final pin past the pins", pole("8", "8", "0", "2", {}), "final pins: pin 8 is not one of the 8 pins"},
@@ -216,11 +218,14 @@ TEST_F(ElectricPoleModelTest, AFinalPinIsFedByTheFirstConnectorOnItWhenThatShare
         {"the solution", {{pin(0), pin(2)}, {pin(1), pin(3)}, {pin(2), pin(6)}, {pin(5), pin(3), pin(7)}}, true},
         {"a loose end off", {{pin(0), pin(2)}, {pin(1), loose}, {pin(2), pin(6)}, {pin(5), pin(3), pin(7)}}, false},
         {"fixed connectors on the finals themselves",
-         {{pin(0), pin(6)}, {pin(1), pin(7)}, {pin(4), pin(5)}, {pin(2), pin(3), pin(3)}}, true},
-        {"a final nothing lies on", {{pin(0), pin(2)}, {pin(1), pin(3)}, {pin(2), pin(6)}, {pin(5), pin(3), pin(4)}},
+         {{pin(0), pin(6)}, {pin(1), pin(7)}, {pin(4), pin(5)}, {pin(2), pin(3), pin(3)}},
+         true},
+        {"a final nothing lies on",
+         {{pin(0), pin(2)}, {pin(1), pin(3)}, {pin(2), pin(6)}, {pin(5), pin(3), pin(4)}},
          false},
         {"the first connector on a final touches no fixed one, a later one does",
-         {{pin(0), pin(6)}, {pin(1), pin(3)}, {pin(4), pin(7)}, {pin(5), pin(3), pin(7)}}, false},
+         {{pin(0), pin(6)}, {pin(1), pin(3)}, {pin(4), pin(7)}, {pin(5), pin(3), pin(7)}},
+         false},
     };
     for (const auto& c : cases)
     {
@@ -237,8 +242,8 @@ TEST_F(ElectricPoleModelTest, SkipLaysTheSolutionWhichNeedNotSolve)
 {
     const auto model = load(eightPins());
     model->skip();
-    EXPECT_EQ(model->getConnections(), (Table{{pin(0), pin(2)}, {pin(1), pin(3)}, {pin(2), pin(6)},
-                                               {pin(5), pin(3), pin(7)}}));
+    EXPECT_EQ(model->getConnections(),
+              (Table{{pin(0), pin(2)}, {pin(1), pin(3)}, {pin(2), pin(6)}, {pin(5), pin(3), pin(7)}}));
     EXPECT_TRUE(model->isSolved());
 
     const auto unsolvable = load(pole("8", "7", "0", "2", {{"4;5", "3;6"}}));
@@ -260,7 +265,8 @@ TEST_F(ElectricPoleModelTest, TheHintTargetIsTheFirstConnectorOffItsSolutionEith
         {"the first loose end hung", {{{0, 1}, pin(2)}}, 1},
         {"both ends hung", {{{0, 1}, pin(2)}, {{1, 1}, pin(3)}}, 2},
         {"a free connector on its targets backwards",
-         {{{0, 1}, pin(2)}, {{1, 1}, pin(3)}, {{2, 0}, pin(6)}, {{2, 1}, pin(2)}}, 3},
+         {{{0, 1}, pin(2)}, {{1, 1}, pin(3)}, {{2, 0}, pin(6)}, {{2, 1}, pin(2)}},
+         3},
         {"a three-point connector backwards",
          {{{0, 1}, pin(2)}, {{1, 1}, pin(3)}, {{2, 0}, pin(2)}, {{2, 1}, pin(6)}, {{3, 0}, pin(7)}, {{3, 2}, pin(5)}},
          std::nullopt},
@@ -268,7 +274,12 @@ TEST_F(ElectricPoleModelTest, TheHintTargetIsTheFirstConnectorOffItsSolutionEith
          {{{0, 1}, pin(2)}, {{1, 1}, pin(3)}, {{2, 0}, pin(2)}, {{2, 1}, pin(6)}, {{3, 0}, pin(5)}, {{3, 2}, pin(7)}},
          std::nullopt},
         {"a three-point connector with its middle elsewhere",
-         {{{0, 1}, pin(2)}, {{1, 1}, pin(3)}, {{2, 0}, pin(2)}, {{2, 1}, pin(6)}, {{3, 0}, pin(7)}, {{3, 1}, pin(4)},
+         {{{0, 1}, pin(2)},
+          {{1, 1}, pin(3)},
+          {{2, 0}, pin(2)},
+          {{2, 1}, pin(6)},
+          {{3, 0}, pin(7)},
+          {{3, 1}, pin(4)},
           {{3, 2}, pin(5)}},
          3},
     };
