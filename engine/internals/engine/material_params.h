@@ -71,7 +71,7 @@ public:
     void setTexture(Key key, TextureInst* textureInst);
     TextureMap::iterator findEntry(Key key);
     TextureMap::iterator endEntry() { return textures_.end(); }
-    void eraseEntry(TextureMap::iterator entry) { textures_.erase(entry); }
+    void eraseEntry(const TextureMap::iterator& entry) { textures_.erase(entry); }
     void forEachTexture(const std::function<void(TextureInst&)>& visitor) const;
 
     std::map<Key, Vector3>& getVectors3() { return vectors3_; }

@@ -26,7 +26,7 @@ protected:
 // Each applier has one object, reached through instance(). Appliers for a
 // kind of node (2D objects, perspective cameras) leave other nodes alone.
 #define ORB_DECLARE_APPLIER(Class, Base, T, Id)                                                                        \
-    class Class final : public Base<T>                                                                                 \
+    class Class final : public Base<T> /* NOLINT(bugprone-macro-parentheses): a template name */                       \
     {                                                                                                                  \
     public:                                                                                                            \
         static const Class& instance();                                                                                \

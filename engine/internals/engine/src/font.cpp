@@ -343,13 +343,15 @@ const Font::GlyphDesc* Font::findOrRegister(std::map<wchar_t, GlyphDesc>& glyphs
                                             std::array<const GlyphDesc*, 256>& cache, wchar_t character)
 {
     const bool cached = character >= 0 && character < 256;
-    if (cached && cache[std::size_t(character)])
-        return cache[std::size_t(character)];
+    // Only characters below 256 are cached, so a character's byte is its slot.
+    const auto slot = static_cast<unsigned char>(character);
+    if (cached && cache[slot])
+        return cache[slot];
     auto it = glyphs.find(character);
     if (it != glyphs.end())
     {
         if (cached)
-            cache[std::size_t(character)] = &it->second;
+            cache[slot] = &it->second;
         return &it->second;
     }
     // A character is registered in both textures at once; when its plain
@@ -364,7 +366,7 @@ const Font::GlyphDesc* Font::findOrRegister(std::map<wchar_t, GlyphDesc>& glyphs
         return nullptr;
     textureChanged_ = true;
     if (cached)
-        cache[std::size_t(character)] = &it->second;
+        cache[slot] = &it->second;
     return &it->second;
 }
 

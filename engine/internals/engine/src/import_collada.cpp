@@ -142,8 +142,8 @@ template <class Values>
 Matrix44 matrixFrom(const Values& values, std::size_t first)
 {
     Matrix44 m;
-    for (unsigned r = 0; r < 4; ++r)
-        for (unsigned c = 0; c < 4; ++c)
+    for (std::size_t r = 0; r < 4; ++r)
+        for (std::size_t c = 0; c < 4; ++c)
             m.m[r][c] = float(values[first + r * 4 + c]);
     return m.transpose();
 }
@@ -596,17 +596,15 @@ void Import::loadSceneNode(domNode& element, SceneNode& parent)
     }
     else if (element.getType() == NODETYPE_NODE)
     {
-        if (element.getInstance_geometry_array().getCount() > 0)
-        {
-            node = scene_.createNode(CrcString(name));
-        }
-        else if (element.getInstance_controller_array().getCount() > 0)
+        // A node with geometry is a plain node whatever else it holds.
+        const bool geometry = element.getInstance_geometry_array().getCount() > 0;
+        if (!geometry && element.getInstance_controller_array().getCount() > 0)
         {
             node = scene_.createNode(CrcString(name));
             if (node)
                 pendingControllers_.emplace_back(node, &element);
         }
-        else if (element.getInstance_camera_array().getCount() > 0)
+        else if (!geometry && element.getInstance_camera_array().getCount() > 0)
         {
             node = createCamera(element, name);
             camera = node && node->getType() != SNT_Node;
@@ -639,6 +637,9 @@ void Import::loadSceneNode(domNode& element, SceneNode& parent)
     }
     nodeRecords_.push_back(std::move(record));
 
+    const auto instanceError = [&name](const std::string& url, const char* what) {
+        return "instance_node \"" + url + "\" of node \"" + name + "\" " + what;
+    };
     loading_.push_back(&element);
     for (std::size_t c = 0; c < element.getNode_array().getCount(); ++c)
         loadSceneNode(*element.getNode_array()[c], *node);
@@ -648,9 +649,9 @@ void Import::loadSceneNode(domNode& element, SceneNode& parent)
         const std::string url = textOf(instance.getUrl().getOriginalURI());
         domNode* target = as<domNode>(instance.getUrl().getElement());
         if (!target)
-            fail("instance_node \"" + url + "\" of node \"" + name + "\" names no node");
+            fail(instanceError(url, "names no node"));
         if (std::find(loading_.begin(), loading_.end(), target) != loading_.end())
-            fail("instance_node \"" + url + "\" of node \"" + name + "\" places a node inside itself");
+            fail(instanceError(url, "places a node inside itself"));
         ++instanceDepth_;
         loadSceneNode(*target, *node);
         --instanceDepth_;

@@ -51,7 +51,7 @@ Mesh::Mesh(PlatformMesh* platformMesh, int primitiveType) : primitiveType_(primi
 }
 
 Mesh::Mesh(const Mesh& other)
-    : IntrusivePtrBase(), Serializable(other), primitiveType_(other.primitiveType_), platformMesh_(nullptr)
+    : IntrusivePtrBase(other), Serializable(other), primitiveType_(other.primitiveType_), platformMesh_(nullptr)
 {
     {
         std::shared_lock vertexLock(other.vertexMutex_);

@@ -284,7 +284,7 @@ void ScenePatch2d::updateMeshVertices()
         for (uint32_t c = 0; c < columns; ++c)
         {
             const float u = float(c) * du;
-            const uint32_t i = r * columns + c;
+            const size_t i = size_t(r) * columns + c;
             positions[i] = Vector3(p0.x * (1.0f - u) + p1.x * u, p0.y * (1.0f - v) + p1.y * v, 0.0f);
             uv[2 * i] = texRect_.x * (1.0f - u) + texRect_.z * u;
             uv[2 * i + 1] = texRect_.y * (1.0f - v) + texRect_.w * v;

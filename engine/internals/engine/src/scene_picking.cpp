@@ -47,9 +47,10 @@ void forEachTriangle(const Mesh& mesh, TriangleTest test)
     const uint32_t numTriangles = std::min(mesh.getNumPolygons(), available / 3);
     for (uint32_t t = 0; t < numTriangles; ++t)
     {
-        const uint32_t ia = indexed ? indices[3 * t] : 3 * t;
-        const uint32_t ib = indexed ? indices[3 * t + 1] : 3 * t + 1;
-        const uint32_t ic = indexed ? indices[3 * t + 2] : 3 * t + 2;
+        const uint32_t first = 3 * t;
+        const uint32_t ia = indexed ? indices[first] : first;
+        const uint32_t ib = indexed ? indices[first + 1] : first + 1;
+        const uint32_t ic = indexed ? indices[first + 2] : first + 2;
         if (ia >= numVertices || ib >= numVertices || ic >= numVertices)
             continue;
         test(vd, positions[ia], positions[ib], positions[ic], ia, ib, ic);

@@ -39,13 +39,13 @@ void TextureMan::createDefaultTexture()
     const bool developer = GlobalConfig::instance().devMode_;
     const std::uint32_t colours[2] = {developer ? 0xFFFF0000u : 0u, developer ? 0x40FFFFFFu : 0u};
     const std::uint32_t size = DefaultTextureSize;
-    std::vector<std::uint8_t> pixels(size * size * 4);
+    std::vector<std::uint8_t> pixels(std::size_t(size) * size * 4);
     for (std::uint32_t y = 0; y < size; ++y)
     {
         for (std::uint32_t x = 0; x < size; ++x)
         {
             const std::uint32_t colour = colours[((x >> DefaultSquareShift) ^ (y >> DefaultSquareShift)) & 1];
-            std::uint8_t* pixel = pixels.data() + (y * size + x) * 4;
+            std::uint8_t* pixel = pixels.data() + (std::size_t(y) * size + x) * 4;
             pixel[0] = std::uint8_t(colour);
             pixel[1] = std::uint8_t(colour >> 8);
             pixel[2] = std::uint8_t(colour >> 16);

@@ -802,7 +802,7 @@ TEST_F(NodeRecordTest, DamagedSlotCountIsRefusedBeforeAllocating)
     auto at = std::search(bytes.begin(), bytes.end(), name.begin(), name.end());
     ASSERT_NE(at, bytes.end());
     bool patched = false;
-    for (auto it = at + name.size(); it + 16 <= bytes.begin() + size; ++it)
+    for (auto it = at + std::ptrdiff_t(name.size()); it + 16 <= bytes.begin() + size; ++it)
     {
         // component count 0 then slot count 1, each an Uint32 tag (6) and its
         // value; copied, as the bytes need not be aligned.

@@ -5,6 +5,7 @@
 #include "engine/internals/engine/scene_camera.h"
 #include "engine/internals/engine/tests/render_test_world.h"
 
+#include <cmath>
 #include <cstdlib>
 
 namespace DrawingTest
@@ -60,7 +61,7 @@ std::uint32_t blendRgb(std::uint32_t over, std::uint32_t under, float alpha)
     for (int shift : {0, 8, 16})
     {
         const float value = float((over >> shift) & 0xFF) * alpha + float((under >> shift) & 0xFF) * (1.0f - alpha);
-        result |= std::uint32_t(value + 0.5f) << shift;
+        result |= std::uint32_t(std::lround(value)) << shift;
     }
     return result;
 }

@@ -479,14 +479,14 @@ TEST_F(FontTest, OneQuadPerDrawnCharacterPlacedFromItsGlyph)
         const Font::GlyphDesc& desc = *font_->getGlyphDesc(quads[q].c);
         const float left = std::floor(quads[q].penX + float(glyph.left)) - pivot.x;
         const float top = std::floor(quads[q].penY - float(glyph.top)) - pivot.y;
-        const Vector3* p = vertices.getPositions() + q * 4;
+        const Vector3* p = vertices.getPositions() + std::size_t(q) * 4;
         EXPECT_FLOAT_EQ(p[0].x, left);
         EXPECT_FLOAT_EQ(p[0].y, top);
         EXPECT_FLOAT_EQ(p[1].y, top + float(glyph.rows));
         EXPECT_FLOAT_EQ(p[2].x, left + float(glyph.width));
         EXPECT_FLOAT_EQ(p[3].x, left + float(glyph.width));
         EXPECT_FLOAT_EQ(p[3].y, top + float(glyph.rows));
-        const float* uv = vertices.getTexChannelCoords(0) + q * 8;
+        const float* uv = vertices.getTexChannelCoords(0) + std::size_t(q) * 8;
         EXPECT_FLOAT_EQ(uv[0], float(desc.x) / 512.0f);
         EXPECT_FLOAT_EQ(uv[7], float(desc.y + desc.rows) / 512.0f);
         for (unsigned v = 0; v < 4; ++v)
@@ -514,12 +514,13 @@ TEST_F(FontTest, ThreadsLayOutTheSameFontTogether)
     const std::wstring text = L"The quick brown fox jumps over the lazy dog 0123456789 \u00e9\u00e8\u00e0";
     std::vector<std::vector<LineInfo>> results(4);
     std::vector<std::thread> threads;
-    for (std::size_t t = 0; t < results.size(); ++t)
-        threads.emplace_back([&, t] {
+    threads.reserve(results.size());
+    for (std::vector<LineInfo>& lines : results)
+        threads.emplace_back([&shared, &text, &lines] {
             boost::intrusive_ptr<Mesh> mesh = new DynamicMesh(nullptr, PT_TriangleList);
             for (int i = 0; i < 20; ++i)
             {
-                shared->measureText(text, false, &results[t], 150.0f);
+                shared->measureText(text, false, &lines, 150.0f);
                 shared->fillMesh(mesh.get(), text, 0xFFFFFFFFu, TAH_Center, TAV_Top, i % 2 == 1, 150.0f, std::nullopt,
                                  std::nullopt, Vector2(0.0f, 0.0f));
             }

@@ -39,7 +39,7 @@ public:
     {
         EXPECT_EQ(FT_Init_FreeType(&library_), 0);
         EXPECT_EQ(FT_New_Face(library_, fontPath.c_str(), 0, &face_), 0);
-        EXPECT_EQ(FT_Set_Char_Size(face_, 0, pixelSize * 64, 72, 72), 0);
+        EXPECT_EQ(FT_Set_Char_Size(face_, 0, FT_F26Dot6(pixelSize) * 64, 72, 72), 0);
         size_ = float(pixelSize);
     }
     ~FreeTypeReference()

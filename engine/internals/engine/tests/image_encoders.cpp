@@ -36,27 +36,27 @@ std::size_t pngRowSize(const PngPicture& p)
 void appendRunLengthLine(std::vector<std::uint8_t>& out, const std::uint8_t* line, unsigned width, unsigned pixelSize)
 {
     // Runs of equal pixels become run packets, the rest raw packets.
+    const std::size_t step = pixelSize;
     unsigned x = 0;
     while (x < width)
     {
         unsigned run = 1;
         while (x + run < width && run < 128 &&
-               std::equal(line + (x + run) * pixelSize, line + (x + run + 1) * pixelSize, line + x * pixelSize))
+               std::equal(line + (x + run) * step, line + (x + run + 1) * step, line + x * step))
             ++run;
         if (run > 1)
         {
             out.push_back(std::uint8_t(127 + run));
-            out.insert(out.end(), line + x * pixelSize, line + (x + 1) * pixelSize);
+            out.insert(out.end(), line + x * step, line + (x + 1) * step);
             x += run;
             continue;
         }
         unsigned raw = 1;
         while (x + raw < width && raw < 128 &&
-               !std::equal(line + (x + raw) * pixelSize, line + (x + raw + 1) * pixelSize,
-                           line + (x + raw - 1) * pixelSize))
+               !std::equal(line + (x + raw) * step, line + (x + raw + 1) * step, line + (x + raw - 1) * step))
             ++raw;
         out.push_back(std::uint8_t(raw - 1));
-        out.insert(out.end(), line + x * pixelSize, line + (x + raw) * pixelSize);
+        out.insert(out.end(), line + x * step, line + (x + raw) * step);
         x += raw;
     }
 }

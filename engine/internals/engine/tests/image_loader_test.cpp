@@ -382,7 +382,7 @@ TEST(ImageLoaderJpeg, CmykBecomesColour)
 
 TEST(ImageLoaderJpeg, DamagedFilesFailWithoutEndingTheProcess)
 {
-    const auto good = encodeJpeg(16, 16, 3, std::vector<std::uint8_t>(16 * 16 * 3, 120));
+    const auto good = encodeJpeg(16, 16, 3, std::vector<std::uint8_t>(std::size_t(16) * 16 * 3, 120));
     const std::pair<const char*, std::vector<std::uint8_t>> cases[] = {
         {"truncated in the pixels", std::vector<std::uint8_t>(good.begin(), good.end() - 40)},
         {"truncated in the header", std::vector<std::uint8_t>(good.begin(), good.begin() + 30)},

@@ -30,7 +30,7 @@ public:
     uint32_t getPlatformUsage(TextureUsage usage) const override { return usage; }
     uint32_t getPlatformFormat(TextureFormat format) const override { return format; }
     void setCubicRenderTarget(TextureFrameCubic&, uint32_t) override {}
-    void clear(uint32_t, uint32_t, float, std::optional<uint32_t>) override { journal_.push_back("clear"); }
+    void clear(uint32_t, uint32_t, float, std::optional<uint32_t>) override { journal_.emplace_back("clear"); }
     void setWorldTransform(const Matrix44&) override {}
     void setProjectionTransform(const Matrix44&) override {}
     Vector2 getTexelOffset() const override { return {0.5f, 0.5f}; }
@@ -39,9 +39,9 @@ public:
     boost::intrusive_ptr<TextureFramePlain> createTextureFramePlain(const std::string&) override { return nullptr; }
     boost::intrusive_ptr<TextureFrameCubic> createTextureFrameCubic(const std::string&) override { return nullptr; }
     uint32_t getTextureMemoryMB() const override { return 0; }
-    void onFrameEnd() override { journal_.push_back("frame end"); }
-    void beginScene() override { journal_.push_back("begin scene"); }
-    void endScene() override { journal_.push_back("end scene"); }
+    void onFrameEnd() override { journal_.emplace_back("frame end"); }
+    void beginScene() override { journal_.emplace_back("begin scene"); }
+    void endScene() override { journal_.emplace_back("end scene"); }
     RenderWnd* createWindowImpl(const std::wstring&, int32_t, int32_t, uint32_t, uint32_t, uint32_t) override
     {
         return nullptr;

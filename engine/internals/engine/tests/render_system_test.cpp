@@ -203,8 +203,10 @@ TEST_F(RenderSystemTest, ResourcesQueuedFromOtherThreadsAreEachFinalisedOnce)
     };
     constexpr int threads = 4;
     constexpr int perThread = 200;
-    std::vector<Counted> resources(threads * perThread);
+    constexpr std::ptrdiff_t total = std::ptrdiff_t(threads) * perThread;
+    std::vector<Counted> resources(total);
     std::vector<std::thread> loaders;
+    loaders.reserve(threads);
     for (int t = 0; t < threads; ++t)
         loaders.emplace_back([&, t] {
             for (int i = 0; i < perThread; ++i)
@@ -213,7 +215,7 @@ TEST_F(RenderSystemTest, ResourcesQueuedFromOtherThreadsAreEachFinalisedOnce)
     auto finalisedCount = [&] {
         return std::count_if(resources.begin(), resources.end(), [](const Counted& r) { return r.finalised > 0; });
     };
-    while (finalisedCount() < threads * perThread)
+    while (finalisedCount() < total)
         renderSystem_.finalizeDeferredResources(0.001f);
     for (std::thread& loader : loaders)
         loader.join();

@@ -237,7 +237,7 @@ public:
         std::ofstream file(folder_ / (name + ".tga"), std::ios::binary);
         const uint8_t header[18] = {0, 0, 2, 0, 0, 0, 0, 0, 0, 0, 0, 0, 40, 0, 30, 0, 32, 0x28};
         file.write(reinterpret_cast<const char*>(header), sizeof(header));
-        const std::vector<char> opaqueWhite(40 * 30 * 4, char(0xFF));
+        const std::vector<char> opaqueWhite(std::size_t(40) * 30 * 4, char(0xFF));
         file.write(opaqueWhite.data(), std::streamsize(opaqueWhite.size()));
         file.close();
         PHYSFS_mount(folder_.path().c_str(), "/loading", 1);

@@ -97,8 +97,9 @@ TEST_F(Patch2dTest, SizeFollowsTheTextureUntilSetAndSpansTheGridFromThePivot)
     EXPECT_EQ(node.getHeight(), 32.0f);
     EXPECT_EQ(vd.getPositions()[4], corner + Vector3(32.0f, 16.0f, 0.0f));
     EXPECT_EQ(vd.getPositions()[8], corner + Vector3(64.0f, 32.0f, 0.0f));
-    EXPECT_EQ(vd.getTexChannelCoords(0)[2 * 4], 1.0f);
-    EXPECT_EQ(vd.getTexChannelCoords(0)[2 * 8], 2.0f);
+    // The u of vertices 4 and 8.
+    EXPECT_EQ(vd.getTexChannelCoords(0)[8], 1.0f);
+    EXPECT_EQ(vd.getTexChannelCoords(0)[16], 2.0f);
 
     // A set width stays, the height keeps following; the scale applies to both.
     node.setWidth(100.0f);

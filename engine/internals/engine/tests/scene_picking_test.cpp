@@ -63,9 +63,9 @@ protected:
         vd.setFormat(0, 1);
         vd.setTexChannelDimensions(0, 2);
         vd.setNumVertices(indexed ? 4 : 6);
-        for (uint32_t i = 0; i < vd.getNumVertices(); ++i)
+        for (std::size_t i = 0; i < vd.getNumVertices(); ++i)
         {
-            const uint32_t corner = indexed ? i : order[i];
+            const uint32_t corner = indexed ? uint32_t(i) : order[i];
             vd.getPositions()[i] = corners[corner];
             vd.getTexChannelCoords(0)[2 * i] = uvs[corner][0];
             vd.getTexChannelCoords(0)[2 * i + 1] = uvs[corner][1];

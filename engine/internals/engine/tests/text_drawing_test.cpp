@@ -54,7 +54,8 @@ std::vector<std::uint8_t> deviceTexels(Texture* texture)
     const auto* bits = static_cast<const std::uint8_t*>(locked.bits);
     std::vector<std::uint8_t> texels(std::size_t(Font::TextureSize) * Font::TextureSize);
     for (int y = 0; y < Font::TextureSize; ++y)
-        std::memcpy(&texels[std::size_t(y) * Font::TextureSize], bits + y * locked.pitch, Font::TextureSize);
+        std::memcpy(&texels[std::size_t(y) * Font::TextureSize], bits + std::ptrdiff_t(y) * locked.pitch,
+                    Font::TextureSize);
     device->unlockRect(0);
     return texels;
 }

@@ -36,7 +36,8 @@ std::vector<std::uint8_t> devicePixels(TextureFramePlainDX& frame)
     const std::size_t rowSize = std::size_t(texture->width()) * Gpu::bytesPerElement(texture->format());
     std::vector<std::uint8_t> pixels(rowSize * texture->height());
     for (std::uint32_t y = 0; y < texture->height(); ++y)
-        std::memcpy(pixels.data() + y * rowSize, static_cast<std::uint8_t*>(locked.bits) + y * locked.pitch, rowSize);
+        std::memcpy(pixels.data() + y * rowSize,
+                    static_cast<std::uint8_t*>(locked.bits) + std::ptrdiff_t(y) * locked.pitch, rowSize);
     texture->unlockRect(0);
     return pixels;
 }
@@ -61,7 +62,7 @@ TEST(TextureFramePlain, OpaqueOnlyWhenItsFormatHasNoAlpha)
     for (const auto& c : cases)
     {
         boost::intrusive_ptr<TextureFramePlainDX> frame = newFrame("format");
-        const std::vector<std::uint8_t> pixels(4 * 4 * getPixelSize(c.format), 0);
+        const std::vector<std::uint8_t> pixels(std::size_t(4) * 4 * getPixelSize(c.format), 0);
         frame->updateCommon(TU_Default, 4, 4, c.format, pixels.data(), std::uint32_t(pixels.size()));
         EXPECT_EQ(frame->isOpaque(), c.opaque) << c.format;
     }
@@ -71,7 +72,7 @@ TEST(TextureFramePlain, AlphaMaskHitTests)
 {
     boost::intrusive_ptr<TextureFramePlainDX> frame = newFrame("mask");
     // 4 by 2 BGRA: only the last pixel of each row is opaque.
-    std::vector<std::uint8_t> pixels(4 * 2 * 4, 0);
+    std::vector<std::uint8_t> pixels(std::size_t(4) * 2 * 4, 0);
     pixels[3 * 4 + 3] = 255;
     pixels[7 * 4 + 3] = 255;
     frame->setAlphaMask(2, 4, pixels.data(), std::uint32_t(pixels.size()), 3);
@@ -102,7 +103,7 @@ TEST(TextureFramePlain, AlphaMaskHitTests)
 
     // 9 by 9 grey and alpha, opaque on the diagonal only: pixels on both
     // sides of the 64th, each row's first one and its last.
-    std::vector<std::uint8_t> diagonal(9 * 9 * 2, 0);
+    std::vector<std::uint8_t> diagonal(std::size_t(9) * 9 * 2, 0);
     for (int i = 0; i < 9; ++i)
         diagonal[(i * 9 + i) * 2 + 1] = 1;
     frame->setAlphaMask(9, 9, diagonal.data(), std::uint32_t(diagonal.size()), 1);
@@ -114,8 +115,8 @@ TEST(TextureFramePlain, AlphaMaskHitTests)
 TEST(TextureFramePlain, ChangesOffTheMainThreadAreQueuedAndCoalesced)
 {
     boost::intrusive_ptr<TextureFramePlainDX> frame = newFrame("queued");
-    const std::vector<std::uint8_t> first(2 * 2 * 4, 0x11);
-    const std::vector<std::uint8_t> second(4 * 2 * 4, 0x22);
+    const std::vector<std::uint8_t> first(std::size_t(2) * 2 * 4, 0x11);
+    const std::vector<std::uint8_t> second(std::size_t(4) * 2 * 4, 0x22);
     const std::vector<std::uint8_t> patch = {1, 2, 3, 4, 5, 6, 7, 8}; // two pixels
 
     onLoaderThread([&] {
@@ -132,14 +133,14 @@ TEST(TextureFramePlain, ChangesOffTheMainThreadAreQueuedAndCoalesced)
     EXPECT_EQ(frame->getWidth(), 4u);
 
     std::vector<std::uint8_t> expected = second;
-    std::memcpy(expected.data() + (1 * 4 + 1) * 4, patch.data(), patch.size());
+    std::memcpy(expected.data() + std::size_t(1 * 4 + 1) * 4, patch.data(), patch.size());
     EXPECT_EQ(devicePixels(*frame), expected);
 }
 
 TEST(TextureFramePlain, ContentWithoutARecreationIsQueuedInOrder)
 {
     boost::intrusive_ptr<TextureFramePlainDX> frame = newFrame("dynamic");
-    std::vector<std::uint8_t> pixels(2 * 1 * 4, 0);
+    std::vector<std::uint8_t> pixels(std::size_t(2) * 1 * 4, 0);
     frame->updateCommon(TU_Dynamic, 2, 1, TF_A8R8G8B8, pixels.data(), std::uint32_t(pixels.size()));
 
     const std::vector<std::uint8_t> left = {9, 9, 9, 9};
@@ -157,8 +158,8 @@ TEST(TextureFramePlain, ContentWithoutARecreationIsQueuedInOrder)
 TEST(TextureFramePlain, ContentOutsideTheFrameIsRefused)
 {
     boost::intrusive_ptr<TextureFramePlainDX> frame = newFrame("bounds");
-    const std::vector<std::uint8_t> pixels(2 * 2 * 4, 0x33);
-    const std::vector<std::uint8_t> patch(4 * 4 * 4, 0x44);
+    const std::vector<std::uint8_t> pixels(std::size_t(2) * 2 * 4, 0x33);
+    const std::vector<std::uint8_t> patch(std::size_t(4) * 4 * 4, 0x44);
     onLoaderThread([&] {
         frame->updateCommon(TU_Dynamic, 2, 2, TF_A8R8G8B8, pixels.data(), std::uint32_t(pixels.size()));
         frame->updateContent(patch.data(), std::uint32_t(patch.size()), Rect(1, 1, 5, 5));

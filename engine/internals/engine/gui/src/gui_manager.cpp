@@ -289,7 +289,7 @@ void GuiManager::setFocusedWidget(Widget* widget)
 
 void GuiManager::lockEventsOnWidget(Widget* widget)
 {
-    ORB_CHECK((lockedWidget_ == NULL) || (widget == NULL));
+    ORB_CHECK((lockedWidget_ == nullptr) || (widget == nullptr));
     lockedWidget_ = widget;
 }
 
@@ -372,6 +372,7 @@ void GuiManager::notifyHoverChange(Widget& widget, bool entered, int x, int y)
 void GuiManager::onWidgetClick(Widget& widget, std::optional<WidgetType> type)
 {
     const Liveness::Watch self = liveness_.watch();
+    // NOLINTNEXTLINE(performance-unnecessary-copy-initialization): the event may delete the widget
     const std::optional<CrcString> id = widget.getId();
     notifyCommonEvent(CE_Click, commonEventType(widget, CE_Click, type));
     if (self.isAlive())
@@ -381,6 +382,7 @@ void GuiManager::onWidgetClick(Widget& widget, std::optional<WidgetType> type)
 void GuiManager::onWidgetChange(Widget& widget, WidgetType type)
 {
     const Liveness::Watch self = liveness_.watch();
+    // NOLINTNEXTLINE(performance-unnecessary-copy-initialization): the event may delete the widget
     const std::optional<CrcString> id = widget.getId();
     notifyCommonEvent(CE_ChangeValue, commonEventType(widget, CE_ChangeValue, type));
     if (self.isAlive())

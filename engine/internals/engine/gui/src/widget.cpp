@@ -77,7 +77,8 @@ void Widget::update(float seconds, bool onlyWhenNeeded)
         needsRefresh_ = false;
         updateImpl(seconds, refresh);
     }
-    for (size_t i = 0; i < children_.size(); ++i)
+    // By index: a child's update may run drag callbacks that add children.
+    for (size_t i = 0; i < children_.size(); ++i) // NOLINT(modernize-loop-convert)
         children_[i]->update(seconds, onlyWhenNeeded);
 }
 
@@ -98,7 +99,7 @@ void Widget::addChild(Widget* widget)
         delete widget;
         return;
     }
-    ORB_CHECK(widget->getParent() == NULL);
+    ORB_CHECK(widget->getParent() == nullptr);
     children_.push_back(widget);
     widget->setParent(this, false);
 }

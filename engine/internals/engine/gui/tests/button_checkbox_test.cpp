@@ -34,8 +34,15 @@ std::string influenceLists(const std::vector<std::string>& looks)
 {
     std::string text = "<influence>";
     for (const std::string& look : looks)
-        text += "<" + look + "><onEnter><" + look + "_enter/></onEnter><onLeave><" + look + "_leave/></onLeave></" +
-                look + ">";
+        text.append("<")
+            .append(look)
+            .append("><onEnter><")
+            .append(look)
+            .append("_enter/></onEnter><onLeave><")
+            .append(look)
+            .append("_leave/></onLeave></")
+            .append(look)
+            .append(">");
     return text + "<onCheck><check/></onCheck><onUncheck><uncheck/></onUncheck></influence>";
 }
 

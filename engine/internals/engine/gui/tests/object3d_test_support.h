@@ -53,7 +53,7 @@ inline MeshComponent* pickableQuad()
     vd.setTexChannelDimensions(0, 2);
     vd.setNumVertices(4);
     const float corners[4][4] = {{-100, -100, 0, 0}, {100, -100, 1, 0}, {100, 100, 1, 1}, {-100, 100, 0, 1}};
-    for (uint32_t i = 0; i < 4; ++i)
+    for (std::size_t i = 0; i < 4; ++i)
     {
         vd.getPositions()[i] = {corners[i][0], corners[i][1], 0.0f};
         vd.getTexChannelCoords(0)[2 * i] = corners[i][2];
