@@ -24,6 +24,8 @@ struct alignas(kAlignment) Unit
 
 inline constexpr std::size_t kWordSize = kAlignment;
 
+// A word may hold a pointer (the block's owner): its size is the pointer's.
+// NOLINTBEGIN(bugprone-sizeof-expression): sizeof(T) of a pointer word is meant
 template <class T>
 T readWord(const std::byte* at)
 {
@@ -39,4 +41,5 @@ void writeWord(std::byte* at, T value)
     static_assert(sizeof(T) <= kWordSize);
     std::memcpy(at, &value, sizeof(T));
 }
+// NOLINTEND(bugprone-sizeof-expression)
 }

@@ -64,7 +64,7 @@ struct SelfAware : Item
     std::string text;
 };
 
-// Has no safe move, so growing copies it; a copy can be made to fail.
+// Has no move of its own, so growing copies it; a copy can be made to fail.
 struct Fragile : Item
 {
     static inline int live = 0;
@@ -79,7 +79,6 @@ struct Fragile : Item
             --copiesBeforeFailure;
         ++live;
     }
-    Fragile(Fragile&& other) noexcept(false) : Fragile(static_cast<const Fragile&>(other)) {}
     ~Fragile() override { --live; }
 
     int value;

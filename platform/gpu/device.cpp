@@ -219,11 +219,13 @@ uint32_t vertexCount(PrimitiveType type, uint32_t primitives)
 
 // Binds the vertex attributes for a vertex format; false when the format has
 // no plain position.
-bool bindVertexFormat(uint32_t fvf, uint32_t stride, uint32_t offset)
+bool bindVertexFormat(uint32_t fvf, uint32_t vertexStride, uint32_t offset)
 {
     const std::optional<VertexLayout> layout = VertexLayout::of(fvf);
     if (!layout)
         return false;
+    // A vertex is a few dozen bytes: its size always fits the signed stride.
+    const auto stride = static_cast<GLsizei>(vertexStride);
     auto pointer = [&](uint32_t at) { return reinterpret_cast<const void*>(static_cast<uintptr_t>(offset + at)); };
     glEnableVertexAttribArray(FixedFunctionSource::PositionLocation);
     glVertexAttribPointer(FixedFunctionSource::PositionLocation, 3, GL_FLOAT, GL_FALSE, stride,
@@ -581,7 +583,7 @@ Result Device::updateTexture(Texture& source, Texture& destination)
     glFormatOf(source.format(), gl);
     const uint32_t pixelSize = bytesPerElement(source.format());
     const size_t pitch = static_cast<size_t>(source.width()) * pixelSize;
-    const uint8_t* bits = source.systemMemory().data() + dirty.top * pitch + dirty.left * pixelSize;
+    const uint8_t* bits = source.systemMemory().data() + dirty.top * pitch + size_t(dirty.left) * pixelSize;
     destination.contentsChanging();
     glBindTexture(GL_TEXTURE_2D, destination.glName());
     glPixelStorei(GL_UNPACK_ROW_LENGTH, static_cast<GLint>(source.width()));

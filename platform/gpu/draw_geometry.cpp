@@ -102,8 +102,9 @@ bool DrawGeometry::placeCorner(uint32_t i, uint32_t set, uint32_t width, uint32_
     const uint8_t* coords = field(vertex, vertices_.layout.texCoords[set].offset, 8);
     if (!coords || !placePosition(vertex, corner))
         return false;
-    corner.texelX = floatAt(coords, 0) * width - 0.5;
-    corner.texelY = floatAt(coords, 1) * height - 0.5;
+    // Scaled in float, as the GPU scales them.
+    corner.texelX = floatAt(coords, 0) * static_cast<float>(width) - 0.5;
+    corner.texelY = floatAt(coords, 1) * static_cast<float>(height) - 0.5;
     return true;
 }
 

@@ -88,7 +88,7 @@ void FixedFunctionFragmentProgram::setValues(const StateTables& states)
     {
         GLfloat values[TextureStageCount * 4];
         for (uint32_t stage = 0; stage < TextureStageCount; ++stage)
-            argbToFloats(uploadedStageConstants_[stage], values + stage * 4);
+            argbToFloats(uploadedStageConstants_[stage], values + size_t(stage) * 4);
         if (separate_)
             glProgramUniform4fv(program_, stageConstants_, TextureStageCount, values);
         else

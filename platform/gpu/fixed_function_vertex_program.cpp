@@ -4,8 +4,6 @@
 
 #include <epoxy/gl.h>
 
-#include <cstring>
-
 namespace Platform::Gpu
 {
 std::unique_ptr<FixedFunctionVertexProgram> FixedFunctionVertexProgram::createSeparate(const std::string& source,
@@ -37,7 +35,7 @@ FixedFunctionVertexProgram::~FixedFunctionVertexProgram()
 
 void FixedFunctionVertexProgram::setWorldViewProjection(const Matrix& matrix)
 {
-    if (std::memcmp(&matrix, &uploadedWorldViewProjection_, sizeof(Matrix)) == 0)
+    if (sameBits(matrix, uploadedWorldViewProjection_))
         return;
     if (separate_)
         glProgramUniformMatrix4fv(program_, worldViewProjection_, 1, GL_FALSE, &matrix.m[0][0]);

@@ -19,7 +19,7 @@ namespace
 constexpr size_t MostAreas = 4;
 // What a pass costs beside its pixels, in pixels: joining two areas that
 // grow by less than that is cheaper.
-constexpr uint64_t PassCost = 32 * 32;
+constexpr uint64_t PassCost = uint64_t(32) * 32;
 
 uint64_t pixels(const PixelRect& rect)
 {

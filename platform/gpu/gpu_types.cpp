@@ -30,6 +30,15 @@ Matrix Matrix::identity()
     return {{{1, 0, 0, 0}, {0, 1, 0, 0}, {0, 0, 1, 0}, {0, 0, 0, 1}}};
 }
 
+bool sameBits(const Matrix& a, const Matrix& b)
+{
+    for (int row = 0; row < 4; ++row)
+        for (int column = 0; column < 4; ++column)
+            if (!sameBits(a.m[row][column], b.m[row][column]))
+                return false;
+    return true;
+}
+
 Matrix Matrix::operator*(const Matrix& other) const
 {
     Matrix result{};

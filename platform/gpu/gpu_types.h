@@ -1,5 +1,6 @@
 #pragma once
 
+#include <bit>
 #include <cstdint>
 
 // Values of the device layer. The numbers are those the engine's data and
@@ -154,6 +155,14 @@ struct Matrix
     static Matrix identity();
     Matrix operator*(const Matrix& other) const;
 };
+
+// Bit for bit, so that 0 and -0 differ and a NaN equals itself: what was
+// uploaded or recorded is the same only when every number is.
+inline bool sameBits(float a, float b)
+{
+    return std::bit_cast<uint32_t>(a) == std::bit_cast<uint32_t>(b);
+}
+bool sameBits(const Matrix& a, const Matrix& b);
 
 // Rectangle in pixels, right and bottom exclusive.
 struct PixelRect

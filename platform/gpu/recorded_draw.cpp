@@ -1,7 +1,6 @@
 #include "platform/gpu/recorded_draw.h"
 
 #include <algorithm>
-#include <cstring>
 #include <functional>
 #include <string_view>
 
@@ -9,13 +8,6 @@ namespace Platform::Gpu
 {
 namespace
 {
-// Bit for bit: a recorded frame repeats only when every number does.
-template <typename T>
-bool sameBits(const T& a, const T& b)
-{
-    return std::memcmp(&a, &b, sizeof(T)) == 0;
-}
-
 bool sameViewport(const Viewport& a, const Viewport& b)
 {
     return a.x == b.x && a.y == b.y && a.width == b.width && a.height == b.height && sameBits(a.minZ, b.minZ) &&

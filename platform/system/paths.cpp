@@ -64,7 +64,7 @@ std::filesystem::path userDataHome()
 
 std::filesystem::path userRuntimeFolder()
 {
-    const std::filesystem::path runtime = absoluteFromEnvironment("XDG_RUNTIME_DIR");
+    std::filesystem::path runtime = absoluteFromEnvironment("XDG_RUNTIME_DIR");
     struct stat info;
     if (!statFolder(runtime, info) || !isOwnPrivateFolder(info))
         return {};

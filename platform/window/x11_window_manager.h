@@ -1,7 +1,7 @@
 #pragma once
 
 struct SDL_Window;
-struct _XDisplay;
+struct _XDisplay; // NOLINT(bugprone-reserved-identifier): Xlib's own name for a display
 
 namespace Platform
 {

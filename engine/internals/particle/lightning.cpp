@@ -272,7 +272,7 @@ void Lightning::fillSection(Strip& strip, std::uint32_t index, const Vector2& po
     const std::uint32_t colour = end ? kClearWhite : kOpaqueWhite;
     strip.colours[first] = colour;
     strip.colours[first + 1] = colour;
-    float* coords = strip.texCoords + 2 * first;
+    float* coords = strip.texCoords + std::size_t(2) * first;
     coords[0] = u;
     coords[1] = 0.0f;
     coords[2] = u;

@@ -140,7 +140,7 @@ void Spline2d::updateMesh()
     const Vector3& p1 = end_.position;
     const Vector3 m0 = start_.tangent * start_.tangentScale;
     const Vector3 m1 = end_.tangent * end_.tangentScale;
-    for (std::uint32_t i = 0; i <= n; ++i)
+    for (std::size_t i = 0; i <= n; ++i)
     {
         const float t = float(i) / float(n);
         const float t2 = t * t;

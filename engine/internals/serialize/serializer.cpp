@@ -30,7 +30,7 @@ std::string lowerAscii(std::string text)
 // component has no dot.
 std::string withoutExtension(const std::filesystem::path& path)
 {
-    const std::string text = path.string();
+    std::string text = path.string();
     const std::size_t slash = text.rfind('/');
     const std::size_t dot = text.rfind('.');
     if (dot == std::string::npos || (slash != std::string::npos && dot < slash))

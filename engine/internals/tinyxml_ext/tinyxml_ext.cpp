@@ -9,6 +9,7 @@
 #include <boost/lexical_cast.hpp>
 #include <typeinfo>
 
+#include <algorithm>
 #include <charconv>
 #include <cmath>
 #include <vector>
@@ -125,10 +126,11 @@ std::string getElementPath(const TiXmlNode* node)
     for (; node; node = node->Parent())
         chain.push_back(node);
     std::string path;
-    for (auto it = chain.rbegin(); it != chain.rend(); ++it)
+    std::reverse(chain.begin(), chain.end());
+    for (const TiXmlNode* element : chain)
     {
         path += '<';
-        path += (*it)->ValueStr();
+        path += element->ValueStr();
         path += '>';
     }
     return path;

@@ -24,14 +24,14 @@ VideoMan::VideoMan() : rgbBuffer_(new std::uint8_t[BufferSize]) {}
 
 void VideoMan::initialize()
 {
-    ORB_CHECK(instance_ == NULL);
+    ORB_CHECK(instance_ == nullptr);
     if (!instance_)
         instance_ = new VideoMan;
 }
 
 void VideoMan::shutdown()
 {
-    ORB_CHECK(instance_ != NULL);
+    ORB_CHECK(instance_ != nullptr);
     delete instance_;
     instance_ = nullptr;
 }

@@ -231,7 +231,8 @@ TEST_F(PixelsReadingTest, HoldsEveryPixelATexelChanges)
         LockedRect locked;
         ASSERT_EQ(texture->lockRect(0, locked, &c.texels, 0), Result::Ok);
         for (uint32_t y = 0; y < c.texels.height(); ++y)
-            std::memset(static_cast<uint8_t*>(locked.bits) + y * locked.pitch, 0xFF, c.texels.width() * 4);
+            std::memset(static_cast<uint8_t*>(locked.bits) + size_t(y) * locked.pitch, 0xFF,
+                        size_t(c.texels.width()) * 4);
         ASSERT_EQ(texture->unlockRect(0), Result::Ok);
         const std::vector<uint8_t> after = draw(texture, c.vertices, c.linear, c.wrap);
 

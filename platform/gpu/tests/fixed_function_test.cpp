@@ -169,6 +169,7 @@ protected:
                 Matrix transform;
             };
             std::vector<BatchedVertex> vertices;
+            vertices.reserve(corners.size());
             for (const Vertex& corner : corners)
                 vertices.push_back({corner, pixelProjection(Width, Height)});
             drawTriangles(vertices, vertexFvf | Fvf::WorldViewProjection);

@@ -557,7 +557,7 @@ const Animation animations[] = {
          p.draw(quadVertices(x, 2, x + 5, 7, Red));
          p.draw(quadVertices(57 - x, 40, 62 - x, 45, Green));
      },
-     true, 2 * 9 * 8},
+     true, uint64_t(2) * 9 * 8},
     {"change over most of the picture",
      [](Painter& p, uint32_t frame) {
          p.background();
@@ -746,7 +746,7 @@ Playthrough animateTarget(const TargetAnimation& animation, bool reuse)
                 LockedRect locked;
                 EXPECT_EQ(target->lockRect(0, locked, nullptr, Lock::ReadOnly), Result::Ok);
                 const auto* bytes = static_cast<const uint8_t*>(locked.bits);
-                read.assign(bytes, bytes + DrawnTextureSize * DrawnTextureSize * 4);
+                read.assign(bytes, bytes + size_t(DrawnTextureSize) * DrawnTextureSize * 4);
                 EXPECT_EQ(target->unlockRect(0), Result::Ok);
             }
             else if (animation.read == MidFrameRead::RenderTarget)

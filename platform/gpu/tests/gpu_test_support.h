@@ -66,7 +66,7 @@ inline void fillGradient(Texture& texture, uint32_t step, uint8_t red)
     for (uint32_t y = 0; y < texture.height(); ++y)
         for (uint32_t x = 0; x < texture.width(); ++x)
         {
-            auto* texel = static_cast<uint8_t*>(locked.bits) + y * locked.pitch + x * 4;
+            auto* texel = static_cast<uint8_t*>(locked.bits) + size_t(y) * locked.pitch + size_t(x) * 4;
             texel[0] = static_cast<uint8_t>(x * step);
             texel[1] = static_cast<uint8_t>(y * step);
             texel[2] = red;

@@ -53,7 +53,8 @@ protected:
         ASSERT_EQ(texture.lockRect(0, locked, &area, 0), Result::Ok);
         for (uint32_t row = 0; row < area.height(); ++row)
             for (uint32_t column = 0; column < area.width(); ++column)
-                std::memcpy(static_cast<uint8_t*>(locked.bits) + row * locked.pitch + column * 4, &argb, 4);
+                std::memcpy(static_cast<uint8_t*>(locked.bits) + size_t(row) * locked.pitch + size_t(column) * 4, &argb,
+                            4);
         ASSERT_EQ(texture.unlockRect(0), Result::Ok);
     }
 

@@ -20,7 +20,7 @@ void upload(TexelContent& content, const Upload& part)
 {
     std::vector<uint8_t> bytes(part.texels.size() * 4);
     std::memcpy(bytes.data(), part.texels.data(), bytes.size());
-    content.uploaded(part.area, 2, 2, bytes.data(), part.area.width() * 4);
+    content.uploaded(part.area, 2, 2, bytes.data(), size_t(part.area.width()) * 4);
 }
 
 constexpr PixelRect Whole{0, 0, 2, 2};

@@ -44,7 +44,7 @@ protected:
 
     fs::path folder(const std::string& name, unsigned mode)
     {
-        const fs::path path = root_ / name;
+        fs::path path = root_ / name;
         fs::create_directory(path);
         fs::permissions(path, fs::perms(mode));
         return path;

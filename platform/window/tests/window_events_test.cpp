@@ -74,7 +74,7 @@ std::vector<std::string> describe(const std::vector<WindowEvent>& events)
             lines.push_back("char " + std::to_string(event.character));
             break;
         default:
-            lines.push_back("other");
+            lines.emplace_back("other");
         }
     return lines;
 }

@@ -38,7 +38,7 @@ std::string foldDots(const std::string& path)
         rest.remove_prefix(slash + 1);
     }
     if (path.size() > 1 && path.back() == '/')
-        elements.push_back(".");
+        elements.emplace_back(".");
 
     std::vector<std::string_view> kept;
     for (std::size_t i = 0; i < elements.size(); ++i)

@@ -11,6 +11,7 @@
 #include <gtest/gtest.h>
 
 #include <algorithm>
+#include <cmath>
 #include <cstdlib>
 #include <string>
 #include <vector>
@@ -168,7 +169,7 @@ TEST_F(MaterialDrawingTest, TextureStageOperations)
         const float d =
             4.0f * ((tr / 255.0f - 0.5f) * (dr / 255.0f - 0.5f) + (tg / 255.0f - 0.5f) * (dg / 255.0f - 0.5f) +
                     (tb / 255.0f - 0.5f) * (db / 255.0f - 0.5f));
-        const int v = int(std::clamp(d, 0.0f, 1.0f) * 255.0f + 0.5f);
+        const int v = int(std::lround(std::clamp(d, 0.0f, 1.0f) * 255.0f));
         return rgb(v, v, v);
     };
     const std::string fixed = "<constant type=\"fixedrgb\"><fixedrgb value=\"40FFFFFF\"/></constant>";
@@ -261,7 +262,7 @@ TEST_F(MaterialDrawingTest, GrayMaterialsGrayTheTexelsUnderTheQuad)
     const int r = 0xC0, g = 0x80, b = 0x40;
     const boost::intrusive_ptr<Texture> picture = RenderTestWorld::makeTexture(
         "gray_picture", 2, 2, [](std::uint32_t x, std::uint32_t y) { return x + y == 0 ? 0xFF000000u : 0xFFC08040u; });
-    const int luminance = int(0.299f * r + 0.587f * g + 0.114f * b + 0.5f);
+    const int luminance = int(std::lround(0.299f * r + 0.587f * g + 0.114f * b));
     struct Case
     {
         const char* file;

@@ -152,7 +152,7 @@ TEST_F(PlatformMeshDXTest, VerticesInterleaveEveryArrayInTheOrderOfTheFormat)
     ASSERT_EQ(buffer->description().size, vertices * wordsPerVertex * 4);
     void* data = nullptr;
     ASSERT_TRUE(Gpu::succeeded(buffer->lock(0, 0, &data, Gpu::Lock::ReadOnly)));
-    std::vector<uint32_t> words(vertices * wordsPerVertex);
+    std::vector<uint32_t> words(std::size_t(vertices) * wordsPerVertex);
     std::memcpy(words.data(), data, words.size() * 4);
     buffer->unlock();
     std::vector<uint32_t> expected(words.size());

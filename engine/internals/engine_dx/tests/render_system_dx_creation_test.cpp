@@ -13,6 +13,7 @@
 #include <physfs.h>
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <cstdlib>
 #include <optional>
 #include <string>
@@ -28,8 +29,9 @@ class EnvironmentChanges
 public:
     ~EnvironmentChanges()
     {
-        for (auto it = saved_.rbegin(); it != saved_.rend(); ++it)
-            apply(it->first, it->second);
+        std::reverse(saved_.begin(), saved_.end());
+        for (const auto& [name, value] : saved_)
+            apply(name, value);
     }
     void set(const std::string& name, const std::optional<std::string>& value)
     {

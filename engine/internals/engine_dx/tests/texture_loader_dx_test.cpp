@@ -274,7 +274,8 @@ protected:
         if (texture.lockRect(0, locked, nullptr, Gpu::Lock::ReadOnly) != Gpu::Result::Ok)
             return {};
         const auto* bytes = static_cast<const std::uint8_t*>(locked.bits);
-        std::vector<std::uint8_t> row(bytes, bytes + texture.width() * Gpu::bytesPerElement(texture.format()));
+        std::vector<std::uint8_t> row(bytes,
+                                      bytes + std::size_t(texture.width()) * Gpu::bytesPerElement(texture.format()));
         texture.unlockRect(0);
         return row;
     }

@@ -26,10 +26,10 @@ const auto* const world = ::testing::AddGlobalTestEnvironment(new X11World(Priva
 class Journal : public InputHandler
 {
 public:
-    void onActiveChanged(RenderWnd&, bool active) override { lines.push_back(active ? "active" : "inactive"); }
+    void onActiveChanged(RenderWnd&, bool active) override { lines.emplace_back(active ? "active" : "inactive"); }
     void onCloseRequest(RenderWnd& window) override
     {
-        lines.push_back("close");
+        lines.emplace_back("close");
         window.closeAccepted_ = false;
     }
 

@@ -7,7 +7,7 @@
 #include <utility>
 
 struct SDL_Window;
-struct _XDisplay;
+struct _XDisplay; // NOLINT(bugprone-reserved-identifier): Xlib's own name for a display
 
 // The tests' own connection to the X server: what the user, the window
 // manager or another program does to the game's window, and what the screen

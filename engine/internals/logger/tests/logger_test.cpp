@@ -231,6 +231,7 @@ TEST_F(LoggerTest, LinesOfConcurrentThreadsNeverMix)
     constexpr int threadCount = 4;
     constexpr int messagesPerThread = 200;
     std::vector<std::thread> threads;
+    threads.reserve(threadCount);
     for (int t = 0; t < threadCount; ++t)
         threads.emplace_back([t] {
             LoggerPrefix prefix("thread %d", t);

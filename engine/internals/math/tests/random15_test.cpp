@@ -43,6 +43,7 @@ TEST(Random15, SeedRepeatsTheSequence)
     RestoreGenerator restore;
     auto draw = [] {
         std::vector<int> v;
+        v.reserve(8);
         for (int i = 0; i < 8; ++i)
             v.push_back(Random15::next());
         return v;

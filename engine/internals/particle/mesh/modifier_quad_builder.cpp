@@ -23,7 +23,7 @@ void ModifierQuadBuilder::modifyMesh(ModifierContext& context)
 
     const std::uint32_t live = context.emitter.liveCount();
     context.vertices.setNumVertices(4 * live);
-    indices_.resize(6 * live);
+    indices_.resize(std::size_t(6) * live);
     Vector3* corners = context.vertices.getPositions();
 
     std::uint32_t k = 0;
@@ -40,7 +40,7 @@ void ModifierQuadBuilder::modifyMesh(ModifierContext& context)
         corners[v + 1] = position - right + up;
         corners[v + 2] = position + right + up;
         corners[v + 3] = position + right - up;
-        std::uint32_t* quad = &indices_[6 * k];
+        std::uint32_t* quad = &indices_[std::size_t(6) * k];
         quad[0] = v;
         quad[1] = v + 1;
         quad[2] = v + 2;

@@ -36,7 +36,7 @@ void ModifierTexChannelQuadMapper::modifyMesh(ModifierContext& context)
         float vMax = vMin + h;
         if (flipRows_)
             std::swap(vMin, vMax);
-        float* quad = uv + 2 * range.firstVertex_;
+        float* quad = uv + std::size_t(2) * range.firstVertex_;
         const float corners[8] = {uMin, vMin, uMin, vMax, uMax, vMax, uMax, vMin};
         for (int i = 0; i < 8; ++i)
             quad[i] = corners[i];

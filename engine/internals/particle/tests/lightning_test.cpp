@@ -124,7 +124,7 @@ TEST_F(LightningTest, ASectionIsPlacedAtEachMidpointInDepthFirstOrderWithTranspa
             EXPECT_NEAR(position(bolt, v).y, k == 0 ? -10.0f : 10.0f, 2e-2f) << v;
             EXPECT_EQ(position(bolt, v).z, 0.0f);
             EXPECT_EQ(data.getColours()[v], end ? 0x00FFFFFFu : 0xFFFFFFFFu) << v;
-            EXPECT_NEAR(data.getTexChannelCoords(0)[2 * v], 0.37f + x[j] / repeat, 1e-5f) << v;
+            EXPECT_NEAR(data.getTexChannelCoords(0)[std::size_t(2) * v], 0.37f + x[j] / repeat, 1e-5f) << v;
             EXPECT_EQ(data.getTexChannelCoords(0)[2 * v + 1], float(k)) << v;
         }
     }

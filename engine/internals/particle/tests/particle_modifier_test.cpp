@@ -176,8 +176,8 @@ TEST_F(ModifierPassTest, LiveParticlesGetTheFormulaWhetherFewOrMostSlotsAreLive)
         std::vector<float> ages;
         for (float n : numbers)
         {
-            positions.push_back({n, 0.5f * n, 0.5f});
-            velocities.push_back({0, n - 5, 3});
+            positions.emplace_back(n, 0.5f * n, 0.5f);
+            velocities.emplace_back(0.0f, n - 5, 3.0f);
             ages.push_back(n - 0.5f);
         }
         EXPECT_EQ(values(*position_), positions) << "keeping every " << c.keepEvery;

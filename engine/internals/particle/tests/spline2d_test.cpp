@@ -62,7 +62,7 @@ TEST_F(Spline2dTest, AStraightWireIsARibbonOfTwentySegmentsWithTheTextureMirrore
         EXPECT_NEAR(p.y, i % 2 == 0 ? 5.0f : -5.0f, 5.0f * 0.002f) << i;
         EXPECT_EQ(p.z, 0.0f);
         EXPECT_EQ(data.getColours()[i], 0x80FF2010u);
-        EXPECT_EQ(data.getTexChannelCoords(0)[2 * i], (i / 2) % 2 == 0 ? 1.0f : 0.0f) << i;
+        EXPECT_EQ(data.getTexChannelCoords(0)[std::size_t(2) * i], (i / 2) % 2 == 0 ? 1.0f : 0.0f) << i;
         EXPECT_EQ(data.getTexChannelCoords(0)[2 * i + 1], float(i % 2)) << i;
     }
     EXPECT_FALSE(spline.isChanged());

@@ -5,6 +5,7 @@
 
 #include <bit>
 #include <cmath>
+#include <limits>
 
 namespace
 {
@@ -48,7 +49,8 @@ TEST_P(ArchiveRoundTrip, EmptyValuesComeBackEmpty)
 TEST_P(ArchiveRoundTrip, FloatsKeepTheirExactBits)
 {
     const float floats[] = {0.1f, -0.0f, 1.0e-45f, 3.4028235e38f, INFINITY, -INFINITY, 16777217.0f};
-    const double doubles[] = {0.1, -0.0, 4.9e-324, 1.7976931348623157e308, INFINITY, -INFINITY, 1.0 / 3.0};
+    constexpr double infinity = std::numeric_limits<double>::infinity();
+    const double doubles[] = {0.1, -0.0, 4.9e-324, 1.7976931348623157e308, infinity, -infinity, 1.0 / 3.0};
     for (std::size_t i = 0; i < std::size(floats); ++i)
     {
         Floats saved;

@@ -283,7 +283,7 @@ TEST_F(StoreFiles, ArchiveWithNoValues)
 
 // An archive holding the int 3 in 8 bytes reads on as if zero-padded to its
 // 1024-byte granule: 127 more ints read as zeros, each a versioning error.
-void expectThreeThenZeroPadding(SerializeArchivePtr arc)
+void expectThreeThenZeroPadding(const SerializeArchivePtr& arc)
 {
     ASSERT_TRUE(arc);
     std::int32_t value = 0;

@@ -110,8 +110,9 @@ std::vector<std::uint8_t> encode(const Clip& clip)
     // Chroma planes are subsampled by this in each direction.
     const std::uint32_t sub = clip.fullChroma ? 1 : 2;
     const std::uint32_t cw = fw / sub, ch = fh / sub;
-    std::vector<std::uint8_t> planes[3] = {std::vector<std::uint8_t>(fw * fh), std::vector<std::uint8_t>(cw * ch),
-                                           std::vector<std::uint8_t>(cw * ch)};
+    std::vector<std::uint8_t> planes[3] = {std::vector<std::uint8_t>(std::size_t(fw) * fh),
+                                           std::vector<std::uint8_t>(std::size_t(cw) * ch),
+                                           std::vector<std::uint8_t>(std::size_t(cw) * ch)};
     for (int frame = 0; frame < clip.frames; ++frame)
     {
         for (int p = 0; p < 3; ++p)

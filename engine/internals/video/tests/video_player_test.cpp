@@ -9,6 +9,7 @@
 
 #include <algorithm>
 #include <array>
+#include <cstddef>
 #include <fstream>
 #include <iterator>
 #include <stdexcept>
@@ -30,7 +31,7 @@ protected:
     {
         boost::intrusive_ptr<VideoPlayer> player(new VideoPlayer);
         player->init(files_.add(name, clip), looped);
-        buffer_.assign(clip.width * clip.height * 4, 0);
+        buffer_.assign(std::size_t(clip.width) * clip.height * 4, 0);
         return player;
     }
 
@@ -70,7 +71,7 @@ TEST_F(VideoPlayerTest, DeliversThePictureCutFromTheCodedFrame)
     ASSERT_EQ(player->readData(buffer_.data(), buffer_.size(), 0.0f), 40u * 24u * 4u);
     struct Probe
     {
-        std::uint32_t x, y;
+        std::size_t x, y;
         int luma, u;
     };
     for (const Probe& p : {Probe{3, 3, 60, 90}, Probe{36, 3, 180, 90}, Probe{3, 20, 60, 170}, Probe{36, 20, 180, 170}})
@@ -281,8 +282,9 @@ TEST_F(VideoPlayerTest, AVideoCutShortIsLoggedOnceByName)
     {
         LogCapture::instance().clear();
         boost::intrusive_ptr<VideoPlayer> player(new VideoPlayer);
-        player->init(files_.add("lens.ogv", std::vector<std::uint8_t>(whole.begin(), whole.begin() + c.keep)),
-                     c.looped);
+        player->init(
+            files_.add("lens.ogv", std::vector<std::uint8_t>(whole.begin(), whole.begin() + std::ptrdiff_t(c.keep))),
+            c.looped);
         const VideoParameters size = player->getVideoParameters();
         std::vector<std::uint8_t> frame(std::size_t(size.width) * size.height * 4);
         for (int update = 0; update < 200 && (update == 0 || player->isPlaying()); ++update)

@@ -17,7 +17,10 @@ struct Planes
     std::uint32_t height;
     std::vector<std::uint8_t> y, u, v;
 
-    Planes(std::uint32_t w, std::uint32_t h) : width(w), height(h), y(w * h), u(w * h / 4, 128), v(w * h / 4, 128) {}
+    Planes(std::uint32_t w, std::uint32_t h)
+        : width(w), height(h), y(std::size_t(w) * h), u(std::size_t(w) * h / 4, 128), v(std::size_t(w) * h / 4, 128)
+    {
+    }
 
     YuvFrame frame() const
     {
@@ -38,7 +41,7 @@ std::vector<std::uint8_t> convertedBlock(int y, int u, int v, YuvRange range)
     std::fill(planes.y.begin(), planes.y.end(), std::uint8_t(y));
     planes.u[0] = std::uint8_t(u);
     planes.v[0] = std::uint8_t(v);
-    std::vector<std::uint8_t> out(2 * 2 * 4, 0x77);
+    std::vector<std::uint8_t> out(std::size_t(2) * 2 * 4, 0x77);
     EXPECT_TRUE(YuvToBgra::convert(planes.frame(), {0, 0, 2, 2}, range, out.data()));
     return out;
 }
@@ -116,7 +119,7 @@ TEST(YuvToBgraTest, ConvertsOnlyThePictureAtItsOffsets)
 
     for (const PictureRect picture : {PictureRect{2, 2, 4, 2}, PictureRect{1, 1, 5, 3}, PictureRect{0, 0, 8, 6}})
     {
-        std::vector<std::uint8_t> out(picture.width * picture.height * 4);
+        std::vector<std::uint8_t> out(std::size_t(picture.width) * picture.height * 4);
         ASSERT_TRUE(YuvToBgra::convert(planes.frame(), picture, YuvRange::Full, out.data()));
         for (std::uint32_t row = 0; row < picture.height; ++row)
             for (std::uint32_t column = 0; column < picture.width; ++column)
@@ -136,7 +139,7 @@ TEST(YuvToBgraTest, ConvertsOnlyThePictureAtItsOffsets)
 TEST(YuvToBgraTest, RefusesAPictureOutsideTheFrame)
 {
     Planes planes(8, 6);
-    std::vector<std::uint8_t> out(16 * 16 * 4, 0x55);
+    std::vector<std::uint8_t> out(std::size_t(16) * 16 * 4, 0x55);
     for (const PictureRect picture :
          {PictureRect{1, 0, 8, 6}, PictureRect{0, 1, 8, 6}, PictureRect{0, 0, 9, 2}, PictureRect{0xFFFFFFFFu, 0, 2, 2}})
         EXPECT_FALSE(YuvToBgra::convert(planes.frame(), picture, YuvRange::Full, out.data()));
