@@ -11,7 +11,6 @@
 #include "game/src/helpers/user_data_folder.h"
 #include "game/src/localization/localizer_string_base.h"
 #include "game/src/localization/string_base.h"
-#include "game/src/pc/log_file.h"
 #include "game/src/snd/music_player_stack.h"
 
 #include "engine/internals/callback/timer.h"
@@ -38,13 +37,10 @@
 #include "fini/rule_functor.h"
 #include "engine/internals/logger/global_config.h"
 #include "engine/internals/logger/logger.h"
-#include "engine/internals/logger/logger_client_cout.h"
-#include "engine/internals/logger/logger_client_file.h"
 #include "engine/internals/math/random15.h"
 #include "engine/internals/particle/mesh/particle_mesh_component.h"
 #include "engine/internals/particle/scene_utils.h"
 #include "platform/system/memory_status.h"
-#include "platform/system/paths.h"
 #include "engine/internals/serialize/serialize_archive.h"
 #include "engine/internals/serialize/serializer.h"
 #include "engine/internals/sound/sound_thread.h"
@@ -56,7 +52,6 @@
 #include <chrono>
 #include <ctime>
 #include <filesystem>
-#include <iostream>
 #include <thread>
 #include <typeinfo>
 
@@ -160,7 +155,6 @@ void RootBase::setFiguresSource(FiguresSource source)
 
 void RootBase::startServices(const wchar_t* windowTitle)
 {
-    connectLoggers();
     StringBase::initialize();
     started_ = Started::Strings;
 
@@ -459,19 +453,6 @@ std::string RootBase::className() const
     // The machine's descriptor knows the product's class while the root is still being built.
     const Fini::StateDesc* desc = getDescriptor();
     return boost::core::demangle(desc ? desc->getTypeName() : typeid(*this).name());
-}
-
-void RootBase::connectLoggers()
-{
-    const GlobalConfig& options = GlobalConfig::instance();
-    if (options.devMode_ && options.logsEnabled_)
-        Logger::instance().connect(new LoggerClientCout(), LogLevel::Notice);
-    if (!options.logsEnabled_)
-        return;
-    const std::filesystem::path file =
-        LogFile::choose(Platform::executableFolder(), LogFile::nameFor(std::time(nullptr)), std::cerr);
-    if (!file.empty())
-        Logger::instance().connect(new LoggerClientFile(file.c_str()), LogLevel::Debug);
 }
 
 void RootBase::declare(Fini::StateDesc& desc)

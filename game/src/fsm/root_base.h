@@ -188,7 +188,6 @@ private:
         bool pressReleased = false;
     };
 
-    void connectLoggers();
     void startServices(const wchar_t* windowTitle);
     // Undoes what startServices did, also when it stopped half way.
     void stopServices();

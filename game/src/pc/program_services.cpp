@@ -2,12 +2,15 @@
 
 #include "game/src/pc/game_data.h"
 #include "game/src/fsm/root_base.h"
+#include "game/src/pc/log_file.h"
 #include "game/src/pc/startup_options.h"
 
 #include "engine/internals/engine/main_loop_state.h"
 #include "fini/fsm.h"
 #include "engine/internals/logger/global_config.h"
 #include "engine/internals/logger/logger.h"
+#include "engine/internals/logger/logger_client_cout.h"
+#include "engine/internals/logger/logger_client_file.h"
 #include "platform/system/paths.h"
 #include "platform/system/single_instance_lock.h"
 #include "engine/externals/rs/resource_system.h"
@@ -15,6 +18,8 @@
 
 #include <physfs.h>
 
+#include <ctime>
+#include <iostream>
 #include <locale>
 #include <stdexcept>
 
@@ -73,6 +78,21 @@ std::string noLockMessage(const std::vector<std::filesystem::path>& files)
            "). XDG_RUNTIME_DIR should name a folder of this user that nobody else can write.";
 }
 
+// Connected as soon as the start-up words are known, so that the warnings of
+// the services started before the machine reach them too.
+void connectLogClients()
+{
+    const GlobalConfig& options = GlobalConfig::instance();
+    if (!options.logsEnabled_)
+        return;
+    if (options.devMode_)
+        Logger::instance().connect(new LoggerClientCout(), LogLevel::Notice);
+    const std::filesystem::path file =
+        LogFile::choose(Platform::executableFolder(), LogFile::nameFor(std::time(nullptr)), std::cerr);
+    if (!file.empty())
+        Logger::instance().connect(new LoggerClientFile(file.c_str()), LogLevel::Debug);
+}
+
 // Typed names are trimmed by the user's own white space; numbers keep the
 // "." that the data files and scripts are written with.
 void takeCharacterClassesFromEnvironment()
@@ -113,6 +133,7 @@ std::optional<StartRefusal> ProgramServices::start(const ProgramSetup& setup)
         return StartRefusal{ExitStatus::NoGameData, GameData::missingMessage(setup.dataFolder)};
 
     startupOptions_ = std::make_unique<StartupOptionsRecord>(StartupOptions::parse(setup.words), data.pakMounted);
+    connectLogClients();
     takeCharacterClassesFromEnvironment();
     resourceSystem_ = std::make_unique<ResourceSystemScope>();
     soundSystem_ = std::make_unique<SoundSystemScope>();

@@ -54,8 +54,9 @@ public:
     ProgramServices& operator=(const ProgramServices&) = delete;
 
     // Starts the virtual file system, takes the instance lock, mounts the game
-    // data, records the start-up options and starts the resource system, the
-    // sound system and the state machine with its root state. Returns why it stopped early; throws
+    // data, records the start-up options, connects the log clients they ask
+    // for and starts the resource system, the sound system and the state
+    // machine with its root state. Returns why it stopped early; throws
     // what entering the root throws (no window, no device).
     std::optional<StartRefusal> start(const ProgramSetup& setup);
 

@@ -199,6 +199,24 @@ TEST_F(ProgramTest, LogGoesToTheUserDataFolderWhenTheProgramFolderCannotTakeIt)
     EXPECT_NE(game->errors().find("The log goes to \"" + log.string() + "\""), std::string::npos) << game->errors();
 }
 
+// The locale is taken, and the sound device opened, before the machine starts.
+TEST_F(ProgramTest, WarningsOfTheStartUpBeforeTheMachineReachTheLog)
+{
+    const fs::path program = installedCopy();
+    const auto game = start({"/log"}, {{"LC_ALL", "xx_NOWHERE.UTF-8"}}, program);
+    ASSERT_TRUE(game->waitUntilRunning(startLimit)) << game->errors();
+    game->terminate();
+    EXPECT_EQ(game->wait(endLimit), 0) << game->errors();
+
+    const fs::path logs = program.parent_path() / "logs";
+    ASSERT_TRUE(fs::is_directory(logs)) << game->errors();
+    const std::set<std::string> files = filesUnder(logs);
+    ASSERT_EQ(files.size(), 1u);
+    const std::string log = contentsOf(logs / *files.begin());
+    EXPECT_NE(log.find(" - W: the environment's locale cannot be used ("), std::string::npos) << log;
+    EXPECT_NE(log.find("SoundSystemAL: device '"), std::string::npos) << log;
+}
+
 TEST_F(ProgramTest, WindowFailureIsLoggedAndShownWithTheFatalStatus)
 {
     const fs::path program = installedCopy();
