@@ -103,7 +103,7 @@ GameHarness::GameHarness(Options options)
     GlobalConfig::initialize(false, true);
     log_ = std::make_unique<LogCapture>();
     GlobalConfig::shutdown();
-    options.words.push_back("/log");
+    options.words.emplace_back("/log");
     std::optional<StartRefusal> refusal;
     {
         // One instance lock goes into the temporary folder: a game of its own

@@ -121,7 +121,7 @@ public:
         setenv("SDL_VIDEODRIVER", "offscreen", 0);
         setenv("ALSOFT_DRIVERS", "null", 0);
         setenv("ORB_FRAME_PACING", "off", 1);
-        if (const auto refusal = start(dataFolder))
+        if (auto refusal = start(dataFolder))
             return refusal;
         stopRasterizing();
         return std::nullopt;
@@ -132,7 +132,7 @@ public:
     // reason when it did not come to that.
     std::optional<std::string> startNewGame(const std::filesystem::path& dataFolder)
     {
-        if (const auto refusal = start(dataFolder))
+        if (auto refusal = start(dataFolder))
             return refusal;
         return newGameFromMenu();
     }
@@ -140,7 +140,7 @@ public:
     // The same from the main menu on.
     std::optional<std::string> newGameFromMenu()
     {
-        if (const auto failure = clickMenuButton("button_start_game"))
+        if (auto failure = clickMenuButton("button_start_game"))
             return failure;
         if (!stepUntil([&] { return isAtRestInMainView(); }))
             return "the start location did not show";

@@ -79,7 +79,7 @@ int GameScriptContext::playSfxImpl(lua_State* luaState, bool environment)
     SoundPlayer& player = game_.getRoot();
     const int id = player.playSfx(soundPath, environment, false, callback.get(), true);
     // The effect owns it now and deletes it with itself.
-    callback.release();
+    static_cast<void>(callback.release());
     if (soundName)
         location->onPlayNamedSfx(*soundName, id);
     else

@@ -209,7 +209,7 @@ bool GameBase::loadGame()
     if (isMainMenuGameLoaded())
         return true;
     ORB_CHECK(isLoadGamePossible());
-    ORB_CHECK(isSaveCompatibleWithCurrentEdition(NULL));
+    ORB_CHECK(isSaveCompatibleWithCurrentEdition(nullptr));
     ORB_CHECK(isSaveCompatibleWithCurrentReleaseVersion());
     Serializer& serializer = root_.getSerializer();
     try

@@ -113,7 +113,7 @@ void walkFolder(const std::string& folder, bool recursive, const std::function<v
     char** entries = PHYSFS_enumerateFiles(folder.c_str());
     if (!entries)
         return;
-    const bool endsWithSlash = !folder.empty() && folder.back() == '/';
+    const std::string prefix = !folder.empty() && folder.back() == '/' ? folder : folder + '/';
     for (char** entry = entries; *entry; ++entry)
     {
         // An archive member named with "//" shows an empty name standing for
@@ -122,7 +122,7 @@ void walkFolder(const std::string& folder, bool recursive, const std::function<v
             continue;
         std::string name = *entry;
         std::replace(name.begin(), name.end(), '\\', '/');
-        const std::string path = endsWithSlash ? folder + name : folder + "/" + name;
+        const std::string path = prefix + name;
         if (isFile(path))
             onFile(path);
         else if (recursive)

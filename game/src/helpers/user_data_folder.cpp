@@ -45,7 +45,7 @@ std::filesystem::path getUserDataFolder(Edition edition)
     const std::filesystem::path dataHome = Platform::userDataHome();
     if (dataHome.empty())
         throw UserDataFolderError("no folder for user data: neither XDG_DATA_HOME nor a home folder is known");
-    const std::filesystem::path folder = dataHome / "Drovik" / (std::string("Orbelline") + editionSuffix(edition));
+    std::filesystem::path folder = dataHome / "Drovik" / (std::string("Orbelline") + editionSuffix(edition));
     makeFolder(folder);
     return folder;
 }

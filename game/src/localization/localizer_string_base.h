@@ -19,5 +19,5 @@ public:
     static std::string expandReferences(std::string text);
 
     static constexpr int maxReplacements = 1000;
-    static constexpr std::size_t maxExpandedLength = 64 * 1024;
+    static constexpr std::size_t maxExpandedLength = std::size_t{64} * 1024;
 };

@@ -26,13 +26,13 @@ std::string nameFor(std::time_t start)
 std::filesystem::path choose(const std::filesystem::path& programFolder, const std::string& fileName,
                              std::ostream& notices)
 {
-    const std::filesystem::path besideProgram = programFolder / "logs" / fileName;
+    std::filesystem::path besideProgram = programFolder / "logs" / fileName;
     if (canAppendTo(besideProgram))
         return besideProgram;
     std::string problem;
     try
     {
-        const std::filesystem::path inUserData = Helpers::getUserDataFolder(Edition::Original) / "logs" / fileName;
+        std::filesystem::path inUserData = Helpers::getUserDataFolder(Edition::Original) / "logs" / fileName;
         if (canAppendTo(inUserData))
         {
             notices << "The log goes to \"" << inUserData.string() << "\": \"" << besideProgram.parent_path().string()

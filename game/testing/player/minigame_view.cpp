@@ -166,7 +166,7 @@ std::optional<NodePlace> MinigameView::place(std::string_view name, int index) c
         return std::nullopt;
     const Gamecore::Section::Rect& rect = section.getRect();
     const Vector3 centre = inScene(*object, object->getWidth() / 2.0f, object->getHeight() / 2.0f);
-    NodePlace place{rect.left + centre.x, rect.top + centre.y, object->getWorldPosition().x,
+    NodePlace place{float(rect.left) + centre.x, float(rect.top) + centre.y, object->getWorldPosition().x,
                     object->getWorldPosition().y, std::nullopt};
     const std::optional<SectionPoint> picked = findPointWhere(coveredArea(*object, rect), [&](SectionPoint point) {
         return scene->pickObject2dAt(static_cast<unsigned>(point.x), static_cast<unsigned>(point.y)) == object;

@@ -69,7 +69,7 @@ public:
         : area_(area), step_(step), offset_(step / 2), columns_(cellsAcross(area.right - area.left)),
           rows_(cellsAcross(area.bottom - area.top))
     {
-        hits_.assign(static_cast<std::size_t>(columns_ * rows_), false);
+        hits_.assign(std::size_t(columns_) * std::size_t(rows_), false);
         for (int row = 0; row < rows_; ++row)
             for (int column = 0; column < columns_; ++column)
             {
@@ -141,7 +141,10 @@ private:
         return column >= 0 && row >= 0 && column < columns_ && row < rows_ && hits_[index(column, row)];
     }
 
-    std::size_t index(int column, int row) const { return static_cast<std::size_t>(row * columns_ + column); }
+    std::size_t index(int column, int row) const
+    {
+        return std::size_t(row) * std::size_t(columns_) + std::size_t(column);
+    }
 
     SectionPoint pointAt(int column, int row) const
     {

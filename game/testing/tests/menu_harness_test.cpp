@@ -133,7 +133,7 @@ TEST(MenuHarness, TheSamplesEndRollsCreditsAndPostCreditsIntoTheLoadingWaitThenT
     std::vector<std::string> screens;
     const auto note = [&](const char* screen) {
         if (screens.empty() || screens.back() != screen)
-            screens.push_back(screen);
+            screens.emplace_back(screen);
     };
     Harness::clickMenuWidget(game, "button_goto_main_menu");
     int frames = 0;

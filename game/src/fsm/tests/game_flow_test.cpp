@@ -519,7 +519,7 @@ TEST(GameFlow, DamagedGameFilesAreReportedAsSuchAndTheSaveIsKeptWhateverThePlaye
             TemporaryFolder data;
             GameHarness::Options options = withDamagedGameConfig(caseHome, data);
             // Over a saved game only the developer's switch shows a new game.
-            options.words.push_back("/dev");
+            options.words.emplace_back("/dev");
             GameHarness game(options);
             reachMainMenu(game);
             ASSERT_TRUE(offersResume(game));

@@ -212,7 +212,7 @@ TEST_F(GameScriptContextTest, AFreshStateHoldsTheLibrariesAndTheGameNamesOnly)
     while (lua_next(luaState, LUA_GLOBALSINDEX) != 0)
     {
         lua_pop(luaState, 1);
-        names.push_back(lua_tostring(luaState, -1));
+        names.emplace_back(lua_tostring(luaState, -1));
     }
     lua_close(luaState);
     std::sort(names.begin(), names.end());

@@ -29,6 +29,7 @@
 #include <boost/ptr_container/exception.hpp>
 #include <gtest/gtest.h>
 
+#include <cmath>
 #include <cstdlib>
 #include <functional>
 #include <memory>
@@ -230,7 +231,7 @@ TEST_F(JournalTest, CyclesHoldOneGamePauseFromTheOpeningToTheEndOfTheClosing)
 TEST_F(JournalTest, TheOpeningAndTheClosingTakeTheConfiguredTime)
 {
     const float speed = active<FsmStates::Root>(game())->getSpecConfig().journal_.openCloseSpeed;
-    const int frames = int(1.0f / speed / frame + 0.5f);
+    const int frames = int(std::lround(1.0f / speed / frame));
     for (const bool opening : {true, false})
     {
         SCOPED_TRACE(opening ? "opening" : "closing");

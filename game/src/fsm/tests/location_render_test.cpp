@@ -101,7 +101,7 @@ std::uint32_t blend(std::uint32_t over, std::uint32_t under, float opacity)
     {
         const float o = float((over >> shift) & 0xff);
         const float u = float((under >> shift) & 0xff);
-        mixed |= std::uint32_t(o * opacity + u * (1.0f - opacity) + 0.5f) << shift;
+        mixed |= std::uint32_t(std::lround(o * opacity + u * (1.0f - opacity))) << shift;
     }
     return mixed;
 }
@@ -394,7 +394,7 @@ std::uint32_t halfGrayOf(std::uint32_t rgb)
         0.299f * float((rgb >> 16) & 0xff) + 0.587f * float((rgb >> 8) & 0xff) + 0.114f * float(rgb & 0xff);
     std::uint32_t mixed = 0;
     for (int shift : {0, 8, 16})
-        mixed |= std::uint32_t((float((rgb >> shift) & 0xff) + luminance) / 2.0f + 0.5f) << shift;
+        mixed |= std::uint32_t(std::lround((float((rgb >> shift) & 0xff) + luminance) / 2.0f)) << shift;
     return mixed;
 }
 

@@ -22,6 +22,7 @@ std::string name(int i)
 TEST(LocationSelectorList, EightyFiveLocationsMakeThreePagesInOrder)
 {
     std::vector<std::string> entries;
+    entries.reserve(85);
     for (int i = 0; i < 85; ++i)
         entries.push_back(name(i));
     std::shuffle(entries.begin(), entries.end(), std::mt19937(7));

@@ -100,7 +100,7 @@ GameHarness::Options options(const TemporaryFolder& home, bool development)
     GameHarness::Options chosen;
     chosen.dataHome = home.path();
     if (development)
-        chosen.words.push_back("/dev");
+        chosen.words.emplace_back("/dev");
     return chosen;
 }
 }

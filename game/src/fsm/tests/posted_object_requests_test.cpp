@@ -25,6 +25,7 @@
 #include <memory>
 #include <optional>
 #include <string>
+#include <utility>
 
 namespace PostedObjectRequestTests
 {
@@ -42,14 +43,14 @@ struct Request
 
 std::function<void(ScriptGame&, ExploreObject&)> logs(std::string text)
 {
-    return [text](ScriptGame& world, ExploreObject&) {
+    return [text = std::move(text)](ScriptGame& world, ExploreObject&) {
         EXPECT_TRUE(world.game().harness().log().contains(text)) << world.game().errors();
     };
 }
 
 std::function<void(ScriptGame&, ExploreObject&)> goesTo(std::string state)
 {
-    return [state](ScriptGame& world, ExploreObject& gate) {
+    return [state = std::move(state)](ScriptGame& world, ExploreObject& gate) {
         ASSERT_TRUE(world.game().stepUntil([&] { return !gate.isChangingState(); }, 50));
         EXPECT_EQ(gate.getCurrentState()->getName(), state);
     };

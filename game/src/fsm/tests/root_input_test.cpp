@@ -104,8 +104,8 @@ TEST_F(RootInputTest, HeldPressOnADraggableBecomesPickUpAndDrop)
     {
         const char* name;
         bool accept;
-        float moveBy;    // pixels to the right before holding
-        float holdSteps; // steps of 0.15 s
+        float moveBy;  // pixels to the right before holding
+        int holdSteps; // steps of 0.15 s
         Lines expected;
     };
     const Case cases[] = {

@@ -22,6 +22,7 @@ using FsmStates::CursorFile;
 std::vector<std::string> ids(const std::vector<CursorDesc>& cursors)
 {
     std::vector<std::string> names;
+    names.reserve(cursors.size());
     for (const CursorDesc& cursor : cursors)
         names.push_back(cursor.id.text);
     return names;

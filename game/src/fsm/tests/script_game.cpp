@@ -29,7 +29,7 @@ std::string describe(lua_State* luaState, int index)
     case LUA_TNUMBER:
         lua_pushvalue(luaState, index);
         {
-            const std::string text = lua_tostring(luaState, -1);
+            std::string text = lua_tostring(luaState, -1);
             lua_pop(luaState, 1);
             return text;
         }

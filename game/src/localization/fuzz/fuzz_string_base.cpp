@@ -69,7 +69,9 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
     LocalizerStringBase localizer;
     for (const std::string& id : ids)
     {
-        localizer.localize("$(" + id + ")$ and $(" + id + ")$");
+        std::string text = "$(";
+        text.append(id).append(")$ and $(").append(id).append(")$");
+        localizer.localize(text);
         StringBase::instance()->getStringNextIndex(id);
     }
     return 0;

@@ -25,7 +25,7 @@ namespace
 const std::filesystem::path& folder()
 {
     static const std::filesystem::path made = [] {
-        const std::filesystem::path path =
+        std::filesystem::path path =
             std::filesystem::temp_directory_path() / ("orb_pak_fuzz_" + std::to_string(getpid()));
         std::filesystem::create_directories(path);
         std::atexit([] {

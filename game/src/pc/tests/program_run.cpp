@@ -35,6 +35,7 @@ std::vector<std::string> mergedEnvironment(const ProgramRun::Environment& change
 std::vector<char*> pointersTo(std::vector<std::string>& texts)
 {
     std::vector<char*> pointers;
+    pointers.reserve(texts.size() + 1);
     for (std::string& text : texts)
         pointers.push_back(text.data());
     pointers.push_back(nullptr);
@@ -150,7 +151,7 @@ std::filesystem::path installProgramCopy(const std::filesystem::path& program, c
 {
     namespace fs = std::filesystem;
     fs::create_directories(folder);
-    const fs::path copy = folder / program.filename();
+    fs::path copy = folder / program.filename();
     std::error_code notLinked;
     fs::create_hard_link(program, copy, notLinked);
     if (notLinked)

@@ -65,7 +65,7 @@ public:
 private:
     static Fini::Result note(const char* entry)
     {
-        journal().push_back(entry);
+        journal().emplace_back(entry);
         return Fini::Result::unhandled();
     }
 };

@@ -10,6 +10,7 @@
 
 #include <gtest/gtest.h>
 
+#include <cmath>
 #include <cstdlib>
 #include <filesystem>
 #include <iostream>
@@ -48,8 +49,8 @@ void play(const Run& run)
 {
     const Player::Outcome outcome =
         Player::play(std::filesystem::path(ORB_PLAYER_SCRIPTS) / run.script, optionsFor(run));
-    std::cout << run.script << " at 1/" << int(1.0f / run.frameTime + 0.5f) << " s: " << outcome.frames << " frames in "
-              << outcome.seconds << " s\n";
+    std::cout << run.script << " at 1/" << std::lround(1.0f / run.frameTime) << " s: " << outcome.frames
+              << " frames in " << outcome.seconds << " s\n";
     EXPECT_TRUE(outcome.passed) << outcome.report;
 }
 

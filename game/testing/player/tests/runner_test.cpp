@@ -8,6 +8,7 @@
 
 #include <gtest/gtest.h>
 
+#include <cmath>
 #include <fstream>
 #include <iterator>
 #include <string>
@@ -219,5 +220,5 @@ TEST_P(PlayerDriftTest, ClicksTheDriftingObjectsAsTheyPass)
 
 INSTANTIATE_TEST_SUITE_P(FrameTimes, PlayerDriftTest, testing::Values(1.0f / 60.0f, 0.25f),
                          [](const testing::TestParamInfo<float>& info) {
-                             return "OneFrameIn" + std::to_string(int(1.0f / info.param + 0.5f));
+                             return "OneFrameIn" + std::to_string(std::lround(1.0f / info.param));
                          });

@@ -614,6 +614,7 @@ TEST(HudSectionsWithoutWidgetsTest, EachMissingWidgetIsToldAndTheSectionsWorkOnW
           "FsmStates::HudStates::VeltoEmotion: widget \"velto_emotion_image\" not found!",
           "FsmStates::HudStates::VeltoEmotion: no widgets found with id \"velto_emotion_ray\"!",
           "FsmStates::HudStates::VeltoSpeech::initGuiImpl() : label \"velto_speech_text\" not found!",
+          // NOLINTNEXTLINE(bugprone-suspicious-missing-comma): one message, split to fit the line
           "FsmStates::HudStates::VeltoSpeech::initGuiImpl() : no widgets found with id "
           "\"velto_speech_glow\"!"})
         EXPECT_GE(game.log().count(line), 1u) << line;
@@ -637,7 +638,7 @@ TEST(HudSectionsWithoutWidgetsTest, EachMissingWidgetIsToldAndTheSectionsWorkOnW
 
     // Velto's panels open and hold the message without a label to show it in.
     auto& messages = static_cast<Gamecore::SpecModel&>(LocationPlay::gameState(game).getModel()).getVeltoMessages();
-    messages.push_back(Gamecore::VeltoMessage{});
+    messages.emplace_back();
     game.step(LocationPlay::frame, 10);
     auto* speech = active<FsmStates::HudStates::VeltoSpeechOpen>(game);
     ASSERT_NE(speech, nullptr);

@@ -24,6 +24,7 @@
 #include <functional>
 #include <optional>
 #include <string>
+#include <utility>
 #include <vector>
 
 namespace
@@ -107,7 +108,9 @@ std::function<void(LocationGame&)> key(int code, int kind = FsmEvents::KeyboardE
 
 std::function<void(LocationGame&)> logs(std::string text)
 {
-    return [text](LocationGame& game) { EXPECT_TRUE(game.harness().log().contains(text)) << game.errors(); };
+    return [text = std::move(text)](LocationGame& game) {
+        EXPECT_TRUE(game.harness().log().contains(text)) << game.errors();
+    };
 }
 
 Gamecore::Sections::ExploreObject& object(LocationGame& game, const char* section, const char* name)
@@ -133,7 +136,7 @@ std::string seenByPuzzleHandlers(Gamecore::Sections::ExploreObject& object)
     lua_State* lua = object.getCurrentStateIfStable()->getLuaState();
     lua_getglobal(lua, "seen");
     const char* text = lua_tostring(lua, -1);
-    const std::string seen = text ? text : "";
+    std::string seen = text ? text : "";
     lua_pop(lua, 1);
     return seen;
 }

@@ -334,7 +334,7 @@ TEST(LocationState, GotoSectionShowsTheSectionAtOnceThroughATransitOrAfterWaitin
         for (const std::string& line : game.harness().log().messagesAtLevel(3))
             for (const char* mark : {"well first enter", "well enter", "well exit"})
                 if (line.find(mark) != std::string::npos)
-                    scripts.push_back(mark);
+                    scripts.emplace_back(mark);
         EXPECT_EQ(scripts, c.scripts);
     }
 }

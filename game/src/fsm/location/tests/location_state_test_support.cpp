@@ -233,11 +233,11 @@ void DataCopy::replace(const std::string& path, const std::string& from, const s
 
 LocationGame::LocationGame() : LocationGame(Options{}) {}
 
-LocationGame::LocationGame(Options options)
+LocationGame::LocationGame(const Options& options)
 {
     GameHarness::Options harnessOptions;
     if (options.dev)
-        harnessOptions.words.push_back("/dev");
+        harnessOptions.words.emplace_back("/dev");
     if (!options.dataFolder.empty())
         harnessOptions.dataFolder = options.dataFolder;
     if (!options.dataHome.empty())

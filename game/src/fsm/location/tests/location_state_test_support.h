@@ -63,7 +63,7 @@ public:
     };
 
     LocationGame();
-    explicit LocationGame(Options options);
+    explicit LocationGame(const Options& options);
 
     GameHarness& harness() { return *game_; }
     FsmStates::GameBase& game() const;

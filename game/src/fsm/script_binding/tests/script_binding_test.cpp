@@ -29,7 +29,7 @@ public:
 
     std::vector<std::string> calls;
 
-    void none() { calls.push_back("none()"); }
+    void none() { calls.emplace_back("none()"); }
     bool noneBool() { return true; }
     float noneNumber() { return 2.5f; }
     std::string noneString() { return "yes"; }
@@ -66,7 +66,7 @@ public:
     }
     void cut1(const std::string& a) { calls.push_back("cut(" + a + ")"); }
     void cut2(const std::string& a, bool b) { calls.push_back("cut(" + a + "," + (b ? "true" : "false") + ")"); }
-    void fade0() { calls.push_back("fade()"); }
+    void fade0() { calls.emplace_back("fade()"); }
     void fadeN(float n) { calls.push_back("fade(" + text(n) + ")"); }
     void fadeNS(float n, const std::string& a) { calls.push_back("fade(" + text(n) + "," + a + ")"); }
     void fadeNSS(float n, const std::string& a, const std::string& b)
@@ -366,6 +366,7 @@ TEST(BoundStateThreads, StatesFilledOnSeveralThreadsCallTheirOwnTargets)
     constexpr int threads = 4;
     std::vector<Recorder> recorders(threads);
     std::vector<std::thread> workers;
+    workers.reserve(threads);
     for (int t = 0; t < threads; ++t)
         workers.emplace_back([&recorders, t] {
             for (int i = 0; i < 50; ++i)
@@ -408,7 +409,7 @@ class ProductShapes
 public:
     std::vector<std::string> calls;
 
-    void sides() { calls.push_back("sides()"); }
+    void sides() { calls.emplace_back("sides()"); }
     void map(const std::string& a) { calls.push_back("map(" + a + ")"); }
     bool mapOn(const std::string& a) { return a == "on"; }
     void marker2(const std::string& a, const std::string& b) { calls.push_back("marker(" + a + "," + b + ")"); }
@@ -417,14 +418,14 @@ public:
         calls.push_back("marker(" + a + "," + b + "," + (c ? "true" : "false") + ")");
     }
     bool known(const std::string& a, const std::string& b) { return a == b; }
-    void vfx0() { calls.push_back("vfx()"); }
+    void vfx0() { calls.emplace_back("vfx()"); }
     void vfx2(float x, float y) { calls.push_back("vfx(" + std::to_string(x) + "," + std::to_string(y) + ")"); }
     void velto2(const std::string& a, const std::string& b) { calls.push_back("velto(" + a + "," + b + ")"); }
-    void velto3(const std::string& a, const std::string& b, std::string c)
+    void velto3(const std::string& a, const std::string& b, const std::string& c)
     {
         calls.push_back("velto(" + a + "," + b + "," + c + ")");
     }
-    void splash0() { calls.push_back("splash()"); }
+    void splash0() { calls.emplace_back("splash()"); }
     void splash1(float n) { calls.push_back("splash(" + std::to_string(n) + ")"); }
     void gray(bool on) { calls.push_back(std::string("gray(") + (on ? "true" : "false") + ")"); }
     void symbol(unsigned int id) { calls.push_back("symbol(" + std::to_string(id) + ")"); }
