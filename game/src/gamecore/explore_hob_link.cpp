@@ -83,7 +83,7 @@ void ExploreHobLink::readTargetsFromXml(const TiXmlElement& hob)
             std::string location = TiXmlExt::readAttrChecked<std::string>(link, "location");
             std::string section = TiXmlExt::readAttrChecked<std::string>(link, "section");
             if (!location.starts_with(gameFolder))
-                location = gameFolder + location;
+                location.insert(0, gameFolder);
             if (!location.ends_with(".loc"))
                 location += ".loc";
             linkedHobs_.emplace_back(std::move(location), std::move(section));

@@ -56,7 +56,7 @@ void ExploreObjectState::initView(SceneNode& parent)
 
 void ExploreObjectState::deinitView()
 {
-    ORB_CHECK(root_ != NULL);
+    ORB_CHECK(root_ != nullptr);
     if (root_)
         root_->markForDestruction();
     root_ = nullptr;

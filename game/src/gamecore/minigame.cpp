@@ -9,7 +9,7 @@
 
 namespace Gamecore::Sections
 {
-Minigame::Minigame(const TiXmlElement& element, LocationBase& location, std::string name, std::string file,
+Minigame::Minigame(const TiXmlElement& element, LocationBase& location, std::string name, const std::string& file,
                    const PuzzleDescBase& desc, Model& owner)
     : Section(element, location, true, std::move(name), file), desc_(desc), owner_(owner)
 {

@@ -24,7 +24,7 @@ public:
     // A child "config" names the configuration file, relative to the
     // section's file; without one the mini-game reads its default file. A
     // missing "src" there throws TiXmlExt::AttributeException.
-    Minigame(const TiXmlElement& element, LocationBase& location, std::string name, std::string file,
+    Minigame(const TiXmlElement& element, LocationBase& location, std::string name, const std::string& file,
              const PuzzleDescBase& desc, Model& owner);
     ~Minigame() override;
 

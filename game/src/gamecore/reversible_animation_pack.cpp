@@ -19,14 +19,13 @@ void ReversibleAnimationPack::applyPosition()
     for (const auto& member : members_)
     {
         const float length = member->getLength();
-        if (state == State::Stopped)
-            // setPos on a stopped pack: its members rest too.
-            member->stop();
-        else if (length >= position)
+        if (state != State::Stopped && length >= position)
             member->play(state == State::Forward, false);
         else if (state == State::Forward)
             member->play(true, true);
         else
+            // setPos on a stopped pack rests its members too; played
+            // backward, a member shorter than the position waits at its end.
             member->stop();
         member->setPos(std::min(position, length));
     }

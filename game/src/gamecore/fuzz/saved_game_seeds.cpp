@@ -61,7 +61,7 @@ std::string join(std::string record, const std::string& location)
     for (;; record.push_back(' '))
         for (unsigned split = 0; split < 256; ++split)
             if ((record.size() + location.size()) * split / 255 == record.size())
-                return std::string(1, char(split)) + record + location;
+                return std::string(1, char(split)).append(record).append(location);
 }
 
 void write(const std::filesystem::path& file, const std::string& bytes)

@@ -37,7 +37,7 @@ public:
         calls.push_back("start " + from + ">" + to);
         updates_ = 0;
     }
-    void doInterrupt() override { calls.push_back("interrupt"); }
+    void doInterrupt() override { calls.emplace_back("interrupt"); }
 
     std::vector<std::string> calls;
 

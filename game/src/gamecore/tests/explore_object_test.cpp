@@ -155,10 +155,11 @@ TEST_F(ExploreObjectEventTest, ValuesWithQuotesAndBracketsArriveIntact)
     EXPECT_TRUE(open.executeEvent("onInventoryItemApplied", {"hall.door", ""}));
 
     std::vector<std::string> expected;
+    expected.reserve(values.size() + 2);
     for (const std::string& value : values)
         expected.push_back("hall.door|" + value);
-    expected.push_back("8\t0");
-    expected.push_back("0");
+    expected.emplace_back("8\t0");
+    expected.emplace_back("0");
     EXPECT_EQ(printed(), expected);
     EXPECT_TRUE(LogCapture::instance().lines().empty());
 

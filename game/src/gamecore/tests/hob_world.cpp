@@ -64,13 +64,13 @@ int HobScriptContext::notifyHobObjectClicked(lua_State* luaState)
 
 int HobScriptContext::addInventoryItem(lua_State* luaState)
 {
-    hobContextOf(luaState).items_.push_back(luaL_checkstring(luaState, 1));
+    hobContextOf(luaState).items_.emplace_back(luaL_checkstring(luaState, 1));
     return 0;
 }
 
 int HobScriptContext::showInfoTutorial(lua_State* luaState)
 {
-    hobContextOf(luaState).tutorials_.push_back(luaL_checkstring(luaState, 3));
+    hobContextOf(luaState).tutorials_.emplace_back(luaL_checkstring(luaState, 3));
     return 0;
 }
 

@@ -61,7 +61,7 @@ protected:
         scratch_.write(folder + "/game_config.xml",
                        "<game_config><start_location src=\"" + map.front().first + ".loc\"/></game_config>");
         for (const auto& [name, neighbours] : map)
-            scratch_.write(folder + "/" + name + ".loc", locationFile(neighbours));
+            scratch_.write((folder + "/").append(name).append(".loc"), locationFile(neighbours));
     }
 
     // Polls the flags the loading thread writes while it runs.

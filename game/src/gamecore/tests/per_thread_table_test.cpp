@@ -18,10 +18,11 @@ using Table = Gamecore::PerThreadTable<std::vector<std::string>>;
 TEST(PerThreadTableTest, EachThreadHasItsOwnEntryAndDropsItWhenItEnds)
 {
     Table table;
-    table.ofThisThread().push_back("main");
+    table.ofThisThread().emplace_back("main");
     for (int round = 0; round < 50; ++round)
     {
         std::vector<std::thread> threads;
+        threads.reserve(4);
         for (int i = 0; i < 4; ++i)
             threads.emplace_back([&, i] {
                 std::vector<std::string>& entry = table.ofThisThread();
@@ -44,11 +45,11 @@ TEST(PerThreadTableTest, ATableGoneBeforeItsThreadLeavesNothingBehind)
     std::mutex step;
     std::unique_lock held(step);
     std::thread thread([&] {
-        table->ofThisThread().push_back("old");
+        table->ofThisThread().emplace_back("old");
         used = true;
         const std::lock_guard wait(step);
         EXPECT_TRUE(table->ofThisThread().empty());
-        table->ofThisThread().push_back("new");
+        table->ofThisThread().emplace_back("new");
     });
     while (!used)
         std::this_thread::yield();
@@ -73,14 +74,14 @@ TEST(PerThreadTableTest, UsableWhileItsThreadEnds)
             std::atomic<std::size_t>& sizeAtEnd;
             ~UsesTheTableLast()
             {
-                table.ofThisThread().push_back("ending");
+                table.ofThisThread().emplace_back("ending");
                 EXPECT_EQ(table.ofThisThread(), std::vector<std::string>{"ending"});
                 sizeAtEnd = table.size();
             }
         };
         // Made before the cache, so ended after it.
         static thread_local UsesTheTableLast last{table, sizeAtEnd};
-        table.ofThisThread().push_back("running");
+        table.ofThisThread().emplace_back("running");
     });
     thread.join();
     EXPECT_EQ(sizeAtEnd, 1u);

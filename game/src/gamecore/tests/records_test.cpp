@@ -297,6 +297,7 @@ TEST(VariableValTest, CopyingKeepsTheTypeAndOnlyItsSlot)
     EXPECT_EQ(copy.getString(), "");
 
     const VariableVal text("gate");
+    // NOLINTNEXTLINE(performance-unnecessary-copy-initialization): the copy is what is tested
     const VariableVal constructed(text);
     EXPECT_EQ(constructed.getType(), VariableVal::VVT_String);
     EXPECT_EQ(constructed.getString(), "gate");

@@ -366,9 +366,9 @@ TEST_F(ScriptContextTest, EachThreadKeepsItsOwnRecordsAndParsedScripts)
                  {"/outer.lua outer", "/inner.lua inner top", "/inner.lua inner go", "/outer.lua back"})
                 expectedPrinted.push_back(folder + line);
         EXPECT_EQ(outcome.printed, expectedPrinted);
-        const std::string name = folder.substr(1);
+        const std::string stem = (folder + "/").append(folder.substr(1));
         const std::vector<std::vector<std::string>> expectedTextures(
-            runs, std::vector<std::string>{folder + "/" + name + ".png", folder + "/" + name + "b.png"});
+            runs, std::vector<std::string>{stem + ".png", stem + "b.png"});
         EXPECT_EQ(outcome.textures, expectedTextures);
         EXPECT_TRUE(outcome.outsideEmpty);
     }

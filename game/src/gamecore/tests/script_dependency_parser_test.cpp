@@ -262,7 +262,7 @@ TEST_F(ScriptDependencyParserTest, EachFileIsScannedOnceAndChainsAreBounded)
         const std::string name = std::to_string(link);
         const std::string next = std::to_string(link + 1);
         chain.files.push_back({"/scripts/room/chain/" + name + ".lua",
-                               "include(\"" + next + ".lua\") showPicture(\"" + name + ".png\")\n"});
+                               ("include(\"" + next + ".lua\") showPicture(\"").append(name).append(".png\")\n")});
         if (link < depth)
             chain.lists.textures.insert(chain.lists.textures.begin(), "/scripts/room/chain/" + name + ".png");
     }

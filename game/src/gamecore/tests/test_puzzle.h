@@ -42,13 +42,13 @@ protected:
         dial = TiXmlExt::readAttrChecked<std::int32_t>(TiXmlExt::getFirstChildChecked(&root, "dial"), "value");
         if (const TiXmlElement* lexical = root.FirstChildElement("lexical"))
             dial = boost::lexical_cast<std::int32_t>(TiXmlExt::attributeTextChecked(lexical, "value"));
-        journal_.push_back("read dial");
+        journal_.emplace_back("read dial");
     }
 
     void clearImpl() override
     {
         dial = 0;
-        journal_.push_back("clear");
+        journal_.emplace_back("clear");
     }
 
 private:
@@ -81,9 +81,9 @@ protected:
     void resetImpl() override
     {
         position = config_.dial;
-        journal.push_back("resetImpl");
+        journal.emplace_back("resetImpl");
     }
-    void onFinish() override { journal.push_back("onFinish"); }
+    void onFinish() override { journal.emplace_back("onFinish"); }
 
 private:
     TestPuzzleConfig config_;

@@ -96,7 +96,7 @@ protected:
 
     // Registers the transfer, then builds the view in the first state.
     void start(const std::string& first, const std::string& from, const std::string& to,
-               ExploreObject::TransferPtr added)
+               const ExploreObject::TransferPtr& added)
     {
         transfer = added;
         object->addTransfer(from, to, added);

@@ -94,7 +94,7 @@ TEST(SampleLocations, EveryLocationFileNamesItsMapWithoutAWarning)
     EtherTest::FixtureFolder folder(EtherTest::configText());
     Gamecore::SpecModel model("/etherfix", 0);
     std::vector<std::string> files = GamecoreTest::findLocationFiles();
-    files.push_back("/game_mainmenu/menu.loc");
+    files.emplace_back("/game_mainmenu/menu.loc");
     for (const std::string& file : files)
     {
         SCOPED_TRACE(file);
@@ -229,7 +229,7 @@ TEST_F(SpecModelRecord, TheXmlRecordFollowsTheBaseInItsOrder)
     }
     std::vector<std::string> types;
     for (const TiXmlElement* value = archive.FirstChildElement(); value; value = value->NextSiblingElement())
-        types.push_back(value->Value());
+        types.emplace_back(value->Value());
     std::size_t baseCount = 0;
     for (const TiXmlElement* value = base.FirstChildElement(); value; value = value->NextSiblingElement())
         ++baseCount;

@@ -167,8 +167,8 @@ TEST_F(JournalButtonTest, QueuedGoalsGoToTheBannerUnlessATextAndATooltipBothShow
 // line in the log, and the goals after it still come.
 TEST_F(JournalButtonTest, AGoalItsMapLacksIsSkippedAndLogged)
 {
-    journal().getNewGoals().push_back({0, "no_such_goal"});
-    journal().getNewGoals().push_back({7, "goal_gate"});
+    journal().getNewGoals().emplace_back(0, "no_such_goal");
+    journal().getNewGoals().emplace_back(7, "goal_gate");
     journal().pushNewGoal(0, "goal_gate");
     game().step(frame);
     EXPECT_EQ(GoalProbe::seen(), Lines{"journal_map/present_days/goal_gate"});

@@ -102,7 +102,7 @@ template <class Show>
 std::vector<unsigned> offer(bool process)
 {
     const Show request(true);
-    const std::vector<unsigned> before = ProductHudTest::regionsOffered(request);
+    std::vector<unsigned> before = ProductHudTest::regionsOffered(request);
     if (!process)
         return before;
     game().root().getFsm().processEvent(request);

@@ -43,6 +43,7 @@
 
 #include <gtest/gtest.h>
 
+#include <cmath>
 #include <optional>
 #include <string>
 #include <vector>
@@ -442,7 +443,7 @@ TEST_F(JournalBookTest, ASwitchFadesPagesAndBookmarksOverItsTimeAndSwallowsInput
         game().step(frame);
         ++frames;
     }
-    const int expected = int(1.0f / speed / frame + 0.5f);
+    const int expected = int(std::lround(1.0f / speed / frame));
     EXPECT_GE(frames, expected);
     EXPECT_LE(frames, expected + 2);
     for (JournalModeType mode : Journal::modeOrder)

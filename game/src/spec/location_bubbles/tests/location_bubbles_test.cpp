@@ -212,7 +212,7 @@ TEST_F(LocationBubblesTest, ARemarkAppearsAroundItsMiddleThenFloatsWithAWaveAlon
     {
         SCOPED_TRACE(floated);
         update(free());
-        const float time = floated * dt;
+        const float time = float(floated) * dt;
         const float phase = time * c.charactersOffsetSpeedX;
         const float waveFactor = std::min(1.0f, time / c.charactersOffsetStartTime);
         for (unsigned i = 0; i < n; ++i)

@@ -164,8 +164,8 @@ TEST_F(MenuActiveTest, OverAGameInProgressTheMenuKeepsEveryInputAndDimsTheGame)
     const uint32_t x = 200, y = 500;
     for (int shift : {0, 8, 16})
     {
-        const int plain = (before.pixel(x, y) >> shift) & 0xFF;
-        const int under = (dimmed.pixel(x, y) >> shift) & 0xFF;
+        const int plain = int((before.pixel(x, y) >> shift) & 0xFF);
+        const int under = int((dimmed.pixel(x, y) >> shift) & 0xFF);
         EXPECT_GT(plain, 20) << "a lit pixel to compare";
         EXPECT_LT(under, plain * 0.8) << "channel at bit " << shift;
         EXPECT_GT(under, plain * 0.2) << "dimmed, not covered; channel at bit " << shift;

@@ -115,7 +115,7 @@ TEST_F(SelectProfileTest, CreateIsDisabledOnceTheStoreHoldsTheMostProfilesAllowe
         SCOPED_TRACE(full ? "full" : "one free");
         std::vector<std::string> names{"A", "B", "C", "D"};
         if (full)
-            names.push_back("E");
+            names.emplace_back("E");
         storeProfiles(game(), names, 0);
         openSelectProfile(game());
         EXPECT_EQ(enabled("button_create"), !full);

@@ -102,7 +102,7 @@ std::vector<std::string> menuSoundsOver(GameHarness& game, int frames)
             const std::string name = game.root().getSfxName(id).value_or("");
             for (const char* menuSound : {"sfx_menu_open", "sfx_menu_close", "sfx_show_must_go_on"})
                 if (name == std::string("sound/sfx/ui/") + menuSound)
-                    names.push_back(menuSound);
+                    names.emplace_back(menuSound);
         }
     }
     return names;

@@ -46,7 +46,7 @@ StoredProfiles storedProfiles(const GameHarness& game)
 {
     const Serializer& live = game.root().getSerializer();
     const std::unique_ptr<Serializer> store =
-        openProfileStore(live.getFilePath().parent_path(), game.root().getConfig().autoBackupsQuantity_);
+        openProfileStore(live.getFilePath().parent_path(), std::int32_t(game.root().getConfig().autoBackupsQuantity_));
     StoredProfiles stored;
     for (std::uint32_t i = 0; i < store->getNumProfiles(); ++i)
         stored.names.push_back(store->getProfileName(i));

@@ -102,7 +102,7 @@ std::string objects(std::string_view attributes, unsigned searchable, unsigned g
     }
     std::string text = "<objects";
     for (const auto& [key, value] : values)
-        text += " " + key + "=\"" + value + "\"";
+        text.append(" ").append(key).append("=\"").append(value).append("\"");
     return text + "><searchable quantity=\"" + std::to_string(searchable) + "\"/><garbage quantity=\"" +
            std::to_string(garbage) + "\"/></objects>";
 }

@@ -13,6 +13,7 @@
 
 #include <gtest/gtest.h>
 
+#include <cmath>
 #include <set>
 #include <string>
 #include <vector>
@@ -165,7 +166,7 @@ TEST_F(EtherHobHintsTest, TheStopFollowsTheMultipliersRampAndHoldsUntilTheEffect
         float extraWait = 0.0f;
         drift_.round.freezeSearchableObjectForHint(0, flightTime, extraWait);
         const float stop = *key().freezeProgress_;
-        const int frames = int(flightTime * 100.0f + 0.5f);
+        const int frames = int(std::lround(flightTime * 100.0f));
         drift_.step(0.01f, frames);
         EXPECT_NEAR(*key().animProgress_, stop, 2e-3f) << "the object arrives with the effect";
         drift_.step(0.01f, 100);

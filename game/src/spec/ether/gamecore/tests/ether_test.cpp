@@ -392,7 +392,7 @@ struct SavedTimers
     std::optional<float> finishDelay;
 };
 
-std::vector<std::uint8_t> writeRecord(std::vector<SavedSymbol> symbols, std::optional<std::uint32_t> active,
+std::vector<std::uint8_t> writeRecord(const std::vector<SavedSymbol>& symbols, std::optional<std::uint32_t> active,
                                       std::vector<std::uint32_t> counts, SavedTimers timers = {})
 {
     SerializeUtils::Bytes bytes;

@@ -100,7 +100,7 @@ void SoundScriptContext::registerScriptInterface(lua_State* luaState)
 int SoundScriptContext::playSfx(lua_State* luaState)
 {
     auto& context = *static_cast<SoundScriptContext*>(lua_touserdata(luaState, lua_upvalueindex(1)));
-    context.sounds_.push_back(luaL_checkstring(luaState, 1));
+    context.sounds_.emplace_back(luaL_checkstring(luaState, 1));
     return 0;
 }
 

@@ -202,7 +202,7 @@ public:
 
     void fill(std::uint32_t argb)
     {
-        const std::vector<std::uint32_t> pixels(size * size, argb);
+        const std::vector<std::uint32_t> pixels(std::size_t(size) * size, argb);
         frame_->updateCommon(TU_Default, size, size, TF_A8R8G8B8, reinterpret_cast<const std::uint8_t*>(pixels.data()),
                              std::uint32_t(pixels.size() * 4));
     }

@@ -171,7 +171,7 @@ TEST_F(StoryTest, AReloadedLayoutIsSearchedAgain)
 TEST_F(StoryTest, ANoteTheMapFileLacksGetsNoPageAndIsLoggedOnce)
 {
     collect(1);
-    host_->journal().getStoryline().push_back(Gamecore::Journal::MapMarkerDef(0, "story_gone"));
+    host_->journal().getStoryline().emplace_back(0, "story_gone");
     host_->journal().setCurrentStoryIndex(1);
     JournalModeStory screen(*host_);
     screen.setEnabled(true);

@@ -23,6 +23,7 @@
 #include <gtest/gtest.h>
 
 #include <algorithm>
+#include <cmath>
 #include <cstdint>
 #include <filesystem>
 #include <fstream>
@@ -55,7 +56,7 @@ std::uint32_t halfGrayOf(std::uint32_t rgb)
         0.299f * float(channel(rgb, 16)) + 0.587f * float(channel(rgb, 8)) + 0.114f * float(channel(rgb, 0));
     std::uint32_t mixed = 0;
     for (int shift : {0, 8, 16})
-        mixed |= std::uint32_t((float(channel(rgb, shift)) + luminance) / 2.0f + 0.5f) << shift;
+        mixed |= std::uint32_t(std::lround((float(channel(rgb, shift)) + luminance) / 2.0f)) << shift;
     return mixed;
 }
 

@@ -230,8 +230,8 @@ bool Board::isMagnetOverPaper(std::size_t magnetIndex, float x, float y) const
     if (!magnetView(magnetIndex))
         return false;
     // The magnet itself is what a pick finds at its own click: look past it.
-    for (std::size_t i = 0; i < papers_.size(); ++i)
-        if (!papers_[i].isStatic && papers_[i].paper->hitTest(x, y))
+    for (const PaperView& view : papers_)
+        if (!view.isStatic && view.paper->hitTest(x, y))
             return true;
     return false;
 }

@@ -55,12 +55,14 @@ TeethAlignment::ClosestCogs TeethAlignment::findClosestCogs(std::uint32_t gear, 
     }
     if (!best)
         return closest;
-    for (int k = -1; k <= 1; ++k)
+    // Slot 1 holds the nearest, slots 0 and 2 the neighbours before and after.
+    for (std::size_t slot = 0; slot < closest.cogs.size(); ++slot)
     {
-        closest.cogs[std::size_t(k + 1)] = wrapped(std::int64_t(best->first) + k, turned.cogs_.size());
-        closest.gaps[std::size_t(k + 1)] =
-            around(referenceCentre, fixed.cogSpaces_[wrapped(std::int64_t(best->second) + k, fixed.cogSpaces_.size())],
-                   referenceAngle);
+        const std::int64_t step = std::int64_t(slot) - 1;
+        closest.cogs[slot] = wrapped(std::int64_t(best->first) + step, turned.cogs_.size());
+        closest.gaps[slot] = around(
+            referenceCentre, fixed.cogSpaces_[wrapped(std::int64_t(best->second) + step, fixed.cogSpaces_.size())],
+            referenceAngle);
     }
     return closest;
 }

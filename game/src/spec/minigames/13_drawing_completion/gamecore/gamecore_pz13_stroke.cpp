@@ -51,9 +51,7 @@ LoopCue Stroke::moveTo(const Vector2& pointer, bool fading, bool soundPlaying)
         startMoved_ = true;
     }
     // Beyond the end the stroke grows; within it nothing changes.
-    if (pen_ > 0.0f && width_ >= 0.0f && width_ < pen_)
-        width_ = pen_;
-    else if (pen_ < 0.0f && width_ <= 0.0f && width_ > pen_)
+    if ((pen_ > 0.0f && width_ >= 0.0f && width_ < pen_) || (pen_ < 0.0f && width_ <= 0.0f && width_ > pen_))
         width_ = pen_;
     else
         pen_ = width_;

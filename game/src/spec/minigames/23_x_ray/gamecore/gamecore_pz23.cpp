@@ -19,11 +19,8 @@ void serializeSwitches(SerializeArchive& arc, std::vector<bool>& switches)
         if (a.isSaving())
         {
             SerializeContainers::saveCount(a, values.size());
-            for (std::size_t i = 0; i < values.size(); ++i)
-            {
-                bool on = values[i];
+            for (bool on : values)
                 a % on;
-            }
         }
         else if (a.isLoading())
         {

@@ -65,7 +65,7 @@ bool segmentTest(const Vector2& a, const Vector2& b, const std::vector<Vector2>&
                 continue;
             hit = true;
             const float along = std::fabs(sc) / (std::fabs(sc) + std::fabs(se));
-            sparks.push_back(Vector2(c.x + (e.x - c.x) * along, c.y + (e.y - c.y) * along));
+            sparks.emplace_back(c.x + (e.x - c.x) * along, c.y + (e.y - c.y) * along);
         }
     return hit;
 }

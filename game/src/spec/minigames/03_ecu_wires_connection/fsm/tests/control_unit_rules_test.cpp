@@ -175,6 +175,7 @@ TEST_F(ControlUnitRulesTest, ABoltShowsForASecondAndAHalfAndRestsFor0Point6)
 {
     BoltTimer timer;
     std::vector<BoltTimer::Change> changes;
+    changes.reserve(10);
     for (int frame = 0; frame < 10; ++frame)
         changes.push_back(timer.step(0.25f));
     using C = BoltTimer::Change;

@@ -256,7 +256,7 @@ TEST_F(ECUWiresConnectionTest, Drops)
             model().setConnection(i / 2, int(i % 2), c.before[i] < 0 ? std::nullopt : std::optional<int>(c.before[i]));
         puzzle().updateScene(true);
         const std::optional<std::size_t> on = model().findCleatByPin(leftSide, 1);
-        click(on ? mask(*on, leftSide) : pinStart(leftSide, 1));
+        click(on ? mask(int(*on), leftSide) : pinStart(leftSide, 1));
         ASSERT_NE(active<DragPin>(*game_), nullptr);
         EXPECT_EQ(carried(), 1);
         click(c.target);

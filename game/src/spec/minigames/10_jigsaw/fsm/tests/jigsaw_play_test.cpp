@@ -113,7 +113,7 @@ FixtureMinigame jigsawFixture(bool extraTextures)
             if (!extraTextures)
                 fixture.files[name + suffix + ".tga"] = pieceTexture();
             for (int angle = 0; extraTextures && angle < 360; angle += 90)
-                fixture.files[name + "_" + std::to_string(angle) + suffix + ".tga"] =
+                fixture.files[(name + "_" + std::to_string(angle)).append(suffix).append(".tga")] =
                     angle % 180 ? pieceTexture(60, 100) : pieceTexture(100, 60);
         }
     }
@@ -438,6 +438,7 @@ protected:
     std::vector<float> depths()
     {
         std::vector<float> z;
+        z.reserve(4);
         for (int i = 0; i < 4; ++i)
             z.push_back(std::round(puzzle().getPieceObj(i)->getPosition().z * 1000.0f) / 1000.0f);
         return z;

@@ -238,6 +238,7 @@ TEST_F(JigsawConfigTest, BrokenFilesLeaveTheGameWithoutPieces)
                               version(270, quarterTriangles)),
          "", exceptionCaught},
     };
+    const std::string notParsed = JigsawTest::loadPrefix + "could not parse file \"" + JigsawTest::configPath + "\": ";
     for (const auto& testCase : cases)
     {
         SCOPED_TRACE(testCase.what);
@@ -246,8 +247,7 @@ TEST_F(JigsawConfigTest, BrokenFilesLeaveTheGameWithoutPieces)
         Strings expected;
         if (!testCase.message.empty())
             expected.push_back(JigsawTest::loadPrefix + testCase.message);
-        expected.push_back(JigsawTest::loadPrefix + "could not parse file \"" + JigsawTest::configPath +
-                           "\": " + testCase.caught);
+        expected.push_back(notParsed + testCase.caught);
         EXPECT_EQ(errors(), expected);
         EXPECT_EQ(model->getConfig().getNumPieces(), 0u);
         EXPECT_EQ(model->getNumPieces(), 0u);

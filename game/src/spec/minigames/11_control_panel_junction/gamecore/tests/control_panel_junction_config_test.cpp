@@ -188,12 +188,12 @@ TEST_F(ControlPanelJunctionConfigTest, RefusesAFaultyFileWithItsMessage)
         {"a solution off the pegs", replaced(base, "<gear id='2' pos='3'/>", "<gear id='2' pos='4'/>"),
          "solution peg 4 of gear 2 does not exist (expected 0..3)"},
     };
+    const std::string notParsed = loadPrefix + "could not parse file \"" + path + "\": TiXmlExt::Exception caught";
     for (const auto& c : cases)
     {
         SCOPED_TRACE(c.name);
         const auto model = load(c.text);
-        ASSERT_EQ(errors(), (Strings{loadPrefix + c.error, loadPrefix + "could not parse file \"" + path +
-                                                               "\": TiXmlExt::Exception caught"}));
+        ASSERT_EQ(errors(), (Strings{loadPrefix + c.error, notParsed}));
         expectBuiltIn(model->getConfig());
     }
 }

@@ -282,6 +282,7 @@ TEST(GettingTheAddressBlink, WaitsFadesDownAndUpThenDrawsAgain)
     DigitBlink blink(settings, &soonest);
     EXPECT_EQ(blink.getTimer(), 1.5f);
     std::vector<float> alphas;
+    alphas.reserve(12);
     for (int frame = 0; frame < 12; ++frame)
         alphas.push_back(blink.update(0.25f, settings));
     EXPECT_EQ(alphas, (std::vector<float>{1.0f, 1.0f, 1.0f, 1.0f, 1.0f, 1.0f, 0.5f, 0.0f, 0.5f, 1.0f, 1.0f, 1.0f}));

@@ -58,7 +58,7 @@ std::string config(const Device& d)
                 "'/><node name='lamp_" + std::to_string(i) + "_1'/></path_line>";
     text += "</path><packs>";
     for (const std::string& color : d.packColors)
-        text += "<pack mask_name='_pack_" + color + "' color='" + color + "'/>";
+        text.append("<pack mask_name='_pack_").append(color).append("' color='").append(color).append("'/>");
     text += "</packs><lightnings distance='40'>";
     for (std::size_t i = 0; i < d.lightnings; ++i)
         text += "<lightning sourceX='1' sourceY='2' targetX='3' targetY='4'/>";

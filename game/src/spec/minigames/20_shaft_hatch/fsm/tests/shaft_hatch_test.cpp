@@ -57,14 +57,21 @@ std::string hatchScene()
     std::string text = "<scene>";
     for (int disc = 0; disc < 4; ++disc)
     {
+        const std::string n = std::to_string(disc);
         const std::string x = std::to_string(200 + 200 * disc);
-        text += "<object2d name='disc" + std::to_string(disc) +
-                "'><texture src='/minigames/pz18_simple_safe/resources/handle.png'/><size width='120' height='120'/>"
-                "<pivot auto_center='1'/><position x='" +
-                x + "' y='300' z='10'/></object2d><node name='glow_" + std::to_string(disc) +
-                "'><children><object2d name='lit" + std::to_string(disc) +
-                "'><texture src='/minigames/pz18_simple_safe/resources/lamp.png'/><position x='" + x +
-                "' y='420' z='10'/><interactive value='0'/></object2d></children></node>";
+        text.append("<object2d name='disc")
+            .append(n)
+            .append("'><texture src='/minigames/pz18_simple_safe/resources/handle.png'/>"
+                    "<size width='120' height='120'/><pivot auto_center='1'/><position x='")
+            .append(x)
+            .append("' y='300' z='10'/></object2d>");
+        text.append("<node name='glow_")
+            .append(n)
+            .append("'><children><object2d name='lit")
+            .append(n)
+            .append("'><texture src='/minigames/pz18_simple_safe/resources/lamp.png'/><position x='")
+            .append(x)
+            .append("' y='420' z='10'/><interactive value='0'/></object2d></children></node>");
     }
     return text + "</scene>";
 }

@@ -276,6 +276,7 @@ TEST_F(ShaftHatchModelTest, TheGlowsLightUpFromDiscZeroForAsLongAsEachIsInPlace)
     std::vector<ValueChanger<Vector1>> glows(4, ValueChanger<Vector1>(Vector1(0.0f), Vector1(0.0f), 1.0f));
     const auto values = [&] {
         std::vector<float> all;
+        all.reserve(glows.size());
         for (const ValueChanger<Vector1>& glow : glows)
             all.push_back(glow.current_.x);
         return all;

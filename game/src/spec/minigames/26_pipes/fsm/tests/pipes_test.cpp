@@ -115,7 +115,7 @@ MinigameTest::FixtureMinigame withSounds(MinigameTest::FixtureMinigame fixture)
 {
     std::vector<std::string> sounds(Const::sfxSwitch.begin(), Const::sfxSwitch.end());
     sounds.insert(sounds.end(), Const::sfxLoopedWaterFromPipe.begin(), Const::sfxLoopedWaterFromPipe.end());
-    sounds.push_back(Const::sfxWin);
+    sounds.emplace_back(Const::sfxWin);
     for (const std::string& sound : sounds)
         fixture.files[sound.substr(1) + ".ogg"] = MinigameTest::secondsLongSound();
     return fixture;
