@@ -113,7 +113,9 @@ std::unique_ptr<ScriptGame> PostedObjectRequestTest::world_;
 TEST_P(PostedObjectRequestTest, AReloadBeforeTheDispatchHandsTheRequestToTheNewObject)
 {
     const Request& request = GetParam();
-    const ExploreObject* before = gate();
+    // The new gate may be made where the old one was, so the old one is
+    // told apart by a mark the reload does not carry over.
+    gate()->setVariable("marked_before_the_reload", "yes");
     world_->game().inDispatch([&] {
         // F8 in development mode posts the same: the reload is dispatched first.
         world_->game().post(FsmStates::LocationBase::EventReset());
@@ -121,7 +123,7 @@ TEST_P(PostedObjectRequestTest, AReloadBeforeTheDispatchHandsTheRequestToTheNewO
     });
     ExploreObject* after = gate();
     ASSERT_NE(after, nullptr);
-    ASSERT_NE(after, before) << "the reload did not replace the gate";
+    ASSERT_EQ(after->findVariable("marked_before_the_reload"), nullptr) << "the reload did not replace the gate";
     request.check(*world_, *after);
     EXPECT_FALSE(world_->game().harness().log().contains("no longer exists"));
 }
