@@ -9,7 +9,6 @@
 #include <boost/lexical_cast.hpp>
 #include <typeinfo>
 
-#include <algorithm>
 #include <charconv>
 #include <cmath>
 #include <vector>
@@ -126,11 +125,10 @@ std::string getElementPath(const TiXmlNode* node)
     for (; node; node = node->Parent())
         chain.push_back(node);
     std::string path;
-    std::reverse(chain.begin(), chain.end());
-    for (const TiXmlNode* element : chain)
+    for (auto it = chain.rbegin(); it != chain.rend(); ++it)
     {
         path += '<';
-        path += element->ValueStr();
+        path += (*it)->ValueStr();
         path += '>';
     }
     return path;

@@ -13,7 +13,6 @@
 #include <physfs.h>
 #include <gtest/gtest.h>
 
-#include <algorithm>
 #include <cstdlib>
 #include <optional>
 #include <string>
@@ -29,9 +28,8 @@ class EnvironmentChanges
 public:
     ~EnvironmentChanges()
     {
-        std::reverse(saved_.begin(), saved_.end());
-        for (const auto& [name, value] : saved_)
-            apply(name, value);
+        for (auto it = saved_.rbegin(); it != saved_.rend(); ++it)
+            apply(it->first, it->second);
     }
     void set(const std::string& name, const std::optional<std::string>& value)
     {

@@ -42,7 +42,6 @@ public:
     template <class F>
     void forEachPairFromLast(F&& visit) const
     {
-        // NOLINTNEXTLINE(modernize-loop-convert): clang 14 cannot compile the reverse view of <ranges>
         for (auto pair = pairs_.rbegin(); pair != pairs_.rend(); ++pair)
             if (*pair && !visit(**pair))
                 return;

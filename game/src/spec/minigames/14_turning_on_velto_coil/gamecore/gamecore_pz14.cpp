@@ -95,7 +95,6 @@ void Model::setPowerOn(std::size_t contactIndex)
             continue;
         contact.visited_ = true;
         contact.powerOn_ = true;
-        // NOLINTNEXTLINE(modernize-loop-convert): clang 14 cannot compile the reverse view of <ranges>
         for (auto id = contact.connections_.rbegin(); id != contact.connections_.rend(); ++id)
             if (const std::optional<std::size_t> next = config_.findContactIndex(*id);
                 next && *next < contactsModel_.size())
