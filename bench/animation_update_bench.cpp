@@ -24,6 +24,7 @@
 #include <cstdint>
 #include <cstdio>
 #include <cstdlib>
+#include <exception>
 #include <new>
 #include <vector>
 
@@ -347,11 +348,19 @@ bool sameValues()
 
 int main(int argc, char** argv)
 {
-    if (!sameValues())
+    try
+    {
+        if (!sameValues())
+            return 1;
+        return BaselineRatio::runInterleaved(
+            argc, argv,
+            {{"animation_update_1000", "BM_Engine_AnimationUpdate1000", "BM_Bare_AnimationUpdate1000"},
+             {"animation_update_10000", "BM_Engine_AnimationUpdate10000", "BM_Bare_AnimationUpdate10000"}},
+            9);
+    }
+    catch (const std::exception& error)
+    {
+        std::fprintf(stderr, "animation_update_bench: %s\n", error.what());
         return 1;
-    return BaselineRatio::runInterleaved(
-        argc, argv,
-        {{"animation_update_1000", "BM_Engine_AnimationUpdate1000", "BM_Bare_AnimationUpdate1000"},
-         {"animation_update_10000", "BM_Engine_AnimationUpdate10000", "BM_Bare_AnimationUpdate10000"}},
-        9);
+    }
 }

@@ -37,7 +37,7 @@ void BareFont::open(const char* path, int size, float border)
         face_ = nullptr;
         return;
     }
-    FT_Set_Char_Size(face_, 0, size * 64, 72, 72);
+    FT_Set_Char_Size(face_, 0, FT_F26Dot6(size) * 64, 72, 72);
     lineHeight_ = float(face_->height) / float(face_->units_per_EM) * float(size);
     if (border > 0.0f && FT_Stroker_New(library_, &stroker_) == 0)
         FT_Stroker_Set(stroker_, FT_Fixed(border * 64.0f), FT_STROKER_LINECAP_ROUND, FT_STROKER_LINEJOIN_ROUND, 0);

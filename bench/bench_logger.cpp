@@ -88,7 +88,7 @@ bool plainLoggingOn = false;
 void plainMessage(LoggerClient& client, std::mutex& mutex, const std::string& prefix, int value)
 {
     char line[Logger::LineBufferSize];
-    std::memcpy(line, prefix.data(), prefix.size());
+    std::memcpy(line, prefix.c_str(), prefix.size() + 1);
     std::snprintf(line + prefix.size(), sizeof(line) - prefix.size(), "value %d", value);
     std::lock_guard lock(mutex);
     client.onMessage(LogLevel::Info, __LINE__, __FILE__, __func__, line);

@@ -36,6 +36,7 @@ float sampleZ(int i)
 void BM_Engine_Normalize(benchmark::State& state)
 {
     std::vector<Vector3> vectors;
+    vectors.reserve(vectorCount);
     for (int i = 0; i < vectorCount; ++i)
         vectors.emplace_back(sampleX(i), sampleY(i), sampleZ(i));
     for (auto _ : state)
@@ -57,6 +58,7 @@ struct PlainVector
 void BM_Bare_Normalize(benchmark::State& state)
 {
     std::vector<PlainVector> vectors;
+    vectors.reserve(vectorCount);
     for (int i = 0; i < vectorCount; ++i)
         vectors.push_back({sampleX(i), sampleY(i), sampleZ(i)});
     for (auto _ : state)
@@ -191,6 +193,7 @@ float plainEvaluate(const std::vector<PlainKey>& keys, float time)
 void BM_Bare_Track(benchmark::State& state, std::int32_t type)
 {
     std::vector<PlainKey> keys;
+    keys.reserve(keyCount);
     for (int i = 0; i < keyCount; ++i)
         keys.push_back({type, keyTime(i), keyValue(i), keyValue(i), -tangentX, 0.0f, tangentX, 0.0f});
     float time = 0.0f;

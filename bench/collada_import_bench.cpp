@@ -45,7 +45,7 @@ std::string makeDocument()
     for (int y = 0; y < side; ++y)
         for (int x = 0; x < side; ++x)
         {
-            positions << x * 0.1f << ' ' << y * 0.1f << ' ' << 0.01f * float((x * y) % 7) << ' ';
+            positions << float(x) * 0.1f << ' ' << float(y) * 0.1f << ' ' << 0.01f * float((x * y) % 7) << ' ';
             normals << "0 0 1 ";
             uvs << float(x) / kGrid << ' ' << float(y) / kGrid << ' ';
             // Two joints per vertex, weighted by the position along X.
@@ -71,7 +71,7 @@ std::string makeDocument()
     for (int j = 0; j < kJoints; ++j)
     {
         joints << "J" << j << ' ';
-        binds << "1 0 0 " << -j * 1.6f << " 0 1 0 0 0 0 1 0 0 0 0 1 ";
+        binds << "1 0 0 " << float(-j) * 1.6f << " 0 1 0 0 0 0 1 0 0 0 0 1 ";
     }
     nodes << R"(<node id="Skeleton" name="Skeleton">)";
     for (int j = 0; j < kJoints; ++j)
@@ -86,7 +86,7 @@ std::string makeDocument()
         std::ostringstream times, angles;
         for (int k = 0; k < kKeys; ++k)
         {
-            times << k / 10.0f << ' ';
+            times << float(k) / 10.0f << ' ';
             angles << 20.0f * float((k + j) % 5) << ' ';
         }
         const std::string id = "a" + std::to_string(j);
@@ -147,6 +147,7 @@ void BM_Bare_ColladaImport(benchmark::State& state)
     for (auto _ : state)
     {
         // The same zero-terminated copy the import parses.
+        // NOLINTNEXTLINE(performance-unnecessary-copy-initialization): the import copies too, so both rows time it
         const std::string copy(text);
         DAE dae(nullptr, nullptr, "1.4.1");
         benchmark::DoNotOptimize(dae.openFromMemory141("/bench/sheet.dae", copy.c_str()));

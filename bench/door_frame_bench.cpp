@@ -33,7 +33,7 @@ struct Places : DoorsController::Listener
     void onItemChanged(const DoorItem& item) override { places[item.viewKey_] = item.position_; }
     void onSound(DoorsController::Sound) override {}
 
-    std::vector<Vector3> places = std::vector<Vector3>(2 * rowLength);
+    std::vector<Vector3> places = std::vector<Vector3>(std::size_t(2) * rowLength);
 };
 
 void BM_Engine_DoorFrame(benchmark::State& state)
@@ -48,7 +48,7 @@ void BM_Engine_DoorFrame(benchmark::State& state)
             DoorItem item;
             item.itemId_ = 1;
             item.onLeftDoor_ = r == 0;
-            item.viewKey_ = std::size_t(r * rowLength + h);
+            item.viewKey_ = std::size_t(r) * rowLength + h;
             item.position_ = Vector3(float(h) * 40.0f, float(r) * 100.0f, 1.0f);
             row.push_back(item);
         }
@@ -81,8 +81,8 @@ void BM_Bare_DoorFrame(benchmark::State& state)
     std::array<Vector3, items> places{};
     for (int i = 0; i < items; ++i)
         start[i] = float(i) * 40.0f;
-    std::array<float, 2 * pipeCount> segmentStart{};
-    std::array<Vector3, 2 * pipeCount> segments{};
+    std::array<float, std::size_t(2) * pipeCount> segmentStart{};
+    std::array<Vector3, std::size_t(2) * pipeCount> segments{};
     float distanceLeft = farAway;
     float pipeTime = 0.0f;
     for (auto _ : state)

@@ -119,6 +119,7 @@ void BM_Bare_PoleMove(benchmark::State& state)
     static BenchPole pole(Pins);
     const Gamecore::Puzzles::ElectricPole::Table& table = pole.model->getConnections();
     std::vector<Vector2> pins;
+    pins.reserve(Pins);
     for (int pin = 0; pin < Pins; ++pin)
         pins.push_back(pinAt(pin, Pins));
     std::vector<std::vector<Vector2>> points;

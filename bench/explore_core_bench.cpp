@@ -55,7 +55,7 @@ constexpr int pictureSize = 32;
 // The sample data with the yard's objects replaced by count generated ones.
 fs::path writeData(int count)
 {
-    const fs::path folder =
+    fs::path folder =
         fs::temp_directory_path() / ("orb_explore_core_" + std::to_string(getpid()) + "_" + std::to_string(count));
     fs::remove_all(folder);
     fs::create_directories(folder);

@@ -51,7 +51,8 @@ std::string rowText(std::uint32_t count)
     for (std::uint32_t k = 0; k + 2 < count; ++k)
     {
         const std::string x = std::to_string(100 * (k + 1));
-        text += "<peg id='" + std::to_string(k) + "' x='" + x + "' y='0' x2d='" + x + "' y2d='0'/>";
+        text.append("<peg id='").append(std::to_string(k)).append("' x='").append(x);
+        text.append("' y='0' x2d='").append(x).append("' y2d='0'/>");
     }
     const std::string end = std::to_string(100 * (count - 1));
     text += "</pegs><gears quantity='" + std::to_string(count) +

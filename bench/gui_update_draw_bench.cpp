@@ -47,6 +47,7 @@ struct Placement
 std::vector<Placement> placements()
 {
     std::vector<Placement> result;
+    result.reserve(kWidgets);
     for (int i = 0; i < kWidgets; ++i)
         result.push_back({(i * 37) % (WindowBench::kWidth - kSize), (i * 53) % (WindowBench::kHeight - kSize),
                           0.5f + float(i % 50) / 100.0f});
@@ -111,23 +112,25 @@ std::string menuLayout()
         const std::string x = std::to_string((i % kMenuColumns) * 256);
         const std::string y = std::to_string(44 + (i / kMenuColumns) * 43);
         const std::string sliderX = std::to_string((i % kMenuColumns) * 256 + 136);
-        text += R"(<button id="button)" + n + R"("><position x=")" + x + R"(" y=")" + y + R"("/>
+        text.append(R"(<button id="button)").append(n).append(R"("><position x=")").append(x);
+        text.append(R"(" y=")").append(y).append(R"("/>
             <view><normal src="/menu/button_normal.png"/><hover src="/menu/button_hover.png"/>
                 <clicked src="/menu/button_pressed.png"/></view>
-            <influence><hover><onEnter><label)" +
-                n + R"( text_color="FFFFD700"/></onEnter>
-                <onLeave><label)" +
-                n + R"( text_color="FFFFFFFF"/></onLeave></hover></influence></button>
-            <label id="label)" +
-                n + R"("><position x=")" + x + R"(" y=")" + y + R"("/>
-                <text font="/engine/fonts/system" color="FFFFFFFF">Item )" +
-                n + R"(</text></label>
-            <slider id="slider)" +
-                n + R"("><position x=")" + sliderX + R"(" y=")" + y + R"("/>
+            <influence><hover><onEnter><label)");
+        text.append(n).append(R"( text_color="FFFFD700"/></onEnter>
+                <onLeave><label)");
+        text.append(n).append(R"( text_color="FFFFFFFF"/></onLeave></hover></influence></button>
+            <label id="label)");
+        text.append(n).append(R"("><position x=")").append(x).append(R"(" y=")").append(y).append(R"("/>
+                <text font="/engine/fonts/system" color="FFFFFFFF">Item )");
+        text.append(n).append(R"(</text></label>
+            <slider id="slider)");
+        text.append(n).append(R"("><position x=")").append(sliderX).append(R"(" y=")").append(y).append(R"("/>
                 <view><normal src="/menu/slider_knob.png"/></view>
-                <slideline><start x=")" +
-                sliderX + R"(" y=")" + y + R"("/><end x=")" + std::to_string((i % kMenuColumns) * 256 + 240) +
-                R"(" y=")" + y + R"("/></slideline></slider>)";
+                <slideline><start x=")");
+        text.append(sliderX).append(R"(" y=")").append(y).append(R"("/><end x=")");
+        text.append(std::to_string((i % kMenuColumns) * 256 + 240)).append(R"(" y=")").append(y);
+        text.append(R"("/></slideline></slider>)");
     }
     return text + "</gui>";
 }

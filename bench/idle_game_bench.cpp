@@ -210,7 +210,7 @@ std::vector<std::string> childEnvironment(const Launch& launch, const fs::path& 
     variables.push_back("XDG_RUNTIME_DIR=" + (folder / "runtime").string());
     variables.push_back("TMPDIR=" + (folder / "runtime").string());
     variables.push_back("XDG_DATA_HOME=" + (folder / "data").string());
-    variables.push_back("LD_PRELOAD=" FRAME_COUNTER_PATH);
+    variables.emplace_back("LD_PRELOAD=" FRAME_COUNTER_PATH);
     variables.push_back("ORB_FRAME_COUNTER_STEPS=" + launch.steps);
     variables.push_back("ORB_FRAME_COUNTER_FRAMES=" + std::to_string(launch.frames));
     variables.push_back("ORB_FRAME_COUNTER_REPORT=" + (folder / "frames.txt").string());
@@ -277,12 +277,14 @@ RunOutcome runProgram(const Launch& launch)
 
     std::vector<std::string> variables = childEnvironment(launch, folder.path());
     std::vector<char*> environment;
+    environment.reserve(variables.size() + 1);
     for (std::string& variable : variables)
         environment.push_back(variable.data());
     environment.push_back(nullptr);
     std::vector<std::string> words{launch.program};
     words.insert(words.end(), launch.arguments.begin(), launch.arguments.end());
     std::vector<char*> arguments;
+    arguments.reserve(words.size() + 1);
     for (std::string& word : words)
         arguments.push_back(word.data());
     arguments.push_back(nullptr);

@@ -250,7 +250,7 @@ void BM_Bare_JigsawPick(benchmark::State& state)
         records.push_back({piece->getPosition(), Quaternion(-r.x, -r.y, -r.z, r.w)});
     }
     constexpr int kMask = 64;
-    std::vector<bool> mask(kMask * kMask);
+    std::vector<bool> mask(std::size_t(kMask) * kMask);
     for (int i = 0; i < kMask * kMask; ++i)
         mask[i] =
             (i % kMask - kMask / 2) * (i % kMask - kMask / 2) + (i / kMask - kMask / 2) * (i / kMask - kMask / 2) <

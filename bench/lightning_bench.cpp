@@ -79,7 +79,7 @@ void BM_Bare_LightningRebuild(benchmark::State& state)
         Vector3* positions = data.getPositions();
         std::uint32_t* colours = data.getColours();
         float* coords = data.getTexChannelCoords(0);
-        for (std::uint32_t section = 0; section < kVertices / 2; ++section)
+        for (std::size_t section = 0; section < kVertices / 2; ++section)
         {
             const float x = float(section) * kSectionLength;
             const float y = std::sin(x + offset);

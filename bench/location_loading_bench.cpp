@@ -56,16 +56,20 @@ struct Game : BenchGameFolder
             const std::string name = "section" + std::to_string(n);
             // A section file's root has the tag of the element referring to it.
             const std::string tag = n ? "explore" : "main_explore";
-            std::string section = "<" + tag + " name=\"" + name + "\">";
+            const std::string folder = std::string("place/").append(name).append("/");
+            std::string section = "<" + tag;
+            section.append(" name=\"").append(name).append("\">");
             for (int m = 0; m < objectCount; ++m)
             {
                 const std::string object = "object" + std::to_string(m);
-                files.push_back(put("place/" + name + "/" + object + ".lua", script));
-                section += "<object name=\"" + object + "\"><state name=\"" + states + "\"/><script src=\"" + object +
-                           ".lua\"/></object>";
+                files.push_back(put(std::string(folder).append(object).append(".lua"), script));
+                section.append("<object name=\"").append(object).append("\"><state name=\"").append(states);
+                section.append("\"/><script src=\"").append(object).append(".lua\"/></object>");
             }
-            files.push_back(put("place/" + name + "/" + name + ".xml", section + "</" + tag + ">"));
-            sections += "<" + tag + " name=\"" + name + "\" src=\"place/" + name + "/" + name + ".xml\"/>";
+            section.append("</").append(tag).append(">");
+            files.push_back(put(std::string(folder).append(name).append(".xml"), section));
+            sections.append("<").append(tag).append(" name=\"").append(name).append("\" src=\"").append(folder);
+            sections.append(name).append(".xml\"/>");
         }
         files.push_back(put("place.loc", "<location><sections>" + sections + "</sections></location>"));
     }

@@ -118,6 +118,7 @@ void BM_Bare_ObjectEvents(benchmark::State& state)
 {
     Objects& world = objects();
     std::vector<std::pair<lua_State*, std::string>> calls;
+    calls.reserve(objectCount);
     for (int i = 0; i < objectCount; ++i)
         calls.emplace_back(compiledState(world.world->context), "hall.object_" + std::to_string(i));
     for (auto _ : state)

@@ -89,7 +89,7 @@ fs::path dataFolder()
 fs::path writeData()
 {
     const fs::path sample = ORB_SAMPLE_DATA_DIR;
-    const fs::path folder = dataFolder();
+    fs::path folder = dataFolder();
     fs::remove_all(folder);
     fs::create_directories(folder);
     fs::copy(sample / "resources", folder / "resources", fs::copy_options::recursive);
@@ -350,8 +350,8 @@ void BM_Engine_PickedItemSprings(benchmark::State& state)
 
 void BM_Bare_PickedItemSprings(benchmark::State& state)
 {
-    std::array<float, kItems * 3> position{};
-    std::array<float, kItems * 3> velocity{};
+    std::array<float, std::size_t(kItems) * 3> position{};
+    std::array<float, std::size_t(kItems) * 3> velocity{};
     for (auto _ : state)
     {
         int resting = 0;

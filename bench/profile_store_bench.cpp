@@ -58,7 +58,7 @@ struct SavedGame : Serializable
         SavedGame game;
         for (int i = 0; i < counterCount; ++i)
             game.counters.push_back(seed * 1000 + i);
-        game.journal.assign(6 * 1024, static_cast<char>('a' + seed % 26));
+        game.journal.assign(std::size_t(6) * 1024, static_cast<char>('a' + seed % 26));
         return game;
     }
 
@@ -78,6 +78,7 @@ const std::string& archiveName(int archive)
 {
     static const std::vector<std::string> names = [] {
         std::vector<std::string> all;
+        all.reserve(archiveCount);
         for (int a = 0; a < archiveCount; ++a)
             all.push_back("location_" + std::to_string(a));
         return all;
@@ -90,6 +91,7 @@ SavedGame& savedGame(int profile, int archive)
 {
     static std::vector<SavedGame> games = [] {
         std::vector<SavedGame> all;
+        all.reserve(std::size_t(profileCount) * archiveCount);
         for (int i = 0; i < profileCount * archiveCount; ++i)
             all.push_back(SavedGame::sample(i));
         return all;

@@ -157,6 +157,7 @@ void BM_Bare_LoadPngs(benchmark::State& state)
         std::atomic<int> next{0};
         const auto start = std::chrono::steady_clock::now();
         std::vector<std::thread> pool;
+        pool.reserve(threads);
         for (int t = 0; t < threads; ++t)
             pool.emplace_back([&] {
                 for (int i = next++; i < resourceCount; i = next++)
@@ -188,8 +189,9 @@ void BM_Engine_LoadPngs(benchmark::State& state)
         BenchTextureMan::initialize();
         Rs::ResourceSystem& system = Rs::ResourceSystem::instance();
 
-        const auto start = std::chrono::steady_clock::now();
         std::vector<boost::intrusive_ptr<BenchTexture>> textures;
+        textures.reserve(resourceCount);
+        const auto start = std::chrono::steady_clock::now();
         for (int i = 0; i < resourceCount; ++i)
             textures.push_back(BenchTextureMan::instance()->loadResource(textureName(i)));
         while (!system.areGroupsLoaded(system.getStaticGroupMask()))

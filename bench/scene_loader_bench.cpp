@@ -33,19 +33,16 @@ std::string sceneText()
     for (int i = 0; i < Groups; ++i)
     {
         const std::string n = std::to_string(i);
-        text += "<node name=\"group_" + n + "\"><position x=\"" + n +
-                "\" y=\"2\" z=\"1\"/><children>\n"
-                "  <object2d name=\"a_" +
-                n +
-                "\"><size width=\"40\" height=\"30\"/><pivot x=\"20\" y=\"15\"/>"
-                "<position x=\"10\" y=\"" +
-                n +
-                "\" add_pivot=\"1\"/><color value=\"FFFF0000\"/><alpha value=\"0.5\"/></object2d>\n"
-                "  <object2d name=\"b_" +
-                n +
-                "\"><size width=\"8\" height=\"8\"/><rotationZ degrees=\"45\"/>"
-                "<scale value=\"2\"/><visible value=\"1\"/></object2d>\n"
-                "</children></node>\n";
+        text.append("<node name=\"group_").append(n).append("\"><position x=\"").append(n);
+        text.append("\" y=\"2\" z=\"1\"/><children>\n"
+                    "  <object2d name=\"a_");
+        text.append(n).append("\"><size width=\"40\" height=\"30\"/><pivot x=\"20\" y=\"15\"/>"
+                              "<position x=\"10\" y=\"");
+        text.append(n).append("\" add_pivot=\"1\"/><color value=\"FFFF0000\"/><alpha value=\"0.5\"/></object2d>\n"
+                              "  <object2d name=\"b_");
+        text.append(n).append("\"><size width=\"8\" height=\"8\"/><rotationZ degrees=\"45\"/>"
+                              "<scale value=\"2\"/><visible value=\"1\"/></object2d>\n"
+                              "</children></node>\n");
         if (i % 10 == 0)
             text += "<include src=\"fragment.xml\"><replace what=\"NAME\" with=\"inc_" + n + "\"/></include>\n";
     }

@@ -52,7 +52,7 @@ fs::path fullScreenDataFolder()
 const fs::path& fullScreenData()
 {
     static const fs::path folder = [] {
-        const fs::path copy = fullScreenDataFolder();
+        fs::path copy = fullScreenDataFolder();
         fs::remove_all(copy);
         fs::create_directories(copy);
         fs::copy(sampleData / "resources", copy / "resources", fs::copy_options::recursive);

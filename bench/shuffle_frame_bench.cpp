@@ -130,7 +130,7 @@ void BM_Bare_ShuffleFrame(benchmark::State& state)
     std::array<float, sliding> target{};
     std::array<float, sliding> fadeLeft{};
     std::array<float, sliding> opacity{};
-    std::array<int, side * side> board{};
+    std::array<int, std::size_t(side) * side> board{};
     board.fill(-1);
     int draggedX = 10;
     float mouseStart = 0.0f;

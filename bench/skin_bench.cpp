@@ -33,7 +33,7 @@ struct SkinData
     {
         for (uint32_t i = 0; i < kVertices; ++i)
         {
-            positions.push_back({float(i % 71), float(i % 37) * 0.5f, float(i % 13) * 2.0f});
+            positions.emplace_back(float(i % 71), float(i % 37) * 0.5f, float(i % 13) * 2.0f);
             uint32_t packed = 0;
             for (uint32_t k = 0; k < kWeights; ++k)
                 packed |= ((i + k * 5) % kBones) << (8 * k);

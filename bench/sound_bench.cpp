@@ -117,7 +117,8 @@ ov_callbacks fileCallbacks()
         const ogg_int64_t base = origin == SEEK_SET   ? 0
                                  : origin == SEEK_CUR ? PHYSFS_tell(file)
                                                       : PHYSFS_fileLength(file);
-        return PHYSFS_seek(file, PHYSFS_uint64(base + offset)) ? 0 : -1;
+        const ogg_int64_t target = base + offset;
+        return target >= 0 && PHYSFS_seek(file, PHYSFS_uint64(target)) ? 0 : -1;
     };
     c.close_func = [](void*) { return 0; };
     c.tell_func = [](void* f) { return long(PHYSFS_tell(static_cast<PHYSFS_File*>(f))); };

@@ -45,8 +45,9 @@ const std::vector<std::string>& layoutTexts()
             "Chapter one: the harbour",
         };
         std::vector<std::string> all;
+        all.reserve(kTexts);
         for (int i = 0; i < kTexts; ++i)
-            all.push_back(kinds[i % std::size(kinds)]);
+            all.emplace_back(kinds[i % std::size(kinds)]);
         return all;
     }();
     return texts;

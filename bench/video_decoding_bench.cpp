@@ -78,7 +78,7 @@ public:
 
     std::string file(std::uint32_t width)
     {
-        const std::string name = "video_" + std::to_string(width) + ".ogv";
+        std::string name = "video_" + std::to_string(width) + ".ogv";
         const std::vector<std::uint8_t>& bytes = video(width);
         std::ofstream(folder_ + "/" + name, std::ios::binary)
             .write(reinterpret_cast<const char*>(bytes.data()), std::streamsize(bytes.size()));
@@ -262,10 +262,10 @@ void BM_Bare_Video1024(benchmark::State& state)
 {
     bareFrames(state, 1024);
 }
-BENCHMARK(BM_Engine_Video640)->Unit(benchmark::kMillisecond)->Iterations(4 * kFrames);
-BENCHMARK(BM_Bare_Video640)->Unit(benchmark::kMillisecond)->Iterations(4 * kFrames);
-BENCHMARK(BM_Engine_Video1024)->Unit(benchmark::kMillisecond)->Iterations(4 * kFrames);
-BENCHMARK(BM_Bare_Video1024)->Unit(benchmark::kMillisecond)->Iterations(4 * kFrames);
+BENCHMARK(BM_Engine_Video640)->Unit(benchmark::kMillisecond)->Iterations(4 * benchmark::IterationCount(kFrames));
+BENCHMARK(BM_Bare_Video640)->Unit(benchmark::kMillisecond)->Iterations(4 * benchmark::IterationCount(kFrames));
+BENCHMARK(BM_Engine_Video1024)->Unit(benchmark::kMillisecond)->Iterations(4 * benchmark::IterationCount(kFrames));
+BENCHMARK(BM_Bare_Video1024)->Unit(benchmark::kMillisecond)->Iterations(4 * benchmark::IterationCount(kFrames));
 
 } // namespace
 

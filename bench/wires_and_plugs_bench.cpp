@@ -62,7 +62,7 @@ void BM_Engine_ControlUnitFrame(benchmark::State& state)
     std::array<Unit::PinLamp, kPins> lamps;
     for (int pin = 0; pin < kPins; ++pin)
         lamps[pin].show({0.4f, true}, true, pin % 2, pin % 2 ? &lamps[pin - 1] : nullptr, shown);
-    std::array<Spline2d::ControlPoint, 2 * kPins> points{};
+    std::array<Spline2d::ControlPoint, std::size_t(2) * kPins> points{};
     int frame = 0;
     for (auto _ : state)
     {
@@ -71,10 +71,11 @@ void BM_Engine_ControlUnitFrame(benchmark::State& state)
             lamps[pin].step(kFrame, pin % 2, pin % 2 ? &lamps[pin - 1] : nullptr, shown);
             const auto [root, end] =
                 Unit::wireControlPoints(Vector3(0, float(pin * 20), 0), pinAt(pin, frame), shownWires, pin % 2);
-            if (!(points[2 * pin] == root))
-                points[2 * pin] = root;
-            if (!(points[2 * pin + 1] == end))
-                points[2 * pin + 1] = end;
+            const std::size_t at = 2 * std::size_t(pin);
+            if (!(points[at] == root))
+                points[at] = root;
+            if (!(points[at + 1] == end))
+                points[at + 1] = end;
         }
         ++frame;
         benchmark::DoNotOptimize(lamps.data());
@@ -96,7 +97,7 @@ void BM_Bare_ControlUnitFrame(benchmark::State& state)
         timer[pin] = pin % 2 ? timer[pin - 1] + shown.rightPinOffset : Unit::randomBlinkTime(shown);
         timed[pin] = true;
     }
-    std::array<float, 7 * 2 * kPins> points{};
+    std::array<float, std::size_t(7 * 2) * kPins> points{};
     int frame = 0;
     for (auto _ : state)
     {
@@ -129,7 +130,7 @@ void BM_Bare_ControlUnitFrame(benchmark::State& state)
             const Vector3 from = Vector3(0, float(pin * 20), 0) + side.pinOffset;
             const Vector3 to = pinAt(pin, frame) + side.pinOffset;
             const float t = std::clamp((to - from).length() / 100.0f, 0.001f, 1.0f);
-            float* out = &points[14 * pin];
+            float* out = &points[14 * std::size_t(pin)];
             const float values[14] = {
                 from.x, from.y, from.z, side.rootDir.x, side.rootDir.y, side.rootDir.z, shownWires.rootPower * t,
                 to.x,   to.y,   to.z,   side.pinDir.x,  side.pinDir.y,  side.pinDir.z,  shownWires.pinPower * t};
@@ -179,7 +180,7 @@ Vector3 fastUnit(Vector3 v)
 
 void BM_Bare_CoilFrame(benchmark::State& state)
 {
-    std::array<Vector3, 4 * kStrips> strips{};
+    std::array<Vector3, std::size_t(4) * kStrips> strips{};
     std::array<float, kLampPairs> redAlpha{};
     std::array<float, kLampPairs> greenAlpha{};
     std::array<bool, kLampPairs> redShown{};
@@ -199,10 +200,11 @@ void BM_Bare_CoilFrame(benchmark::State& state)
             const Vector3 n = fastUnit(d);
             const Vector3 c = start + n * h + fastUnit(Vector3(n.y, -n.x, n.z)) * k;
             const Vector3 p = start + n * (len - 10.0f);
-            strips[4 * strip] = start;
-            strips[4 * strip + 1] = fastUnit(c - start);
-            strips[4 * strip + 2] = p;
-            strips[4 * strip + 3] = fastUnit(p - c);
+            const std::size_t at = 4 * std::size_t(strip);
+            strips[at] = start;
+            strips[at + 1] = fastUnit(c - start);
+            strips[at + 2] = p;
+            strips[at + 3] = fastUnit(p - c);
         }
         const bool powered = (frame / 60) % 2 == 0;
         for (int lamp = 0; lamp < kLampPairs; ++lamp)
