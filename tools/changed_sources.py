@@ -96,9 +96,10 @@ def includes_any(source, headers, search_dirs):
 
 # The sources of the list to check: every one when there is no usable record,
 # else those changed since it and those that include a header changed since.
-# search_dirs(source) gives a source's include folders, None for a source
-# no tree builds. Returns the sources and whether they are every one.
-def sources_to_check(sources, record, search_dirs):
+# commands maps a source to the folder and arguments it is compiled with; a
+# source no tree builds is not searched for includes. Returns the sources and
+# whether they are every one.
+def sources_to_check(sources, record, commands):
     since = record.commit()
     if since is None:
         return sources, True
@@ -108,7 +109,9 @@ def sources_to_check(sources, record, search_dirs):
     def touched(source):
         if source in changed:
             return True
-        dirs = search_dirs(source) if headers else None
-        return dirs is not None and includes_any(source, headers, dirs)
+        if not headers or source not in commands:
+            return False
+        directory, args = commands[source]
+        return includes_any(source, headers, include_dirs(args, directory))
 
     return [s for s in sources if touched(s)], False
