@@ -16,10 +16,11 @@ public:
     // rejected before their pixels are allocated.
     static constexpr std::uint32_t MaxPictureSide = 16384;
 
-    // The decoder's messages are logged under fileName.
+    // The decoders' messages are logged under fileName.
     static bool loadPNG(const std::uint8_t* fileData, std::size_t fileSize, ImageData& image,
                         const char* fileName = "PNG in memory");
-    static bool loadTGA(const std::uint8_t* fileData, std::size_t fileSize, ImageData& image);
+    static bool loadTGA(const std::uint8_t* fileData, std::size_t fileSize, ImageData& image,
+                        const char* fileName = "TGA in memory");
     static bool loadJPEG(ImageData& image, const std::uint8_t* fileData, std::size_t fileSize);
     // The alpha picture's first component becomes the alpha of the colour picture.
     static bool loadJPEGWithAlpha(ImageData& image, const std::uint8_t* colourData, std::size_t colourSize,

@@ -8,7 +8,7 @@ namespace Tga
 
 std::uint64_t Header::pixelDataOffset() const
 {
-    return HeaderSize + idLength + std::uint64_t(colourMapLength) * colourMapEntryBits / 8;
+    return HeaderSize + idLength + std::uint64_t(colourMapLength) * colourMapEntrySize();
 }
 
 std::unique_ptr<Reader> openReader(void* userData, GetcFunc getc, ReadFunc read, SeekFunc seek, TellFunc tell)

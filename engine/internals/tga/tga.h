@@ -22,9 +22,10 @@ enum Error : int
 };
 
 // Flags of readScanlines.
-constexpr unsigned TGA_FLIP_ROWS = 0x02;  // the file's rows run from the bottom
-constexpr unsigned TGA_IMAGE_DATA = 0x40; // read pixels (the image loader always sets it)
-constexpr unsigned TGA_RGB = 0x20;        // swap to red-green-blue order
+constexpr unsigned TGA_FLIP_ROWS = 0x02;    // the file's rows run from the bottom
+constexpr unsigned TGA_FLIP_COLUMNS = 0x04; // the file's pixels run from the right
+constexpr unsigned TGA_IMAGE_DATA = 0x40;   // read pixels (the image loader always sets it)
+constexpr unsigned TGA_RGB = 0x20;          // swap to red-green-blue order
 
 constexpr std::size_t HeaderSize = 18;
 
@@ -46,6 +47,10 @@ struct Header
     bool verticalFlag = false; // rows stored from the top
 
     bool isRunLengthEncoded() const { return imageType >= 9 && imageType <= 11; }
+    bool isColourMapped() const { return imageType == 1 || imageType == 9; }
+    // 15-bit pixels and map entries take two bytes.
+    unsigned pixelSize() const { return (depth + 7u) / 8u; }
+    unsigned colourMapEntrySize() const { return (colourMapEntryBits + 7u) / 8u; }
     // Bytes before the first pixel: header, id field and colour map.
     std::uint64_t pixelDataOffset() const;
 };
@@ -59,12 +64,21 @@ using SeekFunc = int (*)(Reader& reader, long offset, int whence);
 using TellFunc = long (*)(Reader& reader);
 using ErrorFunc = void (*)(Reader& reader, int code);
 
+// A run-length packet may go on into the next line.
+struct Packet
+{
+    unsigned remaining = 0;
+    bool isRun = false;
+    std::uint8_t value[4] = {};
+};
+
 struct Reader
 {
     void* userData = nullptr;
     long position = 0; // file offset after the last operation
     int lastError = TGA_OK;
     Header header;
+    Packet packet;
     ErrorFunc errorCallback = nullptr;
     GetcFunc getc = nullptr;
     ReadFunc read = nullptr;
@@ -78,11 +92,17 @@ std::unique_ptr<Reader> openReader(void* userData, GetcFunc getc, ReadFunc read,
 int readHeader(Reader& reader);
 
 // Reads `count` lines from `firstLine` into `buffer` (header.height lines of
-// depth * width / 8 bytes). Returns the number of lines read.
+// pixelSize() * width bytes), the file's own pixel bytes. Returns the number
+// of lines read. Run-length lines are read from the first line on.
 unsigned readScanlines(Reader& reader, std::uint8_t* buffer, unsigned firstLine, unsigned count, unsigned flags);
 
-// Decodes one run-length encoded line of header.width pixels; 0 on success, 1 on a short read.
+// Decodes one run-length encoded line of header.width pixels, going on with
+// the packet the line before left unfinished; 0 on success, 1 on a short read.
 int readRunLengthLine(Reader& reader, std::uint8_t* line);
+
+// Reads the colourMapLength entries of colourMapEntrySize() bytes each into
+// `entries`; TGA_OK or the error code.
+int readColourMap(Reader& reader, std::uint8_t* entries);
 
 const char* errorText(int code);
 

@@ -71,48 +71,74 @@ int readHeader(Reader& reader)
 
 int readRunLengthLine(Reader& reader, std::uint8_t* line)
 {
-    const unsigned pixelSize = reader.header.depth / 8;
-    std::uint8_t runValue[4] = {};
-    unsigned remaining = 0;
-    bool isRun = false;
-
+    const unsigned pixelSize = reader.header.pixelSize();
+    Packet& packet = reader.packet;
     for (unsigned x = 0; x < reader.header.width; ++x, line += pixelSize)
     {
-        if (remaining == 0)
+        if (packet.remaining == 0)
         {
             const int packetHeader = reader.getc(reader);
             if (packetHeader < 0)
                 return 1;
-            isRun = packetHeader >= 128;
-            remaining = isRun ? unsigned(packetHeader) - 127 : unsigned(packetHeader) + 1;
-            if (isRun && reader.read(reader, runValue, pixelSize, 1) != 1)
+            packet.isRun = packetHeader >= 128;
+            packet.remaining = packet.isRun ? unsigned(packetHeader) - 127 : unsigned(packetHeader) + 1;
+            if (packet.isRun && reader.read(reader, packet.value, pixelSize, 1) != 1)
                 return 1;
         }
-        if (isRun)
-            std::memcpy(line, runValue, pixelSize);
+        if (packet.isRun)
+            std::memcpy(line, packet.value, pixelSize);
         else if (reader.read(reader, line, pixelSize, 1) != 1)
             return 1;
-        --remaining;
+        --packet.remaining;
     }
     reader.lastError = TGA_OK;
     return 0;
 }
 
+int readColourMap(Reader& reader, std::uint8_t* entries)
+{
+    const Header& h = reader.header;
+    const std::size_t size = std::size_t(h.colourMapLength) * h.colourMapEntrySize();
+    if (!seekTo(reader, long(HeaderSize + h.idLength)))
+    {
+        reportError(reader, TGA_SEEK_FAIL, __FILE__, __LINE__);
+        return reader.lastError;
+    }
+    const bool read = size == 0 || reader.read(reader, entries, size, 1) == 1;
+    reader.position = reader.tell(reader);
+    if (!read)
+    {
+        reportError(reader, TGA_READ_FAIL, __FILE__, __LINE__);
+        return reader.lastError;
+    }
+    reader.lastError = TGA_OK;
+    return TGA_OK;
+}
+
+namespace
+{
+
+void reverseLine(std::uint8_t* line, unsigned width, unsigned pixelSize)
+{
+    if (width < 2)
+        return;
+    for (std::size_t left = 0, right = width - 1; left < right; ++left, --right)
+        std::swap_ranges(line + left * pixelSize, line + (left + 1) * pixelSize, line + right * pixelSize);
+}
+
+} // namespace
+
 unsigned readScanlines(Reader& reader, std::uint8_t* buffer, unsigned firstLine, unsigned count, unsigned flags)
 {
     Header& h = reader.header;
-    if (h.depth == 15 || h.depth == 16)
-    {
-        reportError(reader, TGA_SEEK_FAIL, __FILE__, __LINE__);
-        return 0;
-    }
     if (std::uint64_t(firstLine) + count > h.height)
     {
         reportError(reader, TGA_ERROR, __FILE__, __LINE__);
         return 0;
     }
 
-    const std::size_t lineSize = std::size_t(h.depth) * h.width / 8;
+    const unsigned pixelSize = h.pixelSize();
+    const std::size_t lineSize = std::size_t(pixelSize) * h.width;
     const std::uint64_t offset = h.pixelDataOffset() + std::uint64_t(firstLine) * lineSize;
     if (!seekTo(reader, long(offset)))
     {
@@ -121,6 +147,8 @@ unsigned readScanlines(Reader& reader, std::uint8_t* buffer, unsigned firstLine,
     }
 
     const bool runLength = h.isRunLengthEncoded();
+    if (firstLine == 0)
+        reader.packet = Packet{};
     unsigned linesRead = 0;
     for (; linesRead < count; ++linesRead)
     {
@@ -130,6 +158,8 @@ unsigned readScanlines(Reader& reader, std::uint8_t* buffer, unsigned firstLine,
                                   : reader.read(reader, destination, lineSize, 1) == 1 || lineSize == 0;
         if (!ok)
             break;
+        if (flags & TGA_FLIP_COLUMNS)
+            reverseLine(destination, h.width, pixelSize);
     }
     reader.position = reader.tell(reader);
     if (runLength)
@@ -143,7 +173,6 @@ unsigned readScanlines(Reader& reader, std::uint8_t* buffer, unsigned firstLine,
 
     if ((flags & TGA_RGB) && (h.depth == 24 || h.depth == 32))
     {
-        const unsigned pixelSize = h.depth / 8;
         std::uint8_t* end = buffer + (std::size_t(firstLine) + count) * lineSize;
         for (std::uint8_t* p = buffer + std::size_t(firstLine) * lineSize; p < end; p += pixelSize)
             std::swap(p[0], p[2]);

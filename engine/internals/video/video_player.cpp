@@ -1,6 +1,7 @@
 #include "engine/internals/video/video_player.h"
 
 #include "engine/internals/logger/logger.h"
+#include "engine/internals/video/theora_info_header.h"
 #include "engine/internals/video/yuv_to_bgra.h"
 
 #include <physfs.h>
@@ -106,9 +107,17 @@ void VideoPlayer::doInit()
                     state_.stream = trial;
                     state_.streamStarted = true;
                     headers = 1;
+                    continue;
                 }
-                else
-                    ogg_stream_clear(&trial);
+                // A video whose first header the decoder refuses is damaged
+                // data, said in words rather than searched past. The packet
+                // lives in the trial stream.
+                const char* refusal = got > 0 && TheoraInfoHeader::claimsTheora(state_.packet)
+                                          ? TheoraInfoHeader::refusal(state_.packet)
+                                          : nullptr;
+                ogg_stream_clear(&trial);
+                if (refusal)
+                    throw std::runtime_error(refusal);
                 continue;
             }
             // Pages before the video's beginning belong to other streams.

@@ -7,6 +7,7 @@
 
 #include <csetjmp>
 #include <cstdio>
+#include <cstring>
 #include <png.h>
 #include <utility>
 #include <vector>
@@ -154,16 +155,133 @@ long tgaTell(Tga::Reader& reader)
     return long(streamOf(reader).position);
 }
 
-// Whether the file can hold the pixels its header promises. Run-length
-// packets never span lines here, so each line takes at least one packet
-// per 128 pixels.
+// Whether the file can hold the pixels its header promises. A run-length
+// packet holds at most 128 pixels, and may go on into the next line.
 bool tgaFitsFile(const Tga::Header& header, std::size_t fileSize)
 {
-    const std::uint64_t pixelSize = header.depth / 8;
-    const std::uint64_t needed = header.isRunLengthEncoded()
-                                     ? std::uint64_t(header.height) * ((header.width + 127u) / 128u) * (1 + pixelSize)
-                                     : std::uint64_t(header.height) * header.width * pixelSize;
+    const std::uint64_t pixelSize = header.pixelSize();
+    const std::uint64_t pixels = std::uint64_t(header.height) * header.width;
+    const std::uint64_t needed =
+        header.isRunLengthEncoded() ? (pixels + 127u) / 128u * (1 + pixelSize) : pixels * pixelSize;
     return header.pixelDataOffset() + needed <= fileSize;
+}
+
+// Whether the loader reads this kind of picture; says why not under the file's name.
+bool tgaIsReadable(const Tga::Header& header, std::size_t fileSize, const char* fileName)
+{
+    const unsigned type = header.imageType;
+    if (type != 1 && type != 2 && type != 3 && type != 9 && type != 10 && type != 11)
+    {
+        ORB_LOG_ERROR("TGA '%s': image type %u holds no picture it reads", fileName, type);
+        return false;
+    }
+    if (header.isColourMapped())
+    {
+        const unsigned bits = header.colourMapEntryBits;
+        if (header.colourMapType != 1 || header.colourMapLength == 0)
+        {
+            ORB_LOG_ERROR("TGA '%s': colour-mapped pixels without a colour map", fileName);
+            return false;
+        }
+        if (bits != 15 && bits != 16 && bits != 24 && bits != 32)
+        {
+            ORB_LOG_ERROR("TGA '%s': colour map entries of %u bits are not read", fileName, bits);
+            return false;
+        }
+    }
+    else if ((type == 3 || type == 11) && header.depth != 8)
+    {
+        ORB_LOG_ERROR("TGA '%s': grey pixels of %u bits are not read", fileName, unsigned(header.depth));
+        return false;
+    }
+    if (header.width == 0 || header.height == 0 || header.width > ImageLoader::MaxPictureSide ||
+        header.height > ImageLoader::MaxPictureSide)
+    {
+        ORB_LOG_ERROR("TGA '%s': a picture of %u x %u has no usable size", fileName, unsigned(header.width),
+                      unsigned(header.height));
+        return false;
+    }
+    if (!tgaFitsFile(header, fileSize))
+    {
+        ORB_LOG_ERROR("TGA '%s': a picture of %u x %u does not fit in its %zu bytes", fileName, unsigned(header.width),
+                      unsigned(header.height), fileSize);
+        return false;
+    }
+    return true;
+}
+
+// The format stored colours of `bits` bits become. A 5-5-5 pixel's attribute
+// bit is alpha where the header gives the pixels alpha bits; in map entries it
+// is not, as ImageMagick and ffmpeg read them.
+TextureFormat tgaFormat(unsigned bits, bool attributeIsAlpha)
+{
+    switch (bits)
+    {
+    case 8:
+        return TF_L8;
+    case 16:
+        return attributeIsAlpha ? TF_A8R8G8B8 : TF_R8G8B8;
+    case 15:
+    case 24:
+        return TF_R8G8B8;
+    case 32:
+        return TF_A8R8G8B8;
+    default:
+        return TF_Unknown;
+    }
+}
+
+// A 5-bit channel widened to 8 bits, rounded down as ImageMagick does.
+std::uint8_t widen5(unsigned value)
+{
+    return std::uint8_t(value * 255u / 31u);
+}
+
+// One stored colour of `bits` bits as a pixel of `format`.
+void convertTgaColour(const std::uint8_t* stored, unsigned bits, TextureFormat format, std::uint8_t* pixel)
+{
+    if (bits != 15 && bits != 16)
+    {
+        std::memcpy(pixel, stored, getPixelSize(format));
+        return;
+    }
+    const unsigned value = stored[0] | unsigned(stored[1]) << 8;
+    const std::uint8_t bgra[4] = {widen5(value & 31u), widen5(value >> 5 & 31u), widen5(value >> 10 & 31u),
+                                  std::uint8_t(value & 0x8000u ? 255 : 0)};
+    std::memcpy(pixel, bgra, getPixelSize(format));
+}
+
+// Colour-mapped pixels become the map's colours.
+bool applyColourMap(Tga::Reader& reader, const std::vector<std::uint8_t>& indices, ImageData& image,
+                    const char* fileName)
+{
+    const Tga::Header& header = reader.header;
+    std::vector<std::uint8_t> entries(std::size_t(header.colourMapLength) * header.colourMapEntrySize());
+    if (Tga::readColourMap(reader, entries.data()) != Tga::TGA_OK)
+    {
+        ORB_LOG_ERROR("TGA '%s': its colour map ends early", fileName);
+        return false;
+    }
+    const unsigned pixelSize = getPixelSize(image.format);
+    std::vector<std::uint8_t> colours(std::size_t(header.colourMapLength) * pixelSize);
+    for (std::size_t i = 0; i < header.colourMapLength; ++i)
+        convertTgaColour(entries.data() + i * header.colourMapEntrySize(), header.colourMapEntryBits, image.format,
+                         colours.data() + i * pixelSize);
+
+    std::uint8_t* pixel = image.data.get();
+    for (const std::uint8_t index : indices)
+    {
+        const unsigned entry = unsigned(index) - header.colourMapFirst;
+        if (index < header.colourMapFirst || entry >= header.colourMapLength)
+        {
+            ORB_LOG_ERROR("TGA '%s': colour index %u lies outside its map of %u entries from %u", fileName,
+                          unsigned(index), unsigned(header.colourMapLength), unsigned(header.colourMapFirst));
+            return false;
+        }
+        std::memcpy(pixel, colours.data() + std::size_t(entry) * pixelSize, pixelSize);
+        pixel += pixelSize;
+    }
+    return true;
 }
 
 } // namespace
@@ -185,47 +303,52 @@ bool ImageLoader::loadPNG(const std::uint8_t* fileData, std::size_t fileSize, Im
     return decodePng(state, image);
 }
 
-bool ImageLoader::loadTGA(const std::uint8_t* fileData, std::size_t fileSize, ImageData& image)
+bool ImageLoader::loadTGA(const std::uint8_t* fileData, std::size_t fileSize, ImageData& image, const char* fileName)
 {
     MemoryStream stream;
     stream.data = fileData;
     stream.size = std::int64_t(fileSize);
     auto reader = Tga::openReader(&stream, &tgaGetc, &tgaRead, &tgaSeek, &tgaTell);
-    if (!reader || Tga::readHeader(*reader) != Tga::TGA_OK)
+    if (!reader)
+    {
+        ORB_LOG_ERROR("TGA '%s': no memory for the reader", fileName);
         return false;
+    }
+    if (Tga::readHeader(*reader) != Tga::TGA_OK)
+    {
+        if (reader->lastError == Tga::TGA_UNKNOWN_SUB_FORMAT)
+            ORB_LOG_ERROR("TGA '%s': pixels of %u bits%s are not read", fileName, unsigned(reader->header.depth),
+                          reader->header.colourMapType != 0 ? " with a colour map" : "");
+        else
+            ORB_LOG_ERROR("TGA '%s': its header is cut short", fileName);
+        return false;
+    }
 
     const Tga::Header& header = reader->header;
-    TextureFormat format = TF_Unknown;
-    switch (header.depth)
-    {
-    case 8:
-        format = TF_L8;
-        break;
-    case 24:
-        format = TF_R8G8B8;
-        break;
-    case 32:
-        format = TF_A8R8G8B8;
-        break;
-    default:
-        ORB_NOENTRY();
+    if (!tgaIsReadable(header, fileSize, fileName))
         return false;
-    }
-    if (header.width == 0 || header.height == 0 || header.width > MaxPictureSide || header.height > MaxPictureSide)
-    {
-        ORB_LOG_ERROR("TGA picture of %u x %u has no usable size", unsigned(header.width), unsigned(header.height));
-        return false;
-    }
-    if (!tgaFitsFile(header, fileSize))
-    {
-        ORB_LOG_ERROR("TGA picture of %u x %u does not fit in its %zu bytes", unsigned(header.width),
-                      unsigned(header.height), fileSize);
-        return false;
-    }
+    const bool mapped = header.isColourMapped();
+    image.allocate(header.width, header.height,
+                   mapped ? tgaFormat(header.colourMapEntryBits, false)
+                          : tgaFormat(header.depth, header.alphaBits != 0));
 
-    image.allocate(header.width, header.height, format);
-    const unsigned flags = Tga::TGA_IMAGE_DATA | (header.verticalFlag ? 0u : Tga::TGA_FLIP_ROWS);
-    return Tga::readScanlines(*reader, image.data.get(), 0, header.height, flags) == header.height;
+    // Stored bytes that are not the engine's are read aside and converted.
+    const bool inPlace = !mapped && header.depth != 15 && header.depth != 16;
+    std::vector<std::uint8_t> stored(inPlace ? 0 : std::size_t(header.width) * header.height * header.pixelSize());
+    const unsigned flags = Tga::TGA_IMAGE_DATA | (header.verticalFlag ? 0u : Tga::TGA_FLIP_ROWS) |
+                           (header.horizontalFlag ? Tga::TGA_FLIP_COLUMNS : 0u);
+    if (Tga::readScanlines(*reader, inPlace ? image.data.get() : stored.data(), 0, header.height, flags) !=
+        header.height)
+    {
+        ORB_LOG_ERROR("TGA '%s': its pixels end early", fileName);
+        return false;
+    }
+    if (mapped)
+        return applyColourMap(*reader, stored, image, fileName);
+    const unsigned pixelSize = getPixelSize(image.format);
+    for (std::size_t i = 0; i < stored.size() / 2; ++i)
+        convertTgaColour(stored.data() + i * 2, header.depth, image.format, image.data.get() + i * pixelSize);
+    return true;
 }
 
 bool ImageLoader::loadJPEG(ImageData& image, const std::uint8_t* fileData, std::size_t fileSize)

@@ -2,6 +2,7 @@
 
 #include "engine/internals/logger/testing/log_capture.h"
 #include "engine/internals/engine/tests/image_encoders.h"
+#include "engine/internals/tga/tga.h"
 
 #include <gtest/gtest.h>
 #include <png.h>
@@ -159,7 +160,12 @@ std::vector<DecodeCase> tgaCases()
     }
     TgaPicture mapped = tga(3, 2, 8, {0, 1, 2, 2, 1, 0});
     mapped.colourMap = {255, 0, 0, 0, 255, 0, 0, 0, 255};
-    cases.push_back({"colour map gives its indices", encodeTga(mapped), TF_L8, 3, 2, {0, 1, 2, 2, 1, 0}});
+    cases.push_back({"colour map gives its colours",
+                     encodeTga(mapped),
+                     TF_R8G8B8,
+                     3,
+                     2,
+                     {255, 0, 0, 0, 255, 0, 0, 0, 255, 0, 0, 255, 0, 255, 0, 255, 0, 0}});
     return cases;
 }
 
@@ -297,11 +303,96 @@ TEST(ImageLoaderTga, DecodesBothRowOrdersRunLengthAndColourMaps)
     }
 }
 
+TEST(ImageLoaderTga, EveryKindMatchesImageMagicksDecode)
+{
+    const std::pair<const char*, TextureFormat> cases[] = {
+        {"tga_mapped15", TF_R8G8B8},
+        {"tga_mapped16", TF_R8G8B8},
+        {"tga_mapped16_attribute_rle", TF_R8G8B8},
+        {"tga_mapped24", TF_R8G8B8},
+        {"tga_mapped24_rle", TF_R8G8B8},
+        {"tga_mapped32_rle_across_rows", TF_A8R8G8B8},
+        {"tga_grey8_rle", TF_L8},
+        {"tga_rgb15", TF_R8G8B8},
+        {"tga_rgb16", TF_R8G8B8},
+        {"tga_rgb16_rle", TF_R8G8B8},
+        {"tga_rgba16", TF_A8R8G8B8},
+        {"tga_rgba16_attribute", TF_A8R8G8B8},
+        {"tga_rgb24", TF_R8G8B8},
+        {"tga_rgb24_rle_across_rows", TF_R8G8B8},
+        {"tga_rgb24_right_to_left", TF_R8G8B8},
+        {"tga_rgba32_rle", TF_A8R8G8B8},
+        {"tga_rgba32_right_to_left_top", TF_A8R8G8B8},
+    };
+    for (const auto& [name, format] : cases)
+    {
+        const auto file = testPicture(std::string(name) + ".tga");
+        LogCapture::instance().clear();
+        ImageData image;
+        const bool loaded = ImageLoader::loadTGA(file.data(), file.size(), image, name);
+        EXPECT_TRUE(loaded) << name;
+        if (!loaded)
+            continue;
+        EXPECT_EQ(image.format, format) << name;
+        EXPECT_EQ(image.width, 8u) << name;
+        EXPECT_EQ(image.height, 8u) << name;
+        EXPECT_EQ(asRgba(image), testPicture(std::string(name) + ".rgba")) << name;
+        EXPECT_TRUE(LogCapture::instance().errors().empty()) << name;
+    }
+}
+
+TEST(ImageLoaderTga, RefusalIsOneLineNamingTheFile)
+{
+    const auto good = encodeTga(tga(3, 2, 24, std::vector<std::uint8_t>(18, 5)));
+    auto noPicture = good;
+    noPicture[2] = 0;
+    auto greySixteen = encodeTga(tga(1, 1, 16, {1, 2}));
+    greySixteen[2] = 3;
+    TgaPicture mapped = tga(2, 1, 8, {0, 3});
+    mapped.colourMap = {1, 2, 3, 4, 5, 6};
+    const auto indexOutside = encodeTga(mapped);
+    auto mapOfTwelveBits = encodeTga(mapped);
+    mapOfTwelveBits[7] = 12;
+    auto mapMissing = encodeTga(mapped);
+    mapMissing[1] = 0;
+    auto depthTwelve = good;
+    depthTwelve[16] = 12;
+    auto zeroWidth = good;
+    zeroWidth[12] = zeroWidth[13] = 0;
+    TgaPicture rle = tga(3, 2, 24, std::vector<std::uint8_t>(18, 7));
+    rle.runLength = true;
+    // A raw packet of 128 pixels of which two are there.
+    auto truncatedRle = encodeTga(rle);
+    truncatedRle.resize(Tga::HeaderSize);
+    truncatedRle.insert(truncatedRle.end(), {0x7F, 1, 2, 3, 4, 5, 6});
+
+    const std::pair<const char*, std::vector<std::uint8_t>> cases[] = {
+        {"no_picture.tga", noPicture},
+        {"grey_sixteen.tga", greySixteen},
+        {"index_outside.tga", indexOutside},
+        {"map_of_twelve_bits.tga", mapOfTwelveBits},
+        {"map_missing.tga", mapMissing},
+        {"depth_twelve.tga", depthTwelve},
+        {"zero_width.tga", zeroWidth},
+        {"truncated.tga", std::vector<std::uint8_t>(good.begin(), good.end() - 1)},
+        {"truncated_rle.tga", truncatedRle},
+        {"short_header.tga", std::vector<std::uint8_t>(good.begin(), good.begin() + 10)},
+    };
+    for (const auto& [name, file] : cases)
+    {
+        LogCapture::instance().clear();
+        ImageData image;
+        EXPECT_FALSE(ImageLoader::loadTGA(file.data(), file.size(), image, name)) << name;
+        EXPECT_EQ(LogCapture::instance().errors().size(), 1u) << name;
+        EXPECT_EQ(LogCapture::instance().count(std::string("TGA '") + name + "': "), 1u) << name;
+        EXPECT_FALSE(LogCapture::instance().hasNoEntry()) << name;
+    }
+}
+
 TEST(ImageLoaderTga, RejectsWhatItCannotDecodeSafely)
 {
     const auto good = encodeTga(tga(3, 2, 24, std::vector<std::uint8_t>(18, 5)));
 
-    TgaPicture sixteen = tga(2, 1, 16, {1, 2, 3, 4});
     auto zeroWidth = good;
     zeroWidth[12] = zeroWidth[13] = 0;
     auto zeroHeight = good;
@@ -318,7 +409,6 @@ TEST(ImageLoaderTga, RejectsWhatItCannotDecodeSafely)
     rleTooShortForItsSize[14] = 200; // 200 lines cannot fit in two packets
 
     const std::pair<const char*, std::vector<std::uint8_t>> cases[] = {
-        {"16-bit", encodeTga(sixteen)},
         {"zero width", zeroWidth},
         {"zero height", zeroHeight},
         {"larger than the file", oversized},

@@ -138,9 +138,9 @@ void TextureFramePlainDX::updateFromDDSImpl(const std::uint8_t* data, std::uint3
     // refuses a file.
     static constexpr std::uint8_t pngSignature[] = {0x89, 'P', 'N', 'G', '\r', '\n', 0x1A, '\n'};
     const bool png = dataSize >= sizeof pngSignature && std::memcmp(data, pngSignature, sizeof pngSignature) == 0;
-    const bool decoded =
-        png ? ImageLoader::loadPNG(data, dataSize, image, getName().text.c_str())
-            : ImageLoader::loadJPEG(image, data, dataSize) || ImageLoader::loadTGA(data, dataSize, image);
+    const bool decoded = png ? ImageLoader::loadPNG(data, dataSize, image, getName().text.c_str())
+                             : ImageLoader::loadJPEG(image, data, dataSize) ||
+                                   ImageLoader::loadTGA(data, dataSize, image, getName().text.c_str());
     if (!decoded)
     {
         ORB_LOG_ERROR("DX Texture '%s' wasn't loaded for a some reason", getName().text.c_str());

@@ -199,7 +199,7 @@ bool DXTextureLoaderTGA::loadImage(ImageData& imageData)
 {
     std::size_t size = 0;
     const auto file = PhysFsExt::bufferFromFile(path_.c_str(), size);
-    return file && ImageLoader::loadTGA(file.get(), size, imageData);
+    return file && ImageLoader::loadTGA(file.get(), size, imageData, path_.c_str());
 }
 
 bool DXTextureLoaderPNG::loadImage(ImageData& imageData)

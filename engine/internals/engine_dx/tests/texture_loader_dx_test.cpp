@@ -139,6 +139,20 @@ TEST_F(TextureLoaderTest, FormatsAndAlphaMasks)
     EXPECT_EQ(plainFrame(*load("opaque"))->getValidatedFormat(), TF_R8G8B8);
 }
 
+TEST_F(TextureLoaderTest, ARefusedTgaIsNamedInItsOneLine)
+{
+    TestImages::TgaPicture mapped;
+    mapped.width = 2;
+    mapped.height = 1;
+    mapped.depth = 8;
+    mapped.colourMap = {1, 2, 3};
+    mapped.topDownPixels = {0, 5};
+    write("outside_map.tga", TestImages::encodeTga(mapped));
+    LogCapture::instance().clear();
+    EXPECT_EQ(load("outside_map")->getCore(), nullptr);
+    EXPECT_EQ(LogCapture::instance().count("TGA '/loader/outside_map.tga': colour index 5 lies outside its map"), 1u);
+}
+
 TEST_F(TextureLoaderTest, FailedLoadsShowTheDefaultTexture)
 {
     write("damaged.png", std::vector<std::uint8_t>{0x89, 'P', 'N', 'G', 0, 1, 2, 3});

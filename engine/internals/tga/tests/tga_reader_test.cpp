@@ -128,20 +128,58 @@ TEST(TgaReader, HeaderErrors)
     }
 }
 
-TEST(TgaReader, RunLengthPacketIsDroppedAtTheEndOfALine)
+TEST(TgaReader, RunLengthPacketGoesOnIntoTheNextLine)
 {
-    // 2x2 grey: a run of 3 pixels of 7 covers line 0 and would spill into
-    // line 1, which must start with its own packet (a raw one here).
-    auto bytes = header(11, 2, 2, 8);
-    const std::uint8_t pixels[] = {0x82, 7, 0x01, 4, 5};
+    // 2x3 grey: a run of 3 pixels of 7 covers line 0 and the start of line
+    // 1, a raw packet the rest of line 1 and line 2.
+    auto bytes = header(11, 2, 3, 8);
+    const std::uint8_t pixels[] = {0x82, 7, 0x02, 4, 5, 6};
     bytes.insert(bytes.end(), std::begin(pixels), std::end(pixels));
     OpenedReader opened(bytes);
     ASSERT_EQ(Tga::readHeader(*opened.reader), Tga::TGA_OK);
 
-    std::uint8_t buffer[4] = {};
-    ASSERT_EQ(Tga::readScanlines(*opened.reader, buffer, 0, 2, Tga::TGA_IMAGE_DATA), 2u);
-    EXPECT_EQ(std::vector<std::uint8_t>(buffer, buffer + 4), (std::vector<std::uint8_t>{7, 7, 4, 5}));
+    std::uint8_t buffer[6] = {};
+    ASSERT_EQ(Tga::readScanlines(*opened.reader, buffer, 0, 3, Tga::TGA_IMAGE_DATA), 3u);
+    EXPECT_EQ(std::vector<std::uint8_t>(buffer, buffer + 6), (std::vector<std::uint8_t>{7, 7, 7, 4, 5, 6}));
     EXPECT_EQ(opened.reader->header.imageType, 3) << "the header now describes uncompressed data";
+}
+
+TEST(TgaReader, FlippedColumnsReverseThePixelsOfEachLine)
+{
+    auto bytes = header(2, 3, 1, 16, 0x30);
+    const std::uint8_t pixels[] = {1, 2, 3, 4, 5, 6};
+    bytes.insert(bytes.end(), std::begin(pixels), std::end(pixels));
+    OpenedReader opened(bytes);
+    ASSERT_EQ(Tga::readHeader(*opened.reader), Tga::TGA_OK);
+    EXPECT_TRUE(opened.reader->header.horizontalFlag);
+
+    std::uint8_t buffer[6] = {};
+    ASSERT_EQ(Tga::readScanlines(*opened.reader, buffer, 0, 1, Tga::TGA_IMAGE_DATA | Tga::TGA_FLIP_COLUMNS), 1u);
+    EXPECT_EQ(std::vector<std::uint8_t>(buffer, buffer + 6), (std::vector<std::uint8_t>{5, 6, 3, 4, 1, 2}));
+}
+
+TEST(TgaReader, ColourMapIsReadAndSkippedBeforeThePixels)
+{
+    // Two 15-bit entries take two bytes each.
+    auto bytes = header(1, 2, 1, 8, 0x20, 1);
+    bytes[5] = 2;
+    bytes[7] = 15;
+    const std::uint8_t rest[] = {0x1F, 0x00, 0xE0, 0x03, 1, 0};
+    bytes.insert(bytes.end(), std::begin(rest), std::end(rest));
+    OpenedReader opened(bytes);
+    ASSERT_EQ(Tga::readHeader(*opened.reader), Tga::TGA_OK);
+    EXPECT_EQ(opened.reader->header.pixelDataOffset(), 22u);
+
+    std::uint8_t entries[4] = {};
+    ASSERT_EQ(Tga::readColourMap(*opened.reader, entries), Tga::TGA_OK);
+    EXPECT_EQ(std::vector<std::uint8_t>(entries, entries + 4), (std::vector<std::uint8_t>{0x1F, 0x00, 0xE0, 0x03}));
+    std::uint8_t indices[2] = {};
+    ASSERT_EQ(Tga::readScanlines(*opened.reader, indices, 0, 1, Tga::TGA_IMAGE_DATA), 1u);
+    EXPECT_EQ(std::vector<std::uint8_t>(indices, indices + 2), (std::vector<std::uint8_t>{1, 0}));
+
+    OpenedReader cut(std::vector<std::uint8_t>(bytes.begin(), bytes.begin() + 20));
+    ASSERT_EQ(Tga::readHeader(*cut.reader), Tga::TGA_OK);
+    EXPECT_EQ(Tga::readColourMap(*cut.reader, entries), Tga::TGA_READ_FAIL);
 }
 
 TEST(TgaReader, FlippedRowsAndChannelSwap)
@@ -181,15 +219,19 @@ TEST(TgaReader, LinesBeyondThePictureAreRefused)
     EXPECT_EQ(Tga::readScanlines(*opened.reader, buffer, 1, 2, Tga::TGA_IMAGE_DATA), 0u);
 }
 
-TEST(TgaReader, SixteenBitLinesAreNotSupported)
+TEST(TgaReader, FifteenAndSixteenBitLinesKeepTheirTwoBytes)
 {
-    auto bytes = header(2, 1, 1, 16);
-    bytes.insert(bytes.end(), {1, 2});
-    OpenedReader opened(bytes);
-    ASSERT_EQ(Tga::readHeader(*opened.reader), Tga::TGA_OK);
-    std::uint8_t buffer[2] = {};
-    EXPECT_EQ(Tga::readScanlines(*opened.reader, buffer, 0, 1, Tga::TGA_IMAGE_DATA), 0u);
-    EXPECT_EQ(opened.reader->lastError, Tga::TGA_SEEK_FAIL);
+    for (std::uint8_t depth : {15, 16})
+    {
+        auto bytes = header(2, 2, 1, depth);
+        bytes.insert(bytes.end(), {1, 2, 3, 4});
+        OpenedReader opened(bytes);
+        ASSERT_EQ(Tga::readHeader(*opened.reader), Tga::TGA_OK);
+        std::uint8_t buffer[4] = {};
+        EXPECT_EQ(Tga::readScanlines(*opened.reader, buffer, 0, 1, Tga::TGA_IMAGE_DATA), 1u) << int(depth);
+        EXPECT_EQ(std::vector<std::uint8_t>(buffer, buffer + 4), (std::vector<std::uint8_t>{1, 2, 3, 4})) << int(depth);
+        EXPECT_EQ(opened.reader->lastError, Tga::TGA_OK);
+    }
 }
 
 TEST(TgaReader, ErrorTexts)

@@ -1,5 +1,5 @@
 // Writes the video player's seed corpus with the test encoder:
-//   g++ -std=c++20 -I../.. make_video_seeds.cpp ../tests/theora_test_video.cpp -ltheoraenc -ltheoradec -logg
+//   g++ -std=c++20 -I../../../.. make_video_seeds.cpp ../tests/theora_test_video.cpp -ltheoraenc -ltheoradec -logg
 //   ./a.out video_corpus
 #include "engine/internals/video/tests/theora_test_video.h"
 
@@ -10,11 +10,15 @@
 namespace
 {
 
-void save(const std::string& path, const TheoraTestVideo::Clip& clip)
+void save(const std::string& path, const std::vector<std::uint8_t>& bytes)
 {
-    const std::vector<std::uint8_t> bytes = TheoraTestVideo::encode(clip);
     std::ofstream(path, std::ios::binary)
         .write(reinterpret_cast<const char*>(bytes.data()), std::streamsize(bytes.size()));
+}
+
+void save(const std::string& path, const TheoraTestVideo::Clip& clip)
+{
+    save(path, TheoraTestVideo::encode(clip));
 }
 
 } // namespace
@@ -44,5 +48,11 @@ int main(int argc, char** argv)
     muxed.otherStream = true;
     muxed.frames = 2;
     save(folder + "/muxed.ogv", muxed);
+
+    // Identification headers the decoder refuses: a frame rate of 0, a
+    // picture past its frame's edge.
+    const std::vector<std::uint8_t> good = TheoraTestVideo::encode(marked);
+    save(folder + "/frame_rate_0.ogv", TheoraTestVideo::withInfoHeaderBytes(good, 22, {0, 0, 0, 0}));
+    save(folder + "/picture_past_edge.ogv", TheoraTestVideo::withInfoHeaderBytes(good, 20, {8}));
     return 0;
 }

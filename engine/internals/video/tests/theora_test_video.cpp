@@ -3,6 +3,7 @@
 #include <ogg/ogg.h>
 #include <theora/theoraenc.h>
 
+#include <algorithm>
 #include <cmath>
 #include <cstring>
 #include <stdexcept>
@@ -165,6 +166,30 @@ std::vector<std::uint8_t> encode(const Clip& clip)
     ogg_stream_clear(&other);
     th_encode_free(encoder);
     return out;
+}
+
+std::vector<std::uint8_t> withInfoHeaderBytes(std::vector<std::uint8_t> file, std::size_t offset,
+                                              const std::vector<std::uint8_t>& bytes)
+{
+    constexpr std::size_t fixedHeader = 27;
+    if (file.size() < fixedHeader || std::memcmp(file.data(), "OggS", 4) != 0)
+        throw std::runtime_error("the video does not start with a page");
+    const std::size_t segments = file[fixedHeader - 1];
+    const std::size_t headerSize = fixedHeader + segments;
+    std::size_t bodySize = 0;
+    for (std::size_t i = 0; i < segments; ++i)
+        bodySize += file[fixedHeader + i];
+    if (offset + bytes.size() > bodySize || headerSize + bodySize > file.size())
+        throw std::runtime_error("the bytes lie beyond the first page");
+    std::copy(bytes.begin(), bytes.end(), file.begin() + std::ptrdiff_t(headerSize + offset));
+
+    ogg_page page;
+    page.header = file.data();
+    page.header_len = long(headerSize);
+    page.body = file.data() + headerSize;
+    page.body_len = long(bodySize);
+    ogg_page_checksum_set(&page);
+    return file;
 }
 
 } // namespace TheoraTestVideo

@@ -36,6 +36,11 @@ struct Clip
 
 std::vector<std::uint8_t> encode(const Clip& clip);
 
+// The file with bytes of its identification header (the first page's
+// packet) replaced from `offset` on, its page's checksum made right again.
+std::vector<std::uint8_t> withInfoHeaderBytes(std::vector<std::uint8_t> file, std::size_t offset,
+                                              const std::vector<std::uint8_t>& bytes);
+
 // A frame whose every pixel tells its index: luma 16 + 8 × index.
 Yuv frameMarker(int frame);
 // The index of the marker drawn in this grey (the nearest one): the player

@@ -190,6 +190,47 @@ TEST_F(VideoPlayerTest, FilesThatAreNoVideoFailTheirStart)
     EXPECT_TRUE(LogCapture::instance().hasNoEntry());
 }
 
+// The decoder refuses these headers; the start used to search the file to
+// its end for another and fail with a debug check.
+TEST_F(VideoPlayerTest, ATheoraHeaderTheDecoderRefusesIsRefusedInWords)
+{
+    const std::vector<std::uint8_t> good = TheoraTestVideo::encode(markedFrames(1));
+    struct Case
+    {
+        const char* what;
+        std::size_t offset; // in the identification header
+        std::vector<std::uint8_t> bytes;
+        const char* error;
+    };
+    const Case cases[] = {
+        {"frame rate numerator 0", 22, {0, 0, 0, 0}, "frame rate 0"},
+        {"frame rate denominator 0", 26, {0, 0, 0, 0}, "frame rate 0"},
+        {"picture moved right past the frame", 20, {8}, "picture past its frame's edge"},
+        {"picture taller than the frame", 17, {0, 0, 17}, "picture past its frame's edge"},
+        {"frames of no width", 10, {0, 0}, "frames of no size"},
+    };
+    for (const Case& c : cases)
+    {
+        LogCapture::instance().clear();
+        boost::intrusive_ptr<VideoPlayer> player(new VideoPlayer);
+        try
+        {
+            player->init(files_.add("refused.ogv", TheoraTestVideo::withInfoHeaderBytes(good, c.offset, c.bytes)),
+                         false);
+            ADD_FAILURE() << c.what << ": started";
+        }
+        catch (const std::runtime_error& error)
+        {
+            EXPECT_STREQ(error.what(), c.error) << c.what;
+        }
+        EXPECT_FALSE(LogCapture::instance().hasNoEntry()) << c.what;
+        EXPECT_EQ(player->readData(buffer_.data(), buffer_.size(), 0.1f), 0u) << c.what;
+    }
+    EXPECT_NO_THROW(VideoPlayer().init(
+        files_.add("unchanged.ogv", TheoraTestVideo::withInfoHeaderBytes(good, 22, {0, 0, 0, 25})), false))
+        << "the same rate written again";
+}
+
 TEST_F(VideoPlayerTest, AMissingFileLeavesThePlayerUninitialised)
 {
     VideoPlayer player;

@@ -234,9 +234,9 @@ TEST_F(Fixture, ADamagedVideoIsLoggedOnceByNameAndEndsItsCutscene)
     }
 }
 
-// Videos the player cannot show by their format are refused with one clear
-// line: the failed internal check that came with it made a limit of the data
-// look like a fault of the program.
+// Videos the player cannot show by their format, and headers the decoder
+// refuses, are refused with one clear line: the failed internal check that
+// came with it made a limit of the data look like a fault of the program.
 TEST_F(Fixture, AVideoRefusedForItsFormatLogsOneLineNamingItAndNoFailedCheck)
 {
     Clip fullChroma = TheoraTestVideo::markedFrames(2);
@@ -244,24 +244,29 @@ TEST_F(Fixture, AVideoRefusedForItsFormatLogsOneLineNamingItAndNoFailedCheck)
     Clip tooLarge;
     tooLarge.width = 1040;
     tooLarge.height = 768;
+    const std::vector<std::uint8_t> marked = TheoraTestVideo::encode(TheoraTestVideo::markedFrames(2));
     struct Case
     {
         const char* what;
-        Clip clip;
+        std::vector<std::uint8_t> bytes;
         const char* logged;
     };
     const Case cases[] = {
-        {"chroma at every pixel", fullChroma,
+        {"chroma at every pixel", TheoraTestVideo::encode(fullChroma),
          "video 'videos/refused.ogv' cannot be played: video frames are not 4:2:0"},
-        {"a picture beyond the buffer", tooLarge,
+        {"a picture beyond the buffer", TheoraTestVideo::encode(tooLarge),
          "video 'videos/refused.ogv' cannot be played: video pictures of 1040 x 768 do not fit 3145728 bytes"},
+        {"a frame rate of 0", TheoraTestVideo::withInfoHeaderBytes(marked, 22, {0, 0, 0, 0}),
+         "video 'videos/refused.ogv' cannot be played: frame rate 0"},
+        {"a picture past its frame", TheoraTestVideo::withInfoHeaderBytes(marked, 20, {8}),
+         "video 'videos/refused.ogv' cannot be played: picture past its frame's edge"},
     };
     for (const Case& test : cases)
     {
         SCOPED_TRACE(test.what);
         core_.reset();
         LogCapture::instance().clear();
-        open("refused.ogv", test.clip);
+        core_ = std::make_unique<VideoCutsceneCore>(*image_, files_.add("refused.ogv", test.bytes), true, false);
         EXPECT_EQ(LogCapture::instance().errors(), std::vector<std::string>{test.logged});
         EXPECT_FALSE(LogCapture::instance().hasNoEntry());
         EXPECT_EQ(core_->update(0.0f), CutsceneCore::FinishWithSkipScript);
