@@ -1,6 +1,7 @@
 #include "engine/internals/sound_al/ogg_whole_decoder.h"
 
 #include "engine/internals/sound_al/ogg_chain_reader.h"
+#include "engine/internals/sound_al/ogg_codec_names.h"
 #include "engine/internals/sound_al/ogg_memory_reader.h"
 
 #include "engine/internals/logger/logger.h"
@@ -40,7 +41,10 @@ std::optional<DecodedPcm> decodeWholeOgg(const char* name, const std::uint8_t* d
     callbacks.seek_func = nullptr;
     VorbisFile vorbis;
     if (ov_open_callbacks(&reader, &vorbis.file, nullptr, 0, callbacks) < 0)
+    {
+        ORB_LOG_ERROR("Error while decoding ogg file '%s': %s", name, describeOggCodecs(data, size).c_str());
         return std::nullopt;
+    }
     vorbis.open = true;
 
     try

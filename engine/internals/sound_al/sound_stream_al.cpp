@@ -78,11 +78,20 @@ SoundStreamAL::SoundStreamAL(PHYSFS_File* file, std::string name, bool looped)
         releaseAll();
         throw Exception("decoder");
     }
+    layout_ = VorbisChannelLayout::choose(chain_->channels(), SoundSystemAL::instance().multichannelFormats());
+    if (!layout_)
+    {
+        ORB_LOG_ERROR("SoundStreamAL: '%s' has %d channels, more than the %d that are played", name_.c_str(),
+                      chain_->channels(), VorbisChannelLayout::mostChannels);
+        releaseAll();
+        throw Exception("channels");
+    }
     decodeBuffer_ = std::make_unique<std::uint8_t[]>(decodeBufferSize);
     // Data that breaks off before any sound has nothing to play: refused
     // like a file that is no Ogg Vorbis, rather than ending at once every
     // time it is started.
-    const long first = chain_->read(reinterpret_cast<char*>(decodeBuffer_.get()), int(decodeBufferSize));
+    const long first = chain_->read(reinterpret_cast<char*>(decodeBuffer_.get()),
+                                    int(std::size_t(bufferCapacityFrames()) * decodedFrameBytes()));
     if (first < 0)
     {
         reportStop(first);
@@ -90,7 +99,7 @@ SoundStreamAL::SoundStreamAL(PHYSFS_File* file, std::string name, bool looped)
         throw Exception("damaged");
     }
     firstBytes_ = std::size_t(first);
-    roundDecodedFrames_ = first / std::int64_t(frameBytes());
+    roundDecodedFrames_ = first / std::int64_t(decodedFrameBytes());
     roundEnded_ = first == 0;
 }
 
@@ -127,11 +136,11 @@ void SoundStreamAL::releaseAll()
 
 bool SoundStreamAL::openDecoder()
 {
+    ++decoderOpenings_;
     if (ov_open_callbacks(file_, &vorbis_, nullptr, 0, fileCallbacks()) < 0)
         return false;
     decoderOpen_ = true;
     chain_.emplace(vorbis_);
-    channels_ = chain_->channels();
     rate_ = chain_->rate();
     return true;
 }
@@ -149,12 +158,17 @@ void SoundStreamAL::reportStop(long error)
 
 bool SoundStreamAL::reinit()
 {
+    roundEnded_ = false;
+    roundDecodedFrames_ = 0;
+    if (!roundPcm_.empty())
+    {
+        roundPcmAt_ = 0;
+        return true;
+    }
     PHYSFS_seek(file_, 0);
     chain_.reset();
     ov_clear(&vorbis_);
     decoderOpen_ = false;
-    roundEnded_ = false;
-    roundDecodedFrames_ = 0;
     if (!openDecoder())
     {
         // Named as in the constructor: this runs on the sound thread.
@@ -165,6 +179,16 @@ bool SoundStreamAL::reinit()
     return true;
 }
 
+long SoundStreamAL::readRound(std::uint8_t* destination, std::size_t bytes)
+{
+    if (roundPcm_.empty())
+        return chain_->read(reinterpret_cast<char*>(destination), int(bytes));
+    const std::size_t count = std::min(bytes, roundPcm_.size() - roundPcmAt_);
+    std::memcpy(destination, roundPcm_.data() + roundPcmAt_, count);
+    roundPcmAt_ += count;
+    return long(count);
+}
+
 std::size_t SoundStreamAL::fill(bool& dataEnded)
 {
     // The constructor's read begins the first fill.
@@ -172,7 +196,9 @@ std::size_t SoundStreamAL::fill(bool& dataEnded)
     // A looped file that yields nothing after a restart would restart for ever.
     bool restartedWithoutData = false;
     dataEnded = false;
-    while (filled < decodeBufferSize)
+    // Whole frames only: vorbisfile refuses room for less than one.
+    const std::size_t room = std::size_t(bufferCapacityFrames()) * decodedFrameBytes();
+    while (filled < room)
     {
         if (roundEnded_)
         {
@@ -184,12 +210,11 @@ std::size_t SoundStreamAL::fill(bool& dataEnded)
             restartedWithoutData = true;
             continue;
         }
-        const long got =
-            chain_->read(reinterpret_cast<char*>(decodeBuffer_.get() + filled), int(decodeBufferSize - filled));
+        const long got = readRound(decodeBuffer_.get() + filled, room - filled);
         if (got > 0)
         {
             filled += std::size_t(got);
-            roundDecodedFrames_ += got / std::int64_t(frameBytes());
+            roundDecodedFrames_ += got / std::int64_t(decodedFrameBytes());
             restartedWithoutData = false;
             continue;
         }
@@ -198,12 +223,21 @@ std::size_t SoundStreamAL::fill(bool& dataEnded)
         roundEnded_ = true;
         if (!roundFrames_)
             roundFrames_ = roundDecodedFrames_;
+        // The whole round is in this buffer from its start.
+        const std::size_t roundBytes = std::size_t(roundDecodedFrames_) * decodedFrameBytes();
+        if (looped_ && roundPcm_.empty() && roundBytes > 0 && roundBytes == filled)
+            roundPcm_.assign(decodeBuffer_.get(), decodeBuffer_.get() + filled);
         // Short rounds pack a buffer; a long one ends its buffer, so that the
         // queue can be cut where it ends.
-        if (looped_ && filled > 0 && std::size_t(*roundFrames_) * frameBytes() >= decodeBufferSize)
+        if (looped_ && filled > 0 && *roundFrames_ >= bufferCapacityFrames())
             break;
     }
-    return filled;
+    return layout_->convert(decodeBuffer_.get(), filled / decodedFrameBytes());
+}
+
+std::int64_t SoundStreamAL::bufferCapacityFrames() const
+{
+    return std::int64_t(decodeBufferSize / std::max(frameBytes(), decodedFrameBytes()));
 }
 
 bool SoundStreamAL::sourcePlayingOrPaused() const
@@ -227,8 +261,7 @@ int SoundStreamAL::sourceInt(int what) const
 
 void SoundStreamAL::upload(int index, const std::uint8_t* data, std::size_t bytes)
 {
-    const ALenum format = channels_ > 1 ? AL_FORMAT_STEREO16 : AL_FORMAT_MONO16;
-    alBufferData(buffers_[std::size_t(index)], format, data, ALsizei(bytes), ALsizei(rate_));
+    alBufferData(buffers_[std::size_t(index)], layout_->format(), data, ALsizei(bytes), ALsizei(rate_));
     bufferFrames_[std::size_t(index)] = std::int64_t(bytes / frameBytes());
     queue(index);
 }
@@ -299,7 +332,7 @@ void SoundStreamAL::endWithTheRoundPlaying()
         return;
     // A short round is decoded again whole before the source is held, so
     // that it is held only for a moment: its rest replaces the queue.
-    const bool shortRound = std::size_t(round) * frameBytes() <= decodeBufferSize;
+    const bool shortRound = round <= bufferCapacityFrames();
     std::size_t decoded = 0;
     bool dataEnded = false;
     if (shortRound && reinit())

@@ -2,6 +2,7 @@
 
 #include "engine/internals/sound/sound_stream.h"
 #include "engine/internals/sound_al/ogg_chain_reader.h"
+#include "engine/internals/sound_al/vorbis_channel_layout.h"
 
 #include <vorbis/vorbisfile.h>
 
@@ -12,6 +13,7 @@
 #include <optional>
 #include <stdexcept>
 #include <string>
+#include <vector>
 
 class LoggerPrefix;
 struct PHYSFS_File;
@@ -49,6 +51,9 @@ public:
     float secondsUntilNeeded() const override;
 
     std::optional<std::uint32_t> getSource() const { return source_; }
+    // Once at the start, and once for every pass through a looped file too
+    // long to be repeated from memory.
+    int decoderOpenings() const { return decoderOpenings_; }
 
 private:
     // The class and the stream's name before its log lines.
@@ -58,6 +63,8 @@ private:
     void reportStop(long error);
     // Back to the start of the file for looping.
     bool reinit();
+    // The next bytes of the round: from memory once a short round is held.
+    long readRound(std::uint8_t* destination, std::size_t bytes);
     // Decodes into the decode buffer; sets dataEnded when the data ran out.
     // A round at least as long as the buffer ends its buffer.
     std::size_t fill(bool& dataEnded);
@@ -72,7 +79,11 @@ private:
     // Queues the buffer with the data it holds.
     void queue(int index);
     std::int64_t queuedFrames() const;
-    std::size_t frameBytes() const { return std::size_t(2 * std::max(channels_, 1)); }
+    // Of the data uploaded, and of the data decoded before it is laid out.
+    std::size_t frameBytes() const { return 2 * std::size_t(layout_->outputChannels()); }
+    std::size_t decodedFrameBytes() const { return 2 * std::size_t(layout_->inputChannels()); }
+    // The frames one refill holds, decoded and laid out in the one buffer.
+    std::int64_t bufferCapacityFrames() const;
     int sourceInt(int what) const;
     void applyGain();
     bool sourcePlayingOrPaused() const;
@@ -99,6 +110,12 @@ private:
     std::int64_t roundDecodedFrames_ = 0;
     // The data has ended and the decoder has not started over yet.
     bool roundEnded_ = false;
+    // A looped round that fits a buffer, decoded once and then repeated from
+    // here: reopening the decoder for every pass of a tiny file held the
+    // sound thread for minutes.
+    std::vector<std::uint8_t> roundPcm_;
+    std::size_t roundPcmAt_ = 0;
+    int decoderOpenings_ = 0;
     std::unique_ptr<std::uint8_t[]> decodeBuffer_;
     // Decoded by the constructor, at the start of the decode buffer.
     std::size_t firstBytes_ = 0;
@@ -106,7 +123,7 @@ private:
     std::optional<std::uint32_t> source_;
     OggVorbis_File vorbis_{};
     bool decoderOpen_ = false;
-    int channels_ = 0;
+    std::optional<VorbisChannelLayout> layout_;
     long rate_ = 0;
     // Over vorbis_ while it is open.
     std::optional<OggChainReader> chain_;

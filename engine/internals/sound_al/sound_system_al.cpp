@@ -6,6 +6,7 @@
 #include "engine/internals/sound_al/sound_inst_al.h"
 #include "engine/internals/sound_al/sound_loader_ogg.h"
 #include "engine/internals/sound_al/sound_stream_al.h"
+#include "engine/internals/sound_al/vorbis_channel_layout.h"
 
 #include "engine/internals/sound/dummy_sound_core.h"
 #include "engine/internals/sound/sound_man.h"
@@ -71,6 +72,8 @@ SoundSystemAL::SoundSystemAL(AlDeviceOpener& opener)
 
     pool_.fill();
     ORB_LOG_DEBUG("OpenAL: %d sources pooled", int(pool_.size()));
+    formats_ = MultichannelFormats::ofCurrentContext();
+    ORB_LOG_DEBUG("OpenAL: %s", formats_.describe().c_str());
     SoundMan::instance()->addLoaderFactory(std::make_unique<ExtensionResourceLoaderFactory<SoundLoaderOgg>>(".ogg"));
     available_ = true;
 
@@ -169,11 +172,21 @@ std::unique_ptr<SoundAL> SoundSystemAL::loadFromOgg(const char* name, const std:
     {
         return nullptr;
     }
-    const std::optional<DecodedPcm> pcm = decodeWholeOgg(name, bytes, size);
+    std::optional<DecodedPcm> pcm = decodeWholeOgg(name, bytes, size);
     if (!pcm)
         return nullptr;
-    const ALenum format = pcm->channels == 1 ? AL_FORMAT_MONO16 : AL_FORMAT_STEREO16;
-    alBufferData(sound->getBuffer(), format, pcm->bytes.data(), ALsizei(pcm->bytes.size()), ALsizei(pcm->rate));
+    const std::optional<VorbisChannelLayout> layout = VorbisChannelLayout::choose(pcm->channels, formats_);
+    if (!layout)
+    {
+        ORB_LOG_ERROR("Error while decoding ogg file '%s': it has %d channels, more than the %d that are played", name,
+                      pcm->channels, VorbisChannelLayout::mostChannels);
+        return nullptr;
+    }
+    const std::size_t frames = pcm->bytes.size() / (std::size_t(pcm->channels) * 2);
+    pcm->bytes.resize(frames * std::size_t(std::max(layout->inputChannels(), layout->outputChannels())) * 2);
+    pcm->bytes.resize(layout->convert(pcm->bytes.data(), frames));
+    alBufferData(sound->getBuffer(), layout->format(), pcm->bytes.data(), ALsizei(pcm->bytes.size()),
+                 ALsizei(pcm->rate));
     return sound;
 }
 

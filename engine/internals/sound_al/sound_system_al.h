@@ -2,6 +2,7 @@
 
 #include "engine/internals/sound/sound_system.h"
 #include "engine/internals/sound_al/al_device_opener.h"
+#include "engine/internals/sound_al/multichannel_formats.h"
 #include "engine/internals/sound_al/sound_inst_al.h"
 #include "engine/internals/sound_al/source_pool.h"
 
@@ -34,6 +35,9 @@ public:
     // Loader threads and the main thread. None when unavailable or broken.
     std::unique_ptr<SoundAL> loadFromOgg(const char* name, const std::uint8_t* bytes, std::size_t size);
 
+    // Settled at start-up, read by loader and sound threads.
+    const MultichannelFormats& multichannelFormats() const { return formats_; }
+
     std::optional<std::uint32_t> acquireSource() { return pool_.acquire(); }
     void releaseSource(std::uint32_t source) { pool_.release(source); }
     std::size_t pooledSourceCount() const { return pool_.size(); }
@@ -52,6 +56,7 @@ private:
     ALCdevice* device_ = nullptr;
     ALCcontext* context_ = nullptr;
     SourcePool pool_;
+    MultichannelFormats formats_;
     bool available_ = false;
     boost::intrusive::list<SoundInstAL, boost::intrusive::base_hook<PlayingSoundHook>,
                            boost::intrusive::constant_time_size<false>>

@@ -29,7 +29,7 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
         .write(reinterpret_cast<const char*>(data), std::streamsize(size));
 
     // A played-through stream decodes the whole input into its three buffers;
-    // a looped one fills one buffer, starting the file over as often as it takes.
+    // a looped one fills them with as many rounds of it as they hold.
     for (const bool looped : {false, true})
     {
         const std::unique_ptr<SoundStream> stream = SoundSystem::instance().createStream("fuzz", looped);

@@ -319,6 +319,81 @@ TEST_F(SoundStreamTest, AChainedFileWhoseLinksDifferPlaysItsFirstLinkAndSaysSoBy
               1u);
 }
 
+// A stream of more than two channels was queued as stereo, at half its
+// speed or slower, and 5.1 stopped as "damaged" at the end of its first
+// buffer: vorbisfile refuses room for less than a frame. Now every frame of
+// every count Vorbis orders is queued, counted in the stream's own frames by
+// the offsets its held source takes.
+TEST_F(SoundStreamTest, EveryChannelCountVorbisOrdersQueuesItsFramesOnce)
+{
+    struct Case
+    {
+        std::string what;
+        std::string file;
+        ALint frames;
+    };
+    std::vector<Case> cases = {
+        {"quad", testFile("quad.ogg"), 17640},
+        {"5.1", testFile("surround51.ogg"), 17640},
+        {"7.1", testFile("surround71.ogg"), 17640},
+    };
+    for (int channels = 3; channels <= 8; ++channels)
+        cases.push_back(
+            {std::to_string(channels) + " channels", OggTestClips::toneFile(440, 0.5, channels, 22050), 11025});
+    // Longer than a buffer of 5.1: 43,690 frames.
+    cases.push_back({"5.1 over two buffers", OggTestClips::toneFile(440, 2.0, 6, 22050), 44100});
+    for (const Case& c : cases)
+    {
+        SCOPED_TRACE(c.what);
+        log().clear();
+        std::unique_ptr<SoundStream> stream = open("surround", c.file, false);
+        ASSERT_NE(stream, nullptr);
+        stream->pause();
+        ASSERT_TRUE(stream->update(1.0f));
+        const ALint here = sourceInt(*stream, AL_SAMPLE_OFFSET);
+        EXPECT_TRUE(takesOffset(*stream, c.frames - 1));
+        EXPECT_FALSE(takesOffset(*stream, c.frames));
+        ASSERT_TRUE(takesOffset(*stream, here));
+        EXPECT_TRUE(log().messagesAtLevel(3).empty());
+    }
+}
+
+TEST_F(SoundStreamTest, MoreChannelsThanVorbisOrdersAreRefusedByName)
+{
+    log().clear();
+    EXPECT_EQ(open("nine", testFile("nine.ogg"), false), nullptr);
+    EXPECT_EQ(log().messagesAtLevel(3).size(), 1u);
+    EXPECT_EQ(log().count("SoundStreamAL: 'music/nine' has 9 channels, more than the 8 that are played"), 1u);
+    EXPECT_EQ(system().pooledSourceCount(), 32u);
+}
+
+// A looped file shorter than a buffer reopened its decoder at every pass,
+// codebooks and all: a one-sample file held the first update for minutes,
+// and every stream on the thread waited. Now the round is decoded once and
+// repeated from memory.
+TEST_F(SoundStreamTest, AShortLoopIsDecodedOnce)
+{
+    struct Case
+    {
+        const char* what;
+        std::string file;
+    };
+    const Case cases[] = {
+        {"one sample", testFile("one_sample.ogg")},
+        // 441 stereo frames.
+        {"a 10 ms click", OggTestClips::encode(std::vector<std::int16_t>(882, 8000), 2, 44100)},
+    };
+    for (const Case& c : cases)
+    {
+        SCOPED_TRACE(c.what);
+        std::unique_ptr<SoundStream> stream = open("click", c.file, true);
+        ASSERT_NE(stream, nullptr);
+        ASSERT_TRUE(stream->update(1.0f));
+        EXPECT_EQ(sourceInt(*stream, AL_BUFFERS_QUEUED), 3);
+        EXPECT_EQ(dynamic_cast<SoundStreamAL&>(*stream).decoderOpenings(), 1);
+    }
+}
+
 TEST_F(SoundStreamTest, ALoopedFileWithoutAudioEnds)
 {
     std::unique_ptr<SoundStream> stream = open("empty", OggTestClips::encode({}, 2, 44100), true);

@@ -1,6 +1,7 @@
 #include "engine/internals/sound/tests/sound_test_world.h"
 
 #include "engine/internals/sound/dummy_sound_core.h"
+#include "engine/internals/sound/sound.h"
 #include "engine/internals/sound/sound_stream.h"
 #include "engine/internals/sound_al/ogg_memory_reader.h"
 #include "engine/internals/sound_al/ogg_whole_decoder.h"
@@ -187,6 +188,52 @@ TEST_F(LoadFromOgg, DecodesMonoAndStereoWhole)
     }
 }
 
+// More than two channels went into a stereo buffer: a quad clip lasted
+// twice as long, 7.1 four times. Each count Vorbis orders now fills the
+// device's layout of it (three and five padded into 5.1).
+TEST_F(LoadFromOgg, EveryChannelCountVorbisOrdersLastsAsLongAsItsFile)
+{
+    struct Case
+    {
+        std::string what;
+        std::string file;
+        int channels;
+        double seconds;
+    };
+    std::vector<Case> cases = {
+        {"quad", testFile("quad.ogg"), 4, 0.4},
+        {"5.1", testFile("surround51.ogg"), 6, 0.4},
+        {"7.1", testFile("surround71.ogg"), 8, 0.4},
+    };
+    const int alChannels[] = {0, 1, 2, 6, 4, 6, 6, 7, 8};
+    for (int channels = 1; channels <= 8; ++channels)
+        cases.push_back({std::to_string(channels) + " channels", OggTestClips::toneFile(440, 0.5, channels, 22050),
+                         alChannels[channels], 0.5});
+    for (const Case& c : cases)
+    {
+        SCOPED_TRACE(c.what);
+        log().clear();
+        std::unique_ptr<SoundAL> sound =
+            system().loadFromOgg("tone", reinterpret_cast<const std::uint8_t*>(c.file.data()), c.file.size());
+        ASSERT_NE(sound, nullptr);
+        ALint channels = 0;
+        alGetBufferi(sound->getBuffer(), AL_CHANNELS, &channels);
+        EXPECT_EQ(channels, c.channels);
+        EXPECT_FLOAT_EQ(sound->getLength(), float(c.seconds));
+        EXPECT_TRUE(log().messagesAtLevel(3).empty());
+    }
+}
+
+TEST_F(LoadFromOgg, MoreChannelsThanVorbisOrdersAreRefusedByName)
+{
+    const std::string clip = testFile("nine.ogg");
+    log().clear();
+    EXPECT_EQ(system().loadFromOgg("nine", reinterpret_cast<const std::uint8_t*>(clip.data()), clip.size()), nullptr);
+    EXPECT_EQ(log().messagesAtLevel(3).size(), 1u);
+    EXPECT_EQ(log().count("Error while decoding ogg file 'nine': it has 9 channels, more than the 8 that are played"),
+              1u);
+}
+
 TEST_F(LoadFromOgg, BrokenDataIsLoggedAndGivesNothing)
 {
     const std::string clip = OggTestClips::toneFile(440, 4.0);
@@ -209,10 +256,44 @@ TEST_F(LoadFromOgg, BrokenDataIsLoggedAndGivesNothing)
               nullptr);
     EXPECT_EQ(log().count("Error while decoding ogg file 'bad'"), 1u);
 
-    // Not Ogg at all: no stream to decode, nothing to say.
+    // Not Ogg at all: said in words too.
     const std::string text = "certainly not a sound";
+    log().clear();
     EXPECT_EQ(system().loadFromOgg("text", reinterpret_cast<const std::uint8_t*>(text.data()), text.size()), nullptr);
     EXPECT_EQ(decodeWholeOgg("text", reinterpret_cast<const std::uint8_t*>(text.data()), text.size()), std::nullopt);
+    EXPECT_EQ(log().count("Error while decoding ogg file 'text': it is no Ogg file"), 2u);
+}
+
+// An Ogg sound holding another codec, or video alone, was refused without a word.
+TEST_F(LoadFromOgg, AnOggSoundWithoutVorbisIsRefusedNamingItsCodec)
+{
+    struct Case
+    {
+        std::string name;
+        std::string bytes;
+        std::string said;
+    };
+    // A stream's beginning page alone.
+    const auto firstPage = [](const std::string& file) { return file.substr(0, file.find("OggS", 4)); };
+    const Case cases[] = {
+        {"opus", testFile("opus.ogg"), "it holds Opus, not Vorbis"},
+        {"flac", testFile("flac.ogg"), "it holds FLAC, not Vorbis"},
+        {"speex", testFile("speex.ogg"), "it holds Speex, not Vorbis"},
+        {"theora", testFile("theora.ogg"), "it holds Theora video, not Vorbis"},
+        {"both", firstPage(testFile("theora.ogg")) + testFile("opus.ogg"),
+         "it holds Theora video and Opus, not Vorbis"},
+        {"cut", firstPage(OggTestClips::toneFile(440, 0.1)), "its Vorbis headers are damaged"},
+    };
+    for (const Case& c : cases)
+    {
+        SCOPED_TRACE(c.name);
+        write("/sounds/" + c.name + ".ogg", c.bytes);
+        log().clear();
+        boost::intrusive_ptr<Sound> sound = SoundMan::instance()->loadResource("sounds/" + c.name);
+        EXPECT_EQ(&sound->getResourceCore(), SoundMan::instance()->getDefaultResourceCore());
+        EXPECT_EQ(log().messagesAtLevel(3),
+                  std::vector<std::string>{"Error while decoding ogg file '/sounds/" + c.name + "': " + c.said});
+    }
 }
 
 // Opening walked every chained link and lost memory inside libvorbisfile

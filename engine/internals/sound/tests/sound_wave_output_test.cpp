@@ -197,3 +197,110 @@ TEST_F(WaveOutputTest, AMutedThreadIsSilent)
     EXPECT_LT(loudest, 1e-3f);
 }
 }
+
+namespace
+{
+// Which side of the stereo mix a channel's tone should reach.
+enum class Side
+{
+    Left,
+    Right,
+    Both,
+};
+
+struct ChannelTone
+{
+    double frequency;
+    Side side;
+};
+
+// The files of tools/make-channel-sounds: a tone of its own in each channel.
+struct ChannelFile
+{
+    const char* name;
+    std::vector<ChannelTone> tones;
+};
+
+const std::vector<ChannelFile>& channelFiles()
+{
+    static const std::vector<ChannelFile> files = {
+        {"quad", {{400, Side::Left}, {600, Side::Right}, {800, Side::Left}, {1000, Side::Right}}},
+        {"surround51",
+         {{400, Side::Left}, {600, Side::Right}, {500, Side::Both}, {800, Side::Left}, {1000, Side::Right}}},
+        {"surround71",
+         {{400, Side::Left},
+          {600, Side::Right},
+          {500, Side::Both},
+          {800, Side::Left},
+          {1000, Side::Right},
+          {700, Side::Left},
+          {900, Side::Right}}},
+    };
+    return files;
+}
+
+// Every channel of a quad, 5.1 and 7.1 file is heard, for as long as the
+// file lasts, on its own side, played whole or streamed: they played as
+// stereo, at half to a quarter of their speed, or stopped as damaged, and
+// their channels landed out of order.
+TEST_F(WaveOutputTest, EveryChannelOfAMultichannelFileIsHeardOnItsSide)
+{
+    struct Play
+    {
+        const ChannelFile& file;
+        bool streamed;
+    };
+    const std::vector<ChannelFile>& files = channelFiles();
+    const Play plays[] = {{files[0], false}, {files[1], false}, {files[2], false}, {files[1], true}, {files[2], true}};
+    for (const ChannelFile& file : files)
+        write(std::string("/sounds/") + file.name + ".ogg", testFile(std::string(file.name) + ".ogg"));
+    {
+        SoundThread thread;
+        for (const Play& play : plays)
+        {
+            const std::string name = std::string("sounds/") + play.file.name;
+            std::unique_ptr<SoundInst> inst;
+            if (play.streamed)
+            {
+                ASSERT_NE(thread.playSound(name.c_str(), false, 0.0f), nullptr);
+            }
+            else
+            {
+                inst = SoundMan::instance()->loadResource(name)->createInst(thread);
+                inst->getCoreInst().play();
+            }
+            waitMixed(0.6);
+        }
+    }
+    const std::vector<float> left = finish();
+    const std::vector<float> right = readMix(1);
+    ASSERT_EQ(left.size(), right.size());
+    std::vector<float> louder(left.size());
+    for (std::size_t i = 0; i < left.size(); ++i)
+        louder[i] = std::max(std::fabs(left[i]), std::fabs(right[i]));
+    std::size_t from = 0;
+    for (const Play& play : plays)
+    {
+        SCOPED_TRACE(std::string(play.file.name) + (play.streamed ? " streamed" : " whole"));
+        const auto [begin, end] = soundRun(louder, from);
+        from = end;
+        ASSERT_GT(end, begin + 4000);
+        // 0.4 s.
+        EXPECT_NEAR(double(end - begin), 17640.0, 500.0);
+        for (const ChannelTone& tone : play.file.tones)
+        {
+            SCOPED_TRACE(tone.frequency);
+            const float l = toneLevel(left, begin + 1000, end - 1000, tone.frequency);
+            const float r = toneLevel(right, begin + 1000, end - 1000, tone.frequency);
+            const float heard = tone.side == Side::Left ? l : tone.side == Side::Right ? r : l + r;
+            EXPECT_GT(heard, 0.1f);
+            if (tone.side == Side::Left)
+                EXPECT_GT(l, 3 * r);
+            else if (tone.side == Side::Right)
+                EXPECT_GT(r, 3 * l);
+            else
+                EXPECT_NEAR(l / r, 1.0f, 0.2f);
+        }
+    }
+}
+}

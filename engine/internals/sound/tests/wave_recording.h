@@ -49,8 +49,8 @@ inline const bool waveWriterConfigured = [] {
     return true;
 }();
 
-// The left channel of the recording.
-inline std::vector<float> readMix()
+// One channel of the recording, 0 left and 1 right.
+inline std::vector<float> readMix(int channel = 0)
 {
     std::ifstream in(waveFile(), std::ios::binary);
     const std::string bytes((std::istreambuf_iterator<char>(in)), std::istreambuf_iterator<char>());
@@ -61,14 +61,14 @@ inline std::vector<float> readMix()
         std::memcpy(&size, bytes.data() + at + 4, 4);
         at += 8 + size;
     }
-    std::vector<float> left;
+    std::vector<float> samples;
     for (std::size_t i = at + 8; i + 4 <= bytes.size(); i += 4)
     {
         std::int16_t sample;
-        std::memcpy(&sample, bytes.data() + i, 2);
-        left.push_back(float(sample) / 32768.0f);
+        std::memcpy(&sample, bytes.data() + i + 2 * std::size_t(channel), 2);
+        samples.push_back(float(sample) / 32768.0f);
     }
-    return left;
+    return samples;
 }
 
 // The device's clock: the sound it has mixed so far, which is the recording's length.
@@ -150,6 +150,21 @@ public:
 private:
     std::atomic<std::int64_t> start_{-1};
 };
+
+// The amplitude of one frequency between begin and end, by Goertzel's filter.
+inline float toneLevel(const std::vector<float>& mix, std::size_t begin, std::size_t end, double frequency)
+{
+    const double coefficient = 2.0 * std::cos(2.0 * M_PI * frequency / 44100.0);
+    double previous = 0, beforeThat = 0;
+    for (std::size_t i = begin; i < end && i < mix.size(); ++i)
+    {
+        const double next = mix[i] + coefficient * previous - beforeThat;
+        beforeThat = previous;
+        previous = next;
+    }
+    const double power = previous * previous + beforeThat * beforeThat - coefficient * previous * beforeThat;
+    return float(2.0 * std::sqrt(std::max(power, 0.0)) / double(std::max<std::size_t>(end - begin, 1)));
+}
 
 inline float rms(const std::vector<float>& mix, std::size_t begin, std::size_t end)
 {
