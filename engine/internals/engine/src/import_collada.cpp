@@ -52,6 +52,14 @@ namespace
 constexpr float DegreesToRadians = 0.017453292f;
 constexpr std::size_t MaxTexChannels = 8;
 constexpr std::size_t MaxNodes = 65536;
+// A camera node is turned a quarter about X from the transform its document
+// gives it, whether placed or animated.
+constexpr float CameraTurn = 1.5707964f;
+
+bool isCamera(const SceneNode& node)
+{
+    return node.getType() == SNT_CameraPerspective || node.getType() == SNT_CameraOrtho;
+}
 
 // The DOM keeps process-wide state (its string table, the error handler),
 // so one document is handled at a time.
@@ -848,7 +856,7 @@ void Import::loadSceneNode(domNode& element, SceneNode& parent)
     if (camera)
     {
         Quaternion rotation = node->getRotation();
-        rotation.rotateAroundX(1.5707964f);
+        rotation.rotateAroundX(CameraTurn);
         node->setRotation(rotation);
     }
     nodeRecords_.push_back(std::move(record));
@@ -1843,8 +1851,11 @@ void Import::readChannel(domChannel& channel, std::size_t& keyless)
         for (std::size_t k = 0; k < times.size(); ++k)
         {
             const Placement placement = placementOf(convertMatrix(matrixFrom(values, k * 16)));
+            Quaternion rotation = placement.rotation;
+            if (isCamera(*record.sceneNode))
+                rotation.rotateAroundX(CameraTurn);
             positions->insertKey(placement.position, times[k], false);
-            rotations->insertKey(placement.rotation, times[k], false);
+            rotations->insertKey(rotation, times[k], false);
             if (dropped.empty() && !placement.dropped.empty())
                 dropped = placement.dropped;
             else if (dropped.empty() && std::abs(placement.scale - record.sceneNode->getScale()) >
@@ -1925,8 +1936,7 @@ void Import::buildAnimationSet(NodeRecord& record)
     else if (track(1) || track(2) || track(3))
     {
         const float s = angleSign();
-        const bool camera =
-            record.sceneNode->getType() == SNT_CameraPerspective || record.sceneNode->getType() == SNT_CameraOrtho;
+        const bool camera = isCamera(*record.sceneNode);
         std::array<boost::intrusive_ptr<AnimationKeysFloat>, 3> angles;
         for (int axis = 0; axis < 3; ++axis)
         {

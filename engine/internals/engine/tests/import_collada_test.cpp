@@ -1065,8 +1065,11 @@ TEST_F(ColladaImportTest, NestedAnimationsPlayHeldCurvedAndScaledKeysAsExported)
     SceneNode& lamp = node(*scene, "Lamp");
     ASSERT_EQ(cube.getAnimationController().getSlots().size(), 1u) << "animations inside a container";
     ASSERT_EQ(lamp.getAnimationController().getSlots().size(), 1u) << "animations two containers deep";
+    SceneNode& camera = node(*scene, "Camera");
+    const Quaternion cameraTurn = camera.getRotation();
     cube.getAnimationController().playAnimationSet(&onlySet(cube), false);
     lamp.getAnimationController().playAnimationSet(&onlySet(lamp), false);
+    camera.getAnimationController().playAnimationSet(&onlySet(camera), false);
 
     scene->update(0.25f);
     // The BEZIER ease turns 90 (3 s^2 - 2 s^3) degrees, where a line would give 22.5 (the engine's keys
@@ -1077,6 +1080,9 @@ TEST_F(ColladaImportTest, NestedAnimationsPlayHeldCurvedAndScaledKeysAsExported)
     // Halfway between two matrices that hold a scale of 2: a turn of 45 degrees, the scale kept.
     expectWorld(cube, inEngineAxes(translation(1, 0, 0) * rotation(0, 0, 1, 45) * scaling(2), "Z_UP"), "at 0.5 s",
                 0.01);
+
+    // A camera's keys turn it as its own transform does, looking down its -Z axis.
+    expectRotation(camera.getRotation(), cameraTurn, "a camera's keys");
 
     scene->update(1.0f);
     // The STEP key of 1 s holds until the key of 2 s.
