@@ -88,6 +88,8 @@ private:
         Vector3 position;
         std::map<int, Track> tracks;
         std::map<std::string, int> sids;
+        // The kinds of the rotate elements recorded, in document order.
+        std::vector<int> rotateKinds;
     };
 
     // Per skin vertex: four packed joint indices and influenceCount weights.
@@ -151,6 +153,8 @@ private:
     std::vector<ColladaDOM141::domAnimation*> animationsInOrder() const;
     void loadAnimations();
     void readChannel(ColladaDOM141::domChannel& channel, std::size_t& keyless);
+    bool eulerAnglesKeepRotateOrder(const NodeRecord& record) const;
+    AnimationPtr composedRotation(const NodeRecord& record) const;
     void buildAnimationSet(NodeRecord& record);
 
     std::string baseFolder_;

@@ -958,6 +958,7 @@ void Import::readTransform(domNode& element, NodeRecord& record, const std::stri
                 {
                     record.sids[rotate->getSid()] = kind;
                     record.rotation[kind] = angle;
+                    record.rotateKinds.push_back(kind);
                 }
             }
         }
@@ -1901,6 +1902,93 @@ void Import::readChannel(domChannel& channel, std::size_t& keyless)
     }
 }
 
+// Separate angles are applied about the engine's X, then Y, then Z axis:
+// they play the node's rotate elements only when those, applied last written
+// first, turn about engine axes in that order.
+bool Import::eulerAnglesKeepRotateOrder(const NodeRecord& record) const
+{
+    const std::array<int, 3> order = axisOrder(upAxis_);
+    int previous = 3;
+    for (int kind : record.rotateKinds)
+    {
+        if (order[kind] >= previous)
+            return false;
+        previous = order[kind];
+    }
+    return true;
+}
+
+// The recorded rotate elements composed in document order at every key time
+// and a few times between, as rotation keys in engine axes.
+AnimationPtr Import::composedRotation(const NodeRecord& record) const
+{
+    constexpr int StepsBetweenKeys = 4;
+    std::array<std::vector<FloatKey>, 3> keys;
+    std::vector<float> times;
+    for (int kind = 0; kind < 3; ++kind)
+    {
+        const auto it = record.tracks.find(1 + kind);
+        if (it == record.tracks.end())
+            continue;
+        for (const FloatKey& key : it->second.keys)
+            if (std::isfinite(key.time) && std::isfinite(key.value))
+                keys[std::size_t(kind)].push_back(key);
+        std::stable_sort(keys[std::size_t(kind)].begin(), keys[std::size_t(kind)].end(),
+                         [](const FloatKey& a, const FloatKey& b) { return a.time < b.time; });
+        for (const FloatKey& key : keys[std::size_t(kind)])
+            times.push_back(key.time);
+    }
+    std::sort(times.begin(), times.end());
+    times.erase(std::unique(times.begin(), times.end()), times.end());
+    if (times.empty())
+        times.push_back(0.0f);
+
+    // Radians about a document axis at time t: linear between keys, the end keys held beyond them.
+    const auto angleAt = [&](int kind, float t) {
+        const std::vector<FloatKey>& track = keys[std::size_t(kind)];
+        if (track.empty())
+            return record.rotation[kind];
+        const auto next = std::lower_bound(track.begin(), track.end(), t,
+                                           [](const FloatKey& key, float time) { return key.time < time; });
+        float degrees = 0.0f;
+        if (next == track.begin())
+            degrees = track.front().value;
+        else if (next == track.end())
+            degrees = track.back().value;
+        else
+        {
+            const FloatKey& before = *(next - 1);
+            const float span = next->time - before.time;
+            const float f = span > 0.0f ? (t - before.time) / span : 1.0f;
+            degrees = before.value + (next->value - before.value) * f;
+        }
+        return degrees * DegreesToRadians;
+    };
+    auto rotations = newKeys<Quaternion>();
+    const auto insertAt = [&](float t) {
+        Matrix44 local;
+        for (int kind : record.rotateKinds)
+        {
+            Vector3 axis;
+            (kind == 0 ? axis.x : kind == 1 ? axis.y : axis.z) = 1.0f;
+            local =
+                Matrix44::multiply(Matrix44::fromQuaternion(Quaternion::fromAxisAngle(axis, angleAt(kind, t))), local);
+        }
+        Quaternion rotation = normalized(convertMatrix(local).toQuaternion());
+        if (isCamera(*record.sceneNode))
+            rotation.rotateAroundX(CameraTurn);
+        rotations->insertKey(rotation, t, false);
+    };
+    for (std::size_t i = 0; i < times.size(); ++i)
+    {
+        insertAt(times[i]);
+        if (i + 1 < times.size())
+            for (int step = 1; step < StepsBetweenKeys; ++step)
+                insertAt(times[i] + (times[i + 1] - times[i]) * float(step) / float(StepsBetweenKeys));
+    }
+    return rotations;
+}
+
 void Import::buildAnimationSet(NodeRecord& record)
 {
     boost::intrusive_ptr<SceneNodeAnimationSet> set = new SceneNodeAnimationSet(CrcString(animationSetName_));
@@ -1932,6 +2020,10 @@ void Import::buildAnimationSet(NodeRecord& record)
     if (const Track* whole = track(0))
     {
         add(whole->animation, SceneNodeRotationAnimationApplier::instance());
+    }
+    else if ((track(1) || track(2) || track(3)) && !eulerAnglesKeepRotateOrder(record))
+    {
+        add(composedRotation(record), SceneNodeRotationAnimationApplier::instance());
     }
     else if (track(1) || track(2) || track(3))
     {

@@ -1070,11 +1070,18 @@ TEST_F(ColladaImportTest, NestedAnimationsPlayHeldCurvedAndScaledKeysAsExported)
     cube.getAnimationController().playAnimationSet(&onlySet(cube), false);
     lamp.getAnimationController().playAnimationSet(&onlySet(lamp), false);
     camera.getAnimationController().playAnimationSet(&onlySet(camera), false);
+    SceneNode& turned = node(*scene, "Turned");
+    turned.getAnimationController().playAnimationSet(&onlySet(turned), false);
+    const auto turnedBy = [](double z) {
+        return inEngineAxes(rotation(0, 0, 1, z) * rotation(0, 1, 0, 30) * rotation(1, 0, 0, 20), "Z_UP");
+    };
 
     scene->update(0.25f);
     // The BEZIER ease turns 90 (3 s^2 - 2 s^3) degrees, where a line would give 22.5 (the engine's keys
     // are passed a millisecond early, so the curve is a little ahead); the held X stays at 0.
     expectWorld(lamp, inEngineAxes(translation(0, 0.25, 0) * rotation(0, 0, 1, 14.0625), "Z_UP"), "at 0.25 s", 0.02);
+    // The animated turn about Z keeps its place before the turns about Y and X.
+    expectWorld(turned, turnedBy(56.25), "three turns at 0.25 s", 0.01);
 
     scene->update(0.25f);
     // Halfway between two matrices that hold a scale of 2: a turn of 45 degrees, the scale kept.
@@ -1087,6 +1094,7 @@ TEST_F(ColladaImportTest, NestedAnimationsPlayHeldCurvedAndScaledKeysAsExported)
     scene->update(1.0f);
     // The STEP key of 1 s holds until the key of 2 s.
     expectVector(lamp.getPosition(), {4, 0, 1}, "at 1.5 s");
+    expectWorld(turned, turnedBy(90), "three turns at 1.5 s", 1e-4);
 
     EXPECT_EQ(LogCapture::instance().count("COLLADA document \"" + DocumentPath +
                                            "\": channel \"Lamp/location.Y\" has HERMITE keys, played as linear"),
