@@ -26,6 +26,8 @@ class Scene;
 class SceneNode;
 namespace ColladaDOM141
 {
+class domAnimation;
+class domChannel;
 class domCOLLADA;
 class domNode;
 class domSource;
@@ -86,6 +88,8 @@ private:
         Vector3 position;
         std::map<int, Track> tracks;
         std::map<std::string, int> sids;
+        // The kinds of the rotate elements recorded, in document order.
+        std::vector<int> rotateKinds;
     };
 
     // Per skin vertex: four packed joint indices and influenceCount weights.
@@ -129,16 +133,13 @@ private:
     std::string utf8Document(const char* data, std::size_t size) const;
 
     Vector3 convertVector(const Vector3& v) const;
-    void convertEuler(float& x, float& y, float& z) const;
-    Quaternion convertRotation(const Quaternion& q) const;
     Matrix44 convertMatrix(const Matrix44& m) const;
-    void convertMatrixToPositionRotation(const Matrix44& m, Vector3& position, Quaternion& rotation) const;
     float angleSign() const { return upAxis_ == 0 ? 1.0f : -1.0f; }
 
     void loadSceneNode(ColladaDOM141::domNode& element, SceneNode& parent);
     SceneNode* createCamera(ColladaDOM141::domNode& element, const std::string& name);
     void registerRecord(const ColladaDOM141::domNode& element, std::size_t index);
-    void readTransform(ColladaDOM141::domNode& element, NodeRecord& record);
+    void readTransform(ColladaDOM141::domNode& element, NodeRecord& record, const std::string& name);
     void attachGeometries(ColladaDOM141::domNode& element, SceneNode& node, const std::string& name);
     void attachController(SceneNode& node, ColladaDOM141::domNode& element);
     const std::vector<MeshBlock>& loadGeometry(daeElement* element, const SkinData* skin);
@@ -149,7 +150,11 @@ private:
     boost::intrusive_ptr<MaterialInst> defaultMaterial() const;
     std::string logName() const;
     std::string resolveReference(const std::string& reference) const;
+    std::vector<ColladaDOM141::domAnimation*> animationsInOrder() const;
     void loadAnimations();
+    void readChannel(ColladaDOM141::domChannel& channel, std::size_t& keyless);
+    bool eulerAnglesKeepRotateOrder(const NodeRecord& record) const;
+    AnimationPtr composedRotation(const NodeRecord& record) const;
     void buildAnimationSet(NodeRecord& record);
 
     std::string baseFolder_;

@@ -2,6 +2,7 @@
 // memory; the scene is then played for a few frames.
 #include "engine/internals/engine/fuzz/memory_render_system.h"
 #include "engine/internals/engine/fuzz/scene_fuzzing.h"
+#include "engine/internals/engine/fuzz/unbound_collada.h"
 #include "engine/internals/engine/import_collada.h"
 #include "engine/internals/engine/main_loop_state.h"
 #include "engine/internals/engine/scene.h"

@@ -23,14 +23,6 @@ inline std::string withWordBroken(std::string_view input, std::string_view word)
     return text;
 }
 
-// Materials are loaded through the material manager, which needs a device;
-// COLLADA documents are imported without their material bindings. Geometry
-// and skins are still read, as they come before the binding.
-inline std::string withoutMaterialBindings(std::string_view document)
-{
-    return withWordBroken(document, "bind_material");
-}
-
 // Starts every animation set the scene's nodes hold and steps the scene.
 inline void playAll(Scene& scene, std::initializer_list<float> steps = {0.0f, 0.25f, 1.5f})
 {

@@ -7,6 +7,7 @@
 #include "engine/internals/engine/animation_man.h"
 #include "engine/internals/engine/fuzz/memory_render_system.h"
 #include "engine/internals/engine/fuzz/scene_fuzzing.h"
+#include "engine/internals/engine/fuzz/unbound_collada.h"
 #include "engine/internals/engine/fuzz/scratch_folder.h"
 #include "engine/internals/engine/scene.h"
 #include "engine/internals/engine/scene_man.h"

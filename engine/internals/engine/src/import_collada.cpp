@@ -39,6 +39,7 @@
 #include <filesystem>
 #include <limits>
 #include <mutex>
+#include <optional>
 #include <vector>
 
 using namespace ColladaDOM141;
@@ -51,6 +52,14 @@ namespace
 constexpr float DegreesToRadians = 0.017453292f;
 constexpr std::size_t MaxTexChannels = 8;
 constexpr std::size_t MaxNodes = 65536;
+// A camera node is turned a quarter about X from the transform its document
+// gives it, whether placed or animated.
+constexpr float CameraTurn = 1.5707964f;
+
+bool isCamera(const SceneNode& node)
+{
+    return node.getType() == SNT_CameraPerspective || node.getType() == SNT_CameraOrtho;
+}
 
 // The DOM keeps process-wide state (its string table, the error handler),
 // so one document is handled at a time.
@@ -146,6 +155,161 @@ Matrix44 matrixFrom(const Values& values, std::size_t first)
         for (std::size_t c = 0; c < 4; ++c)
             m.m[r][c] = float(values[first + r * 4 + c]);
     return m.transpose();
+}
+
+// Where a scene node stands, how it is turned and how large it is.
+struct Placement
+{
+    Vector3 position;
+    Quaternion rotation;
+    float scale = 1.0f;
+    // What the node cannot hold of the matrix; empty when it holds all of it.
+    std::string dropped;
+};
+
+float rowLength(const Matrix44& m, unsigned row)
+{
+    return std::sqrt(m.m[row][0] * m.m[row][0] + m.m[row][1] * m.m[row][1] + m.m[row][2] * m.m[row][2]);
+}
+
+float rowDot(const Matrix44& m, unsigned a, unsigned b)
+{
+    return m.m[a][0] * m.m[b][0] + m.m[a][1] * m.m[b][1] + m.m[a][2] * m.m[b][2];
+}
+
+float determinant3(const Matrix44& m)
+{
+    return m.m[0][0] * (m.m[1][1] * m.m[2][2] - m.m[1][2] * m.m[2][1]) -
+           m.m[0][1] * (m.m[1][0] * m.m[2][2] - m.m[1][2] * m.m[2][0]) +
+           m.m[0][2] * (m.m[1][0] * m.m[2][1] - m.m[1][1] * m.m[2][0]);
+}
+
+bool finite(const Matrix44& m)
+{
+    for (const auto& row : m.m)
+        for (float v : row)
+            if (!std::isfinite(v))
+                return false;
+    return true;
+}
+
+// The rotation nearest to a linear part of positive determinant: the
+// orthogonal factor of its polar decomposition, by Newton's iteration.
+Matrix44 nearestRotation(const Matrix44& linear)
+{
+    Matrix44 r = linear;
+    for (int i = 0; i < 32; ++i)
+    {
+        const Matrix44 inverse = r.inverse().transpose();
+        float change = 0.0f;
+        for (unsigned row = 0; row < 3; ++row)
+            for (unsigned col = 0; col < 3; ++col)
+            {
+                const float next = 0.5f * (r.m[row][col] + inverse.m[row][col]);
+                change = std::max(change, std::abs(next - r.m[row][col]));
+                r.m[row][col] = next;
+            }
+        if (change < 1e-7f)
+            break;
+    }
+    return r;
+}
+
+Quaternion normalized(const Quaternion& q)
+{
+    const float length = std::sqrt(q.x * q.x + q.y * q.y + q.z * q.z + q.w * q.w);
+    return length > 0.0f ? Quaternion(q.x / length, q.y / length, q.z / length, q.w / length) : Quaternion();
+}
+
+// The position, rotation and uniform scale nearest to an affine matrix (row
+// vectors): what a scene node can hold of it.
+Placement placementOf(const Matrix44& m)
+{
+    Placement placement;
+    if (!finite(m))
+    {
+        placement.dropped = "values that are not finite";
+        return placement;
+    }
+    placement.position = {m.m[3][0], m.m[3][1], m.m[3][2]};
+    Matrix44 linear = m;
+    for (unsigned i = 0; i < 3; ++i)
+        linear.m[3][i] = linear.m[i][3] = 0.0f;
+    linear.m[3][3] = 1.0f;
+    const float lengths[3] = {rowLength(linear, 0), rowLength(linear, 1), rowLength(linear, 2)};
+    const float largest = std::max({lengths[0], lengths[1], lengths[2]});
+    const float mean = (lengths[0] + lengths[1] + lengths[2]) / 3.0f;
+    if (largest == 0.0f)
+    {
+        placement.scale = 0.0f;
+        return placement;
+    }
+    const float determinant = determinant3(linear);
+    if (!(std::abs(determinant) > 1e-6f * largest * largest * largest))
+    {
+        placement.scale = mean;
+        placement.dropped = "a flattening";
+        return placement;
+    }
+    std::vector<std::string> dropped;
+    if (determinant < 0.0f)
+    {
+        // The mirror is dropped along the shortest axis.
+        const unsigned shortest = unsigned(std::min_element(lengths, lengths + 3) - lengths);
+        for (unsigned col = 0; col < 3; ++col)
+            linear.m[shortest][col] = -linear.m[shortest][col];
+        dropped.emplace_back("a mirror");
+    }
+    const Matrix44 rotation = nearestRotation(linear);
+    float along = 0.0f;
+    for (unsigned row = 0; row < 3; ++row)
+        for (unsigned col = 0; col < 3; ++col)
+            along += linear.m[row][col] * rotation.m[row][col];
+    placement.scale = along / 3.0f;
+    placement.rotation = normalized(rotation.toQuaternion());
+    if (!finite(rotation) || !std::isfinite(placement.scale))
+    {
+        placement.rotation = Quaternion();
+        placement.scale = mean;
+        placement.dropped = "values it cannot decompose";
+        return placement;
+    }
+    constexpr float tolerance = 1e-4f;
+    float residual = 0.0f;
+    for (unsigned row = 0; row < 3; ++row)
+        for (unsigned col = 0; col < 3; ++col)
+            residual = std::max(residual, std::abs(linear.m[row][col] - placement.scale * rotation.m[row][col]));
+    if (residual > tolerance * largest)
+    {
+        bool sheared = false;
+        for (unsigned a = 0; a < 3; ++a)
+            for (unsigned b = a + 1; b < 3; ++b)
+                sheared = sheared || std::abs(rowDot(linear, a, b)) > tolerance * lengths[a] * lengths[b];
+        dropped.emplace_back(sheared ? "a shear" : "a scale that differs by axis");
+    }
+    for (std::size_t i = 0; i < dropped.size(); ++i)
+        placement.dropped += (i > 0 ? " and " : "") + dropped[i];
+    return placement;
+}
+
+// A <lookat>: placed at the eye, its -Z axis towards the point looked at and
+// its Y axis up; null when the three points give no direction.
+std::optional<Matrix44> lookAt(const Vector3& eye, const Vector3& interest, const Vector3& up)
+{
+    const auto unit = [](const Vector3& v) -> std::optional<Vector3> {
+        const float length = std::sqrt(Math::dot(v, v));
+        if (!(length > 1e-6f) || !std::isfinite(length))
+            return std::nullopt;
+        return v * (1.0f / length);
+    };
+    const std::optional<Vector3> z = unit(eye - interest);
+    if (!z)
+        return std::nullopt;
+    const std::optional<Vector3> x = unit(Math::cross(up, *z));
+    if (!x)
+        return std::nullopt;
+    const Vector3 y = Math::cross(*z, *x);
+    return Matrix44(x->x, x->y, x->z, 0.0f, y.x, y.y, y.z, 0.0f, z->x, z->y, z->z, 0.0f, eye.x, eye.y, eye.z, 1.0f);
 }
 
 std::size_t valuesPerElement(std::size_t values, std::size_t elements)
@@ -348,6 +512,101 @@ struct CornerKeyHash
     }
 };
 
+// How a sampler moves between its keys, and the engine's linear keys that
+// play it: a STEP key holds its value up to the next key, a BEZIER segment is
+// sampled along its curve.
+struct SamplerCurves
+{
+    std::vector<std::string> interpolations;
+    std::vector<float> inTangents;
+    std::vector<float> outTangents;
+
+    // Rewrites times and values (width values a key) in place; returns what
+    // is played as linear instead, empty when nothing is.
+    std::string toLinearKeys(std::vector<float>& times, std::vector<float>& values, std::size_t width) const
+    {
+        const std::size_t count = times.size();
+        if (interpolations.empty() || count == 0)
+            return {};
+        if (interpolations.size() != count)
+            return std::to_string(interpolations.size()) + " interpolations for " + std::to_string(count) + " keys";
+        std::string unplayable;
+        std::vector<float> newTimes;
+        std::vector<float> newValues;
+        newTimes.reserve(count);
+        newValues.reserve(count * width);
+        const auto key = [&](float time, const float* value) {
+            newTimes.push_back(time);
+            newValues.insert(newValues.end(), value, value + width);
+        };
+        for (std::size_t k = 0; k < count; ++k)
+        {
+            const float* value = &values[k * width];
+            key(times[k], value);
+            if (k + 1 == count)
+                break;
+            const std::string& kind = interpolations[k];
+            if (kind == "STEP")
+            {
+                // The next key follows at the same time.
+                key(times[k + 1], value);
+            }
+            else if (kind == "BEZIER")
+            {
+                if (!sampleBezier(times, values, width, k, key) && unplayable.empty())
+                    unplayable = "BEZIER keys without tangents for every value";
+            }
+            else if (kind != "LINEAR" && unplayable.empty())
+            {
+                unplayable = kind + " keys";
+            }
+        }
+        times = std::move(newTimes);
+        values = std::move(newValues);
+        return unplayable;
+    }
+
+private:
+    static constexpr int BezierSamples = 10;
+
+    // Tangents are (time, value) control points, one pair per value, or
+    // values alone, placed a third of the way in from each key.
+    template <class AddKey>
+    bool sampleBezier(const std::vector<float>& times, const std::vector<float>& values, std::size_t width,
+                      std::size_t k, AddKey& key) const
+    {
+        const std::size_t count = times.size();
+        const auto perKey = [&](const std::vector<float>& tangents) {
+            return tangents.size() % count == 0 ? tangents.size() / count : 0;
+        };
+        const std::size_t outWidth = perKey(outTangents), inWidth = perKey(inTangents);
+        const bool paired = outWidth == 2 * width && inWidth == 2 * width;
+        if (!paired && !(outWidth == width && inWidth == width))
+            return false;
+        const float t0 = times[k], t1 = times[k + 1];
+        const auto clamped = [&](float t) { return std::clamp(t, std::min(t0, t1), std::max(t0, t1)); };
+        const float c0 = paired ? clamped(outTangents[k * outWidth]) : t0 + (t1 - t0) / 3.0f;
+        const float c1 = paired ? clamped(inTangents[(k + 1) * inWidth]) : t1 - (t1 - t0) / 3.0f;
+        const auto bezier = [](float p0, float p1, float p2, float p3, float s) {
+            const float r = 1.0f - s;
+            return r * r * r * p0 + 3.0f * r * r * s * p1 + 3.0f * r * s * s * p2 + s * s * s * p3;
+        };
+        std::vector<float> value(width);
+        for (int i = 1; i < BezierSamples; ++i)
+        {
+            const float s = float(i) / float(BezierSamples);
+            for (std::size_t c = 0; c < width; ++c)
+            {
+                const float out = paired ? outTangents[k * outWidth + 2 * c + 1] : outTangents[k * outWidth + c];
+                const float in = paired ? inTangents[(k + 1) * inWidth + 2 * c + 1] : inTangents[(k + 1) * inWidth + c];
+                value[c] = bezier(values[k * width + c], out, in, values[(k + 1) * width + c], s);
+            }
+            key(bezier(t0, c0, c1, t1, s), value.data());
+        }
+        return true;
+    }
+};
+
 constexpr int ParseOptions = XML_PARSE_NONET | XML_PARSE_NOERROR | XML_PARSE_NOWARNING;
 
 std::string lastXmlError()
@@ -536,51 +795,16 @@ Vector3 Import::convertVector(const Vector3& v) const
     }
 }
 
-void Import::convertEuler(float& x, float& y, float& z) const
-{
-    switch (upAxis_)
-    {
-    case 0:
-        return;
-    case 1:
-        std::swap(y, z);
-        break;
-    case 2:
-        std::swap(x, y);
-        break;
-    default:
-        fail("noentry (programmers specific)");
-    }
-    x = -x;
-    y = -y;
-    z = -z;
-}
-
-Quaternion Import::convertRotation(const Quaternion& q) const
-{
-    float x = 0.0f, y = 0.0f, z = 0.0f;
-    Quaternion::toEuler(q, x, y, z);
-    convertEuler(x, y, z);
-    return Quaternion::fromEuler(x, y, z);
-}
-
+// The matrix as it acts in engine axes: the axis swap on both sides.
 Matrix44 Import::convertMatrix(const Matrix44& m) const
 {
-    Vector3 position;
-    Quaternion rotation;
-    convertMatrixToPositionRotation(m, position, rotation);
-    Matrix44 result = Matrix44::fromQuaternion(rotation);
-    result.m[3][0] = position.x;
-    result.m[3][1] = position.y;
-    result.m[3][2] = position.z;
-    result.m[3][3] = 1.0f;
+    const std::array<int, 3> order = axisOrder(upAxis_);
+    const auto axis = [&](unsigned i) { return i < 3 ? unsigned(order[i]) : i; };
+    Matrix44 result;
+    for (unsigned row = 0; row < 4; ++row)
+        for (unsigned col = 0; col < 4; ++col)
+            result.m[row][col] = m.m[axis(row)][axis(col)];
     return result;
-}
-
-void Import::convertMatrixToPositionRotation(const Matrix44& m, Vector3& position, Quaternion& rotation) const
-{
-    rotation = convertRotation(m.toQuaternion());
-    position = convertVector({m.m[3][0], m.m[3][1], m.m[3][2]});
 }
 
 // --- nodes -----------------------------------------------------------------------
@@ -628,11 +852,11 @@ void Import::loadSceneNode(domNode& element, SceneNode& parent)
     record.sceneNode = node;
     record.instanced = instanceDepth_ > 0;
     registerRecord(element, nodeRecords_.size());
-    readTransform(element, record);
+    readTransform(element, record, name);
     if (camera)
     {
         Quaternion rotation = node->getRotation();
-        rotation.rotateAroundX(1.5707964f);
+        rotation.rotateAroundX(CameraTurn);
         node->setRotation(rotation);
     }
     nodeRecords_.push_back(std::move(record));
@@ -680,58 +904,116 @@ void Import::registerRecord(const domNode& element, std::size_t index)
     enter(id2Nodes_, element.getId(), "id2Nodes_.find(node.getId()) == id2Nodes_.end()");
 }
 
-void Import::readTransform(domNode& element, NodeRecord& record)
+// The transform elements compose in document order, each applied to the
+// node before the ones written ahead of it; the node takes what it can hold
+// of the product.
+void Import::readTransform(domNode& element, NodeRecord& record, const std::string& name)
 {
-    Vector3 position;
-    Quaternion rotation;
-    if (element.getMatrix_array().getCount() > 0)
+    Matrix44 local;
+    bool translated = false;
+    bool skewed = false;
+    bool lookatIgnored = false;
+    const daeElementRefArray& contents = element.getContents();
+    for (std::size_t i = 0; i < contents.getCount(); ++i)
     {
-        domMatrix& matrix = *element.getMatrix_array()[0];
-        check(matrix.getValue().getCount() == 16, "matrixNode->getValue().getCount() == 16");
-        convertMatrixToPositionRotation(matrixFrom(matrix.getValue(), 0), position, rotation);
-        if (matrix.getSid())
-            record.sids[matrix.getSid()] = 4;
-    }
-    else
-    {
-        if (element.getTranslate_array().getCount() > 0)
+        daeElement* child = contents[i];
+        Matrix44 step;
+        if (auto* translate = as<domTranslate>(child))
         {
-            domTranslate& translate = *element.getTranslate_array()[0];
-            const domFloat3& v = translate.getValue();
+            const domFloat3& v = translate->getValue();
             check(v.getCount() == 3, "translate->getValue().getCount() == 3");
-            position = convertVector({float(v[0]), float(v[1]), float(v[2])});
-            record.position = position;
-            if (translate.getSid())
-                record.sids[translate.getSid()] = 3;
+            const Vector3 offset{float(v[0]), float(v[1]), float(v[2])};
+            step.m[3][0] = offset.x;
+            step.m[3][1] = offset.y;
+            step.m[3][2] = offset.z;
+            if (!translated)
+                record.position = convertVector(offset);
+            translated = true;
+            if (translate->getSid())
+                record.sids[translate->getSid()] = 3;
         }
-        for (std::size_t r = 0; r < element.getRotate_array().getCount(); ++r)
+        else if (auto* rotate = as<domRotate>(child))
         {
-            domRotate& rotate = *element.getRotate_array()[r];
-            const domFloat4& v = rotate.getValue();
+            const domFloat4& v = rotate->getValue();
             check(v.getCount() == 4, "rotate->getValue().getCount() == 4");
-            const Vector3 axis = convertVector({float(v[0]), float(v[1]), float(v[2])});
+            const Vector3 axis{float(v[0]), float(v[1]), float(v[2])};
+            const float length = std::sqrt(Math::dot(axis, axis));
             const float angle = float(v[3]) * DegreesToRadians;
-            rotation = Quaternion::multiply(rotation, Quaternion::fromAxisAngle(axis, angle * angleSign()));
-            if (!rotate.getSid())
-                continue;
-            int kind = -1;
-            if (v[0] == 1.0 && v[1] == 0.0 && v[2] == 0.0)
-                kind = 0;
-            else if (v[0] == 0.0 && v[1] == 1.0 && v[2] == 0.0)
-                kind = 1;
-            else if (v[0] == 0.0 && v[1] == 0.0 && v[2] == 1.0)
-                kind = 2;
-            if (kind < 0)
+            if (length > 0.0f)
+                step = Matrix44::fromQuaternion(Quaternion::fromAxisAngle(axis * (1.0f / length), angle));
+            if (rotate->getSid())
             {
-                ORB_LOG(LogLevel::Critical, "Unknown rotation axis");
+                int kind = -1;
+                if (v[0] == 1.0 && v[1] == 0.0 && v[2] == 0.0)
+                    kind = 0;
+                else if (v[0] == 0.0 && v[1] == 1.0 && v[2] == 0.0)
+                    kind = 1;
+                else if (v[0] == 0.0 && v[1] == 0.0 && v[2] == 1.0)
+                    kind = 2;
+                if (kind < 0)
+                {
+                    ORB_LOG(LogLevel::Critical, "Unknown rotation axis");
+                }
+                else
+                {
+                    record.sids[rotate->getSid()] = kind;
+                    record.rotation[kind] = angle;
+                    record.rotateKinds.push_back(kind);
+                }
+            }
+        }
+        else if (auto* scale = as<domScale>(child))
+        {
+            const domFloat3& v = scale->getValue();
+            check(v.getCount() == 3, "scale->getValue().getCount() == 3");
+            for (unsigned axis = 0; axis < 3; ++axis)
+                step.m[axis][axis] = float(v[axis]);
+        }
+        else if (auto* matrix = as<domMatrix>(child))
+        {
+            check(matrix->getValue().getCount() == 16, "matrixNode->getValue().getCount() == 16");
+            step = matrixFrom(matrix->getValue(), 0);
+            if (matrix->getSid())
+                record.sids[matrix->getSid()] = 4;
+        }
+        else if (auto* look = as<domLookat>(child))
+        {
+            const domFloat3x3& v = look->getValue();
+            check(v.getCount() == 9, "lookat->getValue().getCount() == 9");
+            const auto point = [&](std::size_t first) {
+                return Vector3{float(v[first]), float(v[first + 1]), float(v[first + 2])};
+            };
+            const std::optional<Matrix44> placed = lookAt(point(0), point(3), point(6));
+            if (!placed)
+            {
+                lookatIgnored = true;
                 continue;
             }
-            record.sids[rotate.getSid()] = kind;
-            record.rotation[kind] = angle;
+            step = *placed;
         }
+        else if (as<domSkew>(child))
+        {
+            skewed = true;
+            continue;
+        }
+        else
+        {
+            continue;
+        }
+        local = Matrix44::multiply(step, local);
     }
-    record.sceneNode->setPosition(position);
-    record.sceneNode->setRotation(rotation);
+    if (skewed)
+        ORB_LOG_WARNING("%s: the <skew> of node \"%s\" is not read", logName().c_str(), name.c_str());
+    if (lookatIgnored)
+        ORB_LOG_WARNING("%s: a <lookat> of node \"%s\" gives no direction and is not read", logName().c_str(),
+                        name.c_str());
+    const Placement placement = placementOf(convertMatrix(local));
+    if (!placement.dropped.empty())
+        ORB_LOG_WARNING("%s: node \"%s\" has %s, which a scene node cannot hold; it keeps the nearest placement",
+                        logName().c_str(), name.c_str(), placement.dropped.c_str());
+    record.sceneNode->setPosition(placement.position);
+    record.sceneNode->setRotation(placement.rotation);
+    record.sceneNode->setScale(placement.scale);
 }
 
 SceneNode* Import::createCamera(domNode& element, const std::string& name)
@@ -1369,7 +1651,7 @@ void Import::attachController(SceneNode& node, domNode& element)
                 check(raw.size() % groupsRead == 0, "invBindMatricesRaw.size() % groupsRead == 0");
                 inverseBinds.clear();
                 for (std::size_t m = 0; m + 16 <= raw.size(); m += 16)
-                    inverseBinds.push_back(convertMatrix(matrixFrom(raw, m).inverse()).inverse());
+                    inverseBinds.push_back(convertMatrix(matrixFrom(raw, m)));
             }
             else
             {
@@ -1431,13 +1713,9 @@ void Import::attachController(SceneNode& node, domNode& element)
 
         const std::vector<MeshBlock>& blocks = loadGeometry(skin->getSource().getElement(), &data);
 
+        // Without a binding the skin is drawn with the default material, as geometry is.
         domBind_material* bind = instance.getBind_material();
-        if (!bind)
-        {
-            ORB_LOG(LogLevel::Critical, "Import::Collada: bind material not found for skin controller");
-            continue;
-        }
-        if (!bind->getTechnique_common())
+        if (bind && !bind->getTechnique_common())
             fail("Absent technique common in bind_material");
         // One skin per face list, all on the same bones.
         for (const MeshBlock& block : blocks)
@@ -1453,129 +1731,262 @@ void Import::attachController(SceneNode& node, domNode& element)
 
 // --- animations ------------------------------------------------------------------
 
+// Every <animation> at any depth, in document order: exporters group the
+// animations of one action inside a container <animation>.
+std::vector<domAnimation*> Import::animationsInOrder() const
+{
+    std::vector<domAnimation*> animations;
+    std::vector<domAnimation*> pending;
+    for (std::size_t l = document_->getLibrary_animations_array().getCount(); l-- > 0;)
+    {
+        const domAnimation_Array& top = document_->getLibrary_animations_array()[l]->getAnimation_array();
+        for (std::size_t a = top.getCount(); a-- > 0;)
+            pending.push_back(top[a]);
+    }
+    while (!pending.empty())
+    {
+        domAnimation* animation = pending.back();
+        pending.pop_back();
+        animations.push_back(animation);
+        const domAnimation_Array& nested = animation->getAnimation_array();
+        for (std::size_t a = nested.getCount(); a-- > 0;)
+            pending.push_back(nested[a]);
+    }
+    return animations;
+}
+
 void Import::loadAnimations()
 {
     // Channels without keys would fail every evaluation; they are left out.
     std::size_t keyless = 0;
-    for (std::size_t l = 0; l < document_->getLibrary_animations_array().getCount(); ++l)
-    {
-        domLibrary_animations& library = *document_->getLibrary_animations_array()[l];
-        for (std::size_t a = 0; a < library.getAnimation_array().getCount(); ++a)
-        {
-            domAnimation& animation = *library.getAnimation_array()[a];
-            for (std::size_t c = 0; c < animation.getChannel_array().getCount(); ++c)
-            {
-                domChannel& channel = *animation.getChannel_array()[c];
-                domSampler* sampler = as<domSampler>(channel.getSource().getElement());
-                check(sampler != nullptr, "sampler");
-                std::vector<float> times;
-                std::vector<float> values;
-                for (std::size_t i = 0; i < sampler->getInput_array().getCount(); ++i)
-                {
-                    domInputLocal& input = *sampler->getInput_array()[i];
-                    if (equals(input.getSemantic(), "INPUT"))
-                        readSource(input.getSource().getElement(), times);
-                    else if (equals(input.getSemantic(), "OUTPUT"))
-                        readSource(input.getSource().getElement(), values);
-                }
-                if (times.empty())
-                {
-                    ++keyless;
-                    continue;
-                }
-
-                std::vector<std::string> tokens;
-                const std::string target = textOf(channel.getTarget());
-                std::size_t start = 0;
-                while (start <= target.size())
-                {
-                    const std::size_t end = std::min(target.find_first_of("/.()", start), target.size());
-                    if (end > start)
-                        tokens.push_back(target.substr(start, end - start));
-                    start = end + 1;
-                }
-                // Parts of a transform other than these are not read.
-                const auto unread = [&](const char* what) { fail("Channel target \"" + target + "\" " + what); };
-                auto it = tokens.begin();
-                if (it == tokens.end())
-                    unread("names no node");
-                const auto recordIt = id2Nodes_.find(*it);
-                if (recordIt == id2Nodes_.end())
-                    continue;
-                NodeRecord& record = nodeRecords_[recordIt->second];
-                ++it;
-                if (it == tokens.end())
-                    unread("names a whole node (its transform elements are read)");
-                const auto sid = record.sids.find(*it);
-                if (sid == record.sids.end())
-                    continue;
-                ++it;
-
-                const auto scalarTrack = [&](int id) {
-                    check(times.size() == values.size(), "times.size() == values.size()");
-                    Track track;
-                    for (std::size_t k = 0; k < times.size(); ++k)
-                        track.keys.push_back({values[k], times[k]});
-                    record.tracks[id] = std::move(track);
-                };
-                switch (sid->second)
-                {
-                case 4:
-                {
-                    if (it != tokens.end())
-                        unread("names a part of a matrix (whole matrices are read)");
-                    check(valuesPerElement(values.size(), 16) == times.size(), "values.size() / 16 == times.size()");
-                    auto positions = newKeys<Vector3>();
-                    auto rotations = newKeys<Quaternion>();
-                    for (std::size_t k = 0; k < times.size(); ++k)
-                    {
-                        Vector3 position;
-                        Quaternion rotation;
-                        convertMatrixToPositionRotation(matrixFrom(values, k * 16), position, rotation);
-                        positions->insertKey(position, times[k], false);
-                        rotations->insertKey(rotation, times[k], false);
-                    }
-                    record.tracks[4] = Track{positions, {}};
-                    record.tracks[0] = Track{rotations, {}};
-                    break;
-                }
-                case 0:
-                case 1:
-                case 2:
-                    if (it == tokens.end() || *it != "ANGLE")
-                        unread("names a part of a rotation other than its ANGLE");
-                    scalarTrack(1 + sid->second);
-                    break;
-                case 3:
-                    if (it == tokens.end())
-                    {
-                        check(valuesPerElement(values.size(), 3) == times.size(), "values.size() / 3 == times.size()");
-                        auto positions = newKeys<Vector3>();
-                        for (std::size_t k = 0; k < times.size(); ++k)
-                            positions->insertKey(convertVector({values[k * 3], values[k * 3 + 1], values[k * 3 + 2]}),
-                                                 times[k], false);
-                        record.tracks[4] = Track{positions, {}};
-                    }
-                    else if (*it == "X" || *it == "Y" || *it == "Z")
-                    {
-                        scalarTrack(5 + (*it)[0] - 'X');
-                    }
-                    else
-                    {
-                        unread("names a part of a translation other than X, Y or Z");
-                    }
-                    break;
-                default:
-                    fail("Unknown track id (programmer specific)");
-                }
-            }
-        }
-    }
+    for (domAnimation* animation : animationsInOrder())
+        for (std::size_t c = 0; c < animation->getChannel_array().getCount(); ++c)
+            readChannel(*animation->getChannel_array()[c], keyless);
     if (keyless > 0)
         ORB_LOG_WARNING("%s: %zu animation channels without keys left out", logName().c_str(), keyless);
     for (NodeRecord& record : nodeRecords_)
         if (!record.tracks.empty())
             buildAnimationSet(record);
+}
+
+// One channel's keys into the track of the transform element it targets.
+void Import::readChannel(domChannel& channel, std::size_t& keyless)
+{
+    domSampler* sampler = as<domSampler>(channel.getSource().getElement());
+    check(sampler != nullptr, "sampler");
+    std::vector<float> times;
+    std::vector<float> values;
+    SamplerCurves curves;
+    for (std::size_t i = 0; i < sampler->getInput_array().getCount(); ++i)
+    {
+        domInputLocal& input = *sampler->getInput_array()[i];
+        if (equals(input.getSemantic(), "INPUT"))
+            readSource(input.getSource().getElement(), times);
+        else if (equals(input.getSemantic(), "OUTPUT"))
+            readSource(input.getSource().getElement(), values);
+        else if (equals(input.getSemantic(), "INTERPOLATION"))
+            readSource(input.getSource().getElement(), curves.interpolations);
+        else if (equals(input.getSemantic(), "IN_TANGENT"))
+            readSource(input.getSource().getElement(), curves.inTangents);
+        else if (equals(input.getSemantic(), "OUT_TANGENT"))
+            readSource(input.getSource().getElement(), curves.outTangents);
+    }
+    if (times.empty())
+    {
+        ++keyless;
+        return;
+    }
+
+    std::vector<std::string> tokens;
+    const std::string target = textOf(channel.getTarget());
+    std::size_t start = 0;
+    while (start <= target.size())
+    {
+        const std::size_t end = std::min(target.find_first_of("/.()", start), target.size());
+        if (end > start)
+            tokens.push_back(target.substr(start, end - start));
+        start = end + 1;
+    }
+    // Parts of a transform other than these are not read.
+    const auto unread = [&](const char* what) { fail("Channel target \"" + target + "\" " + what); };
+    auto it = tokens.begin();
+    if (it == tokens.end())
+        unread("names no node");
+    const auto recordIt = id2Nodes_.find(*it);
+    if (recordIt == id2Nodes_.end())
+        return;
+    NodeRecord& record = nodeRecords_[recordIt->second];
+    ++it;
+    if (it == tokens.end())
+        unread("names a whole node (its transform elements are read)");
+    const auto sid = record.sids.find(*it);
+    if (sid == record.sids.end())
+        return;
+    ++it;
+
+    const auto linearKeys = [&](std::size_t width) {
+        const std::string unplayable = curves.toLinearKeys(times, values, width);
+        if (!unplayable.empty())
+            ORB_LOG_WARNING("%s: channel \"%s\" has %s, played as linear", logName().c_str(), target.c_str(),
+                            unplayable.c_str());
+    };
+    const auto scalarTrack = [&](int id) {
+        check(times.size() == values.size(), "times.size() == values.size()");
+        linearKeys(1);
+        Track track;
+        for (std::size_t k = 0; k < times.size(); ++k)
+            track.keys.push_back({values[k], times[k]});
+        record.tracks[id] = std::move(track);
+    };
+    switch (sid->second)
+    {
+    case 4:
+    {
+        if (it != tokens.end())
+            unread("names a part of a matrix (whole matrices are read)");
+        check(valuesPerElement(values.size(), 16) == times.size(), "values.size() / 16 == times.size()");
+        linearKeys(16);
+        auto positions = newKeys<Vector3>();
+        auto rotations = newKeys<Quaternion>();
+        std::string dropped;
+        for (std::size_t k = 0; k < times.size(); ++k)
+        {
+            const Placement placement = placementOf(convertMatrix(matrixFrom(values, k * 16)));
+            Quaternion rotation = placement.rotation;
+            if (isCamera(*record.sceneNode))
+                rotation.rotateAroundX(CameraTurn);
+            positions->insertKey(placement.position, times[k], false);
+            rotations->insertKey(rotation, times[k], false);
+            if (dropped.empty() && !placement.dropped.empty())
+                dropped = placement.dropped;
+            else if (dropped.empty() && std::abs(placement.scale - record.sceneNode->getScale()) >
+                                            1e-4f * std::max(1.0f, std::abs(record.sceneNode->getScale())))
+                dropped = "a scale other than the node's";
+        }
+        if (!dropped.empty())
+            ORB_LOG_WARNING("%s: the keys of channel \"%s\" hold %s, which is not played", logName().c_str(),
+                            target.c_str(), dropped.c_str());
+        record.tracks[4] = Track{positions, {}};
+        record.tracks[0] = Track{rotations, {}};
+        break;
+    }
+    case 0:
+    case 1:
+    case 2:
+        if (it == tokens.end() || *it != "ANGLE")
+            unread("names a part of a rotation other than its ANGLE");
+        scalarTrack(1 + sid->second);
+        break;
+    case 3:
+        if (it == tokens.end())
+        {
+            check(valuesPerElement(values.size(), 3) == times.size(), "values.size() / 3 == times.size()");
+            linearKeys(3);
+            auto positions = newKeys<Vector3>();
+            for (std::size_t k = 0; k < times.size(); ++k)
+                positions->insertKey(convertVector({values[k * 3], values[k * 3 + 1], values[k * 3 + 2]}), times[k],
+                                     false);
+            record.tracks[4] = Track{positions, {}};
+        }
+        else if (*it == "X" || *it == "Y" || *it == "Z")
+        {
+            scalarTrack(5 + (*it)[0] - 'X');
+        }
+        else
+        {
+            unread("names a part of a translation other than X, Y or Z");
+        }
+        break;
+    default:
+        fail("Unknown track id (programmer specific)");
+    }
+}
+
+// Separate angles are applied about the engine's X, then Y, then Z axis:
+// they play the node's rotate elements only when those, applied last written
+// first, turn about engine axes in that order.
+bool Import::eulerAnglesKeepRotateOrder(const NodeRecord& record) const
+{
+    const std::array<int, 3> order = axisOrder(upAxis_);
+    int previous = 3;
+    for (int kind : record.rotateKinds)
+    {
+        if (order[kind] >= previous)
+            return false;
+        previous = order[kind];
+    }
+    return true;
+}
+
+// The recorded rotate elements composed in document order at every key time
+// and a few times between, as rotation keys in engine axes.
+AnimationPtr Import::composedRotation(const NodeRecord& record) const
+{
+    constexpr int StepsBetweenKeys = 4;
+    std::array<std::vector<FloatKey>, 3> keys;
+    std::vector<float> times;
+    for (int kind = 0; kind < 3; ++kind)
+    {
+        const auto it = record.tracks.find(1 + kind);
+        if (it == record.tracks.end())
+            continue;
+        for (const FloatKey& key : it->second.keys)
+            if (std::isfinite(key.time) && std::isfinite(key.value))
+                keys[std::size_t(kind)].push_back(key);
+        std::stable_sort(keys[std::size_t(kind)].begin(), keys[std::size_t(kind)].end(),
+                         [](const FloatKey& a, const FloatKey& b) { return a.time < b.time; });
+        for (const FloatKey& key : keys[std::size_t(kind)])
+            times.push_back(key.time);
+    }
+    std::sort(times.begin(), times.end());
+    times.erase(std::unique(times.begin(), times.end()), times.end());
+    if (times.empty())
+        times.push_back(0.0f);
+
+    // Radians about a document axis at time t: linear between keys, the end keys held beyond them.
+    const auto angleAt = [&](int kind, float t) {
+        const std::vector<FloatKey>& track = keys[std::size_t(kind)];
+        if (track.empty())
+            return record.rotation[kind];
+        const auto next = std::lower_bound(track.begin(), track.end(), t,
+                                           [](const FloatKey& key, float time) { return key.time < time; });
+        float degrees = 0.0f;
+        if (next == track.begin())
+            degrees = track.front().value;
+        else if (next == track.end())
+            degrees = track.back().value;
+        else
+        {
+            const FloatKey& before = *(next - 1);
+            const float span = next->time - before.time;
+            const float f = span > 0.0f ? (t - before.time) / span : 1.0f;
+            degrees = before.value + (next->value - before.value) * f;
+        }
+        return degrees * DegreesToRadians;
+    };
+    auto rotations = newKeys<Quaternion>();
+    const auto insertAt = [&](float t) {
+        Matrix44 local;
+        for (int kind : record.rotateKinds)
+        {
+            Vector3 axis;
+            (kind == 0 ? axis.x : kind == 1 ? axis.y : axis.z) = 1.0f;
+            local =
+                Matrix44::multiply(Matrix44::fromQuaternion(Quaternion::fromAxisAngle(axis, angleAt(kind, t))), local);
+        }
+        Quaternion rotation = normalized(convertMatrix(local).toQuaternion());
+        if (isCamera(*record.sceneNode))
+            rotation.rotateAroundX(CameraTurn);
+        rotations->insertKey(rotation, t, false);
+    };
+    for (std::size_t i = 0; i < times.size(); ++i)
+    {
+        insertAt(times[i]);
+        if (i + 1 < times.size())
+            for (int step = 1; step < StepsBetweenKeys; ++step)
+                insertAt(times[i] + (times[i + 1] - times[i]) * float(step) / float(StepsBetweenKeys));
+    }
+    return rotations;
 }
 
 void Import::buildAnimationSet(NodeRecord& record)
@@ -1610,11 +2021,14 @@ void Import::buildAnimationSet(NodeRecord& record)
     {
         add(whole->animation, SceneNodeRotationAnimationApplier::instance());
     }
+    else if ((track(1) || track(2) || track(3)) && !eulerAnglesKeepRotateOrder(record))
+    {
+        add(composedRotation(record), SceneNodeRotationAnimationApplier::instance());
+    }
     else if (track(1) || track(2) || track(3))
     {
         const float s = angleSign();
-        const bool camera =
-            record.sceneNode->getType() == SNT_CameraPerspective || record.sceneNode->getType() == SNT_CameraOrtho;
+        const bool camera = isCamera(*record.sceneNode);
         std::array<boost::intrusive_ptr<AnimationKeysFloat>, 3> angles;
         for (int axis = 0; axis < 3; ++axis)
         {

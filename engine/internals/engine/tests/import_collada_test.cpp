@@ -17,6 +17,8 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
+#include <array>
 #include <cmath>
 #include <cstring>
 #include <fstream>
@@ -181,7 +183,7 @@ TEST_F(ColladaImportTest, TranslationsFollowTheDocumentsUpAxis)
     }
 }
 
-TEST_F(ColladaImportTest, NodeTransformsTakeTheMatrixOrTheFirstTranslateAndEveryRotate)
+TEST_F(ColladaImportTest, NodeTransformsComposeEveryElementInDocumentOrder)
 {
     auto scene = load(document(visualScene(
         R"(<node name="matrix"><translate>9 9 9</translate><matrix>1 0 0 4  0 1 0 5  0 0 1 6  0 0 0 1</matrix></node>)"
@@ -189,12 +191,12 @@ TEST_F(ColladaImportTest, NodeTransformsTakeTheMatrixOrTheFirstTranslateAndEvery
         R"(<node name="rotated"><rotate sid="rx">1 0 0 90</rotate><rotate sid="odd">0 0.7071068 0.7071068 45</rotate></node>)"
         R"(<node><node/></node>)")));
     ASSERT_NE(scene, nullptr);
-    expectVector(node(*scene, "matrix").getPosition(), {4, 5, 6}, "matrix");
-    expectVector(node(*scene, "twice").getPosition(), {1, 2, 3}, "first translate");
-    const Quaternion expected =
-        Quaternion::multiply(Quaternion::fromAxisAngle({1, 0, 0}, 1.5707963f),
-                             Quaternion::fromAxisAngle({0, 0.7071068f, 0.7071068f}, 0.7853982f));
-    expectRotation(node(*scene, "rotated").getRotation(), expected, "rotations accumulate");
+    expectVector(node(*scene, "matrix").getPosition(), {13, 14, 15}, "translate and matrix");
+    expectVector(node(*scene, "twice").getPosition(), {8, 9, 10}, "both translates");
+    // The rotate written last turns the node first.
+    const Quaternion expected = Quaternion::multiply(Quaternion::fromAxisAngle({0, 0.7071068f, 0.7071068f}, 0.7853982f),
+                                                     Quaternion::fromAxisAngle({1, 0, 0}, 1.5707963f));
+    expectRotation(node(*scene, "rotated").getRotation(), expected, "rotations compose");
     EXPECT_EQ(LogCapture::instance().count("Unknown rotation axis"), 1u);
     // Unnamed nodes are allowed several times.
     std::vector<SceneNode*> unnamed;
@@ -509,7 +511,7 @@ TEST_F(ColladaImportTest, SkinJointIndicesMustNameAJointOfTheSkin)
     expectFailure(text, "it != name2Nodes_.end() (programmer specific)");
 }
 
-TEST_F(ColladaImportTest, SkinsWithoutBindMaterialAreSkippedAndABindShapeMatrixIsApplied)
+TEST_F(ColladaImportTest, SkinsWithoutBindMaterialTakeTheDefaultMaterialAndABindShapeMatrixIsApplied)
 {
     std::string text = readFixture("skinned.dae");
     replaceOnce(text, "<!-- no bind_shape_matrix: bound as it stands -->", "");
@@ -523,13 +525,18 @@ TEST_F(ColladaImportTest, SkinsWithoutBindMaterialAreSkippedAndABindShapeMatrixI
     EXPECT_NEAR(skin->getBones()[1].bind.m[3][0], -1.0f, 1e-5f);
     EXPECT_NEAR(skin->getBones()[1].bind.m[3][1], 5.0f, 1e-5f);
 
-    text = readFixture("skinned.dae");
-    const std::size_t from = text.find("<bind_material>", text.find("<instance_controller"));
-    text.erase(from, text.find("</bind_material>") + std::strlen("</bind_material>") - from);
-    scene = load(text);
+    // As geometry without a binding, the skin is drawn with the default material.
+    LogCapture::instance().clear();
+    scene = load(readFixture("skinned_unbound.dae"));
     ASSERT_NE(scene, nullptr);
-    EXPECT_TRUE(node(*scene, "Body").getComponents().empty());
-    EXPECT_TRUE(LogCapture::instance().contains("Import::Collada: bind material not found for skin controller"));
+    SceneNode& body = node(*scene, "Body");
+    ASSERT_EQ(body.getComponents().size(), 1u);
+    auto* unbound = dynamic_cast<SkinComponent*>(body.getComponents()[0]);
+    ASSERT_NE(unbound, nullptr);
+    EXPECT_EQ(unbound->getBones().size(), 2u);
+    ASSERT_NE(unbound->getMeshInst()->getMaterialInst(), nullptr);
+    EXPECT_EQ(unbound->getMeshInst()->getMaterialInst()->getMaterial()->getName().text, "/material_cannot_be_loaded");
+    EXPECT_FALSE(LogCapture::instance().contains("bind material not found"));
 }
 
 // --- hand-written models -----------------------------------------------------------
@@ -569,9 +576,13 @@ TEST_F(ColladaImportTest, FaceListsOfEveryKindBecomeTriangles)
         const char* node;
         uint32_t vertices;
     } cases[] = {
-        {"cube_polylist.dae", "Cube", 24},       {"cube_tristrips.dae", "Cube", 8},
-        {"cube_trifans.dae", "Cube", 8},         {"cube_polygons.dae", "Cube", 8},
-        {"cube_vertices_normal.dae", "Cube", 8}, {"cube_utf16.dae", "W\u00fcrfel", 24},
+        {"cube_polylist.dae", "Cube", 24},
+        {"cube_tristrips.dae", "Cube", 8},
+        {"cube_trifans.dae", "Cube", 8},
+        {"cube_polygons.dae", "Cube", 8},
+        {"cube_vertices_normal.dae", "Cube", 8},
+        {"cube_utf16.dae", "W\u00fcrfel", 24},
+        {"cube_utf16_bound.dae", "W\u00fcrfel", 24},
     };
     for (const auto& c : cases)
     {
@@ -692,6 +703,225 @@ TEST_F(ColladaImportTest, PerspectiveCamerasDeriveTheHorizontalAngle)
         EXPECT_FLOAT_EQ(camera->getFarPlane(), c.farPlane) << c.name;
     }
     EXPECT_NEAR(cases[0].fov, 56.3736f, 1e-3f) << "2 atan(2 tan 15 degrees)";
+}
+
+// --- placement against a reference worked out apart from the importer ----------
+
+// A 4 x 4 transform for column vectors, as COLLADA writes them, in double precision.
+using Reference = std::array<std::array<double, 4>, 4>;
+
+Reference identity()
+{
+    Reference m{};
+    for (std::size_t i = 0; i < 4; ++i)
+        m[i][i] = 1.0;
+    return m;
+}
+
+Reference operator*(const Reference& a, const Reference& b)
+{
+    Reference m{};
+    for (std::size_t i = 0; i < 4; ++i)
+        for (std::size_t j = 0; j < 4; ++j)
+            for (std::size_t k = 0; k < 4; ++k)
+                m[i][j] += a[i][k] * b[k][j];
+    return m;
+}
+
+Reference translation(double x, double y, double z)
+{
+    Reference m = identity();
+    m[0][3] = x;
+    m[1][3] = y;
+    m[2][3] = z;
+    return m;
+}
+
+Reference scaling(double s)
+{
+    Reference m = identity();
+    m[0][0] = m[1][1] = m[2][2] = s;
+    return m;
+}
+
+// Rodrigues' formula: counter-clockwise about the axis seen from its tip.
+Reference rotation(double x, double y, double z, double degrees)
+{
+    const double length = std::sqrt(x * x + y * y + z * z);
+    x /= length;
+    y /= length;
+    z /= length;
+    const double c = std::cos(degrees * M_PI / 180.0), s = std::sin(degrees * M_PI / 180.0), t = 1.0 - c;
+    Reference m = identity();
+    m[0] = {c + x * x * t, x * y * t - z * s, x * z * t + y * s, 0.0};
+    m[1] = {y * x * t + z * s, c + y * y * t, y * z * t - x * s, 0.0};
+    m[2] = {z * x * t - y * s, z * y * t + x * s, c + z * z * t, 0.0};
+    return m;
+}
+
+// Row by row, as a <matrix> element holds it.
+Reference rows(const std::array<double, 16>& values)
+{
+    Reference m{};
+    for (std::size_t i = 0; i < 16; ++i)
+        m[i / 4][i % 4] = values[i];
+    return m;
+}
+
+// The engine is Y up: a Z-up document swaps Y and Z, an X-up one X and Y, on both sides of the transform.
+Reference inEngineAxes(const Reference& m, const std::string& upAxis)
+{
+    Reference swap = identity();
+    const std::size_t a = upAxis == "X_UP" ? 0 : 1, b = upAxis == "X_UP" ? 1 : 2;
+    if (upAxis == "Z_UP" || upAxis == "X_UP")
+    {
+        swap[a][a] = swap[b][b] = 0.0;
+        swap[a][b] = swap[b][a] = 1.0;
+    }
+    return swap * m * swap;
+}
+
+// The engine multiplies row vectors, so its world matrix is the reference transposed.
+void expectWorld(const SceneNode& node, const Reference& expected, const std::string& what, double tolerance = 2e-5)
+{
+    for (std::size_t i = 0; i < 4; ++i)
+        for (std::size_t j = 0; j < 4; ++j)
+            EXPECT_NEAR(node.getWorldMatrix().m[i][j], expected[j][i],
+                        tolerance * std::max(1.0, std::abs(expected[j][i])))
+                << what << " [" << i << "][" << j << "]";
+}
+
+void expectSameWorld(const SceneNode& a, const SceneNode& b, const std::string& what)
+{
+    for (std::size_t i = 0; i < 4; ++i)
+        for (std::size_t j = 0; j < 4; ++j)
+            EXPECT_NEAR(a.getWorldMatrix().m[i][j], b.getWorldMatrix().m[i][j], 1e-4)
+                << what << " [" << i << "][" << j << "]";
+}
+
+TEST_F(ColladaImportTest, TransformElementsComposeInDocumentOrder)
+{
+    const Reference rx = rotation(1, 0, 0, 90), ry = rotation(0, 1, 0, 90);
+    const struct
+    {
+        const char* node;
+        Reference world;
+    } nodes[] = {
+        {"TR", translation(5, 0, 0) * ry},
+        {"RT", ry * translation(5, 0, 0)},
+        {"RxRy", rx * ry},
+        {"RyRx", ry * rx},
+        {"RxRyMatrix", rows({0, 0, 1, 0, 1, 0, 0, 0, 0, 1, 0, 0, 0, 0, 0, 1})},
+        {"Scaled", scaling(2)},
+        {"TRS", translation(1, 2, 3) * rotation(0, 0, 1, 30) * scaling(0.5)},
+        {"SRT", scaling(3) * rotation(1, 0, 0, 45) * translation(0, 1, 0)},
+        {"TwoTranslates", translation(1, 2, 3) * translation(4, 5, 6) * translation(0, 0, 1)},
+        // Looking from (5, 0, 0) at the origin turns -Z towards -X.
+        {"Look", translation(5, 0, 0) * ry},
+    };
+    for (const char* upAxis : {"Y_UP", "Z_UP", "X_UP"})
+    {
+        SCOPED_TRACE(upAxis);
+        std::string text = readFixture("transform_orders.dae");
+        replaceOnce(text, "<up_axis>Y_UP</up_axis>", std::string("<up_axis>") + upAxis + "</up_axis>");
+        LogCapture::instance().clear();
+        auto scene = load(text);
+        ASSERT_NE(scene, nullptr);
+        scene->update(0.0f);
+        for (const auto& n : nodes)
+            expectWorld(node(*scene, n.node), inEngineAxes(n.world, upAxis), n.node);
+        EXPECT_FALSE(LogCapture::instance().contains("cannot hold"));
+    }
+
+    // The same figures written out for the Y-up document.
+    auto scene = load(readFixture("transform_orders.dae"));
+    ASSERT_NE(scene, nullptr);
+    expectVector(node(*scene, "RT").getPosition(), {0, 0, -5}, "turned, then moved along its own X");
+    expectVector(node(*scene, "TR").getPosition(), {5, 0, 0}, "moved, then turned in place");
+    expectRotation(node(*scene, "RxRy").getRotation(), node(*scene, "RxRyMatrix").getRotation(), "as its matrix");
+    EXPECT_LT(std::abs(Math::dot(node(*scene, "RxRy").getRotation(), node(*scene, "RyRx").getRotation())), 0.9f);
+    EXPECT_FLOAT_EQ(node(*scene, "Scaled").getScale(), 2.0f);
+}
+
+TEST_F(ColladaImportTest, MatricesWithAScaleAndNestedNodesArePlacedAsComposed)
+{
+    auto scene = load(readFixture("scaled_nested.dae"));
+    ASSERT_NE(scene, nullptr);
+    scene->update(0.0f);
+    const Reference parent = translation(0, 0, 4) * rotation(0, 1, 0, 45) * scaling(2);
+    const Reference scaled90 = parent * rows({0, -2, 0, 1, 2, 0, 0, 2, 0, 0, 2, 3, 0, 0, 0, 1});
+    expectWorld(node(*scene, "Parent"), parent, "Parent");
+    expectWorld(node(*scene, "Scaled90"), scaled90, "Scaled90");
+    expectWorld(node(*scene, "Grandchild"), scaled90 * translation(1, 0, 0) * rotation(1, 0, 0, 30), "Grandchild");
+
+    // translate * Rz(90) * scale(2): a quarter turn at twice the size.
+    SceneNode& scaled = node(*scene, "Scaled90");
+    EXPECT_NEAR(scaled.getScale(), 2.0f, 1e-5f);
+    expectRotation(scaled.getRotation(), Quaternion::fromAxisAngle({0, 0, 1}, 1.5707963f), "a quarter turn");
+    expectVector(scaled.getPosition(), {1, 2, 3}, "its translation");
+}
+
+TEST_F(ColladaImportTest, BlenderScenesPlaceAlikeWithMatricesAndWithTranslateRotateScale)
+{
+    LogCapture::instance().clear();
+    auto matrices = load(readFixture("blender_matrix.dae"));
+    auto elements = load(readFixture("blender_trs.dae"));
+    ASSERT_NE(matrices, nullptr);
+    ASSERT_NE(elements, nullptr);
+    matrices->update(0.0f);
+    elements->update(0.0f);
+    for (const char* name : {"Camera", "Cube", "Lamp"})
+        expectSameWorld(node(*matrices, name), node(*elements, name), name);
+
+    const auto trs = [](const Vector3& t, double z, double y, double x, double s) {
+        return translation(t.x, t.y, t.z) * rotation(0, 0, 1, z) * rotation(0, 1, 0, y) * rotation(1, 0, 0, x) *
+               scaling(s);
+    };
+    const Reference cube = trs({0, 0, 1}, 30, -20, 10, 1.5);
+    const Reference lamp = cube * trs({4.076245f, 1.005454f, 5.903862f}, 106.9363, 3.163707, 37.26105, 1);
+    for (Scene* scene : {matrices.get(), elements.get()})
+    {
+        expectWorld(node(*scene, "Cube"), inEngineAxes(cube, "Z_UP"), "Cube");
+        expectWorld(node(*scene, "Lamp"), inEngineAxes(lamp, "Z_UP"), "Lamp");
+    }
+    EXPECT_FALSE(LogCapture::instance().contains("cannot hold"));
+}
+
+TEST_F(ColladaImportTest, TransformsANodeCannotHoldKeepTheNearestPlacementWithOneLine)
+{
+    LogCapture::instance().clear();
+    auto scene = load(readFixture("transform_approximations.dae"));
+    ASSERT_NE(scene, nullptr);
+    const std::string file = "COLLADA document \"" + DocumentPath + "\": ";
+    const struct
+    {
+        const char* node;
+        std::string line;
+        Vector3 position;
+        float scale;
+    } cases[] = {
+        {"Stretched",
+         "node \"Stretched\" has a scale that differs by axis, which a scene node cannot hold",
+         {1, 0, 0},
+         2},
+        {"Mirrored", "node \"Mirrored\" has a mirror, which a scene node cannot hold", {0, 0, 0}, 1},
+        // The nearest rotation of a shear in the XY plane turns about Z.
+        {"Sheared", "node \"Sheared\" has a shear, which a scene node cannot hold", {0, 0, 0}, 1.0206f},
+        {"Skewed", "the <skew> of node \"Skewed\" is not read", {0, 3, 0}, 1},
+        {"Blind", "a <lookat> of node \"Blind\" gives no direction and is not read", {0, 0, 0}, 1},
+        {"Flat", "node \"Flat\" has a flattening, which a scene node cannot hold", {0, 0, 0}, 2.0f / 3.0f},
+    };
+    for (const auto& c : cases)
+    {
+        EXPECT_EQ(LogCapture::instance().count(file + c.line), 1u) << c.line;
+        SceneNode& n = node(*scene, c.node);
+        expectVector(n.getPosition(), c.position, c.node);
+        EXPECT_NEAR(n.getScale(), c.scale, 1e-3f) << c.node;
+        EXPECT_NEAR(n.getRotation().x, 0.0f, 1e-5f) << c.node;
+        EXPECT_NEAR(n.getRotation().y, 0.0f, 1e-5f) << c.node;
+        if (std::string(c.node) != "Sheared")
+            expectRotation(n.getRotation(), Quaternion(), c.node);
+    }
 }
 
 // --- animations ------------------------------------------------------------------
@@ -824,6 +1054,53 @@ TEST_F(ColladaImportTest, UnreadableDocumentsGiveNoScene)
     LogCapture::instance().clear();
     load(document("<extra><technique profile=\"any\"><" + longestAllowed + "/></technique></extra>"));
     EXPECT_FALSE(LogCapture::instance().contains("an element name of"));
+}
+
+TEST_F(ColladaImportTest, NestedAnimationsPlayHeldCurvedAndScaledKeysAsExported)
+{
+    LogCapture::instance().clear();
+    auto scene = load(readFixture("nested_animations.dae"));
+    ASSERT_NE(scene, nullptr);
+    SceneNode& cube = node(*scene, "Cube");
+    SceneNode& lamp = node(*scene, "Lamp");
+    ASSERT_EQ(cube.getAnimationController().getSlots().size(), 1u) << "animations inside a container";
+    ASSERT_EQ(lamp.getAnimationController().getSlots().size(), 1u) << "animations two containers deep";
+    SceneNode& camera = node(*scene, "Camera");
+    const Quaternion cameraTurn = camera.getRotation();
+    cube.getAnimationController().playAnimationSet(&onlySet(cube), false);
+    lamp.getAnimationController().playAnimationSet(&onlySet(lamp), false);
+    camera.getAnimationController().playAnimationSet(&onlySet(camera), false);
+    SceneNode& turned = node(*scene, "Turned");
+    turned.getAnimationController().playAnimationSet(&onlySet(turned), false);
+    const auto turnedBy = [](double z) {
+        return inEngineAxes(rotation(0, 0, 1, z) * rotation(0, 1, 0, 30) * rotation(1, 0, 0, 20), "Z_UP");
+    };
+
+    scene->update(0.25f);
+    // The BEZIER ease turns 90 (3 s^2 - 2 s^3) degrees, where a line would give 22.5 (the engine's keys
+    // are passed a millisecond early, so the curve is a little ahead); the held X stays at 0.
+    expectWorld(lamp, inEngineAxes(translation(0, 0.25, 0) * rotation(0, 0, 1, 14.0625), "Z_UP"), "at 0.25 s", 0.02);
+    // The animated turn about Z keeps its place before the turns about Y and X.
+    expectWorld(turned, turnedBy(56.25), "three turns at 0.25 s", 0.01);
+
+    scene->update(0.25f);
+    // Halfway between two matrices that hold a scale of 2: a turn of 45 degrees, the scale kept.
+    expectWorld(cube, inEngineAxes(translation(1, 0, 0) * rotation(0, 0, 1, 45) * scaling(2), "Z_UP"), "at 0.5 s",
+                0.01);
+
+    // A camera's keys turn it as its own transform does, looking down its -Z axis.
+    expectRotation(camera.getRotation(), cameraTurn, "a camera's keys");
+
+    scene->update(1.0f);
+    // The STEP key of 1 s holds until the key of 2 s.
+    expectVector(lamp.getPosition(), {4, 0, 1}, "at 1.5 s");
+    expectWorld(turned, turnedBy(90), "three turns at 1.5 s", 1e-4);
+
+    EXPECT_EQ(LogCapture::instance().count("COLLADA document \"" + DocumentPath +
+                                           "\": channel \"Lamp/location.Y\" has HERMITE keys, played as linear"),
+              1u);
+    EXPECT_EQ(LogCapture::instance().count("played as linear"), 1u);
+    EXPECT_FALSE(LogCapture::instance().contains("which is not played"));
 }
 
 } // namespace
