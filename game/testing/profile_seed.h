@@ -20,9 +20,9 @@ inline constexpr const char* seededProfileName = "Player";
 // Leaves the profile store below the user data folder `dataHome`
 // ($XDG_DATA_HOME) as a first start does once the player named a profile:
 // one profile, current. A store already there, whatever it holds (damage
-// too), is left as it is, so a run started again on the same folder keeps
-// what it played. Written through the game's own store; throws
-// std::runtime_error when it cannot be.
+// too), or its backups alone, are left as they are, so a run started again
+// on the same folder keeps what it played. Written through the game's own
+// store; throws std::runtime_error when it cannot be.
 inline void seedProfileStore(const std::filesystem::path& dataHome, const std::string& name = seededProfileName,
                              Edition edition = Edition::Original)
 {
@@ -35,6 +35,12 @@ inline void seedProfileStore(const std::filesystem::path& dataHome, const std::s
     for (const char* file : {"profiles.bin", "profiles.dat"})
         if (std::filesystem::exists(folder / file, error))
             return;
+    for (const auto& entry : std::filesystem::directory_iterator(folder, error))
+    {
+        const std::string file = entry.path().filename().string();
+        if (file.starts_with("profiles.") && file.ends_with(".bak"))
+            return;
+    }
     const std::unique_ptr<Serializer> store = openProfileStore(folder, 0);
     const std::optional<std::uint32_t> index = store->addProfile(name);
     if (!index || !store->switchToProfile(*index) || !store->flush())

@@ -13,6 +13,13 @@ namespace DurableFile
 {
 namespace
 {
+// The callers tell the player why from errno, which a log line may change.
+bool failedWith(int error)
+{
+    errno = error;
+    return false;
+}
+
 class FileDescriptor
 {
 public:
@@ -77,15 +84,17 @@ bool syncFolder(FileOperations& files, const std::filesystem::path& folder)
     FileDescriptor fd(files, files.open(path, O_RDONLY | O_DIRECTORY | O_CLOEXEC, 0));
     if (!fd.valid())
     {
-        ORB_LOG_ERROR("can't open folder \"%s\" to sync it: %s", path, std::strerror(errno));
-        return false;
+        const int error = errno;
+        ORB_LOG_ERROR("can't open folder \"%s\" to sync it: %s", path, std::strerror(error));
+        return failedWith(error);
     }
     // A file system that cannot sync folders says so with EINVAL; its renames
     // last as they are.
     if (files.fsync(fd.get()) != 0 && errno != EINVAL)
     {
-        ORB_LOG_ERROR("can't sync folder \"%s\": %s", path, std::strerror(errno));
-        return false;
+        const int error = errno;
+        ORB_LOG_ERROR("can't sync folder \"%s\": %s", path, std::strerror(error));
+        return failedWith(error);
     }
     return true;
 }
@@ -96,15 +105,20 @@ ReadResult read(FileOperations& files, const std::filesystem::path& path, std::s
     FileDescriptor fd(files, files.open(path.c_str(), O_RDONLY | O_CLOEXEC, 0));
     if (!fd.valid())
     {
-        if (errno == ENOENT)
+        const int error = errno;
+        if (error == ENOENT)
             return {ReadStatus::Missing, {}};
-        ORB_LOG_ERROR("can't open \"%s\": %s", path.c_str(), std::strerror(errno));
+        ORB_LOG_ERROR("can't open \"%s\": %s", path.c_str(), std::strerror(error));
+        failedWith(error);
         return {ReadStatus::Failed, {}};
     }
     struct stat status;
-    if (files.fstat(fd.get(), &status) != 0 || !S_ISREG(status.st_mode))
+    const bool statted = files.fstat(fd.get(), &status) == 0;
+    if (!statted || !S_ISREG(status.st_mode))
     {
+        const int error = !statted ? errno : S_ISDIR(status.st_mode) ? EISDIR : EIO;
         ORB_LOG_ERROR("\"%s\" is not a readable file", path.c_str());
+        failedWith(error);
         return {ReadStatus::Failed, {}};
     }
     const auto size = static_cast<std::size_t>(status.st_size);
@@ -119,7 +133,9 @@ ReadResult read(FileOperations& files, const std::filesystem::path& path, std::s
             continue;
         if (count <= 0)
         {
-            ORB_LOG_ERROR("can't read \"%s\": %s", path.c_str(), count < 0 ? std::strerror(errno) : "file shrank");
+            const int error = count < 0 ? errno : EIO;
+            ORB_LOG_ERROR("can't read \"%s\": %s", path.c_str(), count < 0 ? std::strerror(error) : "file shrank");
+            failedWith(error);
             return {ReadStatus::Failed, {}};
         }
         done += static_cast<std::size_t>(count);
@@ -134,17 +150,19 @@ bool write(FileOperations& files, const std::filesystem::path& path, Chunks chun
     FileDescriptor fd(files, files.open(path.c_str(), O_WRONLY | O_CREAT | O_EXCL | O_CLOEXEC, 0644));
     if (!fd.valid())
     {
-        ORB_LOG_ERROR("can't create \"%s\": %s", path.c_str(), std::strerror(errno));
-        return false;
+        const int error = errno;
+        ORB_LOG_ERROR("can't create \"%s\": %s", path.c_str(), std::strerror(error));
+        return failedWith(error);
     }
     const bool written = writeAll(files, fd.get(), chunks) && files.fsync(fd.get()) == 0;
     const int writeError = errno;
     const bool closed = fd.close();
     if (written && closed)
         return true;
-    ORB_LOG_ERROR("can't write \"%s\": %s", path.c_str(), std::strerror(written ? errno : writeError));
+    const int error = written ? errno : writeError;
+    ORB_LOG_ERROR("can't write \"%s\": %s", path.c_str(), std::strerror(error));
     files.unlink(path.c_str());
-    return false;
+    return failedWith(error);
 }
 
 bool write(FileOperations& files, const std::filesystem::path& path, std::span<const std::uint8_t> bytes)
@@ -156,8 +174,9 @@ bool replace(FileOperations& files, const std::filesystem::path& from, const std
 {
     if (files.rename(from.c_str(), to.c_str()) != 0)
     {
-        ORB_LOG_ERROR("can't rename \"%s\" to \"%s\": %s", from.c_str(), to.c_str(), std::strerror(errno));
-        return false;
+        const int error = errno;
+        ORB_LOG_ERROR("can't rename \"%s\" to \"%s\": %s", from.c_str(), to.c_str(), std::strerror(error));
+        return failedWith(error);
     }
     return syncFolder(files, to.parent_path());
 }
@@ -166,8 +185,9 @@ bool remove(FileOperations& files, const std::filesystem::path& path)
 {
     if (files.unlink(path.c_str()) == 0 || errno == ENOENT)
         return true;
-    ORB_LOG_ERROR("can't remove \"%s\": %s", path.c_str(), std::strerror(errno));
-    return false;
+    const int error = errno;
+    ORB_LOG_ERROR("can't remove \"%s\": %s", path.c_str(), std::strerror(error));
+    return failedWith(error);
 }
 
 bool exists(FileOperations& files, const std::filesystem::path& path)

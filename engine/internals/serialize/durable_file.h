@@ -12,7 +12,7 @@
 // written beside its target, synced, and renamed over it, and the folder is
 // synced, so a kill or a power cut at any instant leaves either the old or the
 // new content, whole. Every call goes through the given file operations;
-// failures are logged.
+// failures are logged, and errno tells why when a call returns.
 namespace DurableFile
 {
 enum class ReadStatus

@@ -225,19 +225,26 @@ void Serializer::load()
 {
     DurableFile::ReadResult file = readFile(filePath_);
     if (file.status == DurableFile::ReadStatus::Missing)
+    {
+        // Removed by hand or by some tool: whole backups beside it still
+        // hold the game, and a first start's flushes would push them out.
+        if (readNewestWholeBackup("missing"))
+            corrupted_ = true;
         return;
+    }
     if (file.status == DurableFile::ReadStatus::Failed)
     {
         // It may read again later: it is never replaced.
         corrupted_ = true;
         fileProtected_ = true;
+        protectedReason_ = std::error_code(errno, std::generic_category());
         return;
     }
     if (readImpl(file, false))
         return;
     corrupted_ = true;
     markFileDamaged();
-    if (!readNewestWholeBackup())
+    if (!readNewestWholeBackup("damaged"))
         readImpl(file, true);
 }
 
@@ -246,7 +253,7 @@ DurableFile::ReadResult Serializer::readFile(const std::filesystem::path& path) 
     return DurableFile::read(*files_, path, readPadding);
 }
 
-bool Serializer::readNewestWholeBackup()
+bool Serializer::readNewestWholeBackup(const char* fileState)
 {
     for (int slot = backupCount_; slot > 0; --slot)
     {
@@ -257,7 +264,7 @@ bool Serializer::readNewestWholeBackup()
         if (readImpl(backup, false))
         {
             restoredFromBackup_ = true;
-            ORB_LOG_WARNING("the file is damaged; its newest whole backup \"%s\" is read instead", path.c_str());
+            ORB_LOG_WARNING("the file is %s; its newest whole backup \"%s\" is read instead", fileState, path.c_str());
             return true;
         }
         ORB_LOG_WARNING("backup \"%s\" is damaged too", path.c_str());
@@ -280,24 +287,33 @@ void Serializer::initCurrentProfileIndex(std::uint32_t index)
 
 bool Serializer::flush()
 {
+    flushError_.clear();
     if (fileProtected_)
     {
         ORB_LOG_ERROR("%s: \"%s\" could not be read at start, so it is not overwritten", typeName().c_str(),
                       filePath_.c_str());
+        flushError_ = protectedReason_;
         return false;
     }
     if (damagedFileToKeep_ && !keepDamagedFile())
         return false;
     if (!DurableFile::write(*files_, temporaryPath_, flushImpl()))
-        return false;
+        return noteFailure();
     // A damaged file was kept aside: it must not push a whole backup out.
-    if ((fileDamaged_ || backup()) && DurableFile::replace(*files_, temporaryPath_, filePath_))
+    if ((fileDamaged_ || backup()) && (DurableFile::replace(*files_, temporaryPath_, filePath_) || noteFailure()))
     {
         fileDamaged_ = false;
         changed_ = false;
         return true;
     }
     DurableFile::remove(*files_, temporaryPath_);
+    return false;
+}
+
+bool Serializer::noteFailure()
+{
+    if (!flushError_)
+        flushError_ = std::error_code(errno != 0 ? errno : EIO, std::generic_category());
     return false;
 }
 
@@ -311,6 +327,7 @@ bool Serializer::keepDamagedFile()
         damagedFileToKeep_ = false;
         return true;
     }
+    noteFailure();
     DurableFile::remove(*files_, partialCopyPath_);
     ORB_LOG_ERROR("%s: can't keep the damaged \"%s\", so it is not overwritten", typeName().c_str(), filePath_.c_str());
     return false;
@@ -346,6 +363,7 @@ bool Serializer::backup()
     if (writePartialCopy() && (freeSlot != 0 || rotateBackups()) &&
         DurableFile::replace(*files_, partialCopyPath_, target))
         return true;
+    noteFailure();
     DurableFile::remove(*files_, partialCopyPath_);
     ORB_LOG_ERROR("can't back up \"%s\" to \"%s\", so it is not replaced", filePath_.c_str(), target.c_str());
     return false;

@@ -10,6 +10,7 @@
 #include <optional>
 #include <span>
 #include <string>
+#include <system_error>
 #include <vector>
 
 // The player profiles of the installation, kept in one profiles file. A
@@ -78,12 +79,16 @@ public:
     // backup fails the flush, so no version of the file is ever replaced
     // without its backup.
     bool flush();
+    // Why the last flush failed, such as no space left on the device; empty
+    // after a flush that succeeded.
+    const std::error_code& getFlushError() const { return flushError_; }
 
-    // Set when the profiles file existed but could not be understood.
+    // Set when the profiles file existed but could not be understood, and
+    // when it was missing but a whole backup was read in its place.
     bool isCorrupted() const { return corrupted_; }
     void clearCorrupted() { corrupted_ = false; }
     // Set with the corrupted flag when a whole backup was read in place of
-    // the damaged profiles file.
+    // the damaged or missing profiles file.
     bool isRestoredFromBackup() const { return restoredFromBackup_; }
     // Whether the store was changed since it was opened or last flushed.
     bool hasUnflushedChanges() const { return changed_; }
@@ -113,7 +118,7 @@ protected:
     Serializer(std::filesystem::path filePath, std::int32_t backupCount, FileOperations& files);
 
     // Reads the profiles file, or the newest whole backup when it is
-    // damaged; the stores call it once they are constructed.
+    // damaged or missing; the stores call it once they are constructed.
     void load();
     // Used while reading the file.
     void onProfileLoaded(const std::string& name);
@@ -149,7 +154,10 @@ private:
     virtual bool deleteArchiveImpl(const std::string& name) = 0;
 
     DurableFile::ReadResult readFile(const std::filesystem::path& path) const;
-    bool readNewestWholeBackup();
+    // fileState says what became of the profiles file, for the log.
+    bool readNewestWholeBackup(const char* fileState);
+    // Keeps errno as the flush's error unless one is kept already; false.
+    bool noteFailure();
     // The file holds damage: it is kept before the first flush replaces it,
     // and no flush backs it up.
     void markFileDamaged()
@@ -179,6 +187,8 @@ private:
     bool damagedFileToKeep_ = false;
     bool fileDamaged_ = false;
     bool changed_ = false;
+    std::error_code protectedReason_;
+    std::error_code flushError_;
     // The current profile's own archives while restoreCurrentProfile's stand in.
     std::unique_ptr<ProfileArchives> setAsideArchives_;
 };

@@ -102,6 +102,15 @@ constexpr const char* defaultFont = "/engine/fonts/system";
 constexpr const char* overlayLayout = "/overlay.gui";
 constexpr float cursorParticlesClearStep = 0.5f;
 
+// The system's words for the failure, as they read after a colon.
+std::string reasonInWords(const std::error_code& error)
+{
+    std::string reason = error.message();
+    if (reason.size() > 1 && reason[0] >= 'A' && reason[0] <= 'Z' && !(reason[1] >= 'A' && reason[1] <= 'Z'))
+        reason[0] = static_cast<char>(reason[0] - 'A' + 'a');
+    return reason;
+}
+
 SystemRequirements::Figures machineFigures()
 {
     SystemRequirements::Figures figures;
@@ -235,6 +244,24 @@ void RootBase::openProfileStore()
         return;
     serializer_->clearCorrupted();
     postEvent(PlayerMessages::messageDialog(PlayerMessages::profilesRestored));
+}
+
+void RootBase::tellFailedSave()
+{
+    const std::error_code& error = serializer_->getFlushError();
+    if (!error)
+        saveFailureTold_ = false;
+    if (!error || saveFailureTold_)
+        return;
+    saveFailureTold_ = true;
+    postEvent(PlayerMessages::messageDialog(PlayerMessages::saveFailed, reasonInWords(error)));
+}
+
+std::optional<std::string> RootBase::saveAtClosing()
+{
+    if (!serializer_ || !serializer_->hasUnflushedChanges() || serializer_->flush())
+        return std::nullopt;
+    return PlayerMessages::textWithValue(PlayerMessages::saveFailed, reasonInWords(serializer_->getFlushError()));
 }
 
 void RootBase::initInput()
@@ -569,6 +596,7 @@ Fini::Result RootBase::react(const FsmEvents::Update& event)
         inputResumeCountdown_.reset();
         inputSuspended_ = false;
     }
+    tellFailedSave();
     return Fini::Result::handled();
 }
 

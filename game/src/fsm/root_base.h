@@ -103,6 +103,9 @@ public:
     const FsmConfig& getConfig() const { return *config_; }
     RenderWnd& getRenderWnd() const;
     Serializer& getSerializer() const { return *serializer_; }
+    // Writes what the profile store has not written yet, as the program
+    // ends; the text telling the player that it could not, or none.
+    std::optional<std::string> saveAtClosing();
     SoundThread& getMusicThread() const { return *musicThread_; }
 
     // Reads the settings of the current profile (the defaults without one)
@@ -192,6 +195,10 @@ private:
     // Undoes what startServices did, also when it stopped half way.
     void stopServices();
     void openProfileStore();
+    // The first failed write of the store is told, and the next only after
+    // a write has succeeded in between: play goes on, and every later save
+    // tries again.
+    void tellFailedSave();
     void initInput();
     void initRenderStages();
     void initCursor();
@@ -223,6 +230,7 @@ private:
     bool windowedModeAllowed_ = true;
     bool textAutoAdvance_ = true;
     std::unique_ptr<Serializer> serializer_;
+    bool saveFailureTold_ = false;
     std::unique_ptr<SoundThread> musicThread_;
     std::unique_ptr<MusicPlayerStack> musicStack_;
     bool needShowSystemRequirementsWarning_ = false;

@@ -34,10 +34,16 @@ std::string folderOf(const std::string& path)
 }
 
 // A value that does not convert is logged by the converter and leaves the
-// setting as it was.
-bool readFloat(const TiXmlElement& element, const char* name, float& value)
+// setting as it was. One that converts to no finite time within the
+// plausible magnitude (nan, inf, 1e30) is logged and fails the load: such a
+// wait would never end.
+bool readTime(const TiXmlElement& element, const char* name, float& value)
 {
-    return TiXmlExt::convert<float>(TiXmlExt::attributeTextChecked(&element, name), value);
+    float converted = value;
+    if (!TiXmlExt::convert<float>(TiXmlExt::attributeTextChecked(&element, name), converted))
+        return false;
+    value = TiXmlExt::readFloatChecked(element, name);
+    return true;
 }
 
 std::string readText(const TiXmlElement& element, const char* name)
@@ -141,10 +147,10 @@ void PuzzleConfig::readCommon(const TiXmlElement& root, const std::string& path)
     readScript(scripts, "on_help", path, onHelpScript_, scanned);
 
     float allowAfterSeconds = 0.0f;
-    if (readFloat(*TiXmlExt::getFirstChildChecked(&root, "skip"), "allow_after_seconds", allowAfterSeconds))
+    if (readTime(*TiXmlExt::getFirstChildChecked(&root, "skip"), "allow_after_seconds", allowAfterSeconds))
         skipSpeed_ = allowAfterSeconds > 0.0f ? 1.0f / allowAfterSeconds : 1.0f;
 
-    readFloat(*TiXmlExt::getFirstChildChecked(&root, "after_solved_idle_time"), "value", afterSolvedIdleTime_);
+    readTime(*TiXmlExt::getFirstChildChecked(&root, "after_solved_idle_time"), "value", afterSolvedIdleTime_);
 
     const TiXmlElement& extra = *TiXmlExt::getFirstChildChecked(&root, "extra_resource_dependencies");
     for (const TiXmlElement* child = extra.FirstChildElement(); child; child = child->NextSiblingElement())

@@ -66,10 +66,20 @@ void PuzzleModel::saveKeptRecord(SerializeArchive& arc)
 
 void PuzzleModel::resetUnlessFitting()
 {
-    if (fitsConfig())
+    if (headFitsConfig() && fitsConfig())
         return;
     ORB_LOG_WARNING("%s does not fit its configuration: reset", boost::core::demangle(typeid(*this).name()).c_str());
     reset();
+}
+
+// The idle time left counts down from the configured one and the skip
+// progress grows to 1: a record beyond them (nan, inf, 1e30) would leave a
+// solved game that never finishes, or a skip that is never offered.
+bool PuzzleModel::headFitsConfig()
+{
+    const float idleTime = std::max(getConfig().getAfterSolvedIdleTime(), 0.0f);
+    return skipProgress_ >= 0.0f && skipProgress_ <= 1.0f && afterSolvedIdleTime_ >= 0.0f &&
+           afterSolvedIdleTime_ <= idleTime;
 }
 
 void PuzzleModel::finish()

@@ -39,7 +39,8 @@ public:
     // and indices). A saved record or a model left by a failed reload that
     // does not fit is reset.
     virtual bool fitsConfig() const { return true; }
-    // Resets the model, with a warning, when it does not fit its configuration.
+    // Resets the model, with a warning, when it or the shared head of its
+    // record does not fit its configuration.
     void resetUnlessFitting();
 
     // Finishing twice is a failed check; the model stays finished.
@@ -64,6 +65,9 @@ protected:
     virtual void onFinish() {}
 
 private:
+    // Whether the skip progress and the idle time left are what the
+    // configuration lets them be.
+    bool headFitsConfig();
     void keepRecord();
     void saveKeptRecord(SerializeArchive& arc);
 

@@ -8,6 +8,7 @@
 #include "engine/internals/tinyxml_ext/tinyxml_ext_exceptions.h"
 
 #include <exception>
+#include <optional>
 #include <string>
 
 namespace
@@ -32,6 +33,9 @@ int runProgram(const ProgramSetup& setup)
             return static_cast<int>(refusal->status);
         }
         MainLoop(services.root()).run();
+        const std::optional<std::string> failure = services.root() ? services.root()->saveAtClosing() : std::nullopt;
+        if (failure)
+            Platform::showErrorMessage("Error", *failure);
         return static_cast<int>(ExitStatus::Ended);
     }
     catch (int code)

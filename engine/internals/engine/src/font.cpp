@@ -243,6 +243,12 @@ void Font::readDescription(const std::string& name, const char* data, std::size_
         }
         const TiXmlElement* ttf = TiXmlExt::getFirstChildChecked(root, "ttf");
         size_ = TiXmlExt::readAttrChecked<float>(ttf, "size");
+        // No glyph has a size of 0 or below; its lines would have no height.
+        if (!(size_ > 0.0f && std::isfinite(size_)))
+        {
+            ORB_LOG_ERROR("Font '%s': size %g is not above 0", name.c_str(), size_);
+            throw FontException("font size is not above 0");
+        }
         const std::string src = TiXmlExt::readAttrChecked<std::string>(ttf, "src");
         ttfPath = makeAbsoluteResourcePath(src.c_str(), name);
         border_ = TiXmlExt::readAttr<float>(ttf, "border", 0.0f);

@@ -246,6 +246,12 @@ TEST(FontDescriptionTest, BadDescriptionsAndFacesThrowAfterTheirMessage)
         {"<font><ttf size=\"12\" src=\"missing.ttf\"/></font>", "Can't find ttf file '/test/missing.ttf'"},
         {"<font><ttf size=\"12\" src=\"words.ttf\"/></font>", "FontMan: unknown font file format"},
         {"<font><ttf size=\"12\" src=\"damaged.ttf\"/></font>", "FontMan: some error occured while loading font"},
+        {"<font><ttf size=\"0\" src=\"/engine/fonts/dejavusans.ttf\"/></font>",
+         "Font '/test/font': size 0 is not above 0"},
+        {"<font><ttf size=\"-5\" src=\"/engine/fonts/dejavusans.ttf\"/></font>",
+         "Font '/test/font': size -5 is not above 0"},
+        {"<font><ttf size=\"nan\" src=\"/engine/fonts/dejavusans.ttf\"/></font>",
+         "Font '/test/font': size nan is not above 0"},
     };
     for (const Case& c : cases)
     {

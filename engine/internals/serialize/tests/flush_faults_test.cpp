@@ -7,6 +7,7 @@
 
 #include <memory>
 #include <optional>
+#include <system_error>
 #include <tuple>
 
 namespace
@@ -87,7 +88,9 @@ TEST_P(FlushFaults, FailedFlushLeavesThePreviousFileAndTheNextOneSucceeds)
                 << "a flush that reports success did not make its rename last";
         }
 
+        const std::error_code faultError = store->getFlushError();
         ASSERT_TRUE(store->flush());
+        EXPECT_FALSE(store->getFlushError());
         const auto after = readBytes(path);
         EXPECT_EQ(valueIn(after), 4);
         EXPECT_FALSE(std::filesystem::exists(store->getTemporaryPath()));
@@ -110,6 +113,7 @@ TEST_P(FlushFaults, FailedFlushLeavesThePreviousFileAndTheNextOneSucceeds)
             continue;
         }
         ++failures;
+        EXPECT_EQ(faultError, std::errc::io_error) << "the failed call's reason";
         if (files.failedCall().find(".bak") != std::string::npos)
         {
             EXPECT_TRUE(log.contains("can't back up")) << "a failed backup went unreported";

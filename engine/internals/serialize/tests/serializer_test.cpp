@@ -1,4 +1,5 @@
 #include "engine/internals/logger/testing/log_capture.h"
+#include "engine/internals/logger/testing/small_file_system.h"
 #include "engine/internals/logger/testing/unprivileged_user.h"
 #include "engine/internals/serialize/tests/sample_objects.h"
 #include "engine/internals/serialize/tests/store_kind.h"
@@ -9,6 +10,7 @@
 #include <functional>
 #include <memory>
 #include <optional>
+#include <system_error>
 
 namespace
 {
@@ -456,6 +458,81 @@ TEST_P(SerializerTest, ADamagedFileIsReadFromItsNewestWholeBackupAndNoWholeBacku
     EXPECT_EQ(valueIn(backupPath(2)), 3);
     EXPECT_EQ(valueIn(backupPath(3)), 10);
     EXPECT_EQ(valueIn(storePath()), 11);
+}
+
+TEST_P(SerializerTest, AMissingFileIsReadFromItsNewestWholeBackupAndNoBackupIsPushedOut)
+{
+    const auto files = flushGenerations(3, 4);
+    std::filesystem::remove(storePath());
+    {
+        auto store = open(3);
+        EXPECT_TRUE(store->isCorrupted());
+        EXPECT_TRUE(store->isRestoredFromBackup());
+        EXPECT_TRUE(log_.contains("the file is missing; its newest whole backup \"" + backupPath(3).string() +
+                                  "\" is read instead"));
+        EXPECT_EQ(profileNames(*store), (std::vector<std::string>{"other", "player"}));
+        EXPECT_EQ(load(*store, "n"), 3) << "the newest backup's";
+        save(*store, "n", 10);
+        ASSERT_TRUE(store->flush());
+    }
+    EXPECT_FALSE(std::filesystem::exists(damagedPath()));
+    for (int slot = 1; slot <= 3; ++slot)
+        EXPECT_EQ(readBytes(backupPath(slot)), files[slot - 1]) << "backup " << slot;
+    auto store = open(3);
+    EXPECT_FALSE(store->isCorrupted());
+    EXPECT_EQ(load(*store, "n"), 10);
+}
+
+// Only a folder with neither a readable file nor a whole backup starts afresh.
+TEST_P(SerializerTest, AMissingFileBesideNoWholeBackupIsAFirstStart)
+{
+    flushGenerations(2, 3);
+    std::filesystem::remove(storePath());
+    damage(backupPath(1));
+    damage(backupPath(2));
+    auto store = open(2);
+    EXPECT_FALSE(store->isCorrupted());
+    EXPECT_FALSE(store->isRestoredFromBackup());
+    EXPECT_EQ(store->getNumProfiles(), 0u);
+}
+
+// A real file system with no space left: every flush fails with that reason
+// and leaves the file and its backups whole, until there is room again.
+TEST_P(SerializerTest, AFlushOnAFullDiskFailsWithItsReasonAndKeepsTheFileAndItsBackups)
+{
+    const SmallFileSystem disk(std::size_t(256) * 1024);
+    ASSERT_EQ(disk.failure(), "");
+    const auto path = disk.path() / storeFileName(GetParam());
+    auto store = openStore(GetParam(), path, 2);
+    store->switchToProfile(*store->addProfile("player"));
+    for (std::int32_t n = 1; n <= 3; ++n)
+    {
+        save(*store, "n", n);
+        ASSERT_TRUE(store->flush());
+    }
+    const auto file = readBytes(path);
+    const auto backup1 = readBytes(store->getBackupPath(1));
+    const auto backup2 = readBytes(store->getBackupPath(2));
+    ASSERT_TRUE(disk.fill());
+
+    for (std::int32_t n = 4; n <= 5; ++n)
+    {
+        save(*store, "n", n);
+        EXPECT_FALSE(store->flush());
+        EXPECT_EQ(store->getFlushError(), std::errc::no_space_on_device) << store->getFlushError().message();
+        EXPECT_TRUE(store->hasUnflushedChanges());
+    }
+    EXPECT_EQ(readBytes(path), file);
+    EXPECT_EQ(readBytes(store->getBackupPath(1)), backup1);
+    EXPECT_EQ(readBytes(store->getBackupPath(2)), backup2);
+    EXPECT_FALSE(std::filesystem::exists(store->getTemporaryPath()));
+
+    disk.makeRoom();
+    EXPECT_TRUE(store->flush());
+    EXPECT_FALSE(store->getFlushError());
+    store.reset();
+    EXPECT_EQ(valueIn(path), 5);
+    EXPECT_EQ(readBytes(disk.path() / "profiles.02.bak"), file);
 }
 
 TEST_P(SerializerTest, ADamagedFileIsReadFromTheNewestBackupThatIsWhole)

@@ -5,6 +5,7 @@
 #include "game/src/fsm/game_base.h"
 #include "game/src/fsm/loading.h"
 #include "game/src/fsm/player_messages.h"
+#include "game/src/fsm/root_base.h"
 #include "game/src/fsm/splash.h"
 #include "game/src/fsm/tests/dialog_steps.h"
 #include "game/src/spec/game.h"
@@ -19,6 +20,7 @@
 #include "game/src/gamecore/location_base.h"
 #include "game/src/gamecore/model.h"
 #include "game/src/localization/string_base.h"
+#include "engine/internals/logger/testing/small_file_system.h"
 #include "engine/internals/logger/testing/temporary_folder.h"
 #include "engine/internals/serialize/serializer.h"
 
@@ -27,6 +29,7 @@
 #include <filesystem>
 #include <fstream>
 #include <functional>
+#include <optional>
 #include <string>
 #include <vector>
 
@@ -131,6 +134,21 @@ void saveNewGame(const TemporaryFolder& home, const std::string& savedLocation =
         gameState(game).getModel().setCurrentLocationName(savedLocation);
         gameState(game).getModel().setCurrentSectionName(savedLocation);
     }
+    game.pushQuit();
+    game.step(frame, 3);
+}
+
+// After the restored store's message: its OK, then the saved game, continued
+// in the workshop, and a quit that saves it.
+void continueInTheWorkshopAndQuit(GameHarness& game)
+{
+    DialogSteps::answerSystemDialog(game, "button_ok");
+    reachMainMenu(game);
+    ASSERT_TRUE(offersResume(game)) << "the old game, not a first start";
+    Harness::clickMenuButton(game, "button_resume_game");
+    loadIntoLocation(game);
+    EXPECT_EQ(gameState(game).getModel().getCurrentLocationName(), "workshop");
+    EXPECT_EQ(DialogSteps::shownSystemDialog(game), "");
     game.pushQuit();
     game.step(frame, 3);
 }
@@ -561,21 +579,105 @@ TEST(GameFlow, ADamagedProfilesFileIsReadFromItsNewestWholeBackupAndThePlayerIsT
         ASSERT_TRUE(stepUntil(
             game, [&] { return !DialogSteps::shownSystemDialog(game).empty(); }, 20));
         EXPECT_EQ(DialogSteps::shownSystemDialog(game), messageOf("ui/messages/profiles_restored"));
-        DialogSteps::answerSystemDialog(game, "button_ok");
-        reachMainMenu(game);
-        ASSERT_TRUE(offersResume(game));
-        Harness::clickMenuButton(game, "button_resume_game");
-        loadIntoLocation(game);
-        EXPECT_EQ(gameState(game).getModel().getCurrentLocationName(), "workshop");
-        EXPECT_EQ(DialogSteps::shownSystemDialog(game), "");
-        game.pushQuit();
-        game.step(frame, 3);
+        continueInTheWorkshopAndQuit(game);
     }
     EXPECT_TRUE(readFile(store.string() + ".damaged") == damaged);
     GameHarness game(withHome(home));
     reachMainMenu(game);
     EXPECT_EQ(DialogSteps::shownSystemDialog(game), "") << "told once";
     EXPECT_TRUE(offersResume(game));
+}
+
+TEST(GameFlow, AMissingProfilesFileBesideWholeBackupsContinuesTheOldGameAndThePlayerIsToldOnce)
+{
+    TemporaryFolder home;
+    saveNewGame(home, "workshop");
+    ASSERT_FALSE(HasFailure());
+    std::filesystem::path store;
+    std::filesystem::path newest;
+    {
+        GameHarness game(withHome(home));
+        const Serializer& serializer = game.root().getSerializer();
+        store = serializer.getFilePath();
+        newest = serializer.getBackupPath(serializer.getBackupCount());
+        // The newest backup holds the saved game; then the file goes.
+        std::filesystem::copy_file(store, newest, std::filesystem::copy_options::overwrite_existing);
+    }
+    const std::vector<std::uint8_t> backup = readFile(newest);
+    std::filesystem::remove(store);
+    {
+        GameHarness game(withHome(home));
+        ASSERT_TRUE(stepUntil(
+            game, [&] { return !DialogSteps::shownSystemDialog(game).empty(); }, 20));
+        EXPECT_EQ(DialogSteps::shownSystemDialog(game), messageOf("ui/messages/profiles_restored"));
+        EXPECT_FALSE(std::filesystem::exists(store)) << "nothing is written before the player has seen it";
+        EXPECT_TRUE(readFile(newest) == backup);
+        continueInTheWorkshopAndQuit(game);
+    }
+    // Backups rotate as ever from the restored game on; the old one is still there.
+    bool kept = false;
+    for (const auto& entry : std::filesystem::directory_iterator(newest.parent_path()))
+        kept = kept || (entry.path().extension() == ".bak" && readFile(entry.path()) == backup);
+    EXPECT_TRUE(kept) << "the backup the game came back from was pushed out";
+    GameHarness game(withHome(home));
+    reachMainMenu(game);
+    EXPECT_EQ(DialogSteps::shownSystemDialog(game), "") << "told once";
+    EXPECT_TRUE(offersResume(game));
+}
+
+// The profiles on a real file system with no space left.
+TEST(GameFlow, AFullDiskIsToldOnceUntilASaveSucceedsAndAgainAtClosing)
+{
+    const SmallFileSystem disk(std::size_t(8) << 20);
+    ASSERT_EQ(disk.failure(), "");
+    GameHarness::Options options;
+    options.dataHome = disk.path();
+    GameHarness game(options);
+    reachMainMenu(game);
+    FsmStates::RootBase& root = game.root();
+    const Serializer& store = root.getSerializer();
+    // Two saves that differ: the store and a backup of it lie on the disk.
+    root.saveSettings();
+    root.setTextAutoAdvanceEnabled(false);
+    root.saveSettings();
+    ASSERT_FALSE(store.getFlushError());
+    const std::vector<std::uint8_t> file = readFile(store.getFilePath());
+    const std::vector<std::uint8_t> backup = readFile(store.getBackupPath(1));
+    ASSERT_FALSE(backup.empty());
+    const std::string told =
+        "message: " + PlayerMessages::textWithValue(PlayerMessages::saveFailed, "no space left on device");
+    EXPECT_EQ(told, "message: The game could not be saved: no space left on device.");
+
+    for (int failure = 1; failure <= 2; ++failure)
+    {
+        SCOPED_TRACE("failure " + std::to_string(failure));
+        ASSERT_TRUE(disk.fill());
+        root.saveSettings();
+        ASSERT_TRUE(stepUntil(
+            game, [&] { return !DialogSteps::shownSystemDialog(game).empty(); }, 20));
+        EXPECT_EQ(DialogSteps::shownSystemDialog(game), told);
+        DialogSteps::answerSystemDialog(game, "button_ok");
+        game.step(frame, 3);
+        // Play goes on; every save tries again, and is told no more.
+        root.saveSettings();
+        game.step(frame, 5);
+        EXPECT_EQ(DialogSteps::shownSystemDialog(game), "") << "told once";
+        EXPECT_NE(active<Main>(game), nullptr);
+        EXPECT_TRUE(readFile(store.getFilePath()) == file);
+        EXPECT_TRUE(readFile(store.getBackupPath(1)) == backup);
+        // A save that succeeds ends the run of failures.
+        disk.makeRoom();
+        root.saveSettings();
+        game.step(frame, 3);
+        EXPECT_FALSE(store.getFlushError());
+        EXPECT_EQ(DialogSteps::shownSystemDialog(game), "");
+    }
+
+    ASSERT_TRUE(disk.fill());
+    root.saveSettings();
+    EXPECT_EQ(root.saveAtClosing(), told.substr(std::string("message: ").size())) << "the closing save says so";
+    disk.makeRoom();
+    EXPECT_EQ(root.saveAtClosing(), std::nullopt) << "the last try wrote it";
 }
 
 TEST(GameFlow, EveryMessageTheProgramShowsIsInTheStringTable)

@@ -4,6 +4,7 @@
 
 #include <gtest/gtest.h>
 
+#include <cmath>
 #include <string>
 #include <vector>
 
@@ -187,6 +188,37 @@ TEST_F(PuzzleConfigTest, ABrokenFileLeavesTheSettingsAndTheModelAlone)
         EXPECT_FLOAT_EQ(model->getConfig().getAfterSolvedIdleTime(), c.idleTime);
         EXPECT_TRUE(log_.contains(c.message)) << ::testing::PrintToString(log_.lines());
         EXPECT_TRUE(log_.contains("GamecoreTest::TestPuzzleConfig::loadConfig()"));
+    }
+}
+
+// A shared time that is no finite number within the plausible magnitude
+// fails the load as any other bad value does; the settings before it stay.
+TEST_F(PuzzleConfigTest, ASharedTimeBeyondAnyPlausibleWaitFailsTheLoad)
+{
+    for (const char* value : {"nan", "inf", "-inf", "1e30", "-1e30", "2e6"})
+    {
+        for (const bool skip : {true, false})
+        {
+            const std::string attribute = skip ? "allow_after_seconds" : "value";
+            SCOPED_TRACE(attribute + "=" + value);
+            folder_.write(testPuzzleConfigPath, configText({.skipSeconds = "4", .idleTime = "2"}));
+            const auto model = makeModel(std::nullopt);
+            ASSERT_TRUE(model->getConfig().isLoaded());
+            folder_.write(testPuzzleConfigPath, skip ? configText({.skipSeconds = value, .idleTime = "7"})
+                                                     : configText({.skipSeconds = "10", .idleTime = value}));
+            log_.clear();
+
+            model->getConfig().resourceChanged(testPuzzleConfigPath);
+
+            EXPECT_FALSE(model->getConfig().isLoaded());
+            EXPECT_FLOAT_EQ(model->getConfig().getSkipSpeed(), skip ? 0.25f : 0.1f);
+            EXPECT_FLOAT_EQ(model->getConfig().getAfterSolvedIdleTime(), 2.0f);
+            EXPECT_TRUE(std::isfinite(model->getAfterSolvedIdleTime()));
+            EXPECT_TRUE(log_.contains("attribute \"" + attribute + "\" is "));
+            EXPECT_TRUE(log_.contains("could not parse file \"/minigames/test_puzzle/config.xml\": "
+                                      "TiXmlExt::AttributeException caught"));
+            EXPECT_EQ(errors().size(), 2u) << ::testing::PrintToString(log_.lines());
+        }
     }
 }
 

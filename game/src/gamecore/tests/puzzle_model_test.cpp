@@ -10,7 +10,9 @@
 #include <gtest/gtest.h>
 
 #include <cstdint>
+#include <limits>
 #include <string>
+#include <utility>
 #include <vector>
 
 using GamecoreTest::MinigameTest;
@@ -141,6 +143,60 @@ TEST_F(PuzzleModelTest, ALoadedRecordThatDoesNotFitItsConfigurationIsReset)
         EXPECT_EQ(loaded->position, kept);
         EXPECT_EQ(loaded->getAfterSolvedIdleTime(), fits ? 0.25f : 1.5f);
         EXPECT_EQ(log_.contains("does not fit its configuration: reset"), !fits);
+    }
+}
+
+// The shared head as the configuration (skip after 10 s, idle 1.5 s) lets it
+// be: a record beyond it is reset with the usual warning, and the archive
+// after it still loads.
+TEST_F(PuzzleModelTest, ALoadedRecordWhoseSharedTimesCannotBeIsReset)
+{
+    const float nan = std::numeric_limits<float>::quiet_NaN();
+    const float inf = std::numeric_limits<float>::infinity();
+    const struct
+    {
+        float skipProgress;
+        float idleTimeLeft;
+        bool fits;
+    } cases[] = {
+        {0.0f, 0.0f, true}, {1.0f, 1.5f, true},   {0.5f, 0.25f, true},  {0.0f, nan, false},
+        {0.0f, inf, false}, {0.0f, 1e30f, false}, {0.0f, -1.0f, false}, {0.0f, 1.75f, false},
+        {nan, 0.0f, false}, {inf, 0.0f, false},   {-0.5f, 0.0f, false}, {1e30f, 0.0f, false},
+    };
+    for (const auto& c : cases)
+    {
+        SCOPED_TRACE(::testing::PrintToString(std::pair{c.skipProgress, c.idleTimeLeft}));
+        FunctionSerializable head([&](SerializeArchive& arc) {
+            bool finished = true;
+            std::uint32_t reserved = 0;
+            float skipProgress = c.skipProgress;
+            float idleTimeLeft = c.idleTimeLeft;
+            arc % finished % reserved % skipProgress % idleTimeLeft;
+        });
+        std::int32_t position = 5;
+        std::int32_t marker = 77;
+        FunctionSerializable record([&](SerializeArchive& arc) {
+            head.serialize(arc);
+            arc % position % marker;
+        });
+        const auto loaded = makeModel(std::nullopt);
+        std::int32_t after = 0;
+        FunctionSerializable loadedFields([&](SerializeArchive& arc) {
+            loaded->serialize(arc);
+            arc % after;
+        });
+        log_.clear();
+        StoredArchive stored(ArchiveForm::Binary);
+        stored.save(record);
+        stored.load(loadedFields);
+        EXPECT_EQ(after, 77);
+        EXPECT_EQ(loaded->isFinished(), c.fits);
+        EXPECT_EQ(log_.contains("does not fit its configuration: reset"), !c.fits);
+        if (!c.fits)
+        {
+            EXPECT_EQ(loaded->getSkipProgress(), 0.0f);
+            EXPECT_EQ(loaded->getAfterSolvedIdleTime(), 1.5f);
+        }
     }
 }
 

@@ -378,7 +378,8 @@ FunctionSerializable handWrittenRecord(std::vector<Model::Piece> pieces,
         bool finished = false;
         std::uint32_t reserved = 0;
         float skipProgress = 0.5f;
-        float idleTime = 2.0f;
+        // Within the test configuration's idle time of 1 s, from which it counts down.
+        float idleTime = 0.75f;
         bool randomized = true;
         arc % finished % reserved % skipProgress % idleTime % randomized;
         serializePlainContainer(arc, pieces);
@@ -442,7 +443,7 @@ TEST_F(JigsawModelTest, TheSavedFormFollowsTheBaseFields)
         const auto model = makeJigsaw();
         stored.load(*model);
         EXPECT_FLOAT_EQ(model->getSkipProgress(), 0.5f);
-        EXPECT_FLOAT_EQ(model->getAfterSolvedIdleTime(), 2.0f);
+        EXPECT_FLOAT_EQ(model->getAfterSolvedIdleTime(), 0.75f);
         EXPECT_TRUE(model->isRandomized());
         EXPECT_EQ(model->getPiecePosition(2), (Vector3{5, 6, 0.75f}));
         EXPECT_EQ(model->getPieceRotationAngle(2), 270);
