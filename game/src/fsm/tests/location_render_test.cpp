@@ -18,6 +18,7 @@
 #include "game/src/spec/location/location.h"
 #include "game/src/spec/location/screen_effect/screen_effect_gray.h"
 #include "game/src/spec/menu/menu_main.h"
+#include "game/testing/background_loading.h"
 #include "game/testing/colour_near.h"
 #include "game/testing/harness_steps.h"
 
@@ -128,15 +129,18 @@ Box boxOf(const GameHarness::Frame& picture, std::uint32_t colour, const Box& ar
     return box;
 }
 
-// Steps until the inset shows through its opening (the mask's picture loads
-// in the background; until it has, nothing of the inset shows).
+// Steps until the inset shows through its opening with nothing left to load:
+// the mask's picture and the section's load in the background, and a frame
+// drawn while they do may show the inset before its opening clips it.
 bool showsInsetThroughItsOpening(GameHarness& game, GameHarness::Frame& picture)
 {
     return stepUntil(
         game,
         [&] {
+            if (loadingInBackground(game.root()))
+                return false;
             picture = game.captureFrame(frame);
-            return colourNear(at(picture, InsetCentreX, InsetCentreY), WellBottom);
+            return bool(colourNear(at(picture, InsetCentreX, InsetCentreY), WellBottom));
         },
         100);
 }
