@@ -117,6 +117,10 @@ void Puzzle::buildDisks()
             applyDiskRotation(disk, 0.0f);
             for (int slot = 0; slot < numDigitsOnDisk; ++slot)
                 showDigit(disk, slot, safe->getDisk(disk).getDigit(slot));
+            // A shared window shows its owner's digit alone: the copy under it
+            // may differ and would blur both into one glyph.
+            if (disk > 0)
+                hideDigit(disk, safe->getDisk(disk).getLeftSlot());
         }
     });
 }

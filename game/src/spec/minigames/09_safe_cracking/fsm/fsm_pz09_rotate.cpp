@@ -178,6 +178,8 @@ void RotateSafeDiskBase::passDigitToLeftNeighbour()
     const int digit = disk_.getDigit(disk_.getLeftSlot());
     left.setDigit(left.getRightSlot(), digit);
     puzzle_.showDigit(diskIndex_ - 1, left.getRightSlot(), digit);
+    // The owner shows the window again; its copy here goes under it.
+    puzzle_.hideDigit(diskIndex_, disk_.getLeftSlot());
 }
 
 RotateLeftSafeDisk::RotateLeftSafeDisk() : StateImpl(0, Init::getStateDescriptor(), SolvedIdle::getStateDescriptor()) {}

@@ -30,6 +30,14 @@ bool Model::fitsConfig() const
     return rotation_ < handlePositions && step_ <= getNumSteps();
 }
 
+void Model::skip()
+{
+    step_ = getNumSteps();
+    // A last number no handle can point at leaves the handle where it is.
+    if (!config_.getSteps().empty() && config_.getSteps().back().value < handlePositions)
+        rotation_ = config_.getSteps().back().value;
+}
+
 bool Model::setRotation(std::uint32_t position, RotationDir dir)
 {
     ORB_CHECK(step_ < getNumSteps());

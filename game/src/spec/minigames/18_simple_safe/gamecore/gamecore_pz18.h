@@ -26,7 +26,8 @@ public:
 
     bool isSolved() const override { return step_ == getNumSteps(); }
     bool isSkipAllowed() const override { return true; }
-    void skip() override { step_ = getNumSteps(); }
+    // Every step done, the handle left at the code's last number.
+    void skip() override;
     Config& getConfig() override { return config_; }
     const Config& getConfig() const { return config_; }
     bool fitsConfig() const override;

@@ -16,6 +16,8 @@
 #include "game/src/gamecore/section.h"
 #include "engine/internals/math/quaternion.h"
 
+#include <algorithm>
+#include <cctype>
 #include <cmath>
 #include <mutex>
 
@@ -34,6 +36,13 @@ constexpr const char* releaseSound = "/sound/sfx/minigames/pz19_disc_telephone/s
 constexpr const char* winSound = "/sound/sfx/minigames/pz19_disc_telephone/sfx_phone_win";
 constexpr float soundFade = 0.3f;
 
+// The slip shows what was dialled in capitals, as the disc's letters are.
+std::string slipText(std::string dialled)
+{
+    std::transform(dialled.begin(), dialled.end(), dialled.begin(),
+                   [](unsigned char ch) { return char(std::toupper(ch)); });
+    return dialled;
+}
 }
 
 Puzzle::Puzzle()
@@ -68,7 +77,7 @@ void Puzzle::setup()
                 Helpers::getSceneNodeSoftChecked<SceneObject2d>(CrcString(config.getSlotMaskName(slot)), root));
         textObj_ = Helpers::getSceneNodeSoftChecked<SceneText>(CrcString("text_obj"), root);
         if (textObj_)
-            textObj_->setText(model().getDialledText());
+            textObj_->setText(slipText(model().getDialledText()));
         holderUp_ = Helpers::getSceneNodeSoftChecked<SceneObject2d>(CrcString("holder_up"), root);
         holderDown_ = Helpers::getSceneNodeSoftChecked<SceneObject2d>(CrcString("holder_down"), root);
         showHook(false);
@@ -105,7 +114,7 @@ Vector2 Puzzle::getDiscCentre() const
 void Puzzle::updateText()
 {
     if (textObj_)
-        textObj_->setText(model().getDialledText());
+        textObj_->setText(slipText(model().getDialledText()));
 }
 
 void Puzzle::showHook(bool pressed)

@@ -148,7 +148,8 @@ void Puzzle::refreshScene()
 {
     showLights(false, false);
     updateSwitchNodes();
-    if (model_->isSolved() && !model_->isRewardTaken())
+    // A solved machine keeps the right film in its viewer, taken or skipped.
+    if (model_->isSolved())
         showCorrectReward(true);
     else
         hideRewards();
@@ -274,6 +275,6 @@ Solved::Solved()
 {
     Puzzle& puzzle = ancestor<Puzzle>();
     const std::lock_guard lock(puzzle.viewLock());
-    puzzle.hideRewards();
+    puzzle.refreshScene();
 }
 }

@@ -134,6 +134,22 @@ protected:
         return name.back() - '0';
     }
 
+    // The digits drawn at each of the four windows, left to right.
+    std::vector<Strings> drawnAtWindows() const
+    {
+        std::vector<Strings> drawn(4);
+        for (int window = 0; window < 4; ++window)
+            for (int disk = 0; disk < 3; ++disk)
+                for (int slot = 0; slot < 6; ++slot)
+                {
+                    const Vector3 at = puzzle().getDiskNumbers(disk, slot)->getPosition();
+                    const float windowX = knobX - radius + 2.0f * radius * float(window);
+                    if (shown(disk, slot) >= 0 && std::fabs(at.x - windowX) < 1.0f && std::fabs(at.y - knobY) < 1.0f)
+                        drawn[window].push_back(std::to_string(shown(disk, slot)));
+                }
+        return drawn;
+    }
+
     // The point of the disk's circle at that angle (degrees, clockwise from the right).
     static std::pair<int, int> onCircle(int disk, float degrees, float distance = radius)
     {
@@ -307,6 +323,25 @@ TEST_F(SafeCrackingTest, TurningADiskHandsItsSharedDigitsOver)
     EXPECT_EQ(shown(1, 0), 7);
     // The right disk's copy of window 2 stays hidden until that disk turns.
     EXPECT_EQ(shown(2, 0), -1);
+}
+
+// A window two disks share draws its owner's digit alone, at rest, after a
+// turn and after a skip.
+TEST_F(SafeCrackingTest, EveryWindowDrawsOneDigit)
+{
+    startSafe("7233");
+    ASSERT_FALSE(HasFatalFailure());
+    const std::vector<Strings> fresh{{"7"}, {"7"}, {"2"}, {"3"}};
+    EXPECT_EQ(drawnAtWindows(), fresh);
+    dragBy(1, 60.0f);
+    release(1, 60.0f);
+    ASSERT_TRUE(LocationPlay::stepUntil(game(), [&] { return active<Active>(game()) != nullptr; }));
+    const std::vector<Strings> turned{{"7"}, {"2"}, {"2"}, {"3"}};
+    EXPECT_EQ(drawnAtWindows(), turned);
+    Harness::post(game(), GameEvents::SkipMinigame());
+    ASSERT_TRUE(LocationPlay::stepUntil(game(), [&] { return active<SolvedIdle>(game()) != nullptr; }));
+    const std::vector<Strings> solved{{"7"}, {"2"}, {"3"}, {"3"}};
+    EXPECT_EQ(drawnAtWindows(), solved);
 }
 
 TEST_F(SafeCrackingTest, TheDeadZoneFreezesTheDiskUntilTheMouseLeavesIt)

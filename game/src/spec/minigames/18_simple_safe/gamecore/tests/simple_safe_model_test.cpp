@@ -97,6 +97,8 @@ TEST_F(SimpleSafeModelTest, EachRightTurnDoesAStepAndAWrongOneStartsOver)
     EXPECT_EQ(model->getRotation(), 0u);
     model->finish();
     EXPECT_TRUE(model->isSolved());
+    // Skipped, the handle points at the code's last number, as one solved by hand does.
+    EXPECT_EQ(model->getRotation(), 5u);
 }
 
 TEST_F(SimpleSafeModelTest, TheRecordKeepsTheHandleAndTheStepsAndAnImpossibleOneIsReset)

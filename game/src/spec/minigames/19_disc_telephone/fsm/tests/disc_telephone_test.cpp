@@ -133,7 +133,7 @@ protected:
             *game_, [&] { return active<Active>(*game_) != nullptr; }, 600));
     }
 
-    // The slip shows the word up to the first position not yet dialled.
+    // The slip shows the word, in capitals, up to the first position not yet dialled.
     std::string shownText() const
     {
         std::string shown;
@@ -182,18 +182,18 @@ TEST_F(DiscTelephoneTest, DiallingWritesTheHolesLetters)
 {
     start();
     dial(8);
-    EXPECT_EQ(shownText(), "v");
+    EXPECT_EQ(shownText(), "V");
     EXPECT_EQ(playing(letterSound), 1u);
     EXPECT_EQ(HudProbe::timesSeen(shortDialText), 0u) << "a full turn needs no word";
     dial(1);
-    EXPECT_EQ(shownText(), "va");
+    EXPECT_EQ(shownText(), "VA");
     dial(std::vector<int>{1, 1, 1});
-    EXPECT_EQ(shownText(), "va") << "a, b, c and round to a again";
+    EXPECT_EQ(shownText(), "VA") << "a, b, c and round to a again";
     dial(0);
-    EXPECT_EQ(shownText(), "va");
+    EXPECT_EQ(shownText(), "VA");
     EXPECT_EQ(model().getCursor(), 2u);
     dial(1);
-    EXPECT_EQ(shownText(), "vaa");
+    EXPECT_EQ(shownText(), "VAA");
 }
 
 // A release short of the stop writes nothing; the disc still runs back.
@@ -238,7 +238,7 @@ TEST_F(DiscTelephoneTest, HangingUpClearsTheWordOnTheRelease)
     press(hook);
     EXPECT_TRUE(object("holder_down").isVisible());
     EXPECT_FALSE(object("holder_up").isVisible());
-    EXPECT_EQ(shownText(), "ve");
+    EXPECT_EQ(shownText(), "VE");
     release(desk);
     EXPECT_FALSE(object("holder_down").isVisible());
     EXPECT_TRUE(object("holder_up").isVisible());
@@ -255,7 +255,7 @@ TEST_F(DiscTelephoneTest, AWrongWordRingsWrongAndIsCleared)
 {
     start();
     dial(std::vector<int>{8, 2, 2, 4, 4, 4, 9});
-    EXPECT_EQ(shownText(), "velx");
+    EXPECT_EQ(shownText(), "VELX");
     turn(6, stopOf(6));
     ASSERT_TRUE(LocationPlay::stepUntil(*game_, [&] { return active<WrongCombination>(*game_) != nullptr; }));
     EXPECT_EQ(playing(wrongCallSound), 1u);
@@ -277,11 +277,11 @@ TEST_F(DiscTelephoneTest, TheRightWordSolvesIt)
 {
     start();
     dial(std::vector<int>{8, 2, 2, 4, 4, 4});
-    EXPECT_EQ(shownText(), "vel");
+    EXPECT_EQ(shownText(), "VEL");
     dial(std::vector<int>{7, 7});
-    EXPECT_EQ(shownText(), "velt");
+    EXPECT_EQ(shownText(), "VELT");
     dial(5);
-    EXPECT_EQ(shownText(), "veltm") << "the right hole, not yet its letter";
+    EXPECT_EQ(shownText(), "VELTM") << "the right hole, not yet its letter";
     dial(5);
     turn(5, stopOf(5));
     ASSERT_TRUE(LocationPlay::stepUntil(*game_, [&] { return active<SolvedIdle>(*game_) != nullptr; }));
@@ -330,6 +330,6 @@ TEST_F(DiscTelephoneTest, AMissingMaskLeavesTheOtherHolesInPlace)
     EXPECT_EQ(puzzle().findSlotAt(hole(1).x, hole(1).y), std::nullopt);
     EXPECT_EQ(puzzle().findSlotAt(hole(2).x, hole(2).y), 2u);
     dial(2);
-    EXPECT_EQ(shownText(), "d");
+    EXPECT_EQ(shownText(), "D");
 }
 }

@@ -289,9 +289,11 @@ TEST_F(XRayTest, ARightShotShowsThePictureToBeTaken)
 
     click(correctPicture);
     EXPECT_TRUE(model().isRewardTaken());
-    EXPECT_FALSE(shown("reward_correct"));
+    EXPECT_TRUE(shown("reward_correct")) << "the taken film stays in the viewer";
     ASSERT_TRUE(LocationPlay::stepUntil(
         *game_, [&] { return active<Solved>(*game_) != nullptr; }, 20));
+    EXPECT_TRUE(shown("reward_correct"));
+    EXPECT_EQ(out("reward_correct"), 200.0f);
     EXPECT_TRUE(model().isFinished());
     EXPECT_EQ(game_->log().count(finishMark), 1u);
 }
@@ -327,9 +329,13 @@ TEST_F(XRayTest, ASkipDuringTheShotEndsItAndShowsTheSolution)
     EXPECT_TRUE(node("switch02_on").isEnabled());
     EXPECT_FALSE(node("switch01_on").isEnabled());
     EXPECT_FALSE(shown("light_wrong"));
-    EXPECT_FALSE(shown("reward_correct"));
+    // The skipped machine shows the right film, as a right shot does.
+    EXPECT_TRUE(shown("reward_correct"));
     ASSERT_TRUE(LocationPlay::stepUntil(
         *game_, [&] { return active<Solved>(*game_) != nullptr; }, 20));
+    frames();
+    EXPECT_TRUE(shown("reward_correct"));
+    EXPECT_EQ(out("reward_correct"), 200.0f);
     EXPECT_EQ(game_->log().count(finishMark), 1u);
 }
 
