@@ -216,7 +216,7 @@ TEST_F(AnnouncementsBoardTest, TheCursorShowsWhatCanBeTakenAndWhatIsHeld)
 }
 
 // Near the pin the pointer turns nothing; the paper follows the pointer
-// along the shorter way and the release keeps the last free angle.
+// and the release keeps the last free angle.
 TEST_F(AnnouncementsBoardTest, APaperTurnsAfterThePointerOutsideTheDeadZone)
 {
     start();
