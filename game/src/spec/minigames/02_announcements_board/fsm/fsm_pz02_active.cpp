@@ -5,7 +5,6 @@
 #include "game/src/spec/minigames/02_announcements_board/gamecore/gamecore_pz02.h"
 
 #include "engine/internals/engine/scene_object2d.h"
-#include "engine/internals/math/quaternion.h"
 
 #include <algorithm>
 #include <cmath>
@@ -17,7 +16,10 @@ namespace
 using Model = Gamecore::Puzzles::AnnouncementsBoard::Model;
 
 constexpr float quarterTurn = 1.5707964f;
+constexpr float wholeTurn = 6.2831855f;
 constexpr float fiveDegrees = 0.0872664675f;
+// A turn's step between two thumbtack tests: one degree.
+constexpr float turnStep = 0.017453292f;
 // The pointer this near the pin turns nothing.
 constexpr float deadZone = 30.0f;
 constexpr float rotationSoundFade = 0.3f;
@@ -26,6 +28,13 @@ const CrcString firstEnter = reactiveId(registryId, "first_enter");
 const CrcString firstMagnetPickUp = reactiveId(registryId, "first_magnet_pick_up");
 const CrcString firstPaperFall = reactiveId(registryId, "first_paper_fall");
 const CrcString magnetRefused = reactiveId(registryId, "magnet_refused");
+const CrcString thumbtackInTheWay = reactiveId(registryId, "thumbtack_in_the_way");
+
+// The angle one or more whole turns away from angle that lies nearest to near.
+float nearestTurn(float angle, float near)
+{
+    return angle + wholeTurn * std::round((near - angle) / wholeTurn);
+}
 }
 
 Active::Active() : puzzle_(ancestor<Puzzle>()) {}
@@ -224,9 +233,12 @@ void PaperRotation::aim(float x, float y)
     const float dx = x - pin.x;
     const float dy = y - pin.y;
     const bool outside = std::sqrt(dx * dx + dy * dy) >= deadZone;
+    const float pointer = std::atan2(dy, dx) - pressAngle_;
     if (outside && !insideDeadZone_)
     {
-        mouseOffset_ = Board::wrappedOnce(std::atan2(dy, dx) - pressAngle_);
+        // Counted on from the last aim, so that turning on past half a turn
+        // goes on the same way round.
+        mouseOffset_ = nearestTurn(pointer, targetOffset_);
         targetOffset_ = mouseOffset_;
     }
     else if (!outside && !insideDeadZone_)
@@ -235,8 +247,41 @@ void PaperRotation::aim(float x, float y)
     {
         // Coming out of the circle only sets where the next move starts from.
         insideDeadZone_ = false;
-        mouseOffset_ = std::atan2(dy, dx) - pressAngle_;
+        mouseOffset_ = nearestTurn(pointer, targetOffset_);
     }
+}
+
+void PaperRotation::turnTowardTarget()
+{
+    Board& board = *puzzle_.board();
+    while (offset_ != targetOffset_)
+    {
+        const float next = std::clamp(targetOffset_, offset_ - turnStep, offset_ + turnStep);
+        board.rotatePaper(paperIndex_, next);
+        if (board.checkIntersectionsWithThumbtacks(paperIndex_))
+        {
+            board.rotatePaper(paperIndex_, offset_);
+            // Held against the thumbtack: the pointer turning back moves it at once.
+            targetOffset_ = mouseOffset_ = offset_;
+            if (!blockedShown_)
+            {
+                puzzle_.showReactive(thumbtackInTheWay);
+                blockedShown_ = true;
+            }
+            break;
+        }
+        offset_ = next;
+    }
+    // Whole turns change nothing shown; the offsets stay within one.
+    if (std::fabs(offset_) > wholeTurn)
+    {
+        const float turns = wholeTurn * std::trunc(offset_ / wholeTurn);
+        offset_ -= turns;
+        targetOffset_ -= turns;
+        mouseOffset_ -= turns;
+        lastMouseOffset_ -= turns;
+    }
+    freeOffset_ = offset_;
 }
 
 void PaperRotation::release()
@@ -258,7 +303,10 @@ void PaperRotation::release()
 Fini::Result PaperRotation::react(const LocationEvents::MouseEvent& event)
 {
     if (event.kind == FsmEvents::MouseEvent::Move)
+    {
         aim(float(event.x), float(event.y));
+        turnTowardTarget();
+    }
     else if (event.kind == FsmEvents::MouseEvent::LeftRelease)
     {
         release();
@@ -276,21 +324,6 @@ Fini::Result PaperRotation::react(const FsmEvents::Update& event)
         std::min(std::max(volume_ - dt, 0.0f) + std::fabs(lastMouseOffset_ - mouseOffset_) * dt / fiveDegrees, 1.0f);
     lastMouseOffset_ = mouseOffset_;
     puzzle_.getGame().getRoot().setSfxVolume(soundId_, volume_);
-
-    const Quaternion turned =
-        Quaternion::slerp(Quaternion::fromEuler(offset_, 0.0f, 0.0f), Quaternion::fromEuler(targetOffset_, 0.0f, 0.0f),
-                          std::min(4.0f * dt, 1.0f));
-    float offset = 0.0f;
-    float unusedY = 0.0f;
-    float unusedZ = 0.0f;
-    Quaternion::toEuler(turned, offset, unusedY, unusedZ);
-
-    Board& board = *puzzle_.board();
-    board.rotatePaper(paperIndex_, offset);
-    if (board.checkIntersectionsWithThumbtacks(paperIndex_))
-        board.rotatePaper(paperIndex_, freeOffset_);
-    else
-        freeOffset_ = offset_ = offset;
     return Fini::Result::unhandled();
 }
 

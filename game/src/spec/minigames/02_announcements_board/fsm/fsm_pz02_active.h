@@ -62,8 +62,8 @@ private:
 };
 
 // A paper turned after the pointer about its pin: the pointer near the pin
-// turns nothing; the paper follows along the shorter way and stops short of
-// the thumbtacks of earlier papers.
+// turns nothing; the paper follows the pointer's turn, whole turns included,
+// and stops against a thumbtack of an earlier paper, which it says once.
 class PaperRotation : public Fini::State<Active, PaperRotation, 0>
 {
 public:
@@ -87,6 +87,9 @@ public:
 
 private:
     void aim(float x, float y);
+    // Turns the shown paper toward the target in small steps, so that no
+    // thumbtack is jumped over, and holds it against the first one met.
+    void turnTowardTarget();
     void release();
 
     Puzzle& puzzle_;
@@ -100,6 +103,7 @@ private:
     float targetOffset_ = 0.0f;
     float pressAngle_ = 0.0f;
     float lastMouseOffset_ = 0.0f;
+    bool blockedShown_ = false;
     int soundId_ = -1;
     float volume_ = 0.0f;
 };

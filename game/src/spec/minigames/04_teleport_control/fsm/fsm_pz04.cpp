@@ -34,6 +34,7 @@ const PuzzleDesc<Puzzle> puzzleRegistration(Gamecore::Puzzles::TeleportControl::
 const CrcString anyClickDeviceOff = reactiveId("teleport_control", "any_click_device_off");
 const CrcString pipeBroken = reactiveId("teleport_control", "pipe_broken");
 const CrcString symbolsClick = reactiveId("teleport_control", "symbols_click");
+const CrcString tuned = reactiveId("teleport_control", "tuned");
 const Fini::StateRegistrations<Puzzle, Init, Active, SolvedIdle, Solved> stateRegistrations;
 
 const std::string soundFolder = "/sound/sfx/minigames/pz04_teleport_control/";
@@ -324,6 +325,8 @@ Fini::Result Puzzle::react(const MinigameEvents::Obj2dClick& event)
         postEvent(TopmostBubbleEvents::ForceHideAllBubbles());
         if (!device_->isPowerOn())
             postEvent(TopmostBubbleEvents::ShowReactiveTooltip(anyClickDeviceOff));
+        else if (device_->isSolved())
+            postEvent(TopmostBubbleEvents::ShowReactiveTooltip(tuned));
         return Fini::Result::handled();
     }
     if (isButton(event.object))
@@ -495,9 +498,14 @@ Fini::Result Active::react(const LocationEvents::UpdateCursor& event)
     return Fini::Result::handled();
 }
 
-Fini::Result Active::react(const LocationEvents::MouseEvent&)
+Fini::Result Active::react(const LocationEvents::MouseEvent& event)
 {
-    return isSolved() ? Fini::Result::handled() : Fini::Result::unhandled();
+    if (!isSolved())
+        return Fini::Result::unhandled();
+    // The tuned device takes no more clicks while its pipes flicker: it says why.
+    if (event.kind == FsmEvents::MouseEvent::LeftPress)
+        postEvent(TopmostBubbleEvents::ShowReactiveTooltip(tuned));
+    return Fini::Result::handled();
 }
 
 Fini::Result Active::react(const EventGotoInit&)

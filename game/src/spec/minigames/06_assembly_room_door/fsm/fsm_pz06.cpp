@@ -32,6 +32,7 @@ using DoorModel = Gamecore::Puzzles::AssemblyRoomDoor::Model;
 
 const PuzzleDesc<Puzzle> stateRegistration(Gamecore::Puzzles::AssemblyRoomDoor::registration());
 const CrcString noMatchesId = reactiveId("assembly_room_door", "no_matches");
+const CrcString noFitId = reactiveId("assembly_room_door", "no_fit");
 const Fini::StateRegistrations<Puzzle, Init, Active, SolvedIdle, Solved> stateRegistrations;
 
 const std::string resetLayoutPath = "/minigames/pz06_assembly_room_door/resources/reset.gui";
@@ -173,6 +174,9 @@ void Puzzle::onItemChanged(const DoorItem& item)
 void Puzzle::onSound(DoorsController::Sound sound)
 {
     getGame().getRoot().playSfx(DoorsController::soundPath(sound));
+    // A pair that does not fit is said, not only heard.
+    if (sound == DoorsController::Sound::WrongPair)
+        postEvent(TopmostBubbleEvents::ShowReactiveTooltip(noFitId));
 }
 
 void Puzzle::updatePipes(float dt)

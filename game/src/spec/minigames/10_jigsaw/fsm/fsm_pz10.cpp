@@ -170,6 +170,34 @@ void Puzzle::updateModelFromScene()
     }
 }
 
+bool Puzzle::coversEveryCell() const
+{
+    const int count = static_cast<int>(config().getNumPieces());
+    // Cells lie side by side: half the nearest two cells' distance is half a cell.
+    float half = std::numeric_limits<float>::max();
+    for (int a = 0; a < count; ++a)
+        for (int b = a + 1; b < count; ++b)
+        {
+            const Vector2 d = config().getPieceConfig(a).getPosition() - config().getPieceConfig(b).getPosition();
+            half = std::min(half, std::max(std::fabs(d.x), std::fabs(d.y)) / 2.0f);
+        }
+    if (count < 2 || half <= 0.0f)
+        return false;
+    for (int cell = 0; cell < count; ++cell)
+    {
+        const Vector2& middle = config().getPieceConfig(cell).getPosition();
+        bool covered = false;
+        for (int piece = 0; piece < count && !covered; ++piece)
+        {
+            const Vector3 at = model_.getPiecePosition(piece);
+            covered = std::fabs(at.x - middle.x) < half && std::fabs(at.y - middle.y) < half;
+        }
+        if (!covered)
+            return false;
+    }
+    return true;
+}
+
 std::optional<int> Puzzle::findPieceByPos(int x, int y) const
 {
     return findNearestHit(pieces_, static_cast<float>(x), static_cast<float>(y));

@@ -50,6 +50,9 @@ public:
 
     void updateSceneFromModel();
     void updateModelFromScene();
+    // Whether some piece lies in each cell of the drawing, a piece's middle
+    // within half a cell of the cell's middle, locked or not.
+    bool coversEveryCell() const;
     // The nearest piece hit at the point; on equal depths the lowest index.
     std::optional<int> findPieceByPos(int x, int y) const;
     void bringPieceBatchToFront(int index);

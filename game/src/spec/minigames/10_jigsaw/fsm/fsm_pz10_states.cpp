@@ -17,6 +17,7 @@ namespace
 using Gamecore::Puzzles::Jigsaw::Config;
 
 const CrcString lockedPieceReactive = reactiveId("jigsaw", "locked_piece");
+const CrcString wrongPictureReactive = reactiveId("jigsaw", "wrong_picture");
 
 std::string winSoundPath(const Puzzle& puzzle)
 {
@@ -33,6 +34,9 @@ Init::Init()
     fitBatchesIntoBounds();
     attachReadyPieces();
     puzzle_.updateSceneFromModel();
+    // A drawing that covers the sheet but does not join up says so.
+    if (!puzzle_.model().isSolved() && puzzle_.coversEveryCell())
+        postEvent(TopmostBubbleEvents::ShowReactiveTooltip(wrongPictureReactive));
 }
 
 void Init::fitBatchesIntoBounds()
@@ -133,7 +137,11 @@ Fini::Result Idle::turn(int x, int y)
     puzzle_.playSound(puzzle_.config().getRotateSound());
     puzzle_.bringPieceBatchToFront(*piece);
     puzzle_.updateModelFromScene();
-    puzzle_.rotatePieceBatch(*piece, Vector3(static_cast<float>(x), static_cast<float>(y), 0.0f));
+    // A square piece turns about its own middle, so that lying in a cell it
+    // stays there; a drawing per angle keeps the point under the cursor.
+    const Vector3 cursor(static_cast<float>(x), static_cast<float>(y), 0.0f);
+    puzzle_.rotatePieceBatch(*piece,
+                             puzzle_.config().hasExtraTextures() ? cursor : puzzle_.model().getPiecePosition(*piece));
     puzzle_.updateSceneFromModel();
     puzzle_.normalizePieceDepths();
     puzzle_.updateModelFromScene();

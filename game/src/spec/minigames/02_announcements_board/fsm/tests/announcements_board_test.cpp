@@ -216,7 +216,7 @@ TEST_F(AnnouncementsBoardTest, TheCursorShowsWhatCanBeTakenAndWhatIsHeld)
 }
 
 // Near the pin the pointer turns nothing; the paper follows the pointer
-// along the shorter way and the release keeps the last free angle.
+// and the release keeps the last free angle.
 TEST_F(AnnouncementsBoardTest, APaperTurnsAfterThePointerOutsideTheDeadZone)
 {
     start();
@@ -236,6 +236,46 @@ TEST_F(AnnouncementsBoardTest, APaperTurnsAfterThePointerOutsideTheDeadZone)
     release({600, 280});
     EXPECT_NEAR(model().getPaperAngle(1), -0.785f, 0.05f);
     EXPECT_EQ(active<PaperRotation>(*game_), nullptr);
+}
+
+// The pointer 80 from the pin, turned from straight below it, clockwise on
+// the screen for a positive turn.
+Point aroundThePin(float turn)
+{
+    return {520 + int(std::lround(80.0 * std::cos(1.5707963 + turn))),
+            200 + int(std::lround(80.0 * std::sin(1.5707963 + turn)))};
+}
+
+// Turned toward the notice's thumbtack the paper stops against it and says so
+// once; turned back it follows the pointer at once, on past half a turn.
+TEST_F(AnnouncementsBoardTest, APaperFollowsThePointerRoundAndStopsAgainstAThumbtackSayingSo)
+{
+    start();
+    ASSERT_FALSE(HasFatalFailure());
+    const std::string stopped = "ShowReactiveTooltip game/minigames/announcements_board/reactives/thumbtack_in_the_way";
+    click(aroundThePin(0.0f));
+    ASSERT_NE(active<PaperRotation>(*game_), nullptr);
+    float turn = 0.0f;
+    for (; turn < 3.0f; turn += 0.05f)
+        moveTo(aroundThePin(turn));
+    frames();
+    const float blocked = active<PaperRotation>(*game_)->getOffset();
+    EXPECT_GT(blocked, 0.3f);
+    EXPECT_LT(blocked, 2.2f) << "held short of the thumbtack";
+    EXPECT_FALSE(board().checkIntersectionsWithThumbtacks(1));
+    EXPECT_EQ(HudProbe::timesSeen(stopped), 1u);
+
+    for (; turn > blocked; turn -= 0.05f)
+        moveTo(aroundThePin(turn));
+    for (; turn > -4.0f; turn -= 0.05f)
+    {
+        moveTo(aroundThePin(turn));
+        EXPECT_NEAR(active<PaperRotation>(*game_)->getOffset(), turn, 0.02f);
+    }
+    EXPECT_EQ(HudProbe::timesSeen(stopped), 1u) << "said once a turn";
+    const float shown = active<PaperRotation>(*game_)->getOffset();
+    release(aroundThePin(turn));
+    EXPECT_NEAR(model().getPaperAngle(1), shown + 6.2831853f, 1e-4f) << "a whole turn round";
 }
 
 TEST_F(AnnouncementsBoardTest, TheHintShowsAPaperOffItsAngleOrAnswersWithoutOne)

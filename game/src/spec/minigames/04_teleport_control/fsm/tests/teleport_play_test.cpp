@@ -246,9 +246,16 @@ TEST_F(TeleportPlayTest, TheSolvedDeviceWaitsForTheFlickerThenFinishes)
 {
     click("button_off");
     click("switch_1_mask");
+    const std::string tuned = "ShowReactiveTooltip " + reactives + "tuned";
+    EXPECT_EQ(seen(tuned), 0u);
     click("switch_2_mask");
     EXPECT_TRUE(device().isSolved());
+    EXPECT_EQ(seen(tuned), 1u) << "the switch that tunes it says so";
     EXPECT_NE(active<Teleport::Active>(game_), nullptr) << "still flickering";
+    // A click on the flickering device changes nothing and says why.
+    click("switch_1_mask");
+    EXPECT_TRUE(device().isSwitchOn(0));
+    EXPECT_EQ(seen(tuned), 2u);
     ASSERT_TRUE(LocationPlay::stepUntil(
         game_, [&] { return active<Teleport::Solved>(game_) != nullptr; }, 30));
     EXPECT_TRUE(device().isFinished());

@@ -110,6 +110,7 @@ const FixtureMinigameData& fixtureData()
 }
 
 const std::string soundFolder = "/sound/sfx/minigames/pz06_assembly_room_door/";
+const std::string noFit = "ShowReactiveTooltip game/minigames/assembly_room_door/reactives/no_fit";
 
 class AssemblyRoomDoorTest : public ::testing::Test
 {
@@ -209,15 +210,17 @@ TEST_F(AssemblyRoomDoorTest, ARightPairLeavesAndItsRowsSlideOneStepInward)
     EXPECT_TRUE(played("sfx_right_pair"));
     EXPECT_TRUE(played("sfx_part_movement"));
     EXPECT_EQ(model().rowItemCounts_, (Counts{1, 2, 2, 1}));
+    EXPECT_EQ(MinigameTest::HudProbe::timesSeen(noFit), 0u) << "a pair that fits says nothing";
     settle();
     EXPECT_EQ(object("b")->getPosition().x, 300.0f);
     EXPECT_EQ(object("h")->getPosition().x, 600.0f);
     EXPECT_EQ(object("d")->getPosition().x, 140.0f) << "the other rows stay";
 
-    // A wrong pair moves nothing.
+    // A wrong pair moves nothing, and says that it does not fit.
     click("b");
     click("e");
     EXPECT_TRUE(played("sfx_wrong_pair"));
+    EXPECT_EQ(MinigameTest::HudProbe::timesSeen(noFit), 1u);
     EXPECT_FALSE(object("b_hl")->isEnabled());
     EXPECT_EQ(model().rowItemCounts_, (Counts{1, 2, 2, 1}));
     EXPECT_EQ(Harness::errors(game_), "");

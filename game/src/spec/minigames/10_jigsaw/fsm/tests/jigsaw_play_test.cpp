@@ -295,11 +295,11 @@ TEST_F(JigsawPlayTest, ARightReleaseTurnsAPieceAtRestAndWhileCarried)
     EXPECT_EQ(model().getPieceRotationAngle(0), 90);
     EXPECT_TRUE(soundPlays("rotate.ogg"));
 
-    // About the cursor: a point right of the middle turns the middle below it.
+    // At rest about its own middle, wherever it is clicked: it stays where it lies.
     release(880, 300, SDL_BUTTON_RIGHT);
     EXPECT_EQ(model().getPieceRotationAngle(1), 90);
-    EXPECT_EQ(model().getPiecePosition(1).x, 880.0f);
-    EXPECT_EQ(model().getPiecePosition(1).y, 270.0f);
+    EXPECT_EQ(model().getPiecePosition(1).x, 850.0f);
+    EXPECT_EQ(model().getPiecePosition(1).y, 300.0f);
 
     // While carried the piece turns and stays on the cursor; the drop delay
     // goes on from where it was.
@@ -313,6 +313,32 @@ TEST_F(JigsawPlayTest, ARightReleaseTurnsAPieceAtRestAndWhileCarried)
     release(700, 450);
     game().step(frame);
     EXPECT_TRUE(idle());
+    EXPECT_EQ(Harness::errors(game()), "");
+}
+
+// Pieces on every cell that do not make the drawing are remarked on at the
+// drop that covers the last cell; the drops before it say nothing.
+TEST_F(JigsawPlayTest, EveryCellCoveredWithTheDrawingWrongSaysSo)
+{
+    enter();
+    const std::string remark = "ShowReactiveTooltip game/minigames/jigsaw/reactives/wrong_picture";
+    const auto carry = [&](int fromX, int fromY, int toX, int toY) {
+        press(fromX, fromY);
+        moveTo(toX, toY);
+        game().step(frame, 3);
+        release(toX, toY);
+        game().step(frame);
+    };
+    // 0 and 1 lock in their places, 2 goes into 3's cell.
+    carry(700, 150, 200, 200);
+    carry(850, 300, 300, 200);
+    carry(700, 450, 300, 300);
+    EXPECT_FALSE(model().isPieceLocked(2));
+    EXPECT_EQ(MinigameTest::HudProbe::timesSeen(remark), 0u) << "a cell is still bare";
+    // 3 into 2's cell: every cell covered, the drawing wrong.
+    carry(850, 600, 203, 303);
+    EXPECT_FALSE(model().isSolved());
+    EXPECT_EQ(MinigameTest::HudProbe::timesSeen(remark), 1u);
     EXPECT_EQ(Harness::errors(game()), "");
 }
 
