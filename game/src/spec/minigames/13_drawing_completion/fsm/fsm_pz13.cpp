@@ -151,6 +151,14 @@ bool Puzzle::isOverRulerKnee(float x, float y) const
     return board_[Config::RulerKnee]->hitTest(x, y);
 }
 
+Puzzle::ArmPart Puzzle::armPartAt(float x, float y) const
+{
+    const std::lock_guard lock(getSection()->getViewLock());
+    if (isOverRulerKnee(x, y))
+        return ArmPart::RulerKnee;
+    return isOverRuler(x, y) ? ArmPart::Ruler : ArmPart::None;
+}
+
 void Puzzle::setRulerAngle(float angle)
 {
     board_[Config::Ruler]->setRotation(Quaternion::fromRotationZ(angle));

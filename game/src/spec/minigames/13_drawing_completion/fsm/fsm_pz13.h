@@ -69,6 +69,14 @@ public:
     void moveRulerKnee(float dx, float dy);
     bool isOverRuler(float x, float y) const;
     bool isOverRulerKnee(float x, float y) const;
+    enum class ArmPart
+    {
+        None,
+        RulerKnee,
+        Ruler,
+    };
+    // What a press there takes: the knee before the ruler it lies on. Takes the view lock.
+    ArmPart armPartAt(float x, float y) const;
     void setRulerAngle(float angle);
     // The ruler's edge as the model has it.
     Gamecore::Puzzles::DrawingCompletion::RulerLine rulerLine() const;
@@ -193,7 +201,8 @@ private:
 };
 
 // A pencil stroke along the ruler while the button is held; on release it
-// draws the line it matches, then fades out.
+// draws the line it matches (or says why not), then fades out. A press on
+// the arm while it fades ends the fade and takes the arm.
 class Drawing : public Fini::Ex::State<Puzzle, Drawing, 0>
 {
 public:
@@ -211,6 +220,7 @@ public:
 
 private:
     void release();
+    Fini::Result takeArm(float x, float y);
     void showStroke();
 
     Puzzle& puzzle_;

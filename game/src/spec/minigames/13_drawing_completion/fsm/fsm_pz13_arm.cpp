@@ -54,22 +54,16 @@ Fini::Result Active::react(const LocationEvents::MouseEvent& event)
         return Fini::Result::unhandled();
     if (canDraw_)
         return transit<Drawing>();
-    const float x = static_cast<float>(event.x);
-    const float y = static_cast<float>(event.y);
-    bool overKnee = false;
-    bool overRuler = false;
+    switch (puzzle_.armPartAt(static_cast<float>(event.x), static_cast<float>(event.y)))
     {
-        const std::lock_guard lock(puzzle_.getSection()->getViewLock());
-        overKnee = puzzle_.isOverRulerKnee(x, y);
-        overRuler = !overKnee && puzzle_.isOverRuler(x, y);
-    }
-    if (overKnee)
-    {
+    case Puzzle::ArmPart::RulerKnee:
         puzzle_.playSfx("sfx_ruler_take");
         return transit<PanelBoardMovement>();
-    }
-    if (overRuler)
+    case Puzzle::ArmPart::Ruler:
         return transit<PanelBoardRulerRotation>();
+    case Puzzle::ArmPart::None:
+        break;
+    }
     return Fini::Result::unhandled();
 }
 

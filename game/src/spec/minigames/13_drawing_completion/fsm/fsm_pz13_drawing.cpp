@@ -1,5 +1,6 @@
 #include "game/src/spec/minigames/13_drawing_completion/fsm/fsm_pz13.h"
 
+#include "game/src/fsm/location/puzzles/puzzle_reactive_id.h"
 #include "game/src/spec/minigames/13_drawing_completion/gamecore/gamecore_pz13.h"
 
 #include "engine/internals/engine/scene_object2d.h"
@@ -21,6 +22,7 @@ const CrcString strokeCursor("pencil");
 // A stroke grown at its start is drawn at this depth.
 constexpr float grownStrokeZ = 5.2f;
 constexpr float drawingSoundFade = 0.1f;
+const CrcString missedReactive = reactiveId("drawing_completion", "stroke_draws_nothing");
 }
 
 Drawing::Drawing()
@@ -71,6 +73,10 @@ Fini::Result Drawing::react(const LocationEvents::MouseEvent& event)
     {
         release();
     }
+    else if (event.kind == FsmEvents::MouseEvent::LeftPress && fade_.isFading() && !puzzle_.model().isSolved())
+    {
+        return takeArm(static_cast<float>(event.x), static_cast<float>(event.y));
+    }
     return Fini::Result::handled();
 }
 
@@ -103,7 +109,8 @@ void Drawing::release()
     {
         const Stroke::Fit fit = stroke_.fit(model.getConfig().getTargetLines()[*match]);
         const float angle = stroke_.getRuler().getAngle();
-        const Vector3 position(fit.position.x, fit.position.y, strokeZ_);
+        // Over the ruler, however the stroke was drawn.
+        const Vector3 position(fit.position.x, fit.position.y, model.getConfig().getLinesZ());
         const std::lock_guard lock(puzzle_.getSection()->getViewLock());
         SceneObject2d& line = puzzle_.createLine(correctLineName, position, angle, fit.width);
         drawn = fit.isLongEnough();
@@ -113,6 +120,24 @@ void Drawing::release()
             line.markForDestruction();
     }
     puzzle_.playSfx(drawn ? "sfx_ruler_right_line" : "sfx_ruler_wrong_line");
+    if (!drawn)
+        postEvent(TopmostBubbleEvents::ShowReactiveTooltip(missedReactive));
     fade_.start();
+}
+
+// The fading stroke goes at once, so that the player need not wait for it.
+Fini::Result Drawing::takeArm(float x, float y)
+{
+    const Puzzle::ArmPart part = puzzle_.armPartAt(x, y);
+    if (part == Puzzle::ArmPart::None)
+        return Fini::Result::handled();
+    {
+        const std::lock_guard lock(puzzle_.getSection()->getViewLock());
+        strokeObject_->markForDestruction();
+    }
+    if (part == Puzzle::ArmPart::Ruler)
+        return transit<PanelBoardRulerRotation>();
+    puzzle_.playSfx("sfx_ruler_take");
+    return transit<PanelBoardMovement>();
 }
 }

@@ -33,6 +33,7 @@ const CrcString pigeonShadowName("pigeon_shadow");
 const CrcString ccwAnimName("pigeon_anim_ccw");
 const CrcString cwAnimName("pigeon_anim_cw");
 const CrcString hexHoverName("hex_hover");
+const CrcString leftHexName("hex_left");
 
 void hide(SceneObject2d* object)
 {
@@ -89,6 +90,8 @@ void Puzzle::setup()
         pigeonNode_ = Helpers::getSceneNodeSoftChecked<SceneObject2d>(pigeonName, root);
         pigeonShadowNode_ = Helpers::getSceneNodeSoftChecked<SceneObject2d>(pigeonShadowName, root);
         hexHoverNode_ = Helpers::getSceneNodeSoftChecked<SceneObject2d>(hexHoverName, root);
+        if (SceneNode* left = root.findNode(leftHexName))
+            leftHexNode_ = left->asObject2d();
         for (std::size_t i = 0; i < hexHintNodes_.size(); ++i)
             hexHintNodes_[i] = Helpers::getSceneNodeSoftChecked<SceneObject2d>("hex_hint_%d", int(i), root);
         ccwAnimNodes_ = findAnimObjects(root, ccwAnimName);
@@ -180,6 +183,17 @@ void Puzzle::updateSceneFromModel()
     hide(hexHoverNode_);
     for (SceneObject2d* indicator : hexHintNodes_)
         hide(indicator);
+    if (leftHexNode_)
+    {
+        const std::optional<HexCoords>& left = shown.getPrevPigeonPos();
+        const SceneObject2d* mask = left && !shown.isSolved() ? findHexMask(*left) : nullptr;
+        leftHexNode_->setVisible(mask != nullptr);
+        if (mask)
+        {
+            const Vector3& at = mask->getPosition();
+            leftHexNode_->setPosition(Vector3(at.x, at.y, leftHexNode_->getPosition().z));
+        }
+    }
 }
 
 void Puzzle::playSound(const char* path) const

@@ -51,6 +51,8 @@ public:
     SceneObject2d* getPigeonNode() const { return pigeonNode_; }
     SceneObject2d* getPigeonShadowNode() const { return pigeonShadowNode_; }
     SceneObject2d* getHexHoverNode() const { return hexHoverNode_; }
+    // The mark on the hex the pigeon just left, which it does not fly back to; none in a scene without it.
+    SceneObject2d* getLeftHexNode() const { return leftHexNode_; }
     // An index from 6 on is a failed check answering none.
     SceneObject2d* getHexHintNode(std::size_t index) const;
     const std::vector<SceneObject2d*>& getCcwAnimNodes() const { return ccwAnimNodes_; }
@@ -64,8 +66,8 @@ public:
     // A hex object the player may click now.
     std::optional<HexCoords> asClickableHex(const SceneNode* object) const;
 
-    // The pigeon on its hex with its heading; the move animations, the hover
-    // highlight and the indicators hidden.
+    // The pigeon on its hex with its heading, the hex it left marked; the
+    // move animations, the hover highlight and the indicators hidden.
     void updateSceneFromModel();
     void playSound(const char* path) const;
 
@@ -79,6 +81,7 @@ private:
     std::vector<SceneObject2d*> ccwAnimNodes_;
     std::vector<SceneObject2d*> cwAnimNodes_;
     SceneObject2d* hexHoverNode_ = nullptr;
+    SceneObject2d* leftHexNode_ = nullptr;
     std::array<SceneObject2d*, Const::maxNumHexHints> hexHintNodes_{};
     std::map<HexCoords, SceneObject2d*> hexMasks_;
     Gamecore::Puzzles::PigeonCatch::HexRanks hexRanks_;

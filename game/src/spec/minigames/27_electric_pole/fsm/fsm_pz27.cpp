@@ -139,6 +139,11 @@ std::optional<PointRef> Idle::pointAt(const SceneObject2d* object) const
         return std::nullopt;
     if (const std::optional<std::uint32_t> pin = view->findPickablePin(object))
     {
+        // Two ends on a pin: the one drawn on top, wherever on the pin the click lands.
+        const Vector2 centre = view->pinPosition(*pin);
+        if (const std::optional<PointRef> top = view->findPointNode(puzzle_.objectAt(int(centre.x), int(centre.y))))
+            if (puzzle_.model().getPin(top->first, top->second) == *pin)
+                return top;
         const Gamecore::Puzzles::ElectricPole::Table& table = puzzle_.model().getConnections();
         for (std::size_t c = 0; c < table.size(); ++c)
             for (std::size_t q = 0; q < table[c].size(); ++q)

@@ -95,7 +95,8 @@ public:
     Active();
 };
 
-// Nothing held: a click on a pin with a point or on a point node takes it up.
+// Nothing held: a click on a pin with a point or on a point node takes it up,
+// one point at a time.
 class Idle : public Fini::DefaultState<Active, Idle, 0>
 {
 public:

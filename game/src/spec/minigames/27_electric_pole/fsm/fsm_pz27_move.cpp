@@ -10,6 +10,29 @@ namespace FsmStates::LocationStates::Puzzles::ElectricPole
 namespace
 {
 const CrcString offAPinReactive = reactiveId("electric_pole", "drop_off_a_pin");
+const CrcString crossingReactive = reactiveId("electric_pole", "wire_crosses");
+const CrcString pinTakenReactive = reactiveId("electric_pole", "pin_taken");
+const CrcString twoFeedsReactive = reactiveId("electric_pole", "two_feeds");
+const CrcString twoLampsReactive = reactiveId("electric_pole", "two_lamp_pins");
+
+// The words that say why a drop is refused; none where nothing was held.
+const CrcString* refusalReactive(Gamecore::Puzzles::ElectricPole::Refusal refusal)
+{
+    using Gamecore::Puzzles::ElectricPole::Refusal;
+    switch (refusal)
+    {
+    case Refusal::PinTaken:
+        return &pinTakenReactive;
+    case Refusal::TwoFeeds:
+        return &twoFeedsReactive;
+    case Refusal::TwoFinals:
+        return &twoLampsReactive;
+    case Refusal::None:
+    case Refusal::NoSuchPoint:
+        break;
+    }
+    return nullptr;
+}
 }
 
 Move::Move() : puzzle_(ancestor<Puzzle>())
@@ -73,13 +96,19 @@ Fini::Result Move::drop(int x, int y)
             collision = view.segmentTest(at, view.pinPosition(*after), *target, *after, held_, sparks_) || collision;
     for (const Vector2& position : sparks_)
         puzzle_.spark(position);
-    if (!model.canPlace(connector, point, *target))
+    if (const Gamecore::Puzzles::ElectricPole::Refusal refusal = model.refusal(connector, point, *target);
+        refusal != Gamecore::Puzzles::ElectricPole::Refusal::None)
     {
         puzzle_.spark(at);
+        if (const CrcString* reactive = refusalReactive(refusal))
+            postEvent(TopmostBubbleEvents::ShowReactiveTooltip(*reactive));
         return Fini::Result::unhandled();
     }
     if (collision)
+    {
+        postEvent(TopmostBubbleEvents::ShowReactiveTooltip(crossingReactive));
         return Fini::Result::handled();
+    }
     model.setPin(connector, point, *target);
     puzzle_.playSound(Puzzle::connectedSound);
     return transit<Init>();

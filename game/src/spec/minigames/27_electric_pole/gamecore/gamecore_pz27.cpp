@@ -162,10 +162,10 @@ bool Model::isFinal(std::uint32_t pin) const
     return std::find(finals.begin(), finals.end(), int(pin)) != finals.end();
 }
 
-bool Model::canPlace(std::size_t connector, std::size_t point, std::uint32_t pin) const
+Refusal Model::refusal(std::size_t connector, std::size_t point, std::uint32_t pin) const
 {
     if (!hasPoint(connector, point))
-        return false;
+        return Refusal::NoSuchPoint;
     const std::size_t fixed = std::min(getNumFixed(), connections_.size());
     // The table as it would be after the drop, read without copying it.
     const auto cellAt = [&](std::size_t c, std::size_t q) {
@@ -181,7 +181,7 @@ bool Model::canPlace(std::size_t connector, std::size_t point, std::uint32_t pin
             // off the anchors and the other free points.
             const bool blocks = isFixed(connector) ? isFixed(c) : !isFixed(c) || q == 0;
             if (blocks && connections_[c][q] == Cell(pin))
-                return false;
+                return Refusal::PinTaken;
         }
 
     for (std::size_t k = fixed; k < connections_.size(); ++k)
@@ -198,10 +198,12 @@ bool Model::canPlace(std::size_t connector, std::size_t point, std::uint32_t pin
                     fixedTouches += cellAt(f, p) == cell;
             finalCells += isFinal(*cell);
         }
-        if (fixedTouches > 1 || finalCells > 1)
-            return false;
+        if (fixedTouches > 1)
+            return Refusal::TwoFeeds;
+        if (finalCells > 1)
+            return Refusal::TwoFinals;
     }
-    return true;
+    return Refusal::None;
 }
 
 std::optional<std::size_t> Model::findHintTarget() const

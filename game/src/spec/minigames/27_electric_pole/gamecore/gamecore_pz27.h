@@ -26,6 +26,18 @@ using Row = std::vector<Cell>;
 // One row per connector, the fixed ones first.
 using Table = std::vector<Row>;
 
+// Why a point may not be hung on a pin.
+enum class Refusal
+{
+    None,
+    NoSuchPoint,
+    PinTaken,
+    // A free connector would touch both fixed ones.
+    TwoFeeds,
+    // A free connector would lie on two final pins.
+    TwoFinals,
+};
+
 // Where every point of every wire hangs. A fixed connector has an anchor that
 // never moves and a loose end; a free one has all its points on pins. Solved
 // when every final pin carries a connector that shares a pin with a fixed one.
@@ -55,7 +67,12 @@ public:
     // Whether the point may be hung on the pin: never on an anchor or on
     // another free point, and afterwards no free connector may touch more
     // than one fixed point nor lie on two final pins.
-    bool canPlace(std::size_t connector, std::size_t point, std::uint32_t pin) const;
+    bool canPlace(std::size_t connector, std::size_t point, std::uint32_t pin) const
+    {
+        return refusal(connector, point, pin) == Refusal::None;
+    }
+    // The first rule such a drop breaks.
+    Refusal refusal(std::size_t connector, std::size_t point, std::uint32_t pin) const;
     // The first connector not lying on its solution, forwards or backwards.
     std::optional<std::size_t> findHintTarget() const;
     Row getSolutionRow(std::size_t connector) const;

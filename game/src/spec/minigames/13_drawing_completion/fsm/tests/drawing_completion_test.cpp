@@ -40,6 +40,7 @@ using Strings = std::vector<std::string>;
 
 constexpr const char* sounds = "sound/sfx/minigames/pz13_drawing_completion/";
 constexpr std::uint32_t red = 0xffff0000u;
+const std::string missedText = "ShowReactiveTooltip game/minigames/drawing_completion/reactives/stroke_draws_nothing";
 
 std::string fileText(const std::filesystem::path& path)
 {
@@ -232,10 +233,12 @@ TEST_F(DrawingCompletionTest, EveryCursorNamedOverTheDrawingIsShown)
 TEST_F(DrawingCompletionTest, AStrokeThatPassesNoFreeLineDrawsNothing)
 {
     enter();
+    MinigameTest::HudProbe::seen().clear();
     // Too short to reach the line's far end.
     stroke(420, 385, 500);
     EXPECT_TRUE(model().getLines().empty());
     EXPECT_TRUE(objects("correct_line").empty());
+    EXPECT_EQ(MinigameTest::HudProbe::timesSeen(missedText), 1u) << "words say why nothing was drawn";
     ASSERT_TRUE(LocationPlay::stepUntil(
         game(), [&] { return LocationPlay::active<Drawing::Active>(game()); }, 10));
     // The pointer below the ruler shows no pencil, and a press there draws nothing.
@@ -245,6 +248,40 @@ TEST_F(DrawingCompletionTest, AStrokeThatPassesNoFreeLineDrawsNothing)
     game().pushButton(true, SDL_BUTTON_LEFT, 480, 420);
     game().step(frame);
     EXPECT_TRUE(LocationPlay::active<Drawing::Active>(game()));
+}
+
+// Drawn backwards, the stroke grows at its start; the line it draws still
+// lies over the ruler and the arm.
+TEST_F(DrawingCompletionTest, ALineDrawnBackwardsLiesOverTheRuler)
+{
+    enter();
+    MinigameTest::HudProbe::seen().clear();
+    stroke(580, 385, 380);
+    ASSERT_EQ(model().getLines().size(), 1u);
+    const std::vector<const SceneNode*> lines = objects("correct_line");
+    ASSERT_EQ(lines.size(), 1u);
+    EXPECT_FLOAT_EQ(lines[0]->getPosition().z, 0.5f) << "the lines' depth, above the ruler's 1";
+    EXPECT_EQ(MinigameTest::HudProbe::timesSeen(missedText), 0u);
+}
+
+// The knee pressed while the last stroke still fades is taken at once.
+TEST_F(DrawingCompletionTest, TheKneeIsTakenWhileAStrokeFades)
+{
+    enter();
+    stroke(420, 385, 500);
+    ASSERT_TRUE(LocationPlay::active<Drawing::Drawing>(game())) << "still fading";
+    game().pushMouseMove(301, 401);
+    game().pushButton(true, SDL_BUTTON_LEFT, 301, 401);
+    game().step(frame);
+    ASSERT_TRUE(LocationPlay::active<Drawing::PanelBoardMovement>(game()));
+    EXPECT_TRUE(objects("line").empty()) << "the fading stroke is gone";
+    game().pushMouseMove(301, 381, SDL_BUTTON_LMASK);
+    game().step(frame);
+    game().pushButton(false, SDL_BUTTON_LEFT, 301, 381);
+    game().step(frame, 2);
+    EXPECT_EQ(model().rulerKneePosition_, Vector3(300, 380, 3));
+    EXPECT_TRUE(LocationPlay::active<Drawing::Active>(game()));
+    EXPECT_EQ(Harness::errors(game()), "");
 }
 
 TEST_F(DrawingCompletionTest, TheKneeIsDraggedWithinReachAndTheSecondLineThenDrawn)

@@ -62,7 +62,7 @@ std::string object(const std::string& name, Point at, int z, bool interactive, c
 }
 
 // The cage top left, the pigeon on (1, 1), (1, 2) blocked. bare: no move
-// animations and no mask on (2, 2).
+// animations, no mark for the hex left and no mask on (2, 2).
 std::string pigeonScene(bool bare)
 {
     const unsigned lengths[] = {4, 3, 4};
@@ -78,6 +78,7 @@ std::string pigeonScene(bool bare)
         scene += object("hex_hint_" + std::to_string(i), {0, 0}, 3, false);
     if (!bare)
     {
+        scene += object("hex_left", {0, 0}, 3, false);
         const std::string hop = "<animation src='/minigames/fixture/hop.animset' autoplay='0'/>";
         scene += object("pigeon_anim_ccw", {0, 0}, 4, false, hop) + object("pigeon_anim_cw", {0, 0}, 4, false, hop) +
                  "<node name='more'><children>" + object("pigeon_anim_cw", {0, 0}, 4, false, hop) +
@@ -319,6 +320,26 @@ TEST_F(PigeonCatchTest, TwoClicksDriveThePigeonIntoTheCage)
     EXPECT_EQ(HudProbe::hintsSeen(), Strings{"NotifyHintUnavailable"});
     EXPECT_NE(active<Solved>(*game_), nullptr);
     EXPECT_TRUE(model().isFinished());
+}
+
+// The pigeon never flies back to the hex it just left: the player sees it marked.
+TEST_F(PigeonCatchTest, TheHexThePigeonLeftIsMarkedUntilItIsCaged)
+{
+    start();
+    SceneObject2d& mark = *puzzle().getLeftHexNode();
+    EXPECT_FALSE(mark.isVisible()) << "no move made yet";
+    drawAlways(0);
+    click(centre(2, 2));
+    runMove();
+    ASSERT_EQ(model().getPigeonPos(), HexCoords(1, 0));
+    EXPECT_TRUE(mark.isVisible());
+    EXPECT_EQ(Spot(int(mark.getPosition().x), int(mark.getPosition().y)), spot(centre(1, 1)));
+    EXPECT_EQ(mark.getPosition().z, 3.0f);
+    drawAlways(1);
+    click(centre(2, 1));
+    runMove();
+    ASSERT_TRUE(model().isSolved());
+    EXPECT_FALSE(mark.isVisible()) << "the caged pigeon leaves no way back to show";
 }
 
 TEST_F(PigeonCatchTest, SkipPutsThePigeonIntoTheCage)

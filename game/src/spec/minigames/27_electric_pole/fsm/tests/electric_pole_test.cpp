@@ -41,7 +41,8 @@ const char* const finishMark = "pole on_finish ran";
 
 const Point pins[] = {{150, 150}, {150, 450}, {350, 150}, {350, 450}, {550, 100}, {550, 500}, {750, 200}, {750, 400}};
 const Point emptySpace{450, 300};
-const std::string noPinText = "ShowReactiveTooltip game/minigames/electric_pole/reactives/drop_off_a_pin";
+const std::string remarkPrefix = "ShowReactiveTooltip game/minigames/electric_pole/reactives/";
+const std::string noPinText = remarkPrefix + "drop_off_a_pin";
 
 // Fixed connectors anchored on 0 and 1, their ends belonging on 2 and 3;
 // free connector 2 from 4, 7 to 2, 6 and free connector 3 from 2, 3, 5 to
@@ -208,6 +209,30 @@ TEST_F(ElectricPoleTest, OnlyPointsOffTheAnchorsAreTakenUp)
     EXPECT_EQ(playing(Puzzle::takeSound), 0u);
 }
 
+// A fixed end hung on a free point's pin: a click on the pin itself takes
+// the end drawn on top, the same one a click on the clamps takes.
+TEST_F(ElectricPoleTest, APinWithTwoEndsGivesTheTopOneWhereverItIsClicked)
+{
+    start([](Model& entered) { entered.setPin(0, 1, 2u); });
+    ASSERT_EQ(model().getPin(3, 0), pin(2));
+    Gamecore::Section& section = *puzzle().getSection();
+    SceneObject2d* top = nullptr;
+    SceneObject2d* pinNode = nullptr;
+    {
+        const std::lock_guard lock(section.getViewLock());
+        top = view().scene().pickObject2dAt(unsigned(pins[2].x), unsigned(pins[2].y));
+        pinNode = section.getScene()->getWorld().findNode(CrcString("pin02"))->asObject2d();
+    }
+    const std::optional<PointRef> shown = view().findPointNode(top);
+    ASSERT_TRUE(shown);
+    game_->root().getFsm().processEvent(MinigameEvents::Obj2dClick(pinNode, pins[2].x, pins[2].y));
+    frames();
+    ASSERT_NE(active<Move>(*game_), nullptr);
+    EXPECT_EQ(puzzle().dragged(), shown);
+    const PointRef other = *shown == PointRef(0, 1) ? PointRef(3, 0) : PointRef(0, 1);
+    EXPECT_EQ(model().getPin(other.first, other.second), pin(2)) << "the other end stays on the pin";
+}
+
 TEST_F(ElectricPoleTest, AHeldPointFollowsTheCursorAndARightPressPutsItBack)
 {
     start();
@@ -254,16 +279,21 @@ TEST_F(ElectricPoleTest, ADropThatSparksOrBreaksTheRulesKeepsThePointInTheHand)
         std::size_t sparks;
         // Nothing to spark at: words say where it goes.
         bool told = false;
+        // The words saying why a drop on a pin is refused.
+        const char* remark = nullptr;
     } cases[] = {
-        {"a loose end across two wires", {}, {0, 1}, 6, {}, false, 2},
-        {"a free point onto another free point", {}, {3, 2}, 7, {}, false, 1},
+        {"a loose end across two wires", {}, {0, 1}, 6, {}, false, 2, false, "wire_crosses"},
+        {"a free point onto another free point", {}, {3, 2}, 7, {}, false, 1, false, "pin_taken"},
         {"a loose end that would make a wire touch two fixed points, across a wire",
          {{{0, 1}, pin(4)}},
          {1, 1},
          7,
          {},
          false,
-         2},
+         2,
+         false,
+         "two_feeds"},
+        {"a free wire onto both final pins", {}, {2, 0}, 6, {}, false, 1, false, "two_lamp_pins"},
         {"over empty space", {}, {3, 0}, std::nullopt, emptySpace, false, 0, true},
         {"over an anchor's pin", {}, {3, 0}, std::nullopt, pins[1], false, 0, true},
         {"a free point to a free pin", {}, {2, 1}, 6, {}, true, 0},
@@ -288,6 +318,9 @@ TEST_F(ElectricPoleTest, ADropThatSparksOrBreaksTheRulesKeepsThePointInTheHand)
         EXPECT_EQ(playing(Puzzle::sparkSound) - sparks, c.sparks);
         EXPECT_EQ(playing(Puzzle::connectedSound) - connected, c.placed ? 1u : 0u);
         EXPECT_EQ(HudProbe::timesSeen(noPinText), c.told ? 1u : 0u);
+        for (const char* remark : {"wire_crosses", "pin_taken", "two_feeds", "two_lamp_pins"})
+            EXPECT_EQ(HudProbe::timesSeen(remarkPrefix + remark), c.remark && remark == std::string(c.remark) ? 1u : 0u)
+                << remark;
         if (c.placed)
         {
             EXPECT_NE(active<Idle>(*game_), nullptr);
