@@ -42,6 +42,8 @@ namespace FsmStates::LocationStates::Puzzles
 // keeps the HUD's puzzle panel up and grows the skip progress while the
 // game's time runs. Scene nodes the mini-game adds to the section's scene are
 // removed when the state is left. A reset of the model enters the state anew.
+// Once it sees the model solved it floats the game's solved line,
+// "solved/<type>", over the board, when the strings hold one.
 class MinigameBase : public Fini::Ex::AbstractState<MinigameBase, SectionBase>, public Gamecore::MinigameReloadCallback
 {
 public:
@@ -127,6 +129,8 @@ private:
     void markNodesCreatedSinceEntry();
     // The 2D object under a point of the section, or none.
     SceneObject2d* objectAt(int x, int y) const;
+    // Floats the solved line the first time the state sees its model solved.
+    void remarkSolved();
 
     GameBase& game_;
     Gameplay& gameplay_;
@@ -135,6 +139,8 @@ private:
     Gamecore::PuzzleModel* model_;
     SceneObject2d* pressedObject_ = nullptr;
     bool dragHandled_ = false;
+    // A game entered finished has nothing left to say.
+    bool solvedRemarked_ = false;
     std::vector<SceneNode*> sceneNodesOnEnter_;
     mutable std::string className_;
 };

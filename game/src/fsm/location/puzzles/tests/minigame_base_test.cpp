@@ -5,6 +5,7 @@
 #include "game/src/fsm/location/puzzles/tests/attic_safe.h"
 #include "game/src/fsm/location/puzzles/tests/test_board.h"
 #include "game/src/fsm/location/tests/location_play.h"
+#include "game/src/spec/location_bubbles/free_reactive.h"
 #include "game/src/spec/minigames/18_simple_safe/fsm/fsm_pz18.h"
 
 #include "engine/internals/engine/scene2d.h"
@@ -15,6 +16,7 @@
 #include "game/src/gamecore/puzzle_model.h"
 #include "game/src/gamecore/section.h"
 #include "game/src/gamecore/variable_val.h"
+#include "game/src/localization/string_base.h"
 
 #include <gtest/gtest.h>
 
@@ -276,6 +278,31 @@ TEST_F(MinigameBaseTest, ThePuzzlePanelShowsUntilSolvedAndFillSkipProgressComple
     HudProbe::seen().clear();
     game_.step(frame);
     EXPECT_EQ(std::count(HudProbe::seen().begin(), HudProbe::seen().end(), "NotifyHintUnavailable"), 1);
+}
+
+// Solving says so: the game's line, "solved/<type>", floats once as the model
+// is found solved, and a game entered finished says nothing more.
+TEST_F(MinigameBaseTest, TheSolvedLineFloatsOnceAsTheModelIsFoundSolved)
+{
+    const std::string line = StringBase::instance()->getString(CrcString("solved/simple_safe"));
+    const auto shown = [&] {
+        const auto* remarks = active<FsmStates::LocationStates::BubbleStates::FreeReactive>(game_);
+        return remarks ? std::count_if(remarks->getTexts().begin(), remarks->getTexts().end(),
+                                       [&](const auto& text) { return text.text_ == line; })
+                       : -1;
+    };
+    game_.step(frame, 2);
+    EXPECT_EQ(shown(), 0);
+    model().skip();
+    game_.step(frame, 3);
+    EXPECT_EQ(shown(), 1);
+
+    Harness::post(game_, LocationBubbleEvents::ForceHideAllBubbles());
+    model().finish();
+    board()->restart();
+    game_.step(frame, 3);
+    ASSERT_NE(board(), nullptr);
+    EXPECT_EQ(shown(), 0) << "entered finished";
 }
 
 TEST_F(MinigameBaseTest, LeavingMarksExactlyTheNodesTheMinigameAddedForDestruction)
