@@ -195,6 +195,19 @@ void MinigameBase::remarkSolved()
         line, model_->getAfterSolvedIdleTime() + solvedRemarkAfterPause, std::nullopt, std::nullopt));
 }
 
+void MinigameBase::showSolvedNode()
+{
+    const bool solved = model_->isSolved();
+    if (solvedNodeShown_ == solved)
+        return;
+    withScene([&](Scene2d& scene) {
+        static const CrcString name("solved");
+        if (SceneNode* node = scene.getWorld().findNode(name))
+            node->setEnabled(solved);
+        solvedNodeShown_ = solved;
+    });
+}
+
 void MinigameBase::runScript(const std::string& script) const
 {
     if (!script.empty())
@@ -219,6 +232,7 @@ Fini::Result MinigameBase::react(const FsmEvents::Update& event)
     if (!model_)
         return Fini::Result::unhandled();
     remarkSolved();
+    showSolvedNode();
     if (!model_->isSolved() && !model_->isFinished() && model_->isSkipAllowed())
     {
         postEvent(HudEvents::ShowPuzzle(false));

@@ -10,6 +10,7 @@
 
 #include "engine/internals/engine/scene2d.h"
 #include "engine/internals/engine/scene_node.h"
+#include "engine/internals/engine/scene_object2d.h"
 #include "game/src/gamecore/minigame.h"
 #include "game/src/gamecore/model.h"
 #include "game/src/gamecore/puzzle_config.h"
@@ -303,6 +304,26 @@ TEST_F(MinigameBaseTest, TheSolvedLineFloatsOnceAsTheModelIsFoundSolved)
     game_.step(frame, 3);
     ASSERT_NE(board(), nullptr);
     EXPECT_EQ(shown(), 0) << "entered finished";
+}
+
+// The board changes as it is solved: a node of the scene named "solved"
+// shows from the frame the model is found solved.
+TEST_F(MinigameBaseTest, TheScenesSolvedNodeShowsOnceTheModelIsSolved)
+{
+    SceneObject2d* solved = nullptr;
+    {
+        Gamecore::Section& section = *board()->getSection();
+        const std::lock_guard lock(section.getViewLock());
+        Scene2d& scene = *section.getScene();
+        solved = scene.createObject2d(CrcString("solved"));
+        scene.getWorld().attachChild(*solved);
+        solved->setEnabled(false);
+    }
+    game_.step(frame, 2);
+    EXPECT_FALSE(solved->isEnabled());
+    model().skip();
+    game_.step(frame);
+    EXPECT_TRUE(solved->isEnabled());
 }
 
 TEST_F(MinigameBaseTest, LeavingMarksExactlyTheNodesTheMinigameAddedForDestruction)
