@@ -22,6 +22,7 @@
 #include "game/src/spec/location/screen_effect/screen_effect_gray.h"
 
 #include "engine/internals/engine/animation_set_man.h"
+#include "engine/internals/engine/gui/button.h"
 #include "engine/internals/engine/gui/checkbox.h"
 #include "engine/internals/engine/gui/edit_box.h"
 #include "engine/internals/engine/gui/gui_manager.h"
@@ -190,7 +191,7 @@ void Runner::perform(const Step& step)
     case StepKind::ClickState:
         return clickState(step.object, step.name);
     case StepKind::ClickWidget:
-        return clickWidget(step.layout, step.name);
+        return clickWidget(step.layout, step.name, step.disabled);
     case StepKind::ClickExit:
         return clickExit();
     case StepKind::Use:
@@ -465,14 +466,20 @@ Runner::Aim Runner::aimAt(const Gamecore::Sections::Explore& section, const Game
     };
 }
 
-void Runner::clickWidget(Layout layout, const std::string& id)
+void Runner::clickWidget(Layout layout, const std::string& id, bool disabled)
 {
-    waitFor("the widget '" + id + "' to show enabled", [&] {
+    const auto shown = [&]() -> const Gui::Widget* {
+        if (!disabled)
+            return view().visibleWidget(layout, id);
+        const auto* button = dynamic_cast<const Gui::Button*>(view().findWidget(layout, id));
+        return button && Harness::isShown(*button) && !button->isEnabled() ? button : nullptr;
+    };
+    waitFor("the widget '" + id + (disabled ? "' to show disabled" : "' to show enabled"), [&] {
         if (view().layout(layout) && !view().findWidget(layout, id) && layout != Layout::Journal)
             throw Failure("the layout has no widget '" + id + "'");
-        return view().visibleWidget(layout, id) != nullptr;
+        return shown() != nullptr;
     });
-    const Gui::Widget* widget = view().visibleWidget(layout, id);
+    const Gui::Widget* widget = shown();
     if (!widget)
         throw Failure("the widget '" + id + "' went away");
     Harness::LayoutPoint middle = Harness::middleOf(*widget);

@@ -75,7 +75,8 @@ private:
     void clickLogical(int x, int y);
     // The object's point found anew each time, in logical pixels.
     static Aim aimAt(const Gamecore::Sections::Explore& section, const Gamecore::Sections::ExploreObject& object);
-    void clickWidget(Layout layout, const std::string& id);
+    // A disabled one: a button shown disabled, which is clicked all the same.
+    void clickWidget(Layout layout, const std::string& id, bool disabled = false);
     // A button of the main menu, once the menu shows at rest.
     void clickMenu(const char* button);
     // The widget of that id and class in the menu screen that shows, waited for.

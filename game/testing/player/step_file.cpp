@@ -406,10 +406,14 @@ private:
         }
         else if (what == "widget")
         {
-            expectWords(4, "click widget <layout> <id>");
+            constexpr std::string_view form = "click widget <layout> <id> [disabled]";
+            expectWords(4, 5, form);
+            if (words_.size() == 5 && words_[4] != "disabled")
+                fail("expected '" + std::string(form) + "', not '" + std::string(words_[4]) + "'");
             step_.kind = StepKind::ClickWidget;
             step_.layout = layout(words_[2]);
             step_.name = words_[3];
+            step_.disabled = words_.size() == 5;
         }
         else if (what == "exit")
         {

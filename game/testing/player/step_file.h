@@ -16,7 +16,7 @@ enum class StepKind
     Continue,      // continue
     ClickObject,   // click object <location>/<section>/<object> [at <x> <y>]
     ClickState,    // click state <location>/<section> <state>: the object that shows the state
-    ClickWidget,   // click widget <layout> <id>
+    ClickWidget,   // click widget <layout> <id> [disabled]
     ClickExit,     // click exit: the full-screen section's exit zone
     Use,           // use <item> on <location>/<section>/<object> [at <x> <y>]
     Key,           // key <name>, an SDL scancode name such as Escape or Return
@@ -147,6 +147,7 @@ struct Step
     // ClickNode: the offset clicked, at most one; Drag and MoveOver: the points passed.
     std::vector<Offset> offsets{};
     bool right = false;               // ClickNode: with the right button
+    bool disabled = false;            // ClickWidget: a button that shows disabled
     std::vector<std::string> words{}; // CommandLine
     // Item, widget id, location, section, state, key, picture name, text, log
     // text, profile name, 2D object. A state to click ending in "*" stands for every state that begins

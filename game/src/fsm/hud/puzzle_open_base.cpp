@@ -5,6 +5,7 @@
 #include "game/src/fsm/gameplay.h"
 #include "game/src/fsm/hud/hud_base.h"
 #include "game/src/fsm/hud/puzzle_closed.h"
+#include "game/src/fsm/location/location_events.h"
 #include "game/src/gamecore/message_box_data.h"
 #include "game/src/gamecore/model.h"
 #include "game/src/gamecore/reversible_animation.h"
@@ -43,7 +44,7 @@ PuzzleOpenBase::~PuzzleOpenBase()
 
 void PuzzleOpenBase::declare(Fini::StateDesc& desc)
 {
-    Fini::addReactions<PuzzleOpenBase, HudEvents::UpdateSkipPuzzleProgress>(desc);
+    Fini::addReactions<PuzzleOpenBase, HudEvents::UpdateSkipPuzzleProgress, HudEvents::MouseEvent>(desc);
 }
 
 Gui::Button* PuzzleOpenBase::skipButton() const
@@ -92,6 +93,19 @@ Fini::Result PuzzleOpenBase::react(const HudEvents::UpdateSkipPuzzleProgress& ev
             skip->disable();
     }
     onSkipProgress(event.progress);
+    return Fini::Result::handled();
+}
+
+Fini::Result PuzzleOpenBase::react(const HudEvents::MouseEvent& event)
+{
+    const Gui::Button* skip = skipButton();
+    if (!skip || skip->isEnabled() || !skip->isVisible() || !skip->isPointInside(event.x, event.y) || !mayAct())
+        return Fini::Result::unhandled();
+    // Above the panel: the location's texts lie under the HUD.
+    static const Vector3 place(440.0f, 540.0f, 0.0f);
+    if (event.kind == FsmEvents::MouseEvent::LeftRelease)
+        postEvent(
+            LocationBubbleEvents::ShowFreeReactiveText(CrcString(skipNotReadyText), std::nullopt, std::nullopt, place));
     return Fini::Result::handled();
 }
 

@@ -19,7 +19,8 @@ class PuzzleOpen;
 
 // The open puzzle panel: it follows the puzzle's skip progress, wakes the skip
 // button once it is full, asks for confirmation before a skip and asks the
-// puzzle for help. The widgets are the section's, read there each time, so a
+// puzzle for help. A click on the skip button while it sleeps says it is not
+// ready and goes no further. The widgets are the section's, read there each time, so a
 // layout reload leaves nothing dangling here.
 class PuzzleOpenBase
     : public Fini::Ex::AbstractState<PuzzleOpenBase,
@@ -27,6 +28,7 @@ class PuzzleOpenBase
 {
 public:
     static constexpr const char* skipConfirmationText = "ui/confirmations/skip_puzzle";
+    static constexpr const char* skipNotReadyText = "ui/messages/skip_not_ready";
     // The indicator's scale for a full progress.
     static constexpr float progressScale = 1000.0f;
 
@@ -35,6 +37,7 @@ public:
     static void declare(Fini::StateDesc& desc);
 
     Fini::Result react(const HudEvents::UpdateSkipPuzzleProgress& event);
+    Fini::Result react(const HudEvents::MouseEvent& event);
 
 protected:
     PuzzleOpenBase();

@@ -164,7 +164,7 @@ TEST_F(SpecFsmConfigTest, SampleIsReadWholeWithAbsolutePathsAndColours)
     EXPECT_EQ(config_.newGoalNotifications_.name.offsetY, 10.0f);
     EXPECT_EQ(config_.newGoalNotifications_.hidingMinDelay, 1.0f);
     EXPECT_EQ(config_.hintBottleNotChargedText_.fontPath, "/fonts/body");
-    EXPECT_EQ(config_.hintBottleNotChargedText_.position, Vector3(900.0f, 680.0f, 0.0f));
+    EXPECT_EQ(config_.hintBottleNotChargedText_.position, Vector3(40.0f, 560.0f, 0.0f));
 }
 
 // Small changes to the sample, each with what it must give: a value read, or a
@@ -261,7 +261,7 @@ TEST_F(SpecFsmConfigTest, FragmentsReadTheirValuesOrFailAsAWhole)
          "Bad lexical cast 'pink' -> 'color'"},
         {"the mouse reactives' border is required", productWith(R"(border="1" color)", "color"), false, expectDefaults,
          "absent attribute \"border\""},
-        {"a required value missing in the last block", productWith(R"(pos_y="680" show_time="2.5")", R"(pos_y="680")"),
+        {"a required value missing in the last block", productWith(R"(pos_y="560" show_time="2.5")", R"(pos_y="560")"),
          false, expectDefaults, "absent attribute \"show_time\""},
         {"a book that never opens", productWith(R"(<open_close speed="2.5"/>)", R"(<open_close speed="0"/>)"), false,
          expectDefaults, "<config_velto.xml><velto><journal><open_close>: attribute \"speed" + above0 + "0)"},

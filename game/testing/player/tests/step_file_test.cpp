@@ -21,7 +21,7 @@ auto fieldsOf(const Step& step)
         offsets.emplace_back(offset.dx, offset.dy);
     return std::tuple(step.source, step.kind, step.wait, step.layout, step.object.location, step.object.section,
                       step.object.object, step.name, step.count, at, step.screen, step.on, step.value, offsets,
-                      step.right, step.words);
+                      step.right, step.disabled, step.words);
 }
 
 Step step(StepKind kind, std::string source, std::string name = {}, ObjectPath object = {})
@@ -52,6 +52,12 @@ Step shot(std::string source, std::string name, int frames)
 Step withLayout(Layout layout, Step s)
 {
     s.layout = layout;
+    return s;
+}
+
+Step disabled(Step s)
+{
+    s.disabled = true;
     return s;
 }
 
@@ -133,6 +139,8 @@ TEST(StepFile, ReadsEachKindOfStep)
         {"click widget minigame reset_button",
          withLayout(Layout::Minigame,
                     step(StepKind::ClickWidget, "click widget minigame reset_button", "reset_button"))},
+        {"click widget hud puzzle_skip disabled",
+         disabled(step(StepKind::ClickWidget, "click widget hud puzzle_skip disabled", "puzzle_skip"))},
         {"use key_rusty on yard/front/gate#opens it",
          step(StepKind::Use, "use key_rusty on yard/front/gate", "key_rusty", gate)},
         {"use key_rusty on yard/front/gate at 40 7",
@@ -278,7 +286,8 @@ TEST(StepFile, RejectsBadLinesSayingWhatWasExpected)
         {"click object yard//gate", "needs <location>/<section>/<object>, not 'yard//gate'"},
         {"click object yard/front/gate/", "not 'yard/front/gate/'"},
         {"click object /front/gate", "not '/front/gate'"},
-        {"click widget hud", "expected 'click widget <layout> <id>'"},
+        {"click widget hud", "expected 'click widget <layout> <id> [disabled]'"},
+        {"click widget hud puzzle_skip asleep", "expected 'click widget <layout> <id> [disabled]'"},
         {"click widget shop buy",
          "unknown layout 'shop': expected menu, hud, dialog, cutscene, journal, tutorial or minigame"},
         {"click object yard/front/gate at 12", "expected 'click object <location>/<section>/<object> [at <x> <y>]'"},

@@ -31,6 +31,7 @@
 #include "game/src/spec/hud/velto_speech.h"
 #include "game/src/spec/hud/puzzle.h"
 #include "game/src/spec/hud/puzzle_open.h"
+#include "game/src/spec/location_bubbles/free_reactive.h"
 
 #include "engine/internals/engine/gui/button.h"
 #include "engine/internals/engine/gui/gui_manager.h"
@@ -502,6 +503,38 @@ TEST_F(PuzzlePanelTest, NeitherButtonActsWhileThePanelFadesOrTheGameplayRefuses)
         EXPECT_EQ(model().getMessageCount(), messages_);
         r.end();
     }
+}
+
+// A click on the sleeping skip button says it is not ready yet; neither its
+// press nor its release goes on past the HUD. Beside the button, or once it
+// is awake, the panel leaves the mouse alone.
+TEST_F(PuzzlePanelTest, AClickOnTheSleepingSkipButtonSaysItIsNotReadyAndGoesNoFurther)
+{
+    process(HudEvents::UpdateSkipPuzzleProgress(0.5f));
+    ASSERT_FALSE(skip().isEnabled());
+    const Harness::LayoutPoint middle = Harness::middleOf(skip());
+    const int x = middle.x;
+    const int y = middle.y;
+    PuzzleOpen& open = *active<PuzzleOpen>(game());
+    const auto handled = [&](int kind, int atX) {
+        return open.dispatch(HudEvents::MouseEvent(kind, atX, y, 0, true)).kind == Fini::Result::Kind::Handled;
+    };
+    EXPECT_TRUE(handled(FsmEvents::MouseEvent::LeftPress, x));
+    EXPECT_TRUE(handled(FsmEvents::MouseEvent::LeftRelease, x));
+    EXPECT_FALSE(handled(FsmEvents::MouseEvent::LeftRelease, x - skip().getWidth()));
+
+    Harness::click(game(), skip());
+    game().step(LocationPlay::frame);
+    const auto* remarks = active<FsmStates::LocationStates::BubbleStates::FreeReactive>(game());
+    ASSERT_NE(remarks, nullptr);
+    ASSERT_FALSE(remarks->getTexts().empty());
+    EXPECT_EQ(remarks->getTexts().front().text_,
+              StringBase::instance()->getString(CrcString(PuzzleOpenBase::skipNotReadyText)));
+    EXPECT_EQ(hudRequests(), Events{});
+    EXPECT_EQ(model().getMessageCount(), messages_);
+
+    process(HudEvents::UpdateSkipPuzzleProgress(1.0f));
+    EXPECT_FALSE(handled(FsmEvents::MouseEvent::LeftRelease, x)) << "awake, the button answers itself";
 }
 
 // ---- the journal button ----

@@ -16,8 +16,10 @@
 #include "game/src/gamecore/minigame.h"
 #include "game/src/gamecore/model.h"
 #include "game/src/gamecore/puzzle_config.h"
+#include "game/src/gamecore/puzzle_desc_base.h"
 #include "game/src/gamecore/puzzle_model.h"
 #include "game/src/gamecore/section.h"
+#include "game/src/localization/string_base.h"
 #include "engine/internals/logger/logger.h"
 
 #include <boost/core/demangle.hpp>
@@ -36,6 +38,10 @@ Gamecore::Section* requestedSection(const Fini::Fsm& fsm)
     ORB_CHECK(parameters && parameters->section);
     return parameters ? parameters->section : nullptr;
 }
+
+// Seconds the solved line stays after the pause, so it is still up when the
+// close-up can be left.
+constexpr float solvedRemarkAfterPause = 1.5f;
 
 // The location's mouse kinds that the mini-game reads on their own.
 constexpr int leftPress = FsmEvents::MouseEvent::LeftPress;
@@ -57,6 +63,7 @@ MinigameBase::MinigameBase()
     }
     if (!model_)
         return;
+    solvedRemarked_ = model_->isFinished();
     runScript(model_->getConfig().getOnEnterScript());
     model_->addCallback(*this);
 }
@@ -175,6 +182,32 @@ SceneObject2d* MinigameBase::objectAt(int x, int y) const
     return scene ? scene->pickObject2dAt(static_cast<unsigned>(x), static_cast<unsigned>(y)) : nullptr;
 }
 
+void MinigameBase::remarkSolved()
+{
+    if (solvedRemarked_ || !model_->isSolved())
+        return;
+    solvedRemarked_ = true;
+    const CrcString line("solved/" + section_->getDesc().getName());
+    // A game of no sample, a test's own, may have no line.
+    if (const StringBase* strings = StringBase::instance(); !strings || !strings->hasString(line))
+        return;
+    postEvent(LocationBubbleEvents::ShowFreeReactiveText(
+        line, model_->getAfterSolvedIdleTime() + solvedRemarkAfterPause, std::nullopt, std::nullopt));
+}
+
+void MinigameBase::showSolvedNode()
+{
+    const bool solved = model_->isSolved();
+    if (solvedNodeShown_ == solved)
+        return;
+    withScene([&](Scene2d& scene) {
+        static const CrcString name("solved");
+        if (SceneNode* node = scene.getWorld().findNode(name))
+            node->setEnabled(solved);
+        solvedNodeShown_ = solved;
+    });
+}
+
 void MinigameBase::runScript(const std::string& script) const
 {
     if (!script.empty())
@@ -198,6 +231,8 @@ Fini::Result MinigameBase::react(const FsmEvents::Update& event)
     ORB_CHECK(!game_.getModel().getScriptedPuzzleCallbackObject());
     if (!model_)
         return Fini::Result::unhandled();
+    remarkSolved();
+    showSolvedNode();
     if (!model_->isSolved() && !model_->isFinished() && model_->isSkipAllowed())
     {
         postEvent(HudEvents::ShowPuzzle(false));

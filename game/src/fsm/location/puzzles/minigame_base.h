@@ -11,6 +11,7 @@
 #include "fini/ex/abstract_state.h"
 
 #include <functional>
+#include <optional>
 #include <string>
 #include <vector>
 
@@ -42,6 +43,9 @@ namespace FsmStates::LocationStates::Puzzles
 // keeps the HUD's puzzle panel up and grows the skip progress while the
 // game's time runs. Scene nodes the mini-game adds to the section's scene are
 // removed when the state is left. A reset of the model enters the state anew.
+// Once it sees the model solved it floats the game's solved line,
+// "solved/<type>", over the board, when the strings hold one; a node named
+// "solved" in the scene shows exactly while the model is solved.
 class MinigameBase : public Fini::Ex::AbstractState<MinigameBase, SectionBase>, public Gamecore::MinigameReloadCallback
 {
 public:
@@ -127,6 +131,10 @@ private:
     void markNodesCreatedSinceEntry();
     // The 2D object under a point of the section, or none.
     SceneObject2d* objectAt(int x, int y) const;
+    // Floats the solved line the first time the state sees its model solved.
+    void remarkSolved();
+    // Shows or hides the scene's "solved" node when the model's state changed.
+    void showSolvedNode();
 
     GameBase& game_;
     Gameplay& gameplay_;
@@ -135,6 +143,10 @@ private:
     Gamecore::PuzzleModel* model_;
     SceneObject2d* pressedObject_ = nullptr;
     bool dragHandled_ = false;
+    // A game entered finished has nothing left to say.
+    bool solvedRemarked_ = false;
+    // What the "solved" node was last set to; none before the scene was ready.
+    std::optional<bool> solvedNodeShown_;
     std::vector<SceneNode*> sceneNodesOnEnter_;
     mutable std::string className_;
 };

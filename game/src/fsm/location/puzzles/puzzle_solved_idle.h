@@ -20,6 +20,9 @@ namespace FsmStates::LocationStates::Puzzles
 {
 class MinigameBase;
 
+// The solved sound of a game that has none of its own.
+inline constexpr const char* sharedSolvedSound = "/sound/sfx/ui/sfx_grats";
+
 // The pause after a mini-game is solved: the reward sound, then the rest of
 // the model's idle time; when it has run out the model finishes, the
 // configuration's finish script runs and the game goes on to its solved

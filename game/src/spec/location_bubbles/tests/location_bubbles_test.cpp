@@ -365,7 +365,7 @@ TEST_F(LocationBubblesTest, ARemarkAtAGivenPlaceInAGivenFontScalesAboutThatPlace
     EXPECT_EQ(node.getFont(), FontMan::instance()->getFont("/engine/fonts/system").get());
 }
 
-// The hint bottle's remark stands low on the right, by the bottle; any place
+// The hint bottle's remark stands low on the left, over the bottle; any place
 // asked for, the remark lies whole inside the screen while it shows, at the
 // largest scale it reaches too.
 TEST_F(LocationBubblesTest, ARemarkAtAPlaceByASideOfTheScreenStaysWholeOnIt)
@@ -375,11 +375,10 @@ TEST_F(LocationBubblesTest, ARemarkAtAPlaceByASideOfTheScreenStaysWholeOnIt)
         const char* name;
         Vector3 place;
     };
-    const Case cases[] = {{"the bottle's place", {900.0f, 680.0f, 0.0f}},
-                          {"past the right side", {1100.0f, 300.0f, 0.0f}},
-                          {"past the left side", {-80.0f, 300.0f, 0.0f}},
-                          {"past the top", {300.0f, -40.0f, 0.0f}},
-                          {"by the bottom", {300.0f, 760.0f, 0.0f}}};
+    const Case cases[] = {
+        {"the bottle's place", {40.0f, 560.0f, 0.0f}},    {"low on the right", {900.0f, 680.0f, 0.0f}},
+        {"past the right side", {1100.0f, 300.0f, 0.0f}}, {"past the left side", {-80.0f, 300.0f, 0.0f}},
+        {"past the top", {300.0f, -40.0f, 0.0f}},         {"by the bottom", {300.0f, 760.0f, 0.0f}}};
     const float scale = std::max(1.0f, config().commonReactives_.hidingFinalScale);
     for (const Case& test : cases)
     {

@@ -7,6 +7,7 @@
 
 #include "game/src/gamecore/location_base.h"
 #include "game/src/gamecore/minigame.h"
+#include "game/src/gamecore/puzzle_desc_base.h"
 #include "game/src/gamecore/puzzle_model.h"
 #include "game/src/gamecore/model.h"
 #include "game/src/gamecore/section.h"
@@ -61,6 +62,8 @@ TEST_P(SampleMinigameTest, IsSkippedToItsEndWithoutAnError)
     Harness::post(game, GameEvents::SkipMinigame());
     EXPECT_TRUE(LocationPlay::stepUntil(game, [&] { return model.isFinished(); })) << "finished after the skip";
     EXPECT_TRUE(model.isSolved());
+    EXPECT_TRUE(StringBase::instance()->hasString(CrcString("solved/" + shown.getMinigame()->getDesc().getName())))
+        << "its solved line";
     EXPECT_EQ(Harness::errors(game), "");
 }
 

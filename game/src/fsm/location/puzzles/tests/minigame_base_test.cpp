@@ -5,16 +5,19 @@
 #include "game/src/fsm/location/puzzles/tests/attic_safe.h"
 #include "game/src/fsm/location/puzzles/tests/test_board.h"
 #include "game/src/fsm/location/tests/location_play.h"
+#include "game/src/spec/location_bubbles/free_reactive.h"
 #include "game/src/spec/minigames/18_simple_safe/fsm/fsm_pz18.h"
 
 #include "engine/internals/engine/scene2d.h"
 #include "engine/internals/engine/scene_node.h"
+#include "engine/internals/engine/scene_object2d.h"
 #include "game/src/gamecore/minigame.h"
 #include "game/src/gamecore/model.h"
 #include "game/src/gamecore/puzzle_config.h"
 #include "game/src/gamecore/puzzle_model.h"
 #include "game/src/gamecore/section.h"
 #include "game/src/gamecore/variable_val.h"
+#include "game/src/localization/string_base.h"
 
 #include <gtest/gtest.h>
 
@@ -276,6 +279,51 @@ TEST_F(MinigameBaseTest, ThePuzzlePanelShowsUntilSolvedAndFillSkipProgressComple
     HudProbe::seen().clear();
     game_.step(frame);
     EXPECT_EQ(std::count(HudProbe::seen().begin(), HudProbe::seen().end(), "NotifyHintUnavailable"), 1);
+}
+
+// Solving says so: the game's line, "solved/<type>", floats once as the model
+// is found solved, and a game entered finished says nothing more.
+TEST_F(MinigameBaseTest, TheSolvedLineFloatsOnceAsTheModelIsFoundSolved)
+{
+    const std::string line = StringBase::instance()->getString(CrcString("solved/simple_safe"));
+    const auto shown = [&] {
+        const auto* remarks = active<FsmStates::LocationStates::BubbleStates::FreeReactive>(game_);
+        return remarks ? std::count_if(remarks->getTexts().begin(), remarks->getTexts().end(),
+                                       [&](const auto& text) { return text.text_ == line; })
+                       : -1;
+    };
+    game_.step(frame, 2);
+    EXPECT_EQ(shown(), 0);
+    model().skip();
+    game_.step(frame, 3);
+    EXPECT_EQ(shown(), 1);
+
+    Harness::post(game_, LocationBubbleEvents::ForceHideAllBubbles());
+    model().finish();
+    board()->restart();
+    game_.step(frame, 3);
+    ASSERT_NE(board(), nullptr);
+    EXPECT_EQ(shown(), 0) << "entered finished";
+}
+
+// The board changes as it is solved: a node of the scene named "solved"
+// shows from the frame the model is found solved.
+TEST_F(MinigameBaseTest, TheScenesSolvedNodeShowsOnceTheModelIsSolved)
+{
+    SceneObject2d* solved = nullptr;
+    {
+        Gamecore::Section& section = *board()->getSection();
+        const std::lock_guard lock(section.getViewLock());
+        Scene2d& scene = *section.getScene();
+        solved = scene.createObject2d(CrcString("solved"));
+        scene.getWorld().attachChild(*solved);
+        solved->setEnabled(false);
+    }
+    game_.step(frame, 2);
+    EXPECT_FALSE(solved->isEnabled());
+    model().skip();
+    game_.step(frame);
+    EXPECT_TRUE(solved->isEnabled());
 }
 
 TEST_F(MinigameBaseTest, LeavingMarksExactlyTheNodesTheMinigameAddedForDestruction)

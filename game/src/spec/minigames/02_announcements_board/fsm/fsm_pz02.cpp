@@ -4,6 +4,7 @@
 #include "game/src/fsm/game_base.h"
 #include "game/src/fsm/location/puzzles/puzzle_desc_base.h"
 #include "game/src/fsm/location/puzzles/puzzle_reactive_id.h"
+#include "game/src/fsm/location/puzzles/puzzle_solved_idle.h"
 #include "game/src/spec/minigames/02_announcements_board/fsm/fsm_pz02_active.h"
 #include "game/src/spec/minigames/02_announcements_board/gamecore/gamecore_pz02.h"
 #include "game/src/spec/root.h"
@@ -141,7 +142,10 @@ Init::Init() : StateImpl(Active::getStateDescriptor(), SolvedIdle::getStateDescr
 {
 }
 
-SolvedIdle::SolvedIdle() : puzzle_(ancestor<Puzzle>()) {}
+SolvedIdle::SolvedIdle() : puzzle_(ancestor<Puzzle>())
+{
+    puzzle_.getGame().getRoot().playSfx(sharedSolvedSound);
+}
 
 void SolvedIdle::declare(Fini::StateDesc& desc)
 {

@@ -139,5 +139,5 @@ Fini::Result Active::react(const MinigameEvents::Obj2dUpdateCursor& event)
     return Fini::Result::handled();
 }
 
-SolvedIdle::SolvedIdle() : StateImpl(Solved::getStateDescriptor(), std::string()) {}
+SolvedIdle::SolvedIdle() : StateImpl(Solved::getStateDescriptor(), sharedSolvedSound) {}
 }

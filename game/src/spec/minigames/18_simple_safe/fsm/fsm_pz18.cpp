@@ -208,7 +208,7 @@ Fini::Result Idle::react(const LocationEvents::UpdateCursor& event)
     return Fini::Result::handled();
 }
 
-SolvedIdle::SolvedIdle() : StateImpl(Solved::getStateDescriptor(), "") {}
+SolvedIdle::SolvedIdle() : StateImpl(Solved::getStateDescriptor(), sharedSolvedSound) {}
 
 void SolvedIdle::afterFinish()
 {
