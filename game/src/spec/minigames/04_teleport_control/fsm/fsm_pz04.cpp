@@ -323,10 +323,9 @@ Fini::Result Puzzle::react(const MinigameEvents::Obj2dClick& event)
         device_->setSwitch(*k, !wasOn);
         refreshDevice(false, wasOn);
         postEvent(TopmostBubbleEvents::ForceHideAllBubbles());
+        // The switch that tunes it is answered by the game's solved line.
         if (!device_->isPowerOn())
             postEvent(TopmostBubbleEvents::ShowReactiveTooltip(anyClickDeviceOff));
-        else if (device_->isSolved())
-            postEvent(TopmostBubbleEvents::ShowReactiveTooltip(tuned));
         return Fini::Result::handled();
     }
     if (isButton(event.object))

@@ -250,12 +250,12 @@ TEST_F(TeleportPlayTest, TheSolvedDeviceWaitsForTheFlickerThenFinishes)
     EXPECT_EQ(seen(tuned), 0u);
     click("switch_2_mask");
     EXPECT_TRUE(device().isSolved());
-    EXPECT_EQ(seen(tuned), 1u) << "the switch that tunes it says so";
+    EXPECT_EQ(seen(tuned), 0u) << "the solved line says it, not a second remark";
     EXPECT_NE(active<Teleport::Active>(game_), nullptr) << "still flickering";
     // A click on the flickering device changes nothing and says why.
     click("switch_1_mask");
     EXPECT_TRUE(device().isSwitchOn(0));
-    EXPECT_EQ(seen(tuned), 2u);
+    EXPECT_EQ(seen(tuned), 1u);
     ASSERT_TRUE(LocationPlay::stepUntil(
         game_, [&] { return active<Teleport::Solved>(game_) != nullptr; }, 30));
     EXPECT_TRUE(device().isFinished());
