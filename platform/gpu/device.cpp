@@ -1447,11 +1447,27 @@ Result Device::present()
     }
     if (!backBuffer_->isOnWindow())
         copyBackBufferToWindow();
+    const bool sizeSettled = windowSizeSettled();
     context_->swap();
     if (!backBuffer_->isOnWindow())
         glBindFramebuffer(GL_FRAMEBUFFER, shared_->boundFramebuffer);
     frameShown(!kept);
+    // The driver learns the window's new size only at a swap: the first one
+    // after a size change may have shown the picture at the old size.
+    if (!sizeSettled)
+        windowShowsPicture_ = false;
     return Result::Ok;
+}
+
+bool Device::windowSizeSettled()
+{
+    int width = 0;
+    int height = 0;
+    SDL_GL_GetDrawableSize(window_->sdlWindow(), &width, &height);
+    const std::pair<int, int> size{width, height};
+    const bool settled = size == swappedWindowSize_;
+    swappedWindowSize_ = size;
+    return settled;
 }
 
 void Device::frameShown(bool drawn)
