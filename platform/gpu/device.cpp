@@ -410,6 +410,8 @@ Device::Device(Window* window, std::unique_ptr<Window> ownedWindow, std::unique_
 {
     sizeBackBufferToWindow(presentParameters_, *window_);
     windowFitsBackBuffer_ = readyWindowFramebuffer();
+    // The context's drawable is made at the window's size.
+    SDL_GL_GetDrawableSize(window_->sdlWindow(), &swappedWindowSize_.first, &swappedWindowSize_.second);
     reuse_ = frameReuseFromEnvironment();
     shared_->contentsChanging = [this](const void* resource) { beforeContentsChange(resource); };
     shared_->contentsRead = [this](const void* resource) { beforeContentsRead(resource); };

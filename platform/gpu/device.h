@@ -433,7 +433,7 @@ private:
     bool backBufferKeepsPicture_ = false;
     bool windowShowsPicture_ = false;
     uint64_t exposuresSeen_ = 0;
-    // The window's drawable size at the last swap.
+    // The window's drawable size at the last swap, or at the start.
     std::pair<int, int> swappedWindowSize_{0, 0};
     // While held draws are sent again where the picture changed.
     std::optional<PixelRect> damage_;
