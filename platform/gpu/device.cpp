@@ -410,6 +410,8 @@ Device::Device(Window* window, std::unique_ptr<Window> ownedWindow, std::unique_
 {
     sizeBackBufferToWindow(presentParameters_, *window_);
     windowFitsBackBuffer_ = readyWindowFramebuffer();
+    // The context's drawable is made at the window's size.
+    SDL_GL_GetDrawableSize(window_->sdlWindow(), &swappedWindowSize_.first, &swappedWindowSize_.second);
     reuse_ = frameReuseFromEnvironment();
     shared_->contentsChanging = [this](const void* resource) { beforeContentsChange(resource); };
     shared_->contentsRead = [this](const void* resource) { beforeContentsRead(resource); };
@@ -1447,11 +1449,27 @@ Result Device::present()
     }
     if (!backBuffer_->isOnWindow())
         copyBackBufferToWindow();
+    const bool sizeSettled = windowSizeSettled();
     context_->swap();
     if (!backBuffer_->isOnWindow())
         glBindFramebuffer(GL_FRAMEBUFFER, shared_->boundFramebuffer);
     frameShown(!kept);
+    // The driver learns the window's new size only at a swap: the first one
+    // after a size change may have shown the picture at the old size.
+    if (!sizeSettled)
+        windowShowsPicture_ = false;
     return Result::Ok;
+}
+
+bool Device::windowSizeSettled()
+{
+    int width = 0;
+    int height = 0;
+    SDL_GL_GetDrawableSize(window_->sdlWindow(), &width, &height);
+    const std::pair<int, int> size{width, height};
+    const bool settled = size == swappedWindowSize_;
+    swappedWindowSize_ = size;
+    return settled;
 }
 
 void Device::frameShown(bool drawn)

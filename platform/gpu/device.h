@@ -19,6 +19,7 @@
 #include <optional>
 #include <span>
 #include <string>
+#include <utility>
 #include <vector>
 
 namespace Platform
@@ -331,6 +332,8 @@ private:
     static bool frameStandsAlone(const HeldFrame& frame, const Surface& target);
     // After a present: the frame just shown is the one to compare with.
     void frameShown(bool drawn);
+    // Whether the window has kept its size since the last swap; notes its size now.
+    bool windowSizeSettled();
     Result clearLive(uint32_t flags, uint32_t color, float z, uint32_t stencil);
     Result drawLive(PrimitiveType type, uint32_t startVertex, uint32_t primitiveCount);
     Result drawIndexedLive(PrimitiveType type, int32_t baseVertex, uint32_t minIndex, uint32_t numVertices,
@@ -430,6 +433,8 @@ private:
     bool backBufferKeepsPicture_ = false;
     bool windowShowsPicture_ = false;
     uint64_t exposuresSeen_ = 0;
+    // The window's drawable size at the last swap, or at the start.
+    std::pair<int, int> swappedWindowSize_{0, 0};
     // While held draws are sent again where the picture changed.
     std::optional<PixelRect> damage_;
     ReuseCounts reuseCounts_;

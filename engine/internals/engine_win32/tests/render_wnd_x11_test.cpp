@@ -179,6 +179,55 @@ TEST_F(RenderWndX11Test, FullScreenCoversTheScreenAndWindowedModeComesBack)
     EXPECT_EQ(x_.screenPixel(windowed.x + 512, windowed.y + 384), MarkedPictureStage::picture);
 }
 
+// The marked picture with a small square in its bottom-right corner that
+// changes colour every frame: only that square differs from frame to frame,
+// so the window is given just that part while its size stays.
+class TickingPictureStage : public MarkedPictureStage
+{
+public:
+    void execute() override
+    {
+        MarkedPictureStage::execute();
+        RenderSystem& renderSystem = *RenderSystem::instance();
+        renderSystem.setViewport(window->getLogicalWidth() - 8, window->getLogicalHeight() - 8, 4, 4);
+        renderSystem.clear(1, (++frame_ % 2 == 0) ? 0xFFFFFFFF : 0xFF000000 | mark, 1.0f, std::nullopt);
+        renderSystem.setViewport(0, 0, window->getLogicalWidth(), window->getLogicalHeight());
+    }
+
+private:
+    uint32_t frame_ = 0;
+};
+
+// Each mode switch shows the whole picture at the window's new size, though
+// the frames before it gave the window only their changed parts.
+TEST_F(RenderWndX11Test, EachModeSwitchShowsTheWholePictureAtTheNewSize)
+{
+    window_.addRenderStage(std::make_shared<RenderStageSetWindowRenderTarget>());
+    window_.addRenderStage(std::make_shared<TickingPictureStage>());
+    const Geometry windowed = geometry();
+    frames(4);
+    const DisplayMode desktop = renderSystem_.getDesktopDisplayMode();
+    renderSystem_.requestFullscreenMode(&window_, desktop.width, desktop.height);
+    ASSERT_TRUE(frameUntil([&] { return geometry() == Geometry{0, 0, screenWidth, screenHeight}; })) << geometry();
+    frames(4);
+    // 1280 x 960 of picture between bars of 32 rows; the mark is 20 pixels.
+    EXPECT_EQ(x_.screenPixel(640, 10), 0u);
+    EXPECT_EQ(x_.screenPixel(2, 34), MarkedPictureStage::mark);
+    EXPECT_EQ(x_.screenPixel(640, 40), MarkedPictureStage::picture);
+    EXPECT_EQ(x_.screenPixel(30, 60), MarkedPictureStage::picture);
+    EXPECT_EQ(x_.screenPixel(640, 980), MarkedPictureStage::picture);
+
+    renderSystem_.requestWindowedMode();
+    ASSERT_TRUE(frameUntil([&] { return geometry().width == windowed.width && geometry().height == windowed.height; }))
+        << geometry();
+    frames(4);
+    const Geometry back = geometry();
+    EXPECT_EQ(x_.screenPixel(back.x + 2, back.y + 2), MarkedPictureStage::mark);
+    EXPECT_EQ(x_.screenPixel(back.x + 512, back.y + 10), MarkedPictureStage::picture);
+    EXPECT_EQ(x_.screenPixel(back.x + 30, back.y + 40), MarkedPictureStage::picture);
+    EXPECT_EQ(x_.screenPixel(back.x + 512, back.y + 760), MarkedPictureStage::picture);
+}
+
 // A mode switch moves the window under a pointer that stays still: the
 // window's mouse position follows it there without a move of the mouse, both
 // into full screen and back.

@@ -160,7 +160,7 @@ void VeltoSpeechOpen::syncVoicePause(bool paused)
         paused ? thread.pauseSound(voiceStream_) : thread.unpauseSound(voiceStream_);
 }
 
-Fini::Result VeltoSpeechOpen::react(const FsmEvents::Update&)
+Fini::Result VeltoSpeechOpen::react(const FsmEvents::Update& event)
 {
     const bool paused = game_.isPaused();
     if (voiceStream_)
@@ -179,12 +179,16 @@ Fini::Result VeltoSpeechOpen::react(const FsmEvents::Update&)
                 startVoice(specModel_.getVeltoMessages().front());
         }
     }
+    if (label_ && isMessageShown() && !label_->getTextExNode().isFading())
+        shownWhole_ += event.dt;
     if (voiceStream_ && !root_.getSoundFxThread().hasSound(voiceStream_))
     {
         stopVoice(0.0f);
-        if (root_.isTextAutoAdvanceEnabled() && label_ && !label_->getTextExNode().isFading())
-            advance();
+        advanceWhenRead_ = root_.isTextAutoAdvanceEnabled() && label_ && !label_->getTextExNode().isFading();
     }
+    if (advanceWhenRead_ &&
+        shownWhole_ >= readingTimePerChar * static_cast<float>(label_->getTextExNode().getText().size()))
+        advance();
     // Velto talks while his words type or his voice plays, then his face rests.
     if (talking_ && isMessageShown() && !voiceStream_ && !label_->getTextExNode().isFading())
     {
@@ -203,6 +207,8 @@ void VeltoSpeechOpen::advance()
     if (text.isFading())
         text.finishCharacterwiseFade();
     stopVoice(voiceFadeOut);
+    shownWhole_ = 0.0f;
+    advanceWhenRead_ = false;
     std::deque<Gamecore::VeltoMessage>& queue = specModel_.getVeltoMessages();
     if (queue.empty())
         return;

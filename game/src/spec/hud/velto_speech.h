@@ -69,7 +69,8 @@ private:
 // Shows the front message: its text waits, laid out and invisible, until the
 // panel is fully shown, then types itself in as the voice starts. A click
 // completes the text or goes on; a finished voice goes on by itself when the
-// root's auto-advance is on and the text is complete. While a message shows,
+// root's auto-advance is on and the text has shown whole long enough to be
+// read. While a message shows,
 // the panel keeps every click and the other exclusive panels closed.
 class VeltoSpeechOpen
     : public Fini::Ex::DefaultState<
@@ -78,6 +79,9 @@ class VeltoSpeechOpen
 {
 public:
     static constexpr float voiceFadeOut = 0.1f;
+    // How long a whole text stays for each of its characters before an
+    // ended voice moves on from it.
+    static constexpr float readingTimePerChar = 0.06f;
     static constexpr const char* tooltipOwner = "_veltophone_";
 
     VeltoSpeechOpen();
@@ -119,6 +123,10 @@ private:
     SoundStreamHandle voiceStream_;
     // The front message's face still moves.
     bool talking_ = true;
+    // How long the front message's text has shown whole.
+    float shownWhole_ = 0.0f;
+    // Its voice has ended with auto-advance on: it moves on once read.
+    bool advanceWhenRead_ = false;
 };
 
 class VeltoSpeechClosed

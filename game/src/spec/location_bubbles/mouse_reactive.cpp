@@ -11,6 +11,7 @@
 #include "engine/internals/engine/scene_text.h"
 #include "fini/state_registration.h"
 
+#include <algorithm>
 #include <cmath>
 
 namespace FsmStates::LocationStates::BubbleStates
@@ -64,14 +65,16 @@ Fini::Result MouseReactive::react(const LocationBubbleEvents::ShowMouseReactiveT
     postEvent(FsmEvents::Callbacks::ReactiveTextShown());
     const Vector2& mouse = root_.getMousePos();
     text_->setTextAndColor(StringBase::instance()->getString(event.textId), config_.font.color);
-    float x = std::trunc(mouse.x) + config_.mouseDisplace.x;
-    const float y = std::trunc(mouse.y) + config_.mouseDisplace.y;
-    // Pulled in sideways only, so the line is read whole; its height stays as placed.
-    const float width = text_->getWidth();
-    if (x < edgeMargin)
-        x = edgeMargin;
-    else if (x + width + edgeMargin > float(scene_->getWidth()))
-        x = float(scene_->getWidth()) - width - edgeMargin;
+    // Pulled in whole between the screen's sides, below its top and above the
+    // HUD bar; its glyphs reach above and below its place.
+    const auto keep = [](float at, float low, float high) { return std::max(low, std::min(at, high)); };
+    const float x = keep(std::trunc(mouse.x) + config_.mouseDisplace.x, edgeMargin,
+                         float(scene_->getWidth()) - edgeMargin - text_->getWidth());
+    float y = std::trunc(mouse.y) + config_.mouseDisplace.y;
+    const Aabb drawn = text_->getDrawnBounds();
+    if (drawn.isValid())
+        y = keep(y, edgeMargin - drawn.min_.y,
+                 std::min(hudBarTop, float(scene_->getHeight())) - edgeMargin - drawn.max_.y);
     text_->setPosition(Vector3(x, y, 0.0f));
     text_->setVisible(true);
     hideTimer_ = config_.showTime;

@@ -25,8 +25,11 @@ namespace FsmStates::LocationStates::BubbleStates
 class MouseReactive : public Fini::DefaultState<Bubbles, MouseReactive, 2>
 {
 public:
-    // Pixels kept free between the text and the screen's side edges.
+    // Pixels kept free between the text and the screen's edges or the HUD bar.
     static constexpr float edgeMargin = 10.0f;
+    // The top of the HUD bar, where the HUD's layout places its frame: a
+    // remark stays above it, so that none is drawn half under the bar.
+    static constexpr float hudBarTop = 700.0f;
 
     MouseReactive();
     ~MouseReactive() override;

@@ -70,6 +70,11 @@ protected:
     static std::wstring shownText() { return text().getText(); }
     static std::wstring stringOf(const char* id) { return VeltoPlay::stringOf(id); }
     static void click() { VeltoPlay::clickPanel(game()); }
+    // The frames a whole text of the string table stays after its voice.
+    static int framesToRead(const char* id)
+    {
+        return static_cast<int>(VeltoSpeechOpen::readingTimePerChar * static_cast<float>(stringOf(id).size()) / frame);
+    }
     static bool voicePlays() { return VeltoPlay::voicePlays(game()); }
     // Queued while both are closed: the face opens them with its call.
     static void call(std::vector<Gamecore::VeltoMessage> messages)
@@ -180,10 +185,38 @@ TEST_F(VeltoTest, AnEndedVoiceMovesOnOnlyWithAutoAdvanceAndTheWholeText)
         game().root().getSoundFxThread().stopSound(open()->getVoiceStream(), 0.0f);
         game().step(frame);
         EXPECT_FALSE(open()->getVoiceStream());
-        EXPECT_EQ(queue().size(), c.left);
-        // Typed out later, it waits for a click.
+        EXPECT_EQ(queue().size(), 2u) << "never at once";
+        // Typed out later, it waits for a click; whole, it waits to be read.
         game().step(frame, 30);
+        EXPECT_EQ(queue().size(), 2u);
+        const int readingFrames = framesToRead("velto/welcome");
+        game().step(frame, readingFrames);
         EXPECT_EQ(queue().size(), c.left);
+        VeltoPlay::closeBoth(game());
+    }
+}
+
+TEST_F(VeltoTest, AnEndedVoiceLeavesTheWholeTextUpUntilItIsReadOrAClickMovesOn)
+{
+    game().root().setTextAutoAdvanceEnabled(true);
+    for (const bool clickWhileReading : {false, true})
+    {
+        SCOPED_TRACE(clickWhileReading ? "a click while it is read" : "read to the end");
+        call({VeltoPlay::message("velto/shard_two", longVoice), VeltoPlay::message("velto/shard_all")});
+        ASSERT_TRUE(LocationPlay::stepUntil(game(), [] { return !text().isFading(); }));
+        // The voice ends as the last character shows.
+        game().root().getSoundFxThread().stopSound(open()->getVoiceStream(), 0.0f);
+        game().step(frame);
+        EXPECT_FALSE(open()->getVoiceStream());
+        const int readingFrames = framesToRead("velto/shard_two");
+        game().step(frame, readingFrames - 6);
+        EXPECT_EQ(queue().size(), 2u) << "still read";
+        EXPECT_EQ(shownText(), stringOf("velto/shard_two"));
+        if (clickWhileReading)
+            click();
+        else
+            game().step(frame, 10);
+        EXPECT_EQ(queue().size(), 1u) << "moved on";
         VeltoPlay::closeBoth(game());
     }
 }
@@ -197,8 +230,9 @@ TEST_F(VeltoTest, ARealVoiceEndingOnTheNullDeviceMovesOnWithAutoAdvanceAndAMessa
     game().step(frame);
     ASSERT_TRUE(open()->getVoiceStream());
     ASSERT_TRUE(VeltoPlay::soundEnds(game(), open()->getVoiceStream()));
-    game().step(frame);
-    EXPECT_EQ(queue().size(), 2u) << "the voice's end moved on";
+    EXPECT_TRUE(LocationPlay::stepUntil(
+        game(), [] { return queue().size() == 2u; }, 60))
+        << "the voice's end moved on, its two characters read";
     EXPECT_EQ(shownText(), stringOf("velto/shard_two"));
     game().step(frame, 30);
     EXPECT_FALSE(text().isFading());

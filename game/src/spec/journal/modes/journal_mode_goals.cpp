@@ -27,7 +27,6 @@ const CrcString strikethroughId("strikethrough");
 const CrcString fixedId("fixed");
 
 constexpr float activeOpacity = 1.0f;
-constexpr float doneOpacity = 0.25f;
 // The strike-through reaches this far past the text on each side.
 constexpr int strikeOverhang = 4;
 

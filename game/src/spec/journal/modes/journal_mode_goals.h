@@ -22,6 +22,9 @@ class JournalModeGoals : public JournalMode, public Gamecore::MapCallback
 {
 public:
     static constexpr const char* baseLayout = "maps/_goals_common.gui";
+    // A finished goal's text and strike-through: paler than an open goal's,
+    // yet dark enough on the paper to be read.
+    static constexpr float doneOpacity = 0.8f;
 
     explicit JournalModeGoals(JournalModeHost& host);
     ~JournalModeGoals() override;

@@ -452,14 +452,16 @@ TEST_F(LocationBubblesTest, WhetherARemarkShowsIsAnsweredByTheStateShowingIt)
     }
 }
 
-TEST_F(LocationBubblesTest, AMouseRemarkShowsBesideTheMouseInsideTheSidesForItsTime)
+TEST_F(LocationBubblesTest, AMouseRemarkShowsBesideTheMouseInsideTheScreenAboveTheHudBarForItsTime)
 {
     const MouseReactivesConfig& c = config().mouseReactives_;
     enum class Pulled
     {
         No,
         Leftwards,
-        Rightwards
+        Rightwards,
+        Down,
+        Up
     };
     struct Case
     {
@@ -473,8 +475,11 @@ TEST_F(LocationBubblesTest, AMouseRemarkShowsBesideTheMouseInsideTheSidesForItsT
     const float displaceX = c.mouseDisplace.x;
     const Case cases[] = {{"middle", 300, 400, Pulled::No, displaceX},
                           {"right edge", 1010, 400, Pulled::Leftwards, displaceX},
-                          {"top edge", 300, 4, Pulled::No, displaceX},
-                          {"left edge", 5, 400, Pulled::Rightwards, -30.0f}};
+                          {"top edge", 300, 4, Pulled::Down, displaceX},
+                          {"left edge", 5, 400, Pulled::Rightwards, -30.0f},
+                          {"just above the HUD bar", 300, 725, Pulled::Up, displaceX},
+                          {"on the HUD bar", 300, 740, Pulled::Up, displaceX}};
+    constexpr float margin = MouseReactive::edgeMargin;
     for (const Case& test : cases)
     {
         SCOPED_TRACE(test.name);
@@ -490,15 +495,23 @@ TEST_F(LocationBubblesTest, AMouseRemarkShowsBesideTheMouseInsideTheSidesForItsT
         EXPECT_EQ(text.getText(), fromUtf8(textOf("hints/shards_missing")));
         EXPECT_EQ(text.getFont(), FontMan::instance()->getFont(c.font.fontPath).get());
         const float width = text.getWidth();
+        // The glyphs reach above and below the text's place.
+        const Aabb drawn = text.getDrawnBounds();
+        ASSERT_TRUE(drawn.isValid());
         const float wantedX = std::trunc(at.x) + c.mouseDisplace.x;
-        ASSERT_EQ(wantedX + width + MouseReactive::edgeMargin > 1024.0f, test.pulled == Pulled::Leftwards)
+        const float wantedY = std::trunc(at.y) + c.mouseDisplace.y;
+        ASSERT_EQ(wantedX + width + margin > 1024.0f, test.pulled == Pulled::Leftwards) << "a case of its kind";
+        ASSERT_EQ(wantedX < margin, test.pulled == Pulled::Rightwards) << "a case of its kind";
+        ASSERT_EQ(wantedY + drawn.min_.y < margin, test.pulled == Pulled::Down) << "a case of its kind";
+        ASSERT_EQ(wantedY + drawn.max_.y + margin > MouseReactive::hudBarTop, test.pulled == Pulled::Up)
             << "a case of its kind";
-        ASSERT_EQ(wantedX < MouseReactive::edgeMargin, test.pulled == Pulled::Rightwards) << "a case of its kind";
-        const float x = test.pulled == Pulled::Leftwards    ? 1024.0f - width - MouseReactive::edgeMargin
-                        : test.pulled == Pulled::Rightwards ? MouseReactive::edgeMargin
+        const float x = test.pulled == Pulled::Leftwards    ? 1024.0f - width - margin
+                        : test.pulled == Pulled::Rightwards ? margin
                                                             : wantedX;
-        EXPECT_EQ(text.getPosition(), Vector3(x, std::trunc(at.y) + c.mouseDisplace.y, 0.0f))
-            << "never moved up or down";
+        const float y = test.pulled == Pulled::Down ? margin - drawn.min_.y
+                        : test.pulled == Pulled::Up ? MouseReactive::hudBarTop - margin - drawn.max_.y
+                                                    : wantedY;
+        EXPECT_EQ(text.getPosition(), Vector3(x, y, 0.0f));
     }
     config().mouseReactives_.mouseDisplace.x = displaceX;
     // A second remark starts the time again; then it goes without a fade.

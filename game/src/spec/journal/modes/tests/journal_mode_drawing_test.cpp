@@ -100,7 +100,8 @@ TEST_F(ModeDrawingTest, AFinishedGoalIsStruckOutOverItsButton)
     const int x = 140 + strike->getX() + 1;
     const int y = 120 + strike->getY() + 2;
     const std::uint32_t band = blendOverBlack(0x7A5A30, float(0x14) / 255.0f);
-    EXPECT_TRUE(closeRgb(capture->rgbAt(x, y), blendRgb(0x5A2A10, band, 0.25f))) << std::hex << capture->rgbAt(x, y);
+    EXPECT_TRUE(closeRgb(capture->rgbAt(x, y), blendRgb(0x5A2A10, band, FsmStates::JournalModeGoals::doneOpacity)))
+        << std::hex << capture->rgbAt(x, y);
     EXPECT_TRUE(closeRgb(capture->rgbAt(x, y + 60), band)) << "the goal still open is not struck";
     EXPECT_EQ(errors(), std::vector<std::string>{});
 }

@@ -10,8 +10,11 @@
 #include "engine/internals/engine/texture_man.h"
 #include "game/src/localization/string_base.h"
 #include "engine/internals/physfs_ext/physfs_ext.h"
+#include "engine/internals/engine/tests/drawing_test_support.h"
 
+#include <algorithm>
 #include <cmath>
+#include <cstdint>
 
 namespace
 {
@@ -57,7 +60,7 @@ TEST_F(GoalsTest, ButtonsShowTheChapterGoalsWithTheFinishedStruckOutAndThePointe
         auto* label = findIn<Gui::Label>(*button(screen, i), "lbl_goal");
         auto* strike = findIn<Gui::RenderableWidget>(*button(screen, i), "strikethrough");
         EXPECT_EQ(label->getTextKey(), texts[i]);
-        EXPECT_FLOAT_EQ(label->getAlpha(), i == 1 ? 0.25f : 1.0f);
+        EXPECT_FLOAT_EQ(label->getAlpha(), i == 1 ? JournalModeGoals::doneOpacity : 1.0f);
         EXPECT_EQ(strike->isVisible(), i == 1);
         EXPECT_EQ(findIn<Gui::Widget>(*button(screen, i), "fixed")->isVisible(), i == 2);
         if (i != 1)
@@ -66,9 +69,40 @@ TEST_F(GoalsTest, ButtonsShowTheChapterGoalsWithTheFinishedStruckOutAndThePointe
         EXPECT_FALSE(strike->isAutoWidth());
         EXPECT_EQ(strike->getWidthField(), measured(*label) + 8);
         EXPECT_NEAR(strike->getX() + strike->getWidthField() / 2.0, label->getWidthField() / 2.0, 1.0);
-        EXPECT_FLOAT_EQ(strike->getAlpha(), 0.25f);
+        EXPECT_FLOAT_EQ(strike->getAlpha(), JournalModeGoals::doneOpacity);
     }
     EXPECT_EQ(errors(), std::vector<std::string>{});
+}
+
+// The relative luminance of a colour, as contrast between text and its
+// background is measured for reading.
+double luminance(std::uint32_t rgb)
+{
+    const auto channel = [rgb](int shift) {
+        const double c = double((rgb >> shift) & 0xFFu) / 255.0;
+        return c <= 0.03928 ? c / 12.92 : std::pow((c + 0.055) / 1.055, 2.4);
+    };
+    return 0.2126 * channel(16) + 0.7152 * channel(8) + 0.0722 * channel(0);
+}
+
+double contrast(std::uint32_t a, std::uint32_t b)
+{
+    const double la = luminance(a);
+    const double lb = luminance(b);
+    return (std::max(la, lb) + 0.05) / (std::min(la, lb) + 0.05);
+}
+
+// A finished goal's words, struck through, read on the book's paper as
+// plainly as body text must: a contrast of at least 4.5 to 1.
+TEST_F(GoalsTest, AFinishedGoalReadsClearlyOnThePaper)
+{
+    giveGoals({"goal_a", "goal_b"}, {"goal_b"});
+    JournalModeGoals screen(*host_);
+    auto* label = findIn<Gui::Label>(*button(screen, 1), "lbl_goal");
+    // The paper of the book's pages, as its data tool paints it.
+    constexpr std::uint32_t paper = 0xEADCB8;
+    const std::uint32_t shown = DrawingTest::blendRgb(label->getColor() & 0xFFFFFFu, paper, label->getAlpha());
+    EXPECT_GE(contrast(shown, paper), 4.5) << std::hex << shown;
 }
 
 TEST_F(GoalsTest, AHoveredGoalShowsAtFullOpacityUntilTheMouseLeaves)
@@ -85,8 +119,8 @@ TEST_F(GoalsTest, AHoveredGoalShowsAtFullOpacityUntilTheMouseLeaves)
     screen.setHoveredGoal(std::nullopt);
     screen.setEnabled(true);
     screen.update(0.0f);
-    EXPECT_FLOAT_EQ(label->getAlpha(), 0.25f);
-    EXPECT_FLOAT_EQ(strike->getAlpha(), 0.25f);
+    EXPECT_FLOAT_EQ(label->getAlpha(), JournalModeGoals::doneOpacity);
+    EXPECT_FLOAT_EQ(strike->getAlpha(), JournalModeGoals::doneOpacity);
     EXPECT_FLOAT_EQ(findIn<Gui::Label>(*button(screen, 0), "lbl_goal")->getAlpha(), 1.0f);
 }
 
@@ -207,7 +241,7 @@ TEST_F(GoalsTest, ButtonsLackingWidgetsAreLoggedAndServedWithWhatTheyHave)
     // With no text to follow, the finished goal's strike-through stays hidden.
     EXPECT_FALSE(findIn<Gui::Widget>(*button(screen, 0), "strikethrough")->isVisible());
     EXPECT_TRUE(findIn<Gui::Widget>(*button(screen, 0), "fixed")->isVisible());
-    EXPECT_FLOAT_EQ(findIn<Gui::Label>(*button(screen, 2), "lbl_goal")->getAlpha(), 0.25f);
+    EXPECT_FLOAT_EQ(findIn<Gui::Label>(*button(screen, 2), "lbl_goal")->getAlpha(), JournalModeGoals::doneOpacity);
     EXPECT_TRUE(find<Gui::Widget>(screen.getBase(), "btn_goal_04")->isVisible()) << "past the gap, not looked at";
 
     log_.clear();
